@@ -1,0 +1,49 @@
+# Shared build settings for every target of the project.
+
+add_library(kestrel_warnings INTERFACE)
+target_compile_options(kestrel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+if(KESTREL_WERROR)
+  target_compile_options(kestrel_warnings INTERFACE -Werror)
+endif()
+
+if(KESTREL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kestrel_library(NAME folder DEPS ...)
+# One library per folder. Sources are picked up by glob so that adding a class
+# is adding its two files; CONFIGURE_DEPENDS re-runs the glob on each build.
+function(kestrel_library name)
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE kestrel_warnings ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Libraries whose classes register themselves at static-initialisation time
+# must be linked whole, or the linker drops the object files nothing names.
+# The archive is named once inside --whole-archive (so every member is kept)
+# and once as a normal dependency (for its include directories, its own
+# dependencies and the relink when it changes); the second mention adds nothing.
+function(kestrel_link_whole target)
+  foreach(lib ${ARGN})
+    target_link_libraries(${target} PRIVATE ${lib})
+    target_link_options(${target} PRIVATE
+      "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+  endforeach()
+endfunction()
+
+# kestrel_test(NAME DIR LIBS ...): one GoogleTest executable per library.
+function(kestrel_test name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE kestrel_warnings kestrel_test_support GTest::gtest GTest::gmock)
+  kestrel_link_whole(${name} ${ARG_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KESTREL_RESOURCES=${PROJECT_SOURCE_DIR}/resources;KESTREL_AUDIO_SINK=fakesink sync=true")
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+# Safe to run again: apt-get skips what is already installed.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # platform/core
+  libglib2.0-dev libsimdjson-dev libicu-dev libxml2-dev libssl-dev
+  libcurl4-openssl-dev uuid-dev
+  # platform/store
+  libsqlite3-dev sqlite3
+  # platform/net and the fixture web server
+  libcpp-httplib-dev
+  # platform/keychain
+  libsecret-1-dev
+  # platform/media: playbin plus the plug-ins for MP3 and AAC streams and files
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-libav gstreamer1.0-tools
+  # platform/gfx
+  libpng-dev libjpeg-dev
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}"
