@@ -1,0 +1,89 @@
+#include "platform/core/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace core {
+
+namespace {
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The base directory named by `variable`, else `fallback` under the home
+// directory. The base-directory rules ignore a relative value, so do we: a
+// relative path would depend on the current directory of the moment.
+std::string baseDirectory(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return withoutTrailingSlashes(value);
+    return withoutTrailingSlashes(Paths::homeDirectory()) + "/" + fallback;
+}
+
+std::string applicationDirectory(const char* variable, const char* fallback, bool create) {
+    std::string path = baseDirectory(variable, fallback) + "/" + std::string(Paths::ApplicationFolderName);
+    if (create && !Paths::createDirectories(path)) {
+        int error = errno;
+        CORE_LOG("cannot create the directory %@: %@", path, std::strerror(error));
+        return {};
+    }
+    return path;
+}
+
+}  // namespace
+
+// Folders that exist already keep their mode: they may be shared with other
+// programs (~/.config is).
+bool Paths::createDirectories(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !createDirectories(path.substr(0, slash)))
+        return false;
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return true;
+    // Another thread or process may have made it in the meantime.
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Paths::homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0')
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return "/";
+}
+
+std::string Paths::configDirectory(bool create) {
+    return applicationDirectory("XDG_CONFIG_HOME", ".config", create);
+}
+
+std::string Paths::cachesDirectory(bool create) {
+    return applicationDirectory("XDG_CACHE_HOME", ".cache", create);
+}
+
+std::string Paths::dataDirectory(bool create) {
+    return applicationDirectory("XDG_DATA_HOME", ".local/share", create);
+}
+
+}  // namespace core

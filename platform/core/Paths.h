@@ -1,0 +1,39 @@
+#pragma once
+// core::Paths: the user's own directories of the application, after the XDG
+// base-directory rules: configuration under $XDG_CONFIG_HOME (else
+// ~/.config), caches under $XDG_CACHE_HOME (else ~/.cache) and data under
+// $XDG_DATA_HOME (else ~/.local/share), each in a "kestrel-radio" folder.
+//
+// The environment is read on every call, never remembered: tests give each
+// test its own home by changing these variables.
+//
+//   std::string file = core::Paths::cachesDirectory() + "/radio.sqlite";
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+class Paths {
+public:
+    // The folder of the application inside each XDG base directory.
+    static constexpr std::string_view ApplicationFolderName = "kestrel-radio";
+
+    // $HOME, else the home directory of the user's account.
+    static std::string homeDirectory();
+
+    // The application's directories, without a trailing slash. With `create`
+    // the missing folders are made (mode 0700, as the base-directory rules
+    // ask); an empty string then means the directory could not be made, and
+    // one line says why in the log.
+    static std::string configDirectory(bool create = true);
+    static std::string cachesDirectory(bool create = true);
+    static std::string dataDirectory(bool create = true);
+
+    // Makes the folder at `path` and its missing parents, each with mode
+    // 0700; folders that exist keep their mode. False (errno set) when a
+    // step cannot be made or is no folder.
+    static bool createDirectories(const std::string& path);
+};
+
+}  // namespace core

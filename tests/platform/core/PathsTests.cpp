@@ -1,0 +1,76 @@
+// The application's directories follow the XDG variables of the moment.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/core/Paths.h"
+#include "tests/platform/core/LogCapture.h"
+#include "tests/platform/core/ScratchHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PathsCase {
+    const char* name;
+    const char* variable;
+    std::optional<std::string> value;  // relative to the scratch home; nullopt unsets
+    std::string (*directory)(bool);
+    const char* expected;  // relative to the scratch home
+};
+
+class PathsTest : public testing::TestWithParam<PathsCase> {};
+
+TEST_P(PathsTest, FollowsTheEnvironment) {
+    const PathsCase& c = GetParam();
+    ScratchHome home;
+    std::optional<std::string> value;
+    if (c.value)
+        value = c.value->starts_with("/") ? home.path() + *c.value : *c.value;
+    home.environment().set(c.variable, value);
+
+    std::string expected = home.path() + c.expected;
+    EXPECT_EQ(c.directory(false), expected);
+    EXPECT_FALSE(fs::exists(expected));
+    EXPECT_EQ(c.directory(true), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathsTest,
+    testing::Values(
+        PathsCase{"config", "XDG_CONFIG_HOME", "/xdg-config", core::Paths::configDirectory,
+                  "/xdg-config/kestrel-radio"},
+        PathsCase{"config_trailing_slash", "XDG_CONFIG_HOME", "/xdg-config/", core::Paths::configDirectory,
+                  "/xdg-config/kestrel-radio"},
+        PathsCase{"config_fallback", "XDG_CONFIG_HOME", std::nullopt, core::Paths::configDirectory,
+                  "/.config/kestrel-radio"},
+        PathsCase{"config_relative_ignored", "XDG_CONFIG_HOME", "relative/config", core::Paths::configDirectory,
+                  "/.config/kestrel-radio"},
+        PathsCase{"caches", "XDG_CACHE_HOME", "/xdg-cache", core::Paths::cachesDirectory,
+                  "/xdg-cache/kestrel-radio"},
+        PathsCase{"caches_fallback", "XDG_CACHE_HOME", "", core::Paths::cachesDirectory, "/.cache/kestrel-radio"},
+        PathsCase{"data", "XDG_DATA_HOME", "/xdg-data", core::Paths::dataDirectory, "/xdg-data/kestrel-radio"},
+        PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt, core::Paths::dataDirectory,
+                  "/.local/share/kestrel-radio"}),
+    [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
+
+TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
+    ScratchHome home;
+    std::string blocker = home.path() + "/file";
+    std::ofstream(blocker) << "a file where a folder should be";
+    home.environment().set("XDG_CACHE_HOME", blocker);
+    LogCapture log;
+    EXPECT_EQ(core::Paths::cachesDirectory(), "");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+}  // namespace
