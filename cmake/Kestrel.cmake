@@ -32,8 +32,10 @@ endfunction()
 function(kestrel_link_whole target)
   foreach(lib ${ARGN})
     target_link_libraries(${target} PRIVATE ${lib})
+    # One option per library: CMake removes repeated options, so separate
+    # --whole-archive/--no-whole-archive items would be dropped after the first.
     target_link_options(${target} PRIVATE
-      "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+      "LINKER:--whole-archive,$<TARGET_FILE:${lib}>,--no-whole-archive")
   endforeach()
 endfunction()
 
