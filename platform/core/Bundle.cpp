@@ -130,14 +130,13 @@ Registry& registry() {
 Bundle::Bundle(PrivateTag, std::string path) : path_(std::move(path)) {}
 
 std::shared_ptr<Bundle> Bundle::mainBundle() {
-    static const std::shared_ptr<Bundle> main = [] {
+    // Never destroyed, like the registry: code that runs during exit may still read texts.
+    static const auto* main = new std::shared_ptr<Bundle>([] {
         std::string path = locateMainBundle();
-        if (path.empty())
-            return std::make_shared<Bundle>(PrivateTag{}, std::string());
-        std::shared_ptr<Bundle> bundle = bundleWithPath(path);
+        std::shared_ptr<Bundle> bundle = path.empty() ? nullptr : bundleWithPath(path);
         return bundle ? bundle : std::make_shared<Bundle>(PrivateTag{}, std::string());
-    }();
-    return main;
+    }());
+    return *main;
 }
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(std::string_view path) {
