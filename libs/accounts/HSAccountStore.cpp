@@ -1,0 +1,270 @@
+#include "libs/accounts/HSAccountStore.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "libs/accounts/HSAccount.h"
+#include "libs/accounts/HSAccountCredential.h"
+#include "libs/accounts/HSAccountType.h"
+#include "libs/accounts/HSAccountTypePlugin.h"
+#include "libs/plugins/HSPluginLoader.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Class.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/JSON.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+
+CORE_DEFINE_CLASS(HSAccountStore, core::Object)
+
+namespace {
+
+constexpr const char* kStoreKey = "rez.azivizivuvuzav.AccountStore";
+// The members of the keychain item's JSON text.
+constexpr const char* kOAuthTokenKey = "oauth_token";
+constexpr const char* kOAuthTokenSecretKey = "oauth_token_secret";
+
+core::ErrorPtr invalidAccountError(const char* what) {
+    return core::Error::make(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount,
+                             std::string("The account cannot be stored: ") + what + ".");
+}
+
+core::ErrorPtr keychainError(const char* action, keychain::Status status) {
+    core::Dictionary info{
+        {core::Error::LocalizedDescriptionKey,
+         std::string("Failed to ") + action + " keychain, error is " + std::to_string(status) + " (" +
+             keychain::Keychain::statusDescription(status) + ")."},
+        {HSAccountStore::KeychainStatusKey, core::Value(status)},
+    };
+    return core::Error::make(HSAccountStore::ErrorDomain, HSAccountStore::ErrorKeychain, std::move(info));
+}
+
+std::optional<std::string> stringMember(const core::Value& object, const char* key) {
+    const core::Value& member = object[key];
+    if (member.isString())
+        return member.string();
+    return std::nullopt;
+}
+
+void post(HSAccountStore& store) {
+    core::NotificationCenter::defaultCenter().post(HSAccountStore::DidChangeNotification, &store);
+}
+
+}  // namespace
+
+std::shared_ptr<HSAccountStore> HSAccountStore::defaultStore() {
+    static std::once_flag once;
+    static std::shared_ptr<HSAccountStore> store;
+    std::call_once(once, [] { store = std::make_shared<HSAccountStore>(); });
+    return store;
+}
+
+std::string HSAccountStore::storeKey() {
+    return kStoreKey;
+}
+
+core::Ref<HSAccountType> HSAccountStore::accountTypeWithAccountTypeIdentifier(std::string_view identifier) {
+    auto plugins =
+        HSPluginLoader::sharedLoader()->pluginsConformingTo<HSAccountTypePlugin>(HSAccountTypePlugin::ProtocolName);
+    for (const auto& plugin : plugins) {
+        if (plugin->accountTypeIdentifier() == identifier)
+            return plugin->accountType();
+    }
+    CORE_ASSERT(false, "no account type found for identifier: %.*s", static_cast<int>(identifier.size()),
+                identifier.data());
+}
+
+std::vector<core::Ref<HSAccount>> HSAccountStore::accountsWithAccountType(const core::Ref<HSAccountType>& type) {
+    std::vector<core::Ref<HSAccount>> accounts;
+    if (!type)
+        return accounts;
+    for (const auto& [identifier, entry] : allAccounts()) {
+        if (!entry.isDictionary() || entry[TypeIdentifierKey].stringOr("") != type->identifier())
+            continue;
+        if (auto account = accountForData(entry.dictionary())) {
+            account->setAccountType(type);
+            accounts.push_back(std::move(account));
+        }
+    }
+    std::sort(accounts.begin(), accounts.end(),
+              [](const auto& a, const auto& b) { return a->identifier() < b->identifier(); });
+    return accounts;
+}
+
+core::Ref<HSAccount> HSAccountStore::accountWithIdentifier(std::string_view identifier) {
+    core::Dictionary index = allAccounts();
+    const core::Value& entry = index.get(identifier);
+    if (!entry.isDictionary())
+        return nullptr;
+    return accountForData(entry.dictionary());
+}
+
+void HSAccountStore::requestAccessToAccountsWithType(core::Ref<HSAccountType> type, const core::Value& options,
+                                                     Completion completion) {
+    if (!type) {
+        if (completion)
+            completion(false, invalidAccountError("no account type was given"));
+        return;
+    }
+    auto self = std::static_pointer_cast<HSAccountStore>(ref());
+    type->requestAccessToAccountsWithOptions(
+        options, [self, completion](core::Ref<HSAccount> account, core::ErrorPtr error) {
+            if (account) {
+                self->saveAccount(std::move(account), completion);
+            } else if (completion) {
+                completion(false, std::move(error));
+            }
+        });
+}
+
+void HSAccountStore::saveAccount(core::Ref<HSAccount> account, Completion completion) {
+    // Without a type nobody could check the account, and the caller would
+    // wait for a completion that never comes.
+    if (!account || !account->accountType()) {
+        if (completion)
+            completion(false, invalidAccountError("it has no account type"));
+        return;
+    }
+    auto self = std::static_pointer_cast<HSAccountStore>(ref());
+    auto type = account->accountType();
+    type->checkAccessToAccount(account, [self, account, completion](bool granted, core::ErrorPtr error) {
+        if (!granted) {
+            if (completion)
+                completion(false, std::move(error));
+            return;
+        }
+        // A granted account that could not be stored is reported as not
+        // granted: the caller must not believe a login is kept when its
+        // secret is not.
+        if (core::ErrorPtr failure = self->storeAccount(*account)) {
+            if (completion)
+                completion(false, std::move(failure));
+            return;
+        }
+        if (completion)
+            completion(true, std::move(error));
+        post(*self);
+    });
+}
+
+core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
+    if (account.identifier().empty())
+        return invalidAccountError("it has no identifier");
+    if (account.username().empty())
+        return invalidAccountError("it has no user name");
+    if (account.accountType()->identifier().empty())
+        return invalidAccountError("its type has no identifier");
+    const auto& credential = account.credential();
+    if (!credential || !credential->oauthToken() || !credential->oauthTokenSecret())
+        return invalidAccountError("its credential is missing a secret");
+
+    // The keychain first: the index must never name an account whose secret
+    // was not stored.
+    core::Dictionary secrets{{kOAuthTokenKey, *credential->oauthToken()},
+                             {kOAuthTokenSecretKey, *credential->oauthTokenSecret()}};
+    std::string text = core::JSON::write(core::Value(std::move(secrets)));
+    keychain::Data data(text.begin(), text.end());
+    keychain::Query query = keychainQueryForAccount(account);
+    keychain::Status status = keychain::Keychain::copyMatching(query, nullptr);
+    if (status == keychain::StatusItemNotFound) {
+        status = keychain::Keychain::add(query, data, keychain::Accessibility::AfterFirstUnlock);
+        if (status != keychain::StatusSuccess)
+            return keychainError("add to", status);
+    } else if (status == keychain::StatusSuccess) {
+        status = keychain::Keychain::update(query, data);
+        if (status != keychain::StatusSuccess)
+            return keychainError("update", status);
+    } else {
+        return keychainError("read", status);
+    }
+
+    // An account whose user name changed leaves its old item behind, which
+    // still holds the password: delete it, or undo the new item and fail.
+    core::Dictionary index = allAccounts();
+    const core::Value& previous = index.get(account.identifier());
+    std::string previousUsername = previous[UsernameKey].stringOr("");
+    if (!previousUsername.empty() && previousUsername != account.username()) {
+        status = keychain::Keychain::remove({account.identifier(), previousUsername});
+        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
+            keychain::Keychain::remove(query);
+            return keychainError("delete the previous item from", status);
+        }
+    }
+
+    index.set(core::Value(account.identifier()), core::Value(dataForAccount(account)));
+    saveAccounts(index);
+    return nullptr;
+}
+
+void HSAccountStore::removeAccount(core::Ref<HSAccount> account, Completion completion) {
+    auto self = std::static_pointer_cast<HSAccountStore>(ref());
+    if (!account) {
+        core::DispatchQueue::main().async([completion] {
+            if (completion)
+                completion(false, invalidAccountError("no account was given"));
+        });
+        return;
+    }
+    keychain::Status status = keychain::Keychain::remove(keychainQueryForAccount(*account));
+    if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
+        // The secret is still there, so the account stays listed.
+        core::ErrorPtr error = keychainError("delete from", status);
+        core::DispatchQueue::main().async([completion, error] {
+            if (completion)
+                completion(false, error);
+        });
+        return;
+    }
+    std::string identifier = account->identifier();
+    core::DispatchQueue::main().async([self, identifier, completion] {
+        core::Dictionary index = self->allAccounts();
+        index.remove(core::Value(identifier));
+        self->saveAccounts(index);
+        if (completion)
+            completion(true, nullptr);
+        post(*self);
+    });
+}
+
+core::Dictionary HSAccountStore::allAccounts() const {
+    return core::UserDefaults::standardUserDefaults()->dictionaryForKey(kStoreKey).value_or(core::Dictionary());
+}
+
+void HSAccountStore::saveAccounts(const core::Dictionary& accounts) {
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    defaults->setObject(core::Value(accounts), kStoreKey);
+    // Written at once, so that a crash cannot leave a keychain item that no
+    // index entry names.
+    defaults->synchronize();
+}
+
+core::Dictionary HSAccountStore::dataForAccount(const HSAccount& account) {
+    std::string typeIdentifier = account.accountType() ? account.accountType()->identifier() : std::string();
+    return core::Dictionary{
+        {IdentifierKey, account.identifier()},
+        {AccountDescriptionKey, account.accountDescription()},
+        {UsernameKey, account.username()},
+        {TypeIdentifierKey, typeIdentifier},
+    };
+}
+
+core::Ref<HSAccount> HSAccountStore::accountForData(const core::Dictionary& data) {
+    auto account = std::make_shared<HSAccount>();
+    account->setIdentifier(data[IdentifierKey].stringOr(""));
+    account->setAccountDescription(data[AccountDescriptionKey].stringOr(""));
+    account->setUsername(data[UsernameKey].stringOr(""));
+
+    keychain::Data secret;
+    if (keychain::Keychain::copyMatching(keychainQueryForAccount(*account), &secret) != keychain::StatusSuccess)
+        return nullptr;
+    // A damaged item still gives a credential, with the secrets it lacks
+    // missing; saving such an account again is refused.
+    core::Value object = core::JSON::parse(std::string_view(reinterpret_cast<const char*>(secret.data()), secret.size()));
+    account->setCredential(std::make_shared<HSAccountCredential>(stringMember(object, kOAuthTokenKey),
+                                                                 stringMember(object, kOAuthTokenSecretKey)));
+    return account;
+}
+
+keychain::Query HSAccountStore::keychainQueryForAccount(const HSAccount& account) {
+    return keychain::Query{account.identifier(), account.username()};
+}
