@@ -205,20 +205,28 @@ Standard& standard() {
     return *s;
 }
 
+std::string standardFilePath() {
+    return Paths::configDirectory(false) + "/" + std::string(UserDefaults::FileName);
+}
+
+// Saves the standard defaults' pending changes, but only those of the
+// current configuration folder: defaults whose folder is no longer the
+// current one (a finished test's home, removed by now) are dropped, as they
+// would have been on the next standardUserDefaults().
 void saveAtExit() {
     std::shared_ptr<UserDefaults> defaults;
     {
         std::lock_guard lock(standard().mutex);
         defaults = standard().instance;
     }
-    if (defaults && defaults->hasUnsavedChanges())
+    if (defaults && defaults->hasUnsavedChanges() && defaults->filePath() == standardFilePath())
         defaults->synchronize();
 }
 
 }  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standardUserDefaults() {
-    std::string path = Paths::configDirectory(false) + "/" + std::string(FileName);
+    std::string path = standardFilePath();
     Standard& s = standard();
     std::lock_guard lock(s.mutex);
     if (!s.instance || s.instance->filePath() != path) {

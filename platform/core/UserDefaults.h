@@ -15,7 +15,8 @@
 // Changes live in memory until synchronize() writes the whole file
 // atomically (a temporary file in the same folder, flushed to disk, then
 // renamed over the old one), so a crash leaves the old file or the new one,
-// never half of one. Unsaved changes are also written once at process exit.
+// never half of one. Unsaved changes of the standard defaults are also
+// written once at process exit.
 // All members are thread-safe.
 //
 // Never store secrets here: passwords and tokens belong in the keychain.

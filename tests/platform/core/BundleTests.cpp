@@ -11,8 +11,8 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/StringTable.h"
-#include "tests/platform/core/LogCapture.h"
 #include "tests/platform/core/ScopedEnvironment.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A malformed table serves what it held before the fault and says so once,
 // even when many threads read it at the same moment.
 TEST(Bundle, MalformedTableLogsOnceAndKeepsEarlierEntries) {
-    LogCapture log;
+    testsupport::LogCapture log;
     auto bundle = sampleBundle();
     std::vector<std::thread> threads;
     std::vector<std::string> before(8), after(8);

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 
 #include "platform/core/Paths.h"
-#include "tests/platform/core/LogCapture.h"
-#include "tests/platform/core/ScratchHome.h"
+#include "tests/platform/core/ScopedEnvironment.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::TemporaryHome;
 
 struct PathsCase {
     const char* name;
@@ -28,13 +30,14 @@ class PathsTest : public testing::TestWithParam<PathsCase> {};
 
 TEST_P(PathsTest, FollowsTheEnvironment) {
     const PathsCase& c = GetParam();
-    ScratchHome home;
+    const std::string& home = TemporaryHome::path();
     std::optional<std::string> value;
     if (c.value)
-        value = c.value->starts_with("/") ? home.path() + *c.value : *c.value;
-    home.environment().set(c.variable, value);
+        value = c.value->starts_with("/") ? home + *c.value : *c.value;
+    ScopedEnvironment environment;
+    environment.set(c.variable, value);
 
-    std::string expected = home.path() + c.expected;
+    std::string expected = home + c.expected;
     EXPECT_EQ(c.directory(false), expected);
     EXPECT_FALSE(fs::exists(expected));
     EXPECT_EQ(c.directory(true), expected);
@@ -64,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
 
 TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
-    ScratchHome home;
-    std::string blocker = home.path() + "/file";
+    std::string blocker = TemporaryHome::path() + "/file";
     std::ofstream(blocker) << "a file where a folder should be";
-    home.environment().set("XDG_CACHE_HOME", blocker);
-    LogCapture log;
+    ScopedEnvironment environment;
+    environment.set("XDG_CACHE_HOME", blocker);
+    testsupport::LogCapture log;
     EXPECT_EQ(core::Paths::cachesDirectory(), "");
     EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "platform/core/UserDefaults.h"
-#include "tests/platform/core/LogCapture.h"
-#include "tests/platform/core/ScratchHome.h"
+#include "tests/platform/core/ScopedEnvironment.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::LogCapture;
+using testsupport::TemporaryHome;
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,10 +46,10 @@ std::vector<std::string> directoryListing(const fs::path& dir) {
     return names;
 }
 
+// Each test runs in its own temporary home (tests/support/TemporaryHome.h).
 class UserDefaultsTest : public testing::Test {
 protected:
-    ScratchHome home_;
-    std::string file_ = home_.path() + "/config/kestrel-radio/defaults.json";
+    std::string file_ = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kestrel-radio/defaults.json";
 
     void SetUp() override { core::UserDefaults::resetStandardUserDefaults(); }
     void TearDown() override { core::UserDefaults::resetStandardUserDefaults(); }
@@ -271,25 +274,30 @@ TEST_F(UserDefaultsTest, StandardDefaultsLiveInTheConfigFolder) {
     EXPECT_EQ(core::UserDefaults(file_).integerForKey("diz.tenvora.kLastPickedRadioKey"), 5);
 
     // Another home, other defaults.
-    ScratchHome other;
+    ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", TemporaryHome::path() + "/other-config");
     auto fresh = core::UserDefaults::standardUserDefaults();
     EXPECT_NE(fresh, defaults);
-    EXPECT_EQ(fresh->filePath(), other.path() + "/config/kestrel-radio/defaults.json");
+    EXPECT_EQ(fresh->filePath(), TemporaryHome::path() + "/other-config/kestrel-radio/defaults.json");
     EXPECT_EQ(fresh->integerForKey("diz.tenvora.kLastPickedRadioKey"), 0);
 }
 
 TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenAtExit) {
-    // A forked child without a fresh start keeps this test's home.
-    std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The child process of a death test may run in a home of its own; this
+    // variable, inherited from the parent, tells it where the parent looks.
+    static constexpr const char* kParentConfig = "KESTREL_TEST_PARENT_CONFIG_HOME";
+    ScopedEnvironment environment;
+    if (!std::getenv(kParentConfig))
+        environment.set(kParentConfig, std::string(std::getenv("XDG_CONFIG_HOME")));
+    std::string parentConfig = std::getenv(kParentConfig);
     EXPECT_EXIT(
         {
+            ::setenv("XDG_CONFIG_HOME", parentConfig.c_str(), 1);
             core::UserDefaults::standardUserDefaults()->setObject(core::Value("at exit"), "pending");
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, style);
-    EXPECT_EQ(core::UserDefaults(file_).stringForKey("pending"), "at exit");
+    EXPECT_EQ(core::UserDefaults(parentConfig + "/kestrel-radio/defaults.json").stringForKey("pending"), "at exit");
 }
 
 }  // namespace
