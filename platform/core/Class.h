@@ -257,7 +257,11 @@ public:                                                          \
                                                                  \
 private:
 
-// In the class's source file: registers the class. `Setup` is a callable
+#define CORE_CLASS_REGISTRATION_CONCAT(a, b) a##b
+#define CORE_CLASS_REGISTRATION_NAME(line) CORE_CLASS_REGISTRATION_CONCAT(kestrel_class_registration_, line)
+
+// In the class's source file: registers the class. A qualified name
+// (store::ManagedObject) registers under that qualified name. `Setup` is a callable
 // taking core::ClassBuilder<ClassName>&, or omitted.
 #define CORE_DEFINE_CLASS(ClassName, BaseName, ...)                                               \
     const ::core::Class& ClassName::staticClass() {                                               \
@@ -271,5 +275,5 @@ private:
         }();                                                                                      \
         return cls;                                                                               \
     }                                                                                             \
-    [[maybe_unused]] static const ::core::Class& kestrel_class_registration_##ClassName =         \
+    [[maybe_unused]] static const ::core::Class& CORE_CLASS_REGISTRATION_NAME(__LINE__) =        \
         ClassName::staticClass();
