@@ -59,6 +59,13 @@ HSEnvironment::HSEnvironment() {
     auto plugins = HSPluginLoader::sharedLoader()->pluginsConformingTo<HSEnvironmentPlugin>(
         HSEnvironmentPlugin::ProtocolName);
     data_ = loadEnvironmentData(plugins, core::Bundle::mainBundle().get());
+    // A larger dictionary builds its lookup index on the first read. Build
+    // it now, before the singleton is shared, so that readers on several
+    // threads only ever read.
+    for (const auto& [name, settings] : data_.environments) {
+        if (settings.isDictionary())
+            settings.dictionary().find(std::string_view());
+    }
 }
 
 core::Value HSEnvironment::settings() const {
