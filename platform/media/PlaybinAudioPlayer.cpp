@@ -1,0 +1,310 @@
+#include "platform/media/PlaybinAudioPlayer.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+
+namespace media {
+
+CORE_DEFINE_CLASS(PlaybinAudioPlayer, AudioPlayer)
+
+namespace {
+
+core::ErrorPtr setupError(std::string description) {
+    return core::Error::make(PlaybinAudioPlayer::ErrorDomain, PlaybinAudioPlayer::ErrorCodeSetupFailed,
+                             std::move(description));
+}
+
+core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
+    core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, error->message ? error->message : ""}};
+    if (debug)
+        userInfo.set("GStreamerDebugInfo", debug);
+    return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
+}
+
+// GStreamer is initialised once per process, on first use.
+core::ErrorPtr initializeGStreamer() {
+    static std::once_flag once;
+    static core::ErrorPtr failure;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error)) {
+            failure = error ? errorFromGError(error, nullptr) : setupError("GStreamer could not be initialised");
+            g_clear_error(&error);
+        }
+    });
+    return failure;
+}
+
+// The audio sink: the environment's pipeline description, else autoaudiosink.
+// The element is returned floating, for playbin to take.
+GstElement* makeAudioSink(core::ErrorPtr& failure) {
+    const char* description = std::getenv(PlaybinAudioPlayer::AudioSinkEnvironmentVariable);
+    if (!description || !*description) {
+        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+        if (!sink)
+            failure = setupError("the GStreamer element autoaudiosink is missing");
+        return sink;
+    }
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (!sink) {
+        failure = error ? errorFromGError(error, description) : setupError("the audio sink could not be made");
+        g_clear_error(&error);
+    }
+    return sink;
+}
+
+constexpr double kNanosecondsPerSecond = 1e9;
+
+}  // namespace
+
+struct PlaybinAudioPlayer::Impl {
+    GstElement* playbin = nullptr;
+    GstBus* bus = nullptr;
+    GSource* busWatch = nullptr;
+    // The first preroll makes the player ready; later ones end seeks.
+    bool prerolled = false;
+    // A live source never prerolls: it cannot seek and has no duration.
+    bool live = false;
+    // What the caller asked for, so that buffering can pause and resume.
+    bool wantsPlaying = false;
+    bool buffering = false;
+    mutable double lastPosition = 0;
+    std::function<void(bool)> seekCompletion;
+
+    static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
+
+    void setState(GstState state) const {
+        if (playbin)
+            gst_element_set_state(playbin, state);
+    }
+
+    // Stops the pipeline and disconnects the bus: messages still queued, or
+    // posted by streaming threads while the pipeline winds down, are dropped.
+    void teardown() {
+        if (busWatch) {
+            g_source_destroy(busWatch);
+            g_source_unref(busWatch);
+            busWatch = nullptr;
+        }
+        if (playbin) {
+            gst_element_set_state(playbin, GST_STATE_NULL);
+            gst_object_unref(playbin);
+            playbin = nullptr;
+        }
+        if (bus) {
+            gst_bus_set_flushing(bus, TRUE);
+            gst_object_unref(bus);
+            bus = nullptr;
+        }
+    }
+};
+
+core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
+    // The constructor is private: only create() makes players, so that
+    // start() can hand weak references of a fully made player to the loop.
+    core::Ref<PlaybinAudioPlayer> player(new PlaybinAudioPlayer(url));
+    player->start();
+    return player;
+}
+
+PlaybinAudioPlayer::PlaybinAudioPlayer(core::URL url) : AudioPlayer(std::move(url)), impl_(std::make_unique<Impl>()) {}
+
+PlaybinAudioPlayer::~PlaybinAudioPlayer() {
+    impl_->teardown();
+}
+
+void PlaybinAudioPlayer::later(std::function<void(PlaybinAudioPlayer&)> fn) {
+    core::WeakRef<core::Object> weak = weakRef();
+    core::RunLoop::main().post([weak, fn = std::move(fn)] {
+        if (auto self = weak.lock())
+            fn(static_cast<PlaybinAudioPlayer&>(*self));
+    });
+}
+
+void PlaybinAudioPlayer::start() {
+    auto fail = [this](core::ErrorPtr error) {
+        CORE_LOG("cannot prepare %@: %@", url().absoluteString(), error);
+        later([error](PlaybinAudioPlayer& self) { self.reportFailure(error); });
+    };
+    if (core::ErrorPtr failure = initializeGStreamer())
+        return fail(failure);
+
+    Impl& d = *impl_;
+    d.playbin = gst_element_factory_make("playbin", nullptr);
+    if (!d.playbin)
+        return fail(setupError("the GStreamer element playbin is missing"));
+    gst_object_ref_sink(d.playbin);
+
+    core::ErrorPtr sinkFailure;
+    GstElement* sink = makeAudioSink(sinkFailure);
+    if (!sink)
+        return fail(sinkFailure);
+    // Audio only: a podcast with pictures must not open a video window, and
+    // the player screens show their own artwork.
+    gst_util_set_object_arg(G_OBJECT(d.playbin), "flags", "audio+soft-volume");
+    g_object_set(d.playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, nullptr);
+
+    // The watch goes on the default main context explicitly, whatever
+    // context the calling thread has pushed: the main run loop serves it.
+    d.bus = gst_element_get_bus(d.playbin);
+    d.busWatch = gst_bus_create_watch(d.bus);
+    g_source_set_callback(d.busWatch, G_SOURCE_FUNC(&Impl::onBusMessage), this, nullptr);
+    g_source_attach(d.busWatch, g_main_context_default());
+
+    switch (gst_element_set_state(d.playbin, GST_STATE_PAUSED)) {
+    case GST_STATE_CHANGE_NO_PREROLL:
+        // A live source: paused is as ready as it gets.
+        d.live = true;
+        d.prerolled = true;
+        later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
+        break;
+    case GST_STATE_CHANGE_SUCCESS:
+        d.prerolled = true;
+        later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
+        break;
+    case GST_STATE_CHANGE_ASYNC:
+        break;  // the preroll's async-done message makes the player ready
+    case GST_STATE_CHANGE_FAILURE:
+        break;  // playbin posts the reason as an error message
+    }
+}
+
+gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto& player = *static_cast<PlaybinAudioPlayer*>(data);
+    // A report can make the last owner let go of the player (the end of an
+    // item drops it): keep it alive until this message is handled.
+    core::Ref<core::Object> keepAlive = player.ref();
+    Impl& d = *player.impl_;
+    if (player.isDropped() || !d.playbin)
+        return G_SOURCE_CONTINUE;
+
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin))
+            break;
+        if (!d.prerolled) {
+            d.prerolled = true;
+            player.reportReadyToPlay();
+        } else if (d.seekCompletion) {
+            auto completion = std::move(d.seekCompletion);
+            d.seekCompletion = nullptr;
+            completion(true);
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        player.reportDidPlayToEnd();
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        core::ErrorPtr failure = errorFromGError(error, debug);
+        g_clear_error(&error);
+        g_free(debug);
+        CORE_LOG("%@ failed: %@", player.url().absoluteString(), failure);
+        // A failed pipeline is stopped at once so that it lets go of its
+        // connection; the player stays, failed, until its owner drops it.
+        d.setState(GST_STATE_NULL);
+        d.wantsPlaying = false;
+        if (d.seekCompletion) {
+            auto completion = std::move(d.seekCompletion);
+            d.seekCompletion = nullptr;
+            completion(false);
+        }
+        player.reportFailure(failure);
+        break;
+    }
+    case GST_MESSAGE_BUFFERING: {
+        // A network source fills its buffer before it plays on; a live
+        // source never waits for it.
+        if (d.live)
+            break;
+        gint percent = 100;
+        gst_message_parse_buffering(message, &percent);
+        bool buffering = percent < 100;
+        if (buffering == d.buffering)
+            break;
+        d.buffering = buffering;
+        if (d.wantsPlaying)
+            d.setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+        break;
+    }
+    case GST_MESSAGE_CLOCK_LOST:
+        // The clock went away (an audio device changed): choose a new one.
+        if (d.wantsPlaying) {
+            d.setState(GST_STATE_PAUSED);
+            d.setState(GST_STATE_PLAYING);
+        }
+        break;
+    default:
+        break;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void PlaybinAudioPlayer::play() {
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin)
+        return;
+    impl_->wantsPlaying = true;
+    if (!impl_->buffering)
+        impl_->setState(GST_STATE_PLAYING);
+}
+
+void PlaybinAudioPlayer::pause() {
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin)
+        return;
+    impl_->wantsPlaying = false;
+    impl_->setState(GST_STATE_PAUSED);
+}
+
+double PlaybinAudioPlayer::currentTime() const {
+    gint64 position = 0;
+    if (impl_->playbin && gst_element_query_position(impl_->playbin, GST_FORMAT_TIME, &position) && position >= 0)
+        impl_->lastPosition = static_cast<double>(position) / kNanosecondsPerSecond;
+    return impl_->lastPosition;
+}
+
+std::optional<double> PlaybinAudioPlayer::duration() const {
+    gint64 length = 0;
+    if (impl_->live || !impl_->playbin || !gst_element_query_duration(impl_->playbin, GST_FORMAT_TIME, &length) ||
+        length < 0)
+        return std::nullopt;
+    return static_cast<double>(length) / kNanosecondsPerSecond;
+}
+
+void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool finished)> completion) {
+    auto refuse = [this](std::function<void(bool)> c) {
+        if (c)
+            later([c = std::move(c)](PlaybinAudioPlayer&) { c(false); });
+    };
+    Impl& d = *impl_;
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !d.playbin || !d.prerolled || d.live ||
+        !std::isfinite(seconds))
+        return refuse(std::move(completion));
+    auto position = static_cast<gint64>(std::max(0.0, seconds) * kNanosecondsPerSecond);
+    if (!gst_element_seek_simple(d.playbin, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position))
+        return refuse(std::move(completion));
+    // A newer seek overtakes the one in flight.
+    refuse(std::move(d.seekCompletion));
+    d.seekCompletion = std::move(completion);
+    d.lastPosition = static_cast<double>(position) / kNanosecondsPerSecond;
+}
+
+void PlaybinAudioPlayer::dropPlayback() {
+    Impl& d = *impl_;
+    auto pending = std::move(d.seekCompletion);
+    d.seekCompletion = nullptr;
+    d.teardown();
+    if (pending)
+        core::RunLoop::main().post([pending = std::move(pending)] { pending(false); });
+}
+
+}  // namespace media

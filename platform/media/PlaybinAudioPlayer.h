@@ -1,0 +1,55 @@
+#pragma once
+// media::PlaybinAudioPlayer: the audio player over GStreamer's playbin.
+//
+// Creation sets the pipeline to paused: the first preroll (or, for a live
+// source that cannot preroll, the paused state itself) makes the player
+// ready to play; the prerolls after a seek complete the seek instead. Bus
+// messages are served by the GLib default main context, that is by
+// core::RunLoop::main(), so every report arrives on the main thread.
+//
+// The audio sink is the GStreamer pipeline description in the environment
+// variable KESTREL_AUDIO_SINK (for instance "fakesink sync=true", which
+// decodes at real speed without a sound device), or the system's automatic
+// sink when it is unset or empty. Only the audio of the media is played.
+
+#include <memory>
+
+#include "platform/media/AudioPlayer.h"
+
+namespace media {
+
+class PlaybinAudioPlayer : public AudioPlayer {
+    CORE_OBJECT(PlaybinAudioPlayer)
+public:
+    static constexpr const char* AudioSinkEnvironmentVariable = "KESTREL_AUDIO_SINK";
+    // Errors of the player's own set-up; failures of the media keep
+    // GStreamer's error domains ("gst-resource-error-quark", ...) and codes.
+    static constexpr const char* ErrorDomain = "media.PlaybinAudioPlayerErrorDomain";
+    enum ErrorCode : long {
+        ErrorCodeSetupFailed = 1,
+    };
+
+    static core::Ref<PlaybinAudioPlayer> create(const core::URL& url);
+    ~PlaybinAudioPlayer() override;
+
+    void play() override;
+    void pause() override;
+    double currentTime() const override;
+    std::optional<double> duration() const override;
+    void seekToTime(double seconds, std::function<void(bool finished)> completion = {}) override;
+
+    struct Impl;
+
+protected:
+    void dropPlayback() override;
+
+private:
+    explicit PlaybinAudioPlayer(core::URL url);
+    void start();
+    // Runs `fn` on a later turn of the main run loop while the player lives.
+    void later(std::function<void(PlaybinAudioPlayer&)> fn);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace media

@@ -1,0 +1,208 @@
+// The audio player on the real playbin: media served over HTTP on loopback,
+// decoded at real speed into the fakesink that KESTREL_AUDIO_SINK names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/URL.h"
+#include "platform/media/AudioPlayer.h"
+#include "tests/platform/media/MediaServer.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+using media::AudioPlayer;
+using media::AudioPlayerStatus;
+using testsupport::runUntil;
+
+// Set before GStreamer starts (on the first player): the shared plug-in
+// registry, and the fakesink when the tests run outside CTest.
+const bool environmentReady = [] {
+    setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
+    return true;
+}();
+
+// The fixtures are 1.5 seconds of a 440 Hz tone, 64 kbit/s mono: a file with
+// the header that gives its length, as podcasts come, and the bare frames, as
+// a station sends them.
+constexpr double kToneDuration = 1.5;
+constexpr const char* kTonePath = "/media/tone.mp3";
+constexpr const char* kToneFramesPath = "/media/tone-frames.mp3";
+// Generous: the media plays at real speed on a loaded CI machine.
+constexpr double kTimeout = 15;
+
+std::string readFixture(const std::string& relativePath) {
+    std::ifstream file(testsupport::FixtureServer::fixturesDirectory() + relativePath, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Records every status that key-value observation reports.
+class StatusRecorder : public core::Object {
+public:
+    std::vector<AudioPlayerStatus> statuses;
+    void observeValueForKeyPath(std::string_view, core::Object& object, const core::Change&,
+                                core::ObservationContext) override {
+        statuses.push_back(static_cast<AudioPlayer&>(object).status());
+    }
+};
+
+class PlaybinAudioPlayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(environmentReady);
+        ASSERT_TRUE(server.isListening());
+        ASSERT_TRUE(media.isListening());
+        endToken = core::NotificationCenter::defaultCenter().addObserver(
+            AudioPlayer::DidPlayToEndTimeNotification, nullptr,
+            [this](const core::Notification& n) { ended.push_back(n.object); });
+    }
+    void TearDown() override { core::NotificationCenter::defaultCenter().removeObserver(endToken); }
+
+    core::Ref<AudioPlayer> prepare(const std::string& url) {
+        auto player = AudioPlayer::playerWithURL(*core::URL::parse(url));
+        player->addObserver(*recorders.emplace_back(std::make_shared<StatusRecorder>()), "status");
+        return player;
+    }
+    // The statuses reported by the n-th player prepared.
+    const std::vector<AudioPlayerStatus>& statusesOf(std::size_t n) const { return recorders.at(n)->statuses; }
+    long endsOf(const core::Ref<AudioPlayer>& player) const {
+        return std::count(ended.begin(), ended.end(), player.get());
+    }
+    static bool isReady(const core::Ref<AudioPlayer>& player) {
+        return player->status() == AudioPlayerStatus::ReadyToPlay;
+    }
+
+    testsupport::FixtureServer server;
+    testsupport::MediaServer media{readFixture(kTonePath), readFixture(kToneFramesPath)};
+    std::vector<core::Ref<StatusRecorder>> recorders;
+    std::vector<const core::Object*> ended;
+    core::NotificationCenter::Token endToken;
+};
+
+TEST_F(PlaybinAudioPlayerTest, FilePreparesWithoutPlayingThenPlaysToItsEnd) {
+    auto player = prepare(media.fileURL());
+    ASSERT_TRUE(runUntil([&] { return isReady(player); }, kTimeout));
+    EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::ReadyToPlay});
+    ASSERT_TRUE(player->duration().has_value());
+    EXPECT_NEAR(*player->duration(), kToneDuration, 0.2);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0);  // prepared, not started
+
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return endsOf(player) == 1; }, kTimeout));
+    EXPECT_GT(player->currentTime(), kToneDuration - 0.3);
+    EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::ReadyToPlay});
+    EXPECT_EQ(player->error(), nullptr);
+}
+
+TEST_F(PlaybinAudioPlayerTest, SeekingMovesTheCurrentTimeAndIsNoSecondPreparation) {
+    auto player = prepare(media.fileURL());
+    bool refused = false;
+    player->seekToTime(1.0, [&](bool finished) { refused = !finished; });  // nothing to seek in yet
+    ASSERT_TRUE(runUntil([&] { return refused && isReady(player); }, kTimeout));
+
+    std::vector<bool> results;
+    player->seekToTime(0.5, [&](bool finished) { results.push_back(finished); });
+    player->seekToTime(1.0, [&](bool finished) { results.push_back(finished); });  // overtakes the first
+    ASSERT_TRUE(runUntil([&] { return results.size() == 2; }, kTimeout));
+    EXPECT_EQ(results, (std::vector{false, true}));
+    EXPECT_NEAR(player->currentTime(), 1.0, 0.15);
+    EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::ReadyToPlay});
+
+    // Only what is left after the new position plays.
+    player->play();
+    ASSERT_TRUE(runUntil([&] { return endsOf(player) == 1; }, kTimeout));
+    EXPECT_GT(player->currentTime(), kToneDuration - 0.3);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* path;
+    testsupport::FixtureServer::Answer answer;  // scripted unless the status is 0
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest,
+                                      public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
+    const FailureCase& c = GetParam();
+    if (c.answer.status != 0)
+        server.answer(c.path, c.answer);
+    auto player = prepare(server.url(c.path));
+    ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
+    ASSERT_NE(player->error(), nullptr);
+    EXPECT_FALSE(player->error()->localizedDescription().empty());
+    EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::Failed});
+
+    // A failed player neither plays nor seeks.
+    player->play();
+    bool seekFinished = true;
+    player->seekToTime(0.5, [&](bool finished) { seekFinished = finished; });
+    ASSERT_TRUE(runUntil([&] { return !seekFinished; }));
+    EXPECT_EQ(player->status(), AudioPlayerStatus::Failed);
+    EXPECT_EQ(endsOf(player), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, PlaybinAudioPlayerFailureTest,
+    testing::Values(
+        FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}},
+        FailureCase{"WebPage", "/media/page.mp3",
+                    {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"}},
+        FailureCase{"TextServedAsAudio", "/media/notes.mp3",
+                    {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')}}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+TEST_F(PlaybinAudioPlayerTest, UnusableAudioSinkFailsThePlayer) {
+    const char* saved = std::getenv("KESTREL_AUDIO_SINK");
+    std::string previous = saved ? saved : "";
+    setenv("KESTREL_AUDIO_SINK", "no-such-sink-element", 1);
+    auto player = prepare(media.fileURL());
+    setenv("KESTREL_AUDIO_SINK", previous.c_str(), 1);
+    ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
+    EXPECT_NE(player->error(), nullptr);
+}
+
+TEST_F(PlaybinAudioPlayerTest, EndlessStreamBecomesReadyPlaysAndHangsUpWhenDropped) {
+    auto player = prepare(media.streamURL());
+    ASSERT_TRUE(runUntil([&] { return isReady(player); }, kTimeout));
+    EXPECT_FALSE(player->duration().has_value());
+
+    player->play();
+    // Past the length of the repeated bytes: the stream goes on.
+    ASSERT_TRUE(runUntil([&] { return player->currentTime() > kToneDuration + 0.2; }, kTimeout));
+    EXPECT_EQ(endsOf(player), 0);
+
+    player->drop();
+    ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
+    EXPECT_EQ(media.streamsOpened(), 1);
+    EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::ReadyToPlay});
+}
+
+TEST_F(PlaybinAudioPlayerTest, DroppedPlayerReportsNothingMore) {
+    auto dropped = prepare(media.fileURL());
+    auto witness = prepare(media.fileURL());
+    dropped->play();
+    dropped->drop();
+    dropped->play();  // no effect, no crash
+
+    // The witness goes through everything the dropped player would have.
+    witness->play();
+    ASSERT_TRUE(runUntil([&] { return endsOf(witness) == 1; }, kTimeout));
+    EXPECT_TRUE(statusesOf(0).empty());
+    EXPECT_EQ(dropped->status(), AudioPlayerStatus::Unknown);
+    EXPECT_EQ(endsOf(dropped), 0);
+}
+
+}  // namespace
