@@ -166,7 +166,8 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     keychain::Data data(text.begin(), text.end());
     keychain::Query query = keychainQueryForAccount(account);
     keychain::Status status = keychain::Keychain::copyMatching(query, nullptr);
-    if (status == keychain::StatusItemNotFound) {
+    bool added = status == keychain::StatusItemNotFound;
+    if (added) {
         status = keychain::Keychain::add(query, data, keychain::Accessibility::AfterFirstUnlock);
         if (status != keychain::StatusSuccess)
             return keychainError("add to", status);
@@ -192,7 +193,13 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     }
 
     index.set(core::Value(account.identifier()), core::Value(dataForAccount(account)));
-    saveAccounts(index);
+    if (!saveAccounts(index)) {
+        // The user defaults refused the entry (text that is not UTF-8, say):
+        // take back an item that no entry would name.
+        if (added)
+            keychain::Keychain::remove(query);
+        return invalidAccountError("its attributes cannot be kept in the user defaults");
+    }
     return nullptr;
 }
 
@@ -230,12 +237,14 @@ core::Dictionary HSAccountStore::allAccounts() const {
     return core::UserDefaults::standardUserDefaults()->dictionaryForKey(kStoreKey).value_or(core::Dictionary());
 }
 
-void HSAccountStore::saveAccounts(const core::Dictionary& accounts) {
+bool HSAccountStore::saveAccounts(const core::Dictionary& accounts) {
     auto defaults = core::UserDefaults::standardUserDefaults();
-    defaults->setObject(core::Value(accounts), kStoreKey);
+    if (!defaults->setObject(core::Value(accounts), kStoreKey))
+        return false;
     // Written at once, so that a crash cannot leave a keychain item that no
-    // index entry names.
+    // index entry names. A failed write stays pending and is retried later.
     defaults->synchronize();
+    return true;
 }
 
 core::Dictionary HSAccountStore::dataForAccount(const HSAccount& account) {

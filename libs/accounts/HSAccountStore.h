@@ -87,7 +87,8 @@ public:
 
     // The steps the operations are made of.
     core::Dictionary allAccounts() const;
-    void saveAccounts(const core::Dictionary& accounts);
+    // False when the user defaults refuse the index (a text that is not UTF-8).
+    bool saveAccounts(const core::Dictionary& accounts);
     static core::Dictionary dataForAccount(const HSAccount& account);
     static core::Ref<HSAccount> accountForData(const core::Dictionary& data);
     static keychain::Query keychainQueryForAccount(const HSAccount& account);

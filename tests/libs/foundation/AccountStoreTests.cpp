@@ -250,15 +250,17 @@ TEST_F(AccountStoreTest, ListsByIdentifierOnlyTheTypesAccountsThatHaveASecret) {
     EXPECT_TRUE(store_->allAccounts().contains("c"));  // skipped, not dropped
 }
 
-TEST_F(AccountStoreTest, AMissingSecretIsAnErrorNotACrash) {
-    // A request whose type yields no password, and an account without a
-    // credential at all.
+TEST_F(AccountStoreTest, AnAccountThatCannotBeStoredIsAnErrorNotACrash) {
+    // A request whose type yields no password, an account without a
+    // credential at all, and a user name the user defaults cannot hold.
     Outcome withoutPassword = request(core::Dictionary{{"identifier", "acc-1"}, {"login", "alice"}});
     auto bare = std::make_shared<HSAccount>(type_);
     bare->setIdentifier("acc-2");
     bare->setUsername("bob");
     Outcome withoutCredential = save(bare);
-    for (const Outcome& outcome : {withoutPassword, withoutCredential}) {
+    Outcome notText = request("acc-4", "\xff\xfe", "pw");
+    EXPECT_EQ(secret("acc-4", "\xff\xfe"), std::nullopt);  // no item left that no entry names
+    for (const Outcome& outcome : {withoutPassword, withoutCredential, notText}) {
         EXPECT_FALSE(outcome.success);
         ASSERT_NE(outcome.error, nullptr);
         EXPECT_TRUE(outcome.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount));
