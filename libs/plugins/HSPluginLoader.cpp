@@ -42,8 +42,8 @@ HSPluginLoader::PluginList HSPluginLoader::pluginsConformingTo(std::string_view 
         auto plugins = std::make_shared<std::vector<core::Ref<core::Object>>>();
         for (const core::Class* cls : classesConformingTo(protocol)) {
             // Every plug-in protocol incorporates the entry point, so this
-            // only drops a class that declares a protocol the loader was asked
-            // for by mistake, or one that cannot be created by name.
+            // only drops a class that declares a protocol which is no plug-in
+            // protocol, or one that cannot be created by name.
             if (!cls->declaresProtocol(HSPluginEntryPoint::ProtocolName) || !cls->canInstantiate())
                 continue;
             core::Ref<core::Object> plugin = cls->instantiate();
