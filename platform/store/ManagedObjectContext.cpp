@@ -1,0 +1,800 @@
+#include "platform/store/ManagedObjectContext.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/StoreError.h"
+
+CORE_DEFINE_CLASS(store::ManagedObjectContext, core::Object)
+
+namespace store {
+
+core::Ref<ManagedObjectContext> ManagedObjectContext::create(ConcurrencyType type) {
+    return std::make_shared<ManagedObjectContext>(type);
+}
+
+ManagedObjectContext::ManagedObjectContext(ConcurrencyType type) : type_(type) {
+    if (type_ == ConcurrencyType::PrivateQueue) queue_.emplace("store.ManagedObjectContext");
+}
+
+ManagedObjectContext::~ManagedObjectContext() {
+    // Objects may outlive their context; they must not point at it then, and
+    // the relationships among them must not keep each other alive.
+    for (auto& [id, object] : registered_) {
+        object->clearData();
+        object->context_ = nullptr;
+    }
+}
+
+void ManagedObjectContext::performBlock(std::function<void()> work) {
+    switch (type_) {
+    case ConcurrencyType::Confinement: work(); break;
+    case ConcurrencyType::MainQueue: core::DispatchQueue::main().async(std::move(work)); break;
+    case ConcurrencyType::PrivateQueue: queue_->async(std::move(work)); break;
+    }
+}
+
+void ManagedObjectContext::performBlockAndWait(const std::function<void()>& work) {
+    switch (type_) {
+    case ConcurrencyType::Confinement: work(); break;
+    case ConcurrencyType::MainQueue:
+        if (core::DispatchQueue::main().isCurrent()) work();
+        else core::DispatchQueue::main().sync(work);
+        break;
+    case ConcurrencyType::PrivateQueue:
+        if (queue_->isCurrent()) work();
+        else queue_->sync(work);
+        break;
+    }
+}
+
+void ManagedObjectContext::setPersistentStoreCoordinator(std::shared_ptr<PersistentStoreCoordinator> coordinator) {
+    CORE_ASSERT(!parent_ || !coordinator, "a context has either a coordinator or a parent context");
+    coordinator_ = std::move(coordinator);
+}
+
+std::shared_ptr<PersistentStoreCoordinator> ManagedObjectContext::persistentStoreCoordinator() const {
+    if (coordinator_) return coordinator_;
+    return parent_ ? parent_->persistentStoreCoordinator() : nullptr;
+}
+
+void ManagedObjectContext::setParentContext(core::Ref<ManagedObjectContext> parent) {
+    CORE_ASSERT(!coordinator_ || !parent, "a context has either a coordinator or a parent context");
+    parent_ = std::move(parent);
+}
+
+const ManagedObjectModel* ManagedObjectContext::model() const {
+    auto coordinator = persistentStoreCoordinator();
+    return coordinator ? coordinator->model().get() : nullptr;
+}
+
+PersistentStoreCoordinator* ManagedObjectContext::storeCoordinator() const { return persistentStoreCoordinator().get(); }
+
+// ---- objects -------------------------------------------------------------------------
+
+core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescription& entity, const ManagedObjectID& id) {
+    core::Ref<ManagedObject> object;
+    if (!entity.managedObjectClassName().empty()) {
+        const core::Class* cls = core::Class::named(entity.managedObjectClassName());
+        if (cls && cls->canInstantiate()) object = std::dynamic_pointer_cast<ManagedObject>(cls->instantiate());
+        if (!object) {
+            static std::once_flag warned;
+            std::call_once(warned, [&] {
+                CORE_LOG("no managed object class named %@ for entity %@; using the plain managed object",
+                         entity.managedObjectClassName(), entity.name());
+            });
+        }
+    }
+    if (!object) object = std::make_shared<ManagedObject>();
+    object->entity_ = &entity;
+    object->id_ = id;
+    object->context_ = this;
+    object->values_.resize(entity.attributes().size());
+    object->relations_.resize(entity.relationships().size());
+    object->changed_.assign(entity.attributes().size() + entity.relationships().size(), false);
+    return object;
+}
+
+void ManagedObjectContext::registerObject(const core::Ref<ManagedObject>& object) { registered_[object->id_] = object; }
+
+void ManagedObjectContext::noteChanged(ManagedObject& object) {
+    if (object.listedAsChanged_) return;
+    object.listedAsChanged_ = true;
+    changed_.push_back(&object);
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view entityName, core::ErrorPtr* error) {
+    const ManagedObjectModel* m = model();
+    const EntityDescription* entity = m ? m->entityNamed(entityName) : nullptr;
+    if (!entity) {
+        fail(error, makeError(UnknownEntityError, "no entity named \"" + std::string(entityName) + "\""));
+        return nullptr;
+    }
+    if (entity->isAbstract()) {
+        fail(error, makeError(UnknownEntityError, "the entity " + entity->name() + " is abstract"));
+        return nullptr;
+    }
+    auto object = makeObject(*entity, ManagedObjectID::temporary(*entity));
+    object->fault_ = false;
+    object->inserted_ = true;
+    for (const AttributeDescription* a : entity->attributes()) object->values_[a->slot()] = a->defaultValue();
+    for (auto& r : object->relations_) r.loaded = true;
+    registerObject(object);
+    noteChanged(*object);
+    object->awakeFromInsert();
+    return object;
+}
+
+void ManagedObjectContext::deleteObject(const core::Ref<ManagedObject>& object) {
+    if (!object || object->deleted_) return;
+    CORE_ASSERT(object->context_ == this, "cannot delete an object of another context");
+    object->fireFault();
+    object->deleted_ = true;
+    noteChanged(*object);
+    for (const RelationshipDescription* r : object->entity_->relationships()) {
+        DeleteRule rule = r->deleteRule();
+        if (rule == DeleteRule::Deny || rule == DeleteRule::NoAction) continue;
+        std::vector<core::Ref<ManagedObject>> targets;
+        if (r->isToMany()) targets = object->loadedRelation(*r).members;
+        else if (object->relations_[r->slot()].object) targets.push_back(object->relations_[r->slot()].object);
+        if (const RelationshipDescription* inverse = r->inverseRelationship()) {
+            for (const auto& t : targets) {
+                if (inverse->isToMany()) t->removeToMany(*inverse, object.get(), false);
+                else if (t->valueForKey(inverse->name()).objectAs<ManagedObject>() == object) t->setToOne(*inverse, nullptr, false);
+            }
+        }
+        if (rule == DeleteRule::Cascade)
+            for (const auto& t : targets) deleteObject(t);
+    }
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& id) const {
+    auto found = registered_.find(id);
+    if (found != registered_.end()) return found->second;
+    if (id.isTemporaryID()) {
+        auto permanent = permanentIDs_.find(id);
+        if (permanent != permanentIDs_.end()) {
+            found = registered_.find(permanent->second);
+            if (found != registered_.end()) return found->second;
+        }
+    }
+    return nullptr;
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::objectWithID(const ManagedObjectID& id) {
+    if (!id.isValid()) return nullptr;
+    if (auto object = objectRegisteredForID(id)) return object;
+    auto object = makeObject(id.entity(), id);
+    registerObject(object);
+    return object;
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::existingObjectWithID(const ManagedObjectID& id, core::ErrorPtr* error) {
+    if (!id.isValid()) {
+        fail(error, makeError(ObjectNotFoundError, "no object for an invalid ID"));
+        return nullptr;
+    }
+    if (auto object = objectRegisteredForID(id); object && !object->fault_) return object;
+    std::shared_ptr<const RowSnapshot> snapshot;
+    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(id, error); });
+    else if (coordinator_) snapshot = coordinator_->snapshot(id, error);
+    else fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+    if (!snapshot) return nullptr;
+    auto object = objectRegisteredForID(id);
+    if (!object) {
+        object = makeObject(snapshot->id.entity(), snapshot->id);
+        registerObject(object);
+    }
+    if (object->fault_) fillFromSnapshot(*object, *snapshot);
+    return object;
+}
+
+std::vector<core::Ref<ManagedObject>> ManagedObjectContext::registeredObjects() const {
+    std::vector<core::Ref<ManagedObject>> out;
+    out.reserve(registered_.size());
+    for (const auto& [id, object] : registered_) out.push_back(object);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->id_ < b->id_; });
+    return out;
+}
+
+std::vector<core::Ref<ManagedObject>> ManagedObjectContext::insertedObjects() const {
+    std::vector<core::Ref<ManagedObject>> out;
+    for (ManagedObject* o : changed_)
+        if (o->isInserted()) out.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+    return out;
+}
+
+std::vector<core::Ref<ManagedObject>> ManagedObjectContext::updatedObjects() const {
+    std::vector<core::Ref<ManagedObject>> out;
+    for (ManagedObject* o : changed_)
+        if (o->isUpdated() && !o->inserted_) out.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+    return out;
+}
+
+std::vector<core::Ref<ManagedObject>> ManagedObjectContext::deletedObjects() const {
+    std::vector<core::Ref<ManagedObject>> out;
+    for (ManagedObject* o : changed_)
+        if (o->deleted_ && !o->inserted_) out.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+    return out;
+}
+
+bool ManagedObjectContext::hasChanges() const {
+    return std::any_of(changed_.begin(), changed_.end(), [](const ManagedObject* o) { return o->hasChanges(); });
+}
+
+void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id) {
+    auto keep = registered_[object.id_];
+    registered_.erase(object.id_);
+    permanentIDs_[object.id_] = id;
+    object.id_ = id;
+    registered_[id] = keep;
+}
+
+bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::Ref<ManagedObject>>& objects,
+                                                        core::ErrorPtr* error) {
+    PersistentStoreCoordinator* coordinator = storeCoordinator();
+    if (!coordinator || !coordinator->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
+    for (const auto& object : objects)
+        if (object && object->context_ == this && object->id_.isTemporaryID())
+            assignPermanentID(*object, coordinator->newPermanentID(object->entity()));
+    return true;
+}
+
+// ---- faults and relationships ----------------------------------------------------------
+
+void ManagedObjectContext::fulfillFault(ManagedObject& object) {
+    core::ErrorPtr error;
+    std::shared_ptr<const RowSnapshot> snapshot;
+    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
+    else if (coordinator_) snapshot = coordinator_->snapshot(object.id_, &error);
+    if (!snapshot) {
+        // The object is gone from the store (deleted by another context). It
+        // reads as empty rather than stopping the program.
+        CORE_LOG("cannot load %@: %@", object.id_.URIRepresentation(), error);
+        object.fault_ = false;
+        for (auto& r : object.relations_) r.loaded = true;
+        return;
+    }
+    fillFromSnapshot(object, *snapshot);
+}
+
+void ManagedObjectContext::fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot) {
+    std::size_t attributes = object.entity_->attributes().size();
+    object.values_ = snapshot.attributes;
+    object.values_.resize(attributes);
+    for (std::size_t i = 0; i < object.relations_.size(); ++i) {
+        auto& rel = object.relations_[i];
+        rel = ManagedObject::Relation();
+        if (i < snapshot.toOne.size() && snapshot.toOne[i].isValid()) rel.object = objectWithID(snapshot.toOne[i]);
+    }
+    object.version_ = snapshot.version;
+    object.fault_ = false;
+    std::fill(object.changed_.begin(), object.changed_.end(), false);
+    object.awakeFromFetch();
+}
+
+void ManagedObjectContext::loadRelationship(ManagedObject& object, const RelationshipDescription& relationship) {
+    std::vector<ManagedObjectID> ids;
+    core::ErrorPtr error;
+    bool ok = true;
+    if (parent_) parent_->performBlockAndWait([&] { ok = parent_->relatedIDs(object.id_, relationship, ids, &error); });
+    else if (coordinator_) ok = coordinator_->relatedIDs(object.id_, relationship, ids, &error);
+    if (!ok) CORE_LOG("cannot load the relationship %@ of %@: %@", relationship.name(), object.id_.URIRepresentation(), error);
+    auto& rel = object.relations_[relationship.slot()];
+    rel.members.clear();
+    rel.index.clear();
+    for (const ManagedObjectID& id : ids) {
+        auto member = objectWithID(id);
+        if (member && !member->deleted_) rel.add(member);
+    }
+    rel.loaded = true;
+}
+
+std::shared_ptr<const RowSnapshot> ManagedObjectContext::snapshotForID(const ManagedObjectID& id, core::ErrorPtr* error) {
+    auto object = objectRegisteredForID(id);
+    if (object && object->deleted_) {
+        fail(error, makeError(ObjectNotFoundError, "the object " + id.URIRepresentation() + " was deleted"));
+        return nullptr;
+    }
+    if (object && !object->fault_ && (object->inserted_ || object->updated_)) {
+        auto snapshot = std::make_shared<RowSnapshot>();
+        snapshot->id = object->id_;
+        snapshot->version = object->version_;
+        snapshot->attributes = object->values_;
+        snapshot->toOne.resize(object->relations_.size());
+        for (std::size_t i = 0; i < object->relations_.size(); ++i)
+            if (const auto& target = object->relations_[i].object) snapshot->toOne[i] = target->id_;
+        return snapshot;
+    }
+    ManagedObjectID lookup = object ? object->id_ : id;
+    if (parent_) {
+        std::shared_ptr<const RowSnapshot> snapshot;
+        parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(lookup, error); });
+        return snapshot;
+    }
+    if (!coordinator_) {
+        fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+        return nullptr;
+    }
+    return coordinator_->snapshot(lookup, error);
+}
+
+bool ManagedObjectContext::relatedIDs(const ManagedObjectID& id, const RelationshipDescription& relationship,
+                                      std::vector<ManagedObjectID>& out, core::ErrorPtr* error) {
+    auto object = objectRegisteredForID(id);
+    if (object && !object->fault_ && (object->relations_[relationship.slot()].loaded || object->inserted_)) {
+        for (const auto& m : object->relations_[relationship.slot()].members) out.push_back(m->id_);
+        return true;
+    }
+    ManagedObjectID lookup = object ? object->id_ : id;
+    if (parent_) {
+        bool ok = true;
+        parent_->performBlockAndWait([&] { ok = parent_->relatedIDs(lookup, relationship, out, error); });
+        return ok;
+    }
+    if (!coordinator_) return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+    return coordinator_->relatedIDs(lookup, relationship, out, error);
+}
+
+// ---- fetching -------------------------------------------------------------------------
+
+bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription& entity) const {
+    for (const ManagedObject* o : changed_)
+        if (o->hasChanges() && o->entity_->isKindOfEntity(entity)) return true;
+    if (!parent_) return false;
+    bool pending = false;
+    parent_->performBlockAndWait([&] { pending = parent_->hasPendingChangesFor(entity); });
+    return pending;
+}
+
+void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const Predicate* predicate,
+                                          std::vector<ManagedObjectID>& ids) {
+    std::unordered_set<ManagedObjectID> out;
+    std::unordered_set<ManagedObjectID> in;
+    std::vector<ManagedObjectID> added;
+    for (ManagedObject* o : changed_) {
+        if (!o->entity_->isKindOfEntity(entity) || !o->hasChanges()) continue;
+        if (o->deleted_) {
+            out.insert(o->id_);
+            continue;
+        }
+        core::Value self(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+        if (!predicate || predicate->evaluateWithObject(self)) {
+            in.insert(o->id_);
+            added.push_back(o->id_);
+        } else {
+            out.insert(o->id_);
+        }
+    }
+    if (out.empty() && added.empty()) return;
+    std::vector<ManagedObjectID> result;
+    result.reserve(ids.size() + added.size());
+    std::unordered_set<ManagedObjectID> seen;
+    for (const ManagedObjectID& id : ids)
+        if (!out.count(id) && seen.insert(id).second) result.push_back(id);
+    for (const ManagedObjectID& id : added)
+        if (seen.insert(id).second) result.push_back(id);
+    ids = std::move(result);
+}
+
+bool ManagedObjectContext::matchingIDs(const FetchRequest& request, const EntityDescription& entity,
+                                       const Predicate* predicate, std::vector<ManagedObjectID>& out,
+                                       core::ErrorPtr* error) {
+    if (parent_) {
+        bool ok = true;
+        parent_->performBlockAndWait([&] { ok = parent_->matchingIDs(request, entity, predicate, out, error); });
+        if (!ok) return false;
+    } else {
+        if (!coordinator_) return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+        std::vector<std::shared_ptr<const RowSnapshot>> rows;
+        if (!coordinator_->fetch(entity, predicate, {}, 0, 0, rows, error)) return false;
+        out.reserve(rows.size());
+        for (const auto& row : rows) out.push_back(row->id);
+    }
+    overlayChanges(entity, predicate, out);
+    return true;
+}
+
+static bool checkRequest(const ManagedObjectContext& context, const FetchRequest& request, const EntityDescription*& entity,
+                         PredicateRef& predicate, core::ErrorPtr* error) {
+    const ManagedObjectModel* model = context.model();
+    if (!model) return fail(error, makeError(NoStoreError, "the context has no coordinator"));
+    entity = model->entityNamed(request.entityName());
+    if (!entity) return fail(error, makeError(UnknownEntityError, "no entity named \"" + request.entityName() + "\""));
+    if (request.predicate()) {
+        predicate = request.predicate()->resolvedForEntity(*entity, error);
+        if (!predicate) return false;
+    }
+    for (const SortDescriptor& sort : request.sortDescriptors()) {
+        Predicate::Expression key{Predicate::Expression::Kind::KeyPath, sort.key(), {}};
+        auto probe = Predicate::comparison(key, Predicate::Operator::Equal, {});
+        if (!probe->resolvedForEntity(*entity, error)) return false;
+        if (!entity->attributeNamed(sort.key()) && sort.key().find('.') == std::string::npos)
+            return fail(error, makeError(InvalidPredicateError, "cannot sort by the relationship " + sort.key()));
+    }
+    return true;
+}
+
+std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::executeFetchRequest(const FetchRequest& request,
+                                                                                              core::ErrorPtr* error) {
+    const EntityDescription* entity = nullptr;
+    PredicateRef predicate;
+    if (!checkRequest(*this, request, entity, predicate, error)) return std::nullopt;
+    PersistentStoreCoordinator* coordinator = storeCoordinator();
+    std::vector<core::Ref<ManagedObject>> results;
+    bool pending = request.includesPendingChanges() && hasPendingChangesFor(*entity);
+    if (!pending) {
+        // Nothing unsaved can change the answer: the store sorts and limits.
+        std::vector<std::shared_ptr<const RowSnapshot>> rows;
+        if (!coordinator->fetch(*entity, predicate.get(), request.sortDescriptors(), request.fetchLimit(),
+                                request.fetchOffset(), rows, error))
+            return std::nullopt;
+        results.reserve(rows.size());
+        for (const auto& row : rows) {
+            auto object = objectRegisteredForID(row->id);
+            if (!object) {
+                object = makeObject(row->id.entity(), row->id);
+                registerObject(object);
+            }
+            if (object->fault_) fillFromSnapshot(*object, *row);
+            results.push_back(std::move(object));
+        }
+        return results;
+    }
+    std::vector<ManagedObjectID> ids;
+    if (!matchingIDs(request, *entity, predicate.get(), ids, error)) return std::nullopt;
+    results.reserve(ids.size());
+    for (const ManagedObjectID& id : ids)
+        if (auto object = objectWithID(id); object && !object->deleted_) results.push_back(std::move(object));
+    const auto& sorts = request.sortDescriptors();
+    std::stable_sort(results.begin(), results.end(), [&](const auto& a, const auto& b) {
+        if (int c = SortDescriptor::compareObjects(sorts, core::Value(a), core::Value(b))) return c < 0;
+        return a->id_ < b->id_;
+    });
+    std::size_t offset = std::min(request.fetchOffset(), results.size());
+    results.erase(results.begin(), results.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (request.fetchLimit() && results.size() > request.fetchLimit()) results.resize(request.fetchLimit());
+    return results;
+}
+
+std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const FetchRequest& request, core::ErrorPtr* error) {
+    const EntityDescription* entity = nullptr;
+    PredicateRef predicate;
+    if (!checkRequest(*this, request, entity, predicate, error)) return std::nullopt;
+    std::size_t count = 0;
+    if (!(request.includesPendingChanges() && hasPendingChangesFor(*entity))) {
+        if (!storeCoordinator()->count(*entity, predicate.get(), count, error)) return std::nullopt;
+    } else {
+        std::vector<ManagedObjectID> ids;
+        if (!matchingIDs(request, *entity, predicate.get(), ids, error)) return std::nullopt;
+        count = ids.size();
+    }
+    count -= std::min(count, request.fetchOffset());
+    if (request.fetchLimit()) count = std::min(count, request.fetchLimit());
+    return count;
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
+    std::vector<core::ErrorPtr> errors;
+    // Validation may fire faults and so grow the list; walk it by index.
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        ManagedObject* o = changed_[i];
+        core::ErrorPtr e;
+        bool ok = true;
+        if (o->isInserted()) ok = o->validateForInsert(&e);
+        else if (o->isUpdated()) ok = o->validateForUpdate(&e);
+        else if (o->deleted_ && !o->inserted_) ok = o->validateForDelete(&e);
+        if (!ok) errors.push_back(e ? e : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
+    }
+    if (errors.empty()) return true;
+    return fail(error, combineErrors(errors));
+}
+
+bool ManagedObjectContext::save(core::ErrorPtr* error) {
+    if (!hasChanges()) {
+        finishSave(false);  // objects inserted and deleted again: forget them
+        return true;
+    }
+    if (!validateChanges(error)) return false;
+    return parent_ ? saveToParent(error) : saveToStore(error);
+}
+
+void ManagedObjectContext::pushChange(ManagedObject& source, bool inserted) {
+    auto target = objectWithID(source.id_);
+    target->fireFault();
+    const auto& attributes = source.entity_->attributes();
+    for (const AttributeDescription* a : attributes) {
+        if (!inserted && !source.changed_[a->slot()]) continue;
+        const core::Value& v = source.values_[a->slot()];
+        core::Value& current = target->values_[a->slot()];
+        if (current.type() == v.type() && current.isEqual(v)) continue;
+        target->willChangeValueForKey(a->name());
+        current = v;
+        target->markChanged(a->slot());
+        target->didChangeValueForKey(a->name());
+    }
+    for (const RelationshipDescription* r : source.entity_->relationships()) {
+        const auto& rel = source.relations_[r->slot()];
+        if (!inserted && !source.changed_[attributes.size() + r->slot()]) continue;
+        if (!r->isToMany()) {
+            target->setToOne(*r, rel.object ? objectWithID(rel.object->id_) : nullptr, true);
+        } else if (rel.loaded) {
+            if (inserted && rel.members.empty()) continue;
+            std::vector<core::Ref<ManagedObject>> members;
+            members.reserve(rel.members.size());
+            for (const auto& m : rel.members) members.push_back(objectWithID(m->id_));
+            target->setToMany(*r, members);
+        }
+    }
+}
+
+bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
+    auto inserted = insertedObjects();
+    auto updated = updatedObjects();
+    auto deleted = deletedObjects();
+    ManagedObjectContext& parent = *parent_;
+    parent.performBlockAndWait([&] {
+        for (const auto& o : inserted) {
+            if (parent.objectRegisteredForID(o->id_)) continue;
+            auto copy = parent.makeObject(*o->entity_, o->id_);
+            copy->fault_ = false;
+            copy->inserted_ = true;
+            for (auto& r : copy->relations_) r.loaded = true;
+            parent.registerObject(copy);
+            parent.noteChanged(*copy);
+        }
+        for (const auto& o : inserted) parent.pushChange(*o, true);
+        for (const auto& o : updated) parent.pushChange(*o, false);
+        for (const auto& o : deleted) parent.deleteObject(parent.objectWithID(o->id_));
+    });
+    finishSave(false);
+    postDidSave(inserted, updated, deleted);
+    return true;
+}
+
+static std::shared_ptr<RowSnapshot> snapshotOf(const ManagedObject& o, const std::vector<core::Value>& values,
+                                               const std::vector<core::Ref<ManagedObject>>& toOne, std::int64_t version) {
+    auto row = std::make_shared<RowSnapshot>();
+    row->id = o.objectID();
+    row->version = version;
+    row->attributes = values;
+    row->toOne.resize(toOne.size());
+    for (std::size_t i = 0; i < toOne.size(); ++i)
+        if (toOne[i] && !toOne[i]->objectID().isTemporaryID() && !toOne[i]->isDeleted()) row->toOne[i] = toOne[i]->objectID();
+    return row;
+}
+
+bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
+    if (!coordinator_ || !coordinator_->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
+    auto inserted = insertedObjects();
+    auto updated = updatedObjects();
+    auto deleted = deletedObjects();
+    for (const auto& o : inserted)
+        if (o->id_.isTemporaryID()) assignPermanentID(*o, coordinator_->newPermanentID(*o->entity_));
+    StoreChanges changes;
+    changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
+    auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
+        std::vector<core::Ref<ManagedObject>> toOne(o->relations_.size());
+        for (std::size_t i = 0; i < o->relations_.size(); ++i) toOne[i] = o->relations_[i].object;
+        auto row = snapshotOf(*o, o->values_, toOne, o->version_);
+        (isNew ? changes.inserted : changes.updated).push_back(row);
+        std::size_t attributes = o->entity_->attributes().size();
+        for (const RelationshipDescription* r : o->entity_->relationships()) {
+            if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
+            const auto& rel = o->relations_[r->slot()];
+            if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty())) continue;
+            StoreChanges::JoinRows join{o->id_, r, {}};
+            for (const auto& m : rel.members)
+                if (!m->id_.isTemporaryID() && !m->deleted_) join.targets.push_back(m->id_);
+            changes.joins.push_back(std::move(join));
+        }
+    };
+    for (const auto& o : inserted) collect(o, true);
+    for (const auto& o : updated) collect(o, false);
+    for (const auto& o : deleted)
+        if (!o->id_.isTemporaryID()) changes.deleted.push_back(o->id_);
+    if (!coordinator_->save(changes, error)) return false;
+    for (std::size_t i = 0; i < inserted.size(); ++i) inserted[i]->version_ = changes.inserted[i]->version;
+    for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
+    finishSave(true);
+    postDidSave(inserted, updated, deleted);
+    return true;
+}
+
+void ManagedObjectContext::finishSave(bool) {
+    std::vector<ManagedObject*> list;
+    list.swap(changed_);
+    std::vector<ManagedObject*> gone;
+    std::vector<core::Ref<ManagedObject>> keep;
+    for (ManagedObject* o : list) {
+        o->listedAsChanged_ = false;
+        if (o->deleted_) {
+            keep.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+            gone.push_back(o);
+            continue;
+        }
+        o->inserted_ = false;
+        o->updated_ = false;
+        std::fill(o->changed_.begin(), o->changed_.end(), false);
+    }
+    if (gone.empty()) return;
+    for (ManagedObject* o : gone) forgetObject(*o);
+    dropReferencesTo(gone);
+}
+
+void ManagedObjectContext::forgetObject(ManagedObject& object) {
+    auto keep = std::static_pointer_cast<ManagedObject>(object.shared_from_this());
+    object.willTurnIntoFault();
+    object.clearData();
+    object.fault_ = true;
+    object.didTurnIntoFault();
+    registered_.erase(object.id_);
+    object.context_ = nullptr;
+}
+
+void ManagedObjectContext::dropReferencesTo(const std::vector<ManagedObject*>& gone) {
+    std::unordered_set<const ManagedObject*> set(gone.begin(), gone.end());
+    for (auto& [id, object] : registered_) {
+        if (object->fault_) continue;
+        for (const RelationshipDescription* r : object->entity_->relationships()) {
+            auto& rel = object->relations_[r->slot()];
+            if (!r->isToMany()) {
+                if (rel.object && set.count(rel.object.get())) {
+                    object->willChangeValueForKey(r->name());
+                    rel.object = nullptr;
+                    object->didChangeValueForKey(r->name());
+                }
+            } else if (rel.loaded) {
+                for (const ManagedObject* g : gone) {
+                    if (!rel.contains(g)) continue;
+                    object->willChangeForKey(r->name(), core::ChangeKind::Removal);
+                    rel.remove(g);
+                    object->didChangeForKey(r->name(), core::ChangeKind::Removal);
+                }
+            }
+        }
+    }
+}
+
+void ManagedObjectContext::postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
+                                       const std::vector<core::Ref<ManagedObject>>& updated,
+                                       const std::vector<core::Ref<ManagedObject>>& deleted) {
+    auto setOf = [](const std::vector<core::Ref<ManagedObject>>& objects) {
+        core::Set set;
+        for (const auto& o : objects) set.insert(core::Value(o));
+        return core::Value(std::move(set));
+    };
+    core::Dictionary info;
+    info.set(core::Value(InsertedObjectsKey), setOf(inserted));
+    info.set(core::Value(UpdatedObjectsKey), setOf(updated));
+    info.set(core::Value(DeletedObjectsKey), setOf(deleted));
+    core::NotificationCenter::defaultCenter().post(DidSaveNotification, this, std::move(info));
+}
+
+// ---- refreshing and merging ------------------------------------------------------------
+
+void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLocalChanges) {
+    if (object.fault_) return;
+    core::ErrorPtr error;
+    std::shared_ptr<const RowSnapshot> snapshot;
+    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
+    else if (coordinator_) snapshot = coordinator_->snapshot(object.id_, &error);
+    if (!snapshot) return;
+    const auto& attributes = object.entity_->attributes();
+    for (const AttributeDescription* a : attributes) {
+        std::size_t slot = a->slot();
+        if (keepLocalChanges && object.changed_[slot]) continue;
+        const core::Value& incoming = slot < snapshot->attributes.size() ? snapshot->attributes[slot] : core::Value();
+        core::Value& current = object.values_[slot];
+        if (current.type() == incoming.type() && current.isEqual(incoming)) continue;
+        object.willChangeValueForKey(a->name());
+        current = incoming;
+        object.changed_[slot] = false;
+        object.didChangeValueForKey(a->name());
+    }
+    for (const RelationshipDescription* r : object.entity_->relationships()) {
+        std::size_t property = attributes.size() + r->slot();
+        if (keepLocalChanges && object.changed_[property]) continue;
+        auto& rel = object.relations_[r->slot()];
+        if (!r->isToMany()) {
+            ManagedObjectID incoming = r->slot() < snapshot->toOne.size() ? snapshot->toOne[r->slot()] : ManagedObjectID();
+            core::Ref<ManagedObject> target = incoming.isValid() ? objectWithID(incoming) : nullptr;
+            if (target == rel.object) continue;
+            // The inverse sides read themselves again when next asked.
+            if (const RelationshipDescription* inverse = r->inverseRelationship()) {
+                if (inverse->isToMany())
+                    for (const auto& side : {rel.object, target})
+                        if (side && !side->fault_ && !side->changed_[side->entity_->attributes().size() + inverse->slot()])
+                            side->relations_[inverse->slot()] = ManagedObject::Relation();
+            }
+            object.willChangeValueForKey(r->name());
+            rel.object = target;
+            object.didChangeValueForKey(r->name());
+        } else if (rel.loaded) {
+            object.willChangeValueForKey(r->name());
+            rel = ManagedObject::Relation();
+            object.didChangeValueForKey(r->name());
+        }
+    }
+    object.version_ = snapshot->version;
+    if (std::none_of(object.changed_.begin(), object.changed_.end(), [](bool c) { return c; }) && !object.inserted_)
+        object.updated_ = false;
+}
+
+void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges) {
+    if (!object || object->context_ != this || object->inserted_) return;
+    if (mergeChanges) {
+        refreshFromSource(*object, true);
+        return;
+    }
+    if (object->listedAsChanged_) {
+        changed_.erase(std::remove(changed_.begin(), changed_.end(), object.get()), changed_.end());
+        object->listedAsChanged_ = false;
+    }
+    object->updated_ = false;
+    object->deleted_ = false;
+    if (object->fault_) return;
+    object->willTurnIntoFault();
+    object->clearData();
+    object->fault_ = true;
+    object->didTurnIntoFault();
+}
+
+void ManagedObjectContext::reset() {
+    auto objects = std::move(registered_);
+    registered_.clear();
+    changed_.clear();
+    permanentIDs_.clear();
+    for (auto& [id, object] : objects) {
+        object->listedAsChanged_ = false;
+        object->willTurnIntoFault();
+        object->clearData();
+        object->fault_ = true;
+        object->didTurnIntoFault();
+        object->context_ = nullptr;
+    }
+}
+
+void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const core::Notification& notification) {
+    auto* sender = notification.objectAs<ManagedObjectContext>();
+    // A child's save has already put its changes into this context.
+    if (sender == this || (sender && sender->parent_.get() == this)) return;
+    bool keepLocal = mergePolicy_ != MergePolicy::MergeByPropertyStoreTrump && mergePolicy_ != MergePolicy::Rollback;
+    for (const char* key : {UpdatedObjectsKey, InsertedObjectsKey}) {
+        const core::Value& objects = notification.userInfo[key];
+        if (!objects.isSet()) continue;
+        for (const core::Value& v : objects.set()) {
+            auto* saved = dynamic_cast<ManagedObject*>(v.isObject() ? v.object().get() : nullptr);
+            if (!saved) continue;
+            if (auto object = objectRegisteredForID(saved->objectID())) refreshFromSource(*object, keepLocal);
+        }
+    }
+    const core::Value& deleted = notification.userInfo[DeletedObjectsKey];
+    if (!deleted.isSet()) return;
+    std::vector<ManagedObject*> gone;
+    std::vector<core::Ref<ManagedObject>> keep;
+    for (const core::Value& v : deleted.set()) {
+        auto* saved = dynamic_cast<ManagedObject*>(v.isObject() ? v.object().get() : nullptr);
+        if (!saved) continue;
+        auto object = objectRegisteredForID(saved->objectID());
+        if (!object || object->deleted_) continue;
+        if (object->listedAsChanged_) {
+            changed_.erase(std::remove(changed_.begin(), changed_.end(), object.get()), changed_.end());
+            object->listedAsChanged_ = false;
+        }
+        keep.push_back(object);
+        gone.push_back(object.get());
+    }
+    for (ManagedObject* o : gone) forgetObject(*o);
+    dropReferencesTo(gone);
+}
+
+}  // namespace store

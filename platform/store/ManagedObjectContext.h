@@ -1,0 +1,175 @@
+#pragma once
+// store::ManagedObjectContext: a scratch pad of managed objects over a store.
+// It keeps every object it has handed out (one object per object ID), tracks
+// inserted, updated and deleted objects, fetches, and saves:
+//
+// - a root context (one with a coordinator) writes its changes to the store
+//   file in one SQLite transaction, all or nothing;
+// - a child context (one with a parent context) pushes its changes into the
+//   parent, in memory; the parent saves them later.
+//
+// Contexts are confined: a main-queue context is used on the main thread, a
+// private-queue context inside performBlock / performBlockAndWait, a
+// confinement context on the thread that uses it. A child reaches its parent
+// only through the parent's performBlockAndWait, so a child used on the merge
+// queue talks to a main-queue parent on the main thread.
+//
+// After each save the context posts DidSaveNotification (sender: the
+// context) with the saved objects under InsertedObjectsKey, UpdatedObjectsKey
+// and DeletedObjectsKey (sets of objects of the saving context).
+//
+//   auto context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
+//   context->setPersistentStoreCoordinator(coordinator);
+//   auto radio = context->insertNewObject("Radio");
+//   radio->setValueForKey(core::Value(12), "identifier");
+//   core::ErrorPtr error;
+//   if (!context->save(&error)) CORE_LOG("save failed: %@", error);
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Notification.h"
+#include "platform/core/Object.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObject.h"
+
+namespace store {
+
+class ManagedObjectModel;
+class PersistentStoreCoordinator;
+struct RowSnapshot;
+
+// What decides between this context's unsaved values and values coming from
+// another context's save (merge) or from the store (save of a changed row).
+enum class MergePolicy {
+    Error,                       // a row changed in the store since it was read fails the save
+    MergeByPropertyStoreTrump,   // incoming values win, key by key
+    MergeByPropertyObjectTrump,  // this context's changed keys win, key by key
+    Overwrite,                   // this context's objects are written whole
+    Rollback,                    // this context's changes give way to the incoming ones
+};
+
+class ManagedObjectContext : public core::Object {
+    CORE_OBJECT(ManagedObjectContext)
+
+public:
+    enum class ConcurrencyType { Confinement, PrivateQueue, MainQueue };
+
+    static constexpr const char* DidSaveNotification = "ManagedObjectContextDidSaveNotification";
+    static constexpr const char* InsertedObjectsKey = "inserted";
+    static constexpr const char* UpdatedObjectsKey = "updated";
+    static constexpr const char* DeletedObjectsKey = "deleted";
+
+    static core::Ref<ManagedObjectContext> create(ConcurrencyType type = ConcurrencyType::Confinement);
+    explicit ManagedObjectContext(ConcurrencyType type = ConcurrencyType::Confinement);
+    ~ManagedObjectContext() override;
+
+    ConcurrencyType concurrencyType() const noexcept { return type_; }
+    // Runs `work` on the context's queue: at once for a confinement context or
+    // when already there; waits for it with performBlockAndWait.
+    void performBlock(std::function<void()> work);
+    void performBlockAndWait(const std::function<void()>& work);
+
+    // A context has either a coordinator (a root context) or a parent.
+    void setPersistentStoreCoordinator(std::shared_ptr<PersistentStoreCoordinator> coordinator);
+    std::shared_ptr<PersistentStoreCoordinator> persistentStoreCoordinator() const;
+    void setParentContext(core::Ref<ManagedObjectContext> parent);
+    const core::Ref<ManagedObjectContext>& parentContext() const noexcept { return parent_; }
+    const ManagedObjectModel* model() const;
+
+    MergePolicy mergePolicy() const noexcept { return mergePolicy_; }
+    void setMergePolicy(MergePolicy policy) { mergePolicy_ = policy; }
+
+    // ---- objects ---------------------------------------------------------------
+    // A new object of the entity, registered as inserted, with the model's
+    // default values and a temporary ID. Null with *error for an unknown or
+    // abstract entity.
+    core::Ref<ManagedObject> insertNewObject(std::string_view entityName, core::ErrorPtr* error = nullptr);
+    // Marks the object deleted and applies the delete rules of its relationships.
+    void deleteObject(const core::Ref<ManagedObject>& object);
+    // The object for the ID: the registered one, else a fault that loads its
+    // values when first read.
+    core::Ref<ManagedObject> objectWithID(const ManagedObjectID& id);
+    // The object for the ID with its values loaded; null with *error
+    // (ObjectNotFoundError) when the store has no such object.
+    core::Ref<ManagedObject> existingObjectWithID(const ManagedObjectID& id, core::ErrorPtr* error);
+    core::Ref<ManagedObject> objectRegisteredForID(const ManagedObjectID& id) const;
+
+    std::vector<core::Ref<ManagedObject>> registeredObjects() const;
+    std::vector<core::Ref<ManagedObject>> insertedObjects() const;
+    std::vector<core::Ref<ManagedObject>> updatedObjects() const;
+    std::vector<core::Ref<ManagedObject>> deletedObjects() const;
+    bool hasChanges() const;
+
+    // Gives the objects their permanent IDs now instead of at the root save.
+    bool obtainPermanentIDsForObjects(const std::vector<core::Ref<ManagedObject>>& objects, core::ErrorPtr* error);
+
+    // Validates, then pushes into the parent or writes to the store. On
+    // failure nothing was written and the context keeps its changes.
+    bool save(core::ErrorPtr* error);
+
+    // Turns the object into a fault (mergeChanges false: its unsaved changes
+    // are dropped) or reloads its unchanged keys (mergeChanges true).
+    void refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges);
+    // Forgets every registered object and every unsaved change.
+    void reset();
+
+    // Brings this context up to date with another context's save.
+    void mergeChangesFromContextDidSaveNotification(const core::Notification& notification);
+
+    // ---- fetching ---------------------------------------------------------------
+    // The objects matching the request, the context's unsaved changes
+    // included; nullopt with *error for an unknown entity or key, a predicate
+    // that cannot be applied, or a store failure.
+    std::optional<std::vector<core::Ref<ManagedObject>>> executeFetchRequest(const FetchRequest& request,
+                                                                             core::ErrorPtr* error);
+    std::optional<std::size_t> countForFetchRequest(const FetchRequest& request, core::ErrorPtr* error);
+
+private:
+    friend class ManagedObject;
+
+    PersistentStoreCoordinator* storeCoordinator() const;
+    core::Ref<ManagedObject> makeObject(const EntityDescription& entity, const ManagedObjectID& id);
+    void registerObject(const core::Ref<ManagedObject>& object);
+    void noteChanged(ManagedObject& object);
+    void fulfillFault(ManagedObject& object);
+    void fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot);
+    void loadRelationship(ManagedObject& object, const RelationshipDescription& relationship);
+    // What a child asks of its parent (run on the parent's queue).
+    std::shared_ptr<const RowSnapshot> snapshotForID(const ManagedObjectID& id, core::ErrorPtr* error);
+    bool relatedIDs(const ManagedObjectID& id, const RelationshipDescription& relationship,
+                    std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
+    bool matchingIDs(const FetchRequest& request, const EntityDescription& entity, const Predicate* predicate,
+                     std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
+    bool hasPendingChangesFor(const EntityDescription& entity) const;
+    void overlayChanges(const EntityDescription& entity, const Predicate* predicate, std::vector<ManagedObjectID>& ids);
+    bool validateChanges(core::ErrorPtr* error);
+    bool saveToParent(core::ErrorPtr* error);
+    bool saveToStore(core::ErrorPtr* error);
+    void pushChange(ManagedObject& source, bool inserted);
+    void finishSave(bool toStore);
+    void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted, const std::vector<core::Ref<ManagedObject>>& updated,
+                     const std::vector<core::Ref<ManagedObject>>& deleted);
+    void assignPermanentID(ManagedObject& object, const ManagedObjectID& id);
+    void forgetObject(ManagedObject& object);
+    void dropReferencesTo(const std::vector<ManagedObject*>& gone);
+    void refreshFromSource(ManagedObject& object, bool keepLocalChanges);
+
+    ConcurrencyType type_;
+    std::optional<core::DispatchQueue> queue_;
+    std::shared_ptr<PersistentStoreCoordinator> coordinator_;
+    core::Ref<ManagedObjectContext> parent_;
+    MergePolicy mergePolicy_ = MergePolicy::Error;
+    std::unordered_map<ManagedObjectID, core::Ref<ManagedObject>> registered_;
+    // Temporary IDs that became permanent, so that a child still naming an
+    // object by its temporary ID finds it.
+    std::unordered_map<ManagedObjectID, ManagedObjectID> permanentIDs_;
+    std::vector<ManagedObject*> changed_;  // objects inserted, updated or deleted, in order of first change
+};
+
+}  // namespace store

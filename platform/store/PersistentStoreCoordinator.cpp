@@ -1,0 +1,687 @@
+#include "platform/store/PersistentStoreCoordinator.h"
+
+#include <filesystem>
+#include <map>
+
+#include "platform/store/ManagedObject.h"
+#include "platform/store/StoreError.h"
+#include "platform/store/StoreSchema.h"
+
+namespace store {
+
+namespace {
+
+constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
+constexpr const char* CommitSQL = "COMMIT";
+constexpr const char* RollbackSQL = "ROLLBACK";
+
+// What one parameter of an entity's INSERT or UPDATE carries.
+struct Parameter {
+    enum Kind { Attribute, RelationKey, RelationEntity } kind;
+    std::size_t slot;
+};
+
+// The kinds of value a column or a constant holds, for telling apart
+// comparisons that can never hold (a text against a number column).
+enum class ValueKind { Numeric, Text, Date, Data, Object, Other };
+
+ValueKind kindOfAttribute(const AttributeDescription& a) {
+    switch (a.attributeType()) {
+    case AttributeType::String: return ValueKind::Text;
+    case AttributeType::Date: return ValueKind::Date;
+    case AttributeType::BinaryData: return ValueKind::Data;
+    default: return ValueKind::Numeric;
+    }
+}
+
+ValueKind kindOfValue(const core::Value& v) {
+    if (v.isNumber()) return ValueKind::Numeric;
+    if (v.isString()) return ValueKind::Text;
+    if (v.isDate()) return ValueKind::Date;
+    if (v.isData()) return ValueKind::Data;
+    if (v.isObject() && dynamic_cast<ManagedObject*>(v.object().get())) return ValueKind::Object;
+    return ValueKind::Other;
+}
+
+}  // namespace
+
+struct PersistentStoreCoordinator::Table {
+    const EntityDescription* root = nullptr;
+    std::string quoted;
+    std::string selectList;  // t0."_pk", t0."_entity", t0."_version", then every data column
+    std::map<std::string, int> columnIndex;
+    std::int64_t nextPrimaryKey = 1;
+    std::string selectByKeySQL;
+    std::string deleteSQL;
+};
+
+struct PersistentStoreCoordinator::EntityStorage {
+    const EntityDescription* entity = nullptr;
+    std::int64_t code = 0;
+    Table* table = nullptr;
+    std::vector<int> attributeColumn;       // by attribute slot: select-list index, -1 when not stored
+    std::vector<int> relationColumn;        // by relationship slot, -1 when not a key column
+    std::vector<int> relationEntityColumn;  // by relationship slot, -1 when none
+    std::vector<Parameter> parameters;      // of insertSQL and updateSQL, in order
+    std::string insertSQL;
+    std::string updateSQL;       // checks the version read
+    std::string overwriteSQL;    // does not
+    std::string familyFilter;    // "" when the entity is its whole tree
+};
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
+    : model_(std::move(model)) {}
+
+PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+
+bool PersistentStoreCoordinator::destroySQLiteStore(const std::string& path, core::ErrorPtr* error) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::remove(path + suffix, ec);
+        if (ec) return fail(error, makeError(StoreIOError, "cannot remove " + path + suffix + ": " + ec.message()));
+    }
+    return true;
+}
+
+bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const Options& options, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    core::ErrorPtr e;
+    auto failed = [&](core::ErrorPtr why) {
+        db_.close();
+        core::Dictionary info = why ? why->userInfo() : core::Dictionary();
+        info.set(StorePathErrorKey, core::Value(path));
+        return fail(error, core::Error::make(why ? why->domain() : ErrorDomain, why ? why->code() : StoreOpenError, info));
+    };
+    if (!db_.open(path, &e)) return failed(e);
+    std::vector<std::int64_t> codes;
+    if (!StoreSchema::configure(db_, &e) || !StoreSchema::prepare(db_, *model_, options.migrateAutomatically, codes, &e))
+        return failed(e);
+    path_ = path;
+    tables_.clear();
+    storage_.clear();
+    entitiesByCode_.clear();
+    rowCache_.clear();
+    for (const EntityDescription* entity : model_->entities()) entitiesByCode_[codes[entity->index()]] = entity;
+    prepareStorage();
+    for (auto& s : storage_) s->code = codes[s->entity->index()];
+    // A fetch of a sub-entity reads its own rows of the tree's shared table;
+    // a fetch of the root entity reads them all.
+    for (auto& s : storage_) {
+        if (s->entity->superentity() == nullptr) continue;
+        std::string codesText;
+        for (const EntityDescription* member : s->entity->selfAndDescendants())
+            codesText += (codesText.empty() ? "" : ", ") + std::to_string(codes[member->index()]);
+        s->familyFilter = "t0.\"_entity\" IN (" + codesText + ")";
+    }
+    for (auto& t : tables_) {
+        std::int64_t max = 0;
+        if (!db_.queryInteger("SELECT max(\"_pk\") FROM " + t->quoted, max, &e)) return failed(e);
+        t->nextPrimaryKey = max + 1;
+    }
+    return true;
+}
+
+void PersistentStoreCoordinator::prepareStorage() {
+    std::map<const EntityDescription*, Table*> tableOfRoot;
+    for (const EntityDescription* root : model_->entities()) {
+        if (root->superentity()) continue;
+        auto table = std::make_unique<Table>();
+        table->root = root;
+        table->quoted = StoreSchema::quote(root->name());
+        table->selectList = "t0.\"_pk\", t0.\"_entity\", t0.\"_version\"";
+        int index = 3;
+        for (const EntityDescription* e : root->selfAndDescendants()) {
+            for (const AttributeDescription* a : e->attributes())
+                if (&a->entity() == e && a->isStored()) {
+                    table->selectList += ", t0." + StoreSchema::quote(a->columnName());
+                    table->columnIndex[a->columnName()] = index++;
+                }
+            for (const RelationshipDescription* r : e->relationships())
+                if (&r->entity() == e && r->storage() == RelationshipStorage::ForeignKey) {
+                    table->selectList += ", t0." + StoreSchema::quote(r->columnName());
+                    table->columnIndex[r->columnName()] = index++;
+                    if (!r->entityColumnName().empty()) {
+                        table->selectList += ", t0." + StoreSchema::quote(r->entityColumnName());
+                        table->columnIndex[r->entityColumnName()] = index++;
+                    }
+                }
+        }
+        table->selectByKeySQL = "SELECT " + table->selectList + " FROM " + table->quoted + " AS t0 WHERE t0.\"_pk\" = ?";
+        table->deleteSQL = "DELETE FROM " + table->quoted + " WHERE \"_pk\" = ?";
+        tableOfRoot[root] = table.get();
+        tables_.push_back(std::move(table));
+    }
+    storage_.resize(model_->entities().size());
+    for (const EntityDescription* e : model_->entities()) {
+        auto s = std::make_unique<EntityStorage>();
+        s->entity = e;
+        s->table = tableOfRoot[&e->rootEntity()];
+        std::string columns = "\"_pk\", \"_entity\", \"_version\"";
+        std::string values = "?, ?, 1";
+        std::string sets = "\"_version\" = \"_version\" + 1";
+        for (const AttributeDescription* a : e->attributes()) {
+            if (!a->isStored()) {
+                s->attributeColumn.push_back(-1);
+                continue;
+            }
+            s->attributeColumn.push_back(s->table->columnIndex[a->columnName()]);
+            s->parameters.push_back({Parameter::Attribute, a->slot()});
+            columns += ", " + StoreSchema::quote(a->columnName());
+            values += ", ?";
+            sets += ", " + StoreSchema::quote(a->columnName()) + " = ?";
+        }
+        for (const RelationshipDescription* r : e->relationships()) {
+            if (r->storage() != RelationshipStorage::ForeignKey) {
+                s->relationColumn.push_back(-1);
+                s->relationEntityColumn.push_back(-1);
+                continue;
+            }
+            s->relationColumn.push_back(s->table->columnIndex[r->columnName()]);
+            s->parameters.push_back({Parameter::RelationKey, r->slot()});
+            columns += ", " + StoreSchema::quote(r->columnName());
+            values += ", ?";
+            sets += ", " + StoreSchema::quote(r->columnName()) + " = ?";
+            if (r->entityColumnName().empty()) {
+                s->relationEntityColumn.push_back(-1);
+            } else {
+                s->relationEntityColumn.push_back(s->table->columnIndex[r->entityColumnName()]);
+                s->parameters.push_back({Parameter::RelationEntity, r->slot()});
+                columns += ", " + StoreSchema::quote(r->entityColumnName());
+                values += ", ?";
+                sets += ", " + StoreSchema::quote(r->entityColumnName()) + " = ?";
+            }
+        }
+        s->insertSQL = "INSERT INTO " + s->table->quoted + " (" + columns + ") VALUES (" + values + ")";
+        s->overwriteSQL = "UPDATE " + s->table->quoted + " SET " + sets + " WHERE \"_pk\" = ? RETURNING \"_version\"";
+        s->updateSQL = "UPDATE " + s->table->quoted + " SET " + sets + " WHERE \"_pk\" = ? AND \"_version\" = ? RETURNING \"_version\"";
+        storage_[e->index()] = std::move(s);
+    }
+}
+
+std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteStatement& s, int first) {
+    auto found = entitiesByCode_.find(s.columnInteger(first + 1));
+    if (found == entitiesByCode_.end()) return nullptr;
+    const EntityDescription* entity = found->second;
+    const EntityStorage& storage = *storage_[entity->index()];
+    auto row = std::make_shared<RowSnapshot>();
+    row->id = ManagedObjectID::permanent(*entity, s.columnInteger(first));
+    row->version = s.columnInteger(first + 2);
+    const auto& attributes = entity->attributes();
+    row->attributes.resize(attributes.size());
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        int column = storage.attributeColumn[i];
+        if (column < 0 || s.columnIsNull(first + column)) continue;
+        column += first;
+        switch (attributes[i]->attributeType()) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64: row->attributes[i] = core::Value(s.columnInteger(column)); break;
+        case AttributeType::Boolean: row->attributes[i] = core::Value(s.columnInteger(column) != 0); break;
+        case AttributeType::Double:
+        case AttributeType::Float: row->attributes[i] = core::Value(s.columnDouble(column)); break;
+        case AttributeType::Decimal: row->attributes[i] = core::Value(core::Decimal::fromDouble(s.columnDouble(column))); break;
+        case AttributeType::Date: row->attributes[i] = core::Value(core::Date{s.columnDouble(column)}); break;
+        case AttributeType::String: row->attributes[i] = core::Value(s.columnText(column)); break;
+        case AttributeType::BinaryData: row->attributes[i] = core::Value(s.columnBlob(column)); break;
+        default: break;
+        }
+    }
+    const auto& relationships = entity->relationships();
+    row->toOne.resize(relationships.size());
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        int column = storage.relationColumn[i];
+        if (column < 0 || s.columnIsNull(first + column)) continue;
+        const EntityDescription* destination = &relationships[i]->destinationEntity();
+        if (int entityColumn = storage.relationEntityColumn[i]; entityColumn >= 0) {
+            auto e = entitiesByCode_.find(s.columnInteger(first + entityColumn));
+            if (e != entitiesByCode_.end() && e->second->isKindOfEntity(*destination)) destination = e->second;
+        }
+        row->toOne[i] = ManagedObjectID::permanent(*destination, s.columnInteger(first + column));
+    }
+    return row;
+}
+
+std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    if (!db_.isOpen()) {
+        fail(error, makeError(NoStoreError, "the coordinator has no store"));
+        return nullptr;
+    }
+    if (auto found = rowCache_.find(id); found != rowCache_.end()) return found->second;
+    if (id.isTemporaryID() || !id.isValid()) {
+        fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
+        return nullptr;
+    }
+    const Table& table = *storage_[id.entity().index()]->table;
+    SQLiteStatement* s = db_.statement(table.selectByKeySQL, error);
+    if (!s) return nullptr;
+    s->bindInteger(1, id.primaryKey());
+    std::shared_ptr<RowSnapshot> row;
+    if (s->step()) row = readRow(*s, 0);
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) {
+        fail(error, db_.lastError("cannot read an object", StoreIOError));
+        return nullptr;
+    }
+    if (!row) {
+        fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
+        return nullptr;
+    }
+    rowCache_[row->id] = row;
+    return row;
+}
+
+// Turns predicates and sort keys into SQL over one entity tree's table,
+// joining the tables of the to-one relationships that key paths cross.
+class QueryWriter {
+public:
+    QueryWriter(std::vector<core::Value>& bindings) : bindings_(bindings) {}
+
+    std::string joins;
+
+    bool column(const EntityDescription& entity, const std::string& keyPath, std::string& sql, ValueKind& kind,
+                core::ErrorPtr* error) {
+        const EntityDescription* e = &entity;
+        std::string alias = "t0";
+        std::size_t start = 0;
+        while (true) {
+            std::size_t dot = keyPath.find('.', start);
+            std::string key = keyPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            bool last = dot == std::string::npos;
+            if (const AttributeDescription* a = e->attributeNamed(key); a && last && a->isStored()) {
+                sql = alias + "." + StoreSchema::quote(a->columnName());
+                kind = kindOfAttribute(*a);
+                return true;
+            }
+            const RelationshipDescription* r = e->relationshipNamed(key);
+            if (!r || r->isToMany())
+                return fail(error, makeError(UnknownKeyError, "cannot fetch by the key path \"" + keyPath + "\" of " + entity.name()));
+            if (last) {
+                sql = alias + "." + StoreSchema::quote(r->columnName());
+                kind = ValueKind::Object;
+                return true;
+            }
+            std::string prefix = keyPath.substr(0, dot);
+            auto found = aliases_.find(prefix);
+            if (found == aliases_.end()) {
+                std::string next = "t" + std::to_string(aliases_.size() + 1);
+                joins += " LEFT JOIN " + StoreSchema::quote(r->destinationEntity().rootEntity().name()) + " AS " + next +
+                         " ON " + next + ".\"_pk\" = " + alias + "." + StoreSchema::quote(r->columnName());
+                found = aliases_.emplace(prefix, next).first;
+            }
+            alias = found->second;
+            e = &r->destinationEntity();
+            start = dot + 1;
+        }
+    }
+
+    // A constant as a parameter: stored objects by their row key (a new
+    // object matches no row), everything else by its own value.
+    std::string parameter(const core::Value& v) {
+        if (v.isObject()) {
+            auto* object = dynamic_cast<ManagedObject*>(v.object().get());
+            bindings_.push_back(object && !object->objectID().isTemporaryID() ? core::Value(object->objectID().primaryKey())
+                                                                              : core::Value(-1));
+        } else {
+            bindings_.push_back(v);
+        }
+        return "?";
+    }
+
+    bool predicate(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
+        using Kind = Predicate::Kind;
+        switch (p.kind()) {
+        case Kind::True: sql = "1"; return true;
+        case Kind::False: sql = "0"; return true;
+        case Kind::Not: {
+            std::string inner;
+            if (!predicate(entity, *p.subpredicates()[0], inner, error)) return false;
+            sql = "NOT (" + inner + ")";
+            return true;
+        }
+        case Kind::And:
+        case Kind::Or: {
+            sql = "(";
+            for (std::size_t i = 0; i < p.subpredicates().size(); ++i) {
+                std::string inner;
+                if (!predicate(entity, *p.subpredicates()[i], inner, error)) return false;
+                sql += (i ? (p.kind() == Kind::And ? " AND " : " OR ") : "") + inner;
+            }
+            sql += ")";
+            return true;
+        }
+        case Kind::Comparison: return comparison(entity, p, sql, error);
+        }
+        return false;
+    }
+
+private:
+    std::vector<core::Value>& bindings_;
+    std::map<std::string, std::string> aliases_;
+
+    bool side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql, ValueKind& kind,
+              core::ErrorPtr* error) {
+        if (e.kind == Predicate::Expression::Kind::Self) {
+            sql = "t0.\"_pk\"";
+            kind = ValueKind::Object;
+            return true;
+        }
+        return column(entity, e.keyPath, sql, kind, error);
+    }
+
+    bool comparison(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
+        using Op = Predicate::Operator;
+        using EK = Predicate::Expression::Kind;
+        const auto& lhs = p.lhs();
+        const auto& rhs = p.rhs();
+        bool lc = lhs.kind == EK::Constant, rc = rhs.kind == EK::Constant;
+        if (lc && rc) {
+            sql = p.evaluateWithObject(core::Value()) ? "1" : "0";
+            return true;
+        }
+        Op op = p.op();
+        if (op == Op::In) {
+            if (lc) return fail(error, makeError(InvalidPredicateError, "IN needs a key path on its left: " + p.predicateFormat()));
+            std::string column;
+            ValueKind kind;
+            if (!side(entity, lhs, column, kind, error)) return false;
+            const auto& items = rhs.constant.isArray() ? rhs.constant.array()
+                                : rhs.constant.isSet() ? rhs.constant.set().values()
+                                                       : core::Array();
+            std::string list;
+            for (const core::Value& item : items) {
+                if (item.isNilOrNull() || kindOfValue(item) != kind) continue;
+                list += (list.empty() ? "" : ", ") + parameter(item);
+            }
+            sql = list.empty() ? "0" : "(" + column + " IS NOT NULL AND " + column + " IN (" + list + "))";
+            return true;
+        }
+        // Put the key path on the left.
+        const Predicate::Expression* left = &lhs;
+        const Predicate::Expression* right = &rhs;
+        if (lc) {
+            std::swap(left, right);
+            switch (op) {
+            case Op::Less: op = Op::Greater; break;
+            case Op::LessOrEqual: op = Op::GreaterOrEqual; break;
+            case Op::Greater: op = Op::Less; break;
+            case Op::GreaterOrEqual: op = Op::LessOrEqual; break;
+            default: break;
+            }
+        }
+        std::string l, r;
+        ValueKind lk, rk;
+        if (!side(entity, *left, l, lk, error)) return false;
+        bool constant = right->kind == EK::Constant;
+        if (constant) {
+            rk = kindOfValue(right->constant);
+        } else if (!side(entity, *right, r, rk, error)) {
+            return false;
+        }
+        bool nilConstant = constant && right->constant.isNilOrNull();
+        if (op == Op::Equal || op == Op::NotEqual) {
+            bool equal = op == Op::Equal;
+            if (nilConstant) sql = l + (equal ? " IS NULL" : " IS NOT NULL");
+            else if (lk != rk) sql = equal ? "0" : "1";  // values of different kinds are never equal
+            else sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
+            return true;
+        }
+        // Ordering holds only between two values of one orderable kind.
+        if (nilConstant || lk != rk || lk == ValueKind::Object || lk == ValueKind::Data || lk == ValueKind::Other) {
+            sql = "0";
+            return true;
+        }
+        const char* text = op == Op::Less ? " < " : op == Op::LessOrEqual ? " <= " : op == Op::Greater ? " > " : " >= ";
+        if (constant) sql = "(" + l + " IS NOT NULL AND " + l + text + parameter(right->constant) + ")";
+        else sql = "(" + l + " IS NOT NULL AND " + r + " IS NOT NULL AND " + l + text + r + ")";
+        return true;
+    }
+};
+
+bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, const Predicate* predicate,
+                                            const std::vector<SortDescriptor>& sorts, std::size_t limit,
+                                            std::size_t offset, bool countOnly, std::string& sql,
+                                            std::vector<core::Value>& bindings, core::ErrorPtr* error) {
+    const EntityStorage& storage = *storage_[entity.index()];
+    QueryWriter writer(bindings);
+    std::string where = storage.familyFilter;
+    if (predicate && predicate->kind() != Predicate::Kind::True) {
+        std::string condition;
+        if (!writer.predicate(entity, *predicate, condition, error)) return false;
+        where += (where.empty() ? "" : " AND ") + condition;
+    }
+    std::string order;
+    if (!countOnly) {
+        for (const SortDescriptor& sort : sorts) {
+            std::string column;
+            ValueKind kind;
+            if (!writer.column(entity, sort.key(), column, kind, error)) return false;
+            if (kind == ValueKind::Object)
+                return fail(error, makeError(InvalidPredicateError, "cannot sort by the relationship " + sort.key()));
+            order += column + (sort.ascending() ? " ASC, " : " DESC, ");
+        }
+        order += "t0.\"_pk\" ASC";
+    }
+    sql = std::string("SELECT ") + (countOnly ? "count(*)" : storage.table->selectList) + " FROM " + storage.table->quoted +
+          " AS t0" + writer.joins;
+    if (!where.empty()) sql += " WHERE " + where;
+    if (!countOnly) sql += " ORDER BY " + order;
+    if (!countOnly && (limit || offset)) {
+        sql += " LIMIT ? OFFSET ?";
+        bindings.push_back(core::Value(limit ? static_cast<std::int64_t>(limit) : std::int64_t(-1)));
+        bindings.push_back(core::Value(static_cast<std::int64_t>(offset)));
+    }
+    return true;
+}
+
+SQLiteStatement* PersistentStoreCoordinator::prepare(const std::string& sql, const std::vector<core::Value>& bindings,
+                                                     core::ErrorPtr* error) {
+    SQLiteStatement* s = db_.statement(sql, error);
+    if (!s) return nullptr;
+    for (std::size_t i = 0; i < bindings.size(); ++i) s->bind(static_cast<int>(i + 1), bindings[i]);
+    return s;
+}
+
+bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Predicate* predicate,
+                                       const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset,
+                                       std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    std::string sql;
+    std::vector<core::Value> bindings;
+    if (!buildQuery(entity, predicate, sorts, limit, offset, false, sql, bindings, error)) return false;
+    SQLiteStatement* s = prepare(sql, bindings, error);
+    if (!s) return false;
+    while (s->step()) {
+        auto row = readRow(*s, 0);
+        if (!row) continue;
+        auto& cached = rowCache_[row->id];
+        // A row already cached is the same row; keep one copy.
+        if (!cached || cached->version != row->version) cached = row;
+        rows.push_back(cached);
+    }
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("fetch failed", StoreIOError));
+    return true;
+}
+
+bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result,
+                                       core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    std::string sql;
+    std::vector<core::Value> bindings;
+    if (!buildQuery(entity, predicate, {}, 0, 0, true, sql, bindings, error)) return false;
+    SQLiteStatement* s = prepare(sql, bindings, error);
+    if (!s) return false;
+    bool row = s->step();
+    result = row ? static_cast<std::size_t>(s->columnInteger(0)) : 0;
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("count failed", StoreIOError));
+    return true;
+}
+
+std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entity, const Predicate* predicate,
+                                                  const std::vector<SortDescriptor>& sorts, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    std::string sql;
+    std::vector<core::Value> bindings;
+    if (!buildQuery(entity, predicate, sorts, 0, 0, false, sql, bindings, error)) return "";
+    SQLiteStatement* s = prepare("EXPLAIN QUERY PLAN " + sql, bindings, error);
+    if (!s) return "";
+    std::string plan;
+    while (s->step()) plan += s->columnText(3) + "\n";
+    s->reset();
+    return plan;
+}
+
+bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const RelationshipDescription& relationship,
+                                            std::vector<ManagedObjectID>& out, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    if (source.isTemporaryID()) return true;
+    const EntityDescription& destination = relationship.destinationEntity();
+    std::string destinationTable = StoreSchema::quote(destination.rootEntity().name());
+    std::string sql;
+    if (relationship.storage() == RelationshipStorage::InverseForeignKey) {
+        sql = "SELECT d.\"_pk\", d.\"_entity\" FROM " + destinationTable + " AS d WHERE d." +
+              StoreSchema::quote(relationship.inverseRelationship()->columnName()) + " = ? ORDER BY d.\"_pk\"";
+    } else if (relationship.storage() == RelationshipStorage::JoinTable) {
+        const char* mine = relationship.isJoinSource() ? "source" : "target";
+        const char* theirs = relationship.isJoinSource() ? "target" : "source";
+        sql = std::string("SELECT d.\"_pk\", d.\"_entity\" FROM ") + StoreSchema::quote(relationship.joinTableName()) +
+              " AS j JOIN " + destinationTable + " AS d ON d.\"_pk\" = j.\"" + theirs + "\" WHERE j.\"" + mine +
+              "\" = ? ORDER BY j.\"position\", d.\"_pk\"";
+    } else {
+        return true;
+    }
+    SQLiteStatement* s = db_.statement(sql, error);
+    if (!s) return false;
+    s->bindInteger(1, source.primaryKey());
+    while (s->step()) {
+        auto found = entitiesByCode_.find(s->columnInteger(1));
+        if (found == entitiesByCode_.end()) continue;
+        out.push_back(ManagedObjectID::permanent(*found->second, s->columnInteger(0)));
+    }
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("cannot read a relationship", StoreIOError));
+    return true;
+}
+
+ManagedObjectID PersistentStoreCoordinator::newPermanentID(const EntityDescription& entity) {
+    std::lock_guard lock(mutex_);
+    Table& table = *storage_[entity.index()]->table;
+    return ManagedObjectID::permanent(entity, table.nextPrimaryKey++);
+}
+
+bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
+    const EntityStorage& storage = *storage_[row.id.entity().index()];
+    SQLiteStatement* s = db_.statement(insert ? storage.insertSQL : failOnConflict ? storage.updateSQL : storage.overwriteSQL, error);
+    if (!s) return false;
+    int index = 1;
+    if (insert) {
+        s->bindInteger(index++, row.id.primaryKey());
+        s->bindInteger(index++, storage.code);
+    }
+    for (const Parameter& p : storage.parameters) {
+        switch (p.kind) {
+        case Parameter::Attribute: s->bind(index++, row.attributes[p.slot]); break;
+        case Parameter::RelationKey:
+            if (row.toOne[p.slot].isValid()) s->bindInteger(index++, row.toOne[p.slot].primaryKey());
+            else s->bindNull(index++);
+            break;
+        case Parameter::RelationEntity:
+            if (row.toOne[p.slot].isValid()) s->bindInteger(index++, storage_[row.toOne[p.slot].entity().index()]->code);
+            else s->bindNull(index++);
+            break;
+        }
+    }
+    if (!insert) {
+        s->bindInteger(index++, row.id.primaryKey());
+        if (failOnConflict) s->bindInteger(index++, row.version);
+    }
+    bool returned = s->step();
+    std::int64_t version = returned ? s->columnInteger(0) : 1;
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError(insert ? "cannot insert an object" : "cannot update an object", StoreIOError));
+    if (!insert && !returned && failOnConflict)
+        return fail(error, makeError(MergeConflictError, "the object " + row.id.URIRepresentation() +
+                                                             " was changed or deleted in the store since it was read"));
+    const_cast<RowSnapshot&>(row).version = version;
+    return true;
+}
+
+bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* error) {
+    std::lock_guard lock(mutex_);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    core::ErrorPtr e;
+    if (!db_.execute(BeginImmediateSQL, &e)) return fail(error, e);
+    auto rollback = [&](core::ErrorPtr why) {
+        db_.execute(RollbackSQL, nullptr);
+        return fail(error, std::move(why));
+    };
+    std::vector<std::int64_t> versions;
+    for (const auto& row : changes.updated) versions.push_back(row->version);
+    auto restoreVersions = [&] {
+        for (std::size_t i = 0; i < versions.size(); ++i) changes.updated[i]->version = versions[i];
+    };
+    for (const auto& row : changes.inserted)
+        if (!writeRow(*row, true, false, &e)) return rollback(e);
+    for (const auto& row : changes.updated)
+        if (!writeRow(*row, false, changes.failOnConflict, &e)) {
+            restoreVersions();
+            return rollback(e);
+        }
+    for (const ManagedObjectID& id : changes.deleted) {
+        SQLiteStatement* s = db_.statement(storage_[id.entity().index()]->table->deleteSQL, &e);
+        if (!s) return rollback(e);
+        s->bindInteger(1, id.primaryKey());
+        s->step();
+        bool ok = s->succeeded();
+        s->reset();
+        if (!ok) {
+            restoreVersions();
+            return rollback(db_.lastError("cannot delete an object", StoreIOError));
+        }
+    }
+    for (const auto& join : changes.joins) {
+        const RelationshipDescription& r = *join.relationship;
+        std::string table = StoreSchema::quote(r.joinTableName());
+        SQLiteStatement* s = db_.statement("DELETE FROM " + table + " WHERE \"source\" = ?", &e);
+        if (!s) return rollback(e);
+        s->bindInteger(1, join.source.primaryKey());
+        s->step();
+        s->reset();
+        for (std::size_t i = 0; i < join.targets.size(); ++i) {
+            s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", &e);
+            if (!s) return rollback(e);
+            s->bindInteger(1, join.source.primaryKey());
+            s->bindInteger(2, join.targets[i].primaryKey());
+            s->bindInteger(3, static_cast<std::int64_t>(i));
+            s->step();
+            bool ok = s->succeeded();
+            s->reset();
+            if (!ok) {
+                restoreVersions();
+                return rollback(db_.lastError("cannot write a relationship", StoreIOError));
+            }
+        }
+    }
+    if (!db_.execute(CommitSQL, &e)) {
+        restoreVersions();
+        return rollback(e);
+    }
+    // Deleting rows clears the keys that referred to them in other rows, so
+    // cached rows may be stale: forget them all.
+    if (!changes.deleted.empty()) rowCache_.clear();
+    for (const auto& row : changes.inserted) rowCache_[row->id] = row;
+    for (const auto& row : changes.updated) rowCache_[row->id] = row;
+    return true;
+}
+
+}  // namespace store

@@ -1,0 +1,121 @@
+#pragma once
+// store::PersistentStoreCoordinator: the link between a model and one SQLite
+// store file. It opens the file, creates or migrates the schema from the
+// model, keeps a cache of the rows it has read (shared by every context on
+// it), runs the fetches of root contexts and writes their saves, one
+// transaction per save. Contexts of several threads may share a coordinator:
+// every call takes its lock.
+//
+//   core::ErrorPtr error;
+//   auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+//   if (!coordinator->addSQLiteStore(path, {}, &error)) {
+//       // A store that cannot be opened is a cache: remove it and start anew.
+//       store::PersistentStoreCoordinator::destroySQLiteStore(path, nullptr);
+//       coordinator->addSQLiteStore(path, {}, &error);
+//   }
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObjectID.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/SQLiteDatabase.h"
+
+namespace store {
+
+// One object's stored values: attributes by slot, to-one relationships by
+// slot (an invalid ID for none; to-many slots are left invalid).
+struct RowSnapshot {
+    ManagedObjectID id;
+    std::int64_t version = 0;
+    std::vector<core::Value> attributes;
+    std::vector<ManagedObjectID> toOne;
+};
+
+// One save's worth of writes.
+struct StoreChanges {
+    std::vector<std::shared_ptr<RowSnapshot>> inserted;
+    std::vector<std::shared_ptr<RowSnapshot>> updated;  // version: the version the context read
+    std::vector<ManagedObjectID> deleted;
+    struct JoinRows {
+        ManagedObjectID source;
+        const RelationshipDescription* relationship;  // the side that owns the join table
+        std::vector<ManagedObjectID> targets;
+    };
+    std::vector<JoinRows> joins;
+    bool failOnConflict = true;  // a row changed since it was read fails the save
+};
+
+class PersistentStoreCoordinator {
+public:
+    struct Options {
+        // Adds what the model has and the file lacks (entities, attributes,
+        // relationships). Without it such a file is a StoreMigrationError.
+        bool migrateAutomatically = true;
+    };
+
+    explicit PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model);
+    ~PersistentStoreCoordinator();
+
+    const std::shared_ptr<const ManagedObjectModel>& model() const noexcept { return model_; }
+    const std::string& storePath() const noexcept { return path_; }
+    bool hasStore() const noexcept { return db_.isOpen(); }
+
+    // Opens the store file (creating it when missing) and brings its schema
+    // to the model. A file that is not a store, is damaged, was written by a
+    // newer format, or cannot be carried over to the model gives false with
+    // *error (StoreOpenError or StoreMigrationError); the file is left as it
+    // was, for the caller to remove with destroySQLiteStore and try again.
+    bool addSQLiteStore(const std::string& path, const Options& options, core::ErrorPtr* error);
+    // Removes a store file with its -wal and -shm files. Missing files are fine.
+    static bool destroySQLiteStore(const std::string& path, core::ErrorPtr* error);
+
+    // ---- used by root contexts ------------------------------------------------
+    std::shared_ptr<const RowSnapshot> snapshot(const ManagedObjectID& id, core::ErrorPtr* error);
+    bool fetch(const EntityDescription& entity, const Predicate* predicate, const std::vector<SortDescriptor>& sorts,
+               std::size_t limit, std::size_t offset, std::vector<std::shared_ptr<const RowSnapshot>>& rows,
+               core::ErrorPtr* error);
+    bool count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result, core::ErrorPtr* error);
+    bool relatedIDs(const ManagedObjectID& source, const RelationshipDescription& relationship,
+                    std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
+    ManagedObjectID newPermanentID(const EntityDescription& entity);
+    // Writes the changes in one transaction. On success the versions of the
+    // snapshots are the new stored ones.
+    bool save(StoreChanges& changes, core::ErrorPtr* error);
+
+    // The query plan SQLite chooses for a fetch, for checking that hot
+    // fetches use indexes.
+    std::string queryPlan(const EntityDescription& entity, const Predicate* predicate,
+                          const std::vector<SortDescriptor>& sorts, core::ErrorPtr* error);
+
+    PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
+    PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
+
+    struct Table;
+    struct EntityStorage;
+
+private:
+    std::shared_ptr<RowSnapshot> readRow(const SQLiteStatement& s, int firstColumn);
+    bool buildQuery(const EntityDescription& entity, const Predicate* predicate, const std::vector<SortDescriptor>& sorts,
+                    std::size_t limit, std::size_t offset, bool countOnly, std::string& sql,
+                    std::vector<core::Value>& bindings, core::ErrorPtr* error);
+    SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
+    bool writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
+    void prepareStorage();
+
+    std::shared_ptr<const ManagedObjectModel> model_;
+    std::string path_;
+    SQLiteDatabase db_;
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<Table>> tables_;
+    std::vector<std::unique_ptr<EntityStorage>> storage_;  // by entity index
+    std::unordered_map<std::int64_t, const EntityDescription*> entitiesByCode_;
+    std::unordered_map<ManagedObjectID, std::shared_ptr<const RowSnapshot>> rowCache_;
+};
+
+}  // namespace store

@@ -1,0 +1,632 @@
+#include "platform/store/Predicate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Object.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/StoreError.h"
+
+namespace store {
+
+namespace {
+
+using Expression = Predicate::Expression;
+using Operator = Predicate::Operator;
+
+enum class TokenKind { End, Word, Number, String, Argument, Operator, LeftParen, RightParen, LeftBrace, RightBrace, Comma };
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::string text;  // word, operator, string contents, argument specifier
+    core::Value number;
+    std::size_t position = 0;
+};
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const core::Array& arguments) : text_(text), arguments_(arguments) {}
+
+    PredicateRef parse(core::ErrorPtr* error) {
+        if (!tokenize()) return failure(error);
+        PredicateRef result = parseOr();
+        if (result && peek().kind != TokenKind::End) setProblem("unexpected \"" + peek().text + "\"", peek().position);
+        if (!problem_.empty()) return failure(error);
+        return result;
+    }
+
+private:
+    std::string_view text_;
+    const core::Array& arguments_;
+    std::size_t nextArgument_ = 0;
+    std::vector<Token> tokens_;
+    std::size_t at_ = 0;
+    std::string problem_;
+
+    PredicateRef failure(core::ErrorPtr* error) {
+        fail(error, makeError(InvalidPredicateError, "cannot parse the predicate \"" + std::string(text_) + "\": " + problem_));
+        return nullptr;
+    }
+    void setProblem(std::string what, std::size_t position) {
+        if (problem_.empty()) problem_ = std::move(what) + " at offset " + std::to_string(position);
+    }
+
+    bool tokenize() {
+        std::size_t i = 0;
+        while (i < text_.size()) {
+            char c = text_[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+                continue;
+            }
+            Token t;
+            t.position = i;
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#') {
+                std::size_t start = i;
+                while (i < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[i])) || text_[i] == '_' ||
+                                            text_[i] == '.' || text_[i] == '@' || text_[i] == '#'))
+                    ++i;
+                t.kind = TokenKind::Word;
+                t.text = std::string(text_.substr(start, i - start));
+            } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                       ((c == '-' || c == '+') && i + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i + 1])))) {
+                std::size_t start = i++;
+                bool real = false;
+                while (i < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[i])) || text_[i] == '.' ||
+                                            text_[i] == 'e' || text_[i] == 'E' ||
+                                            ((text_[i] == '-' || text_[i] == '+') && (text_[i - 1] == 'e' || text_[i - 1] == 'E')))) {
+                    if (!std::isdigit(static_cast<unsigned char>(text_[i]))) real = true;
+                    ++i;
+                }
+                std::string s(text_.substr(start, i - start));
+                char* end = nullptr;
+                t.kind = TokenKind::Number;
+                t.text = s;
+                if (real) {
+                    double d = std::strtod(s.c_str(), &end);
+                    t.number = core::Value(d);
+                } else {
+                    errno = 0;
+                    long long n = std::strtoll(s.c_str(), &end, 10);
+                    t.number = errno == ERANGE ? core::Value(std::strtod(s.c_str(), nullptr)) : core::Value(n);
+                }
+                if (end && *end) {
+                    setProblem("bad number \"" + s + "\"", start);
+                    return false;
+                }
+            } else if (c == '"' || c == '\'') {
+                char quote = c;
+                ++i;
+                std::string s;
+                bool closed = false;
+                while (i < text_.size()) {
+                    char d = text_[i++];
+                    if (d == quote) {
+                        closed = true;
+                        break;
+                    }
+                    if (d == '\\' && i < text_.size()) {
+                        char e = text_[i++];
+                        switch (e) {
+                        case 'n': s += '\n'; break;
+                        case 't': s += '\t'; break;
+                        case 'r': s += '\r'; break;
+                        default: s += e; break;
+                        }
+                    } else {
+                        s += d;
+                    }
+                }
+                if (!closed) {
+                    setProblem("unterminated string", t.position);
+                    return false;
+                }
+                t.kind = TokenKind::String;
+                t.text = std::move(s);
+            } else if (c == '%') {
+                std::size_t start = i++;
+                while (i < text_.size() && (text_[i] == 'l' || text_[i] == 'h' || text_[i] == 'q')) ++i;
+                if (i >= text_.size()) {
+                    setProblem("incomplete argument specifier", start);
+                    return false;
+                }
+                t.kind = TokenKind::Argument;
+                t.text = std::string(1, text_[i++]);
+                if (std::string("@KdiufDUx").find(t.text[0]) == std::string::npos) {
+                    setProblem("unsupported argument specifier %" + t.text, start);
+                    return false;
+                }
+            } else {
+                static const char* operators[] = {"==", "!=", "<>", "<=", "=<", ">=", "=>", "&&", "||", "=", "<", ">", "!"};
+                bool matched = false;
+                for (const char* op : operators) {
+                    std::string_view o(op);
+                    if (text_.substr(i, o.size()) == o) {
+                        t.kind = TokenKind::Operator;
+                        t.text = std::string(o);
+                        i += o.size();
+                        matched = true;
+                        break;
+                    }
+                }
+                if (!matched) {
+                    switch (c) {
+                    case '(': t.kind = TokenKind::LeftParen; break;
+                    case ')': t.kind = TokenKind::RightParen; break;
+                    case '{': t.kind = TokenKind::LeftBrace; break;
+                    case '}': t.kind = TokenKind::RightBrace; break;
+                    case ',': t.kind = TokenKind::Comma; break;
+                    default: setProblem(std::string("unexpected character '") + c + "'", i); return false;
+                    }
+                    t.text = std::string(1, c);
+                    ++i;
+                }
+            }
+            tokens_.push_back(std::move(t));
+        }
+        Token end;
+        end.position = text_.size();
+        tokens_.push_back(end);
+        return true;
+    }
+
+    const Token& peek() const { return tokens_[at_]; }
+    const Token& take() { return tokens_[at_ < tokens_.size() - 1 ? at_++ : at_]; }
+    bool isWord(const Token& t, const char* word) const { return t.kind == TokenKind::Word && upper(t.text) == word; }
+
+    PredicateRef parseOr() {
+        std::vector<PredicateRef> parts{parseAnd()};
+        while (problem_.empty() && (isWord(peek(), "OR") || (peek().kind == TokenKind::Operator && peek().text == "||"))) {
+            take();
+            parts.push_back(parseAnd());
+        }
+        if (!problem_.empty()) return nullptr;
+        return parts.size() == 1 ? parts[0] : Predicate::orPredicate(std::move(parts));
+    }
+
+    PredicateRef parseAnd() {
+        std::vector<PredicateRef> parts{parseNot()};
+        while (problem_.empty() && (isWord(peek(), "AND") || (peek().kind == TokenKind::Operator && peek().text == "&&"))) {
+            take();
+            parts.push_back(parseNot());
+        }
+        if (!problem_.empty()) return nullptr;
+        return parts.size() == 1 ? parts[0] : Predicate::andPredicate(std::move(parts));
+    }
+
+    PredicateRef parseNot() {
+        if (isWord(peek(), "NOT") || (peek().kind == TokenKind::Operator && peek().text == "!")) {
+            take();
+            PredicateRef inner = parseNot();
+            return inner ? Predicate::notPredicate(inner) : nullptr;
+        }
+        return parsePrimary();
+    }
+
+    PredicateRef parsePrimary() {
+        const Token& t = peek();
+        if (t.kind == TokenKind::LeftParen) {
+            take();
+            PredicateRef inner = parseOr();
+            if (!problem_.empty()) return nullptr;
+            if (peek().kind != TokenKind::RightParen) {
+                setProblem("missing \")\"", peek().position);
+                return nullptr;
+            }
+            take();
+            return inner;
+        }
+        if (isWord(t, "TRUEPREDICATE")) {
+            take();
+            return Predicate::truePredicate();
+        }
+        if (isWord(t, "FALSEPREDICATE")) {
+            take();
+            return Predicate::falsePredicate();
+        }
+        Expression lhs;
+        if (!parseExpression(lhs)) return nullptr;
+        const Token& opToken = take();
+        Operator op;
+        if (opToken.kind == TokenKind::Operator && (opToken.text == "==" || opToken.text == "=")) op = Operator::Equal;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == "!=" || opToken.text == "<>")) op = Operator::NotEqual;
+        else if (opToken.kind == TokenKind::Operator && opToken.text == "<") op = Operator::Less;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == "<=" || opToken.text == "=<")) op = Operator::LessOrEqual;
+        else if (opToken.kind == TokenKind::Operator && opToken.text == ">") op = Operator::Greater;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == ">=" || opToken.text == "=>")) op = Operator::GreaterOrEqual;
+        else if (isWord(opToken, "IN")) op = Operator::In;
+        else {
+            setProblem(opToken.kind == TokenKind::End ? "missing comparison operator"
+                                                      : "unsupported operator \"" + opToken.text + "\"",
+                       opToken.position);
+            return nullptr;
+        }
+        Expression rhs;
+        if (!parseExpression(rhs)) return nullptr;
+        if (op == Operator::In && rhs.kind == Expression::Kind::Constant && !rhs.constant.isArray() &&
+            !rhs.constant.isSet() && !rhs.constant.isNilOrNull()) {
+            setProblem("IN needs a list on its right side", opToken.position);
+            return nullptr;
+        }
+        return Predicate::comparison(std::move(lhs), op, std::move(rhs));
+    }
+
+    bool nextArgument(core::Value& out, std::size_t position) {
+        if (nextArgument_ >= arguments_.size()) {
+            setProblem("too few arguments for the format", position);
+            return false;
+        }
+        out = arguments_[nextArgument_++];
+        return true;
+    }
+
+    bool parseExpression(Expression& out) {
+        const Token& t = take();
+        switch (t.kind) {
+        case TokenKind::Number:
+            out.kind = Expression::Kind::Constant;
+            out.constant = t.number;
+            return true;
+        case TokenKind::String:
+            out.kind = Expression::Kind::Constant;
+            out.constant = core::Value(t.text);
+            return true;
+        case TokenKind::Argument: {
+            core::Value v;
+            if (!nextArgument(v, t.position)) return false;
+            char spec = t.text[0];
+            if (spec == 'K') {
+                if (!v.isString() || v.string().empty()) {
+                    setProblem("%K needs a key path text", t.position);
+                    return false;
+                }
+                out.kind = Expression::Kind::KeyPath;
+                out.keyPath = v.string();
+                return true;
+            }
+            if (spec != '@' && !v.isNumber()) {
+                setProblem(std::string("%") + spec + " needs a number", t.position);
+                return false;
+            }
+            out.kind = Expression::Kind::Constant;
+            if (spec == 'f') out.constant = core::Value(v.doubleValue());
+            else if (spec == '@') out.constant = v.isNull() ? core::Value() : v;
+            else out.constant = core::Value(v.integerValue());
+            return true;
+        }
+        case TokenKind::LeftBrace: {
+            core::Array items;
+            if (peek().kind != TokenKind::RightBrace) {
+                while (true) {
+                    Expression item;
+                    if (!parseExpression(item)) return false;
+                    if (item.kind != Expression::Kind::Constant) {
+                        setProblem("a list holds constants only", t.position);
+                        return false;
+                    }
+                    items.push_back(item.constant);
+                    if (peek().kind == TokenKind::Comma) {
+                        take();
+                        continue;
+                    }
+                    break;
+                }
+            }
+            if (take().kind != TokenKind::RightBrace) {
+                setProblem("missing \"}\"", t.position);
+                return false;
+            }
+            out.kind = Expression::Kind::Constant;
+            out.constant = core::Value(std::move(items));
+            return true;
+        }
+        case TokenKind::Word: {
+            std::string u = upper(t.text);
+            if (u == "NIL" || u == "NULL") {
+                out.kind = Expression::Kind::Constant;
+                out.constant = core::Value();
+                return true;
+            }
+            if (u == "YES" || u == "TRUE" || u == "NO" || u == "FALSE") {
+                out.kind = Expression::Kind::Constant;
+                out.constant = core::Value(u == "YES" || u == "TRUE");
+                return true;
+            }
+            if (u == "SELF") {
+                out.kind = Expression::Kind::Self;
+                return true;
+            }
+            static const char* reserved[] = {"AND", "OR", "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE"};
+            for (const char* r : reserved)
+                if (u == r) {
+                    setProblem("unexpected keyword " + t.text, t.position);
+                    return false;
+                }
+            std::string path = t.text;
+            if (u.rfind("SELF.", 0) == 0) path = path.substr(5);
+            if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string::npos) {
+                setProblem("bad key path \"" + t.text + "\"", t.position);
+                return false;
+            }
+            out.kind = Expression::Kind::KeyPath;
+            out.keyPath = std::move(path);
+            return true;
+        }
+        case TokenKind::End: setProblem("unexpected end of the predicate", t.position); return false;
+        default: setProblem("unexpected \"" + t.text + "\"", t.position); return false;
+        }
+    }
+};
+
+core::Value evaluateExpression(const Expression& e, const core::Value& object) {
+    switch (e.kind) {
+    case Expression::Kind::Constant: return e.constant;
+    case Expression::Kind::Self: return object;
+    case Expression::Kind::KeyPath:
+        try {
+            core::Value v = core::valueForKeyPath(object, e.keyPath);
+            return v.isNull() ? core::Value() : v;
+        } catch (const core::UndefinedKeyError&) {
+            return core::Value();
+        }
+    }
+    return core::Value();
+}
+
+bool comparable(const core::Value& a, const core::Value& b) {
+    return (a.isNumber() && b.isNumber()) || (a.isString() && b.isString()) || (a.isDate() && b.isDate());
+}
+
+bool contains(const core::Value& collection, const core::Value& v) {
+    if (v.isNil()) return false;
+    const std::vector<core::Value>* items = nullptr;
+    if (collection.isArray()) items = &collection.array();
+    else if (collection.isSet()) items = &collection.set().values();
+    if (!items) return false;
+    for (const core::Value& item : *items)
+        if (predicateValuesEqual(item, v)) return true;
+    return false;
+}
+
+std::string describe(const Expression& e) {
+    switch (e.kind) {
+    case Expression::Kind::KeyPath: return e.keyPath;
+    case Expression::Kind::Self: return "SELF";
+    case Expression::Kind::Constant:
+        if (e.constant.isNil()) return "nil";
+        if (e.constant.isString()) return "\"" + e.constant.string() + "\"";
+        if (e.constant.isBool()) return e.constant.boolValue() ? "YES" : "NO";
+        if (e.constant.isArray() || e.constant.isSet()) {
+            std::string s = "{";
+            const auto& items = e.constant.isArray() ? e.constant.array() : e.constant.set().values();
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                Expression item;
+                item.constant = items[i];
+                s += (i ? ", " : "") + describe(item);
+            }
+            return s + "}";
+        }
+        if (auto* object = dynamic_cast<ManagedObject*>(e.constant.isObject() ? e.constant.object().get() : nullptr))
+            return object->objectID().URIRepresentation();
+        return e.constant.description();
+    }
+    return "";
+}
+
+const char* operatorText(Operator op) {
+    switch (op) {
+    case Operator::Equal: return "==";
+    case Operator::NotEqual: return "!=";
+    case Operator::Less: return "<";
+    case Operator::LessOrEqual: return "<=";
+    case Operator::Greater: return ">";
+    case Operator::GreaterOrEqual: return ">=";
+    case Operator::In: return "IN";
+    }
+    return "?";
+}
+
+// The attribute a key path ends in, or null when it ends in a relationship;
+// false with *error when the path does not exist on `entity`.
+bool resolveKeyPath(const EntityDescription& entity, const std::string& keyPath, const AttributeDescription*& attribute,
+                    core::ErrorPtr* error) {
+    const EntityDescription* e = &entity;
+    attribute = nullptr;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = keyPath.find('.', start);
+        std::string_view key = std::string_view(keyPath).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        bool last = dot == std::string::npos;
+        if (const AttributeDescription* a = e->attributeNamed(key)) {
+            if (!last) return fail(error, makeError(UnknownKeyError, "the key path \"" + keyPath + "\" goes on past the attribute " + std::string(key)));
+            if (!a->isStored()) return fail(error, makeError(UnknownKeyError, "the attribute " + std::string(key) + " is not stored and cannot be fetched by"));
+            attribute = a;
+            return true;
+        }
+        const RelationshipDescription* r = e->relationshipNamed(key);
+        if (!r) return fail(error, makeError(UnknownKeyError, "entity " + e->name() + " has no key \"" + std::string(key) + "\" (in \"" + keyPath + "\")"));
+        if (r->isToMany())
+            return fail(error, makeError(InvalidPredicateError, "the key path \"" + keyPath + "\" crosses the to-many relationship " + r->name()));
+        if (last) return true;
+        e = &r->destinationEntity();
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
+    if (a.isObject() && b.isObject()) {
+        auto* x = dynamic_cast<const ManagedObject*>(a.object().get());
+        auto* y = dynamic_cast<const ManagedObject*>(b.object().get());
+        if (x && y) return x == y || x->objectID() == y->objectID();
+    }
+    if (a.isNilOrNull() || b.isNilOrNull()) return a.isNilOrNull() && b.isNilOrNull();
+    return a.isEqual(b);
+}
+
+PredicateRef Predicate::withFormat(std::string_view format, const core::Array& arguments, core::ErrorPtr* error) {
+    Parser parser(format, arguments);
+    return parser.parse(error);
+}
+
+PredicateRef Predicate::withFormat(std::string_view format, std::initializer_list<core::Value> arguments) {
+    core::ErrorPtr error;
+    PredicateRef p = withFormat(format, core::Array(arguments), &error);
+    CORE_ASSERT(p, "%s", error ? error->localizedDescription().c_str() : "bad predicate");
+    return p;
+}
+
+PredicateRef Predicate::truePredicate() {
+    static PredicateRef p = std::make_shared<Predicate>();
+    return p;
+}
+
+PredicateRef Predicate::falsePredicate() {
+    static PredicateRef p = [] {
+        auto f = std::make_shared<Predicate>();
+        f->kind_ = Kind::False;
+        return f;
+    }();
+    return p;
+}
+
+PredicateRef Predicate::comparison(Expression lhs, Operator op, Expression rhs) {
+    auto p = std::make_shared<Predicate>();
+    p->kind_ = Kind::Comparison;
+    p->op_ = op;
+    p->lhs_ = std::move(lhs);
+    p->rhs_ = std::move(rhs);
+    return p;
+}
+
+PredicateRef Predicate::andPredicate(std::vector<PredicateRef> subpredicates) {
+    auto p = std::make_shared<Predicate>();
+    p->kind_ = Kind::And;
+    p->subpredicates_ = std::move(subpredicates);
+    return p;
+}
+
+PredicateRef Predicate::orPredicate(std::vector<PredicateRef> subpredicates) {
+    auto p = std::make_shared<Predicate>();
+    p->kind_ = Kind::Or;
+    p->subpredicates_ = std::move(subpredicates);
+    return p;
+}
+
+PredicateRef Predicate::notPredicate(PredicateRef subpredicate) {
+    auto p = std::make_shared<Predicate>();
+    p->kind_ = Kind::Not;
+    p->subpredicates_ = {std::move(subpredicate)};
+    return p;
+}
+
+bool Predicate::evaluateWithObject(const core::Value& object) const {
+    switch (kind_) {
+    case Kind::True: return true;
+    case Kind::False: return false;
+    case Kind::And:
+        for (const auto& p : subpredicates_)
+            if (!p->evaluateWithObject(object)) return false;
+        return true;
+    case Kind::Or:
+        for (const auto& p : subpredicates_)
+            if (p->evaluateWithObject(object)) return true;
+        return false;
+    case Kind::Not: return !subpredicates_[0]->evaluateWithObject(object);
+    case Kind::Comparison: break;
+    }
+    core::Value l = evaluateExpression(lhs_, object);
+    core::Value r = evaluateExpression(rhs_, object);
+    switch (op_) {
+    case Operator::Equal: return predicateValuesEqual(l, r);
+    case Operator::NotEqual: return !predicateValuesEqual(l, r);
+    case Operator::In: return contains(r, l);
+    default: break;
+    }
+    // Ordering needs two values of one kind; anything else (nil included) is false.
+    if (!comparable(l, r)) return false;
+    int c = l.compare(r);
+    switch (op_) {
+    case Operator::Less: return c < 0;
+    case Operator::LessOrEqual: return c <= 0;
+    case Operator::Greater: return c > 0;
+    case Operator::GreaterOrEqual: return c >= 0;
+    default: return false;
+    }
+}
+
+PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const {
+    switch (kind_) {
+    case Kind::True:
+    case Kind::False: return truePredicate()->kind_ == kind_ ? truePredicate() : falsePredicate();
+    case Kind::And:
+    case Kind::Or:
+    case Kind::Not: {
+        std::vector<PredicateRef> parts;
+        for (const auto& p : subpredicates_) {
+            PredicateRef r = p->resolvedForEntity(entity, error);
+            if (!r) return nullptr;
+            parts.push_back(std::move(r));
+        }
+        auto copy = std::make_shared<Predicate>(*this);
+        copy->subpredicates_ = std::move(parts);
+        return copy;
+    }
+    case Kind::Comparison: break;
+    }
+    auto copy = std::make_shared<Predicate>(*this);
+    const AttributeDescription* lhsAttribute = nullptr;
+    const AttributeDescription* rhsAttribute = nullptr;
+    if (lhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, lhs_.keyPath, lhsAttribute, error)) return nullptr;
+    if (rhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, rhs_.keyPath, rhsAttribute, error)) return nullptr;
+    if (op_ == Operator::In && rhs_.kind != Expression::Kind::Constant) {
+        fail(error, makeError(InvalidPredicateError, "IN over a key path is not supported: " + predicateFormat()));
+        return nullptr;
+    }
+    auto coerceInto = [](Expression& constant, const AttributeDescription* attribute) {
+        if (!attribute || constant.kind != Expression::Kind::Constant) return;
+        if (constant.constant.isArray() || constant.constant.isSet()) {
+            core::Array items;
+            const auto& source = constant.constant.isArray() ? constant.constant.array() : constant.constant.set().values();
+            for (const core::Value& v : source) items.push_back(attribute->coerce(v));
+            constant.constant = core::Value(std::move(items));
+        } else {
+            constant.constant = attribute->coerce(constant.constant);
+        }
+    };
+    coerceInto(copy->rhs_, lhsAttribute);
+    coerceInto(copy->lhs_, rhsAttribute);
+    return copy;
+}
+
+std::string Predicate::predicateFormat() const {
+    switch (kind_) {
+    case Kind::True: return "TRUEPREDICATE";
+    case Kind::False: return "FALSEPREDICATE";
+    case Kind::Not: return "NOT (" + subpredicates_[0]->predicateFormat() + ")";
+    case Kind::And:
+    case Kind::Or: {
+        std::string s;
+        for (std::size_t i = 0; i < subpredicates_.size(); ++i) {
+            if (i) s += kind_ == Kind::And ? " AND " : " OR ";
+            const auto& p = subpredicates_[i];
+            bool group = p->kind_ == Kind::And || p->kind_ == Kind::Or;
+            s += group ? "(" + p->predicateFormat() + ")" : p->predicateFormat();
+        }
+        return s;
+    }
+    case Kind::Comparison: return describe(lhs_) + " " + operatorText(op_) + " " + describe(rhs_);
+    }
+    return "";
+}
+
+}  // namespace store

@@ -1,0 +1,56 @@
+#pragma once
+// store::SQLiteStatement: one prepared SQLite statement. Values are only ever
+// bound as parameters, never written into the SQL text. Statements are made
+// and cached by SQLiteDatabase; a statement is reset (and its bindings
+// cleared) by the database before it is handed out again.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Value.h"
+
+struct sqlite3_stmt;
+
+namespace store {
+
+class SQLiteStatement {
+public:
+    explicit SQLiteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    // Parameters count from 1, as in SQLite.
+    void bindNull(int index);
+    void bindInteger(int index, std::int64_t value);
+    void bindDouble(int index, double value);
+    void bindText(int index, std::string_view text);
+    void bindBlob(int index, const void* bytes, std::size_t size);
+    // Binds a plain value by its kind: numbers as integers or reals, dates as
+    // seconds since 1970, URLs as their text, data as a blob. Collections and
+    // objects cannot be bound; callers convert them first.
+    void bind(int index, const core::Value& value);
+
+    // One step: true while a row is ready, false when done. A failure sets
+    // the result code, which `succeeded` then reports.
+    bool step();
+    bool succeeded() const noexcept;
+    int resultCode() const noexcept { return resultCode_; }
+    void reset();
+
+    int columnCount() const;
+    bool columnIsNull(int column) const;
+    std::int64_t columnInteger(int column) const;
+    double columnDouble(int column) const;
+    std::string columnText(int column) const;
+    core::Data columnBlob(int column) const;
+
+    sqlite3_stmt* handle() const noexcept { return statement_; }
+
+private:
+    sqlite3_stmt* statement_;
+    int resultCode_ = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,258 @@
+// Store format history (PRAGMA user_version):
+//
+//   0  an empty file: nothing written yet.
+//   1  one table per entity tree, named after the root entity: "_pk" (the
+//      row key), "_entity" (the entity code, from "_entities"), "_version"
+//      (bumped on every update), then one column per stored attribute and
+//      per to-one relationship of every entity in the tree (plus
+//      "<relationship>_entity" when the destination has sub-entities).
+//      Many-to-many, inverse-less to-many and ordered to-many relationships
+//      live in "_join_<Entity>_<relationship>" tables (source, target,
+//      position). "_entities" maps entity names to codes.
+//
+// Lightweight migration adds entities, attributes and relationships to a
+// version-1 file. Anything else (an attribute that changed its kind, an
+// entity that moved to another tree) cannot be migrated: the caller removes
+// the file and starts anew, as the store is a cache of the web services.
+
+#include "platform/store/StoreSchema.h"
+
+#include <map>
+#include <set>
+
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/SQLiteDatabase.h"
+#include "platform/store/StoreError.h"
+
+namespace store {
+
+namespace {
+
+// Write-ahead logging: readers never block the writer, and a process killed
+// in the middle of a save leaves the last committed state behind.
+constexpr const char* JournalModePragma = "PRAGMA journal_mode=WAL";
+// NORMAL is durable across a crash of the application in WAL mode; only a
+// power loss may drop the last commits. The store is a cache of what the web
+// services said, so that is the right trade for one sync less per save.
+constexpr const char* SynchronousPragma = "PRAGMA synchronous=NORMAL";
+// The store keeps to-one keys and join rows consistent when rows go away
+// (ON DELETE SET NULL / CASCADE on every reference).
+constexpr const char* ForeignKeysPragma = "PRAGMA foreign_keys=ON";
+// A second connection to the same file (another coordinator) waits for the
+// writer instead of failing at once.
+constexpr const char* BusyTimeoutPragma = "PRAGMA busy_timeout=5000";
+
+constexpr const char* ReadFormatVersionSQL = "PRAGMA user_version";
+constexpr const char* CountTablesSQL = "SELECT count(*) FROM sqlite_schema WHERE type = 'table'";
+constexpr const char* TableExistsSQL = "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?";
+constexpr const char* TableColumnsSQL = "SELECT name, type FROM pragma_table_info(?) ORDER BY cid";
+constexpr const char* CreateEntitiesTableSQL =
+    "CREATE TABLE \"_entities\" (\"code\" INTEGER PRIMARY KEY, \"name\" TEXT NOT NULL UNIQUE, \"root\" TEXT NOT NULL)";
+constexpr const char* ReadEntitiesSQL = "SELECT code, name, root FROM \"_entities\" ORDER BY code";
+constexpr const char* InsertEntitySQL = "INSERT INTO \"_entities\" (code, name, root) VALUES (?, ?, ?)";
+constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
+constexpr const char* CommitSQL = "COMMIT";
+constexpr const char* RollbackSQL = "ROLLBACK";
+
+struct Column {
+    std::string name;
+    std::string type;
+    std::string references;  // the referenced table, for key columns
+};
+
+std::vector<Column> columnsOfTree(const EntityDescription& root) {
+    std::vector<Column> columns;
+    for (const EntityDescription* e : root.selfAndDescendants()) {
+        for (const AttributeDescription* a : e->attributes())
+            if (&a->entity() == e && a->isStored()) columns.push_back({a->columnName(), StoreSchema::columnType(a->attributeType()), ""});
+        for (const RelationshipDescription* r : e->relationships()) {
+            if (&r->entity() != e || r->storage() != RelationshipStorage::ForeignKey) continue;
+            columns.push_back({r->columnName(), "INTEGER", r->destinationEntity().rootEntity().name()});
+            if (!r->entityColumnName().empty()) columns.push_back({r->entityColumnName(), "INTEGER", ""});
+        }
+    }
+    return columns;
+}
+
+std::string columnDefinition(const Column& c) {
+    std::string s = StoreSchema::quote(c.name) + " " + c.type;
+    if (!c.references.empty())
+        s += " REFERENCES " + StoreSchema::quote(c.references) + "(\"_pk\") ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED";
+    return s;
+}
+
+std::vector<std::string> indexStatements(const EntityDescription& root) {
+    std::vector<std::string> out;
+    std::string table = StoreSchema::quote(root.name());
+    auto add = [&](const std::string& column) {
+        out.push_back("CREATE INDEX IF NOT EXISTS " + StoreSchema::quote(root.name() + "_" + column + "_index") + " ON " +
+                      table + " (" + StoreSchema::quote(column) + ")");
+    };
+    for (const EntityDescription* e : root.selfAndDescendants()) {
+        for (const AttributeDescription* a : e->attributes())
+            if (&a->entity() == e && a->isStored() && a->isIndexed()) add(a->columnName());
+        for (const RelationshipDescription* r : e->relationships())
+            if (&r->entity() == e && r->storage() == RelationshipStorage::ForeignKey) add(r->columnName());
+    }
+    if (root.selfAndDescendants().size() > 1) add("_entity");
+    return out;
+}
+
+bool tableExists(SQLiteDatabase& db, const std::string& name, bool& exists, core::ErrorPtr* error) {
+    SQLiteStatement* s = db.statement(TableExistsSQL, error);
+    if (!s) return false;
+    s->bindText(1, name);
+    exists = s->step() && s->columnInteger(0) > 0;
+    s->reset();
+    return true;
+}
+
+core::ErrorPtr migrationError(const std::string& what) {
+    return makeError(StoreMigrationError, "the store cannot be carried over to the model: " + what);
+}
+
+}  // namespace
+
+std::string StoreSchema::quote(std::string_view identifier) {
+    std::string s = "\"";
+    for (char c : identifier) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    return s + "\"";
+}
+
+const char* StoreSchema::columnType(AttributeType type) {
+    switch (type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean: return "INTEGER";
+    case AttributeType::Decimal:
+    case AttributeType::Double:
+    case AttributeType::Float:
+    case AttributeType::Date: return "REAL";
+    case AttributeType::String: return "TEXT";
+    default: return "BLOB";
+    }
+}
+
+bool StoreSchema::configure(SQLiteDatabase& db, core::ErrorPtr* error) {
+    for (const char* pragma : {BusyTimeoutPragma, JournalModePragma, SynchronousPragma, ForeignKeysPragma})
+        if (!db.execute(pragma, error)) return false;
+    return true;
+}
+
+bool StoreSchema::prepare(SQLiteDatabase& db, const ManagedObjectModel& model, bool migrate,
+                          std::vector<std::int64_t>& entityCodes, core::ErrorPtr* error) {
+    std::int64_t format = 0, tables = 0;
+    if (!db.queryInteger(ReadFormatVersionSQL, format, error) || !db.queryInteger(CountTablesSQL, tables, error)) return false;
+    if (format > CurrentFormatVersion)
+        return fail(error, makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
+    if (format == 0 && tables > 0)
+        return fail(error, makeError(StoreOpenError, "the file is an SQLite database but not a store"));
+    if (!db.execute(BeginImmediateSQL, error)) return false;
+    auto rollback = [&](core::ErrorPtr e) {
+        db.execute(RollbackSQL, nullptr);
+        return fail(error, std::move(e));
+    };
+    core::ErrorPtr e;
+    bool fresh = format == 0;
+    bool migrated = false;
+    if (fresh && !db.execute(CreateEntitiesTableSQL, &e)) return rollback(e);
+
+    // Entity codes: existing names keep theirs, new entities get the next ones.
+    std::map<std::string, std::pair<std::int64_t, std::string>> known;
+    std::int64_t nextCode = 1;
+    {
+        SQLiteStatement* s = db.statement(ReadEntitiesSQL, &e);
+        if (!s) return rollback(e);
+        while (s->step()) {
+            known[s->columnText(1)] = {s->columnInteger(0), s->columnText(2)};
+            nextCode = std::max(nextCode, s->columnInteger(0) + 1);
+        }
+        if (!s->succeeded()) return rollback(db.lastError("cannot read the store's entities", StoreOpenError));
+    }
+    entityCodes.assign(model.entities().size(), 0);
+    for (const EntityDescription* entity : model.entities()) {
+        auto found = known.find(entity->name());
+        if (found != known.end()) {
+            if (found->second.second != entity->rootEntity().name())
+                return rollback(migrationError("entity " + entity->name() + " moved from the tree of " + found->second.second));
+            entityCodes[entity->index()] = found->second.first;
+            continue;
+        }
+        if (!fresh) migrated = true;
+        SQLiteStatement* s = db.statement(InsertEntitySQL, &e);
+        if (!s) return rollback(e);
+        s->bindInteger(1, nextCode);
+        s->bindText(2, entity->name());
+        s->bindText(3, entity->rootEntity().name());
+        s->step();
+        if (!s->succeeded()) return rollback(db.lastError("cannot record an entity", StoreIOError));
+        entityCodes[entity->index()] = nextCode++;
+    }
+
+    for (const EntityDescription* root : model.entities()) {
+        if (root->superentity()) continue;
+        std::vector<Column> columns = columnsOfTree(*root);
+        bool exists = false;
+        if (!tableExists(db, root->name(), exists, &e)) return rollback(e);
+        if (!exists) {
+            if (!fresh) migrated = true;
+            std::string sql = "CREATE TABLE " + quote(root->name()) +
+                              " (\"_pk\" INTEGER PRIMARY KEY, \"_entity\" INTEGER NOT NULL, \"_version\" INTEGER NOT NULL DEFAULT 1";
+            for (const Column& c : columns) sql += ", " + columnDefinition(c);
+            sql += ")";
+            if (!db.execute(sql, &e)) return rollback(e);
+        } else {
+            std::map<std::string, std::string> present;
+            SQLiteStatement* s = db.statement(TableColumnsSQL, &e);
+            if (!s) return rollback(e);
+            s->bindText(1, root->name());
+            while (s->step()) present[s->columnText(0)] = s->columnText(1);
+            for (const Column& c : columns) {
+                auto found = present.find(c.name);
+                if (found == present.end()) {
+                    migrated = true;
+                    if (!db.execute("ALTER TABLE " + quote(root->name()) + " ADD COLUMN " + columnDefinition(c), &e))
+                        return rollback(e);
+                } else if (found->second != c.type) {
+                    return rollback(migrationError("column " + root->name() + "." + c.name + " holds " + found->second +
+                                                   ", the model wants " + c.type));
+                }
+            }
+        }
+        for (const std::string& sql : indexStatements(*root))
+            if (!db.execute(sql, &e)) return rollback(e);
+    }
+
+    std::set<std::string> joinTables;
+    for (const EntityDescription* entity : model.entities()) {
+        for (const RelationshipDescription* r : entity->relationships()) {
+            if (&r->entity() != entity || r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
+            if (!joinTables.insert(r->joinTableName()).second) continue;
+            bool exists = false;
+            if (!tableExists(db, r->joinTableName(), exists, &e)) return rollback(e);
+            if (exists) continue;
+            if (!fresh) migrated = true;
+            std::string table = quote(r->joinTableName());
+            std::string sql = "CREATE TABLE " + table + " (\"source\" INTEGER NOT NULL REFERENCES " +
+                              quote(r->entity().rootEntity().name()) +
+                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"target\" INTEGER NOT NULL REFERENCES " +
+                              quote(r->destinationEntity().rootEntity().name()) +
+                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"position\" INTEGER NOT NULL DEFAULT 0, "
+                              "PRIMARY KEY (\"source\", \"target\")) WITHOUT ROWID";
+            if (!db.execute(sql, &e)) return rollback(e);
+            if (!db.execute("CREATE INDEX " + quote(r->joinTableName() + "_target_index") + " ON " + table + " (\"target\")", &e))
+                return rollback(e);
+        }
+    }
+
+    if (migrated && !migrate) return rollback(migrationError("the model adds to the store, and migration is off"));
+    if (!db.execute("PRAGMA user_version=" + std::to_string(CurrentFormatVersion), &e)) return rollback(e);
+    if (!db.execute(CommitSQL, &e)) return rollback(e);
+    return true;
+}
+
+}  // namespace store
