@@ -457,17 +457,19 @@ void Value::describeInto(std::string& out, int indent) const {
 static constexpr std::size_t kIndexThreshold = 12;
 
 struct Dictionary::Index {
-    std::unordered_map<std::string_view, std::size_t> byString;
+    std::unordered_multimap<std::size_t, std::size_t> byStringHash;  // hash of the key text -> entry
 };
+
+static std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) set(e.first, e.second);
 }
-Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_) {}
+Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_), index_(other.index_) {}
 Dictionary& Dictionary::operator=(const Dictionary& other) {
     if (this != &other) {
         entries_ = other.entries_;
-        index_.reset();
+        index_ = other.index_;  // an index is never changed in place once shared (see appendUnchecked)
     }
     return *this;
 }
@@ -475,20 +477,26 @@ Dictionary::~Dictionary() = default;
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
 
-void Dictionary::buildIndex() const {
+void Dictionary::rebuildIndex() {
+    if (entries_.size() <= kIndexThreshold) {
+        index_.reset();
+        return;
+    }
     auto index = std::make_shared<Index>();
-    index->byString.reserve(entries_.size() * 2);
+    index->byStringHash.reserve(entries_.size() * 2);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].first.isString()) index->byString.emplace(entries_[i].first.string(), i);
+        if (entries_[i].first.isString()) index->byStringHash.emplace(keyHash(entries_[i].first.string()), i);
     }
     index_ = std::move(index);
 }
 
 std::size_t Dictionary::find(std::string_view key) const {
-    if (entries_.size() > kIndexThreshold) {
-        if (!index_) buildIndex();
-        auto it = index_->byString.find(key);
-        return it == index_->byString.end() ? npos : it->second;
+    if (index_) {
+        auto [first, last] = index_->byStringHash.equal_range(keyHash(key));
+        for (auto it = first; it != last; ++it) {
+            if (entries_[it->second].first.string() == key) return it->second;
+        }
+        return npos;
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Value& k = entries_[i].first;
@@ -530,17 +538,21 @@ void Dictionary::set(Value key, Value value) {
 
 void Dictionary::appendUnchecked(Value key, Value value) {
     entries_.emplace_back(std::move(key), std::move(value));
-    if (index_) {
-        // The string_view keys point into the entries, which may have moved.
-        index_.reset();
+    if (!index_) {
+        if (entries_.size() > kIndexThreshold) rebuildIndex();
+        return;
     }
+    // A copy may share this index: give this dictionary its own before changing it.
+    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+    const Value& k = entries_.back().first;
+    if (k.isString()) index_->byStringHash.emplace(keyHash(k.string()), entries_.size() - 1);
 }
 
 bool Dictionary::remove(const Value& key) {
     std::size_t i = find(key);
     if (i == npos) return false;
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    index_.reset();
+    rebuildIndex();
     return true;
 }
 
@@ -585,11 +597,11 @@ struct Set::Index {
 Set::Set(std::initializer_list<Value> values) {
     for (const auto& v : values) insert(v);
 }
-Set::Set(const Set& other) : values_(other.values_) {}
+Set::Set(const Set& other) : values_(other.values_), index_(other.index_) {}
 Set& Set::operator=(const Set& other) {
     if (this != &other) {
         values_ = other.values_;
-        index_.reset();
+        index_ = other.index_;
     }
     return *this;
 }
@@ -597,12 +609,19 @@ Set::~Set() = default;
 Set::Set(Set&&) noexcept = default;
 Set& Set::operator=(Set&&) noexcept = default;
 
+void Set::rebuildIndex() {
+    if (values_.size() <= kSetIndexThreshold) {
+        index_.reset();
+        return;
+    }
+    auto index = std::make_shared<Index>();
+    index->byHash.reserve(values_.size() * 2);
+    for (std::size_t i = 0; i < values_.size(); ++i) index->byHash.emplace(values_[i].hash(), i);
+    index_ = std::move(index);
+}
+
 std::size_t Set::find(const Value& v) const {
-    if (values_.size() > kSetIndexThreshold) {
-        if (!index_) {
-            index_ = std::make_shared<Index>();
-            for (std::size_t i = 0; i < values_.size(); ++i) index_->byHash.emplace(values_[i].hash(), i);
-        }
+    if (index_) {
         auto [first, last] = index_->byHash.equal_range(v.hash());
         for (auto it = first; it != last; ++it)
             if (values_[it->second].isEqual(v)) return it->second;
@@ -617,8 +636,13 @@ bool Set::contains(const Value& v) const { return find(v) != Dictionary::npos; }
 
 bool Set::insert(Value v) {
     if (v.isNil() || contains(v)) return false;
-    if (index_) index_->byHash.emplace(v.hash(), values_.size());
     values_.push_back(std::move(v));
+    if (!index_) {
+        if (values_.size() > kSetIndexThreshold) rebuildIndex();
+        return true;
+    }
+    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+    index_->byHash.emplace(values_.back().hash(), values_.size() - 1);
     return true;
 }
 
@@ -626,7 +650,7 @@ bool Set::remove(const Value& v) {
     std::size_t i = find(v);
     if (i == Dictionary::npos) return false;
     values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
-    index_.reset();
+    rebuildIndex();
     return true;
 }
 

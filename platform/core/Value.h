@@ -217,10 +217,13 @@ public:
     std::size_t find(const std::string& key) const { return find(std::string_view(key)); }
 
 private:
+    // Larger dictionaries index their string keys by hash. The index is kept
+    // up to date by the mutating calls only, so that reads never write and a
+    // dictionary can be read from several threads at once.
     struct Index;
     std::vector<Entry> entries_;
-    mutable std::shared_ptr<Index> index_;  // built on demand for larger dictionaries; never shared between copies
-    void buildIndex() const;
+    std::shared_ptr<Index> index_;
+    void rebuildIndex();
 };
 
 // A set of distinct values (by isEqual), iterated in insertion order.
@@ -244,9 +247,10 @@ public:
     bool operator==(const Set& other) const;
 
 private:
-    struct Index;
+    struct Index;  // hash buckets of larger sets, kept up to date by the mutating calls only
     std::vector<Value> values_;
-    mutable std::shared_ptr<Index> index_;  // hash buckets, built on demand for larger sets; never shared
+    std::shared_ptr<Index> index_;
+    void rebuildIndex();
     std::size_t find(const Value& v) const;
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/core/Decimal.h"
 #include "platform/core/Error.h"
 #include "platform/core/URL.h"
@@ -154,6 +157,37 @@ TEST(Error, DescribesItself) {
     EXPECT_TRUE(e->is("diz.brivo.api", 3));
     auto bare = core::Error::make("todo http error", 1);
     EXPECT_NE(bare->localizedDescription().find("todo http error error 1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Decoded answers are read from several threads at once: reading a large
+// dictionary or set must never write to it.
+TEST(Value, LargeCollectionsCanBeReadFromManyThreadsAtOnce) {
+    Dictionary d;
+    core::Set s;
+    for (int i = 0; i < 200; ++i) {
+        d.set(Value("key" + std::to_string(i)), Value(i));
+        s.insert(Value(i));
+    }
+    const Value shared(d), sharedSet(s);
+    std::vector<std::thread> readers;
+    std::atomic<int> found{0};
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (shared["key" + std::to_string(i)] == Value(i) && sharedSet.set().contains(Value(i))) ++found;
+            }
+        });
+    }
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(found.load(), 800);
+    Value copy = shared;
+    copy.mutableDictionary().set(Value("key5"), Value());
+    EXPECT_EQ(copy["key150"], Value(150)) << "the copy's index follows its removal";
+    EXPECT_EQ(shared["key5"], Value(5)) << "the original keeps its entry";
 }
 
 }  // namespace
