@@ -1,0 +1,414 @@
+#include "platform/net/HTTPFetcher.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/CurlMulti.h"
+#include "platform/net/FetcherAuthorizer.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/URLError.h"
+
+namespace net {
+
+CORE_DEFINE_CLASS(HTTPFetcher, core::Object)
+
+namespace {
+
+std::vector<std::string>& connectToEntries() {
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A header field that holds a line break or a NUL would let a value smuggle
+// further fields (or a second request) onto the wire: such fields are dropped.
+bool isSafeHeaderText(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool isHTTPScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+int effectivePort(const core::URL& url) {
+    if (auto port = url.port())
+        return *port;
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+bool sameOrigin(const core::URL& a, const core::URL& b) {
+    return a.scheme() == b.scheme() && HTTPHeaders::namesEqual(a.host(), b.host()) &&
+           effectivePort(a) == effectivePort(b);
+}
+
+core::ErrorPtr transportError(long code, std::string description, const core::URL& url, std::string detail = {}) {
+    core::Dictionary userInfo;
+    userInfo.set(core::Error::LocalizedDescriptionKey, std::move(description));
+    userInfo.set(URLErrorFailingURLStringKey, url.absoluteString());
+    if (!detail.empty())
+        userInfo.set("NSDebugDescription", std::move(detail));
+    return core::Error::make(URLErrorDomain, code, std::move(userInfo));
+}
+
+core::ErrorPtr errorForCurlCode(CURLcode code, const char* detail, const core::URL& url) {
+    std::string text = detail && *detail ? detail : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return transportError(URLErrorTimedOut, "The request timed out.", url, text);
+    case CURLE_COULDNT_CONNECT:
+        return transportError(URLErrorCannotConnectToHost, "Could not connect to the server.", url, text);
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return transportError(URLErrorCannotFindHost, "A server with the specified hostname could not be found.",
+                              url, text);
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url, text);
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return transportError(URLErrorBadServerResponse, "The server sent an answer that cannot be read.", url,
+                              text);
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return transportError(URLErrorServerCertificateUntrusted, "The certificate for this server is invalid.",
+                              url, text);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return transportError(URLErrorSecureConnectionFailed, "A secure connection to the server cannot be made.",
+                              url, text);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return transportError(URLErrorUnsupportedURL, "unsupported URL", url, text);
+    case CURLE_URL_MALFORMAT:
+        return transportError(URLErrorBadURL, "bad URL", url, text);
+    default:
+        return transportError(URLErrorUnknown, text, url);
+    }
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userp);
+size_t onHeader(char* data, size_t size, size_t count, void* userp);
+
+}  // namespace
+
+// One request on the wire: one easy handle and what it has received. A
+// redirect makes a new one.
+struct HTTPFetcher::Transfer {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    curl_slist* connectTo = nullptr;
+    core::Data body;
+    HTTPHeaders responseHeaders;
+    bool setCookie = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    Transfer() : easy(curl_easy_init()) {}
+    ~Transfer() {
+        if (easy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(connectTo);
+    }
+};
+
+namespace {
+
+size_t onBody(char* data, size_t size, size_t count, void* userp) {
+    auto* transfer = static_cast<HTTPFetcher::Transfer*>(userp);
+    transfer->body.insert(transfer->body.end(), data, data + size * count);
+    return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* userp) {
+    auto* transfer = static_cast<HTTPFetcher::Transfer*>(userp);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new answer begins (after an interim "100 Continue"): only the
+        // last answer's fields count.
+        transfer->responseHeaders.clear();
+        return size * count;
+    }
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos)
+        return size * count;
+    std::string_view name = trimmed(line.substr(0, colon));
+    std::string_view value = trimmed(line.substr(colon + 1));
+    if (!name.empty()) {
+        transfer->responseHeaders.add(name, value);
+        if (HTTPHeaders::namesEqual(name, "Set-Cookie"))
+            transfer->setCookie = true;
+    }
+    return size * count;
+}
+
+}  // namespace
+
+HTTPFetcher::HTTPFetcher() : request_(std::make_shared<URLRequest>()) {}
+
+HTTPFetcher::HTTPFetcher(const URLRequest& request) : request_(request.copy()) {}
+
+HTTPFetcher::~HTTPFetcher() {
+    // Only reached when no fetch is under way (a fetch holds its fetcher),
+    // or at the end of the process.
+    transfer_.reset();
+}
+
+core::Ref<HTTPFetcher> HTTPFetcher::fetcherWithRequest(const URLRequest& request) {
+    return std::make_shared<HTTPFetcher>(request);
+}
+
+void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) {
+    authorizer_ = std::move(authorizer);
+}
+
+void HTTPFetcher::setConnectTo(std::vector<std::string> entries) {
+    connectToEntries() = std::move(entries);
+}
+
+bool HTTPFetcher::isFetching() const noexcept {
+    return state_ == State::Authorizing || state_ == State::Sending;
+}
+
+bool HTTPFetcher::beginFetch(Completion completion) {
+    if (state_ != State::Idle)
+        return false;
+    self_ = std::dynamic_pointer_cast<HTTPFetcher>(weak_from_this().lock());
+    CORE_ASSERT(self_, "an HTTP fetcher must be owned through a core::Ref");
+    completion_ = std::move(completion);
+    busy_ = std::make_shared<core::RunLoop::PendingWork>();
+    double timeout = request_->timeoutInterval() > 0 ? request_->timeoutInterval() : URLRequest::DefaultTimeoutInterval;
+    deadline_ = monotonicSeconds() + timeout;
+    starting_ = true;
+    if (authorizer_ && !authorizer_->isAuthorizedRequest(*request_)) {
+        state_ = State::Authorizing;
+        std::weak_ptr<HTTPFetcher> weak = self_;
+        authorizer_->authorizeRequest(request_, [weak](core::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || self->state_ != State::Authorizing)
+                return;
+            if (error)
+                self->finish({}, std::move(error));
+            else
+                self->send();
+        });
+    } else {
+        send();
+    }
+    starting_ = false;
+    return true;
+}
+
+void HTTPFetcher::stopFetching() {
+    if (!isFetching())
+        return;
+    if (state_ == State::Authorizing && authorizer_)
+        authorizer_->stopAuthorization();
+    state_ = State::Stopped;
+    cleanUpTransfer();
+    completion_ = nullptr;
+    busy_.reset();
+    auto keepAlive = std::move(self_);  // released when this call returns
+}
+
+void HTTPFetcher::cleanUpTransfer() {
+    if (!transfer_)
+        return;
+    CurlMulti::shared().remove(transfer_->easy);
+    transfer_.reset();
+}
+
+void HTTPFetcher::send() {
+    state_ = State::Sending;
+    const URLRequest& request = *request_;
+    const core::URL& url = request.url();
+    if (url.isEmpty()) {
+        finish({}, transportError(URLErrorBadURL, "bad URL", url));
+        return;
+    }
+    if (!isHTTPScheme(url.scheme())) {
+        finish({}, transportError(URLErrorUnsupportedURL, "unsupported URL", url));
+        return;
+    }
+    double remaining = deadline_ - monotonicSeconds();
+    if (remaining <= 0) {
+        finish({}, transportError(URLErrorTimedOut, "The request timed out.", url));
+        return;
+    }
+
+    transfer_ = std::make_unique<Transfer>();
+    Transfer& t = *transfer_;
+    CORE_ASSERT(t.easy, "cannot create an HTTP transfer");
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.absoluteString().c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, so that the authorizer sees each hop
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    auto totalMs = static_cast<long>(std::ceil(remaining * 1000));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     std::min(totalMs, static_cast<long>(ConnectTimeoutInterval * 1000)));
+
+    const std::string& method = request.httpMethod();
+    const auto& body = request.httpBody();
+    if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "GET" && !body) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (method == "POST" || body) {
+            // The size first, so that curl copies binary bodies whole.
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body && !body->empty()
+                                                                ? reinterpret_cast<const char*>(body->data())
+                                                                : "");
+        }
+        if (method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    bool expectSet = false;
+    for (const auto& [name, value] : request.allHTTPHeaderFields()) {
+        if (name.empty() || !isSafeHeaderText(name) || !isSafeHeaderText(value) || name.find(':') != std::string::npos)
+            continue;
+        expectSet = expectSet || HTTPHeaders::namesEqual(name, "Expect");
+        // "Name;" is curl's way to send a field with an empty value.
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        t.headers = curl_slist_append(t.headers, line.c_str());
+    }
+    if (!expectSet)
+        t.headers = curl_slist_append(t.headers, "Expect:");  // no "100-continue" round trip
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+
+    for (const std::string& entry : connectToEntries())
+        t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+    if (t.connectTo)
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
+
+    if (request.httpShouldHandleCookies())
+        HTTPCookieStorage::sharedHTTPCookieStorage().attach(easy);
+
+    CurlMulti::shared().add(easy, [this](CURLcode code) { transferEnded(code); });
+}
+
+void HTTPFetcher::transferEnded(int curlCode) {
+    Transfer& t = *transfer_;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    statusCode_ = status;
+    responseHeaders_ = std::move(t.responseHeaders);
+    if (t.setCookie && request_->httpShouldHandleCookies())
+        HTTPCookieStorage::sharedHTTPCookieStorage().cookiesDidChange();
+
+    if (curlCode != CURLE_OK) {
+        // A body cut short is no answer: nobody may take half of it for the whole.
+        finish({}, errorForCurlCode(static_cast<CURLcode>(curlCode), t.errorText, request_->url()));
+        return;
+    }
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && followRedirect())
+        return;
+    core::Data body = std::move(t.body);
+    finish(std::move(body), status >= 300 ? core::Error::make(StatusDomain, status) : nullptr);
+}
+
+bool HTTPFetcher::followRedirect() {
+    char* location = nullptr;
+    curl_easy_getinfo(transfer_->easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location)
+        return false;  // no Location: the answer stands as a status error
+    const core::URL from = request_->url();
+    auto to = core::URL::parse(location);
+    if (!to || !isHTTPScheme(to->scheme())) {
+        finish({}, transportError(URLErrorUnsupportedURL, "unsupported URL", from));
+        return true;
+    }
+    if (redirects_ >= MaximumRedirects) {
+        finish({}, transportError(URLErrorHTTPTooManyRedirects, "too many HTTP redirects", from));
+        return true;
+    }
+    ++redirects_;
+
+    core::Ref<URLRequest> next = request_->copy();
+    next->setURL(*to);
+    const std::string& method = request_->httpMethod();
+    if ((statusCode_ == 303 && method != "HEAD") || ((statusCode_ == 301 || statusCode_ == 302) && method == "POST")) {
+        next->setHTTPMethod("GET");
+        next->setHTTPBody(std::nullopt);
+        next->setValueForHTTPHeaderField(std::nullopt, "Content-Type");
+        next->setValueForHTTPHeaderField(std::nullopt, "Content-Length");
+    }
+    if (!sameOrigin(from, *to)) {
+        // Credentials given for one server are not handed to another; the
+        // authorizer may add the right ones for the new place below.
+        next->setValueForHTTPHeaderField(std::nullopt, "Authorization");
+        next->setValueForHTTPHeaderField(std::nullopt, "Cookie");
+    }
+    cleanUpTransfer();
+    request_ = std::move(next);
+    if (authorizer_) {
+        authorizer_->authorizeRequest(*request_);
+        if (state_ != State::Sending)
+            return true;  // the authorizer stopped the fetch
+    }
+    send();
+    return true;
+}
+
+void HTTPFetcher::finish(core::Data body, core::ErrorPtr error) {
+    if (!isFetching())
+        return;
+    if (starting_) {
+        // The completion never runs inside beginFetch: callers set up their
+        // state after starting.
+        std::weak_ptr<HTTPFetcher> weak = self_;
+        core::RunLoop::main().post([weak, body = std::move(body), error = std::move(error)]() mutable {
+            if (auto self = weak.lock())
+                self->finish(std::move(body), std::move(error));
+        });
+        starting_ = false;
+        return;
+    }
+    state_ = State::Finished;
+    cleanUpTransfer();
+    Completion completion = std::move(completion_);
+    completion_ = nullptr;
+    auto keepAlive = std::move(self_);
+    auto authorizer = std::move(authorizer_);  // no cycle through a worker that authorizes its own fetch
+    busy_.reset();
+    if (completion)
+        completion(std::move(body), std::move(error));
+}
+
+}  // namespace net

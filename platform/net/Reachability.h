@@ -1,0 +1,62 @@
+#pragma once
+// net::Reachability: the monitor of the network connection, over GIO's
+// network monitor. Its status says whether the internet can be reached and
+// how: not at all, over Wi-Fi (an unmetered network) or over cellular (a
+// metered one). Once its notifier is started, each change of its status
+// posts kNetworkHSReachabilityChangedNotification with the monitor as
+// object, on the main thread.
+//
+// A machine with loopback only (a build machine, a container) reports
+// NotReachable. Tests fix the status of every monitor with
+// setSimulatedStatus().
+//
+// Main thread only.
+
+#include <optional>
+
+#include "platform/core/Class.h"
+#include "platform/core/Object.h"
+
+namespace net {
+
+inline constexpr const char* kNetworkHSReachabilityChangedNotification = "kNetworkHSReachabilityChangedNotification";
+
+enum NetworkStatus : int {
+    NotReachable = 0,
+    ReachableViaWiFi = 1,
+    ReachableViaWWAN = 2,
+};
+
+class Reachability : public core::Object {
+    CORE_OBJECT(Reachability)
+
+public:
+    Reachability() = default;
+    ~Reachability() override;
+    // A monitor of the internet connection.
+    static core::Ref<Reachability> reachabilityForInternetConnection();
+
+    NetworkStatus currentReachabilityStatus() const;
+
+    // Starts posting change notifications; answers true (also when already started).
+    bool startNotifier();
+    void stopNotifier();
+    bool isNotifying() const noexcept { return notifying_; }
+
+    // Test hook: every monitor reports `status` instead of the system's, and
+    // the notifying ones post their change at once. Nullopt returns to the
+    // system's status.
+    static void setSimulatedStatus(std::optional<NetworkStatus> status);
+
+private:
+    void statusMayHaveChanged();
+    // GIO's signal handlers ("network-changed" and the property notices).
+    static void networkChanged(void* monitor, int available, void* self);
+    static void propertyChanged(void* monitor, void* property, void* self);
+
+    bool notifying_ = false;
+    NetworkStatus lastStatus_ = NotReachable;
+    unsigned long handlers_[3] = {};
+};
+
+}  // namespace net

@@ -1,0 +1,61 @@
+// The reachability monitor's change notification.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/net/Reachability.h"
+
+namespace {
+
+class ReachabilityTest : public testing::Test {
+protected:
+    void SetUp() override {
+        net::Reachability::setSimulatedStatus(net::NotReachable);
+        token_ = core::NotificationCenter::defaultCenter().addObserver(
+            net::kNetworkHSReachabilityChangedNotification, nullptr, [this](const core::Notification& n) {
+                auto* monitor = n.objectAs<net::Reachability>();
+                seen.emplace_back(n.object, monitor ? monitor->currentReachabilityStatus() : -1);
+            });
+    }
+    void TearDown() override {
+        core::NotificationCenter::defaultCenter().removeObserver(token_);
+        net::Reachability::setSimulatedStatus(std::nullopt);
+    }
+
+    std::vector<std::pair<const core::Object*, int>> seen;
+
+private:
+    core::NotificationCenter::Token token_;
+};
+
+TEST_F(ReachabilityTest, StartedMonitorPostsEachChangeOfItsStatusWithItselfAsObject) {
+    auto monitor = net::Reachability::reachabilityForInternetConnection();
+    auto silent = net::Reachability::reachabilityForInternetConnection();  // notifier never started
+    EXPECT_EQ(monitor->currentReachabilityStatus(), net::NotReachable);
+    ASSERT_TRUE(monitor->startNotifier());
+
+    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);
+    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);  // no change, no notice
+    net::Reachability::setSimulatedStatus(net::ReachableViaWWAN);
+
+    using Seen = std::vector<std::pair<const core::Object*, int>>;
+    EXPECT_EQ(seen, (Seen{{monitor.get(), net::ReachableViaWiFi}, {monitor.get(), net::ReachableViaWWAN}}));
+    EXPECT_EQ(silent->currentReachabilityStatus(), net::ReachableViaWWAN);
+
+    seen.clear();
+    monitor->stopNotifier();
+    net::Reachability::setSimulatedStatus(net::NotReachable);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ReachabilityTest, ReleasedMonitorIsNoLongerNotified) {
+    auto monitor = net::Reachability::reachabilityForInternetConnection();
+    monitor->startNotifier();
+    monitor.reset();
+
+    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);
+
+    EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
