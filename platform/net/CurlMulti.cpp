@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Assert.h"
+#include "platform/core/RunLoop.h"
 
 namespace net {
 
@@ -16,7 +17,7 @@ CurlMulti& CurlMulti::shared() {
     return *engine;
 }
 
-CurlMulti::CurlMulti() : owner_(std::this_thread::get_id()) {
+CurlMulti::CurlMulti() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
     CORE_ASSERT(multi_, "cannot create the HTTP engine");
@@ -29,7 +30,7 @@ CurlMulti::CurlMulti() : owner_(std::this_thread::get_id()) {
 void CurlMulti::assertOwnerThread() const {
     // The multi handle is not thread-safe and its sources live on the main
     // context: a fetch started elsewhere would race with the main loop.
-    CORE_ASSERT(std::this_thread::get_id() == owner_, "HTTP fetches must be started and stopped on the main thread");
+    CORE_ASSERT(core::RunLoop::isMainThread(), "HTTP fetches must be started and stopped on the main thread");
 }
 
 void CurlMulti::add(CURL* easy, Done done) {

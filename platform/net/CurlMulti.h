@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <unordered_map>
 
 namespace net {
@@ -53,7 +52,6 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::unordered_map<curl_socket_t, unsigned> watches_;  // GLib source ids
     unsigned timer_ = 0;
-    std::thread::id owner_;
 };
 
 }  // namespace net

@@ -17,6 +17,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/RunLoop.h"
 
 namespace net {
 
@@ -109,6 +110,8 @@ std::string HTTPCookieStorage::filePath() {
 }
 
 void HTTPCookieStorage::followDataDirectory() {
+    // The share handle has no locks: every user is on the main thread.
+    CORE_ASSERT(core::RunLoop::isMainThread(), "the cookie store is used on the main thread only");
     std::string path = filePath();
     if (loaded_ && path == loadedPath_)
         return;

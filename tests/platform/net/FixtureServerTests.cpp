@@ -1,0 +1,40 @@
+// The fixture server's path-to-file mapping, which the developer server
+// shares: what it serves and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/net/FetchResult.h"
+#include "tests/support/FixtureServer.h"
+
+using testsupport::FixtureServer;
+using namespace nettest;
+
+namespace {
+
+struct MappingCase {
+    const char* path;
+    long status;
+};
+
+class FixtureServerMappingTest : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(FixtureServerMappingTest, PathFindsTheFixtureFileAndNothingOutsideTheRoot) {
+    FixtureServer server(FixtureServer::fixturesDirectory() + "/net");
+    auto result = fetch(*requestFor(server.url(GetParam().path)));
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->status, GetParam().status);
+    if (GetParam().status == 200) {
+        EXPECT_EQ(result->body, "{\"station\": \"Kestrel\", \"ok\": true}\n");
+        EXPECT_EQ(result->headers.value("Content-Type"), "application/json");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FixtureServerMappingTest,
+                         testing::Values(MappingCase{"/hello.json", 200}, MappingCase{"/hello.json/?a=1", 200},
+                                         MappingCase{"//hello.json//", 200}, MappingCase{"/hello", 200},
+                                         MappingCase{"/missing.json", 404},
+                                         // One level up is tests/fixtures: never served from here.
+                                         MappingCase{"/%2e%2e/net/hello.json", 404},
+                                         MappingCase{"/..%2fnet/hello.json", 404}));
+
+}  // namespace
