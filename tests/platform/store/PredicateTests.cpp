@@ -1,0 +1,312 @@
+// Predicates and sort descriptors: parsing, and the same answers in memory
+// and in SQL over one data set.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/store/StoreError.h"
+#include "tests/platform/store/StoreTestSupport.h"
+
+using store::Predicate;
+
+namespace {
+
+// Tracks 1..8 with holes (nil values) in every column, over two radios, and
+// articles of dossiers followed by two users.
+class PredicateData : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        open();
+        radioOne = insert("Radio", {{"identifier", 1}, {"title", "One"}, {"enabled", true}});
+        radioTwo = insert("Radio", {{"identifier", 2}, {"title", "Two"}, {"enabled", false}});
+        struct Row {
+            int id;
+            core::Value title, artist, rating, date, small, price;
+            core::Ref<store::ManagedObject> radio;
+        } rows[] = {
+            {1, "Alpha", "Alpha", 1.5, core::Date{1000}, -3, core::Decimal(25, -1), radioOne},
+            {2, "Bravo", "Zed", 2.5, core::Date{2000}, 0, core::Decimal(5), radioOne},
+            {3, "Charlie", nullptr, 3.0, nullptr, 7, nullptr, radioTwo},
+            {4, nullptr, "Yan", nullptr, core::Date{4000}, nullptr, core::Decimal(1), radioTwo},
+            {5, "alpha", "alpha", 5.0, core::Date{5000}, 2, nullptr, nullptr},
+            {6, "3", nullptr, 0.5, core::Date{500}, nullptr, core::Decimal(25, -1), nullptr},
+            {7, "Étoile", "X", 3.0, core::Date{7000}, 1, nullptr, radioOne},
+            {8, "", "", 2.5, core::Date{2000}, -1, core::Decimal(0), radioTwo},
+        };
+        for (const Row& r : rows) {
+            auto track = insert("Track", {{"identifier", r.id}, {"title", r.title}, {"artist", r.artist},
+                                          {"rating", r.rating}, {"dateCreated", r.date}, {"small", r.small},
+                                          {"price", r.price}});
+            if (r.radio) track->setValueForKey(core::Value(r.radio), "radio");
+            tracks.push_back(track);
+        }
+        ann = insert("User", {{"identifier", 1}, {"login", "ann"}});
+        bob = insert("User", {{"identifier", 2}, {"login", "bob"}});
+        auto d1 = insert("Dossier", {{"identifier", "d1"}, {"user", ann}});
+        auto d2 = insert("Dossier", {{"identifier", "d2"}, {"user", bob}});
+        auto d3 = insert("Dossier", {{"identifier", "d3"}});
+        struct ArticleRow {
+            int id;
+            bool read;
+            core::Ref<store::ManagedObject> dossier;
+        } articleRows[] = {{1, false, d1}, {2, true, d1}, {3, false, d2}, {4, false, d3}, {5, false, nullptr}};
+        for (const auto& a : articleRows) {
+            auto article = insert("Article", {{"identifier", a.id}, {"read", a.read}});
+            if (a.dossier) article->setValueForKey(core::Value(a.dossier), "dossier");
+        }
+        save();
+        // A fresh context with nothing pending, so fetches go to SQL.
+        context = newRootContext();
+        radioOne = context->objectWithID(radioOne->objectID());
+        radioTwo = context->objectWithID(radioTwo->objectID());
+        ann = context->objectWithID(ann->objectID());
+        for (auto& t : tracks) t = context->objectWithID(t->objectID());
+    }
+
+    std::set<std::int64_t> identifiers(const std::vector<core::Ref<store::ManagedObject>>& objects) {
+        std::set<std::int64_t> ids;
+        for (const auto& o : objects) ids.insert(o->valueForKey("identifier").integerValue());
+        return ids;
+    }
+
+    core::Ref<store::ManagedObject> radioOne, radioTwo, ann, bob;
+    std::vector<core::Ref<store::ManagedObject>> tracks;
+};
+
+struct Case {
+    const char* name;
+    const char* entity;
+    const char* format;
+    // Arguments; "@radioOne", "@radioTwo", "@ann", "@track3" and "@tracks13" stand for objects of the data set.
+    std::vector<core::Value> arguments;
+    std::set<std::int64_t> expected;
+};
+
+class PredicateAgreement : public PredicateData, public ::testing::WithParamInterface<Case> {
+protected:
+    core::Array resolve(const std::vector<core::Value>& arguments) {
+        core::Array out;
+        for (const core::Value& a : arguments) {
+            if (a.isString() && a.string() == "@radioOne") out.push_back(core::Value(radioOne));
+            else if (a.isString() && a.string() == "@radioTwo") out.push_back(core::Value(radioTwo));
+            else if (a.isString() && a.string() == "@ann") out.push_back(core::Value(ann));
+            else if (a.isString() && a.string() == "@track3") out.push_back(core::Value(tracks[2]));
+            else if (a.isString() && a.string() == "@tracks13")
+                out.push_back(core::Value(core::Array{core::Value(tracks[0]), core::Value(tracks[2])}));
+            else out.push_back(a);
+        }
+        return out;
+    }
+};
+
+TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
+    const Case& c = GetParam();
+    core::ErrorPtr error;
+    auto predicate = Predicate::withFormat(c.format, resolve(c.arguments), &error);
+    ASSERT_TRUE(predicate) << error->localizedDescription();
+
+    store::FetchRequest request(c.entity);
+    request.setPredicate(predicate);
+    auto fetched = context->executeFetchRequest(request, &error);
+    ASSERT_TRUE(fetched) << error->localizedDescription();
+    EXPECT_EQ(identifiers(*fetched), c.expected) << "in SQL: " << predicate->predicateFormat();
+
+    // In memory: every object of the entity, filtered by the same predicate
+    // (as the fetch does it for unsaved objects: resolved against the entity).
+    auto resolved = predicate->resolvedForEntity(*context->model()->entityNamed(c.entity), &error);
+    ASSERT_TRUE(resolved);
+    std::vector<core::Ref<store::ManagedObject>> matching;
+    for (const auto& o : fetch(c.entity))
+        if (resolved->evaluateWithObject(core::Value(o))) matching.push_back(o);
+    EXPECT_EQ(identifiers(matching), c.expected) << "in memory: " << predicate->predicateFormat();
+
+    auto count = context->countForFetchRequest(request, &error);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, c.expected.size());
+}
+
+const core::Date date3000{3000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PredicateAgreement,
+    ::testing::Values(
+        Case{"Equal", "Track", "identifier == 3", {}, {3}},
+        Case{"SingleEqualSign", "Track", "identifier = %@", {3}, {3}},
+        Case{"TextArgumentForANumber", "Track", "identifier == %@", {"3"}, {3}},
+        Case{"TextThatIsNoNumber", "Track", "identifier == %@", {"abc"}, {}},
+        Case{"NotEqual", "Track", "identifier != 3", {}, {1, 2, 4, 5, 6, 7, 8}},
+        Case{"Less", "Track", "identifier < 3", {}, {1, 2}},
+        Case{"LessOrEqual", "Track", "identifier <= 3", {}, {1, 2, 3}},
+        Case{"Greater", "Track", "identifier > 6", {}, {7, 8}},
+        Case{"GreaterOrEqual", "Track", "identifier => 7", {}, {7, 8}},
+        Case{"ConstantOnTheLeft", "Track", "3 < identifier", {}, {4, 5, 6, 7, 8}},
+        Case{"InArgument", "Track", "identifier IN %@", {core::Array{1, 3, 5, 99}}, {1, 3, 5}},
+        Case{"InSetArgument", "Track", "identifier IN %@", {core::Set{2, 4}}, {2, 4}},
+        Case{"InLiteralList", "Track", "identifier IN {1, 2}", {}, {1, 2}},
+        Case{"InEmptyList", "Track", "identifier IN %@", {core::Array{}}, {}},
+        Case{"NotIn", "Track", "NOT identifier IN {1, 2}", {}, {3, 4, 5, 6, 7, 8}},
+        Case{"IsNil", "Track", "title == nil", {}, {4}},
+        Case{"IsNotNil", "Track", "artist != NULL", {}, {1, 2, 4, 5, 7, 8}},
+        Case{"StringEqualIsCaseSensitive", "Track", "title == 'Alpha'", {}, {1}},
+        Case{"DoubleQuotedString", "Track", "title == \"alpha\"", {}, {5}},
+        Case{"EmptyStringIsNotNil", "Track", "title == ''", {}, {8}},
+        Case{"StringOrderSkipsNil", "Track", "title < 'C'", {}, {1, 2, 6, 8}},
+        Case{"NegatedOrderKeepsNil", "Track", "NOT (title < 'C')", {}, {3, 4, 5, 7}},
+        Case{"NonASCIIOrdersAfterASCII", "Track", "title > 'z'", {}, {7}},
+        Case{"NumberForAText", "Track", "title == 3", {}, {6}},
+        Case{"OrderingAgainstAnotherKind", "Track", "identifier > 'x'", {}, {}},
+        Case{"NegatedOrderingAgainstAnotherKind", "Track", "NOT identifier > 'x'", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        Case{"Double", "Track", "rating > 2.5", {}, {3, 5, 7}},
+        Case{"DoubleWithIntegerArgument", "Track", "rating >= %d", {3}, {3, 5, 7}},
+        Case{"RealArgument", "Track", "rating < %f", {1.0}, {6}},
+        Case{"Decimal", "Track", "price == %@", {core::Decimal(25, -1)}, {1, 6}},
+        Case{"Integer16", "Track", "small < 0", {}, {1, 8}},
+        Case{"DateAfter", "Track", "dateCreated > %@", {date3000}, {4, 5, 7}},
+        Case{"NegatedDateKeepsNil", "Track", "NOT dateCreated > %@", {date3000}, {1, 2, 3, 6, 8}},
+        Case{"DateEqual", "Track", "dateCreated == %@", {core::Date{2000}}, {2, 8}},
+        Case{"NumberIsNoDate", "Track", "dateCreated > 0", {}, {}},
+        Case{"OrOfAnd", "Track", "(identifier > 1 AND identifier < 4) OR title == nil", {}, {2, 3, 4}},
+        Case{"AndBindsTighterThanOr", "Track", "identifier == 1 OR identifier == 2 AND title == nil", {}, {1}},
+        Case{"SymbolicOperators", "Track", "!(identifier == 1) && (identifier < 4 || identifier == 8)", {}, {2, 3, 8}},
+        Case{"LowerCaseKeywords", "Track", "identifier in {1, 2} and not title == nil", {}, {1, 2}},
+        Case{"KeyPathAgainstKeyPath", "Track", "artist == title", {}, {1, 5, 8}},
+        Case{"KeyPathArgument", "Track", "%K == %@", {"title", "Bravo"}, {2}},
+        Case{"RelationshipIsObject", "Track", "radio == %@", {"@radioOne"}, {1, 2, 7}},
+        Case{"RelationshipIsNil", "Track", "radio == nil", {}, {5, 6}},
+        Case{"RelationshipIsNotObject", "Track", "radio != %@", {"@radioOne"}, {3, 4, 5, 6, 8}},
+        Case{"RelationshipAgainstANumber", "Track", "radio == 1", {}, {}},
+        Case{"KeyPathThroughToOne", "Track", "radio.title == 'Two'", {}, {3, 4, 8}},
+        Case{"BooleanThroughToOne", "Track", "radio.enabled == YES", {}, {1, 2, 7}},
+        Case{"NegationOverAMissingRelation", "Track", "NOT radio.title == 'One'", {}, {3, 4, 5, 6, 8}},
+        Case{"Self", "Track", "SELF == %@", {"@track3"}, {3}},
+        Case{"NotSelf", "Track", "SELF != %@ AND identifier < 4", {"@track3"}, {1, 2}},
+        Case{"SelfIn", "Track", "SELF IN %@", {"@tracks13"}, {1, 3}},
+        Case{"SelfKeyPath", "Track", "SELF.identifier == 2", {}, {2}},
+        Case{"TruePredicate", "Radio", "TRUEPREDICATE", {}, {1, 2}},
+        Case{"FalsePredicate", "Radio", "FALSEPREDICATE", {}, {}},
+        Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}},
+        Case{"BooleanNo", "Radio", "enabled == NO", {}, {2}},
+        Case{"UnreadOfAUser", "Article", "read == NO AND dossier.user == %@", {"@ann"}, {1}},
+        Case{"TwoHops", "Article", "dossier.user.login == 'bob'", {}, {3}},
+        Case{"FollowedDossiers", "Article", "dossier.user != nil", {}, {1, 2, 3}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct SortCase {
+    const char* name;
+    std::vector<store::SortDescriptor> sorts;
+    std::vector<std::int64_t> expected;
+};
+
+class SortAgreement : public PredicateData, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(SortAgreement, SQLAndMemoryOrderAlike) {
+    const SortCase& c = GetParam();
+    auto ordered = [](const std::vector<core::Ref<store::ManagedObject>>& objects) {
+        std::vector<std::int64_t> ids;
+        for (const auto& o : objects) ids.push_back(o->valueForKey("identifier").integerValue());
+        return ids;
+    };
+    EXPECT_EQ(ordered(fetch("Track", "", {}, c.sorts)), c.expected) << "in SQL";
+    std::vector<core::Value> values;
+    for (const auto& t : tracks) values.push_back(core::Value(t));
+    std::reverse(values.begin(), values.end());
+    std::sort(values.begin(), values.end(), [](const core::Value& a, const core::Value& b) {
+        return a.objectAs<store::ManagedObject>()->objectID() < b.objectAs<store::ManagedObject>()->objectID();
+    });
+    store::SortDescriptor::sortValues(values, c.sorts);
+    std::vector<core::Ref<store::ManagedObject>> inMemory;
+    for (const auto& v : values) inMemory.push_back(v.objectAs<store::ManagedObject>());
+    EXPECT_EQ(ordered(inMemory), c.expected) << "in memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SortAgreement,
+    ::testing::Values(SortCase{"TextAscendingNilFirst", {{"title"}}, {4, 8, 6, 1, 2, 3, 5, 7}},
+                      SortCase{"TextDescendingNilLast", {{"title", false}}, {7, 5, 3, 2, 1, 6, 8, 4}},
+                      SortCase{"TwoKeys", {{"rating", false}, {"identifier", false}}, {5, 7, 3, 8, 2, 1, 6, 4}},
+                      SortCase{"Date", {{"dateCreated"}}, {3, 6, 1, 2, 8, 4, 5, 7}},
+                      SortCase{"ThroughToOne", {{"radio.title"}, {"identifier"}}, {5, 6, 1, 2, 7, 3, 4, 8}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct BadFormat {
+    const char* name;
+    const char* format;
+    std::vector<core::Value> arguments;
+};
+
+class PredicateParseError : public ::testing::TestWithParam<BadFormat> {};
+
+TEST_P(PredicateParseError, IsAnErrorNotAPredicate) {
+    core::ErrorPtr error;
+    EXPECT_FALSE(Predicate::withFormat(GetParam().format, core::Array(GetParam().arguments), &error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PredicateParseError,
+    ::testing::Values(BadFormat{"Empty", "", {}}, BadFormat{"MissingRightSide", "title ==", {}},
+                      BadFormat{"MissingLeftSide", "== 3", {}}, BadFormat{"TripleEquals", "title === 3", {}},
+                      BadFormat{"UnterminatedString", "title == 'abc", {}},
+                      BadFormat{"UnclosedParenthesis", "(title == 3", {}},
+                      BadFormat{"StrayParenthesis", "title == 3)", {}},
+                      BadFormat{"UnsupportedOperator", "title BEGINSWITH 'a'", {}},
+                      BadFormat{"TooFewArguments", "title == %@", {}},
+                      BadFormat{"KeyArgumentThatIsNoText", "%K == 3", {3}},
+                      BadFormat{"NumberArgumentThatIsText", "identifier == %d", {"3"}},
+                      BadFormat{"InWithoutAList", "identifier IN 3", {}}, BadFormat{"DanglingAnd", "title == 3 AND", {}},
+                      BadFormat{"KeywordAlone", "AND", {}}, BadFormat{"UnknownCharacter", "title == $x", {}},
+                      BadFormat{"BadKeyPath", "radio..title == 1", {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
+    core::Dictionary row{{"name", "Ann"}, {"age", 31}, {"address", core::Dictionary{{"city", "Lyon"}}}};
+    auto p = Predicate::withFormat("age >= 30 AND address.city == %@ AND missing == nil", {"Lyon"});
+    EXPECT_TRUE(p->evaluateWithObject(core::Value(row)));
+    EXPECT_FALSE(Predicate::withFormat("age < 30")->evaluateWithObject(core::Value(row)));
+    EXPECT_FALSE(Predicate::withFormat("name > 3")->evaluateWithObject(core::Value(row)));  // text against number
+    EXPECT_EQ(p->predicateFormat(), "age >= 30 AND address.city == \"Lyon\" AND missing == nil");
+}
+
+TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {
+    struct Bad {
+        const char* entity;
+        const char* format;
+        long code;
+    } cases[] = {{"Track", "nope == 1", store::UnknownKeyError},
+                 {"Track", "radio.nope == 1", store::UnknownKeyError},
+                 {"Track", "title.length == 1", store::UnknownKeyError},
+                 {"Radio", "trackSet.title == 'x'", store::InvalidPredicateError},
+                 {"Track", "scratch == 1", store::UnknownKeyError},
+                 {"Nope", "TRUEPREDICATE", store::UnknownEntityError}};
+    for (const Bad& b : cases) {
+        SCOPED_TRACE(b.format);
+        store::FetchRequest request(b.entity);
+        request.setPredicate(Predicate::withFormat(b.format));
+        core::ErrorPtr error;
+        EXPECT_FALSE(context->executeFetchRequest(request, &error));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->is(store::ErrorDomain, b.code)) << error->description();
+        error = nullptr;
+        EXPECT_FALSE(context->countForFetchRequest(request, &error));
+        EXPECT_TRUE(error);
+    }
+    store::FetchRequest bySet("Radio");
+    bySet.setSortDescriptors({{"trackSet"}});
+    core::ErrorPtr error;
+    EXPECT_FALSE(context->executeFetchRequest(bySet, &error));
+}
+
+TEST_F(PredicateData, HotFetchesUseIndexes) {
+    const auto* track = context->model()->entityNamed("Track");
+    core::ErrorPtr error;
+    std::string plan = coordinator->queryPlan(*track, Predicate::withFormat("identifier IN %@", {core::Array{1, 2}}).get(), {}, &error);
+    EXPECT_NE(plan.find("Track_identifier_index"), std::string::npos) << plan;
+    plan = coordinator->queryPlan(*track, Predicate::withFormat("radio == %@", {radioOne}).get(), {}, &error);
+    EXPECT_NE(plan.find("Track_radio_index"), std::string::npos) << plan;
+}
+
+}  // namespace
