@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -76,9 +77,33 @@ struct PlaybinAudioPlayer::Impl {
     bool wantsPlaying = false;
     bool buffering = false;
     mutable double lastPosition = 0;
+    // One seek at a time is sent to the pipeline, so that each preroll
+    // after a seek ends exactly the seek in flight (the prerolls carry no
+    // mark of the seek that caused them). A seek asked for meanwhile waits;
+    // a newer one replaces it.
+    struct Seek {
+        gint64 position = 0;
+        std::function<void(bool)> completion;
+    };
+    bool seekInFlight = false;
     std::function<void(bool)> seekCompletion;
+    std::optional<Seek> nextSeek;
 
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
+
+    // The completions of the seek in flight and of the one waiting, which
+    // are no longer to be made.
+    std::vector<std::function<void(bool)>> takeSeekCompletions() {
+        std::vector<std::function<void(bool)>> taken;
+        if (seekCompletion)
+            taken.push_back(std::move(seekCompletion));
+        if (nextSeek && nextSeek->completion)
+            taken.push_back(std::move(nextSeek->completion));
+        seekCompletion = nullptr;
+        nextSeek.reset();
+        seekInFlight = false;
+        return taken;
+    }
 
     void setState(GstState state) const {
         if (playbin)
@@ -192,10 +217,18 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         if (!d.prerolled) {
             d.prerolled = true;
             player.reportReadyToPlay();
-        } else if (d.seekCompletion) {
+        } else if (d.seekInFlight) {
+            d.seekInFlight = false;
             auto completion = std::move(d.seekCompletion);
             d.seekCompletion = nullptr;
-            completion(true);
+            bool overtaken = d.nextSeek.has_value();
+            if (overtaken) {
+                Seek next = std::move(*d.nextSeek);
+                d.nextSeek.reset();
+                player.sendSeek(next.position, std::move(next.completion));
+            }
+            if (completion)
+                completion(!overtaken);
         }
         break;
     case GST_MESSAGE_EOS:
@@ -213,11 +246,8 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         // connection; the player stays, failed, until its owner drops it.
         d.setState(GST_STATE_NULL);
         d.wantsPlaying = false;
-        if (d.seekCompletion) {
-            auto completion = std::move(d.seekCompletion);
-            d.seekCompletion = nullptr;
+        for (auto& completion : d.takeSeekCompletions())
             completion(false);
-        }
         player.reportFailure(failure);
         break;
     }
@@ -289,22 +319,36 @@ void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool fini
         !std::isfinite(seconds))
         return refuse(std::move(completion));
     auto position = static_cast<gint64>(std::max(0.0, seconds) * kNanosecondsPerSecond);
-    if (!gst_element_seek_simple(d.playbin, GST_FORMAT_TIME,
-                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position))
-        return refuse(std::move(completion));
-    // A newer seek overtakes the one in flight.
-    refuse(std::move(d.seekCompletion));
-    d.seekCompletion = std::move(completion);
     d.lastPosition = static_cast<double>(position) / kNanosecondsPerSecond;
+    if (!d.seekInFlight)
+        return sendSeek(position, std::move(completion));
+    // The seek in flight ends overtaken; a seek that was waiting is dropped.
+    if (d.nextSeek)
+        refuse(std::move(d.nextSeek->completion));
+    d.nextSeek = Impl::Seek{position, std::move(completion)};
+}
+
+void PlaybinAudioPlayer::sendSeek(std::int64_t position, std::function<void(bool)> completion) {
+    Impl& d = *impl_;
+    if (!gst_element_seek_simple(d.playbin, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position)) {
+        if (completion)
+            later([completion = std::move(completion)](PlaybinAudioPlayer&) { completion(false); });
+        return;
+    }
+    d.seekInFlight = true;
+    d.seekCompletion = std::move(completion);
 }
 
 void PlaybinAudioPlayer::dropPlayback() {
     Impl& d = *impl_;
-    auto pending = std::move(d.seekCompletion);
-    d.seekCompletion = nullptr;
+    auto pending = d.takeSeekCompletions();
     d.teardown();
-    if (pending)
-        core::RunLoop::main().post([pending = std::move(pending)] { pending(false); });
+    if (!pending.empty())
+        core::RunLoop::main().post([pending = std::move(pending)] {
+            for (auto& completion : pending)
+                completion(false);
+        });
 }
 
 }  // namespace media

@@ -12,6 +12,7 @@
 // decodes at real speed without a sound device), or the system's automatic
 // sink when it is unset or empty. Only the audio of the media is played.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/media/AudioPlayer.h"
@@ -46,6 +47,7 @@ protected:
 private:
     explicit PlaybinAudioPlayer(core::URL url);
     void start();
+    void sendSeek(std::int64_t position, std::function<void(bool)> completion);
     // Runs `fn` on a later turn of the main run loop while the player lives.
     void later(std::function<void(PlaybinAudioPlayer&)> fn);
 
