@@ -324,6 +324,9 @@ void HTTPFetcher::send() {
 }
 
 void HTTPFetcher::transferEnded(int curlCode) {
+    // The authorizer of a redirect or the completion may stop or drop the
+    // fetcher; it must outlive this call.
+    auto keepAlive = self_;
     Transfer& t = *transfer_;
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);

@@ -96,7 +96,8 @@ std::optional<std::string> FixtureServer::Request::header(std::string_view name)
 
 struct FixtureServer::Impl {
     std::string root;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    bool secure = false;
     std::thread thread;
     int port = -1;
     std::atomic<bool> listenEnded{false};
@@ -140,12 +141,21 @@ std::string FixtureServer::contentTypeForPath(std::string_view path) {
     return "application/octet-stream";
 }
 
-FixtureServer::FixtureServer(std::string root, int port) : impl_(std::make_unique<Impl>()) {
+FixtureServer::FixtureServer(std::string root, int port, std::optional<TLSIdentity> tls)
+    : impl_(std::make_unique<Impl>()) {
     // A client that goes away mid-answer must not kill the process that
     // writes to it: writes then fail with EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
     impl_->root = realPath(root);
-    auto& server = impl_->server;
+    if (tls) {
+        impl_->server = std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->privateKeyFile.c_str());
+        impl_->secure = true;
+    } else {
+        impl_->server = std::make_unique<httplib::Server>();
+    }
+    if (!impl_->server->is_valid())
+        return;  // unreadable TLS files: not listening
+    auto& server = *impl_->server;
     // One request per connection: no worker thread waits on an idle
     // connection, so stop() returns at once.
     server.set_keep_alive_max_count(1);
@@ -164,12 +174,12 @@ FixtureServer::FixtureServer(std::string root, int port) : impl_(std::make_uniqu
     if (impl_->port <= 0)
         return;
     impl_->thread = std::thread([this] {
-        impl_->server.listen_after_bind();
+        impl_->server->listen_after_bind();
         impl_->listenEnded = true;
     });
     // stop() only ends a server that already runs its accept loop: wait for
     // that loop, or a stop right after the start would leave it running.
-    while (!impl_->server.is_running() && !impl_->listenEnded)
+    while (!impl_->server->is_running() && !impl_->listenEnded)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
@@ -184,7 +194,7 @@ void FixtureServer::stop() {
     }
     impl_->stopping.notify_all();
     if (impl_->thread.joinable()) {
-        impl_->server.stop();
+        impl_->server->stop();
         impl_->thread.join();
     }
 }
@@ -198,7 +208,7 @@ int FixtureServer::port() const {
 }
 
 std::string FixtureServer::baseURL() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->port);
+    return (impl_->secure ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
 }
 
 std::string FixtureServer::url(std::string_view path) const {

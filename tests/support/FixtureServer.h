@@ -68,8 +68,16 @@ public:
 
     using Handler = std::function<Answer(const Request&)>;
 
-    // Serves `root` on 127.0.0.1:`port` (0: a free port chosen by the system).
-    explicit FixtureServer(std::string root = fixturesDirectory(), int port = 0);
+    // PEM files of the certificate and private key to answer over TLS with.
+    struct TLSIdentity {
+        std::string certificateFile;
+        std::string privateKeyFile;
+    };
+
+    // Serves `root` on 127.0.0.1:`port` (0: a free port chosen by the system),
+    // over HTTPS when given a TLS identity.
+    explicit FixtureServer(std::string root = fixturesDirectory(), int port = 0,
+                           std::optional<TLSIdentity> tls = std::nullopt);
     ~FixtureServer();
     FixtureServer(const FixtureServer&) = delete;
     FixtureServer& operator=(const FixtureServer&) = delete;
@@ -77,7 +85,7 @@ public:
     // Whether the server listens (false when the port could not be bound).
     bool isListening() const;
     int port() const;
-    std::string baseURL() const;                   // "http://127.0.0.1:PORT"
+    std::string baseURL() const;                   // "http://127.0.0.1:PORT" (https with TLS)
     std::string url(std::string_view path) const;  // baseURL() + path
     // The connect-to entry that sends "http://HOST[:hostPort]/" here:
     // "HOST:hostPort:127.0.0.1:PORT".

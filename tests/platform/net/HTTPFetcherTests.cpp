@@ -371,6 +371,23 @@ TEST_F(HTTPFetcherTest, ConnectToMappingLetsTwoHostNamesReachTheServer) {
     EXPECT_EQ(received[1].header("Host"), "news.test:8080");
 }
 
+TEST_F(HTTPFetcherTest, CertificateNoAuthorityVouchesForIsRefusedBeforeAnythingIsSent) {
+    std::string tls = FixtureServer::fixturesDirectory() + "/net/tls/";
+    FixtureServer secure(FixtureServer::fixturesDirectory() + "/net", 0,
+                         FixtureServer::TLSIdentity{tls + "selfsigned-cert.pem", tls + "selfsigned-key.pem"});
+    ASSERT_TRUE(secure.isListening());
+    net::HTTPFetcher::setConnectTo({secure.connectToEntry("radio.test", 443)});
+
+    auto result = fetch(*requestFor("https://radio.test/hello.json"));
+
+    ASSERT_TRUE(result->done);
+    ASSERT_NE(result->error, nullptr);
+    EXPECT_TRUE(result->error->is(net::URLErrorDomain, net::URLErrorServerCertificateUntrusted))
+        << result->error->description();
+    EXPECT_EQ(result->status, 0);
+    EXPECT_EQ(secure.requestCount(), 0u);
+}
+
 TEST_F(HTTPFetcherTest, HeaderValuesWithLineBreaksAreNotSent) {
     auto request = requestFor(server.url("/net/hello.json"));
     request->setValueForHTTPHeaderField("a\r\nX-Injected: yes", "X-Note");
