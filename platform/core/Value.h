@@ -133,6 +133,7 @@ public:
     // Collection helpers that read as nil when the value is no collection.
     std::size_t count() const noexcept;  // elements of a collection, 0 otherwise
     const Value& operator[](std::size_t index) const;          // array element or nil
+    const Value& operator[](int index) const { return index < 0 ? (*this)[SIZE_MAX] : (*this)[static_cast<std::size_t>(index)]; }
     const Value& operator[](std::string_view key) const;       // dictionary entry or nil
     const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
 

@@ -137,7 +137,8 @@ TEST(Pipeline, APipelineReleasedDuringARunStillCompletesIt) {
     ASSERT_TRUE(runUntil([&] { return outcome.calls > 0; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(outcome.result, Value("1ab"));
-    EXPECT_TRUE(weak.expired()) << "nothing holds the pipeline once the run ended";
+    // Worker threads let go of their copies of the run a moment after it ends.
+    EXPECT_TRUE(runUntil([&] { return weak.expired(); })) << "nothing holds the pipeline once the run ended";
 }
 
 TEST(PipelineDeathTest, ANilStageListIsAnAssertion) {

@@ -1,0 +1,17 @@
+#include "libs/pipeline/decode/RUDDecoder.h"
+
+#include "libs/pipeline/core/RUDPipelineObject.h"
+#include "libs/pipeline/decode/RUDDecoderWorker.h"
+#include "platform/core/Assert.h"
+
+CORE_DEFINE_CLASS(RUDDecoder, RUDPipelineStage)
+
+bool RUDDecoder::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
+    auto document = run->currentInput().objectAs<RUDParsedDocument>();
+    CORE_ASSERT(document, "invalid input type");
+    auto worker = RUDDecoderWorker::decoderWorkerForParsedDocument(document);
+    if (!worker) return false;
+    worker->decodeWithCompletionBlock(
+        [run](const core::Value& resources, core::ErrorPtr error) { run->continueWithInput(resources, error); });
+    return true;
+}

@@ -1,0 +1,107 @@
+#include "libs/pipeline/decode/RUDDecoderWorker.h"
+
+#include "libs/pipeline/registry/RUDDecoderRegistry.h"
+#include "platform/core/DispatchQueue.h"
+
+CORE_DEFINE_CLASS(RUDDecoderWorker, core::Object)
+CORE_DEFINE_CLASS(RUDDjangoJSONDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<RUDDjangoJSONDecoderWorker>& c) {
+    c.protocols({"RUDDecoderRegistration"});
+    c.classFunction("supportedContentType", [](const core::Value&) { return core::Value("application/json"); });
+})
+CORE_DEFINE_CLASS(RUDPassThroughDecoderWorker, RUDDecoderWorker)
+
+core::Ref<RUDDecoderWorker> RUDDecoderWorker::decoderWorkerForParsedDocument(
+    const core::Ref<RUDParsedDocument>& document) {
+    core::Ref<RUDDecoderWorker> worker;
+    auto type = document->contentType();
+    if (document->content().isNil() && !type) {
+        worker = std::make_shared<RUDPassThroughDecoderWorker>();
+    } else {
+        auto registry = RUDDecoderRegistry::sharedRegistry();
+        const core::Class* cls = nullptr;
+        if (auto url = document->documentURL()) cls = registry->workerClassForURL(*url);
+        if (!cls && type) cls = registry->workerClassForContentType(*type);
+        if (cls && cls->canInstantiate()) worker = std::dynamic_pointer_cast<RUDDecoderWorker>(cls->instantiate());
+    }
+    if (worker) worker->setDocument(document);
+    return worker;
+}
+
+bool RUDDecoderWorker::decodeWithCompletionBlock(CompletionBlock) { return false; }
+
+void RUDDecoderWorker::completeOnMainQueue(core::Value resources, core::ErrorPtr error) {
+    // The completion holds the run; the worker lets it go once it has reported.
+    CompletionBlock completion = std::move(completionBlock_);
+    completionBlock_ = nullptr;
+    core::DispatchQueue::main().async([completion = std::move(completion), resources = std::move(resources), error] {
+        if (completion) completion(resources, error);
+    });
+}
+
+namespace {
+
+core::Value convertField(const core::Value& value);
+
+core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
+    auto resource = std::make_shared<RUDResource>();
+    resource->setModelName(element.get("model"));
+    resource->setIdentifier(element.get("pk"));
+    core::Dictionary source;
+    if (const core::Value& fields = element.get("fields"); fields.isDictionary()) source = fields.dictionary();
+    if (const core::Value& extras = element.get("extras"); extras.isDictionary()) {
+        for (const auto& [key, value] : extras.dictionary()) source.set(key, value);  // extras win
+    }
+    core::Dictionary converted;
+    for (const auto& [key, value] : source) converted.appendUnchecked(key, convertField(value));
+    resource->setFields(std::move(converted));
+    return resource;
+}
+
+core::Value convertField(const core::Value& value) {
+    if (value.isDictionary() && value.dictionary().contains("model")) return core::Value(resourceFrom(value.dictionary()));
+    if (value.isArray()) {
+        core::Array nested;
+        for (const auto& element : value.array()) {
+            if (element.isDictionary()) nested.push_back(core::Value(resourceFrom(element.dictionary())));
+        }
+        // An array without any object (empty, or of plain values) stays as it is.
+        return nested.empty() ? value : core::Value(std::move(nested));
+    }
+    return value;
+}
+
+}  // namespace
+
+core::Ref<RUDResource> RUDDjangoJSONDecoderWorker::resourceFromServerRepresentation(const core::Dictionary& element,
+                                                                                    core::ErrorPtr*) {
+    return resourceFrom(element);
+}
+
+bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBlock) {
+    setCompletionBlock(std::move(completionBlock));
+    auto self = std::static_pointer_cast<RUDDjangoJSONDecoderWorker>(ref());
+    core::DispatchQueue::global().async([self] {
+        core::Value content = self->document()->content();
+        // The layout is an array of objects; anything else ends the run with
+        // a defined error rather than a guess.
+        bool wellFormed = content.isArray() && std::all_of(content.array().begin(), content.array().end(),
+                                                           [](const core::Value& v) { return v.isDictionary(); });
+        if (!wellFormed) {
+            self->completeOnMainQueue(core::Value(), core::Error::make(RUDDecoderErrorDomain,
+                                                                       RUDDecoderErrorUnexpectedDocument,
+                                                                       "the answer is not an array of objects"));
+            return;
+        }
+        core::Array resources;
+        resources.reserve(content.count());
+        for (const auto& element : content.array()) resources.push_back(core::Value(resourceFrom(element.dictionary())));
+        self->completeOnMainQueue(core::Value(std::move(resources)), nullptr);
+    });
+    return true;
+}
+
+bool RUDPassThroughDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBlock) {
+    setCompletionBlock(std::move(completionBlock));
+    completeOnMainQueue(core::Value(core::Array{}), nullptr);
+    return true;
+}

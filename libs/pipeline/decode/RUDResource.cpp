@@ -1,0 +1,40 @@
+#include "libs/pipeline/decode/RUDResource.h"
+
+CORE_DEFINE_CLASS(RUDResource, core::Object, [](core::ClassBuilder<RUDResource>& c) {
+    c.property("modelName", &RUDResource::modelName, &RUDResource::setModelName);
+    c.property("identifier", &RUDResource::identifier, &RUDResource::setIdentifier);
+    c.property("fields", "NSDictionary", [](const core::Object& o) {
+        return core::Value(static_cast<const RUDResource&>(o).fields());
+    });
+})
+
+core::Value RUDResource::modelName() const {
+    std::lock_guard lock(mutex_);
+    return modelName_;
+}
+void RUDResource::setModelName(core::Value name) {
+    std::lock_guard lock(mutex_);
+    modelName_ = std::move(name);
+}
+core::Value RUDResource::identifier() const {
+    std::lock_guard lock(mutex_);
+    return identifier_;
+}
+void RUDResource::setIdentifier(core::Value identifier) {
+    std::lock_guard lock(mutex_);
+    identifier_ = std::move(identifier);
+}
+core::Dictionary RUDResource::fields() const {
+    std::lock_guard lock(mutex_);
+    return fields_;
+}
+void RUDResource::setFields(core::Dictionary fields) {
+    std::lock_guard lock(mutex_);
+    fields_ = std::move(fields);
+}
+
+std::string RUDResource::description() const {
+    std::lock_guard lock(mutex_);
+    return "<RUDResource " + modelName_.description() + " " + identifier_.description() + " " +
+           core::Value(fields_).description() + ">";
+}

@@ -1,0 +1,30 @@
+#pragma once
+// RUDResource: a neutral record that a decoder makes from an answer: a model
+// name (which selects the mapper worker), an identifier, and fields (strings,
+// numbers, the null marker, dictionaries, arrays and nested resources).
+// Resources made on a background queue are handed over whole and not changed
+// afterwards.
+
+#include <mutex>
+
+#include "platform/core/Class.h"
+#include "platform/core/Object.h"
+
+class RUDResource : public core::Object {
+    CORE_OBJECT(RUDResource)
+public:
+    core::Value modelName() const;  // a string, or nil
+    void setModelName(core::Value name);
+    core::Value identifier() const;  // a number or a string, or nil
+    void setIdentifier(core::Value identifier);
+    core::Dictionary fields() const;
+    void setFields(core::Dictionary fields);
+
+    std::string description() const override;
+
+private:
+    mutable std::mutex mutex_;
+    core::Value modelName_;
+    core::Value identifier_;
+    core::Dictionary fields_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// RUDFetchedData: a fetched body with its media type (without parameters),
+// the URL it was asked from and its text encoding (always UTF-8). The parse
+// stage's input.
+
+#include <optional>
+#include <string>
+
+#include "platform/core/Class.h"
+#include "platform/core/Object.h"
+#include "platform/core/URL.h"
+
+class RUDFetchedData : public core::Object {
+    CORE_OBJECT(RUDFetchedData)
+public:
+    enum class Encoding { UTF8 };
+
+    RUDFetchedData() = default;
+    RUDFetchedData(core::Data data, std::optional<std::string> contentType);
+
+    const core::Data& data() const noexcept { return data_; }
+    void setData(core::Data data) { data_ = std::move(data); }
+    const std::optional<std::string>& contentType() const noexcept { return contentType_; }
+    void setContentType(std::optional<std::string> type) { contentType_ = std::move(type); }
+    const core::URL& sourceURL() const noexcept { return sourceURL_; }
+    void setSourceURL(core::URL url) { sourceURL_ = std::move(url); }
+    Encoding encoding() const noexcept { return encoding_; }
+    void setEncoding(Encoding encoding) { encoding_ = encoding; }
+
+private:
+    core::Data data_;
+    std::optional<std::string> contentType_;
+    core::URL sourceURL_;
+    Encoding encoding_ = Encoding::UTF8;
+};

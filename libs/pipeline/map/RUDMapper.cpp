@@ -1,0 +1,37 @@
+#include "libs/pipeline/map/RUDMapper.h"
+
+#include "libs/pipeline/core/RUDPipelineObject.h"
+#include "libs/pipeline/map/RUDMapperWorker.h"
+#include "platform/core/Assert.h"
+
+CORE_DEFINE_CLASS(RUDMapper, RUDPipelineStage)
+
+core::DispatchQueue& RUDMapper::queue() {
+    static core::DispatchQueue* queue = new core::DispatchQueue("RUDMapper");  // lives for the process
+    return *queue;
+}
+
+bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
+    core::Value input = run->currentInput();
+    CORE_ASSERT(input.isArray(), "%s", "");
+    queue().async([run, input] {
+        core::Array mapped;
+        core::ErrorPtr error;
+        for (const auto& item : input.array()) {
+            auto resource = item.objectAs<RUDResource>();
+            CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());
+            auto worker = RUDMapperWorker::mapperWorkerForResource(resource);
+            core::ErrorPtr workerError;
+            core::Value record = worker->mappedResource(&workerError);
+            if (!record.isNil()) {
+                mapped.push_back(std::move(record));
+            } else if (workerError) {
+                error = workerError;
+                break;
+            }
+        }
+        core::Value result = error ? core::Value() : core::Value(std::move(mapped));
+        core::DispatchQueue::main().async([run, result, error] { run->continueWithInput(result, error); });
+    });
+    return true;
+}

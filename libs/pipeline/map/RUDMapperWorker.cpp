@@ -1,0 +1,36 @@
+#include "libs/pipeline/map/RUDMapperWorker.h"
+
+#include "libs/pipeline/registry/RUDMapperRegistry.h"
+
+CORE_DEFINE_CLASS(RUDMapperWorker, core::Object)
+CORE_DEFINE_CLASS(RUDPassThroughMapperWorker, RUDMapperWorker)
+
+core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(const core::Ref<RUDResource>& resource) {
+    core::Ref<RUDMapperWorker> worker;
+    core::Value model = resource->modelName();
+    if (model.isString()) {
+        const core::Class* cls = RUDMapperRegistry::sharedRegistry()->workerClassForModelName(model.string());
+        if (cls && cls->canInstantiate()) worker = std::dynamic_pointer_cast<RUDMapperWorker>(cls->instantiate());
+    }
+    if (!worker) worker = std::make_shared<RUDPassThroughMapperWorker>();
+    worker->setDecodedResource(resource);
+    return worker;
+}
+
+core::Value RUDMapperWorker::mappedResource(core::ErrorPtr*) { return core::Value(); }
+
+core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
+    core::Dictionary record;
+    const auto& resource = decodedResource();
+    core::Value model = resource->modelName();
+    if (model.isNil()) return core::Value(std::move(record));
+    record.set("entity", model);
+    // A resource without an identifier has no key to be found by: the record
+    // then has no "keys" (and so no fields either), and the merge stage
+    // leaves it out rather than match any object of the entity.
+    core::Value identifier = resource->identifier();
+    if (identifier.isNilOrNull()) return core::Value(std::move(record));
+    record.set("keys", core::Dictionary{{"uuid", identifier}});
+    record.set("fields", resource->fields());
+    return core::Value(std::move(record));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// RUDMapperWorker: turns one RUDResource into a mapped resource, the record
+// that the merge stage applies to the store:
+//
+//   {"entity": "Radio",                       // the entity to find or create
+//    "keys": {"identifier": 3},               // finds the object; not written
+//    "fields": {"identifier": 3, "title": "Kestrel"},
+//    "relations": {"currentTrack": {...a mapped resource...}}}
+//
+// Workers register with the mapper registry by model name
+// ("RUDMapperRegistration"). They run on the mapper's serial queue and may
+// read only the store's entity descriptions there.
+
+#include "libs/pipeline/decode/RUDResource.h"
+#include "platform/core/Error.h"
+
+class RUDMapperWorker : public core::Object {
+    CORE_OBJECT(RUDMapperWorker)
+public:
+    // A new worker of the class registered for exactly the resource's model
+    // name, or of RUDPassThroughMapperWorker when none.
+    static core::Ref<RUDMapperWorker> mapperWorkerForResource(const core::Ref<RUDResource>& resource);
+
+    // The mapped resource (a dictionary), or nil. Nil with an error fails the
+    // whole run; nil without one leaves this resource out. The base gives nil.
+    virtual core::Value mappedResource(core::ErrorPtr* error);
+
+    const core::Ref<RUDResource>& decodedResource() const noexcept { return decodedResource_; }
+    void setDecodedResource(core::Ref<RUDResource> resource) { decodedResource_ = std::move(resource); }
+
+private:
+    core::Ref<RUDResource> decodedResource_;
+};
+
+// The default mapper: {"entity": model name, "keys": {"uuid": identifier},
+// "fields": fields}, stopping at the first missing value.
+class RUDPassThroughMapperWorker : public RUDMapperWorker {
+    CORE_OBJECT(RUDPassThroughMapperWorker)
+public:
+    core::Value mappedResource(core::ErrorPtr* error) override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// RUDParsedDocument: a parsed answer, as decoders read it: `content` (the
+// JSON value, or a CDWXMLContent holding the XML document), `contentType` (a
+// label of the parser that made it: "application/json" or "application/xml";
+// nil for an empty body) and `documentURL` (where the answer came from).
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/core/Class.h"
+#include "platform/core/Object.h"
+#include "platform/core/URL.h"
+#include "platform/core/XMLDocument.h"
+
+class RUDParsedDocument : public core::Object {
+    CORE_OBJECT(RUDParsedDocument)
+public:
+    static core::Ref<RUDParsedDocument> documentWithContent(core::Value content, std::optional<std::string> type);
+
+    core::Value content() const;
+    void setContent(core::Value content);
+    std::optional<std::string> contentType() const;
+    void setContentType(std::optional<std::string> type);
+    std::optional<core::URL> documentURL() const;
+    void setDocumentURL(std::optional<core::URL> url);
+
+private:
+    mutable std::mutex mutex_;
+    core::Value content_;
+    std::optional<std::string> contentType_;
+    std::optional<core::URL> documentURL_;
+};
+
+// The content of a parsed XML answer: the XML document, as an object that a
+// core::Value can carry.
+class CDWXMLContent : public core::Object {
+    CORE_OBJECT(CDWXMLContent)
+public:
+    CDWXMLContent() = default;
+    explicit CDWXMLContent(std::shared_ptr<core::XMLDocument> document) : document_(std::move(document)) {}
+    const std::shared_ptr<core::XMLDocument>& document() const noexcept { return document_; }
+
+private:
+    std::shared_ptr<core::XMLDocument> document_;
+};

@@ -1,0 +1,235 @@
+// The fetch, parse, decode and map stages, run for real against the fixture
+// web server on loopback.
+#include <gtest/gtest.h>
+
+#include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
+#include "libs/pipeline/core/RUDPipeline.h"
+#include "libs/pipeline/core/RUDPipelineError.h"
+#include "libs/pipeline/decode/RUDDecoder.h"
+#include "libs/pipeline/decode/RUDDecoderWorker.h"
+#include "libs/pipeline/fetch/RUDFetcher.h"
+#include "libs/pipeline/map/RUDMapper.h"
+#include "libs/pipeline/map/RUDMapperWorker.h"
+#include "libs/pipeline/parse/RUDParser.h"
+#include "platform/core/JSON.h"
+#include "platform/net/HTTPFetcher.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+using core::Value;
+using testsupport::FixtureServer;
+
+namespace {
+
+// Fetch, parse, decode and map: everything but the store.
+class MappingPipeline : public RUDPipeline {
+    CORE_OBJECT(MappingPipeline)
+protected:
+    void loadPipeline() override {
+        setComponents(std::vector<core::Ref<RUDPipelineStage>>{
+            std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(), std::make_shared<RUDDecoder>(),
+            std::make_shared<RUDMapper>()});
+    }
+};
+CORE_DEFINE_CLASS(MappingPipeline, RUDPipeline)
+
+// Fetch, parse and decode only, to look at resources.
+class DecodingPipeline : public RUDPipeline {
+    CORE_OBJECT(DecodingPipeline)
+protected:
+    void loadPipeline() override {
+        setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>(),
+                                                               std::make_shared<RUDParser>(),
+                                                               std::make_shared<RUDDecoder>()});
+    }
+};
+CORE_DEFINE_CLASS(DecodingPipeline, RUDPipeline)
+
+// A mapper that fails on the resource whose identifier is 2, and one that
+// skips it.
+class StrictMapper : public RUDMapperWorker {
+    CORE_OBJECT(StrictMapper)
+public:
+    Value mappedResource(core::ErrorPtr* error) override {
+        if (decodedResource()->identifier() == Value(2)) {
+            *error = core::Error::make("test.mapper", 2);
+            return Value();
+        }
+        return Value(core::Dictionary{{"entity", "Strict"}, {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
+    }
+};
+CORE_DEFINE_CLASS(StrictMapper, RUDMapperWorker, [](core::ClassBuilder<StrictMapper>& c) {
+    c.protocols({"RUDMapperRegistration"});
+    c.classFunction("supportedModelName", [](const Value&) { return Value("strict"); });
+})
+class SkippingMapper : public RUDMapperWorker {
+    CORE_OBJECT(SkippingMapper)
+public:
+    Value mappedResource(core::ErrorPtr*) override {
+        if (decodedResource()->identifier() == Value(2)) return Value();
+        return Value(core::Dictionary{{"entity", "Skip"}, {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
+    }
+};
+CORE_DEFINE_CLASS(SkippingMapper, RUDMapperWorker, [](core::ClassBuilder<SkippingMapper>& c) {
+    c.protocols({"RUDMapperRegistration"});
+    c.classFunction("supportedModelName", [](const Value&) { return Value("skip"); });
+})
+
+struct Outcome {
+    int calls = 0;
+    Value result;
+    core::ErrorPtr error;
+};
+
+class Stages : public testing::Test {
+protected:
+    FixtureServer server;
+
+    void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")}); }
+    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+
+    Outcome run(const core::Ref<RUDPipeline>& pipeline, const std::string& url) {
+        Outcome outcome;
+        auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
+        pipeline->process(Value(request), [&](const Value& result, core::ErrorPtr error) {
+            ++outcome.calls;
+            outcome.result = result;
+            outcome.error = error;
+        });
+        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
+        testsupport::drainMainLoop();
+        EXPECT_EQ(outcome.calls, 1) << "a run completes exactly once";
+        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
+        return outcome;
+    }
+
+    Outcome map(const std::string& path) { return run(std::make_shared<MappingPipeline>(), "http://api.test" + path); }
+};
+
+TEST_F(Stages, AnswerBecomesMappedResources) {
+    server.answer("/items", {.contentType = "application/json; charset=utf-8",
+                             .body = R"([{"model":"a","pk":1,"fields":{"x":1},"extras":{"x":2,"y":3}},
+                                         {"model":"b","pk":"k","fields":{"n":null}}])"});
+    Outcome outcome = map("/items");
+    ASSERT_FALSE(outcome.error) << outcome.error->description();
+    ASSERT_EQ(outcome.result.count(), 2u);
+    EXPECT_EQ(outcome.result[0], Value(core::Dictionary{{"entity", "a"},
+                                                        {"keys", core::Dictionary{{"uuid", 1}}},
+                                                        {"fields", core::Dictionary{{"x", 2}, {"y", 3}}}}));
+    EXPECT_TRUE(outcome.result[1]["fields"]["n"].isNull()) << "the null marker passes through";
+}
+
+TEST_F(Stages, NestedResourcesFollowTheirLayout) {
+    server.answer("/nested", {.contentType = "application/json",
+                              .body = R"([{"model":"a","pk":1,"fields":{
+                                  "list":[{"pk":5},7], "plain":[1,2], "empty":[],
+                                  "one":{"model":"b","pk":9}, "dict":{"pk":9}}}])"});
+    Outcome outcome = run(std::make_shared<DecodingPipeline>(), "http://api.test/nested");
+    ASSERT_FALSE(outcome.error);
+    auto resource = outcome.result[0].objectAs<RUDResource>();
+    ASSERT_TRUE(resource);
+    core::Dictionary fields = resource->fields();
+    ASSERT_EQ(fields["list"].count(), 1u) << "the plain 7 is dropped";
+    auto nested = fields["list"][0].objectAs<RUDResource>();
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nested->modelName().isNil());
+    EXPECT_EQ(nested->identifier(), Value(5));
+    EXPECT_EQ(fields["plain"], Value(core::Array{1, 2}));
+    EXPECT_EQ(fields["empty"], Value(core::Array{}));
+    ASSERT_TRUE(fields["one"].objectAs<RUDResource>());
+    EXPECT_EQ(fields["one"].objectAs<RUDResource>()->modelName(), Value("b"));
+    EXPECT_TRUE(fields["dict"].isDictionary()) << "an object without \"model\" stays a dictionary";
+}
+
+struct Road {
+    const char* name;
+    FixtureServer::Answer answer;
+    const char* domain;  // expected error domain; empty for success, "*" for any error
+    long code;
+};
+
+class StageRoads : public Stages, public testing::WithParamInterface<Road> {};
+
+TEST_P(StageRoads, EveryRoadEndsOnceWithItsOutcome) {
+    const Road& road = GetParam();
+    server.answer("/road", road.answer);
+    Outcome outcome = map("/road");
+    if (road.domain[0] == 0) {
+        EXPECT_FALSE(outcome.error) << outcome.error->description();
+        EXPECT_TRUE(outcome.result.isArray());
+        EXPECT_EQ(outcome.result.count(), 0u);
+    } else {
+        ASSERT_TRUE(outcome.error);
+        if (std::string(road.domain) != "*") {
+            EXPECT_EQ(outcome.error->domain(), road.domain) << outcome.error->description();
+        }
+        if (road.code) {
+            EXPECT_EQ(outcome.error->code(), road.code);
+        }
+        EXPECT_TRUE(outcome.result.isNil());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StageRoads,
+    testing::Values(
+        Road{"empty_array", {.contentType = "application/json", .body = "[]"}, "", 0},
+        Road{"no_content_204", {.status = 204}, "", 0},
+        Road{"empty_body_any_type", {.contentType = "text/html"}, "", 0},
+        Road{"not_found", {.status = 404, .body = "missing"}, net::HTTPFetcher::StatusDomain, 404},
+        Road{"server_error", {.status = 500}, net::HTTPFetcher::StatusDomain, 500},
+        Road{"invalid_json", {.contentType = "application/json", .body = "{\"a\":"}, core::JSON::ErrorDomain, 0},
+        Road{"html_read_as_json", {.contentType = "text/html", .body = "<html></html>"}, core::JSON::ErrorDomain, 0},
+        Road{"object_not_array", {.contentType = "application/json", .body = "{\"status\":0}"}, RUDDecoderErrorDomain,
+             RUDDecoderErrorUnexpectedDocument},
+        Road{"bare_number", {.contentType = "application/json", .body = "42"}, RUDDecoderErrorDomain,
+             RUDDecoderErrorUnexpectedDocument},
+        Road{"dropped", {.drop = FixtureServer::Answer::Drop::BeforeAnswer}, "*", 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Stages, DroppedConnectionAndUnknownSchemeEndWithErrors) {
+    server.answer("/drop", {.body = std::string(10000, 'x'), .drop = FixtureServer::Answer::Drop::MidBody});
+    Outcome dropped = map("/drop");
+    ASSERT_TRUE(dropped.error);
+
+    Outcome ftp = run(std::make_shared<MappingPipeline>(), "ftp://api.test/file");
+    ASSERT_TRUE(ftp.error);
+    EXPECT_TRUE(ftp.error->is(RUDPipelineErrorDomain, RUDPipelineErrorNoWorker));
+    EXPECT_EQ(server.requestCount(), 1u) << "no network activity for a scheme no worker serves";
+}
+
+TEST_F(Stages, XMLAnswerWithoutDecoderEndsWithThePipelineError) {
+    // No decoder claims "application/xml" in this executable.
+    server.answer("/feed", {.contentType = "application/atom+xml", .body = "<feed><id>1</id></feed>"});
+    Outcome outcome = map("/feed");
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->is(RUDPipelineErrorDomain, RUDPipelineErrorNoWorker));
+}
+
+TEST_F(Stages, AMapperErrorDropsTheWholeAnswerAndASkipDropsOneResource) {
+    server.answer("/strict", {.contentType = "application/json",
+                              .body = R"([{"model":"strict","pk":1},{"model":"strict","pk":2},{"model":"strict","pk":3}])"});
+    Outcome failed = map("/strict");
+    ASSERT_TRUE(failed.error);
+    EXPECT_TRUE(failed.error->is("test.mapper", 2));
+    EXPECT_TRUE(failed.result.isNil());
+
+    server.answer("/skip", {.contentType = "application/json",
+                            .body = R"([{"model":"skip","pk":1},{"model":"skip","pk":2},{"model":"skip","pk":3}])"});
+    Outcome skipped = map("/skip");
+    ASSERT_FALSE(skipped.error);
+    ASSERT_EQ(skipped.result.count(), 2u);
+    EXPECT_EQ(skipped.result[1]["keys"]["identifier"], Value(3));
+}
+
+TEST_F(Stages, PassThroughMapperStopsAtTheFirstMissingValue) {
+    server.answer("/partial", {.contentType = "application/json",
+                               .body = R"([{"fields":{"a":1}},{"model":"m","fields":{"a":1}}])"});
+    Outcome outcome = map("/partial");
+    ASSERT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.result.count(), 2u);
+    EXPECT_EQ(outcome.result[0].count(), 0u) << "no model name: an empty record";
+    EXPECT_EQ(outcome.result[1], Value(core::Dictionary{{"entity", "m"}})) << "no identifier: no keys, no fields";
+}
+
+}  // namespace
