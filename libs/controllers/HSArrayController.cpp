@@ -1,0 +1,240 @@
+#include "libs/controllers/HSArrayController.h"
+
+#include <algorithm>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "platform/core/Class.h"
+#include "platform/store/ManagedObject.h"
+
+namespace {
+
+const char kAutomaticallyRearrangesContext[] = "rez.azivizivuvuzav.HSArrayControllerAutomaticallyRearrangesContext";
+
+core::Value indexesValue(const std::vector<std::size_t>& indexes) {
+    core::Array out;
+    for (std::size_t i : indexes) out.emplace_back(static_cast<std::int64_t>(i));
+    return core::Value(std::move(out));
+}
+
+std::optional<std::size_t> indexOf(const core::Array& objects, const core::Value& object) {
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i] == object) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+CORE_DEFINE_CLASS(HSArrayController, HSObjectController, [](core::ClassBuilder<HSArrayController>& c) {
+    c.property("arrangedObjects", "NSArray", [](const core::Object& o) {
+        return core::Value(static_cast<const HSArrayController&>(o).arrangedObjects());
+    });
+    c.property(
+        "contentSet", "NSSet", [](const core::Object& o) { return static_cast<const HSArrayController&>(o).contentSet(); },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<HSArrayController&>(o).setContentSet(v.isSet() ? v.set() : core::Set());
+        });
+    c.property(
+        "selectionIndexes", "NSIndexSet",
+        [](const core::Object& o) { return indexesValue(static_cast<const HSArrayController&>(o).selectionIndexes()); },
+        [](core::Object& o, const core::Value& v) {
+            std::vector<std::size_t> indexes;
+            if (v.isArray())
+                for (const auto& i : v.array()) indexes.push_back(static_cast<std::size_t>(i.integerValue()));
+            static_cast<HSArrayController&>(o).setSelectionIndexes(std::move(indexes));
+        });
+    c.property(
+        "selectionIndex", "NSUInteger",
+        [](const core::Object& o) {
+            return core::Value(static_cast<std::int64_t>(static_cast<const HSArrayController&>(o).selectionIndex()));
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<HSArrayController&>(o).setSelectionIndex(static_cast<std::size_t>(v.integerValue()));
+        });
+    c.property("preservesSelection", &HSArrayController::preservesSelection, &HSArrayController::setPreservesSelection);
+    c.property("automaticallyRearrangesObjects", &HSArrayController::automaticallyRearrangesObjects,
+               &HSArrayController::setAutomaticallyRearrangesObjects);
+    c.property("avoidsEmptySelection", &HSArrayController::avoidsEmptySelection,
+               &HSArrayController::setAvoidsEmptySelection);
+    c.property("automaticallyPreparesContents", &HSArrayController::automaticallyPreparesContents,
+               &HSArrayController::setAutomaticallyPreparesContents);
+    c.keyPathsAffecting("selectionIndex", {"selectionIndexes"});
+    c.keyPathsAffecting("selection", {"selectionIndex", "selectionIndexes"});
+    c.keyPathsAffecting("selectedObjects", {"selectionIndex", "selectionIndexes"});
+})
+
+HSArrayController::HSArrayController() { storeContent(core::Value(core::Array())); }
+
+// ---- content ---------------------------------------------------------------------
+
+void HSArrayController::setContent(const core::Value& content) {
+    if (!content.isArray()) {
+        storeContent(content);
+        return;
+    }
+    std::optional<core::Array> remembered;
+    if (!selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
+    storeContent(content);
+    bool rearranged = false;
+    if (automaticallyRearrangesObjects_) {
+        rearrangeObjects();
+        rearranged = true;
+    }
+    if (remembered) {
+        if (!rearranged) rearrangeObjects();
+        setSelectedObjects(*remembered);
+    }
+}
+
+core::Array HSArrayController::contentArray() const { return content().isArray() ? content().array() : core::Array(); }
+
+void HSArrayController::setContentSet(const core::Set& set) {
+    setProperty("contentSet", contentSet_, core::Value(set));
+    setContent(core::Value(core::Array(set.values())));
+    rearrangeObjects();
+}
+
+void HSArrayController::rearrangeObjects() {
+    core::Array arranged;
+    for (const auto& object : contentArray())
+        if (!filterPredicate_ || filterPredicate_->evaluateWithObject(object)) arranged.push_back(object);
+    if (!sortDescriptors_.empty()) store::SortDescriptor::sortValues(arranged, sortDescriptors_);
+    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+}
+
+void HSArrayController::setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors) {
+    setProperty("sortDescriptors", sortDescriptors_, std::move(sortDescriptors));
+}
+
+void HSArrayController::setFilterPredicate(store::PredicateRef predicate) {
+    setProperty("filterPredicate", filterPredicate_, std::move(predicate));
+}
+
+void HSArrayController::setAutomaticallyRearrangesObjects(bool rearranges) {
+    if (rearranges == automaticallyRearrangesObjects_) return;
+    setProperty("automaticallyRearrangesObjects", automaticallyRearrangesObjects_, rearranges);
+    if (rearranges) {
+        addObserver(*this, "sortDescriptors", core::ObservingOptionNone, kAutomaticallyRearrangesContext);
+        addObserver(*this, "filterPredicate", core::ObservingOptionNone, kAutomaticallyRearrangesContext);
+    } else {
+        removeObserver(*this, "sortDescriptors", kAutomaticallyRearrangesContext);
+        removeObserver(*this, "filterPredicate", kAutomaticallyRearrangesContext);
+    }
+}
+
+void HSArrayController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                               const core::Change& change, core::ObservationContext context) {
+    if (context == kAutomaticallyRearrangesContext) {
+        rearrangeObjects();
+        return;
+    }
+    HSObjectController::observeValueForKeyPath(keyPath, object, change, context);
+}
+
+// ---- selection -------------------------------------------------------------------
+
+void HSArrayController::setSelectionIndexes(std::vector<std::size_t> indexes) {
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    setProperty("selectionIndexes", selectionIndexes_, std::move(indexes));
+}
+
+std::size_t HSArrayController::selectionIndex() const noexcept {
+    return selectionIndexes_.empty() ? NotFound : selectionIndexes_.front();
+}
+
+void HSArrayController::setSelectionIndex(std::size_t index) { setSelectionIndexes({index}); }
+
+core::Array HSArrayController::selectedObjects() const {
+    core::Array out;
+    // Indexes kept from an earlier content may point past the arranged objects.
+    for (std::size_t i : selectionIndexes_)
+        if (i < arrangedObjects_.size()) out.push_back(arrangedObjects_[i]);
+    return out;
+}
+
+void HSArrayController::setSelectedObjects(const core::Array& objects) {
+    std::vector<std::size_t> indexes;
+    for (const auto& object : objects)
+        if (auto i = indexOf(arrangedObjects_, object)) indexes.push_back(*i);
+    setSelectionIndexes(std::move(indexes));
+}
+
+void HSArrayController::setSelection(const core::Value& object) {
+    auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
+    setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});
+}
+
+// ---- adding and removing -------------------------------------------------------------
+
+void HSArrayController::addObject(const core::Value& object) {
+    core::Array content = contentArray();
+    willChangeForKey("content", core::ChangeKind::Insertion);
+    content.push_back(object);
+    storeContentQuietly(std::move(content));
+    didChangeForKey("content", core::ChangeKind::Insertion);
+    rearrangeObjects();
+}
+
+void HSArrayController::removeFromContent(const core::Value& object) {
+    core::Array content = contentArray();
+    auto i = indexOf(content, object);
+    if (!i) return;
+    willChangeForKey("content", core::ChangeKind::Removal);
+    content.erase(content.begin() + static_cast<std::ptrdiff_t>(*i));
+    storeContentQuietly(std::move(content));
+    didChangeForKey("content", core::ChangeKind::Removal);
+}
+
+void HSArrayController::removeObject(const core::Value& object) {
+    if (auto arrangedIndex = indexOf(arrangedObjects_, object)) {
+        std::vector<std::size_t> indexes;
+        for (std::size_t i : selectionIndexes_) {
+            if (i == *arrangedIndex) continue;
+            indexes.push_back(i > *arrangedIndex ? i - 1 : i);
+        }
+        if (indexes != selectionIndexes_) setSelectionIndexes(std::move(indexes));
+    }
+
+    auto managed = object.objectAs<store::ManagedObject>();
+    if (contentSet_.isSet() && contentSet_.set().contains(object)) {
+        core::Set remaining = contentSet_.set();
+        remaining.remove(object);
+        setContentSet(remaining);
+        const core::Value deletes = HSBindings::infoForBinding(*this, "contentSet").get(HSDeletesObjectsOnRemoveBindingsOption);
+        if (managed && !deletes.isNil() && deletes.isNumber() && deletes.boolValue()) {
+            if (auto* context = managed->managedObjectContext()) context->deleteObject(managed);
+        }
+    } else if (!entityName().empty() && managedObjectContext()) {
+        if (!indexOf(contentArray(), object)) {
+            rearrangeObjects();
+            return;
+        }
+        removeFromContent(object);
+        if (managed) {
+            if (auto* context = managed->managedObjectContext()) context->deleteObject(managed);
+        }
+        rearrangeObjects();
+    } else {
+        removeFromContent(object);
+        rearrangeObjects();
+    }
+}
+
+// ---- fetching ----------------------------------------------------------------------
+
+std::optional<store::FetchRequest> HSArrayController::defaultFetchRequest() const {
+    if (entityName().empty() || !managedObjectContext()) return std::nullopt;
+    store::FetchRequest request(entityName());
+    if (fetchPredicate()) request.setPredicate(fetchPredicate());
+    if (!sortDescriptors_.empty()) request.setSortDescriptors(sortDescriptors_);
+    return request;
+}
+
+bool HSArrayController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
+    auto objects = executeFetch(request, error);
+    if (!objects) return false;
+    setContent(core::Value(std::move(*objects)));
+    rearrangeObjects();
+    return true;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// HSArrayController: holds a list of objects and presents it filtered and
+// sorted as `arrangedObjects`, with a selection (indexes into the arranged
+// objects) that can survive a change of content. Its content can be fetched
+// from a managed object context by entity name, predicate and sort order.
+//
+// Content changes do not rearrange by themselves unless
+// automaticallyRearrangesObjects is on or the operation says so; turning it
+// on makes the controller follow its own sort descriptors and filter.
+//
+// Main thread only.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "libs/controllers/HSObjectController.h"
+#include "platform/store/SortDescriptor.h"
+
+class HSArrayController : public HSObjectController {
+    CORE_OBJECT(HSArrayController)
+
+public:
+    // The selection index of an empty selection (the largest signed 32-bit value).
+    static constexpr std::size_t NotFound = 0x7fffffff;
+
+    HSArrayController();
+
+    // An array becomes the content (a copy); any other value is stored as it is.
+    void setContent(const core::Value& content) override;
+    // The content as an array (empty when the content is no array).
+    core::Array contentArray() const;
+    const core::Value& contentSet() const noexcept { return contentSet_; }
+    void setContentSet(const core::Set& set);
+
+    const core::Array& arrangedObjects() const noexcept { return arrangedObjects_; }
+    const std::vector<store::SortDescriptor>& sortDescriptors() const noexcept { return sortDescriptors_; }
+    void setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors);
+    const store::PredicateRef& filterPredicate() const noexcept { return filterPredicate_; }
+    void setFilterPredicate(store::PredicateRef predicate);
+
+    // Sorted, without repeats.
+    const std::vector<std::size_t>& selectionIndexes() const noexcept { return selectionIndexes_; }
+    void setSelectionIndexes(std::vector<std::size_t> indexes);
+    std::size_t selectionIndex() const noexcept;
+    void setSelectionIndex(std::size_t index);
+
+    bool preservesSelection() const noexcept { return preservesSelection_; }
+    void setPreservesSelection(bool preserves) { setProperty("preservesSelection", preservesSelection_, preserves); }
+    bool automaticallyRearrangesObjects() const noexcept { return automaticallyRearrangesObjects_; }
+    void setAutomaticallyRearrangesObjects(bool rearranges);
+    bool avoidsEmptySelection() const noexcept { return avoidsEmptySelection_; }
+    void setAvoidsEmptySelection(bool avoids) { setProperty("avoidsEmptySelection", avoidsEmptySelection_, avoids); }
+    bool automaticallyPreparesContents() const noexcept { return automaticallyPreparesContents_; }
+    void setAutomaticallyPreparesContents(bool prepares) {
+        setProperty("automaticallyPreparesContents", automaticallyPreparesContents_, prepares);
+    }
+
+    void rearrangeObjects();
+
+    core::Array selectedObjects() const override;
+    void setSelectedObjects(const core::Array& objects);
+    // Selects the object's arranged index; nothing, or an object that is not
+    // arranged, clears the selection.
+    void setSelection(const core::Value& object);
+
+    // Appends and rearranges (no editable check).
+    void addObject(const core::Value& object) override;
+    // Removes from the selection, the content set or the content, deleting a
+    // stored object where the controller's content comes from a context.
+    void removeObject(const core::Value& object) override;
+
+    std::optional<store::FetchRequest> defaultFetchRequest() const override;
+    bool fetchWithRequest(const store::FetchRequest* request, bool merge, core::ErrorPtr* error) override;
+
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
+private:
+    void removeFromContent(const core::Value& object);
+
+    core::Value contentSet_;
+    core::Array arrangedObjects_;
+    std::vector<store::SortDescriptor> sortDescriptors_;
+    store::PredicateRef filterPredicate_;
+    std::vector<std::size_t> selectionIndexes_;
+    bool preservesSelection_ = true;
+    bool automaticallyRearrangesObjects_ = false;
+    bool avoidsEmptySelection_ = false;
+    bool automaticallyPreparesContents_ = false;
+};

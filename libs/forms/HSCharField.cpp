@@ -1,0 +1,45 @@
+#include "libs/forms/HSCharField.h"
+
+#include "platform/core/Class.h"
+
+CORE_DEFINE_CLASS(HSCharField, HSField, [](core::ClassBuilder<HSCharField>& c) {
+    c.property("minLength", &HSCharField::minLength, &HSCharField::setMinLength);
+    c.property("maxLength", &HSCharField::maxLength, &HSCharField::setMaxLength);
+    c.property("secured", &HSCharField::isSecured, &HSCharField::setSecured);
+})
+
+namespace {
+
+// Characters, not bytes: a length bound on "é" must count one.
+std::size_t characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+}  // namespace
+
+HSCharField::HSCharField(std::string label, core::Value initialValue, bool required, core::Value minLength,
+                         core::Value maxLength)
+    : HSField(std::move(label), std::move(initialValue), required),
+      minLength_(std::move(minLength)),
+      maxLength_(std::move(maxLength)) {}
+
+core::Value HSCharField::cleanValue(const core::Value& value, core::ErrorPtr* error) const {
+    core::Value cleaned = HSField::cleanValue(value, error);
+    if (cleaned.isNilOrNull()) return cleaned;
+    std::string text;
+    if (cleaned.isString()) {
+        text = cleaned.string();
+    } else if (cleaned.isNumber()) {
+        text = cleaned.description();
+    } else {
+        return fail(error, HSFieldInvalidKindError);
+    }
+    auto length = static_cast<std::int64_t>(characterCount(text));
+    if (maxLength_.isNumber() && length > maxLength_.integerValue()) return fail(error, HSFieldTooLongError, "too long");
+    if (minLength_.isNumber() && length < minLength_.integerValue())
+        return fail(error, HSFieldTooShortError, "too short");
+    return core::Value(std::move(text));
+}

@@ -1,0 +1,87 @@
+#include "libs/forms/HSForm.h"
+
+#include <algorithm>
+
+#include "platform/core/Bundle.h"
+#include "platform/core/Class.h"
+
+CORE_DEFINE_CLASS(HSForm, core::Object, [](core::ClassBuilder<HSForm>& c) {
+    c.property("validated", &HSForm::isValidated);
+    c.property("isValid", "BOOL", [](const core::Object& o) {
+        return core::Value(const_cast<HSForm&>(static_cast<const HSForm&>(o)).isValid());
+    });
+    c.keyPathsAffecting("isValid", {"validated"});
+})
+
+HSForm::HSForm(core::Dictionary data) : data_(std::move(data)) {}
+
+void HSForm::setValidated(bool validated) {
+    if (validated == validated_) return;
+    setProperty("validated", validated_, validated);
+}
+
+void HSForm::setValueForFormProperty(const core::Value& value, std::string_view property) {
+    data_.set(core::Value(property), value.isNil() ? core::Value::null() : value);
+    setValidated(false);
+}
+
+core::Ref<HSField> HSForm::fieldForPropertyNamed(std::string_view) const { return nullptr; }
+
+void HSForm::fullClean() {
+    core::Dictionary cleaned;
+    Errors errors;
+    for (const auto& name : properties()) {
+        auto field = fieldForPropertyNamed(name);
+        if (!field) continue;
+        core::ErrorPtr error;
+        core::Value value = field->cleanValue(data_.get(name), &error);
+        if (!value.isNil()) {
+            cleaned.set(core::Value(name), std::move(value));
+        } else if (error) {
+            errors.emplace_back(name, std::move(error));
+        }
+    }
+    if (formValidationBlock_) {
+        Errors extra;
+        if (!formValidationBlock_(cleaned, extra)) {
+            // A rejection must make the form invalid even when the callback
+            // names no error: otherwise a rejected form reads as valid.
+            if (extra.empty()) {
+                extra.emplace_back(
+                    HSFormValidationErrorKey,
+                    core::Error::make(HSFormValidationErrorDomain, HSFormInvalidError,
+                                      core::Dictionary{{HSLocalizedFailureReasonErrorKey,
+                                                        core::Bundle::mainBundle()->localizedString("invalid", "")}}));
+            }
+            for (auto& [name, error] : extra) {
+                auto existing = std::find_if(errors.begin(), errors.end(), [&](const auto& e) { return e.first == name; });
+                if (existing != errors.end()) {
+                    existing->second = std::move(error);
+                } else {
+                    errors.emplace_back(name, std::move(error));
+                }
+            }
+        }
+    }
+    errors_ = std::move(errors);
+    cleanedData_ = std::move(cleaned);
+    setValidated(true);
+}
+
+const core::Dictionary& HSForm::cleanedData() {
+    if (!validated_) fullClean();
+    return cleanedData_;
+}
+
+const HSForm::Errors& HSForm::errors() {
+    if (!validated_) fullClean();
+    return errors_;
+}
+
+bool HSForm::isValid() { return errors().empty(); }
+
+core::ErrorPtr HSForm::errorForProperty(std::string_view property) {
+    for (const auto& [name, error] : errors())
+        if (name == property) return error;
+    return nullptr;
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/controllers/HSArrayController.h"
+#include "libs/controllers/HSObjectController.h"
+#include "platform/store/ManagedObject.h"
+#include "tests/libs/controllers/ControllersTestSupport.h"
+
+namespace {
+
+core::Array titlesOf(const core::Array& objects) {
+    core::Array titles;
+    for (const auto& o : objects) titles.push_back(core::valueForKey(o, "title"));
+    return titles;
+}
+
+core::Array titles(std::initializer_list<const char*> names) {
+    core::Array out;
+    for (const char* n : names) out.emplace_back(n);
+    return out;
+}
+
+core::Value nodes(std::initializer_list<core::Ref<TestNode>> list) {
+    core::Array out;
+    for (const auto& n : list) out.emplace_back(n);
+    return core::Value(std::move(out));
+}
+
+// ---- object controller ----------------------------------------------------------------
+
+TEST(ObjectController, WithoutContent) {
+    auto controller = std::make_shared<HSObjectController>();
+    EXPECT_TRUE(controller->selectedObjects().empty());
+    controller->setEditable(true);
+    EXPECT_FALSE(controller->canRemove());
+    EXPECT_TRUE(controller->canAdd()) << "the dictionary class is the default object class";
+    EXPECT_TRUE(controller->valueForKeyPath("selection.title") == core::Value(HSNoSelectionMarker));
+    EXPECT_TRUE(controller->valueForKeyPath("selection.anything") == core::Value(HSNoSelectionMarker));
+}
+
+TEST(ObjectController, EditingReplacesAndRemovesOnlyTheContent) {
+    auto controller = std::make_shared<HSObjectController>();
+    controller->setEditable(true);
+    controller->add();
+    EXPECT_TRUE(controller->content().isDictionary());
+
+    auto node = TestNode::make(core::Value("A"));
+    controller->addObject(core::Value(node));
+    EXPECT_TRUE(controller->canRemove());
+    controller->removeObject(core::Value(TestNode::make(core::Value("A"))));
+    EXPECT_TRUE(controller->content() == core::Value(node)) << "another object is not the content";
+    controller->remove();
+    EXPECT_TRUE(controller->content().isNil());
+
+    controller->setObjectClassName("TestNode");
+    controller->add();
+    EXPECT_TRUE(controller->content().objectAs<TestNode>());
+}
+
+TEST(ObjectController, CanAddIsObservable) {
+    auto controller = std::make_shared<HSObjectController>();
+    auto label = std::make_shared<TestLabel>();
+    HSBindings::bind(*label, "hidden", *controller, "canAdd",
+                     core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
+    EXPECT_TRUE(label->hidden());
+    controller->setEditable(true);
+    EXPECT_FALSE(label->hidden());
+    HSBindings::unbind(*label, "hidden");
+}
+
+TEST(ObjectControllerDeathTest, MisuseIsAnAssertion) {
+    auto controller = std::make_shared<HSObjectController>();
+    EXPECT_DEATH(controller->addObject(core::Value(1)), "ObjectController should be editable");
+    EXPECT_DEATH(controller->fetch(), "failed to fetch with error");
+    controller->setObjectClassName("");
+    EXPECT_DEATH(controller->newObject(), "should not go there");
+}
+
+// ---- array controller, in memory ---------------------------------------------------------
+
+class ArrayController : public ::testing::Test {
+protected:
+    core::Ref<HSArrayController> controller = std::make_shared<HSArrayController>();
+    core::Ref<TestNode> a = TestNode::make(core::Value("a"));
+    core::Ref<TestNode> b = TestNode::make(core::Value("b"));
+    core::Ref<TestNode> c = TestNode::make(core::Value("c"));
+    core::Ref<TestNode> d = TestNode::make(core::Value("d"));
+};
+
+TEST_F(ArrayController, RearrangesOnlyWhenAskedOrAutomatic) {
+    controller->setSortDescriptors({store::SortDescriptor("title")});
+    controller->setContent(nodes({c, a, b}));
+    EXPECT_TRUE(controller->arrangedObjects().empty());
+    controller->rearrangeObjects();
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "b", "c"}));
+
+    controller->setAutomaticallyRearrangesObjects(true);
+    controller->setContent(nodes({d, c}));
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"c", "d"}));
+    controller->setFilterPredicate(store::Predicate::withFormat("title != %@", {core::Value("c")}));
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"d"}));
+    controller->setSortDescriptors({store::SortDescriptor("title", false)});
+    controller->setFilterPredicate(nullptr);
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"d", "c"}));
+
+    controller->setAutomaticallyRearrangesObjects(false);
+    controller->setSortDescriptors({store::SortDescriptor("title")});
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"d", "c"}));
+}
+
+TEST_F(ArrayController, PreservesTheSelectionAcrossContent) {
+    controller->setContent(nodes({a, b, c}));
+    controller->rearrangeObjects();
+    controller->setSelectedObjects(core::Array{core::Value(a), core::Value(c)});
+    EXPECT_EQ(controller->selectionIndexes(), (std::vector<std::size_t>{0, 2}));
+
+    controller->setContent(nodes({d, c}));
+    EXPECT_EQ(controller->selectionIndexes(), (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(controller->selectedObjects() == core::Array{core::Value(c)});
+
+    controller->setContent(nodes({a, b}));
+    EXPECT_TRUE(controller->selectionIndexes().empty());
+    EXPECT_EQ(controller->selectionIndex(), HSArrayController::NotFound);
+}
+
+TEST_F(ArrayController, RemovingShiftsTheSelection) {
+    controller->setContent(nodes({a, b, c, d}));
+    controller->rearrangeObjects();
+    controller->setSelectionIndexes({1, 3});
+    controller->removeObject(core::Value(b));
+    EXPECT_EQ(controller->selectionIndexes(), (std::vector<std::size_t>{2}));
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "c", "d"}));
+    EXPECT_TRUE(controller->selectedObjects() == core::Array{core::Value(d)});
+}
+
+TEST_F(ArrayController, SelectionProxyAgreesOrMarks) {
+    auto twin = TestNode::make(core::Value("a"));
+    controller->setContent(nodes({a, twin, b}));
+    controller->rearrangeObjects();
+    controller->setSelectionIndexes({0, 1});
+    EXPECT_TRUE(controller->valueForKeyPath("selection.title") == core::Value("a"));
+    controller->setSelectionIndexes({0, 2});
+    EXPECT_TRUE(controller->valueForKeyPath("selection.title") == core::Value(HSMultipleValuesMarker));
+    controller->setSelection(core::Value());
+    EXPECT_TRUE(controller->valueForKeyPath("selection.title") == core::Value(HSNoSelectionMarker));
+
+    controller->setSelectionIndexes({0, 2});
+    controller->setValueForKeyPath(core::Value("z"), "selection.title");
+    EXPECT_TRUE(a->title() == core::Value("z"));
+    EXPECT_TRUE(b->title() == core::Value("z"));
+    EXPECT_TRUE(twin->title() == core::Value("a"));
+}
+
+TEST_F(ArrayController, BoundLabelFollowsTheSelection) {
+    auto label = std::make_shared<TestLabel>();
+    controller->setContent(nodes({a, b}));
+    controller->rearrangeObjects();
+    HSBindings::bind(*label, "text", *controller, "selection.title");
+    controller->setSelectionIndex(1);
+    EXPECT_TRUE(label->text() == core::Value("b"));
+    HSBindings::unbind(*label, "text");
+}
+
+TEST_F(ArrayController, AddingAppendsAndRearranges) {
+    controller->setSortDescriptors({store::SortDescriptor("title")});
+    controller->addObject(core::Value(c));
+    controller->addObject(core::Value(a));
+    EXPECT_EQ(titlesOf(controller->contentArray()), titles({"c", "a"}));
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "c"}));
+}
+
+// ---- array controller over a store ---------------------------------------------------------
+
+class StoredArrayController : public StoreFixture {
+protected:
+    core::Ref<HSArrayController> controller;
+
+    void SetUp() override {
+        StoreFixture::SetUp();
+        controller = std::make_shared<HSArrayController>();
+        controller->setManagedObjectContext(context);
+        controller->setEntityName("Item");
+    }
+};
+
+TEST_F(StoredArrayController, FetchOfAnEmptyEntityGivesEmptyContent) {
+    core::ErrorPtr error;
+    EXPECT_TRUE(controller->fetchWithRequest(nullptr, false, &error));
+    EXPECT_TRUE(controller->contentArray().empty());
+    controller->fetch();
+}
+
+TEST_F(StoredArrayController, FetchUsesPredicateAndSortOrder) {
+    insertItem(1, "b");
+    insertItem(2, "a");
+    insertItem(3, "skip");
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    controller->setFetchPredicate(store::Predicate::withFormat("title != %@", {core::Value("skip")}));
+    controller->setSortDescriptors({store::SortDescriptor("title")});
+    controller->fetch();
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "b"}));
+}
+
+TEST_F(StoredArrayController, AddInsertsAndRemoveDeletes) {
+    controller->setEditable(true);
+    controller->add();
+    ASSERT_EQ(controller->contentArray().size(), 1u);
+    auto item = controller->contentArray()[0].objectAs<store::ManagedObject>();
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isInserted());
+    EXPECT_EQ(context->insertedObjects().size(), 1u);
+
+    auto kept = insertItem(7, "kept");
+    core::ErrorPtr error;
+    item->setValueForKey(core::Value(6), "identifier");
+    ASSERT_TRUE(context->save(&error));
+    controller->setContent(core::Value(core::Array{core::Value(item), core::Value(kept)}));
+    controller->removeObject(core::Value(item));
+    EXPECT_TRUE(item->isDeleted());
+    EXPECT_EQ(controller->contentArray().size(), 1u);
+    ASSERT_TRUE(context->save(&error));
+    store::FetchRequest all("Item");
+    EXPECT_EQ(context->executeFetchRequest(all, &error)->size(), 1u);
+}
+
+TEST_F(StoredArrayController, ContentSetDeletesOnlyWhenTheBindingSaysSo) {
+    auto first = insertItem(1, "first");
+    auto second = insertItem(2, "second");
+    auto holder = TestNode::make();
+    // The controller's own "contentSet" binding carries the option.
+    auto plain = std::make_shared<HSArrayController>();
+    plain->setContentSet(core::Set{core::Value(first), core::Value(second)});
+    plain->removeObject(core::Value(first));
+    EXPECT_FALSE(first->isDeleted());
+    EXPECT_EQ(plain->contentArray().size(), 1u);
+
+    auto deleting = std::make_shared<HSArrayController>();
+    holder->setTitle(core::Value(core::Set{core::Value(second)}));
+    HSBindings::bind(*deleting, "contentSet", *holder, "title",
+                     core::Dictionary{{HSDeletesObjectsOnRemoveBindingsOption, true}});
+    ASSERT_EQ(deleting->contentArray().size(), 1u);
+    deleting->removeObject(core::Value(second));
+    EXPECT_TRUE(second->isDeleted());
+    EXPECT_TRUE(deleting->contentArray().empty());
+    HSBindings::unbind(*deleting, "contentSet");
+}
+
+}  // namespace
