@@ -1,0 +1,426 @@
+// Contexts: inserting, fetching, saving, IDs, change sets, child contexts,
+// did-save notifications and merges, validation, lifecycle hooks.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/store/StoreError.h"
+#include "tests/platform/store/StoreTestSupport.h"
+
+namespace {
+
+using store::ManagedObject;
+using store::ManagedObjectContext;
+
+class ContextTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        open();
+    }
+};
+
+TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
+    auto track = insert("Track", {{"identifier", 7}, {"title", "Étoile"}, {"small", -3}, {"duration", 215},
+                                  {"rating", 4.25}, {"weight", 0.5}, {"price", core::Decimal(1999, -2)},
+                                  {"dateCreated", core::Date{1700000000.5}}, {"artwork", core::Data{0, 1, 255}},
+                                  {"scratch", "kept in memory only"}});
+    EXPECT_TRUE(track->objectID().isTemporaryID());
+    save();
+    EXPECT_FALSE(track->objectID().isTemporaryID());
+    auto id = track->objectID();
+
+    open();  // a new coordinator on the same file: nothing cached
+    core::ErrorPtr error;
+    auto again = context->existingObjectWithID(store::ManagedObjectID::permanent(*model->entityNamed("Track"), id.primaryKey()), &error);
+    ASSERT_TRUE(again) << error->localizedDescription();
+    EXPECT_EQ(again->valueForKey("identifier"), core::Value(7));
+    EXPECT_EQ(again->valueForKey("title"), core::Value("Étoile"));
+    EXPECT_EQ(again->valueForKey("small"), core::Value(-3));
+    EXPECT_EQ(again->valueForKey("duration"), core::Value(215));
+    EXPECT_EQ(again->valueForKey("rating"), core::Value(4.25));
+    EXPECT_EQ(again->valueForKey("weight"), core::Value(0.5));
+    EXPECT_EQ(again->valueForKey("price").doubleValue(), 19.99);
+    EXPECT_EQ(again->valueForKey("dateCreated"), core::Value(core::Date{1700000000.5}));
+    EXPECT_EQ(again->valueForKey("artwork"), core::Value(core::Data{0, 1, 255}));
+    EXPECT_TRUE(again->valueForKey("scratch").isNil());
+    EXPECT_TRUE(again->valueForKey("album").isNil());
+    EXPECT_TRUE(again->valueForKey("dateCreated").isDate());
+}
+
+TEST_F(ContextTest, OneObjectPerIDAndDefaultsAndClassesFromTheModel) {
+    auto radio = insert("Radio", {{"identifier", 1}});
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestRadio>(radio));
+    EXPECT_EQ(radio->valueForKey("enabled"), core::Value(false));  // the model's default
+    EXPECT_EQ(radio->valueForKey("listeners"), core::Value(0));
+    EXPECT_EQ(context->objectWithID(radio->objectID()), radio);
+    save();
+    EXPECT_EQ(context->objectWithID(radio->objectID()), radio);
+    auto fetched = fetch("Radio");
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0], radio);
+
+    auto other = newRootContext();
+    auto fault = other->objectWithID(radio->objectID());
+    EXPECT_TRUE(fault->isFault());
+    EXPECT_TRUE(std::dynamic_pointer_cast<TestRadio>(fault));
+    EXPECT_EQ(fault->valueForKey("identifier"), core::Value(1));
+    EXPECT_FALSE(fault->isFault());
+    EXPECT_EQ(other->registeredObjects().size(), 1u);
+}
+
+TEST_F(ContextTest, ChangeSetsFollowInsertUpdateDeleteAndSave) {
+    EXPECT_FALSE(context->hasChanges());
+    auto a = insert("Radio", {{"identifier", 1}, {"title", "A"}});
+    auto b = insert("Radio", {{"identifier", 2}});
+    EXPECT_TRUE(context->hasChanges());
+    EXPECT_EQ(context->insertedObjects().size(), 2u);
+    EXPECT_TRUE(a->isInserted());
+    save();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_FALSE(a->isInserted());
+    EXPECT_TRUE(a->changedValues().empty());
+
+    a->setValueForKey(core::Value("A"), "title");  // the same value changes nothing
+    EXPECT_FALSE(context->hasChanges());
+    a->setValueForKey(core::Value("A2"), "title");
+    EXPECT_TRUE(a->isUpdated());
+    EXPECT_EQ(context->updatedObjects(), std::vector<core::Ref<ManagedObject>>{a});
+    EXPECT_EQ(a->changedValues(), (core::Dictionary{{"title", "A2"}}));
+    context->deleteObject(b);
+    EXPECT_TRUE(b->isDeleted());
+    EXPECT_EQ(context->deletedObjects(), std::vector<core::Ref<ManagedObject>>{b});
+    save();
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(b->managedObjectContext(), nullptr);
+    EXPECT_EQ(fetch("Radio").size(), 1u);
+
+    // An object inserted and deleted before a save leaves no trace.
+    auto c = insert("Radio", {{"identifier", 3}});
+    context->deleteObject(c);
+    EXPECT_FALSE(context->hasChanges());
+    save();
+    EXPECT_EQ(fetch("Radio").size(), 1u);
+}
+
+TEST_F(ContextTest, FetchesSeeUnsavedInsertsChangesAndDeletes) {
+    for (int i = 1; i <= 5; ++i) insert("Track", {{"identifier", i}, {"title", std::string(1, char('a' + i))}});
+    save();
+    auto tracks = fetch("Track", "", {}, {{"identifier"}});
+    ASSERT_EQ(tracks.size(), 5u);
+    insert("Track", {{"identifier", 6}, {"title", "a"}});       // new, matches
+    insert("Track", {{"identifier", 7}, {"title", "zz"}});      // new, does not match
+    tracks[1]->setValueForKey(core::Value("zz"), "title");      // no longer matches
+    tracks[4]->setValueForKey(core::Value("b"), "title");       // matched already
+    context->deleteObject(tracks[2]);                           // gone
+
+    store::FetchRequest request("Track");
+    request.setPredicate(store::Predicate::withFormat("title < 'y'"));
+    request.setSortDescriptors({{"title"}, {"identifier", false}});
+    core::ErrorPtr error;
+    auto result = context->executeFetchRequest(request, &error);
+    ASSERT_TRUE(result);
+    std::vector<std::int64_t> ids;
+    for (const auto& t : *result) ids.push_back(t->valueForKey("identifier").integerValue());
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{6, 5, 1, 4}));
+    EXPECT_EQ(context->countForFetchRequest(request, &error), 4u);
+
+    request.setFetchOffset(1);
+    request.setFetchLimit(2);
+    result = context->executeFetchRequest(request, &error);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), 2u);
+    EXPECT_EQ((*result)[0]->valueForKey("identifier"), core::Value(5));
+    EXPECT_EQ(context->countForFetchRequest(request, &error), 2u);
+
+    request.setIncludesPendingChanges(false);
+    request.setFetchOffset(0);
+    request.setFetchLimit(0);
+    EXPECT_EQ(context->countForFetchRequest(request, &error), 5u);
+}
+
+TEST_F(ContextTest, LimitAndOffsetAreAppliedByTheStoreWhenNothingIsPending) {
+    for (int i = 1; i <= 10; ++i) insert("Track", {{"identifier", i}});
+    save();
+    store::FetchRequest request("Track");
+    request.setSortDescriptors({{"identifier", false}});
+    request.setFetchLimit(3);
+    request.setFetchOffset(2);
+    core::ErrorPtr error;
+    auto result = context->executeFetchRequest(request, &error);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), 3u);
+    EXPECT_EQ((*result)[0]->valueForKey("identifier"), core::Value(8));
+    EXPECT_EQ((*result)[2]->valueForKey("identifier"), core::Value(6));
+    EXPECT_EQ(context->countForFetchRequest(request, &error), 3u);
+}
+
+TEST_F(ContextTest, UnknownEntitiesAndAbstractEntitiesAreErrors) {
+    core::ErrorPtr error;
+    EXPECT_FALSE(context->insertNewObject("Nope", &error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(store::ErrorDomain, store::UnknownEntityError));
+    error = nullptr;
+    EXPECT_FALSE(context->insertNewObject("Paragraph", &error));
+    EXPECT_TRUE(error);
+    auto radio = insert("Radio", {{"identifier", 1}});
+    EXPECT_THROW(radio->setValueForKey(core::Value(1), "nope"), core::UndefinedKeyError);
+    EXPECT_THROW(radio->valueForKey("nope"), core::UndefinedKeyError);
+    error = nullptr;
+    store::ManagedObjectID missing = store::ManagedObjectID::permanent(*model->entityNamed("Radio"), 999);
+    EXPECT_FALSE(context->existingObjectWithID(missing, &error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(store::ErrorDomain, store::ObjectNotFoundError));
+    // A fault for a row that does not exist reads as empty instead of stopping the program.
+    EXPECT_TRUE(context->objectWithID(missing)->valueForKey("title").isNil());
+}
+
+struct Invalid {
+    const char* name;
+    const char* entity;
+    core::Dictionary values;
+    long code;
+};
+
+class ValidationTest : public StoreTest, public ::testing::WithParamInterface<Invalid> {};
+
+TEST_P(ValidationTest, SaveFailsWritesNothingAndKeepsTheChanges) {
+    open();
+    insert("Radio", {{"identifier", 100}});  // a valid object saved in the same transaction
+    const Invalid& c = GetParam();
+    auto bad = insert(c.entity, c.values);
+    core::ErrorPtr error;
+    EXPECT_FALSE(context->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), c.code) << error->description();
+    EXPECT_TRUE(context->hasChanges());
+    EXPECT_TRUE(bad->objectID().isTemporaryID());
+    auto other = newRootContext();
+    store::FetchRequest request("Radio");
+    EXPECT_EQ(other->countForFetchRequest(request, &error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadValues, ValidationTest,
+    ::testing::Values(
+        Invalid{"RequiredAttributeMissing", "Radio", {{"title", "x"}}, store::ValidationMissingMandatoryPropertyError},
+        Invalid{"RequiredTextMissing", "Show", {{"identifier", 1}, {"name", core::Value::null()}}, store::ValidationMissingMandatoryPropertyError},
+        Invalid{"TextForANumber", "Radio", {{"identifier", "twelve"}}, store::ValidationError},
+        Invalid{"NumberForAText", "Radio", {{"identifier", 1}, {"title", 12}}, store::ValidationError},
+        Invalid{"FractionForAnInteger", "Radio", {{"identifier", 1.5}}, store::ValidationError},
+        Invalid{"TooBigForInteger16", "Track", {{"identifier", 1}, {"small", 40000}}, store::ValidationError},
+        Invalid{"TextForADate", "Track", {{"identifier", 1}, {"dateCreated", "2024-01-01"}}, store::ValidationError},
+        Invalid{"ArrayForAText", "Track", {{"identifier", 1}, {"title", core::Array{1}}}, store::ValidationError},
+        Invalid{"TwoErrorsAtOnce", "Track", {{"title", 3}}, store::ValidationMultipleErrorsError},
+        Invalid{"RefusedByTheClass", "Radio", {{"identifier", 1}, {"title", "forbidden"}}, 7}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ContextTest, ValidationErrorsNameTheObjectAndTheKey) {
+    auto radio = insert("Radio", {{"identifier", "x"}});
+    core::ErrorPtr error;
+    ASSERT_FALSE(context->save(&error));
+    EXPECT_EQ(error->userInfo()[store::ValidationKeyErrorKey], core::Value("identifier"));
+    EXPECT_EQ(error->userInfo()[store::ValidationObjectErrorKey].objectAs<ManagedObject>(), radio);
+    radio->setValueForKey(core::Value(5), "identifier");
+    save();  // fixed, the save goes through
+}
+
+TEST_F(ContextTest, LifecycleHooksRunAtInsertFetchAndFault) {
+    auto radio = std::dynamic_pointer_cast<TestRadio>(insert("Radio", {{"identifier", 1}}));
+    EXPECT_EQ(radio->inserts, 1);
+    save();
+    EXPECT_EQ(radio->fetches, 0);
+
+    auto other = newRootContext();
+    auto fetched = std::dynamic_pointer_cast<TestRadio>(fetch("Radio", "", {}, {}, other).at(0));
+    EXPECT_EQ(fetched->inserts, 0);
+    EXPECT_EQ(fetched->fetches, 1);
+    other->refreshObject(fetched, false);
+    EXPECT_TRUE(fetched->isFault());
+    EXPECT_EQ(fetched->willFault, 1);
+    EXPECT_EQ(fetched->didFault, 1);
+    EXPECT_EQ(fetched->identifier(), 1);  // reading fires the fault again
+    EXPECT_EQ(fetched->fetches, 2);
+
+    context->deleteObject(radio);
+    save();
+    EXPECT_EQ(radio->didFault, 1);
+    other->reset();
+    EXPECT_EQ(fetched->didFault, 2);
+    EXPECT_EQ(fetched->managedObjectContext(), nullptr);
+}
+
+TEST_F(ContextTest, RefreshDropsOrMergesUnsavedChanges) {
+    auto radio = insert("Radio", {{"identifier", 1}, {"title", "old"}, {"listeners", 5}});
+    save();
+    radio->setValueForKey(core::Value("mine"), "title");
+    auto other = newRootContext();
+    auto same = other->objectWithID(radio->objectID());
+    same->setValueForKey(core::Value(9), "listeners");
+    save(other);
+
+    context->refreshObject(radio, true);  // keeps the changed title, takes the stored listeners
+    EXPECT_EQ(radio->valueForKey("title"), core::Value("mine"));
+    EXPECT_EQ(radio->valueForKey("listeners"), core::Value(9));
+    context->refreshObject(radio, false);
+    EXPECT_EQ(radio->valueForKey("title"), core::Value("old"));
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(ContextTest, AttributeChangesAreObservable) {
+    class Observer : public core::Object {
+    public:
+        void observeValueForKeyPath(std::string_view keyPath, core::Object&, const core::Change& change,
+                                    core::ObservationContext) override {
+            seen.push_back(std::string(keyPath) + "=" + change.newValue.description());
+        }
+        std::vector<std::string> seen;
+    };
+    auto observer = std::make_shared<Observer>();
+    auto radio = insert("Radio", {{"identifier", 1}});
+    radio->addObserver(*observer, "title", core::ObservingOptionNew);
+    radio->setValueForKey(core::Value("On air"), "title");
+    radio->setValueForKey(core::Value("On air"), "title");  // unchanged: no notice
+    save();
+    auto other = newRootContext();
+    auto same = other->objectWithID(radio->objectID());
+    same->setValueForKey(core::Value("Merged"), "title");
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContext::DidSaveNotification, other.get(),
+        [&](const core::Notification& n) { context->mergeChangesFromContextDidSaveNotification(n); });
+    save(other);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"title=On air", "title=Merged"}));
+    radio->removeObserver(*observer, "title");
+}
+
+TEST_F(ContextTest, DidSaveCarriesTheSavedObjectsAndAnotherContextMergesIt) {
+    auto keep = insert("Radio", {{"identifier", 1}, {"title", "one"}});
+    auto drop = insert("Radio", {{"identifier", 2}});
+    save();
+    auto other = newRootContext();
+    auto keepThere = other->existingObjectWithID(keep->objectID(), nullptr);
+    auto dropThere = other->existingObjectWithID(drop->objectID(), nullptr);
+    ASSERT_TRUE(keepThere && dropThere);
+
+    std::optional<core::Notification> saved;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContext::DidSaveNotification, context.get(), [&](const core::Notification& n) { saved = n; });
+    keep->setValueForKey(core::Value("uno"), "title");
+    context->deleteObject(drop);
+    auto added = insert("Radio", {{"identifier", 3}});
+    save();
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->object, context.get());
+    EXPECT_TRUE(saved->userInfo[ManagedObjectContext::InsertedObjectsKey].set().contains(core::Value(added)));
+    EXPECT_TRUE(saved->userInfo[ManagedObjectContext::UpdatedObjectsKey].set().contains(core::Value(keep)));
+    EXPECT_TRUE(saved->userInfo[ManagedObjectContext::DeletedObjectsKey].set().contains(core::Value(drop)));
+
+    other->mergeChangesFromContextDidSaveNotification(*saved);
+    EXPECT_EQ(keepThere->valueForKey("title"), core::Value("uno"));
+    EXPECT_EQ(dropThere->managedObjectContext(), nullptr);
+    EXPECT_EQ(fetch("Radio", "", {}, {}, other).size(), 2u);
+}
+
+TEST_F(ContextTest, ConflictingSavesFailUnderTheErrorPolicyAndOverwriteOtherwise) {
+    auto radio = insert("Radio", {{"identifier", 1}, {"title", "a"}});
+    save();
+    auto first = newRootContext();
+    auto second = newRootContext();
+    auto one = first->existingObjectWithID(radio->objectID(), nullptr);
+    auto two = second->existingObjectWithID(radio->objectID(), nullptr);
+    one->setValueForKey(core::Value("first"), "title");
+    two->setValueForKey(core::Value("second"), "title");
+    save(first);
+    core::ErrorPtr error;
+    EXPECT_FALSE(second->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->is(store::ErrorDomain, store::MergeConflictError));
+    second->setMergePolicy(store::MergePolicy::MergeByPropertyObjectTrump);
+    save(second);
+    auto check = newRootContext();
+    EXPECT_EQ(check->existingObjectWithID(radio->objectID(), nullptr)->valueForKey("title"), core::Value("second"));
+}
+
+TEST_F(ContextTest, ChildSavePushesIntoTheParentAndOnlyTheRootWritesTheFile) {
+    auto stored = insert("Radio", {{"identifier", 1}, {"title", "stored"}});
+    save();
+    stored->setValueForKey(core::Value("parent's unsaved title"), "title");
+
+    auto child = newChildContext();
+    auto inChild = child->objectWithID(stored->objectID());
+    EXPECT_EQ(inChild->valueForKey("title"), core::Value("parent's unsaved title"));  // the parent's state, not the file's
+    EXPECT_EQ(fetch("Radio", "title == %@", {"parent's unsaved title"}, {}, child).size(), 1u);
+
+    auto created = insert("Radio", {{"identifier", 2}, {"title", "new"}}, child);
+    auto track = insert("Track", {{"identifier", 9}, {"radio", created}}, child);
+    inChild->setValueForKey(core::Value("child's title"), "title");
+    EXPECT_FALSE(context->objectRegisteredForID(created->objectID()));
+    core::ErrorPtr error;
+    ASSERT_TRUE(child->obtainPermanentIDsForObjects(child->insertedObjects(), &error));
+    EXPECT_FALSE(created->objectID().isTemporaryID());
+
+    std::optional<core::Notification> saved;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContext::DidSaveNotification, child.get(), [&](const core::Notification& n) { saved = n; });
+    save(child);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->userInfo[ManagedObjectContext::InsertedObjectsKey].count(), 2u);
+    context->mergeChangesFromContextDidSaveNotification(*saved);  // already there: changes nothing
+
+    EXPECT_FALSE(child->hasChanges());
+    EXPECT_TRUE(context->hasChanges());
+    auto inParent = context->objectRegisteredForID(created->objectID());
+    ASSERT_TRUE(inParent);
+    EXPECT_TRUE(inParent->isInserted());
+    EXPECT_EQ(inParent->valueForKey("title"), core::Value("new"));
+    EXPECT_EQ(inParent->relatedObjects("trackSet").size(), 1u);
+    EXPECT_EQ(stored->valueForKey("title"), core::Value("child's title"));
+    EXPECT_EQ(newRootContext()->countForFetchRequest(store::FetchRequest("Radio"), &error), 1u);  // not in the file yet
+
+    save();
+    auto check = newRootContext();
+    EXPECT_EQ(check->countForFetchRequest(store::FetchRequest("Radio"), &error), 2u);
+    auto trackThere = check->existingObjectWithID(track->objectID(), nullptr);
+    ASSERT_TRUE(trackThere);
+    EXPECT_EQ(trackThere->valueForKeyPath("radio.title"), core::Value("new"));
+}
+
+TEST_F(ContextTest, ChildDeletesReachTheStoreThroughTheParent) {
+    auto radio = insert("Radio", {{"identifier", 1}});
+    insert("Track", {{"identifier", 1}, {"radio", radio}});
+    save();
+    auto child = newChildContext();
+    child->deleteObject(fetch("Radio", "", {}, {}, child).at(0));
+    EXPECT_EQ(fetch("Track", "", {}, {}, child).size(), 0u);  // cascaded in the child
+    save(child);
+    EXPECT_TRUE(radio->isDeleted());
+    EXPECT_EQ(fetch("Track").size(), 0u);
+    save();
+    EXPECT_EQ(fetch("Track", "", {}, {}, newRootContext()).size(), 0u);
+}
+
+TEST_F(ContextTest, ChildContextOnItsOwnQueueTalksToAMainQueueParent) {
+    auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+    main->setPersistentStoreCoordinator(coordinator);
+    auto child = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::PrivateQueue);
+    child->setParentContext(main);
+    // The test runs on the main thread, so the parent is used directly; the
+    // child works on its own queue and waits for it.
+    core::Ref<ManagedObject> created;
+    child->performBlockAndWait([&] {
+        created = child->insertNewObject("Radio");
+        created->setValueForKey(core::Value(5), "identifier");
+        core::ErrorPtr error;
+        EXPECT_TRUE(child->save(&error));
+    });
+    auto inMain = main->objectRegisteredForID(created->objectID());
+    ASSERT_TRUE(inMain);
+    EXPECT_EQ(inMain->valueForKey("identifier"), core::Value(5));
+    core::ErrorPtr error;
+    EXPECT_TRUE(main->save(&error));
+}
+
+}  // namespace
