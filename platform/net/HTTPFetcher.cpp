@@ -230,9 +230,11 @@ void HTTPFetcher::stopFetching() {
         authorizer_->stopAuthorization();
     state_ = State::Stopped;
     cleanUpTransfer();
-    completion_ = nullptr;
-    busy_.reset();
     auto keepAlive = std::move(self_);  // released when this call returns
+    auto completion = std::move(completion_);
+    completion_ = nullptr;
+    auto authorizer = std::move(authorizer_);
+    busy_.reset();
 }
 
 void HTTPFetcher::cleanUpTransfer() {

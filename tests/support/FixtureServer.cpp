@@ -326,19 +326,29 @@ void FixtureServer::Impl::send(const Answer& answer, const httplib::Request& in,
     }
     if (!hasDate)
         out.set_header("Date", httpDate(std::time(nullptr)));
-    if (answer.drop == Answer::Drop::MidBody) {
-        auto body = std::make_shared<std::string>(answer.body);
-        out.set_content_provider(body->size(), answer.contentType,
-                                 [body](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                     sink.write(body->data(), body->size() / 2);
-                                     return false;  // ends the connection short of the declared length
-                                 });
+    // Bodies go out through a content provider of known length: cpp-httplib
+    // then sends them as scripted, where a plain body would be compressed for
+    // a client that accepts it (brotli takes seconds for a large answer, and a
+    // test may check the bytes on the wire).
+    auto body = std::make_shared<std::string>(answer.body);
+    if (body->empty()) {
+        out.body.clear();
+        if (!answer.contentType.empty())
+            out.set_header("Content-Type", answer.contentType);
         return;
     }
-    if (!answer.contentType.empty())
-        out.set_content(answer.body, answer.contentType);
-    else
-        out.body = answer.body;
+    bool cut = answer.drop == Answer::Drop::MidBody;
+    out.set_content_provider(body->size(), answer.contentType,
+                             [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (cut) {
+                                     sink.write(body->data(), body->size() / 2);
+                                     return false;  // ends the connection short of the declared length
+                                 }
+                                 sink.write(body->data() + offset, length);
+                                 return true;
+                             });
+    if (answer.contentType.empty())
+        out.headers.erase("Content-Type");
 }
 
 }  // namespace testsupport
