@@ -205,6 +205,8 @@ bool ManagedObjectModel::link(core::ErrorPtr* error) {
     std::function<bool(EntityDescription*)> inherit = [&](EntityDescription* e) -> bool {
         const EntityDescription* parent = e->superentity_;
         if (parent) {
+            // A sub-entity without a class of its own takes its parent's.
+            if (e->className_.empty()) e->className_ = parent->className_;
             e->root_ = parent->root_;
             e->attributes_ = parent->attributes_;
             e->relationships_ = parent->relationships_;
