@@ -1,0 +1,32 @@
+#pragma once
+// RUDManagedObjectCache: one merge run's table of objects already found, by
+// cache key: "Radio:identifier:12" for {"entity": "Radio", "keys":
+// {"identifier": 12}} (key names sorted, values by their description, so the
+// number 5 and the text "5" share an entry).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Value.h"
+#include "platform/store/ManagedObjectID.h"
+
+class RUDManagedObjectCache {
+public:
+    static std::string cacheKeyForMappedResource(const core::Value& mappedResource);
+
+    // The stored ID, counting a hit or a miss.
+    std::optional<store::ManagedObjectID> managedObjectIdForCacheKey(const std::string& key);
+    void setManagedObjectID(const store::ManagedObjectID& id, const std::string& key);
+    // "N cache requests, P % cache hit ratio": a diagnostic.
+    std::string stats() const;
+
+    std::uint32_t cacheHit() const noexcept { return hits_; }
+    std::uint32_t cacheMiss() const noexcept { return misses_; }
+
+private:
+    std::unordered_map<std::string, store::ManagedObjectID> cache_;
+    std::uint32_t hits_ = 0;
+    std::uint32_t misses_ = 0;
+};

@@ -1,0 +1,146 @@
+#include "libs/pipeline/merge/RUDMerger.h"
+
+#include <map>
+#include <set>
+
+#include "libs/pipeline/core/RUDPipelineObject.h"
+#include "libs/pipeline/merge/RUDManagedObjectCache.h"
+#include "libs/pipeline/merge/RUDMergerWorker.h"
+#include "platform/core/Assert.h"
+#include "platform/core/Log.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/StoreError.h"
+
+CORE_DEFINE_CLASS(RUDMerger, RUDPipelineStage)
+
+core::DispatchQueue& RUDMerger::queue() {
+    static core::DispatchQueue* queue = new core::DispatchQueue("RUDMerger");  // lives for the process
+    return *queue;
+}
+
+core::Ref<store::ManagedObjectContext> RUDMerger::managedObjectContext() const {
+    std::lock_guard lock(mutex_);
+    return context_;
+}
+
+void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) {
+    std::lock_guard lock(mutex_);
+    context_ = std::move(context);
+}
+
+namespace {
+
+// One "IN" fetch per entity whose top-level resources all use one key name
+// fills the cache before the workers run.
+void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
+    std::map<std::string, std::map<std::string, core::Set>> keysByEntity;  // entity -> key name -> values
+    std::vector<std::string> order;
+    for (const auto& resource : resources) {
+        const core::Value& entity = resource["entity"];
+        if (!entity.isString()) continue;
+        auto [it, added] = keysByEntity.try_emplace(entity.string());
+        if (added) order.push_back(entity.string());
+        if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
+            for (const auto& [name, value] : keys.dictionary()) it->second[name.description()].insert(value);
+        }
+    }
+    for (const auto& entityName : order) {
+        const auto& keys = keysByEntity[entityName];
+        if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
+        const auto& [keyName, values] = *keys.begin();
+        store::FetchRequest request(entityName);
+        request.setPredicate(store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(values)}));
+        core::ErrorPtr error;
+        auto objects = child.executeFetchRequest(request, &error);
+        CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
+                    error ? error->localizedDescription().c_str() : "(null)");
+        for (const auto& object : *objects) {
+            core::Value record(core::Dictionary{
+                {"entity", entityName}, {"keys", core::Dictionary{{keyName, object->valueForKeyPath(keyName)}}}});
+            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForMappedResource(record));
+        }
+    }
+}
+
+}  // namespace
+
+bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
+    core::Value input = run->currentInput();
+    CORE_ASSERT(input.isArray(), "%s", "");
+    core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
+    store::MergePolicy policy = parent->mergePolicy();
+
+    queue().async([run, input, parent, policy] {
+        auto child = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::Confinement);
+        child->setParentContext(parent);
+        child->setMergePolicy(policy);
+        RUDManagedObjectCache cache;
+        const core::Array& resources = input.array();
+        prefetch(resources, *child, cache);
+
+        std::vector<core::Ref<store::ManagedObject>> merged;
+        merged.reserve(resources.size());
+        core::ErrorPtr failure;
+        for (const auto& resource : resources) {
+            auto worker = RUDMergerWorker::workerForMappedResource(resource);
+            worker->setManagedObjectContext(child);
+            worker->setObjectCache(&cache);
+            bool created = false;
+            core::ErrorPtr error;
+            auto object = worker->managedObjectCreated(&created, &error);
+            if (object) {
+                merged.push_back(std::move(object));
+            } else if (error && error->is(store::ErrorDomain, store::ValidationError)) {
+                // A bad value: nothing of this answer may reach the caller's context.
+                failure = error;
+                break;
+            }
+        }
+
+        if (!failure) {
+            auto inserted = child->insertedObjects();
+            if (!inserted.empty()) {
+                core::ErrorPtr error;
+                CORE_ASSERT(child->obtainPermanentIDsForObjects(inserted, &error), "failed to get permanent IDs, error is %s",
+                            error ? error->description().c_str() : "(null)");
+            }
+            // Saving pushes the changes into the parent; when nothing changed,
+            // nothing is saved.
+            if (child->hasChanges()) {
+                core::ErrorPtr error;
+                if (!child->save(&error)) {
+                    CORE_LOG("save error:\n%@", error);
+                    failure = error;
+                }
+            }
+        }
+
+        std::vector<store::ManagedObjectID> ids;
+        if (!failure) {
+            ids.reserve(merged.size());
+            for (const auto& object : merged) ids.push_back(object->objectID());
+        }
+        merged.clear();
+        child.reset();  // dropped: on failure the parent never saw its changes
+
+        // The hand-over: the merge queue waits while the caller's completion
+        // runs on the main thread, so merges never overlap their callers.
+        core::DispatchQueue::main().sync([&] {
+            if (failure) {
+                run->continueWithInput(core::Value(), failure);
+                return;
+            }
+            core::Array objects;
+            objects.reserve(ids.size());
+            for (const auto& id : ids) {
+                core::ErrorPtr error;
+                auto object = parent->existingObjectWithID(id, &error);
+                if (!object) object = parent->objectRegisteredForID(id);
+                CORE_ASSERT(object, "unable to find object %s", error ? error->description().c_str() : "(null)");
+                objects.push_back(core::Value(object));
+            }
+            run->continueWithInput(core::Value(std::move(objects)), nullptr);
+        });
+    });
+    return true;
+}

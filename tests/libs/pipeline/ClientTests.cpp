@@ -1,0 +1,222 @@
+// The whole standard pipeline: fixture answers over HTTP become objects of a
+// real SQLite-backed store.
+#include <gtest/gtest.h>
+
+#include "libs/pipeline/RUDClient.h"
+#include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
+#include "libs/pipeline/map/RUDMapperWorker.h"
+#include "libs/pipeline/merge/RUDManagedObjectCache.h"
+#include "platform/core/Paths.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/store/ManagedObjectModel.h"
+#include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/StoreError.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+using core::Value;
+using testsupport::FixtureServer;
+
+namespace {
+
+// Maps "show" resources the way the applications' mappers do: keys repeated
+// in fields, episodes and host as relations.
+class ShowMapper : public RUDMapperWorker {
+    CORE_OBJECT(ShowMapper)
+public:
+    Value mappedResource(core::ErrorPtr*) override {
+        core::Dictionary fields = decodedResource()->fields();
+        core::Dictionary record{{"entity", "Show"},
+                                {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}};
+        core::Dictionary values{{"identifier", decodedResource()->identifier()}};
+        for (const char* key : {"title", "rating"})
+            if (fields.contains(key)) values.set(key, fields[key]);
+        record.set("fields", values);
+        core::Dictionary relations;
+        if (fields.contains("episodes")) {
+            const Value& episodes = fields["episodes"];
+            if (episodes.isNull()) {
+                relations.set("episodes", Value::null());
+            } else {
+                core::Array list;
+                for (const auto& e : episodes.array()) {
+                    auto episode = e.objectAs<RUDResource>();  // nested resources, as the decoder makes them
+                    core::Dictionary episodeFields{{"identifier", episode->identifier()}};
+                    if (auto t = episode->fields()["title"]; !t.isNil()) episodeFields.set("title", t);
+                    list.push_back(Value(core::Dictionary{{"entity", "Episode"},
+                                                          {"keys", core::Dictionary{{"identifier", episode->identifier()}}},
+                                                          {"fields", episodeFields}}));
+                }
+                relations.set("episodes", Value(std::move(list)));
+            }
+        }
+        if (fields.contains("host")) {
+            const Value& host = fields["host"];
+            relations.set("host", Value(core::Dictionary{{"entity", "Host"},
+                                                         {"keys", core::Dictionary{{"identifier", host["id"]}}},
+                                                         {"fields", core::Dictionary{{"identifier", host["id"]}, {"name", host["name"]}}}}));
+        }
+        if (!relations.empty()) record.set("relations", relations);
+        return Value(std::move(record));
+    }
+};
+CORE_DEFINE_CLASS(ShowMapper, RUDMapperWorker, [](core::ClassBuilder<ShowMapper>& c) {
+    c.protocols({"RUDMapperRegistration"});
+    c.classFunction("supportedModelName", [](const Value&) { return Value("show"); });
+})
+
+struct Outcome {
+    int calls = 0;
+    Value result;
+    core::ErrorPtr error;
+};
+
+class Client : public testing::Test {
+protected:
+    FixtureServer server;
+    std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
+    core::Ref<store::ManagedObjectContext> context;
+    core::Ref<RUDClient> client;
+
+    void SetUp() override {
+        net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")});
+        core::ErrorPtr error;
+        auto model = store::ManagedObjectModel::modelAtPath(FixtureServer::fixturesDirectory() + "/pipeline/Pipeline.mom", &error);
+        ASSERT_TRUE(model) << error->description();
+        coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+        ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/pipeline.sqlite", {}, &error))
+            << error->description();
+        context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
+        context->setPersistentStoreCoordinator(coordinator);
+        client = std::make_shared<RUDClient>(context);
+    }
+    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+
+    Outcome get(const std::string& path, const std::string& body) {
+        server.answer(path, {.contentType = "application/json", .body = body});
+        Outcome outcome;
+        client->getURL(*core::URL::parse("http://api.test" + path), [&](const Value& result, core::ErrorPtr error) {
+            ++outcome.calls;
+            outcome.result = result;
+            outcome.error = error;
+        });
+        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
+        testsupport::drainMainLoop();
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
+        return outcome;
+    }
+
+    std::size_t count(const char* entity) {
+        core::ErrorPtr error;
+        auto n = context->countForFetchRequest(store::FetchRequest(entity), &error);
+        EXPECT_TRUE(n) << (error ? error->description() : "");
+        return n.value_or(0);
+    }
+};
+
+std::string title(const Value& object) { return object.objectAs<store::ManagedObject>()->valueForKey("title").stringOr(""); }
+
+TEST_F(Client, AnswerBecomesObjectsOfTheCallersContextInOrder) {
+    Outcome outcome = get("/shows", R"([
+        {"model":"show","pk":2,"fields":{"title":"Matin","rating":4.5,
+            "episodes":[{"pk":10,"fields":{"title":"Un"}},{"pk":11,"fields":{"title":"Deux"}}],"host":{"id":7,"name":"Ana"}}},
+        {"model":"show","pk":1,"fields":{"title":"Soir","host":{"id":7,"name":"Ana B."}}},
+        {"model":"show","pk":2,"fields":{"title":"Matin!"}}])");
+    ASSERT_FALSE(outcome.error) << outcome.error->description();
+    ASSERT_EQ(outcome.result.count(), 3u);
+    auto first = outcome.result[0].objectAs<store::ManagedObject>();
+    EXPECT_EQ(first->managedObjectContext(), context.get()) << "objects of the caller's context";
+    EXPECT_EQ(outcome.result[0], outcome.result[2]) << "same entity and keys: one object, twice in the result";
+    EXPECT_EQ(title(outcome.result[0]), "Matin!") << "written by each occurrence in turn";
+    EXPECT_EQ(title(outcome.result[1]), "Soir");
+    EXPECT_EQ(first->relatedObjects("episodes").size(), 2u);
+    auto host = first->valueForKey("host").objectAs<store::ManagedObject>();
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->valueForKey("name"), Value("Ana B.")) << "one host object shared by both shows";
+    EXPECT_EQ(host->relatedObjects("shows").size(), 2u);
+    EXPECT_EQ(count("Show"), 2u);
+    EXPECT_EQ(count("Host"), 1u);
+    EXPECT_TRUE(context->hasChanges()) << "the caller's context is not saved by the pipeline";
+    core::ErrorPtr error;
+    EXPECT_TRUE(context->save(&error));
+}
+
+TEST_F(Client, ASecondRunOverTheSameAnswerChangesNothing) {
+    const std::string body = R"([{"model":"show","pk":1,"fields":{"title":"Soir","rating":2.5,
+                                  "episodes":[{"pk":3,"fields":{"title":"x"}}]}}])";
+    ASSERT_FALSE(get("/same", body).error);
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    Outcome again = get("/same", body);
+    ASSERT_FALSE(again.error);
+    EXPECT_FALSE(context->hasChanges()) << "equal values are not written, so nothing is left to save";
+}
+
+TEST_F(Client, RelationsReplaceClearAndKeepMembers) {
+    ASSERT_FALSE(get("/r1", R"([{"model":"show","pk":1,"fields":{"episodes":[{"pk":1},{"pk":2}]}}])").error);
+    Outcome replaced = get("/r2", R"([{"model":"show","pk":1,"fields":{"episodes":[{"pk":2},{"pk":3}]}}])");
+    auto show = replaced.result[0].objectAs<store::ManagedObject>();
+    std::set<std::int64_t> ids;
+    for (const auto& e : show->relatedObjects("episodes")) ids.insert(e->valueForKey("identifier").integerValue());
+    EXPECT_EQ(ids, (std::set<std::int64_t>{2, 3})) << "an array replaces the members";
+    Outcome cleared = get("/r3", R"([{"model":"show","pk":1,"fields":{"episodes":null}}])");
+    EXPECT_TRUE(cleared.result[0].objectAs<store::ManagedObject>()->relatedObjects("episodes").empty());
+}
+
+TEST_F(Client, UnknownEntitiesAreLeftOutAndBadValuesEndTheRunWithNothingWritten) {
+    Outcome mixed = get("/mixed", R"([{"model":"nosuch","pk":1},{"fields":{}},{"model":"item","pk":"u1","fields":{"x":5,"ignored":1}}])");
+    ASSERT_FALSE(mixed.error);
+    ASSERT_EQ(mixed.result.count(), 1u) << "the pass-through record of a known entity is merged";
+    EXPECT_EQ(mixed.result[0].objectAs<store::ManagedObject>()->valueForKey("x"), Value(5));
+
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    Outcome bad = get("/bad", R"([{"model":"show","pk":5,"fields":{"title":"ok"}},{"model":"show","pk":6,"fields":{"title":42}}])");
+    ASSERT_TRUE(bad.error);
+    EXPECT_TRUE(bad.error->is(store::ErrorDomain, store::ValidationError)) << bad.error->description();
+    EXPECT_TRUE(bad.result.isNil());
+    EXPECT_FALSE(context->hasChanges()) << "nothing of a failed answer reaches the caller's context";
+    EXPECT_EQ(count("Show"), 0u);
+}
+
+TEST_F(Client, NumberAndTextKeysShareOneObjectAndEmptyAnswersSaveNothing) {
+    Outcome outcome = get("/keys", R"([{"model":"item","pk":"5","fields":{"x":1}},{"model":"item","pk":"5","fields":{"x":2}}])");
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.result[0], outcome.result[1]);
+    EXPECT_EQ(count("item"), 1u);
+    EXPECT_EQ(RUDManagedObjectCache::cacheKeyForMappedResource(
+                  Value(core::Dictionary{{"entity", "Track"}, {"keys", core::Dictionary{{"b", "x"}, {"a", 1}}}})),
+              "Track:a:1b:x");
+
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    Outcome empty = get("/empty", "[]");
+    ASSERT_FALSE(empty.error);
+    EXPECT_EQ(empty.result.count(), 0u);
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
+    server.answer("/a", {.contentType = "application/json", .body = R"([{"model":"show","pk":1,"fields":{"title":"A"}}])"});
+    server.answer("/b", {.contentType = "application/json", .body = R"([{"model":"show","pk":2,"fields":{"title":"B"}}])",
+                         .delay = std::chrono::milliseconds(50)});
+    Outcome a, b;
+    auto record = [](Outcome& o) {
+        return [&o](const Value& result, core::ErrorPtr error) {
+            ++o.calls;
+            o.result = result;
+            o.error = error;
+        };
+    };
+    client->getURL(*core::URL::parse("http://api.test/a"), record(a));
+    client->getURL(*core::URL::parse("http://api.test/b"), record(b));
+    client.reset();
+    EXPECT_TRUE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
+    ASSERT_TRUE(testsupport::runUntil([&] { return a.calls && b.calls; }, 10));
+    EXPECT_EQ(title(a.result[0]), "A");
+    EXPECT_EQ(title(b.result[0]), "B");
+    EXPECT_FALSE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
+}
+
+}  // namespace
