@@ -1,0 +1,37 @@
+#include "tests/radio/core/RadioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/JSON.h"
+#include "radio/core/KRKestrelRadioDocumentController.h"
+
+namespace radiotest {
+
+core::Ref<store::ManagedObjectContext> radioContext() {
+    return KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+}
+
+std::string envelope(const core::Value& items, const core::Value& status) {
+    core::Value content(core::Dictionary{{"errno_tab", core::Dictionary{{"sess", core::Dictionary{{"errno", status}}}}},
+                                         {"root_tab", core::Dictionary{{"items", items}}}});
+    return core::JSON::write(content);
+}
+
+core::Ref<store::ManagedObject> insert(const std::string& entity, const core::Dictionary& values) {
+    auto context = radioContext();
+    auto object = context->insertNewObject(entity);
+    for (const auto& [key, value] : values) object->setValueForKey(value, key.string());
+    core::ErrorPtr error;
+    EXPECT_TRUE(context->save(&error)) << (error ? error->description() : "");
+    return object;
+}
+
+std::size_t count(const std::string& entity, const std::string& predicate) {
+    store::FetchRequest request(entity);
+    if (!predicate.empty()) request.setPredicate(store::Predicate::withFormat(predicate));
+    core::ErrorPtr error;
+    auto found = radioContext()->countForFetchRequest(request, &error);
+    return found.value_or(0);
+}
+
+}  // namespace radiotest
