@@ -198,6 +198,30 @@ TEST_F(Stages, DroppedConnectionAndUnknownSchemeEndWithErrors) {
     EXPECT_EQ(server.requestCount(), 1u) << "no network activity for a scheme no worker serves";
 }
 
+TEST_F(Stages, RefusedConnectionAndTimeoutEndWithTheFetchersError) {
+    // Nothing listens on a port the server just gave up.
+    int closedPort;
+    {
+        FixtureServer gone;
+        closedPort = gone.port();
+    }
+    Outcome refused = run(std::make_shared<MappingPipeline>(), "http://127.0.0.1:" + std::to_string(closedPort) + "/x");
+    ASSERT_TRUE(refused.error);
+    EXPECT_NE(refused.error->domain(), net::HTTPFetcher::StatusDomain);
+
+    server.answer("/slow", {.contentType = "application/json", .body = "[]", .delay = std::chrono::milliseconds(3000)});
+    auto request = net::URLRequest::requestWithURL(*core::URL::parse("http://api.test/slow"));
+    request->setTimeoutInterval(0.3);
+    Outcome timedOut;
+    std::make_shared<MappingPipeline>()->process(Value(request), [&](const Value& result, core::ErrorPtr error) {
+        ++timedOut.calls;
+        timedOut.error = error;
+    });
+    ASSERT_TRUE(testsupport::runUntil([&] { return timedOut.calls > 0; }, 10));
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.calls, 1);
+}
+
 TEST_F(Stages, XMLAnswerWithoutDecoderEndsWithThePipelineError) {
     // No decoder claims "application/xml" in this executable.
     server.answer("/feed", {.contentType = "application/atom+xml", .body = "<feed><id>1</id></feed>"});
