@@ -1,0 +1,123 @@
+#pragma once
+// KRAudioController: the one audio player of the application. It plays one
+// URL at a time (a radio stream or a podcast file) through one
+// media::AudioPlayer, keeps a small play state, announces every change with
+// a notification, pauses for audio-session interruptions and for the loss of
+// the audio route, and sets the now-playing information.
+//
+// The radio and podcast player controllers drive the shared instance and
+// listen to its notifications; the podcast screen reads time and duration
+// and seeks on avPlayer().
+//
+//   auto audio = KRAudioController::sharedInstance();
+//   audio->prepareAudioWithURL(*core::URL::parse(radio->sourceURL()));
+//   ...  // KRAudioControllerDidPrepareNotificationName
+//   audio->play();
+//
+// Every notification is posted on the default notification center with the
+// controller as sender and no user info. The play state is not observable:
+// the notifications carry its changes.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/core/Class.h"
+#include "platform/core/Error.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Object.h"
+#include "platform/core/URL.h"
+#include "platform/media/AudioPlayer.h"
+
+enum KRAudioState : std::int64_t {
+    KRAudioStateStopped = 0,
+    KRAudioStatePlaying = 1,
+    KRAudioStatePaused = 2,
+};
+
+// At the start of every preparation, before the new player exists.
+inline constexpr const char* KRAudioControllerWillPrepareNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerWillPrepareNotificationName";
+// The player is ready to play (while the state is not playing).
+inline constexpr const char* KRAudioControllerDidPrepareNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidPrepareNotificationName";
+inline constexpr const char* KRAudioControllerDidStartNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidStartNotificationName";
+inline constexpr const char* KRAudioControllerDidStopNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidStopNotificationName";
+inline constexpr const char* KRAudioControllerDidPauseNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidPauseNotificationName";
+inline constexpr const char* KRAudioControllerDidFailNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidFailNotificationName";
+
+class KRAudioController : public core::Object {
+    CORE_OBJECT(KRAudioController)
+public:
+    // Makes the player for a URL; the real one by default.
+    using PlayerFactory = std::function<core::Ref<media::AudioPlayer>(const core::URL& url)>;
+
+    // The one instance of the application, made on first use and kept for
+    // the life of the process.
+    static const core::Ref<KRAudioController>& sharedInstance();
+
+    // Public so that tests can make controllers of their own; the
+    // application uses sharedInstance() only.
+    KRAudioController();
+    ~KRAudioController() override;
+
+    // The current player, or none.
+    const core::Ref<media::AudioPlayer>& avPlayer() const noexcept { return avPlayer_; }
+    // Replaces the current player. The player it replaces is stopped (with
+    // the did-stop notification when it was playing or paused) and dropped:
+    // it plays and reports nothing more.
+    void setAvPlayer(core::Ref<media::AudioPlayer> player);
+
+    KRAudioState state() const noexcept { return state_; }
+    bool isPlaying() const noexcept { return state_ == KRAudioStatePlaying; }
+    // The current player's error, once it has failed.
+    core::ErrorPtr lastError() const;
+
+    // Announces the preparation, then makes a player for `url` the current
+    // one (which stops the previous one). Playback does not start.
+    void prepareAudioWithURL(const core::URL& url);
+    // With a current player that has not failed, and not playing already:
+    // plays, and posts did-start.
+    void play();
+    // Only while playing: pauses, and posts did-pause.
+    void pause();
+    // Only while paused: play().
+    void resume();
+    // Only while playing or paused: posts did-stop and drops the player.
+    void stop();
+    // The play/pause button: pause() while playing, else play().
+    void playPauseToggle(const core::Value& sender = core::Value());
+
+    // Sets the now-playing information: each text only when it is not
+    // empty, the artwork only when an image is given.
+    void setCurrentTrackInfo(const core::Value& image, const std::string& title, const std::string& artist,
+                             const std::string& album);
+
+    // The audio session's notifications and the current player's end of item.
+    void handleAudioInterruption(const core::Notification& notification);
+    void handleRouteChange(const core::Notification& notification);
+    void playerItemDidReachEnd(const core::Notification& notification);
+
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
+    // Replaces the factory of the players that prepareAudioWithURL makes
+    // (tests script their players; an empty factory restores the real one).
+    void setPlayerFactory(PlayerFactory factory);
+
+private:
+    void post(const char* name);
+    // Ends every subscription to the current player, drops it and forgets it.
+    void dropCurrentPlayer();
+
+    core::Ref<media::AudioPlayer> avPlayer_;
+    KRAudioState state_ = KRAudioStateStopped;
+    PlayerFactory playerFactory_;
+    core::NotificationCenter::Token interruptionToken_;
+    core::NotificationCenter::Token routeChangeToken_;
+    core::NotificationCenter::Token endOfItemToken_;
+};
