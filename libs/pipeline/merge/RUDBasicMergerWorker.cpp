@@ -48,9 +48,17 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
             }
             return nullptr;
         }
-        auto found = context->executeFetchRequest(fetchRequest(), error);
-        if (!found) return nullptr;
-        if (!found->empty()) {
+        // After the prefetch of this entity and key, a miss means the store
+        // has no such object: the lookup fetch would find nothing.
+        const core::Value& keys = mappedResource()["keys"];
+        bool knownMissing = keys.count() == 1 && !keys.dictionary().entries().front().first.description().empty() &&
+                            objectCache()->wasPrefetched(entity->name(), keys.dictionary().entries().front().first.description());
+        std::optional<std::vector<core::Ref<store::ManagedObject>>> found;
+        if (!knownMissing) {
+            found = context->executeFetchRequest(fetchRequest(), error);
+            if (!found) return nullptr;
+        }
+        if (found && !found->empty()) {
             object = found->back();
         } else {
             object = context->insertNewObject(entity->name(), error);

@@ -29,6 +29,15 @@ void RUDManagedObjectCache::setManagedObjectID(const store::ManagedObjectID& id,
     cache_.insert_or_assign(key, id);
 }
 
+void RUDManagedObjectCache::markPrefetched(const std::string& entity, const std::string& keyName) {
+    prefetched_.insert_or_assign(entity, keyName);
+}
+
+bool RUDManagedObjectCache::wasPrefetched(const std::string& entity, const std::string& keyName) const {
+    auto it = prefetched_.find(entity);
+    return it != prefetched_.end() && it->second == keyName;
+}
+
 std::string RUDManagedObjectCache::stats() const {
     unsigned requests = hits_ + misses_;
     double ratio = requests ? 100.0 * hits_ / requests : 0.0;

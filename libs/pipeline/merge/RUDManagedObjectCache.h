@@ -19,6 +19,12 @@ public:
     // The stored ID, counting a hit or a miss.
     std::optional<store::ManagedObjectID> managedObjectIdForCacheKey(const std::string& key);
     void setManagedObjectID(const store::ManagedObjectID& id, const std::string& key);
+    // Records that every stored object of `entity` whose single key is
+    // `keyName` was entered by the prefetch, so that a miss for such a key
+    // means the store has no such object and needs no lookup fetch.
+    void markPrefetched(const std::string& entity, const std::string& keyName);
+    bool wasPrefetched(const std::string& entity, const std::string& keyName) const;
+
     // "N cache requests, P % cache hit ratio": a diagnostic.
     std::string stats() const;
 
@@ -27,6 +33,7 @@ public:
 
 private:
     std::unordered_map<std::string, store::ManagedObjectID> cache_;
+    std::unordered_map<std::string, std::string> prefetched_;  // entity -> key name
     std::uint32_t hits_ = 0;
     std::uint32_t misses_ = 0;
 };

@@ -59,6 +59,7 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
                 {"entity", entityName}, {"keys", core::Dictionary{{keyName, object->valueForKeyPath(keyName)}}}});
             cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForMappedResource(record));
         }
+        cache.markPrefetched(entityName, keyName);
     }
 }
 
