@@ -96,6 +96,7 @@ void KRAudioController::play() {
     // state over silence.
     if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed)
         return;
+    resumesAfterInterruption_ = false;
     state_ = KRAudioStatePlaying;
     avPlayer_->play();
     post(KRAudioControllerDidStartNotificationName);
@@ -119,6 +120,7 @@ void KRAudioController::stop() {
     if (state_ == KRAudioStateStopped)
         return;
     state_ = KRAudioStateStopped;
+    resumesAfterInterruption_ = false;
     if (avPlayer_)
         post(KRAudioControllerDidStopNotificationName);
     dropCurrentPlayer();
@@ -148,13 +150,21 @@ void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std:
 
 void KRAudioController::handleAudioInterruption(const core::Notification& notification) {
     const core::Value& type = notification.userInfo[media::AudioSession::InterruptionTypeKey];
-    if (type.isNumber() && type.integerValue() == media::AudioSession::InterruptionTypeBegan) {
+    if (!type.isNumber())
+        return;
+    if (type.integerValue() == media::AudioSession::InterruptionTypeBegan) {
+        resumesAfterInterruption_ = isPlaying();
         pause();
         return;
     }
+    if (type.integerValue() != media::AudioSession::InterruptionTypeEnded)
+        return;
+    // Only playback that the interruption paused comes back: what the
+    // listener paused before the call stays paused.
+    bool resumes = resumesAfterInterruption_;
+    resumesAfterInterruption_ = false;
     const core::Value& options = notification.userInfo[media::AudioSession::InterruptionOptionKey];
-    if (type.isNumber() && type.integerValue() == media::AudioSession::InterruptionTypeEnded && options.isNumber() &&
-        (options.integerValue() & media::AudioSession::InterruptionOptionShouldResume))
+    if (resumes && options.isNumber() && (options.integerValue() & media::AudioSession::InterruptionOptionShouldResume))
         resume();
 }
 

@@ -98,6 +98,9 @@ public:
                              const std::string& album);
 
     // The audio session's notifications and the current player's end of item.
+    // An interruption pauses playback; its end resumes it when the session
+    // says so and the interruption was what paused it. Headphones (or any
+    // output) going away pause.
     void handleAudioInterruption(const core::Notification& notification);
     void handleRouteChange(const core::Notification& notification);
     void playerItemDidReachEnd(const core::Notification& notification);
@@ -116,6 +119,8 @@ private:
 
     core::Ref<media::AudioPlayer> avPlayer_;
     KRAudioState state_ = KRAudioStateStopped;
+    // Whether the interruption under way paused playback (and so may resume it).
+    bool resumesAfterInterruption_ = false;
     PlayerFactory playerFactory_;
     core::NotificationCenter::Token interruptionToken_;
     core::NotificationCenter::Token routeChangeToken_;

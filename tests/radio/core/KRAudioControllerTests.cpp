@@ -149,6 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"InterruptionWithoutResumeStaysPaused",
                  {E::Prepare, E::Ready, E::Play, E::InterruptionBegan, E::InterruptionEnded}, KRAudioStatePaused,
                  {kWill, kPrepared, kStart, kPause}, true, 1},
+        // What the listener paused is not resumed by the end of a call.
+        Sequence{"InterruptionDoesNotResumeWhatTheListenerPaused",
+                 {E::Prepare, E::Ready, E::Play, E::Pause, E::InterruptionBegan, E::InterruptionEndedShouldResume},
+                 KRAudioStatePaused, {kWill, kPrepared, kStart, kPause}, true, 1},
         Sequence{"ResumingInterruptionWhileStoppedDoesNothing",
                  {E::Prepare, E::Ready, E::InterruptionEndedShouldResume}, KRAudioStateStopped, {kWill, kPrepared},
                  true, 0},
