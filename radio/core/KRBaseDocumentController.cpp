@@ -54,7 +54,11 @@ std::string KRBaseDocumentController::managedObjectModelName() const {
 }
 
 std::optional<std::string> KRBaseDocumentController::urlForManagedObjectModelNamed(const std::string& modelName) {
-    auto mainBundle = core::Bundle::mainBundle();
+    return urlForManagedObjectModelNamed(modelName, core::Bundle::mainBundle());
+}
+
+std::optional<std::string> KRBaseDocumentController::urlForManagedObjectModelNamed(
+    const std::string& modelName, const std::shared_ptr<core::Bundle>& mainBundle) {
     if (!mainBundle) return std::nullopt;
     std::vector<std::shared_ptr<core::Bundle>> bundles{mainBundle};
     for (const std::string& path : mainBundle->pathsForResourcesOfType("bundle")) {

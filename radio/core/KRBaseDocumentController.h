@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Class.h"
@@ -59,6 +60,8 @@ public:
     // top of the main bundle, each first as "<Model>.mom" and then inside
     // "<Model>.momd".
     static std::optional<std::string> urlForManagedObjectModelNamed(const std::string& modelName);
+    static std::optional<std::string> urlForManagedObjectModelNamed(const std::string& modelName,
+                                                                    const std::shared_ptr<core::Bundle>& mainBundle);
     // <caches>/<documentFileName>.<environment>.sqlite; the store type plays no part.
     static std::string urlForStoreType(const std::string& storeType, const std::string& documentFileName);
 
