@@ -211,6 +211,17 @@ TEST_F(KRAudioControllerTest, ReplacingThePlayerByHand) {
     EXPECT_EQ(notifications.names(), (std::vector<std::string>{kWill, kPrepared, kStart, kStop, kPrepared}));
 }
 
+TEST_F(KRAudioControllerTest, DestroyedControllerLetsGoOfItsPlayer) {
+    prepare();
+    players.back()->becomeReady();
+    controller->play();
+    controller.reset();
+    EXPECT_TRUE(players.back()->isDropped());
+    EXPECT_FALSE(players.back()->hasObservers());
+    players.back()->postEndRegardless();  // reaches no handler of the destroyed controller
+    AudioSession::sharedInstance()->postInterruptionBegan();
+}
+
 TEST_F(KRAudioControllerTest, NowPlayingInformationHoldsOnlyWhatIsGiven) {
     using Center = media::NowPlayingInfoCenter;
     auto artwork = std::make_shared<core::Object>();
