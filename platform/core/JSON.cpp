@@ -23,7 +23,7 @@ namespace {
 // many answers does not allocate (and fault in) fresh memory every time.
 // Texts larger than this get throw-away buffers instead, so a single huge
 // answer does not pin its memory to a worker thread for good.
-constexpr std::size_t kReusedCapacity = 16 * 1024 * 1024;
+constexpr std::size_t kReusedCapacity = 8 * 1024 * 1024;
 
 // simdjson counts the document itself as one level, so MaxDepth nested
 // arrays or objects need one more. (It lets an empty innermost container
@@ -180,7 +180,7 @@ private:
 // double. Only the characters outside strings are looked at.
 std::string widenBigIntegers(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 64);
+    out.reserve(text.size() + 64 + simdjson::SIMDJSON_PADDING);
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -218,36 +218,65 @@ std::string widenBigIntegers(std::string_view text) {
     return out;
 }
 
-Value parseWith(ThreadState& state, std::string_view text, simdjson::error_code& code) {
-    // simdjson reads a little past the end of its input; give it a copy with
-    // the padding it needs rather than trusting what lies after `text`.
-    std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+// `padded` says that SIMDJSON_PADDING bytes after the text may be read (they
+// belong to the same allocation); simdjson needs them for its wide loads and
+// ignores what they hold. Otherwise the text is copied into a padded buffer
+// rather than trusting what lies after it.
+Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code) {
+    bool reuse = text.size() <= kReusedCapacity;
     std::unique_ptr<char[]> oneOff;
-    char* buffer;
-    if (text.size() <= kReusedCapacity) {
-        if (state.bufferSize < needed) {
-            state.buffer.reset(new char[needed]);
-            state.bufferSize = needed;
+    const char* input = text.data();
+    if (!padded) {
+        std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+        char* buffer;
+        if (reuse) {
+            if (state.bufferSize < needed) {
+                state.buffer.reset(new char[needed]);
+                state.bufferSize = needed;
+            }
+            buffer = state.buffer.get();
+        } else {
+            oneOff.reset(new char[needed]);
+            buffer = oneOff.get();
         }
-        buffer = state.buffer.get();
-    } else {
-        oneOff.reset(new char[needed]);
-        buffer = oneOff.get();
+        std::memcpy(buffer, text.data(), text.size());
+        std::memset(buffer + text.size(), 0, simdjson::SIMDJSON_PADDING);
+        input = buffer;
     }
-    std::memcpy(buffer, text.data(), text.size());
-    std::memset(buffer + text.size(), 0, simdjson::SIMDJSON_PADDING);
 
     simdjson::dom::element root;
-    if (text.size() <= kReusedCapacity) {
-        code = state.parser.parse(buffer, text.size(), false).get(root);
+    if (reuse) {
+        code = state.parser.parse(input, text.size(), false).get(root);
         if (code) return Value();
         return Builder().build(root);
     }
     simdjson::dom::parser parser;
     code = parser.allocate(text.size(), kParserDepth);
-    if (!code) code = parser.parse(buffer, text.size(), false).get(root);
+    if (!code) code = parser.parse(input, text.size(), false).get(root);
     if (code) return Value();
     return Builder().build(root);
+}
+
+Value parseText(std::string_view text, bool padded, ErrorPtr* error) {
+    // Some servers start UTF-8 answers with a byte-order mark, which JSON
+    // readers may ignore (RFC 8259) and simdjson does not.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+    ThreadState& state = threadState();
+    simdjson::error_code code = simdjson::SUCCESS;
+    Value result = parseWith(state, text, padded, code);
+    if (code == simdjson::NUMBER_ERROR) {
+        std::string widened = widenBigIntegers(text);
+        if (widened.size() != text.size()) {
+            result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING,
+                               code);
+        }
+    }
+    if (code) {
+        if (error) *error = makeError(code);
+        return Value();
+    }
+    if (error) *error = nullptr;
+    return result;
 }
 
 // ---- writing --------------------------------------------------------------------
@@ -368,19 +397,15 @@ void writeValue(std::string& out, const Value& value) {
 }  // namespace
 
 Value parse(std::string_view text, ErrorPtr* error) {
-    ThreadState& state = threadState();
-    simdjson::error_code code = simdjson::SUCCESS;
-    Value result = parseWith(state, text, code);
-    if (code == simdjson::NUMBER_ERROR) {
-        std::string widened = widenBigIntegers(text);
-        if (widened.size() != text.size()) result = parseWith(state, widened, code);
-    }
-    if (code) {
-        if (error) *error = makeError(code);
-        return Value();
-    }
-    if (error) *error = nullptr;
-    return result;
+    return parseText(text, false, error);
+}
+
+Value parse(const std::string& text, ErrorPtr* error) {
+    return parseText(text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(const char* text, ErrorPtr* error) {
+    return parseText(text ? std::string_view(text) : std::string_view(), false, error);
 }
 
 std::string write(const Value& value) {

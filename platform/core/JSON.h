@@ -36,6 +36,11 @@ inline constexpr std::size_t MaxDepth = 512;
 
 // Nil with *error set on failure.
 Value parse(std::string_view text, ErrorPtr* error = nullptr);
+// The same; reads the string in place when its spare capacity leaves room for
+// the reader's wide loads (strings grown by appending usually do), instead of
+// copying it first.
+Value parse(const std::string& text, ErrorPtr* error = nullptr);
+Value parse(const char* text, ErrorPtr* error = nullptr);
 // Compact text; dates as seconds since 1970, data as base64, URLs as strings,
 // objects as their description; nil, the null marker and non-finite doubles
 // as null. Text that is not UTF-8 is written with U+FFFD in place of the

@@ -19,6 +19,10 @@ struct PatternCase {
     const char* text;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DateFormatterPatternTest : public testing::TestWithParam<PatternCase> {};
 
 TEST_P(DateFormatterPatternTest, WritesAndReadsBack) {

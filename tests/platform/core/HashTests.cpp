@@ -39,6 +39,10 @@ struct Base64Case {
     std::string text;
 };
 
+void PrintTo(const Base64Case& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class Base64Test : public testing::TestWithParam<Base64Case> {};
 
 TEST_P(Base64Test, EncodesAndDecodes) {

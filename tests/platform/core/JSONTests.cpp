@@ -21,6 +21,10 @@ struct GoodCase {
     Value::Type type;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class JSONGoodTest : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(JSONGoodTest, ReadsValueOfTheRightKind) {
@@ -45,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"EscapedString", R"("caf\u00e9 \ud83c\udfb5 \"q\" \\ \/")", Value("café 🎵 \"q\" \\ /"),
                  Value::Type::String},
         GoodCase{"True", "true", Value(true), Value::Type::Bool},
+        GoodCase{"ByteOrderMark", "\xEF\xBB\xBF[true]", Value(core::Array{Value(true)}), Value::Type::Array},
         GoodCase{"Null", "null", Value::null(), Value::Type::Null},
         GoodCase{"EmptyObject", "{}", Value(core::Dictionary{}), Value::Type::Dictionary},
         GoodCase{"BigIntegerBesideSmallOnes", "[1,123456789012345678901234567890,\"9999999999999999999999\"]",
@@ -64,6 +69,10 @@ struct BadCase {
     std::string text;
     long code;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JSONBadTest : public testing::TestWithParam<BadCase> {};
 
@@ -133,6 +142,34 @@ TEST(JSONTest, ReadsOnlyTheGivenBytes) {
     std::string buffer = "[1,2]]garbage";
     Value v = JSON::parse(std::string_view(buffer).substr(0, 5));
     EXPECT_EQ(v, Value(core::Array{Value(1), Value(2)}));
+
+    // Strings with spare capacity are read in place; what lies in that
+    // capacity must not count.
+    for (const char* text : {"[1,2", "12", "{\"a\":tru"}) {
+        std::string spare(200, ']');
+        spare.assign(text);
+        ASSERT_GE(spare.capacity(), 200u);
+        Value read = JSON::parse(spare);
+        if (std::string_view(text) == "12") {
+            EXPECT_EQ(read, Value(12));
+        } else {
+            EXPECT_TRUE(read.isNil()) << text;
+        }
+    }
+}
+
+TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
+    // Texts above 8 MiB take a separate path with a parser of their own.
+    std::string text = "[";
+    std::string item = "\"" + std::string(1000, 'x') + "\"";
+    for (int i = 0; i < 9000; ++i) text += (i ? "," : "") + item;
+    text += "]";
+    ASSERT_GT(text.size(), 8u * 1024 * 1024);
+    Value v = JSON::parse(text);
+    ASSERT_TRUE(v.isArray());
+    EXPECT_EQ(v.count(), 9000u);
+    EXPECT_TRUE(JSON::parse(text.substr(0, text.size() - 1)).isNil());
+    EXPECT_EQ(JSON::parse("[1]"), Value(core::Array{Value(1)}));  // the small path still works afterwards
 }
 
 TEST(JSONTest, ParsesOnSeveralThreadsAtOnce) {
@@ -156,6 +193,10 @@ struct WriteCase {
     Value value;
     std::string expected;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class JSONWriteTest : public testing::TestWithParam<WriteCase> {};
 

@@ -13,6 +13,10 @@ struct Resolution {
     const char* expected;
 };
 
+void PrintTo(const Resolution& c, std::ostream* os) {
+    *os << '"' << c.reference << '"';
+}
+
 class URLResolutionTest : public testing::TestWithParam<Resolution> {};
 
 TEST_P(URLResolutionTest, ResolvesAgainstBase) {
