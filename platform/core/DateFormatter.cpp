@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 
 #include <cmath>
+#include <mutex>
 
 #include "platform/core/Assert.h"
 
@@ -35,6 +36,11 @@ std::string toUTF8(const UChar* text, int32_t length) {
 }  // namespace
 
 struct DateFormatter::Impl {
+    // ICU does not promise that one formatter may be used from two threads at
+    // once, and the shared formatters of the forms and mappers serve the map
+    // queue and the main thread alike, so calls are serialised here; an
+    // uncontended lock costs little next to a format or a parse.
+    std::mutex mutex;
     UDateFormat* format = nullptr;
     ~Impl() {
         if (format) udat_close(format);
@@ -75,6 +81,7 @@ std::string DateFormatter::string(Date date) const {
     UChar buffer[256];
     UErrorCode status = U_ZERO_ERROR;
     UDate millis = std::floor(date.secondsSince1970 * 1000.0);
+    std::lock_guard lock(impl_->mutex);
     int32_t length = udat_format(impl_->format, millis, buffer, 256, nullptr, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         std::u16string big(static_cast<std::size_t>(length) + 1, u'\0');
@@ -92,6 +99,7 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
     if (!ok || units.empty()) return std::nullopt;
     int32_t position = 0;
     UErrorCode status = U_ZERO_ERROR;
+    std::lock_guard lock(impl_->mutex);
     UDate millis = udat_parse(impl_->format, reinterpret_cast<const UChar*>(units.data()),
                               static_cast<int32_t>(units.size()), &position, &status);
     // A match of only the beginning ("2015-06-01 12:30:00 garbage") is no date.

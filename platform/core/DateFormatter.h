@@ -3,9 +3,12 @@
 // ("yyyy-MM-dd HH:mm:ss", "EEE, dd MMM yyyy HH:mm:ss 'GMT'"), a locale and a
 // time zone. Reading is strict: the whole text must match the pattern.
 //
-// A formatter is not thread-safe: use one per thread, or guard it. Creating
-// one costs some microseconds (ICU keeps the locale data cached), so shared
-// formatters are made once per thread (see httpDateString below).
+// One formatter may be used from several threads: its calls are serialised
+// (the shared formatters of the forms serve the map queue and the main thread
+// at once). Moving or destroying it while another thread uses it is not
+// allowed. Creating one costs some microseconds, as ICU keeps the locale data
+// cached; the HTTP-date helpers below keep one per thread so that they never
+// wait for each other.
 //
 //   core::DateFormatter iso("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "Europe/Paris");
 //   iso.string(core::Date{0});           // "1970-01-01 01:00:00"
