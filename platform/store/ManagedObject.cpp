@@ -260,7 +260,12 @@ void ManagedObject::setToMany(const RelationshipDescription& r, const std::vecto
 
 void ManagedObject::clearData() {
     for (auto& v : values_) v = core::Value();
-    for (auto& r : relations_) r = Relation();
+    for (auto& r : relations_) {
+        r.object = nullptr;
+        if (!r.members.empty()) r.members.clear();
+        if (!r.index.empty()) r.index.clear();
+        r.loaded = false;
+    }
     std::fill(changed_.begin(), changed_.end(), false);
 }
 
@@ -281,48 +286,46 @@ core::Dictionary ManagedObject::changedValues() const {
     return out;
 }
 
-bool ManagedObject::validateValue(core::Value& value, std::string_view key, core::ErrorPtr* error) {
-    if (!entity_) return true;
-    if (const AttributeDescription* a = entity_->attributeNamed(key)) {
-        if (value.isNil()) {
-            if (a->isOptional()) return true;
-            return fail(error, validationError(ValidationMissingMandatoryPropertyError, *this, key, value,
-                                               "the attribute " + a->name() + " of " + entity_->name() + " is required"));
-        }
-        if (!a->acceptsValue(value))
-            return fail(error, validationError(ValidationError, *this, key, value,
-                                               "the attribute " + a->name() + " of " + entity_->name() + " takes " +
-                                                   AttributeDescription::typeName(a->attributeType()) + ", not " +
-                                                   value.typeName()));
-        return true;
+bool ManagedObject::validateValue(core::Value&, std::string_view, core::ErrorPtr*) { return true; }
+
+bool ManagedObject::validateModelRules(const AttributeDescription& a, const core::Value& value, core::ErrorPtr* error) const {
+    if (value.isNil()) {
+        if (a.isOptional()) return true;
+        return fail(error, validationError(ValidationMissingMandatoryPropertyError, *this, a.name(), value,
+                                           "the attribute " + a.name() + " of " + entity_->name() + " is required"));
     }
-    if (const RelationshipDescription* r = entity_->relationshipNamed(key)) {
-        if (!r->isToMany() && value.isNil() && !r->isOptional())
-            return fail(error, validationError(ValidationMissingMandatoryPropertyError, *this, key, value,
-                                               "the relationship " + r->name() + " of " + entity_->name() + " is required"));
-    }
+    if (!a.acceptsValue(value))
+        return fail(error, validationError(ValidationError, *this, a.name(), value,
+                                           "the attribute " + a.name() + " of " + entity_->name() + " takes " +
+                                               AttributeDescription::typeName(a.attributeType()) + ", not " + value.typeName()));
     return true;
 }
 
 bool ManagedObject::validateProperties(core::ErrorPtr* error) {
     fireFault();
     std::vector<core::ErrorPtr> errors;
-    auto check = [&](std::string_view key, core::Value& v) {
-        core::ErrorPtr e;
-        if (!validateValue(v, key, &e)) errors.push_back(e ? e : makeError(ValidationError, "invalid value for " + std::string(key)));
+    auto note = [&](core::ErrorPtr e, std::string_view key) {
+        errors.push_back(e ? std::move(e) : makeError(ValidationError, "invalid value for " + std::string(key)));
     };
+    // The model's rules first, then the class's own; a class may correct a
+    // value in place.
     for (const AttributeDescription* a : entity_->attributes()) {
-        core::Value v = values_[a->slot()];
-        std::size_t before = errors.size();
-        check(a->name(), v);
-        // A subclass may have corrected the value.
-        if (errors.size() == before && (v.type() != values_[a->slot()].type() || !v.isEqual(values_[a->slot()])))
-            values_[a->slot()] = v;
+        core::Value& v = values_[a->slot()];
+        core::ErrorPtr e;
+        if (!validateModelRules(*a, v, &e) || !validateValue(v, a->name(), &e)) note(std::move(e), a->name());
     }
     for (const RelationshipDescription* r : entity_->relationships()) {
         if (r->isToMany()) continue;
-        core::Value v = relations_[r->slot()].object ? core::Value(relations_[r->slot()].object) : core::Value();
-        check(r->name(), v);
+        const auto& target = relations_[r->slot()].object;
+        if (!target && !r->isOptional()) {
+            note(validationError(ValidationMissingMandatoryPropertyError, *this, r->name(), core::Value(),
+                                 "the relationship " + r->name() + " of " + entity_->name() + " is required"),
+                 r->name());
+            continue;
+        }
+        core::Value v = target ? core::Value(target) : core::Value();
+        core::ErrorPtr e;
+        if (!validateValue(v, r->name(), &e)) note(std::move(e), r->name());
     }
     if (errors.empty()) return true;
     return fail(error, combineErrors(errors));

@@ -80,8 +80,9 @@ public:
     virtual void didTurnIntoFault() {}
 
     // ---- validation at save --------------------------------------------------
-    // Checks one value: the model's rules (kind, required), then the
-    // subclass's own. A subclass may replace *value with a corrected one.
+    // The class's own rule for one key, asked at save after the model's rules
+    // (kind, required) have passed for it. A subclass may correct the value
+    // in place. The base accepts everything.
     virtual bool validateValue(core::Value& value, std::string_view key, core::ErrorPtr* error);
     virtual bool validateForInsert(core::ErrorPtr* error);
     virtual bool validateForUpdate(core::ErrorPtr* error);
@@ -115,6 +116,7 @@ private:
 
     void fireFault() const;
     bool validateProperties(core::ErrorPtr* error);
+    bool validateModelRules(const AttributeDescription& a, const core::Value& value, core::ErrorPtr* error) const;
     void markChanged(std::size_t property);
     // Relationship plumbing; `maintainInverse` is false while an inverse is being updated.
     void setToOne(const RelationshipDescription& r, core::Ref<ManagedObject> target, bool maintainInverse);

@@ -228,12 +228,14 @@ bool ManagedObjectContext::hasChanges() const {
     return std::any_of(changed_.begin(), changed_.end(), [](const ManagedObject* o) { return o->hasChanges(); });
 }
 
-void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id) {
-    auto keep = registered_[object.id_];
-    registered_.erase(object.id_);
-    permanentIDs_[object.id_] = id;
+void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id, bool rememberTemporaryID) {
+    auto node = registered_.extract(object.id_);
+    if (rememberTemporaryID) permanentIDs_.emplace(object.id_, id);
     object.id_ = id;
-    registered_[id] = keep;
+    if (node) {
+        node.key() = id;
+        registered_.insert(std::move(node));
+    }
 }
 
 bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::Ref<ManagedObject>>& objects,
@@ -242,7 +244,7 @@ bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::
     if (!coordinator || !coordinator->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
     for (const auto& object : objects)
         if (object && object->context_ == this && object->id_.isTemporaryID())
-            assignPermanentID(*object, coordinator->newPermanentID(object->entity()));
+            assignPermanentID(*object, coordinator->newPermanentID(object->entity()), false);
     return true;
 }
 
@@ -507,12 +509,18 @@ bool ManagedObjectContext::save(core::ErrorPtr* error) {
     return parent_ ? saveToParent(error) : saveToStore(error);
 }
 
-void ManagedObjectContext::pushChange(ManagedObject& source, bool inserted) {
-    auto target = objectWithID(source.id_);
+void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created) {
+    bool inserted = created != nullptr;
+    auto target = inserted ? created : objectWithID(source.id_);
     target->fireFault();
     const auto& attributes = source.entity_->attributes();
+    if (inserted) {
+        // Nobody observes an object that this save has just made.
+        target->values_ = source.values_;
+        std::fill(target->changed_.begin(), target->changed_.begin() + static_cast<std::ptrdiff_t>(attributes.size()), true);
+    }
     for (const AttributeDescription* a : attributes) {
-        if (!inserted && !source.changed_[a->slot()]) continue;
+        if (inserted || !source.changed_[a->slot()]) continue;
         const core::Value& v = source.values_[a->slot()];
         core::Value& current = target->values_[a->slot()];
         if (current.type() == v.type() && current.isEqual(v)) continue;
@@ -542,34 +550,27 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
     auto deleted = deletedObjects();
     ManagedObjectContext& parent = *parent_;
     parent.performBlockAndWait([&] {
+        std::vector<core::Ref<ManagedObject>> copies;
+        copies.reserve(inserted.size());
         for (const auto& o : inserted) {
-            if (parent.objectRegisteredForID(o->id_)) continue;
-            auto copy = parent.makeObject(*o->entity_, o->id_);
-            copy->fault_ = false;
-            copy->inserted_ = true;
-            for (auto& r : copy->relations_) r.loaded = true;
-            parent.registerObject(copy);
-            parent.noteChanged(*copy);
+            auto copy = parent.objectRegisteredForID(o->id_);
+            if (!copy) {
+                copy = parent.makeObject(*o->entity_, o->id_);
+                copy->fault_ = false;
+                copy->inserted_ = true;
+                for (auto& r : copy->relations_) r.loaded = true;
+                parent.registerObject(copy);
+                parent.noteChanged(*copy);
+            }
+            copies.push_back(std::move(copy));
         }
-        for (const auto& o : inserted) parent.pushChange(*o, true);
-        for (const auto& o : updated) parent.pushChange(*o, false);
+        for (std::size_t i = 0; i < inserted.size(); ++i) parent.pushChange(*inserted[i], copies[i]);
+        for (const auto& o : updated) parent.pushChange(*o, nullptr);
         for (const auto& o : deleted) parent.deleteObject(parent.objectWithID(o->id_));
     });
     finishSave(false);
     postDidSave(inserted, updated, deleted);
     return true;
-}
-
-static std::shared_ptr<RowSnapshot> snapshotOf(const ManagedObject& o, const std::vector<core::Value>& values,
-                                               const std::vector<core::Ref<ManagedObject>>& toOne, std::int64_t version) {
-    auto row = std::make_shared<RowSnapshot>();
-    row->id = o.objectID();
-    row->version = version;
-    row->attributes = values;
-    row->toOne.resize(toOne.size());
-    for (std::size_t i = 0; i < toOne.size(); ++i)
-        if (toOne[i] && !toOne[i]->objectID().isTemporaryID() && !toOne[i]->isDeleted()) row->toOne[i] = toOne[i]->objectID();
-    return row;
 }
 
 bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
@@ -578,13 +579,18 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
     for (const auto& o : inserted)
-        if (o->id_.isTemporaryID()) assignPermanentID(*o, coordinator_->newPermanentID(*o->entity_));
+        if (o->id_.isTemporaryID()) assignPermanentID(*o, coordinator_->newPermanentID(*o->entity_), true);
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
     auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
-        std::vector<core::Ref<ManagedObject>> toOne(o->relations_.size());
-        for (std::size_t i = 0; i < o->relations_.size(); ++i) toOne[i] = o->relations_[i].object;
-        auto row = snapshotOf(*o, o->values_, toOne, o->version_);
+        auto row = std::make_shared<RowSnapshot>();
+        row->id = o->id_;
+        row->version = o->version_;
+        row->attributes = o->values_;
+        row->toOne.resize(o->relations_.size());
+        for (std::size_t i = 0; i < o->relations_.size(); ++i)
+            if (const auto& target = o->relations_[i].object; target && !target->id_.isTemporaryID() && !target->deleted_)
+                row->toOne[i] = target->id_;
         (isNew ? changes.inserted : changes.updated).push_back(row);
         std::size_t attributes = o->entity_->attributes().size();
         for (const RelationshipDescription* r : o->entity_->relationships()) {

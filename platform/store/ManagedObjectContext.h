@@ -151,11 +151,15 @@ private:
     bool validateChanges(core::ErrorPtr* error);
     bool saveToParent(core::ErrorPtr* error);
     bool saveToStore(core::ErrorPtr* error);
-    void pushChange(ManagedObject& source, bool inserted);
+    // Applies a child's object to this context; `created` is this context's new copy of an inserted one.
+    void pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created);
     void finishSave(bool toStore);
     void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted, const std::vector<core::Ref<ManagedObject>>& updated,
                      const std::vector<core::Ref<ManagedObject>>& deleted);
-    void assignPermanentID(ManagedObject& object, const ManagedObjectID& id);
+    // A child that pushed an object here under its temporary ID may still name
+    // it so: the root's save remembers the old ID. IDs obtained ahead of time
+    // were never seen elsewhere.
+    void assignPermanentID(ManagedObject& object, const ManagedObjectID& id, bool rememberTemporaryID);
     void forgetObject(ManagedObject& object);
     void dropReferencesTo(const std::vector<ManagedObject*>& gone);
     void refreshFromSource(ManagedObject& object, bool keepLocalChanges);

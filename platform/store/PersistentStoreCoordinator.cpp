@@ -67,6 +67,8 @@ struct PersistentStoreCoordinator::EntityStorage {
     std::string updateSQL;       // checks the version read
     std::string overwriteSQL;    // does not
     std::string familyFilter;    // "" when the entity is its whole tree
+    // Prepared once per store, reused for every row of every save.
+    std::unique_ptr<SQLiteStatement> insert, update, overwrite;
 };
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
@@ -98,7 +100,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
         return failed(e);
     path_ = path;
     tables_.clear();
-    storage_.clear();
+    storage_.clear();  // its statements belonged to the previous connection
     entitiesByCode_.clear();
     rowCache_.clear();
     for (const EntityDescription* entity : model_->entities()) entitiesByCode_[codes[entity->index()]] = entity;
@@ -221,7 +223,7 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
         case AttributeType::Float: row->attributes[i] = core::Value(s.columnDouble(column)); break;
         case AttributeType::Decimal: row->attributes[i] = core::Value(core::Decimal::fromDouble(s.columnDouble(column))); break;
         case AttributeType::Date: row->attributes[i] = core::Value(core::Date{s.columnDouble(column)}); break;
-        case AttributeType::String: row->attributes[i] = core::Value(s.columnText(column)); break;
+        case AttributeType::String: row->attributes[i] = core::Value(s.columnTextView(column)); break;
         case AttributeType::BinaryData: row->attributes[i] = core::Value(s.columnBlob(column)); break;
         default: break;
         }
@@ -494,12 +496,13 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     SQLiteStatement* s = prepare(sql, bindings, error);
     if (!s) return false;
     while (s->step()) {
-        auto row = readRow(*s, 0);
-        if (!row) continue;
-        auto& cached = rowCache_[row->id];
-        // A row already cached is the same row; keep one copy.
-        if (!cached || cached->version != row->version) cached = row;
-        rows.push_back(cached);
+        // A row cached at the same version is the same row: skip reading its columns.
+        auto code = entitiesByCode_.find(s->columnInteger(1));
+        if (code == entitiesByCode_.end()) continue;
+        ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
+        auto& cached = rowCache_[id];
+        if (!cached || cached->version != s->columnInteger(2)) cached = readRow(*s, 0);
+        if (cached) rows.push_back(cached);
     }
     bool ok = s->succeeded();
     s->reset();
@@ -579,9 +582,13 @@ ManagedObjectID PersistentStoreCoordinator::newPermanentID(const EntityDescripti
 }
 
 bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
-    const EntityStorage& storage = *storage_[row.id.entity().index()];
-    SQLiteStatement* s = db_.statement(insert ? storage.insertSQL : failOnConflict ? storage.updateSQL : storage.overwriteSQL, error);
-    if (!s) return false;
+    EntityStorage& storage = *storage_[row.id.entity().index()];
+    std::unique_ptr<SQLiteStatement>& statement = insert ? storage.insert : failOnConflict ? storage.update : storage.overwrite;
+    if (!statement) {
+        statement = db_.prepare(insert ? storage.insertSQL : failOnConflict ? storage.updateSQL : storage.overwriteSQL, error);
+        if (!statement) return false;
+    }
+    SQLiteStatement* s = statement.get();
     int index = 1;
     if (insert) {
         s->bindInteger(index++, row.id.primaryKey());
@@ -606,8 +613,9 @@ bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, b
     }
     bool returned = s->step();
     std::int64_t version = returned ? s->columnInteger(0) : 1;
+    if (returned) s->step();  // runs the statement to its end
     bool ok = s->succeeded();
-    s->reset();
+    s->resetKeepingBindings();
     if (!ok) return fail(error, db_.lastError(insert ? "cannot insert an object" : "cannot update an object", StoreIOError));
     if (!insert && !returned && failOnConflict)
         return fail(error, makeError(MergeConflictError, "the object " + row.id.URIRepresentation() +
@@ -679,7 +687,8 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     // Deleting rows clears the keys that referred to them in other rows, so
     // cached rows may be stale: forget them all.
     if (!changes.deleted.empty()) rowCache_.clear();
-    for (const auto& row : changes.inserted) rowCache_[row->id] = row;
+    // New rows are held by the context that made them; only changed rows
+    // that other contexts may have cached need replacing.
     for (const auto& row : changes.updated) rowCache_[row->id] = row;
     return true;
 }

@@ -61,6 +61,16 @@ SQLiteStatement* SQLiteDatabase::statement(const std::string& sql, core::ErrorPt
     return entry.statement.get();
 }
 
+std::unique_ptr<SQLiteStatement> SQLiteDatabase::prepare(const std::string& sql, core::ErrorPtr* error) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr) !=
+        SQLITE_OK) {
+        fail(error, lastError("SQL does not compile", StoreIOError));
+        return nullptr;
+    }
+    return std::make_unique<SQLiteStatement>(raw);
+}
+
 bool SQLiteDatabase::queryInteger(const std::string& sql, std::int64_t& result, core::ErrorPtr* error) {
     SQLiteStatement* s = statement(sql, error);
     if (!s) return false;

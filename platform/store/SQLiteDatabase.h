@@ -34,6 +34,9 @@ public:
     // The cached prepared statement for `sql`, reset and with its bindings
     // cleared; null with *error when the SQL does not compile.
     SQLiteStatement* statement(const std::string& sql, core::ErrorPtr* error);
+    // A statement of its own, outside the cache, for the hottest statements
+    // (an entity's INSERT and UPDATE) that must never be evicted.
+    std::unique_ptr<SQLiteStatement> prepare(const std::string& sql, core::ErrorPtr* error);
     // Reads one integer (a pragma, a count); nullopt with *error on failure.
     bool queryInteger(const std::string& sql, std::int64_t& result, core::ErrorPtr* error);
 

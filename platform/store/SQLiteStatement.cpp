@@ -54,6 +54,11 @@ void SQLiteStatement::reset() {
     resultCode_ = 0;
 }
 
+void SQLiteStatement::resetKeepingBindings() {
+    sqlite3_reset(statement_);
+    resultCode_ = 0;
+}
+
 int SQLiteStatement::columnCount() const { return sqlite3_column_count(statement_); }
 
 bool SQLiteStatement::columnIsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
@@ -66,6 +71,12 @@ std::string SQLiteStatement::columnText(int column) const {
     const auto* text = sqlite3_column_text(statement_, column);
     int size = sqlite3_column_bytes(statement_, column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string();
+}
+
+std::string_view SQLiteStatement::columnTextView(int column) const {
+    const auto* text = sqlite3_column_text(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string_view();
 }
 
 core::Data SQLiteStatement::columnBlob(int column) const {

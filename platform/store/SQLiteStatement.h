@@ -38,12 +38,16 @@ public:
     bool succeeded() const noexcept;
     int resultCode() const noexcept { return resultCode_; }
     void reset();
+    // For statements whose every parameter is bound again before each step.
+    void resetKeepingBindings();
 
     int columnCount() const;
     bool columnIsNull(int column) const;
     std::int64_t columnInteger(int column) const;
     double columnDouble(int column) const;
     std::string columnText(int column) const;
+    // Valid until the next step or reset.
+    std::string_view columnTextView(int column) const;
     core::Data columnBlob(int column) const;
 
     sqlite3_stmt* handle() const noexcept { return statement_; }

@@ -38,6 +38,11 @@ constexpr const char* SynchronousPragma = "PRAGMA synchronous=NORMAL";
 // The store keeps to-one keys and join rows consistent when rows go away
 // (ON DELETE SET NULL / CASCADE on every reference).
 constexpr const char* ForeignKeysPragma = "PRAGMA foreign_keys=ON";
+// Reads go through memory-mapped pages instead of a read call per page, and
+// a larger page cache keeps a whole cache store's hot pages: a screen's fetch
+// of a few thousand rows then never waits on the file.
+constexpr const char* MemoryMapPragma = "PRAGMA mmap_size=67108864";
+constexpr const char* CacheSizePragma = "PRAGMA cache_size=-8192";
 // A second connection to the same file (another coordinator) waits for the
 // writer instead of failing at once.
 constexpr const char* BusyTimeoutPragma = "PRAGMA busy_timeout=5000";
@@ -138,7 +143,8 @@ const char* StoreSchema::columnType(AttributeType type) {
 }
 
 bool StoreSchema::configure(SQLiteDatabase& db, core::ErrorPtr* error) {
-    for (const char* pragma : {BusyTimeoutPragma, JournalModePragma, SynchronousPragma, ForeignKeysPragma})
+    for (const char* pragma :
+         {BusyTimeoutPragma, JournalModePragma, SynchronousPragma, ForeignKeysPragma, MemoryMapPragma, CacheSizePragma})
         if (!db.execute(pragma, error)) return false;
     return true;
 }
