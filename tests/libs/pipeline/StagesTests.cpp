@@ -222,12 +222,14 @@ TEST_F(Stages, RefusedConnectionAndTimeoutEndWithTheFetchersError) {
     EXPECT_EQ(timedOut.calls, 1);
 }
 
-TEST_F(Stages, XMLAnswerWithoutDecoderEndsWithThePipelineError) {
-    // No decoder claims "application/xml" in this executable.
-    server.answer("/feed", {.contentType = "application/atom+xml", .body = "<feed><id>1</id></feed>"});
-    Outcome outcome = map("/feed");
-    ASSERT_TRUE(outcome.error);
-    EXPECT_TRUE(outcome.error->is(RUDPipelineErrorDomain, RUDPipelineErrorNoWorker));
+TEST(DecoderChoice, ADocumentNoDecoderClaimsHasNoWorker) {
+    auto claimed = RUDParsedDocument::documentWithContent(Value(core::Array{}), "application/json");
+    EXPECT_TRUE(RUDDecoderWorker::decoderWorkerForParsedDocument(claimed));
+    auto unclaimed = RUDParsedDocument::documentWithContent(Value("x"), "application/x-unknown");
+    unclaimed->setDocumentURL(*core::URL::parse("http://api.test/nobody/claims/this"));
+    EXPECT_FALSE(RUDDecoderWorker::decoderWorkerForParsedDocument(unclaimed));
+    auto empty = RUDParsedDocument::documentWithContent(Value(), std::nullopt);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RUDPassThroughDecoderWorker>(RUDDecoderWorker::decoderWorkerForParsedDocument(empty)));
 }
 
 TEST_F(Stages, AMapperErrorDropsTheWholeAnswerAndASkipDropsOneResource) {
