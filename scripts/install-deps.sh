@@ -25,9 +25,24 @@ PACKAGES=(
   libpng-dev libjpeg-dev
 )
 
+# Only what is missing is installed; when nothing is, apt is not even asked
+# (so a machine that has everything builds offline, and quickly).
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "All ${#PACKAGES[@]} Debian packages are installed."
+  exit 0
+fi
+echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}"
+# CI has no standard input: nothing may ask a question.
+$SUDO apt-get update -qq </dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,39 @@
+#include "tests/support/RunLoopDrivers.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+
+namespace testsupport {
+
+bool runUntil(std::function<bool()> condition, double timeoutSeconds) {
+    return core::RunLoop::main().runUntil(condition, timeoutSeconds);
+}
+
+void runFor(double seconds) {
+    core::RunLoop::main().runFor(seconds);
+}
+
+bool runOnce() {
+    return core::RunLoop::main().runOnce();
+}
+
+void drainMainLoop(int maxTurns) {
+    for (int turn = 0; turn < maxTurns && core::RunLoop::main().runOnce(); ++turn) {
+    }
+}
+
+ScopedManualClock::ScopedManualClock(core::Date start)
+    : clock_(std::make_shared<core::ManualClock>(start)), previous_(core::Clock::current()) {
+    core::Clock::setCurrent(clock_);
+}
+
+ScopedManualClock::~ScopedManualClock() {
+    core::Clock::setCurrent(previous_);
+}
+
+void RunLoopIsolation::OnTestEnd(const testing::TestInfo&) {
+    core::Clock::setCurrent(nullptr);
+    core::RunLoop::main().discardPendingWork();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,65 @@
+#pragma once
+// Test drivers of the main run loop. A test that waits turns the run loop
+// until its condition holds; it never sleeps.
+//
+//   using namespace testsupport;
+//   client->process(request, [&](auto result, auto error) { done = true; });
+//   ASSERT_TRUE(runUntil([&] { return done; }));
+//
+//   ScopedManualClock clock;  // timers, performs and delays on a manual clock
+//   auto timer = core::Timer::scheduledTimer(86400, false, [&](core::Timer&) { fired = true; });
+//   ASSERT_TRUE(runUntil([&] { return fired; }));  // takes microseconds
+//
+// Between two tests, RunLoopIsolation (installed by TestMain.cpp) puts the
+// real clock back and drops whatever a test left scheduled on the run loop.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/core/Date.h"
+#include "platform/core/ManualClock.h"
+
+namespace testsupport {
+
+// Turns the main run loop until `condition` holds or `timeoutSeconds` of
+// real time have passed; answers whether it held. See core::RunLoop::runUntil.
+bool runUntil(std::function<bool()> condition, double timeoutSeconds = 5);
+// Turns the main run loop for `seconds` (of the manual clock, when one is
+// installed). See core::RunLoop::runFor.
+void runFor(double seconds);
+// Runs what is ready now; answers whether anything ran.
+bool runOnce();
+// Turns the main run loop until nothing is ready (at most `maxTurns` turns).
+void drainMainLoop(int maxTurns = 1000);
+
+// Installs a manual clock for the life of the object, then puts back the
+// clock that was in force.
+class ScopedManualClock {
+public:
+    // Starts at 2014-01-01 00:00:00 UTC unless told otherwise, so that dates
+    // in tests are the same on every run.
+    explicit ScopedManualClock(core::Date start = core::Date{1388534400.0});
+    ~ScopedManualClock();
+    ScopedManualClock(const ScopedManualClock&) = delete;
+    ScopedManualClock& operator=(const ScopedManualClock&) = delete;
+
+    core::ManualClock& clock() { return *clock_; }
+    core::ManualClock* operator->() { return clock_.get(); }
+    void advance(double seconds) { clock_->advance(seconds); }
+    core::Date now() const { return clock_->now(); }
+
+private:
+    std::shared_ptr<core::ManualClock> clock_;
+    std::shared_ptr<core::Clock> previous_;
+};
+
+// Puts the real clock back and drops the run loop's pending work after each
+// test.
+class RunLoopIsolation : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo& testInfo) override;
+};
+
+}  // namespace testsupport
