@@ -1,0 +1,3 @@
+#include "libs/pipeline/rest/CDWRESTRequest.h"
+
+CORE_DEFINE_CLASS(CDWRESTRequest, core::Object)
