@@ -302,6 +302,7 @@ public:
             if (last) {
                 sql = alias + "." + StoreSchema::quote(r->columnName());
                 kind = ValueKind::Object;
+                objectTree_ = &r->destinationEntity().rootEntity();
                 return true;
             }
             std::string prefix = keyPath.substr(0, dot);
@@ -320,11 +321,15 @@ public:
 
     // A constant as a parameter: stored objects by their row key (a new
     // object matches no row), everything else by its own value.
+    // A stored object compared with a key column of the tree `objectTree_`
+    // (set by the last column read) binds its row key; a new object, or one of
+    // another tree, matches no row.
     std::string parameter(const core::Value& v) {
         if (v.isObject()) {
             auto* object = dynamic_cast<ManagedObject*>(v.object().get());
-            bindings_.push_back(object && !object->objectID().isTemporaryID() ? core::Value(object->objectID().primaryKey())
-                                                                              : core::Value(-1));
+            bool stored = object && !object->objectID().isTemporaryID() && objectTree_ &&
+                          &object->entity().rootEntity() == objectTree_;
+            bindings_.push_back(stored ? core::Value(object->objectID().primaryKey()) : core::Value(-1));
         } else {
             bindings_.push_back(v);
         }
@@ -361,12 +366,14 @@ public:
 private:
     std::vector<core::Value>& bindings_;
     std::map<std::string, std::string> aliases_;
+    const EntityDescription* objectTree_ = nullptr;
 
     bool side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql, ValueKind& kind,
               core::ErrorPtr* error) {
         if (e.kind == Predicate::Expression::Kind::Self) {
             sql = "t0.\"_pk\"";
             kind = ValueKind::Object;
+            objectTree_ = &entity.rootEntity();
             return true;
         }
         return column(entity, e.keyPath, sql, kind, error);

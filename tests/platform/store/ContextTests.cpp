@@ -324,6 +324,7 @@ TEST_F(ContextTest, DidSaveCarriesTheSavedObjectsAndAnotherContextMergesIt) {
 }
 
 TEST_F(ContextTest, ConflictingSavesFailUnderTheErrorPolicyAndOverwriteOtherwise) {
+    auto bystander = insert("Radio", {{"identifier", 0}, {"title", "z"}});
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "a"}});
     save();
     auto first = newRootContext();
@@ -332,11 +333,14 @@ TEST_F(ContextTest, ConflictingSavesFailUnderTheErrorPolicyAndOverwriteOtherwise
     auto two = second->existingObjectWithID(radio->objectID(), nullptr);
     one->setValueForKey(core::Value("first"), "title");
     two->setValueForKey(core::Value("second"), "title");
+    second->existingObjectWithID(bystander->objectID(), nullptr)->setValueForKey(core::Value("changed"), "title");
     save(first);
     core::ErrorPtr error;
     EXPECT_FALSE(second->save(&error));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->is(store::ErrorDomain, store::MergeConflictError));
+    // All or nothing: the other object of the failed save was not written either.
+    EXPECT_EQ(newRootContext()->existingObjectWithID(bystander->objectID(), nullptr)->valueForKey("title"), core::Value("z"));
     second->setMergePolicy(store::MergePolicy::MergeByPropertyObjectTrump);
     save(second);
     auto check = newRootContext();
@@ -386,6 +390,21 @@ TEST_F(ContextTest, ChildSavePushesIntoTheParentAndOnlyTheRootWritesTheFile) {
     auto trackThere = check->existingObjectWithID(track->objectID(), nullptr);
     ASSERT_TRUE(trackThere);
     EXPECT_EQ(trackThere->valueForKeyPath("radio.title"), core::Value("new"));
+}
+
+TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {
+    auto child = newChildContext();
+    auto radio = insert("Radio", {{"identifier", 1}, {"title", "first"}}, child);
+    save(child);  // pushed under its temporary ID
+    save();       // the root gives it its row key
+    EXPECT_TRUE(radio->objectID().isTemporaryID());
+    radio->setValueForKey(core::Value("second"), "title");
+    save(child);
+    save();
+    auto check = newRootContext();
+    auto radios = fetch("Radio", "", {}, {}, check);
+    ASSERT_EQ(radios.size(), 1u);
+    EXPECT_EQ(radios[0]->valueForKey("title"), core::Value("second"));
 }
 
 TEST_F(ContextTest, ChildDeletesReachTheStoreThroughTheParent) {

@@ -80,7 +80,8 @@ struct Case {
     const char* name;
     const char* entity;
     const char* format;
-    // Arguments; "@radioOne", "@radioTwo", "@ann", "@track3" and "@tracks13" stand for objects of the data set.
+    // Arguments; "@radioOne", "@radioTwo", "@radios", "@ann", "@track1", "@track3" and "@tracks13" stand for
+    // objects of the data set.
     std::vector<core::Value> arguments;
     std::set<std::int64_t> expected;
 };
@@ -94,6 +95,9 @@ protected:
             else if (a.isString() && a.string() == "@radioTwo") out.push_back(core::Value(radioTwo));
             else if (a.isString() && a.string() == "@ann") out.push_back(core::Value(ann));
             else if (a.isString() && a.string() == "@track3") out.push_back(core::Value(tracks[2]));
+            else if (a.isString() && a.string() == "@track1") out.push_back(core::Value(tracks[0]));
+            else if (a.isString() && a.string() == "@radios")
+                out.push_back(core::Value(core::Array{core::Value(radioOne), core::Value(radioTwo)}));
             else if (a.isString() && a.string() == "@tracks13")
                 out.push_back(core::Value(core::Array{core::Value(tracks[0]), core::Value(tracks[2])}));
             else out.push_back(a);
@@ -185,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NotSelf", "Track", "SELF != %@ AND identifier < 4", {"@track3"}, {1, 2}},
         Case{"SelfIn", "Track", "SELF IN %@", {"@tracks13"}, {1, 3}},
         Case{"SelfKeyPath", "Track", "SELF.identifier == 2", {}, {2}},
+        Case{"SelfAgainstAnObjectOfAnotherTable", "Track", "SELF == %@ OR SELF IN %@", {"@radioOne", "@radios"}, {}},
+        Case{"RelationshipAgainstAnObjectOfAnotherTable", "Track", "radio == %@", {"@track1"}, {}},
         Case{"TruePredicate", "Radio", "TRUEPREDICATE", {}, {1, 2}},
         Case{"FalsePredicate", "Radio", "FALSEPREDICATE", {}, {}},
         Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}},
