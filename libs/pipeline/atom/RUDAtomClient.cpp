@@ -8,8 +8,8 @@
 CORE_DEFINE_CLASS(RUDAtomClient, RUDPipeline)
 
 void RUDAtomClient::loadPipeline() {
-    setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(),
-                                                            std::make_shared<RUDDecoder>()});
+    setComponents(std::vector<core::Ref<RUDPipelineStage>>{
+        std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(), std::make_shared<RUDDecoder>()});
 }
 
 void RUDAtomClient::getURL(const core::URL& url, CompletionBlock completionBlock) {

@@ -65,9 +65,10 @@ constexpr std::pair<const char*, const char*> kMediaTypes[] = {
 
 core::ErrorPtr readError(int code, const std::string& path) {
     std::string reason = std::error_code(code, std::generic_category()).message();
-    return core::Error::make(RUDFileFetcherWorker::ReadErrorDomain, code,
-                             core::Dictionary{{core::Error::LocalizedDescriptionKey, "cannot read " + path + ": " + reason},
-                                              {RUDFileFetcherWorker::FilePathErrorKey, path}});
+    return core::Error::make(
+        RUDFileFetcherWorker::ReadErrorDomain, code,
+        core::Dictionary{{core::Error::LocalizedDescriptionKey, "cannot read " + path + ": " + reason},
+                         {RUDFileFetcherWorker::FilePathErrorKey, path}});
 }
 
 // The whole file, or nullopt with the error. Opening without blocking and
@@ -125,8 +126,9 @@ std::optional<std::string> RUDFileFetcherWorker::mimeTypeForExtension(std::strin
 }
 
 void RUDFileFetcherWorker::startFetching() {
-    core::DispatchQueue answerQueue = core::RunLoop::isMainThread() ? core::DispatchQueue::main()
-                                                                    : core::DispatchQueue::current().value_or(core::DispatchQueue::main());
+    core::DispatchQueue answerQueue = core::RunLoop::isMainThread()
+                                          ? core::DispatchQueue::main()
+                                          : core::DispatchQueue::current().value_or(core::DispatchQueue::main());
     auto self = std::static_pointer_cast<RUDFileFetcherWorker>(ref());
     std::string path = urlRequest()->url().path();
     std::string extension = urlRequest()->url().pathExtension();

@@ -18,7 +18,8 @@ namespace {
 // Tells this class's own observation of "uuid" from any a subclass adds.
 const char kUUIDObservationContext[] = "rez.azivizivuvuzav.CDWUUIDManagedObjectUUIDContext";
 
-core::ErrorPtr duplicateError(const std::string& uuid, const std::string& objects, core::ErrorPtr underlying = nullptr) {
+core::ErrorPtr duplicateError(const std::string& uuid, const std::string& objects,
+                              core::ErrorPtr underlying = nullptr) {
     core::Dictionary info{{core::Error::LocalizedDescriptionKey, "duplicate uuid " + uuid + ", " + objects}};
     if (underlying) info.set(core::Error::UnderlyingErrorKey, core::Value(underlying->description()));
     return core::Error::make(UUIDDuplicateErrorDomain, UUIDDuplicateErrorCode, std::move(info));
@@ -48,7 +49,8 @@ core::Ref<store::ManagedObject> CDWUUIDManagedObject::entityWithUUID(const core:
         // Stored data that breaks the rule comes from outside (another
         // program, an older version): reported, never fatal.
         std::string objects;
-        for (const auto& object : *found) objects += (objects.empty() ? "" : " ") + object->objectID().URIRepresentation();
+        for (const auto& object : *found)
+            objects += (objects.empty() ? "" : " ") + object->objectID().URIRepresentation();
         core::ErrorPtr duplicate = duplicateError(uuid, objects);
         CORE_LOG("found too many entities with uuid %@ : at least: %@", uuid, objects);
         if (error) *error = duplicate;
@@ -57,10 +59,8 @@ core::Ref<store::ManagedObject> CDWUUIDManagedObject::entityWithUUID(const core:
     return found->empty() ? nullptr : found->back();
 }
 
-core::Ref<store::ManagedObject> CDWUUIDManagedObject::insertedManagedObjectWithUUID(const core::Class& cls,
-                                                                                    const std::string& uuid,
-                                                                                    store::ManagedObjectContext& context,
-                                                                                    core::ErrorPtr* error) {
+core::Ref<store::ManagedObject> CDWUUIDManagedObject::insertedManagedObjectWithUUID(
+    const core::Class& cls, const std::string& uuid, store::ManagedObjectContext& context, core::ErrorPtr* error) {
     std::string entity = entityName(cls);
     CORE_ASSERT(entity != BaseEntityName,
                 "please provide a +entityName method in your managed object model, or override this method");
@@ -69,11 +69,9 @@ core::Ref<store::ManagedObject> CDWUUIDManagedObject::insertedManagedObjectWithU
     return object;
 }
 
-core::Ref<store::ManagedObject> CDWUUIDManagedObject::getOrInsertManagedObjectWithUUID(const core::Class& cls,
-                                                                                       const std::string& uuid,
-                                                                                       store::ManagedObjectContext& context,
-                                                                                       core::ErrorPtr* error,
-                                                                                       bool* created) {
+core::Ref<store::ManagedObject> CDWUUIDManagedObject::getOrInsertManagedObjectWithUUID(
+    const core::Class& cls, const std::string& uuid, store::ManagedObjectContext& context, core::ErrorPtr* error,
+    bool* created) {
     // The lookup's own error decides, whether or not the caller asked for
     // it: a failed lookup must not insert a further object.
     core::ErrorPtr lookupError;

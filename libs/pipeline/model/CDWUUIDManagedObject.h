@@ -49,7 +49,8 @@ public:
                                                           store::ManagedObjectContext& context, core::ErrorPtr* error);
     // A new object of the class's entity with that uuid. The class must name
     // an entity of its own (an assertion otherwise).
-    static core::Ref<store::ManagedObject> insertedManagedObjectWithUUID(const core::Class& cls, const std::string& uuid,
+    static core::Ref<store::ManagedObject> insertedManagedObjectWithUUID(const core::Class& cls,
+                                                                         const std::string& uuid,
                                                                          store::ManagedObjectContext& context,
                                                                          core::ErrorPtr* error);
     // The object with that uuid, inserted when there is none; *created tells

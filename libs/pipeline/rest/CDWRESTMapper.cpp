@@ -73,7 +73,8 @@ std::optional<std::string> CDWRESTMapper::replacedURLString(std::string_view url
     return out;
 }
 
-core::Ref<net::URLRequest> CDWRESTMapper::urlRequestForRESTRequest(const CDWRESTRequest& request, core::ErrorPtr* error) {
+core::Ref<net::URLRequest> CDWRESTMapper::urlRequestForRESTRequest(const CDWRESTRequest& request,
+                                                                   core::ErrorPtr* error) {
     CDWRESTOperation operation = request.operation();
     std::optional<std::string> entityName = request.entityName();
     if (!entityName && operation != CDWRESTOperationList) {
@@ -110,8 +111,14 @@ core::Ref<net::URLRequest> CDWRESTMapper::urlRequestForRESTRequest(const CDWREST
             core::Value fields = transformer->transformedValue(request.object());
             CORE_ASSERT(fields.isDictionary(), "the value transformer %s gave no dictionary of form fields",
                         cls->name().c_str());
-            for (const auto& [name, value] : fields.dictionary())
-                form->setValueForHTTPFormField(value.description(), name.description());
+            for (const auto& [name, value] : fields.dictionary()) {
+                // A field without a value is not sent, and the null marker is
+                // sent empty: their descriptions ("(null)", "<null>") would
+                // reach the server as if they were the text of the field.
+                if (value.isNil()) continue;
+                form->setValueForHTTPFormField(value.isNull() ? std::string() : value.description(),
+                                               name.description());
+            }
         }
         urlRequest = form;
     } else {
@@ -124,7 +131,8 @@ core::Ref<net::URLRequest> CDWRESTMapper::urlRequestForRESTRequest(const CDWREST
 bool CDWRESTMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
     core::Value input = run->currentInput();
     auto request = input.objectAs<CDWRESTRequest>();
-    CORE_ASSERT(request, "unexpected type %s", input.isObject() ? input.object()->className().c_str() : input.typeName());
+    CORE_ASSERT(request, "unexpected type %s",
+                input.isObject() ? input.object()->className().c_str() : input.typeName());
     core::ErrorPtr error;
     auto urlRequest = urlRequestForRESTRequest(*request, &error);
     core::DispatchQueue::main().async([run, urlRequest, error] {

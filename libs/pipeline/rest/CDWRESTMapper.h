@@ -13,6 +13,10 @@
 // empty text) ends the run with CDWRESTMapperErrorMissingValue: a path with a
 // hole in it would name another resource too ("/stations//" is the list).
 //
+// The form fields of an update or a create are the descriptions of the
+// transformer's values; a nil value is left out and the null marker is sent
+// as an empty field.
+//
 // Missing configuration (no entity name, no template, no transformer for an
 // update or a create) and a template that makes no URL are programming
 // errors: assertions.

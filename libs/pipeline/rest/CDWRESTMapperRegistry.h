@@ -13,7 +13,8 @@
 //   CORE_DEFINE_CLASS(KRStation, CDWUUIDManagedObject, [](core::ClassBuilder<KRStation>& c) {
 //       c.protocols({"CDWRESTMapperRegistration"});
 //       c.classFunction("entityName", [](const core::Value&) { return core::Value("Station"); });
-//       c.classFunction("urlPathForRESTReadOperation", [](const core::Value&) { return core::Value("/stations/${uuid}/"); });
+//       c.classFunction("urlPathForRESTReadOperation",
+//                       [](const core::Value&) { return core::Value("/stations/${uuid}/"); });
 //   })
 
 #include <map>

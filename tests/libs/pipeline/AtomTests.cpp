@@ -97,7 +97,8 @@ TEST_F(AtomClient, RealFeedBecomesOneFeedResourceHoldingItsEntries) {
     EXPECT_FALSE(quiet.contains("summarytype"));
     EXPECT_FALSE(quiet.contains("categories")) << "no category gave a dictionary";
     for (const auto& [key, value] : quiet)
-        EXPECT_NE(key.string().rfind("link", 0), 0u) << "an empty rel or a missing href gives no field: " << key.string();
+        EXPECT_NE(key.string().rfind("link", 0), 0u)
+            << "an empty rel or a missing href gives no field: " << key.string();
 }
 
 TEST_F(AtomClient, FeedWithoutEntriesHasAnEmptyEntryArray) {

@@ -26,7 +26,9 @@ namespace {
 class FetchOnlyPipeline : public RUDPipeline {
     CORE_OBJECT(FetchOnlyPipeline)
 protected:
-    void loadPipeline() override { setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>()}); }
+    void loadPipeline() override {
+        setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>()});
+    }
 };
 CORE_DEFINE_CLASS(FetchOnlyPipeline, RUDPipeline)
 

@@ -33,8 +33,10 @@ CORE_DEFINE_CLASS(RESTStation, CDWUUIDManagedObject, [](core::ClassBuilder<RESTS
     c.classFunction("urlPathForRESTDeleteOperation", [](const Value&) { return Value("/rest/stations/${uuid}/"); });
     c.classFunction("urlPathForRESTCreateOperation", [](const Value&) { return Value("stations/"); });  // relative
     c.classFunction("urlPathForRESTListOperation", [](const Value&) { return Value("/rest/stations/"); });
-    c.classFunction("valueTransformerClassForRESTUpdateOperation", [](const Value&) { return Value("StationUpdateFields"); });
-    c.classFunction("valueTransformerClassForRESTCreateOperation", [](const Value&) { return Value("StationCreateFields"); });
+    c.classFunction("valueTransformerClassForRESTUpdateOperation",
+                    [](const Value&) { return Value("StationUpdateFields"); });
+    c.classFunction("valueTransformerClassForRESTCreateOperation",
+                    [](const Value&) { return Value("StationCreateFields"); });
 })
 
 namespace {
@@ -69,7 +71,8 @@ class TrackRoutes : public core::Object {
 CORE_DEFINE_CLASS(TrackRoutes, core::Object, [](core::ClassBuilder<TrackRoutes>& c) {
     c.protocols({"CDWRESTMapperRegistration"});
     c.classFunction("entityName", [](const Value&) { return Value("Track"); });
-    c.classFunction("urlPathForRESTListOperation", [](const Value&) { return Value("/rest/stations/${uuid}/tracks/"); });
+    c.classFunction("urlPathForRESTListOperation",
+                    [](const Value&) { return Value("/rest/stations/${uuid}/tracks/"); });
 })
 
 struct Outcome {
@@ -89,8 +92,8 @@ protected:
     void SetUp() override {
         net::HTTPFetcher::setConnectTo({server.connectToEntry("rest.test")});
         core::ErrorPtr error;
-        auto model = store::ManagedObjectModel::modelAtPath(FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom",
-                                                            &error);
+        auto model = store::ManagedObjectModel::modelAtPath(
+            FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom", &error);
         ASSERT_TRUE(model) << error->description();
         coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
         ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/rest.sqlite", {}, &error))
@@ -100,7 +103,8 @@ protected:
         client = CDWRESTClient::clientWithManagedObjectContext(context, core::URL::parse("http://rest.test/rest/"));
         ASSERT_TRUE(client);
 
-        station = CDWUUIDManagedObject::insertedManagedObjectWithUUID(RESTStation::staticClass(), "S-1", *context, &error);
+        station =
+            CDWUUIDManagedObject::insertedManagedObjectWithUUID(RESTStation::staticClass(), "S-1", *context, &error);
         station->setValueForKey(Value("Kestrel FM"), "name");
         station->setValueForKey(Value(10), "listeners");
         ASSERT_TRUE(context->save(&error)) << error->description();
@@ -138,7 +142,8 @@ class RESTObjectOperation : public RESTClient, public testing::WithParamInterfac
 
 TEST_P(RESTObjectOperation, SendsItsRequestAndMergesTheAnswer) {
     const ObjectOperation& op = GetParam();
-    server.answer(op.path, {.status = op.status, .contentType = op.status == 204 ? "" : "application/json", .body = op.answer});
+    server.answer(op.path,
+                  {.status = op.status, .contentType = op.status == 204 ? "" : "application/json", .body = op.answer});
     Outcome outcome = run([&](auto done) { (*client.*op.call)(Value(station), done); });
 
     ASSERT_FALSE(outcome.error) << outcome.error->description();
@@ -169,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Kestrel FM, saved"},
         ObjectOperation{"Create", &CDWRESTClient::createObject, "POST", "/rest/stations/",
                         "listeners=10&name=Kestrel%20FM&uuid=S-1", 201,
-                        R"([{"model":"Station","pk":"S-1","fields":{"uuid":"S-1","name":"Kestrel FM"}}])", "Kestrel FM"},
+                        R"([{"model":"Station","pk":"S-1","fields":{"uuid":"S-1","name":"Kestrel FM"}}])",
+                        "Kestrel FM"},
         ObjectOperation{"Delete", &CDWRESTClient::deleteObject, "DELETE", "/rest/stations/S-1/", "", 204, "",
                         "Kestrel FM"}),
     [](const testing::TestParamInfo<ObjectOperation>& param) { return std::string(param.param.name); });
@@ -224,7 +230,6 @@ TEST_P(RESTPathTemplate, FillsEachPlaceholderWithinItsOwnSegment) {
     const TemplateCase& c = GetParam();
     CDWRESTRequest request;
     request.setObject(c.object);
-    request.setEntityName("Station");
     request.setOperation(CDWRESTOperationList);
     request.setHostURL(*core::URL::parse("http://rest.test/rest/"));
     CDWRESTMapperRegistry::sharedRegistry()->registerURLPath(c.urlTemplate, "TemplateProbe", CDWRESTOperationList);
@@ -269,5 +274,21 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"EmptyText", "/rest/radios/${uuid}/", Value(core::Dictionary{{"uuid", ""}}), nullptr},
         TemplateCase{"NoObject", "/rest/radios/${uuid}/", Value(), nullptr}),
     [](const testing::TestParamInfo<TemplateCase>& param) { return std::string(param.param.name); });
+
+TEST(RESTMapper, FormFieldsWithoutValueAreNotSentAsText) {
+    auto registry = CDWRESTMapperRegistry::sharedRegistry();
+    registry->registerURLPath("/rest/probes/${uuid}/", "FormProbe", CDWRESTOperationUpdate);
+    registry->registerValueTransformerClass(StationUpdateFields::staticClass(), "FormProbe", CDWRESTOperationUpdate);
+    CDWRESTRequest request;
+    request.setObject(Value(core::Dictionary{{"uuid", "P-1"}, {"name", Value::null()}}));  // no "listeners"
+    request.setEntityName("FormProbe");
+    request.setOperation(CDWRESTOperationUpdate);
+    request.setHostURL(*core::URL::parse("http://rest.test/"));
+    core::ErrorPtr error;
+    auto built = CDWRESTMapper::urlRequestForRESTRequest(request, &error);
+    ASSERT_TRUE(built) << error->description();
+    EXPECT_EQ(built->httpMethod(), "PUT");
+    EXPECT_EQ(built->httpBody(), std::optional<core::Data>(core::Data{'n', 'a', 'm', 'e', '='}));
+}
 
 }  // namespace

@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override {
         core::ErrorPtr error;
-        auto model = store::ManagedObjectModel::modelAtPath(FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom",
-                                                            &error);
+        auto model = store::ManagedObjectModel::modelAtPath(
+            FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom", &error);
         ASSERT_TRUE(model) << error->description();
         coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
         ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/uuid.sqlite", {}, &error))
@@ -190,7 +190,8 @@ TEST_F(UUIDObjects, SanityCheckCountsTheObjectsOfEverySubEntity) {
     context->insertNewObject("Station");  // without uuid: counted, not looked up
     save(*context);
     core::ErrorPtr error;
-    EXPECT_EQ(CDWUUIDManagedObject::sanityCheckInManagedObjectContext(*freshContext(), &error), std::optional<std::size_t>(4));
+    EXPECT_EQ(CDWUUIDManagedObject::sanityCheckInManagedObjectContext(*freshContext(), &error),
+              std::optional<std::size_t>(4));
 }
 
 TEST_F(UUIDObjects, MergeValueFollowsTheMergeRules) {
@@ -230,8 +231,9 @@ TEST_F(UUIDObjects, PipelineMergesByUUIDAndRefusesAnAnswerThatDuplicatesOne) {
         return outcome;
     };
 
-    auto [merged, error] = get("/tracks", R"([{"model":"Track","pk":"T-5","fields":{"uuid":"T-5","title":"New"}},
-                                              {"model":"Track","pk":"T-1","fields":{"uuid":"T-1","title":"Renamed"}}])");
+    auto [merged, error] = get("/tracks", R"([
+        {"model":"Track","pk":"T-5","fields":{"uuid":"T-5","title":"New"}},
+        {"model":"Track","pk":"T-1","fields":{"uuid":"T-1","title":"Renamed"}}])");
     ASSERT_FALSE(error) << error->description();
     ASSERT_EQ(merged.count(), 2u);
     EXPECT_TRUE(merged[0].objectAs<UUIDTrack>());
