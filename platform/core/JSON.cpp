@@ -56,7 +56,8 @@ ErrorPtr makeError(simdjson::error_code code) {
         case simdjson::CAPACITY: ourCode = TooLargeError; break;
         default: break;
     }
-    return Error::make(ErrorDomain, ourCode, std::string("The JSON text is not valid: ") + simdjson::error_message(code));
+    return Error::make(ErrorDomain, ourCode,
+                       std::string("The JSON text is not valid: ") + simdjson::error_message(code));
 }
 
 // Builds the Value tree from simdjson's document. Object keys repeat from one

@@ -208,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, JSONWriteTest,
     testing::Values(
         WriteCase{"Escapes", Value("a\"b\\c\n\t\x01/é"), R"("a\"b\\c\n\t\u0001/é")"},
-        WriteCase{"BrokenUTF8", Value(std::string("a\xff" "b\xed\xa0\x80")), "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        // A stray byte, then a UTF-16 surrogate written as UTF-8: one U+FFFD per broken byte.
+        WriteCase{"BrokenUTF8", Value(std::string("a\xff" "b\xed\xa0\x80")),
+                  "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
         WriteCase{"NullAndNil", Value(core::Array{Value::null(), Value()}), "[null,null]"},
         WriteCase{"Numbers", Value(core::Array{Value(-7), Value(0.1), Value(1e300), Value(true), Value(NAN)}),
                   "[-7,0.1,1e+300,true,null]"},

@@ -71,8 +71,8 @@ TEST(URLTest, MissingPartsAreEmpty) {
 }
 
 TEST(URLTest, RejectsTextsThatAreNoAbsoluteURL) {
-    for (const char* text : {"", "radios.json", "/api/radios", "http://", "http://h/a b", " http://h/", "http://h:99999/",
-                             "http://h/\n"}) {
+    for (const char* text : {"", "radios.json", "/api/radios", "http://", "http://h/a b", " http://h/",
+                             "http://h:99999/", "http://h/\n"}) {
         EXPECT_FALSE(URL::parse(text)) << text;
     }
     auto base = URL::parse("http://h/x/");
