@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "libs/pipeline/fetch/RUDFetchedData.h"
 #include "libs/pipeline/fetch/RUDFetcher.h"
 #include "libs/pipeline/fetch/RUDFileFetcherWorker.h"
+#include "platform/core/DispatchQueue.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -156,6 +158,26 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        EINVAL}),
     [](const testing::TestParamInfo<UnreadableCase>& param) { return std::string(param.param.name); });
+
+// A worker started off the main thread answers on the queue that started it.
+TEST(FileFetcher, AnswersOnTheQueueThatStartedIt) {
+    writeFile(homeFile("data.json"), "[]");
+    auto worker = RUDFetcherWorker::workerForURLRequest(
+        net::URLRequest::requestWithURL(core::URL::fileURL(homeFile("data.json"))));
+    ASSERT_TRUE(worker);
+    core::DispatchQueue queue("test.files");
+    std::atomic<bool> answered{false};
+    std::string answeredOn;
+    worker->setCompletionBlock([&](long, std::optional<core::Data> data, const net::HTTPHeaders&, core::ErrorPtr) {
+        auto current = core::DispatchQueue::current();
+        answeredOn = current ? current->label() : "(none)";
+        EXPECT_EQ(data, std::optional<core::Data>(core::Data{'[', ']'}));
+        answered = true;
+    });
+    queue.async([worker] { worker->startFetching(); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return answered.load(); }, 10));
+    EXPECT_EQ(answeredOn, "test.files");
+}
 
 TEST(FileFetcher, MissingFileEndsTheRunWithItsError) {
     auto pipeline = std::make_shared<FetchOnlyPipeline>();
