@@ -10,10 +10,6 @@ const KRMapperWorker::MappingTable& KRShowMapperWorker::mappingTable() const {
     return table;
 }
 
-void KRShowMapperWorker::fillForm(HSModelForm& form, const core::Dictionary&) const {
-    form.setValueForFormProperty(core::Value(false), "enabled");
-}
-
 bool KRShowMapperWorker::buildRelations(const core::Dictionary& fields, core::Dictionary& relations,
                                         core::ErrorPtr* error) const {
     // The decoder makes a list of podcast resources from the show's map of

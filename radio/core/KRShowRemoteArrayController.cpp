@@ -30,21 +30,25 @@ const core::Ref<KRClient>& KRShowRemoteArrayController::client() {
 
 void KRShowRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                  RemoteCompletion completion) {
-    auto context = managedObjectContext();
-    // Only the first page may stand for the whole list: disabling what a
-    // later page does not name would hide the shows of the earlier pages.
     bool firstPage = options.get("de").isNumber() && options.get("de").integerValue() == 0;
-    client()->listShowsWithOptions(options, [context, firstPage, completion = std::move(completion)](
+    std::size_t pageSize = options.get("a").isNumber() ? static_cast<std::size_t>(options.get("a").integerValue()) : 0;
+    auto self = std::static_pointer_cast<KRShowRemoteArrayController>(ref());
+    client()->listShowsWithOptions(options, [self, firstPage, pageSize, completion = std::move(completion)](
                                                 const core::Value& shows, core::ErrorPtr error) {
         if (error) {
             completion(core::Value(), error);
             return;
         }
-        if (shows.isArray()) {
-            if (firstPage) KRFlagCorrection::disableMissingObjects("Show", shows.array(), context);
-            KRFlagCorrection::enableListedObjects("Show", shows.array(), context);
-            KRFlagCorrection::saveIgnoringFailure(context);
-        }
+        if (shows.isArray()) self->correctFlags(shows.array(), firstPage, shows.count() < pageSize);
         completion(shows, nullptr);
     });
+}
+
+void KRShowRemoteArrayController::correctFlags(const core::Array& shows, bool firstPage, bool lastPage) {
+    auto context = managedObjectContext();
+    if (firstPage) listedShows_.clear();
+    listedShows_.insert(listedShows_.end(), shows.begin(), shows.end());
+    KRFlagCorrection::enableListedObjects("Show", shows, context);
+    if (lastPage) KRFlagCorrection::disableMissingObjects("Show", listedShows_, context);
+    KRFlagCorrection::saveIgnoringFailure(context);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // KRShowRemoteArrayController: the enabled shows by name, listed page by
-// page from the radio service. The show mapper stores every show disabled,
-// so after each page the shows of the page are enabled; the stored shows
-// that the first page does not name are disabled (they come back with the
-// page that holds them).
+// page from the radio service. A new show is stored disabled; after each page
+// the shows of the page are enabled. Once the list is complete (a page
+// shorter than asked), the stored shows that no page since the first named
+// are disabled. Disabling earlier, against a single page, would hide the
+// shows of the other pages until they are listed again, and would make every
+// listing of an unchanged list save.
 
 #include "radio/core/KRClient.h"
 #include "radio/core/KRLimitOffsetRemoteArrayController.h"
@@ -23,5 +25,9 @@ protected:
     void setUp();
 
 private:
+    void correctFlags(const core::Array& shows, bool firstPage, bool lastPage);
+
     core::Ref<KRClient> client_;
+    // The shows named by the pages read since the first page.
+    core::Array listedShows_;
 };

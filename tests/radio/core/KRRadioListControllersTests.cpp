@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
 #include "radio/core/KRCurrentShowRemoteObjectController.h"
 #include "radio/core/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/KRMenuShowRemoteArrayController.h"
@@ -77,25 +78,44 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
     EXPECT_EQ(count("Radio", "enabled == YES"), 0u);
 }
 
-TEST_F(RadioLists, ShowPagesEnableTheirShowsAndOnlyTheFirstPageDisablesTheOthers) {
+TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
     insert("Show", {{"identifier", 1}, {"name", "Stale"}, {"enabled", true}});
     insert("Show", {{"identifier", 2}, {"name", "Back"}, {"enabled", false}});
     server.answer("/programme/main/get.json/", [](const testsupport::FixtureServer::Request& request) {
-        bool first = request.query.find("de=0") != std::string::npos;
-        return first ? items({item("emission", 2, {{"name", "Back"}}), item("emission", 3, {{"name", "Anew"}})})
-                     : items({item("emission", 4, {{"name", "Later"}})});
+        core::Array shows;
+        if (request.query.find("de=0") != std::string::npos) {
+            for (int id = 2; id < 32; ++id) shows.push_back(item("emission", id, {{"name", "Show " + std::to_string(id)}}));
+        } else {
+            shows.push_back(item("emission", 40, {{"name", "Later"}}));
+        }
+        return items(std::move(shows));
     });
     auto shows = KRShowRemoteArrayController::create();
     shows->setClient(clientForServer());
     ASSERT_TRUE(listAndWait(shows));
-    EXPECT_EQ(arrangedNames(shows->arrangedObjects(), "name"), (std::vector<std::string>{"Anew", "Back"}));
-    EXPECT_EQ(count("Show", "enabled == YES"), 2u);
-    EXPECT_EQ(count("Show", "identifier == 1 AND enabled == NO"), 1u);
+    EXPECT_EQ(shows->arrangedObjects().size(), 30u);
+    EXPECT_EQ(count("Show", "enabled == YES"), 31u) << "the list is not complete yet: nothing is disabled";
+    EXPECT_EQ(count("Show", "identifier == 2 AND enabled == YES"), 1u);
 
     shows->setNextRange();
     ASSERT_TRUE(listAndWait(shows));
-    EXPECT_EQ(count("Show", "enabled == YES"), 3u) << "page 2 does not hide page 1";
-    EXPECT_EQ(arrangedNames(shows->arrangedObjects(), "name"), (std::vector<std::string>{"Anew", "Back", "Later"}));
+    EXPECT_TRUE(shows->hasRetrievedAll());
+    EXPECT_EQ(shows->arrangedObjects().size(), 31u) << "page 2 does not hide page 1";
+    EXPECT_EQ(count("Show", "enabled == YES"), 31u);
+    EXPECT_EQ(count("Show", "identifier == 1 AND enabled == NO"), 1u) << "the complete list disables the stale show";
+
+    // Listing the unchanged list again changes and saves nothing.
+    int saves = 0;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        store::ManagedObjectContext::DidSaveNotification, radiotest::radioContext().get(),
+        [&](const core::Notification&) { ++saves; });
+    shows->resetRange();
+    ASSERT_TRUE(listAndWait(shows));
+    shows->setNextRange();
+    ASSERT_TRUE(listAndWait(shows));
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(shows->arrangedObjects().size(), 31u);
 }
 
 TEST_F(RadioLists, APodcastListNeedsAShowAndFollowsTheShowItIsGiven) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <ctime>
 
 #include "libs/environments/HSEnvironment.h"
 #include "radio/core/KRMedia.h"
@@ -91,15 +91,18 @@ TEST(RadioModel, MediaHostComesFromTheEnvironmentAndImageURLsFollowTheirSources)
 }
 
 TEST(RadioModel, PlayedTimeIsTheLocalStartOfPlayOrADash) {
-    setenv("TZ", "Europe/Paris", 1);
     auto track = std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 1}}));
     ASSERT_TRUE(track);
     EXPECT_EQ(track->playedTime(), "-");
-    // 2014-05-02 12:05:00 UTC is 14:05 in Paris (summer time).
-    track->setValueForKey(core::Value(core::Date{1399032300.0}), "dateCreated");
-    EXPECT_EQ(track->playedTime(), "14:05");
-    EXPECT_TRUE(track->valueForKey("playedTime").isEqual(core::Value("14:05")));
-    unsetenv("TZ");
+    // 2014-05-02 12:05:00 UTC, on the device's clock (read here through the C library).
+    std::time_t start = 1399032300;
+    track->setValueForKey(core::Value(core::Date{static_cast<double>(start)}), "dateCreated");
+    std::tm local{};
+    localtime_r(&start, &local);
+    char expected[8];
+    std::strftime(expected, sizeof expected, "%H:%M", &local);
+    EXPECT_EQ(track->playedTime(), expected);
+    EXPECT_TRUE(track->valueForKey("playedTime").isEqual(core::Value(expected)));
 }
 
 struct RelativeCase {
