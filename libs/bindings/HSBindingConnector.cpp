@@ -1,7 +1,7 @@
 #include "libs/bindings/HSBindingConnector.h"
 
+#include <cctype>
 #include <map>
-#include <regex>
 #include <unordered_map>
 #include <vector>
 
@@ -243,12 +243,40 @@ core::Value HSBindingConnector::reversedTransformedObject(const core::Value& val
     return value;
 }
 
+namespace {
+
+bool isKeyPathCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '_' || c == '.';
+}
+
+// The key paths of the pattern, in order: every "{keyPath}" where the key
+// path is made of letters, digits, "@", "_" and ".", as the regular
+// expression "\{([@A-Za-z0-9_\.]+)\}" finds them.
+std::vector<std::string> patternKeyPaths(const std::string& pattern) {
+    std::vector<std::string> keyPaths;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] != '{') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < pattern.size() && isKeyPathCharacter(pattern[end])) ++end;
+        if (end > i + 1 && end < pattern.size() && pattern[end] == '}') {
+            keyPaths.push_back(pattern.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return keyPaths;
+}
+
+}  // namespace
+
 std::string HSBindingConnector::evaluatedDisplayPattern(const std::string& pattern, const core::Value& object) const {
-    static const std::regex keyPathToken(R"(\{([@A-Za-z0-9_\.]+)\})");
     std::string result = pattern;
-    for (auto it = std::sregex_iterator(pattern.begin(), pattern.end(), keyPathToken); it != std::sregex_iterator();
-         ++it) {
-        std::string keyPath = (*it)[1].str();
+    for (const std::string& keyPath : patternKeyPaths(pattern)) {
         core::Value value;
         try {
             value = core::valueForKeyPath(object, keyPath);

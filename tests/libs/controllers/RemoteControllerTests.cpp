@@ -77,6 +77,8 @@ protected:
         controller = std::make_shared<TestRemoteArrayController>();
     }
     void TearDown() override {
+        // A read left unanswered holds the controller through its completion.
+        controller->pending.clear();
         controller.reset();
         net::Reachability::setSimulatedStatus(std::nullopt);
         core::Clock::setCurrent(nullptr);
@@ -245,6 +247,11 @@ public:
 class RemoteObjectController : public StoreFixture {
 protected:
     core::Ref<TestRemoteObjectController> controller = std::make_shared<TestRemoteObjectController>();
+
+    void TearDown() override {
+        controller->pending.clear();
+        StoreFixture::TearDown();
+    }
 };
 
 TEST_F(RemoteObjectController, ReadSetsContentStateAndSaves) {
