@@ -202,6 +202,7 @@ TEST_F(RelationshipTest, FetchingAParentEntityGivesTheSubEntitiesObjects) {
 TEST_F(RelationshipTest, RelationshipsAcrossContextsAreRefused) {
     auto radio = insert("Radio", {{"identifier", 1}});
     auto elsewhere = insert("Track", {{"identifier", 1}}, newRootContext());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(elsewhere->setValueForKey(core::Value(radio), "radio"), "different contexts");
 }
 
