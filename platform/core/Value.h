@@ -183,6 +183,7 @@ public:
 
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
+    void reserve(std::size_t n) { entries_.reserve(n); }
 
     // nil when absent.
     const Value& get(const Value& key) const;
