@@ -438,6 +438,7 @@ std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::execu
                                 request.fetchOffset(), rows, error))
             return std::nullopt;
         results.reserve(rows.size());
+        registered_.reserve(registered_.size() + rows.size());
         for (const auto& row : rows) {
             auto object = objectRegisteredForID(row->id);
             if (!object) {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/core/JSON.h"
+#include "platform/core/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/StoreSchema.h"
@@ -321,18 +323,30 @@ public:
 
     // A constant as a parameter: stored objects by their row key (a new
     // object matches no row), everything else by its own value.
-    // A stored object compared with a key column of the tree `objectTree_`
-    // (set by the last column read) binds its row key; a new object, or one of
-    // another tree, matches no row.
-    std::string parameter(const core::Value& v) {
+    // Lists longer than this are bound as one JSON array.
+    static constexpr std::size_t LargeListThreshold = 500;
+
+    // A value as it is stored: objects by row key, booleans as integers,
+    // dates as seconds since 1970.
+    core::Value plainValue(const core::Value& v) {
         if (v.isObject()) {
             auto* object = dynamic_cast<ManagedObject*>(v.object().get());
             bool stored = object && !object->objectID().isTemporaryID() && objectTree_ &&
                           &object->entity().rootEntity() == objectTree_;
-            bindings_.push_back(stored ? core::Value(object->objectID().primaryKey()) : core::Value(-1));
-        } else {
-            bindings_.push_back(v);
+            return stored ? core::Value(object->objectID().primaryKey()) : core::Value(-1);
         }
+        if (v.isBool()) return core::Value(v.boolValue() ? 1 : 0);
+        if (v.isDate()) return core::Value(v.date().secondsSince1970);
+        if (v.isDecimal()) return core::Value(v.doubleValue());
+        if (v.isURL()) return core::Value(v.url().absoluteString());
+        return v;
+    }
+
+    // A stored object compared with a key column of the tree `objectTree_`
+    // (set by the last column read) binds its row key; a new object, or one of
+    // another tree, matches no row.
+    std::string parameter(const core::Value& v) {
+        bindings_.push_back(v.isObject() ? plainValue(v) : v);
         return "?";
     }
 
@@ -398,12 +412,27 @@ private:
             const auto& items = rhs.constant.isArray() ? rhs.constant.array()
                                 : rhs.constant.isSet() ? rhs.constant.set().values()
                                                        : core::Array();
-            std::string list;
-            for (const core::Value& item : items) {
-                if (item.isNilOrNull() || kindOfValue(item) != kind) continue;
-                list += (list.empty() ? "" : ", ") + parameter(item);
+            std::vector<core::Value> kept;
+            for (const core::Value& item : items)
+                if (!item.isNilOrNull() && kindOfValue(item) == kind) kept.push_back(item);
+            if (kept.empty()) {
+                sql = "0";
+                return true;
             }
-            sql = list.empty() ? "0" : "(" + column + " IS NOT NULL AND " + column + " IN (" + list + "))";
+            std::string list;
+            if (kept.size() > LargeListThreshold && kind != ValueKind::Data) {
+                // A long list is one parameter, a JSON array read back by
+                // json_each: SQLite limits the number of parameters, and one
+                // statement text serves lists of every length.
+                core::Array values;
+                values.reserve(kept.size());
+                for (const core::Value& item : kept) values.push_back(plainValue(item));
+                bindings_.push_back(core::Value(core::JSON::write(core::Value(std::move(values)))));
+                list = "SELECT value FROM json_each(?)";
+            } else {
+                for (const core::Value& item : kept) list += (list.empty() ? "" : ", ") + parameter(item);
+            }
+            sql = "(" + column + " IS NOT NULL AND " + column + " IN (" + list + "))";
             return true;
         }
         // Put the key path on the left.

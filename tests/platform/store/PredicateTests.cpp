@@ -306,6 +306,32 @@ TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {
     EXPECT_FALSE(context->executeFetchRequest(bySet, &error));
 }
 
+TEST_F(PredicateData, LongInListsMatchLikeShortOnes) {
+    // Longer than SQLite's limit of parameters, with the data set's values spread inside.
+    for (const char* key : {"identifier", "title"}) {
+        SCOPED_TRACE(key);
+        core::Array values;
+        for (int i = 0; i < 40000; ++i) values.push_back(core::Value(1000 + i));  // text "1000"... for the title
+        core::Array wanted = std::string(key) == "identifier" ? core::Array{3, 7} : core::Array{"Bravo", "Étoile", "3"};
+        core::Array mixed = values;
+        for (const auto& w : wanted) mixed.insert(mixed.begin() + 20000, w);
+        auto predicate = Predicate::withFormat("%K IN %@", {key, core::Value(mixed)});
+        auto small = Predicate::withFormat("%K IN %@", {key, core::Value(wanted)});
+        std::set<std::int64_t> expected;
+        for (const auto& o : fetch("Track", "", {})) {
+            if (small->resolvedForEntity(o->entity(), nullptr)->evaluateWithObject(core::Value(o)))
+                expected.insert(o->valueForKey("identifier").integerValue());
+        }
+        EXPECT_FALSE(expected.empty());
+        store::FetchRequest request("Track");
+        request.setPredicate(predicate);
+        core::ErrorPtr error;
+        auto result = context->executeFetchRequest(request, &error);
+        ASSERT_TRUE(result) << error->localizedDescription();
+        EXPECT_EQ(identifiers(*result), expected);
+    }
+}
+
 TEST_F(PredicateData, HotFetchesUseIndexes) {
     const auto* track = context->model()->entityNamed("Track");
     core::ErrorPtr error;
