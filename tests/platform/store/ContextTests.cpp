@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -173,12 +173,9 @@ TEST_F(ContextTest, UnknownEntitiesAndAbstractEntitiesAreErrors) {
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->is(store::ErrorDomain, store::ObjectNotFoundError));
     // A fault for a row that does not exist reads as empty instead of stopping the program, and says why.
-    std::vector<std::string> lines;
-    core::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    testsupport::LogCapture log;
     EXPECT_TRUE(context->objectWithID(missing)->valueForKey("title").isNil());
-    core::setLogSink(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("cannot load x-store://Radio/p999"), std::string::npos) << lines[0];
+    EXPECT_EQ(log.count("cannot load x-store://Radio/p999"), 1u) << log.text();
 }
 
 struct Invalid {

@@ -1,7 +1,6 @@
 #include "tests/platform/store/StoreTestSupport.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include "platform/core/Paths.h"
 
 #include "platform/store/StoreError.h"
 
@@ -27,17 +26,15 @@ std::shared_ptr<const store::ManagedObjectModel> loadModel(const std::string& na
 }
 
 void StoreTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    directory = pattern;
+    // The test's own temporary home, as the application's stores live in the caches directory.
+    directory = core::Paths::cachesDirectory();
+    ASSERT_FALSE(directory.empty());
     storePath = directory + "/Library-default.Production.sqlite";
 }
 
 void StoreTest::TearDown() {
     context.reset();
     coordinator.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(directory, ec);
 }
 
 void StoreTest::open(const std::string& modelName) {

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the store tests: the test model's classes and a fixture
-// that opens a store file in a temporary folder of its own.
+// that opens a store file in the caches directory of the test's temporary home.
 
 #include <gtest/gtest.h>
 
