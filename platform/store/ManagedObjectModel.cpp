@@ -43,7 +43,6 @@ bool parseDefault(const AttributeDescription& a, const std::string& text, core::
     case AttributeType::String: out = core::Value(text); return true;
     case AttributeType::Date:
         // A date default is written as seconds since 1970.
-        coerced = core::Value(text);
         {
             char* end = nullptr;
             double seconds = std::strtod(text.c_str(), &end);
