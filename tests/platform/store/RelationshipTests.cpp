@@ -199,6 +199,30 @@ TEST_F(RelationshipTest, FetchingAParentEntityGivesTheSubEntitiesObjects) {
     EXPECT_EQ(again->entity().name(), "MediaParagraph");
 }
 
+TEST_F(RelationshipTest, RelationshipChangesAreObservableOnBothSidesAndThroughKeyPaths) {
+    class Observer : public core::Object {
+    public:
+        void observeValueForKeyPath(std::string_view keyPath, core::Object&, const core::Change& change,
+                                    core::ObservationContext) override {
+            seen.push_back(std::string(keyPath) + ":" + std::to_string(static_cast<int>(change.kind)));
+        }
+        std::vector<std::string> seen;
+    };
+    auto observer = std::make_shared<Observer>();
+    auto radio = insert("Radio", {{"identifier", 1}});
+    auto track = insert("Track", {{"identifier", 1}, {"title", "a"}});
+    radio->addObserver(*observer, "trackSet");
+    radio->addObserver(*observer, "currentTrack.title");
+    track->setValueForKey(core::Value(radio), "radio");             // the inverse side changes: an insertion
+    radio->setValueForKey(core::Value(track), "currentTrack");      // the key path's middle object changes
+    track->setValueForKey(core::Value("b"), "title");               // the key path's end changes
+    radio->removeRelatedObject("trackSet", track);                  // a removal
+    EXPECT_EQ(observer->seen, (std::vector<std::string>{"trackSet:2", "currentTrack.title:1", "currentTrack.title:1",
+                                                        "trackSet:3"}));
+    radio->removeObserver(*observer, "trackSet");
+    radio->removeObserver(*observer, "currentTrack.title");
+}
+
 TEST_F(RelationshipTest, RelationshipsAcrossContextsAreRefused) {
     auto radio = insert("Radio", {{"identifier", 1}});
     auto elsewhere = insert("Track", {{"identifier", 1}}, newRootContext());
