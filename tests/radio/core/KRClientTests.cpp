@@ -119,6 +119,22 @@ TEST_F(RadioClient, ListsRadiosIntoTheRadioStore) {
     EXPECT_EQ(radio->managedObjectContext(), radiotest::radioContext().get());
 }
 
+TEST_F(RadioClient, AnIdentifierGivenAsTextAndAsNumberIsOneObject) {
+    core::Value textRadio(core::Dictionary{{"model", "radio"}, {"id_type", "3"}, {"title", "Three"}});
+    server.answer("/radio/api/get_radio.json/", json(envelope(core::Array{textRadio})));
+    core::Value track(core::Dictionary{{"model", "radio_event"}, {"id_type", 1}, {"id_radio", "3"}});
+    server.answer("/radio/api/get_all_events/", json(envelope(core::Array{track})));
+    ASSERT_FALSE(run([&](auto done) { client->listRadios(done); }).error);
+    Result history = run([&](auto done) { client->listTrackHistoryForRadio(core::Value(3), {}, done); });
+    ASSERT_FALSE(history.error);
+    ASSERT_TRUE(radiotest::radioContext()->save(nullptr));
+    EXPECT_EQ(radiotest::count("Radio"), 1u);
+    auto stored = history.value[0].objectAs<KRTrack>();
+    ASSERT_TRUE(stored && stored->radio());
+    EXPECT_EQ(stored->radio()->title(), "Three");
+    EXPECT_TRUE(stored->radio()->identifier().isInteger());
+}
+
 TEST_F(RadioClient, ErrorsReachTheCompletionUnchanged) {
     server.answer("/radio/api/get_radio.json/", Answer{.status = 404});
     Result missing = run([&](auto done) { client->listRadios(done); });
