@@ -7,6 +7,7 @@
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace {
 
@@ -443,6 +444,53 @@ TEST_F(ContextTest, ChildContextOnItsOwnQueueTalksToAMainQueueParent) {
     EXPECT_EQ(inMain->valueForKey("identifier"), core::Value(5));
     core::ErrorPtr error;
     EXPECT_TRUE(main->save(&error));
+}
+
+// The merge stage's road: a confinement child used on a serial queue of its
+// own, over a main-queue context on the main thread. The child reaches its
+// parent through the main queue, and the result is handed over on the main
+// thread, which runs its loop meanwhile.
+TEST_F(ContextTest, AChildOnAWorkQueueMergesIntoTheMainQueueContext) {
+    auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+    main->setPersistentStoreCoordinator(coordinator);
+    auto existing = insert("Radio", {{"identifier", 1}, {"title", "old"}}, main);
+    save(main);
+
+    core::DispatchQueue mergeQueue("test.merge");
+    bool finished = false;
+    std::vector<core::Ref<ManagedObject>> handedOver;
+    mergeQueue.async([&] {
+        auto child = ManagedObjectContext::create();
+        child->setParentContext(main);
+        std::optional<core::Notification> saved;
+        auto token = core::NotificationCenter::defaultCenter().addObserver(
+            ManagedObjectContext::DidSaveNotification, child.get(), [&](const core::Notification& n) { saved = n; });
+        store::FetchRequest prefetch("Radio");
+        prefetch.setPredicate(store::Predicate::withFormat("identifier IN %@", {core::Array{1, 2}}));
+        auto found = child->executeFetchRequest(prefetch, nullptr);
+        EXPECT_TRUE(found && found->size() == 1);
+        if (found && !found->empty()) found->front()->setValueForKey(core::Value("new"), "title");
+        auto created = child->insertNewObject("Radio");
+        created->setValueForKey(core::Value(2), "identifier");
+        EXPECT_TRUE(child->obtainPermanentIDsForObjects(child->insertedObjects(), nullptr));
+        EXPECT_TRUE(child->save(nullptr));
+        std::vector<store::ManagedObjectID> ids{existing->objectID(), created->objectID()};
+        core::DispatchQueue::main().sync([&] {
+            if (saved) main->mergeChangesFromContextDidSaveNotification(*saved);
+            for (const auto& id : ids) handedOver.push_back(main->objectWithID(id));
+            finished = true;
+        });
+        core::NotificationCenter::defaultCenter().removeObserver(token);
+    });
+    ASSERT_TRUE(testsupport::runUntil([&] { return finished; }));
+    ASSERT_EQ(handedOver.size(), 2u);
+    EXPECT_EQ(handedOver[0], existing);
+    EXPECT_EQ(existing->valueForKey("title"), core::Value("new"));
+    EXPECT_EQ(handedOver[1]->valueForKey("identifier"), core::Value(2));
+    EXPECT_TRUE(main->hasChanges());
+    core::ErrorPtr error;
+    EXPECT_TRUE(main->save(&error));
+    mergeQueue.sync([] {});  // the queue's block has returned
 }
 
 }  // namespace
