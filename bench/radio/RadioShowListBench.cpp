@@ -32,15 +32,16 @@ core::Value showItem(int index) {
     core::Dictionary podcasts;
     for (int p = 0; p < kPodcastsPerShow; ++p) {
         int podcastId = identifier * 100 + p;
-        podcasts.set(std::to_string(podcastId),
-                     core::Dictionary{{"model", "podcast"},
-                                      {"id_type", podcastId},
-                                      {"name", "Episode " + std::to_string(p)},
-                                      {"description", "Episode " + std::to_string(p) + " of show " + std::to_string(index)},
-                                      {"type", "audio"},
-                                      {"date", core::Dictionary{{"create_at", "2014-05-02 08:00:00"},
-                                                                {"last_update", "2014-05-02 10:00:00"}}},
-                                      {"url", "http://127.0.0.1/streams/" + std::to_string(podcastId) + ".mp3"}});
+        podcasts.set(
+            std::to_string(podcastId),
+            core::Dictionary{{"model", "podcast"},
+                             {"id_type", podcastId},
+                             {"name", "Episode " + std::to_string(p)},
+                             {"description", "Episode " + std::to_string(p) + " of show " + std::to_string(index)},
+                             {"type", "audio"},
+                             {"date", core::Dictionary{{"create_at", "2014-05-02 08:00:00"},
+                                                       {"last_update", "2014-05-02 10:00:00"}}},
+                             {"url", "http://127.0.0.1/streams/" + std::to_string(podcastId) + ".mp3"}});
     }
     return core::Value(core::Dictionary{
         {"model", "emission"},
@@ -55,9 +56,9 @@ core::Value showItem(int index) {
 std::string page(long offset, long count) {
     core::Array shows;
     for (long i = offset; i < offset + count && i < kShows; ++i) shows.push_back(showItem(static_cast<int>(i)));
-    return core::JSON::write(core::Value(core::Dictionary{
-        {"errno_tab", core::Dictionary{{"sess", core::Dictionary{{"errno", 1}}}}},
-        {"root_tab", core::Dictionary{{"emissions", core::Value(std::move(shows))}}}}));
+    return core::JSON::write(
+        core::Value(core::Dictionary{{"errno_tab", core::Dictionary{{"sess", core::Dictionary{{"errno", 1}}}}},
+                                     {"root_tab", core::Dictionary{{"emissions", core::Value(std::move(shows))}}}}));
 }
 
 long queryNumber(const std::string& query, const std::string& name) {
@@ -85,7 +86,8 @@ std::size_t listToTheEnd(const core::Ref<KRShowRemoteArrayController>& shows) {
 
 int main() {
     core::RunLoop::main();  // this thread is the main thread
-    std::string home = (std::filesystem::temp_directory_path() / ("kestrel-radio-bench-" + std::to_string(getpid()))).string();
+    std::string home =
+        (std::filesystem::temp_directory_path() / ("kestrel-radio-bench-" + std::to_string(getpid()))).string();
     for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
         std::string path = home + "/" + variable;
         std::filesystem::create_directories(path);
@@ -118,9 +120,10 @@ int main() {
     double second = secondsSince(start);
     bool savedNothing = saves == savesBefore;
 
-    std::printf("show list: %zu shows (%zu objects with their podcasts and images) in %zu requests, into a fresh "
-                "store in %.3f s: %.0f objects/s\n",
-                listed, objects, server.requestCount() / 2, first, objects / first);
+    std::printf(
+        "show list: %zu shows (%zu objects with their podcasts and images) in %zu requests, into a fresh "
+        "store in %.3f s: %.0f objects/s\n",
+        listed, objects, server.requestCount() / 2, first, objects / first);
     std::printf("same list again, nothing changed: %.3f s, %zu shows, saved nothing: %s\n", second, again,
                 savedNothing ? "yes" : "NO");
     std::filesystem::remove_all(home);

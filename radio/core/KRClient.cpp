@@ -95,8 +95,7 @@ void KRClient::process(const std::string& path, Completion completion) {
     // Server-given paths may be relative or full URLs; only http and https
     // addresses are read (never a file or another scheme).
     if (path.empty() || !url || (url->scheme() != "http" && url->scheme() != "https")) {
-        auto error = core::Error::make(KRClientErrorDomain, KRClientErrorInvalidPath,
-                                       core::Dictionary{{"path", path}});
+        auto error = core::Error::make(KRClientErrorDomain, KRClientErrorInvalidPath, core::Dictionary{{"path", path}});
         core::DispatchQueue::main().async([completion = std::move(completion), error] {
             if (completion) completion(core::Value(), error);
         });
@@ -117,12 +116,13 @@ void KRClient::listShowsWithOptions(const core::Dictionary& options, Completion 
 void KRClient::listPodcastsForShow(const core::Ref<KRShow>& show, const core::Dictionary& options,
                                    Completion completion) {
     CORE_ASSERT(show != nullptr, "Invalid show identifier");
-    std::string path = "/podcast/main/get.json/?id_world_index=" + pathArgument(show->identifier()) + "&" +
-                       URLQueryString(options);
+    std::string path =
+        "/podcast/main/get.json/?id_world_index=" + pathArgument(show->identifier()) + "&" + URLQueryString(options);
     process(path, [show, completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
         if (result.isArray() && !error) {
             for (const core::Value& podcast : result.array()) {
-                if (auto object = podcast.objectAs<store::ManagedObject>()) object->setValueForKey(core::Value(show), "show");
+                if (auto object = podcast.objectAs<store::ManagedObject>())
+                    object->setValueForKey(core::Value(show), "show");
             }
         }
         if (completion) completion(result, std::move(error));
@@ -150,7 +150,7 @@ void KRClient::readCurrentObject(const core::Ref<KRRadio>& radio, const char* pa
     }
     std::string path = radio->valueForKey(pathKey).stringOr("");
     process(path, [radio, relationKey, entityName, completion = std::move(completion)](const core::Value& result,
-                                                                                        core::ErrorPtr error) {
+                                                                                       core::ErrorPtr error) {
         if (!error && result.isArray()) {
             // The path comes from the server: an answer of another kind than
             // the relation holds is read as no object.

@@ -2,9 +2,11 @@
 
 #include "radio/core/KRKestrelRadioDocumentController.h"
 
-CORE_DEFINE_CLASS(KRCurrentShowRemoteObjectController, HSRemoteObjectController, [](core::ClassBuilder<KRCurrentShowRemoteObjectController>& c) { c.noFactory(); })
+CORE_DEFINE_CLASS(KRCurrentShowRemoteObjectController, HSRemoteObjectController,
+                  [](core::ClassBuilder<KRCurrentShowRemoteObjectController>& c) { c.noFactory(); })
 
-core::Ref<KRCurrentShowRemoteObjectController> KRCurrentShowRemoteObjectController::initWithRadio(core::Ref<KRRadio> radio) {
+core::Ref<KRCurrentShowRemoteObjectController> KRCurrentShowRemoteObjectController::initWithRadio(
+    core::Ref<KRRadio> radio) {
     auto controller = std::make_shared<KRCurrentShowRemoteObjectController>();
     controller->setManagedObjectContext(KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext());
     controller->setEntityName("Show");
@@ -23,11 +25,13 @@ const core::Ref<KRClient>& KRCurrentShowRemoteObjectController::client() {
     return client_;
 }
 
-bool KRCurrentShowRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) { return radio_ && !radio_->currentShowURL().empty(); }
+bool KRCurrentShowRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) {
+    return radio_ && !radio_->currentShowURL().empty();
+}
 
 void KRCurrentShowRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
-    client()->currentShowForRadio(radio_, [completion = std::move(completion)](const core::Value& object,
-                                                                             core::ErrorPtr error) {
-        completion(error ? core::Value() : object, error);
-    });
+    client()->currentShowForRadio(
+        radio_, [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
+            completion(error ? core::Value() : object, error);
+        });
 }

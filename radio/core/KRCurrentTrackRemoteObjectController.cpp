@@ -2,9 +2,11 @@
 
 #include "radio/core/KRKestrelRadioDocumentController.h"
 
-CORE_DEFINE_CLASS(KRCurrentTrackRemoteObjectController, HSRemoteObjectController, [](core::ClassBuilder<KRCurrentTrackRemoteObjectController>& c) { c.noFactory(); })
+CORE_DEFINE_CLASS(KRCurrentTrackRemoteObjectController, HSRemoteObjectController,
+                  [](core::ClassBuilder<KRCurrentTrackRemoteObjectController>& c) { c.noFactory(); })
 
-core::Ref<KRCurrentTrackRemoteObjectController> KRCurrentTrackRemoteObjectController::initWithRadio(core::Ref<KRRadio> radio) {
+core::Ref<KRCurrentTrackRemoteObjectController> KRCurrentTrackRemoteObjectController::initWithRadio(
+    core::Ref<KRRadio> radio) {
     auto controller = std::make_shared<KRCurrentTrackRemoteObjectController>();
     controller->setManagedObjectContext(KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext());
     controller->setEntityName("Track");
@@ -23,11 +25,13 @@ const core::Ref<KRClient>& KRCurrentTrackRemoteObjectController::client() {
     return client_;
 }
 
-bool KRCurrentTrackRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) { return radio_ && !radio_->currentTrackURL().empty(); }
+bool KRCurrentTrackRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) {
+    return radio_ && !radio_->currentTrackURL().empty();
+}
 
 void KRCurrentTrackRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
-    client()->currentTrackForRadio(radio_, [completion = std::move(completion)](const core::Value& object,
-                                                                             core::ErrorPtr error) {
-        completion(error ? core::Value() : object, error);
-    });
+    client()->currentTrackForRadio(
+        radio_, [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
+            completion(error ? core::Value() : object, error);
+        });
 }

@@ -19,7 +19,8 @@ core::Ref<KRTrackHistoryRemoteArrayController> KRTrackHistoryRemoteArrayControll
 void KRTrackHistoryRemoteArrayController::setRadio(core::Ref<KRRadio> radio) {
     if (radio == radio_) return;
     radio_ = std::move(radio);
-    store::PredicateRef predicate = radio_ ? store::Predicate::withFormat("radio == %@", {core::Value(radio_)}) : nullptr;
+    store::PredicateRef predicate =
+        radio_ ? store::Predicate::withFormat("radio == %@", {core::Value(radio_)}) : nullptr;
     setFilterPredicate(predicate);
     setFetchPredicate(predicate);
 }

@@ -28,11 +28,11 @@ core::Ref<KRVideoChannelArrayController> KRVideoChannelArrayController::create()
 
     KRVideoChannel::getOrCreateVideoChannelWithIdentifier(YoutubeChannelIdentifier, localized("YouTube"),
                                                           core::Value(0), KRVideoChannelTypeList, context);
-    auto live = KRVideoChannel::getOrCreateVideoChannelWithIdentifier(LiveChannelIdentifier, localized("Live"),
-                                                                      core::Value(1), KRVideoChannelTypeWebsite, context);
+    auto live = KRVideoChannel::getOrCreateVideoChannelWithIdentifier(
+        LiveChannelIdentifier, localized("Live"), core::Value(1), KRVideoChannelTypeWebsite, context);
     live->setWebsiteURLString(localized("Live.Website"));
-    auto tv = KRVideoChannel::getOrCreateVideoChannelWithIdentifier(TVChannelIdentifier, localized("TV"), core::Value(2),
-                                                                    KRVideoChannelTypeWebsite, context);
+    auto tv = KRVideoChannel::getOrCreateVideoChannelWithIdentifier(TVChannelIdentifier, localized("TV"),
+                                                                    core::Value(2), KRVideoChannelTypeWebsite, context);
     tv->setWebsiteURLString(localized("TV.Website"));
     core::ErrorPtr ignored;
     context->save(&ignored);

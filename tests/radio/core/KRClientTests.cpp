@@ -26,7 +26,9 @@ core::Value radioItem(int identifier, const std::string& title) {
 }
 
 core::Value trackItem(int identifier, int radio) {
-    return core::Value(core::Dictionary{{"model", "radio_event"}, {"id_type", identifier}, {"id_radio", radio},
+    return core::Value(core::Dictionary{{"model", "radio_event"},
+                                        {"id_type", identifier},
+                                        {"id_radio", radio},
                                         {"title", "Track " + std::to_string(identifier)}});
 }
 
@@ -58,9 +60,9 @@ protected:
 TEST_F(RadioClient, EachOperationAsksForItsPathAndQueryWithTheUserAgent) {
     auto show = std::dynamic_pointer_cast<KRShow>(insert("Show", {{"identifier", 12}}));
     std::string empty = envelope(core::Array{});
-    for (const char* path : {"/radio/api/get_radio.json/", "/programme/main/get.json/", "/podcast/main/get.json/",
-                             "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio",
-                             "/radio/api/get_all_events/"}) {
+    for (const char* path :
+         {"/radio/api/get_radio.json/", "/programme/main/get.json/", "/podcast/main/get.json/",
+          "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio", "/radio/api/get_all_events/"}) {
         server.answer(path, json(empty));
     }
     core::Date start{1400000000};
@@ -71,14 +73,20 @@ TEST_F(RadioClient, EachOperationAsksForItsPathAndQueryWithTheUserAgent) {
     };
     std::vector<Case> cases{
         {[&](auto done) { client->listRadios(done); }, "/radio/api/get_radio.json/", ""},
-        {[&](auto done) { client->listShowsWithOptions({{"de", 30u}, {"a", 30u}}, done); },
+        {[&](auto done) {
+             client->listShowsWithOptions({{"de", 30u}, {"a", 30u}}, done);
+         },
          "/programme/main/get.json/", "de=30&a=30"},
         {[&](auto done) { client->listShowsWithOptions({}, done); }, "/programme/main/get.json/", ""},
         {[&](auto done) { client->listPodcastsForShow(show, {}, done); }, "/podcast/main/get.json/",
          "id_world_index=12&"},
-        {[&](auto done) { client->listYoutubeVideosWithOptions({{"a", 30u}, {"de", 60u}}, done); },
+        {[&](auto done) {
+             client->listYoutubeVideosWithOptions({{"a", 30u}, {"de", 60u}}, done);
+         },
          "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio", "a=30&de=60"},
-        {[&](auto done) { client->listTrackHistoryForRadio(core::Value(3), {{"start", core::Value(start)}}, done); },
+        {[&](auto done) {
+             client->listTrackHistoryForRadio(core::Value(3), {{"start", core::Value(start)}}, done);
+         },
          "/radio/api/get_all_events/", "id_radio=3&start="},
     };
     for (const Case& c : cases) {
@@ -202,7 +210,8 @@ TEST_F(RadioClient, TheCurrentShowFollowsAFullServerGivenURL) {
 class RadioClientServerPaths : public RadioClient, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RadioClientServerPaths, OnlyRelativeOrWebAddressesAreRead) {
-    auto radio = std::dynamic_pointer_cast<KRRadio>(insert("Radio", {{"identifier", 3}, {"currentTrackURL", GetParam()}}));
+    auto radio =
+        std::dynamic_pointer_cast<KRRadio>(insert("Radio", {{"identifier", 3}, {"currentTrackURL", GetParam()}}));
     auto track = std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 9}}));
     radio->setCurrentTrack(track);
     Result read = run([&](auto done) { client->currentTrackForRadio(radio, done); });
@@ -213,7 +222,7 @@ TEST_P(RadioClientServerPaths, OnlyRelativeOrWebAddressesAreRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radio, RadioClientServerPaths,
-                         ::testing::Values("file:///etc/passwd", "ftp://127.0.0.1/track.json",
-                                           "javascript:alert(1)", ""));
+                         ::testing::Values("file:///etc/passwd", "ftp://127.0.0.1/track.json", "javascript:alert(1)",
+                                           ""));
 
 }  // namespace

@@ -31,7 +31,9 @@ public:
         requests.pop_front();
         request.completion(objects, std::move(error));
     }
-    long offsetAsked(std::size_t index) const { return static_cast<long>(requests.at(index).options.get("de").integerValue()); }
+    long offsetAsked(std::size_t index) const {
+        return static_cast<long>(requests.at(index).options.get("de").integerValue());
+    }
 };
 CORE_DEFINE_CLASS(ScriptedPages, KRLimitOffsetRemoteArrayController)
 
@@ -54,8 +56,7 @@ protected:
 
 TEST_F(PagedList, AsksPageByPageAndKnowsWhenAllIsRetrieved) {
     ASSERT_TRUE(list());
-    EXPECT_TRUE(pages->requests.at(0).options ==
-                (core::Dictionary{{"a", core::Value(30u)}, {"de", core::Value(0u)}}));
+    EXPECT_TRUE(pages->requests.at(0).options == (core::Dictionary{{"a", core::Value(30u)}, {"de", core::Value(0u)}}));
     pages->answer(0, 30);
     ASSERT_TRUE(testsupport::runUntil([&] { return completions == 1; }));
     EXPECT_TRUE(lastSuccess);

@@ -32,7 +32,9 @@ core::Value item(const char* model, int identifier, core::Dictionary fields = {}
     return core::Value(std::move(fields));
 }
 
-Answer items(core::Array list) { return Answer{.contentType = "application/json", .body = envelope(core::Value(std::move(list)))}; }
+Answer items(core::Array list) {
+    return Answer{.contentType = "application/json", .body = envelope(core::Value(std::move(list)))};
+}
 
 class RadioLists : public ::testing::Test {
 protected:
@@ -63,7 +65,8 @@ protected:
 
 TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
     insert("Radio", {{"identifier", 9}, {"title", "Gone"}, {"enabled", true}});
-    server.answer("/radio/api/get_radio.json/", items({item("radio", 1, {{"title", "One"}}), item("radio", 2, {{"title", "Two"}})}));
+    server.answer("/radio/api/get_radio.json/",
+                  items({item("radio", 1, {{"title", "One"}}), item("radio", 2, {{"title", "Two"}})}));
     auto radios = KRRadioRemoteArrayController::create();
     radios->setClient(clientForServer());
     ASSERT_TRUE(listAndWait(radios));
@@ -84,7 +87,8 @@ TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
     server.answer("/programme/main/get.json/", [](const testsupport::FixtureServer::Request& request) {
         core::Array shows;
         if (request.query.find("de=0") != std::string::npos) {
-            for (int id = 2; id < 32; ++id) shows.push_back(item("emission", id, {{"name", "Show " + std::to_string(id)}}));
+            for (int id = 2; id < 32; ++id)
+                shows.push_back(item("emission", id, {{"name", "Show " + std::to_string(id)}}));
         } else {
             shows.push_back(item("emission", 40, {{"name", "Later"}}));
         }
@@ -106,9 +110,9 @@ TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
 
     // Listing the unchanged list again changes and saves nothing.
     int saves = 0;
-    auto token = core::NotificationCenter::defaultCenter().addObserver(
-        store::ManagedObjectContext::DidSaveNotification, radiotest::radioContext().get(),
-        [&](const core::Notification&) { ++saves; });
+    auto token = core::NotificationCenter::defaultCenter().addObserver(store::ManagedObjectContext::DidSaveNotification,
+                                                                       radiotest::radioContext().get(),
+                                                                       [&](const core::Notification&) { ++saves; });
     shows->resetRange();
     ASSERT_TRUE(listAndWait(shows));
     shows->setNextRange();
@@ -131,7 +135,7 @@ TEST_F(RadioLists, APodcastListNeedsAShowAndFollowsTheShowItIsGiven) {
     EXPECT_EQ(arrangedNames(none->arrangedObjects(), "name"), (std::vector<std::string>{"Loose"}));
 
     server.answer("/podcast/main/get.json/", items({item("podcast", 12, {{"name", "New"}, {"create_at", "100"}}),
-                                                   item("podcast", 13, {{"name", "Newer"}, {"create_at", "200"}})}));
+                                                    item("podcast", 13, {{"name", "Newer"}, {"create_at", "200"}})}));
     auto podcasts = KRPodcastRemoteArrayController::initWithShow(first);
     podcasts->setClient(clientForServer());
     ASSERT_TRUE(listAndWait(podcasts));

@@ -31,11 +31,11 @@ protected:
         bool done = false;
         if (!worker) return answer;
         worker->setUrlRequest(request);
-        worker->setCompletionBlock([&](long status, std::optional<core::Data>, const net::HTTPHeaders&,
-                                       core::ErrorPtr error) {
-            answer = {status, error};
-            done = true;
-        });
+        worker->setCompletionBlock(
+            [&](long status, std::optional<core::Data>, const net::HTTPHeaders&, core::ErrorPtr error) {
+                answer = {status, error};
+                done = true;
+            });
         worker->startFetching();
         EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
         return answer;
@@ -54,8 +54,10 @@ TEST_F(ServerClock, ConvertsServerTimesToDeviceTimes) {
 }
 
 TEST_F(ServerClock, EveryAnswersDateHeaderSetsTheOffsetFailedStatusesToo) {
-    server.answer("/ahead", {.body = "{}", .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(3600))}}});
-    server.answer("/missing", {.status = 404, .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(-600))}}});
+    server.answer("/ahead",
+                  {.body = "{}", .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(3600))}}});
+    server.answer("/missing",
+                  {.status = 404, .headers = {{"Date", core::httpDateString(core::Date::now().addingSeconds(-600))}}});
 
     EXPECT_EQ(fetch("/ahead").status, 200);
     EXPECT_NEAR(coordinator->serverIntervalFromLocal(), 3600, 2);
@@ -78,7 +80,8 @@ TEST_F(ServerClock, ADateInAnotherFormIsLoggedAndLeavesTheOffset) {
 TEST_F(ServerClock, TheRadioWorkerFetchesEveryHTTPAndHTTPSRequest) {
     for (const char* url : {"https://news.test/any/path", "http://radio.test/"}) {
         auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
-        EXPECT_TRUE(std::dynamic_pointer_cast<KRGoogleHTTPFetcherWorker>(RUDFetcherWorker::workerForURLRequest(request)))
+        EXPECT_TRUE(
+            std::dynamic_pointer_cast<KRGoogleHTTPFetcherWorker>(RUDFetcherWorker::workerForURLRequest(request)))
             << url;
     }
 }
