@@ -1,5 +1,7 @@
 #include "radio/core/KRMapperWorker.h"
 
+#include <mutex>
+
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "radio/core/KRKestrelRadioDocumentController.h"
@@ -9,7 +11,22 @@ CORE_DEFINE_CLASS(KRMapperWorker, RUDMapperWorker, [](core::ClassBuilder<KRMappe
 const store::EntityDescription* KRMapperWorker::radioEntityNamed(const std::string& name) {
     auto document = KRKestrelRadioDocumentController::defaultDocument();
     if (!document) return nullptr;
-    auto model = document->managedObjectModel();
+    // The model of the last document asked, kept so that each resource does
+    // not wait for the document's queue. Models are immutable once loaded.
+    static std::mutex mutex;
+    static std::weak_ptr<KRKestrelRadioDocumentController> cachedDocument;
+    static std::shared_ptr<const store::ManagedObjectModel> cachedModel;
+    std::shared_ptr<const store::ManagedObjectModel> model;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (cachedDocument.lock() == document) model = cachedModel;
+    }
+    if (!model) {
+        model = document->managedObjectModel();
+        std::lock_guard<std::mutex> lock(mutex);
+        cachedDocument = document;
+        cachedModel = model;
+    }
     return model ? model->entityNamed(name) : nullptr;
 }
 
