@@ -8,6 +8,7 @@
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
 #include "platform/core/XMLDocument.h"
 #include "platform/net/HTTPFetcher.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -16,11 +17,7 @@ using testsupport::FixtureServer;
 
 namespace {
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
+using pipelinetest::Outcome;
 
 class AtomClient : public testing::Test {
 protected:
@@ -30,19 +27,7 @@ protected:
     void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("feeds.test")}); }
     void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
 
-    Outcome get(const std::string& path) {
-        Outcome outcome;
-        client->getURL(*core::URL::parse("http://feeds.test" + path), [&](const Value& result, core::ErrorPtr error) {
-            ++outcome.calls;
-            outcome.result = result;
-            outcome.error = error;
-        });
-        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
-        testsupport::drainMainLoop();
-        EXPECT_EQ(outcome.calls, 1);
-        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
-        return outcome;
-    }
+    Outcome get(const std::string& path) { return pipelinetest::process(*client, "http://feeds.test" + path); }
 };
 
 core::Ref<RUDResource> onlyFeed(const Outcome& outcome) {

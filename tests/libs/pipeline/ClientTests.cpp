@@ -12,6 +12,7 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 #include "platform/store/StoreError.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 
 using core::Value;
@@ -65,46 +66,21 @@ CORE_DEFINE_CLASS(ShowMapper, RUDMapperWorker, [](core::ClassBuilder<ShowMapper>
     c.classFunction("supportedModelName", [](const Value&) { return Value("show"); });
 })
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
+using pipelinetest::Outcome;
 
 class Client : public testing::Test {
 protected:
     FixtureServer server;
-    std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
-    core::Ref<store::ManagedObjectContext> context;
-    core::Ref<RUDClient> client;
+    pipelinetest::TestStore store = pipelinetest::openStore("Pipeline.mom", "pipeline.sqlite");
+    core::Ref<store::ManagedObjectContext> context = store.context;
+    core::Ref<RUDClient> client = std::make_shared<RUDClient>(context);
 
-    void SetUp() override {
-        net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")});
-        core::ErrorPtr error;
-        auto model = store::ManagedObjectModel::modelAtPath(FixtureServer::fixturesDirectory() + "/pipeline/Pipeline.mom", &error);
-        ASSERT_TRUE(model) << error->description();
-        coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
-        ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/pipeline.sqlite", {}, &error))
-            << error->description();
-        context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
-        context->setPersistentStoreCoordinator(coordinator);
-        client = std::make_shared<RUDClient>(context);
-    }
+    void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")}); }
     void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
 
     Outcome get(const std::string& path, const std::string& body) {
         server.answer(path, {.contentType = "application/json", .body = body});
-        Outcome outcome;
-        client->getURL(*core::URL::parse("http://api.test" + path), [&](const Value& result, core::ErrorPtr error) {
-            ++outcome.calls;
-            outcome.result = result;
-            outcome.error = error;
-        });
-        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
-        testsupport::drainMainLoop();
-        EXPECT_EQ(outcome.calls, 1);
-        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
-        return outcome;
+        return pipelinetest::process(*client, "http://api.test" + path);
     }
 
     std::size_t count(const char* entity) {
@@ -202,15 +178,8 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
     server.answer("/b", {.contentType = "application/json", .body = R"([{"model":"show","pk":2,"fields":{"title":"B"}}])",
                          .delay = std::chrono::milliseconds(50)});
     Outcome a, b;
-    auto record = [](Outcome& o) {
-        return [&o](const Value& result, core::ErrorPtr error) {
-            ++o.calls;
-            o.result = result;
-            o.error = error;
-        };
-    };
-    client->getURL(*core::URL::parse("http://api.test/a"), record(a));
-    client->getURL(*core::URL::parse("http://api.test/b"), record(b));
+    client->getURL(*core::URL::parse("http://api.test/a"), pipelinetest::recordInto(a));
+    client->getURL(*core::URL::parse("http://api.test/b"), pipelinetest::recordInto(b));
     client.reset();
     EXPECT_TRUE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
     ASSERT_TRUE(testsupport::runUntil([&] { return a.calls && b.calls; }, 10));

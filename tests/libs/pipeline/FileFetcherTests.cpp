@@ -16,6 +16,7 @@
 #include "libs/pipeline/fetch/RUDFetcher.h"
 #include "libs/pipeline/fetch/RUDFileFetcherWorker.h"
 #include "platform/core/DispatchQueue.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -34,11 +35,7 @@ protected:
 };
 CORE_DEFINE_CLASS(FetchOnlyPipeline, RUDPipeline)
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
+using pipelinetest::Outcome;
 
 std::string homeFile(const std::string& name) { return testsupport::TemporaryHome::path() + "/" + name; }
 
@@ -46,18 +43,7 @@ void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-Outcome run(RUDPipeline& pipeline, const core::URL& url) {
-    Outcome outcome;
-    pipeline.process(Value(net::URLRequest::requestWithURL(url)), [&](const Value& result, core::ErrorPtr error) {
-        ++outcome.calls;
-        outcome.result = result;
-        outcome.error = error;
-    });
-    EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
-    testsupport::drainMainLoop();
-    EXPECT_EQ(outcome.calls, 1);
-    return outcome;
-}
+Outcome run(RUDPipeline& pipeline, const core::URL& url) { return pipelinetest::process(pipeline, url.absoluteString()); }
 
 struct ExtensionCase {
     const char* name;

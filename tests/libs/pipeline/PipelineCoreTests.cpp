@@ -10,6 +10,7 @@
 #include "libs/pipeline/registry/RUDFetcherRegistry.h"
 #include "libs/pipeline/registry/RUDMapperRegistry.h"
 #include "platform/core/DispatchQueue.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -66,19 +67,8 @@ protected:
 };
 CORE_DEFINE_CLASS(NilPipeline, RUDPipeline)
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
-
-RUDPipeline::CompletionBlock recordInto(Outcome& outcome) {
-    return [&outcome](const Value& result, core::ErrorPtr error) {
-        ++outcome.calls;
-        outcome.result = result;
-        outcome.error = error;
-    };
-}
+using pipelinetest::Outcome;
+using pipelinetest::recordInto;
 
 TEST(Pipeline, TwoRunsAtOnceEachCompleteOnceAndTheIndicatorFollows) {
     auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();

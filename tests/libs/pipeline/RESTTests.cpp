@@ -13,6 +13,7 @@
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -75,31 +76,20 @@ CORE_DEFINE_CLASS(TrackRoutes, core::Object, [](core::ClassBuilder<TrackRoutes>&
                     [](const Value&) { return Value("/rest/stations/${uuid}/tracks/"); });
 })
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
+using pipelinetest::Outcome;
 
 class RESTClient : public testing::Test {
 protected:
     FixtureServer server;
-    std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
-    core::Ref<store::ManagedObjectContext> context;
+    pipelinetest::TestStore store = pipelinetest::openStore("UUIDObjects.mom", "rest.sqlite");
+    core::Ref<store::ManagedObjectContext> context = store.context;
     core::Ref<CDWRESTClient> client;
     core::Ref<store::ManagedObject> station;
 
     void SetUp() override {
         net::HTTPFetcher::setConnectTo({server.connectToEntry("rest.test")});
+        ASSERT_TRUE(context);
         core::ErrorPtr error;
-        auto model = store::ManagedObjectModel::modelAtPath(
-            FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom", &error);
-        ASSERT_TRUE(model) << error->description();
-        coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
-        ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/rest.sqlite", {}, &error))
-            << error->description();
-        context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
-        context->setPersistentStoreCoordinator(coordinator);
         client = CDWRESTClient::clientWithManagedObjectContext(context, core::URL::parse("http://rest.test/rest/"));
         ASSERT_TRUE(client);
 
@@ -113,17 +103,7 @@ protected:
 
     template <class Start>
     Outcome run(Start start) {
-        Outcome outcome;
-        start([&](const Value& result, core::ErrorPtr error) {
-            ++outcome.calls;
-            outcome.result = result;
-            outcome.error = error;
-        });
-        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
-        testsupport::drainMainLoop();
-        EXPECT_EQ(outcome.calls, 1);
-        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
-        return outcome;
+        return pipelinetest::runToEnd([&](RUDPipeline::CompletionBlock done) { start(std::move(done)); });
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/core/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 
 using core::Value;
@@ -75,11 +76,7 @@ CORE_DEFINE_CLASS(SkippingMapper, RUDMapperWorker, [](core::ClassBuilder<Skippin
     c.classFunction("supportedModelName", [](const Value&) { return Value("skip"); });
 })
 
-struct Outcome {
-    int calls = 0;
-    Value result;
-    core::ErrorPtr error;
-};
+using pipelinetest::Outcome;
 
 class Stages : public testing::Test {
 protected:
@@ -89,18 +86,7 @@ protected:
     void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
 
     Outcome run(const core::Ref<RUDPipeline>& pipeline, const std::string& url) {
-        Outcome outcome;
-        auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
-        pipeline->process(Value(request), [&](const Value& result, core::ErrorPtr error) {
-            ++outcome.calls;
-            outcome.result = result;
-            outcome.error = error;
-        });
-        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.calls > 0; }, 10));
-        testsupport::drainMainLoop();
-        EXPECT_EQ(outcome.calls, 1) << "a run completes exactly once";
-        EXPECT_EQ(RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount(), 0);
-        return outcome;
+        return pipelinetest::process(*pipeline, url);
     }
 
     Outcome map(const std::string& path) { return run(std::make_shared<MappingPipeline>(), "http://api.test" + path); }
@@ -212,14 +198,10 @@ TEST_F(Stages, RefusedConnectionAndTimeoutEndWithTheFetchersError) {
     server.answer("/slow", {.contentType = "application/json", .body = "[]", .delay = std::chrono::milliseconds(3000)});
     auto request = net::URLRequest::requestWithURL(*core::URL::parse("http://api.test/slow"));
     request->setTimeoutInterval(0.3);
-    Outcome timedOut;
-    std::make_shared<MappingPipeline>()->process(Value(request), [&](const Value& result, core::ErrorPtr error) {
-        ++timedOut.calls;
-        timedOut.error = error;
-    });
-    ASSERT_TRUE(testsupport::runUntil([&] { return timedOut.calls > 0; }, 10));
+    auto pipeline = std::make_shared<MappingPipeline>();
+    Outcome timedOut = pipelinetest::runToEnd(
+        [&](RUDPipeline::CompletionBlock done) { pipeline->process(Value(request), std::move(done)); });
     ASSERT_TRUE(timedOut.error);
-    EXPECT_EQ(timedOut.calls, 1);
 }
 
 TEST(DecoderChoice, ADocumentNoDecoderClaimsHasNoWorker) {

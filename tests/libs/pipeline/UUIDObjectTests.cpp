@@ -11,6 +11,7 @@
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
 #include "platform/store/StoreError.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -32,25 +33,10 @@ const core::Class& Track = UUIDTrack::staticClass();
 
 class UUIDObjects : public testing::Test {
 protected:
-    std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
-    core::Ref<store::ManagedObjectContext> context;
+    pipelinetest::TestStore store = pipelinetest::openStore("UUIDObjects.mom", "uuid.sqlite");
+    core::Ref<store::ManagedObjectContext> context = store.context;
 
-    void SetUp() override {
-        core::ErrorPtr error;
-        auto model = store::ManagedObjectModel::modelAtPath(
-            FixtureServer::fixturesDirectory() + "/pipeline/UUIDObjects.mom", &error);
-        ASSERT_TRUE(model) << error->description();
-        coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
-        ASSERT_TRUE(coordinator->addSQLiteStore(core::Paths::cachesDirectory() + "/uuid.sqlite", {}, &error))
-            << error->description();
-        context = freshContext();
-    }
-
-    core::Ref<store::ManagedObjectContext> freshContext() {
-        auto c = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
-        c->setPersistentStoreCoordinator(coordinator);
-        return c;
-    }
+    core::Ref<store::ManagedObjectContext> freshContext() { return store.newContext(); }
 
     core::Ref<CDWUUIDManagedObject> insert(store::ManagedObjectContext& into, const std::string& uuid) {
         core::ErrorPtr error;
