@@ -33,7 +33,10 @@ void KRGoogleHTTPFetcherWorker::startFetching() {
     setCompletionBlock([report](long statusCode, std::optional<core::Data> data, const net::HTTPHeaders& headers,
                                 core::ErrorPtr error) {
         syncServerClockWithHeaders(headers);
-        if (report) report(statusCode, std::move(data), headers, std::move(error));
+        // The caller's block may clear the worker's block, this one included,
+        // while it runs: it is called through a copy of its own.
+        CompletionBlock caller = report;
+        if (caller) caller(statusCode, std::move(data), headers, std::move(error));
     });
     RUDGoogleHTTPFetcherWorker::startFetching();
 }

@@ -34,6 +34,9 @@ struct MediaCase {
     core::Value fingerprint;
     const char* mediaPath;       // of mediaURL; null: no URL
     const char* media320Path;    // of media320x213URL at scale 2
+    friend void PrintTo(const MediaCase& c, std::ostream* out) {
+        *out << c.type.description() << "/" << c.identifier.description() << "/" << c.fingerprint.description();
+    }
 };
 
 class MediaImagePaths : public ::testing::TestWithParam<MediaCase> {};
@@ -108,6 +111,7 @@ TEST(RadioModel, PlayedTimeIsTheLocalStartOfPlayOrADash) {
 struct RelativeCase {
     double secondsAgo;
     const char* text;
+    friend void PrintTo(const RelativeCase& c, std::ostream* out) { *out << c.secondsAgo << " s ago"; }
 };
 
 class RelativeDates : public ::testing::TestWithParam<RelativeCase> {};
