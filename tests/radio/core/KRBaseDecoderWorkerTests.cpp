@@ -125,7 +125,8 @@ TEST(RadioDecoder, MapsOfSubItemsBecomeListsOfResources) {
         "podcasts":{"11":{"model":"podcast","id_type":11},"12":{"model":"podcast","id_type":12}},
         "odd":{"a":1},"list":[{"model":"podcast","id_type":13}]})");
     ASSERT_TRUE(show);
-    const core::Value& podcasts = show->fields().get("podcasts");
+    const core::Dictionary fields = show->fields();
+    const core::Value& podcasts = fields.get("podcasts");
     ASSERT_EQ(podcasts.count(), 2u);
     EXPECT_TRUE(podcasts[1].objectAs<RUDResource>()->identifier().isEqual(core::Value(12)));
     EXPECT_TRUE(show->fields().get("odd").isEqual(core::Value(core::Dictionary{{"a", 1}})));
@@ -136,7 +137,8 @@ TEST(RadioDecoder, MapsOfSubItemsBecomeListsOfResources) {
 TEST(RadioDecoder, ASubItemThatIsNoObjectIsSkippedAndTheWalkGoesOn) {
     auto show = element(R"({"model":"emission","id_type":9,
         "podcasts":{"11":{"model":"podcast","id_type":11},"x":5,"12":{"model":"podcast","id_type":12}}})");
-    const core::Value& podcasts = show->fields().get("podcasts");
+    const core::Dictionary fields = show->fields();
+    const core::Value& podcasts = fields.get("podcasts");
     ASSERT_EQ(podcasts.count(), 2u);
     EXPECT_TRUE(podcasts[0].objectAs<RUDResource>()->identifier().isEqual(core::Value(11)));
     EXPECT_TRUE(podcasts[1].objectAs<RUDResource>()->identifier().isEqual(core::Value(12)));
