@@ -207,6 +207,11 @@ TEST_F(RadioClient, TheCurrentShowFollowsAFullServerGivenURL) {
     EXPECT_EQ(show->radio(), radio);
 }
 
+TEST(RadioClientDeathTest, PodcastsNeedAShow) {
+    auto client = std::make_shared<KRClient>();
+    EXPECT_DEATH(client->listPodcastsForShow(nullptr, {}, nullptr), "Invalid show identifier");
+}
+
 class RadioClientServerPaths : public RadioClient, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RadioClientServerPaths, OnlyRelativeOrWebAddressesAreRead) {
