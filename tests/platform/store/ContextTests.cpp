@@ -327,6 +327,31 @@ TEST_F(ContextTest, DidSaveCarriesTheSavedObjectsAndAnotherContextMergesIt) {
     EXPECT_EQ(fetch("Radio", "", {}, {}, other).size(), 2u);
 }
 
+TEST_F(ContextTest, TheMergePolicyDecidesWhichChangedValueAMergeKeeps) {
+    auto radio = insert("Radio", {{"identifier", 1}, {"title", "stored"}, {"listeners", 1}});
+    save();
+    for (auto policy : {store::MergePolicy::MergeByPropertyObjectTrump, store::MergePolicy::MergeByPropertyStoreTrump}) {
+        bool storeWins = policy == store::MergePolicy::MergeByPropertyStoreTrump;
+        SCOPED_TRACE(storeWins ? "store trump" : "object trump");
+        auto mine = newRootContext();
+        mine->setMergePolicy(policy);
+        auto local = mine->existingObjectWithID(radio->objectID(), nullptr);
+        local->setValueForKey(core::Value("mine"), "title");
+        auto theirs = newRootContext();
+        auto remote = theirs->existingObjectWithID(radio->objectID(), nullptr);
+        remote->setValueForKey(core::Value(storeWins ? "theirs (store)" : "theirs (object)"), "title");
+        remote->setValueForKey(core::Value(storeWins ? 3 : 2), "listeners");
+        std::optional<core::Notification> saved;
+        auto token = core::NotificationCenter::defaultCenter().addObserver(
+            ManagedObjectContext::DidSaveNotification, theirs.get(), [&](const core::Notification& n) { saved = n; });
+        save(theirs);
+        core::NotificationCenter::defaultCenter().removeObserver(token);
+        mine->mergeChangesFromContextDidSaveNotification(*saved);
+        EXPECT_EQ(local->valueForKey("title"), storeWins ? remote->valueForKey("title") : core::Value("mine"));
+        EXPECT_EQ(local->valueForKey("listeners"), remote->valueForKey("listeners"));  // unchanged here: always taken
+    }
+}
+
 TEST_F(ContextTest, ConflictingSavesFailUnderTheErrorPolicyAndOverwriteOtherwise) {
     auto bystander = insert("Radio", {{"identifier", 0}, {"title", "z"}});
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "a"}});
