@@ -1,10 +1,26 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 
+#include <utility>
+
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
 #include "libs/pipeline/core/RUDPipelineError.h"
+#include "libs/pipeline/decode/RUDResource.h"
+#include "libs/pipeline/parse/RUDParsedDocument.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 
 CORE_DEFINE_CLASS(RUDPipelineObject, core::Object)
+
+namespace {
+
+bool isPlainIntermediate(const core::Value& value) {
+    if (value.isObject()) return value.objectAs<RUDParsedDocument>() != nullptr;
+    if (!value.isArray() || value.count() == 0) return false;
+    const core::Value& first = value[std::size_t{0}];
+    return first.isDictionary() || first.objectAs<RUDResource>() != nullptr;
+}
+
+}  // namespace
 
 core::Ref<RUDPipeline> RUDPipelineObject::pipeline() const {
     std::lock_guard lock(mutex_);
@@ -65,13 +81,18 @@ void RUDPipelineObject::startCurrentStage() {
 
 void RUDPipelineObject::continueWithInput(core::Value output, core::ErrorPtr error) {
     bool more;
+    core::Value previous;
     {
         std::lock_guard lock(mutex_);
         ++stageIndex_;
-        currentInput_ = std::move(output);
+        previous = std::exchange(currentInput_, std::move(output));
         currentError_ = error;
         more = !error && static_cast<std::size_t>(stageIndex_) < pipeline_->components().size();
     }
+    // A large intermediate output (a whole parsed answer, its resources, the
+    // mapped records) is freed off the main thread while the next stage works.
+    // Only plain data goes: objects of a store must die on their own thread.
+    if (isPlainIntermediate(previous)) core::DispatchQueue::global().async([previous = std::move(previous)] {});
     if (more) {
         startCurrentStage();
         return;
