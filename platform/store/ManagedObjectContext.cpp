@@ -1,6 +1,7 @@
 #include "platform/store/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/core/Assert.h"
@@ -84,11 +85,14 @@ core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescriptio
         const core::Class* cls = core::Class::named(entity.managedObjectClassName());
         if (cls && cls->canInstantiate()) object = std::dynamic_pointer_cast<ManagedObject>(cls->instantiate());
         if (!object) {
-            static std::once_flag warned;
-            std::call_once(warned, [&] {
+            // Said once per entity: a model naming a class the program lacks is
+            // a packaging mistake, not something to repeat for every object.
+            static std::mutex mutex;
+            static std::unordered_set<const EntityDescription*> warned;
+            std::lock_guard lock(mutex);
+            if (warned.insert(&entity).second)
                 CORE_LOG("no managed object class named %@ for entity %@; using the plain managed object",
                          entity.managedObjectClassName(), entity.name());
-            });
         }
     }
     if (!object) object = std::make_shared<ManagedObject>();
