@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/XMLDocument.h"
-#include "tests/platform/core/ScratchHome.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ TEST(XMLTest, MalformedDocumentsGiveAnError) {
 // Documents from the network that try to read local files, reach other hosts
 // or expand into gigabytes are refused.
 TEST(XMLTest, RefusesEntityTricks) {
-    ScratchHome home;
-    std::string secretPath = home.path() + "/secret.txt";
+    std::string secretPath = testsupport::TemporaryHome::path() + "/secret.txt";
     std::ofstream(secretPath) << "TOPSECRET";
 
     std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)";

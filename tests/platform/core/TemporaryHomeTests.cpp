@@ -1,0 +1,61 @@
+// The per-test temporary home of tests/support, installed by TestMain.cpp.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/TemporaryHome.h"
+
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The home of the previous test of this suite, to see that it is gone.
+std::string gPreviousHome;
+
+void checkHome() {
+    const std::string home = testsupport::TemporaryHome::path();
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(env("HOME"), home);
+    EXPECT_EQ(env("XDG_CONFIG_HOME"), home + "/.config");
+    EXPECT_EQ(env("XDG_CACHE_HOME"), home + "/.cache");
+    EXPECT_EQ(env("XDG_DATA_HOME"), home + "/.local/share");
+    EXPECT_EQ(env("XDG_STATE_HOME"), home + "/.local/state");
+    EXPECT_EQ(env("XDG_RUNTIME_DIR"), home + "/.run");
+    EXPECT_EQ(env("TMPDIR"), home + "/.tmp");
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(env(variable).c_str(), &st), 0) << variable;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << variable;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << variable;
+    }
+    // Fresh: nothing but the folders made for it.
+    EXPECT_FALSE(std::filesystem::exists(env("XDG_CONFIG_HOME") + "/kestrel-radio"));
+
+    if (!gPreviousHome.empty()) {
+        EXPECT_NE(gPreviousHome, home);
+        EXPECT_FALSE(std::filesystem::exists(gPreviousHome)) << "the previous test's home is removed";
+    }
+    gPreviousHome = home;
+    // Leave something behind for the next test not to see.
+    std::filesystem::create_directories(env("XDG_CONFIG_HOME") + "/kestrel-radio");
+    std::ofstream(env("XDG_CONFIG_HOME") + "/kestrel-radio/defaults.json") << "{}";
+}
+
+}  // namespace
+
+TEST(TemporaryHome, EveryTestHasAFreshHome) {
+    checkHome();
+}
+
+TEST(TemporaryHome, TheNextTestHasAnotherFreshHome) {
+    checkHome();
+}
