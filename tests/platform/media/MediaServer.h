@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -51,8 +52,14 @@ public:
                 [this](bool) { --openStreams_; });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ > 0)
-            thread_ = std::thread([this] { server_.listen_after_bind(); });
+        if (port_ <= 0)
+            return;
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() only reaches a server that runs its accept loop: one stopped
+        // before the loop began would then run forever. Wait for the loop.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     }
 
     ~MediaServer() { stop(); }
