@@ -318,7 +318,10 @@ std::optional<FixtureServer::Answer> FixtureServer::Impl::fileAnswer(const std::
 }
 
 void FixtureServer::Impl::send(const Answer& answer, const httplib::Request& in, httplib::Response& out) {
-    out.status = answer.status;
+    // A 200 answer leaves the status to cpp-httplib, which then answers a
+    // byte-range request with 206 and the asked part: media players seek
+    // in a file that way.
+    if (answer.status != 200) out.status = answer.status;
     bool hasDate = false;
     for (const auto& [name, value] : answer.headers) {
         hasDate = hasDate || namesEqual(name, "Date");

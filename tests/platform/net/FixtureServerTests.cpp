@@ -38,3 +38,18 @@ INSTANTIATE_TEST_SUITE_P(Paths, FixtureServerMappingTest,
                                          MappingCase{"/..%2fnet/hello.json", 404}));
 
 }  // namespace
+
+namespace {
+
+// Media players seek in a served file with byte ranges.
+TEST(FixtureServerRangeTest, AByteRangeRequestGetsThePartAsked) {
+    FixtureServer server(FixtureServer::fixturesDirectory() + "/net");
+    auto request = requestFor(server.url("/hello.json"));
+    request->setValueForHTTPHeaderField("bytes=2-8", "Range");
+    auto result = fetch(*request);
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(result->status, 206);
+    EXPECT_EQ(result->body, "station");
+}
+
+}  // namespace
