@@ -65,6 +65,6 @@ function(kestrel_test name dir)
   target_link_libraries(${name} PRIVATE kestrel_warnings kestrel_test_support GTest::gtest GTest::gmock)
   kestrel_link_whole(${name} ${ARG_LIBS})
   # NO_PRETTY_*: CTest names are the GoogleTest names (no "# GetParam() = ..." dumps).
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES
-    PROPERTIES ENVIRONMENT "KESTREL_RESOURCES=${PROJECT_SOURCE_DIR}/resources;KESTREL_AUDIO_SINK=fakesink sync=true")
+  # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES)
 endfunction()

@@ -3,10 +3,26 @@
 // starts with the real clock and an empty run loop (RunLoopIsolation).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
+// Leak-check suppressions for sanitizer builds: GLib and GStreamer keep
+// process-wide allocations (type and plug-in registries, thread pools) that
+// they never free; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgstreamer-1.0.so\n";
+}
+
 int main(int argc, char** argv) {
+    // The tests read the source tree's resources and play audio to a sink that
+    // needs no sound device, however they are started (CTest or by hand).
+    setenv("KESTREL_RESOURCES", KESTREL_RESOURCES_DIR, 0);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
     testing::InitGoogleTest(&argc, argv);
     // Death tests re-run the test program instead of forking it: the core
     // has worker threads (dispatch queues), and fork() copies only the

@@ -47,6 +47,8 @@ protected:
         });
     }
     void settle() { testsupport::drainMainLoop(); }
+    // Requests left unanswered hold completions that hold the list.
+    void TearDown() override { pages->requests.clear(); }
     std::size_t contentSize() const { return pages->contentArray().size(); }
 
     core::Ref<ScriptedPages> pages = std::make_shared<ScriptedPages>();
