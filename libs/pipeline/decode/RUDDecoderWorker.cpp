@@ -46,13 +46,19 @@ core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
     auto resource = std::make_shared<RUDResource>();
     resource->setModelName(element.get("model"));
     resource->setIdentifier(element.get("pk"));
-    core::Dictionary source;
-    if (const core::Value& fields = element.get("fields"); fields.isDictionary()) source = fields.dictionary();
-    if (const core::Value& extras = element.get("extras"); extras.isDictionary()) {
-        for (const auto& [key, value] : extras.dictionary()) source.set(key, value);  // extras win
+    static const core::Dictionary kNoFields;
+    const core::Value& fields = element.get("fields");
+    const core::Value& extras = element.get("extras");
+    const core::Dictionary* source = fields.isDictionary() ? &fields.dictionary() : &kNoFields;
+    core::Dictionary merged;
+    if (extras.isDictionary()) {
+        merged = *source;
+        for (const auto& [key, value] : extras.dictionary()) merged.set(key, value);  // extras win
+        source = &merged;
     }
     core::Dictionary converted;
-    for (const auto& [key, value] : source) converted.appendUnchecked(key, convertField(value));
+    converted.reserve(source->size());
+    for (const auto& [key, value] : *source) converted.appendUnchecked(key, convertField(value));
     resource->setFields(std::move(converted));
     return resource;
 }

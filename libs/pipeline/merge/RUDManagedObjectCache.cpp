@@ -8,6 +8,10 @@ std::string RUDManagedObjectCache::cacheKeyForMappedResource(const core::Value& 
     std::string key = mappedResource["entity"].description() + ":";
     const core::Value& keys = mappedResource["keys"];
     if (!keys.isDictionary()) return key;
+    if (keys.count() == 1) {  // the usual record: one identifying key
+        const auto& [name, value] = keys.dictionary().entries().front();
+        return key + name.description() + ":" + value.description();
+    }
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [name, value] : keys.dictionary()) pairs.emplace_back(name.description(), value.description());
     std::sort(pairs.begin(), pairs.end());
