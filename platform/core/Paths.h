@@ -34,6 +34,13 @@ public:
     // 0700; folders that exist keep their mode. False (errno set) when a
     // step cannot be made or is no folder.
     static bool createDirectories(const std::string& path);
+
+    // Writes `bytes` to `path` through a temporary file in the same folder
+    // (mode 0600: these files are the user's own, some hold secrets), flushed
+    // to the disk and renamed over the file, the rename flushed too: a crash
+    // leaves the old file or the new one, never half of one. False (errno
+    // set) on failure, and no temporary file is left behind.
+    static bool writeFileAtomically(const std::string& path, std::string_view bytes);
 };
 
 }  // namespace core

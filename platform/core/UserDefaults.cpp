@@ -182,18 +182,6 @@ ReadResult readWholeFile(const std::string& path, std::string& contents, int& er
     return ReadResult::Read;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 struct Standard {
     std::mutex mutex;
     std::shared_ptr<UserDefaults> instance;
@@ -383,33 +371,9 @@ bool UserDefaults::writeLocked() {
         return false;
     }
 
-    std::string temporary = filePath_ + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());  // mode 0600: settings are the user's own
-    if (fd < 0) {
+    if (!Paths::writeFileAtomically(filePath_, text)) {
         CORE_LOG("cannot write the user defaults %@: %@", filePath_, std::strerror(errno));
         return false;
-    }
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporary.c_str(), filePath_.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        CORE_LOG("cannot write the user defaults %@: %@", filePath_, std::strerror(error));
-        return false;
-    }
-    // The rename itself must reach the disk too, or a crash could bring the
-    // old file back.
-    int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        ::fsync(directoryFd);
-        ::close(directoryFd);
     }
     return true;
 }

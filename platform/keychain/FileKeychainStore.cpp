@@ -162,28 +162,8 @@ Status writeItems(const std::string& directory, const std::vector<Item>& items) 
         text += encode(item.data.data(), item.data.size()) + "\n";
     }
 
-    std::string temporary = directory + "/.items-XXXXXX";
-    int fd = ::mkstemp(temporary.data());  // mode 0600
-    if (fd < 0)
+    if (!core::Paths::writeFileAtomically(directory + "/" + kFileName, text))
         return StatusIO;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    std::string path = directory + "/" + kFileName;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return StatusIO;
-    }
     return StatusSuccess;
 }
 

@@ -227,35 +227,9 @@ void HTTPCookieStorage::save() {
         if (cookie && !cookie->isSessionOnly() && !isExpired(*cookie, now))
             text += line + "\n";
     }
-    // Written beside the file and renamed over it, so that a crash never
-    // leaves half a file; mkstemp creates it with mode 0600, as a store of
-    // session secrets must be.
-    std::string temporary = path + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
+    // Mode 0600, as a store of session secrets must be.
+    if (!core::Paths::writeFileAtomically(path, text)) {
         CORE_LOG("cannot write the cookie file %@: %@", path, std::strerror(errno));
-        return;
-    }
-    ::fchmod(fd, 0600);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        CORE_LOG("cannot write the cookie file %@: %@", path, std::strerror(errno));
-        ::unlink(temporary.c_str());
         return;
     }
     loadedPath_ = path;

@@ -77,3 +77,27 @@ TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PathsWriteFileAtomically, ReplacesTheFileWholeWithMode0600AndLeavesNothingOnFailure) {
+    std::string folder = testsupport::TemporaryHome::path() + "/atomic";
+    ASSERT_TRUE(core::Paths::createDirectories(folder));
+    std::string file = folder + "/settings.json";
+    ASSERT_TRUE(core::Paths::writeFileAtomically(file, "first"));
+    ASSERT_TRUE(core::Paths::writeFileAtomically(file, "second, longer"));
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    errno = 0;
+    EXPECT_FALSE(core::Paths::writeFileAtomically(folder + "/missing/settings.json", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+}  // namespace
