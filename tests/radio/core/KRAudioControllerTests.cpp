@@ -19,11 +19,7 @@ using media::AudioSession;
 
 class KRAudioControllerTest : public testing::Test {
 protected:
-    KRAudioControllerTest() {
-        controller->setPlayerFactory([this](const core::URL& url) {
-            return players.emplace_back(std::make_shared<ScriptedAudioPlayer>(url));
-        });
-    }
+    KRAudioControllerTest() { useScriptedPlayers(*controller, players); }
 
     void prepare() { controller->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3")); }
 
@@ -260,8 +256,7 @@ TEST(KRAudioControllerSessionTest, RefusedCategoryIsLoggedAndPlaybackGoesOn) {
     EXPECT_FALSE(session.isActive());
 
     std::vector<core::Ref<ScriptedAudioPlayer>> players;
-    controller->setPlayerFactory(
-        [&](const core::URL& url) { return players.emplace_back(std::make_shared<ScriptedAudioPlayer>(url)); });
+    useScriptedPlayers(*controller, players);
     AudioNotificationRecorder notifications(*controller);
     controller->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"));
     players.back()->becomeReady();

@@ -26,9 +26,7 @@ core::Ref<KRPodcast> storedPodcast(int identifier, const std::string& url) {
 class KRPodcastPlayerControllerTest : public testing::Test {
 protected:
     KRPodcastPlayerControllerTest() {
-        audio->setPlayerFactory([this](const core::URL& url) {
-            return players.emplace_back(std::make_shared<ScriptedAudioPlayer>(url));
-        });
+        useScriptedPlayers(*audio, players);
         updateToken = core::NotificationCenter::defaultCenter().addObserver(
             KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr, [this](const core::Notification& n) {
                 EXPECT_EQ(n.object, nullptr);

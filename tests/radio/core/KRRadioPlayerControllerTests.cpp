@@ -44,9 +44,7 @@ class KRRadioPlayerControllerTest : public testing::Test {
 protected:
     KRRadioPlayerControllerTest() {
         services::AudienceTagger::sharedTagger().reset();
-        audio->setPlayerFactory([this](const core::URL& url) {
-            return players.emplace_back(std::make_shared<ScriptedAudioPlayer>(url));
-        });
+        useScriptedPlayers(*audio, players);
         updateToken = core::NotificationCenter::defaultCenter().addObserver(
             KRRadioPlayerControllerUpdateTrackNotificationName, nullptr, [this](const core::Notification& n) {
                 EXPECT_EQ(n.object, nullptr);

@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/media/AudioPlayer.h"
+#include "radio/core/KRAudioController.h"
 
 class ScriptedAudioPlayer : public media::AudioPlayer {
 public:
@@ -34,3 +36,10 @@ public:
     int plays = 0;
     int pauses = 0;
 };
+
+// Makes `controller` prepare scripted players, collected in `players` (the
+// newest last) for the test to drive.
+inline void useScriptedPlayers(KRAudioController& controller, std::vector<core::Ref<ScriptedAudioPlayer>>& players) {
+    controller.setPlayerFactory(
+        [&players](const core::URL& url) { return players.emplace_back(std::make_shared<ScriptedAudioPlayer>(url)); });
+}
