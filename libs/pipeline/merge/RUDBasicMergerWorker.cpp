@@ -51,7 +51,7 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
         // After the prefetch of this entity and key, a miss means the store
         // has no such object: the lookup fetch would find nothing.
         const core::Value& keys = mappedResource()["keys"];
-        bool knownMissing = keys.count() == 1 && !keys.dictionary().entries().front().first.description().empty() &&
+        bool knownMissing = keys.count() == 1 &&
                             objectCache()->wasPrefetched(entity->name(), keys.dictionary().entries().front().first.description());
         std::optional<std::vector<core::Ref<store::ManagedObject>>> found;
         if (!knownMissing) {
