@@ -58,15 +58,7 @@ Class& Class::registerClass(std::string name, const Class* superclass) {
     return *c;
 }
 
-void setClassProtocols(Class& c, std::vector<std::string> names) {
-    c.protocols_ = names;
-    c.protocolClosure_.clear();
-    for (const auto& n : names) {
-        for (auto& p : Protocol::closure(n))
-            if (std::find(c.protocolClosure_.begin(), c.protocolClosure_.end(), p) == c.protocolClosure_.end())
-                c.protocolClosure_.push_back(std::move(p));
-    }
-}
+void setClassProtocols(Class& c, std::vector<std::string> names) { c.protocols_ = std::move(names); }
 
 bool Class::isSubclassOf(const Class& other) const {
     for (const Class* c = this; c; c = c->superclass_)

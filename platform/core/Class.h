@@ -102,8 +102,7 @@ private:
 
     std::string name_;
     const Class* superclass_;
-    std::vector<std::string> protocols_;        // as declared
-    std::vector<std::string> protocolClosure_;  // declared plus incorporated
+    std::vector<std::string> protocols_;  // as declared; what they incorporate is looked up when asked
     Factory factory_;
     std::map<std::string, ClassFunction, std::less<>> classFunctions_;
     std::vector<Property> properties_;

@@ -34,7 +34,6 @@ void openSystemLog() {
 std::string formatScalar(const std::string& spec, const Value& v) {
     char conv = spec.back();
     char buf[128];
-    std::string fmt = spec;
     switch (conv) {
         case 'd':
         case 'i':

@@ -238,15 +238,8 @@ struct NoticeScope {
 };
 
 std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t dot = path.find('.', start);
-        parts.emplace_back(path.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return parts;
+    auto parts = splitKeyPath(path);
+    return std::vector<std::string>(parts.begin(), parts.end());
 }
 
 }  // namespace

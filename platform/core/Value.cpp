@@ -102,11 +102,8 @@ int numberKindCompare(const Value& a, const Value& b) {
 // ---- construction ---------------------------------------------------------
 
 Value::Value(const core::Decimal& d) : type_(Type::Decimal), i_(0), p_(std::make_shared<core::Decimal>(d)) {}
-Value::Value(const char* s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(s ? s : "")) {
-    if (!s) {
-        type_ = Type::Nil;
-        p_.reset();
-    }
+Value::Value(const char* s) : type_(s ? Type::String : Type::Nil), i_(0) {
+    if (s) p_ = std::make_shared<std::string>(s);
 }
 Value::Value(std::string s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(std::move(s))) {}
 Value::Value(std::string_view s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(s)) {}
