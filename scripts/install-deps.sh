@@ -21,8 +21,11 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
-  # platform/gfx
-  libpng-dev libjpeg-dev
+  # platform/gfx: images, drawing, text and the faces the screens name
+  libpng-dev libjpeg-dev libcairo2-dev libpango1.0-dev
+  fonts-paratype fonts-dejavu-core
+  # platform/ui: the window host, and the X server its smoke test runs under
+  libgtk-4-dev xvfb xauth xdotool
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked
