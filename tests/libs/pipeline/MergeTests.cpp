@@ -105,4 +105,51 @@ INSTANTIATE_TEST_SUITE_P(
                    3}),
     [](const testing::TestParamInfo<NestedCase>& param) { return std::string(param.param.name); });
 
+// ---- server values under a relationship's name --------------------------------
+
+struct WrongKindCase {
+    const char* name;
+    Value answer;
+};
+
+void PrintTo(const WrongKindCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeWrongKind : public Merge, public testing::WithParamInterface<WrongKindCase> {};
+
+Value withFields(const char* entity, int identifier, core::Dictionary fields) {
+    fields.set("identifier", identifier);
+    return Value(core::Dictionary{
+        {"entity", entity}, {"keys", core::Dictionary{{"identifier", identifier}}}, {"fields", std::move(fields)}});
+}
+
+TEST_P(MergeWrongKind, EndsTheRunWithAValidationErrorAndLeavesTheCallersContextAlone) {
+    storeObjects("Show", {1});
+    Outcome outcome = merge(core::Array{record("Show", 2), GetParam().answer});
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->is(store::ErrorDomain, store::ValidationError)) << outcome.error->description();
+    EXPECT_TRUE(outcome.result.isNil());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(count("Show"), 1u);
+    EXPECT_EQ(count("Episode"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, MergeWrongKind,
+    testing::Values(WrongKindCase{"TextForAToOne", withFields("Episode", 3, {{"show", "s1"}})},
+                    WrongKindCase{"NumberForAToOne", withFields("Episode", 3, {{"show", 1}})},
+                    WrongKindCase{"ItemsForAToMany", withFields("Show", 4, {{"episodes", core::Array{core::Dictionary{
+                                                                                            {"identifier", 5}}}}})},
+                    WrongKindCase{"RecordForAToOne", withFields("Episode", 3, {{"show", core::Dictionary{{"identifier", 1}}}})}),
+    [](const testing::TestParamInfo<WrongKindCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {
+    Outcome linked = merge(core::Array{record("Episode", 3, {{"show", record("Show", 1)}})});
+    ASSERT_FALSE(linked.error);
+    auto episode = linked.result[0].objectAs<store::ManagedObject>();
+    ASSERT_TRUE(episode->valueForKey("show").objectAs<store::ManagedObject>());
+    Outcome cleared = merge(core::Array{withFields("Episode", 3, {{"show", Value::null()}})});
+    ASSERT_FALSE(cleared.error);
+    EXPECT_TRUE(episode->valueForKey("show").isNil());
+}
+
 }  // namespace
