@@ -127,8 +127,8 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeRelated(const core::V
     worker->setObjectCache(objectCache());
     core::ErrorPtr nestedError;
     auto related = worker->managedObjectCreated(nullptr, &nestedError);
-    if (!related && nestedError && nestedError->is(store::ErrorDomain, store::ValidationError)) {
-        // A bad value inside a nested resource ends the run like one at the top.
+    if (!related && failsTheRun(nestedError)) {
+        // A bad answer inside a nested resource ends the run like one at the top.
         if (error) *error = nestedError;
         return nullptr;
     }

@@ -71,6 +71,9 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
         request.setPredicate(store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(values)}));
         core::ErrorPtr error;
         auto objects = child.executeFetchRequest(request, &error);
+        // The server names the entity, so it may lack the mapper's key: the
+        // workers' lookup then reports that as the run's error.
+        if (!objects && error && error->is(store::ErrorDomain, store::UnknownKeyError)) continue;
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
         for (const auto& object : *objects) {
@@ -110,8 +113,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             auto object = worker->managedObjectCreated(&created, &error);
             if (object) {
                 merged.push_back(std::move(object));
-            } else if (error && error->is(store::ErrorDomain, store::ValidationError)) {
-                // A bad value: nothing of this answer may reach the caller's context.
+            } else if (RUDMergerWorker::failsTheRun(error)) {
+                // A bad answer: nothing of it may reach the caller's context.
                 failure = error;
                 break;
             }

@@ -188,4 +188,16 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
     EXPECT_FALSE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
 }
 
+// ---- the pass-through mapper's records -------------------------------------------
+
+TEST_F(Client, AnEntityWithoutTheMappersKeyEndsTheRunWithAnError) {
+    // The pass-through mapper keys by "uuid", which hosts do not have.
+    Outcome outcome = get("/hosts", R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"Host","pk":"h1","fields":{"name":"Ana"}}])");
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->is(store::ErrorDomain, store::UnknownKeyError)) << outcome.error->description();
+    EXPECT_TRUE(outcome.result.isNil());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(count("item"), 0u);
+}
+
 }  // namespace
