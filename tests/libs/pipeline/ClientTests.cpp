@@ -10,6 +10,7 @@
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/Predicate.h"
 #include "platform/store/StoreError.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
@@ -189,6 +190,23 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
 }
 
 // ---- the pass-through mapper's records -------------------------------------------
+
+TEST_F(Client, AResourceWithoutAnIdentifierIsLeftOut) {
+    ASSERT_FALSE(get("/stored", R"([{"model":"item","pk":"u1","fields":{"x":1}}])").error);
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+
+    Outcome outcome = get("/anonymous", R"([{"model":"item","fields":{"x":9}},{"model":"item","pk":"u2","fields":{"x":3}}])");
+    ASSERT_FALSE(outcome.error) << outcome.error->description();
+    ASSERT_EQ(outcome.result.count(), 1u) << "no stored object stands in for the anonymous resource";
+    EXPECT_EQ(outcome.result[0].objectAs<store::ManagedObject>()->valueForKey("x"), Value(3));
+    EXPECT_EQ(count("item"), 2u);
+    store::FetchRequest stored("item");
+    stored.setPredicate(store::Predicate::withFormat("x == %@", {Value(1)}));
+    auto kept = context->executeFetchRequest(stored, &error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 1u) << "the stored object keeps its values";
+}
 
 TEST_F(Client, AnEntityWithoutTheMappersKeyEndsTheRunWithAnError) {
     // The pass-through mapper keys by "uuid", which hosts do not have.

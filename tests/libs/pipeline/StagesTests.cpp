@@ -235,9 +235,8 @@ TEST_F(Stages, PassThroughMapperStopsAtTheFirstMissingValue) {
                                .body = R"([{"fields":{"a":1}},{"model":"m","fields":{"a":1}}])"});
     Outcome outcome = map("/partial");
     ASSERT_FALSE(outcome.error);
-    ASSERT_EQ(outcome.result.count(), 2u);
+    ASSERT_EQ(outcome.result.count(), 1u) << "no identifier: nothing to find the object by, left out";
     EXPECT_EQ(outcome.result[0].count(), 0u) << "no model name: an empty record";
-    EXPECT_EQ(outcome.result[1], Value(core::Dictionary{{"entity", "m"}})) << "no identifier: no keys, no fields";
 }
 
 }  // namespace
