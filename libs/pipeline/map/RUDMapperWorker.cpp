@@ -31,6 +31,12 @@ core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     if (identifier.isNilOrNull()) return core::Value();
     record.set("entity", model);
     record.set("keys", core::Dictionary{{"uuid", identifier}});
-    record.set("fields", resource->fields());
+    // The key is written into the object too, so that the next answer finds
+    // it. A uuid is a text; an identifier that the answer gave as a number is
+    // written as its text (the lookup reads the key in the attribute's type).
+    // A "uuid" of the answer's own fields stands.
+    core::Dictionary fields = resource->fields();
+    if (!fields.contains("uuid")) fields.set("uuid", identifier.isNumber() ? core::Value(identifier.description()) : identifier);
+    record.set("fields", std::move(fields));
     return core::Value(std::move(record));
 }

@@ -191,6 +191,26 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
 
 // ---- the pass-through mapper's records -------------------------------------------
 
+std::string uuid(const Value& object) { return object.objectAs<store::ManagedObject>()->valueForKey("uuid").stringOr(""); }
+
+TEST_F(Client, ThePassThroughKeyIsWrittenSoASecondReadFindsTheFirstObject) {
+    const std::string body = R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"item","pk":7,"fields":{"x":2}}])";
+    Outcome first = get("/items", body);
+    ASSERT_FALSE(first.error) << first.error->description();
+    ASSERT_EQ(first.result.count(), 2u);
+    EXPECT_EQ(uuid(first.result[0]), "u1");
+    EXPECT_EQ(uuid(first.result[1]), "7") << "a uuid is a text, whatever the answer gave";
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+
+    Outcome again = get("/items", body);
+    ASSERT_FALSE(again.error) << again.error->description();
+    EXPECT_EQ(count("item"), 2u);
+    EXPECT_EQ(again.result[0], first.result[0]);
+    EXPECT_EQ(again.result[1], first.result[1]);
+    EXPECT_FALSE(context->hasChanges());
+}
+
 TEST_F(Client, AResourceWithoutAnIdentifierIsLeftOut) {
     ASSERT_FALSE(get("/stored", R"([{"model":"item","pk":"u1","fields":{"x":1}}])").error);
     core::ErrorPtr error;
