@@ -241,6 +241,35 @@ TEST_F(KRRadioPlayerControllerTest, ChoosingARadioPostsItsTrackAndSendsOnePageTa
     EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
 }
 
+// However it is stopped while its stream is being prepared (or after the
+// stream failed), the radio lets go of the player, which closes the stream's
+// connection at once.
+TEST_F(KRRadioPlayerControllerTest, StoppingBeforeTheStreamPlaysLetsGoOfThePlayer) {
+    struct Road {
+        const char* name;
+        bool failFirst;
+        void (KRRadioPlayerController::*stop)();
+    };
+    const Road roads[] = {{"stop while preparing", false, &KRRadioPlayerController::stop},
+                          {"toggle while preparing", false, &KRRadioPlayerController::tooglePlayStop},
+                          {"stop after a failure", true, &KRRadioPlayerController::stop}};
+    for (std::size_t i = 0; i < std::size(roads); ++i) {
+        const Road& road = roads[i];
+        SCOPED_TRACE(road.name);
+        player->setRadio(storedRadio(static_cast<int>(i) + 1, "http://127.0.0.1/radio.mp3"));
+        auto stream = players.back();
+        if (road.failFirst)
+            stream->fail(core::Error::make("test", 7, "the stream broke"));
+        ((*player).*road.stop)();
+        EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
+        EXPECT_TRUE(stream->isDropped());
+        EXPECT_EQ(audio->avPlayer(), nullptr);
+        EXPECT_FALSE(player->listenToAudioController());
+        stream->becomeReady();  // a dropped player reports nothing
+        EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
+    }
+}
+
 // ---- following the track on air ------------------------------------------------
 
 std::string httpDate(core::Date date) {
