@@ -63,8 +63,12 @@ KRRadioPlayerController::~KRRadioPlayerController() {
 }
 
 void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
-    if (radio == radio_)
+    if (radio == radio_) {
+        // The screens that observe the choice still hear it; nothing else
+        // happens.
+        setProperty("radio", radio_, std::move(radio));
         return;
+    }
     setState(KRRadioPlayerStateStopped);
     setTracking(false);
     audioController_->stop();

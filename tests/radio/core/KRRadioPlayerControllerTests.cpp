@@ -241,6 +241,32 @@ TEST_F(KRRadioPlayerControllerTest, ChoosingARadioPostsItsTrackAndSendsOnePageTa
     EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
 }
 
+// Counts the change notices of an observed key.
+class NoticeCounter : public core::Object {
+public:
+    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change&, core::ObservationContext) override {
+        ++notices;
+    }
+    int notices = 0;
+};
+
+TEST_F(KRRadioPlayerControllerTest, ChoosingTheChosenRadioAgainOnlyTellsItsObservers) {
+    auto radio = storedRadio(1, "http://127.0.0.1/radio-1.mp3");
+    player->setRadio(radio);
+    players.back()->becomeReady();
+    auto counter = std::make_shared<NoticeCounter>();
+    player->addObserver(*counter, "radio", core::ObservingOptionNew);
+
+    player->setRadio(radio);
+    EXPECT_EQ(counter->notices, 1) << "the observers of \"radio\" hear the choice";
+    EXPECT_EQ(player->radio(), radio);
+    EXPECT_EQ(player->state(), KRRadioPlayerStatePlaying);
+    EXPECT_EQ(players.size(), 1u) << "the stream is not prepared again";
+    EXPECT_EQ(updates.size(), 1u);
+    EXPECT_EQ(services::AudienceTagger::sharedTagger().sentTags().size(), 1u);
+    player->removeObserver(*counter, "radio");
+}
+
 // However it is stopped while its stream is being prepared (or after the
 // stream failed), the radio lets go of the player, which closes the stream's
 // connection at once.
