@@ -158,9 +158,16 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     if (!credential || !credential->oauthToken() || !credential->oauthTokenSecret())
         return invalidAccountError("its credential is missing a secret");
 
+    // The JSON writer replaces bytes that are not UTF-8, so a secret must
+    // read back exactly as given before it may be stored; otherwise the
+    // user would keep a password that no longer matches.
     core::Dictionary secrets{{kOAuthTokenKey, *credential->oauthToken()},
                              {kOAuthTokenSecretKey, *credential->oauthTokenSecret()}};
     std::string text = core::JSON::write(core::Value(std::move(secrets)));
+    core::Value written = core::JSON::parse(text);
+    if (stringMember(written, kOAuthTokenKey) != credential->oauthToken() ||
+        stringMember(written, kOAuthTokenSecretKey) != credential->oauthTokenSecret())
+        return invalidAccountError("a secret of its credential is not UTF-8 text");
     keychain::Data data(text.begin(), text.end());
 
     // The keychain first: the index must never name an account whose secret

@@ -77,7 +77,8 @@ public:
     // Checks the account through its type and, when granted, stores it:
     // keychain item first, then the index entry, and last the item of a
     // user name the account had before. A save that fails leaves the stored
-    // account and its secret as they were. The completion gets
+    // account and its secret as they were; a secret that would not read back
+    // byte for byte (text that is not UTF-8) is refused. The completion gets
     // (granted, the check's error), or (false, the store's error) when the
     // account cannot be stored; the notification follows a stored account.
     void saveAccount(core::Ref<HSAccount> account, Completion completion = nullptr);

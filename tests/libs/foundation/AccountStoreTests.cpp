@@ -265,6 +265,26 @@ TEST_F(AccountStoreTest, RemovingAnAccountWhoseUserNameChangedRemovesTheStoredSe
     EXPECT_FALSE(store_->allAccounts().contains("acc-1"));
 }
 
+TEST_F(AccountStoreTest, ASecretReadsBackByteForByteOrTheSaveFails) {
+    ASSERT_TRUE(request("acc-1", "zoë", "pässwörd \"✓\"\\").success);
+    auto account = store_->accountWithIdentifier("acc-1");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->credential()->oauthToken(), "zoë");
+    EXPECT_EQ(account->credential()->oauthTokenSecret(), "pässwörd \"✓\"\\");
+
+    // Bytes that are not UTF-8 cannot be written as they are: the save says
+    // so and stores nothing, rather than keeping a changed password.
+    for (const char* password : {"pw\xff", "\xc3\x28", "\xed\xa0\x80"}) {
+        Outcome outcome = request("acc-2", "bob", password);
+        EXPECT_FALSE(outcome.success);
+        ASSERT_NE(outcome.error, nullptr);
+        EXPECT_TRUE(outcome.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount));
+    }
+    EXPECT_EQ(secret("acc-2", "bob"), std::nullopt);
+    EXPECT_FALSE(store_->allAccounts().contains("acc-2"));
+    EXPECT_EQ(notifications_, 1);
+}
+
 TEST_F(AccountStoreTest, ListsByIdentifierOnlyTheTypesAccountsThatHaveASecret) {
     ASSERT_TRUE(request("b", "bob", "pw-b").success);
     ASSERT_TRUE(request("a", "ann", "pw-a").success);
