@@ -18,6 +18,12 @@ void bind(core::Object& object, std::string_view binding, core::Object& target, 
 }
 
 void unbind(core::Object& object, std::string_view binding) {
+    // In its destructor the object can no longer be reached through a
+    // core::Ref, yet its connector still observes the target.
+    if (object.weakRef().expired()) {
+        HSBindingConnector::unbindDestroyingObject(object, binding);
+        return;
+    }
     if (auto connector = HSBindingConnector::connectorFor(object, binding, false)) connector->unbind();
 }
 

@@ -25,7 +25,8 @@ namespace HSBindings {
 // replacing any earlier binding of that name on `object`.
 void bind(core::Object& object, std::string_view binding, core::Object& target, std::string_view keyPath,
           const core::Dictionary& options = {});
-// Stops the binding; nothing happens for a name that was never bound.
+// Stops the binding; nothing happens for a name that was never bound. Safe
+// in the bound object's destructor, the usual place to unbind.
 void unbind(core::Object& object, std::string_view binding);
 // A copy of the binding's options; empty when there is no such binding.
 core::Dictionary infoForBinding(core::Object& object, std::string_view binding);

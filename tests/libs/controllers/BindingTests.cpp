@@ -171,6 +171,30 @@ TEST_F(Bindings, ConnectorsOfADestroyedObjectLeaveTheRegistry) {
     EXPECT_TRUE(HSBindings::infoForBinding(*fresh, "text").empty());
 }
 
+// A view that unbinds in its destructor, the usual place for it.
+class SelfUnbindingLabel : public TestLabel {
+public:
+    ~SelfUnbindingLabel() override {
+        HSBindings::unbind(*this, "text");
+        HSBindings::unbind(*this, "hidden");
+        HSBindings::unbind(*this, "neverBound");
+    }
+};
+
+TEST_F(Bindings, UnbindingFromTheDestructorIsSafeAndStopsAtOnce) {
+    std::size_t before = HSBindingConnector::registeredObjectCount();
+    {
+        auto view = std::make_shared<SelfUnbindingLabel>();
+        HSBindings::bind(*view, "text", *track, "title");  // two-way: the view is observed too
+        HSBindings::bind(*view, "hidden", *track, "enabled");
+        EXPECT_TRUE(view->text() == core::Value("Hello"));
+    }
+    EXPECT_FALSE(track->hasObservers()) << "no observation outlives the view";
+    EXPECT_EQ(HSBindingConnector::registeredObjectCount(), before);
+    track->setTitle(core::Value("after"));
+    EXPECT_TRUE(track->title() == core::Value("after"));
+}
+
 TEST_F(Bindings, ExposedBindingsIncludeBaseClasses) {
     HSBindings::exposeBinding(TestLabel::staticClass(), "text");
     HSBindings::exposeBinding(TestLabel::staticClass(), "text");
