@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
 
 CORE_DEFINE_CLASS(HSBindingConnector, core::Object)
@@ -240,7 +241,9 @@ void HSBindingConnector::srcToTarget() {
     core::Value value = reversedTransformedObject(source->valueForKeyPath(binding_));
     bool wasObserving = observing_;
     stopObservingChanges();
-    target->setValueForKeyPath(value, keyPath_);
+    // Written through dictionaries on the path, so that an edit of a
+    // dictionary content reaches the controller that holds it.
+    HSBindings::setValueAtKeyPath(*target, value, keyPath_);
     if (wasObserving) startObservingChanges();
 }
 
