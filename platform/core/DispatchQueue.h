@@ -100,12 +100,6 @@ private:
     explicit DispatchQueue(std::shared_ptr<Impl> impl);
     void syncVoid(const std::function<void()>& work) const;
 
-    // The delayed work of the queues other than main, for the run loop's
-    // manual-clock driving and test isolation.
-    friend class RunLoop;
-    static std::optional<double> nextDelayedDeadline();
-    static std::size_t discardDelayedWork();
-
     std::shared_ptr<Impl> impl_;
 };
 

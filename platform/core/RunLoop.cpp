@@ -16,7 +16,6 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 
 namespace core {
@@ -238,13 +237,27 @@ public:
         return dispatched;
     }
 
-    // The next deadline of anything scheduled on any clock-driven list.
+    void addSource(DelayedWorkSource& source) {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        sources_.push_back(&source);
+    }
+
+    // The registered sources of delayed work. Sources are never destroyed, so
+    // a copy of the list may be used outside the lock.
+    std::vector<DelayedWorkSource*> sources() const {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        return sources_;
+    }
+
+    // The next deadline of anything scheduled here or by a source.
     std::optional<double> nextDeadlineOfAll() {
-        auto mine = nextDeadline();
-        auto delayed = DispatchQueue::nextDelayedDeadline();
-        if (mine && delayed)
-            return std::min(*mine, *delayed);
-        return mine ? mine : delayed;
+        auto next = nextDeadline();
+        for (auto* source : sources()) {
+            auto delayed = source->nextDelayedDeadline();
+            if (delayed && (!next || *delayed < *next))
+                next = delayed;
+        }
+        return next;
     }
 
     // With a manual clock and nothing else to do, moves the clock to the next
@@ -382,6 +395,9 @@ private:
     // Taken before mutex_ when both are held.
     std::mutex performMutex_;
     std::vector<std::shared_ptr<PerformRequest>> performs_;
+
+    mutable std::mutex sourcesMutex_;
+    std::vector<DelayedWorkSource*> sources_;
 };
 
 // ---- RunLoop --------------------------------------------------------------
@@ -405,6 +421,14 @@ bool RunLoop::isMainThread() {
 
 void RunLoop::post(std::function<void()> fn) {
     impl_->post(std::move(fn));
+}
+
+void RunLoop::postAfter(double delay, std::function<void()> fn) {
+    impl_->scheduleAt(Clock::current()->monotonicSeconds() + std::max(0.0, delay), std::move(fn));
+}
+
+void RunLoop::addDelayedWorkSource(DelayedWorkSource& source) {
+    impl_->addSource(source);
 }
 
 void RunLoop::schedulePerform(Object& target, std::string action, Value argument, double delay, PerformFunction fn) {
@@ -512,7 +536,10 @@ void RunLoop::runFor(double seconds) {
 }
 
 std::size_t RunLoop::discardPendingWork() {
-    return impl_->discard() + DispatchQueue::discardDelayedWork();
+    std::size_t count = impl_->discard();
+    for (auto* source : impl_->sources())
+        count += source->discardDelayedWork();
+    return count;
 }
 
 // ---- work in flight -------------------------------------------------------

@@ -39,7 +39,6 @@
 namespace core {
 
 class Timer;
-class DispatchQueue;
 
 class RunLoop {
 public:
@@ -56,6 +55,9 @@ public:
     // functions posted before it (first in, first out). Safe from any thread:
     // a post from another thread wakes the loop.
     void post(std::function<void()> fn);
+    // Runs `fn` on the main thread `delay` seconds from now (on the clock in
+    // force: a manual clock governs this delay too). Safe from any thread.
+    void postAfter(double delay, std::function<void()> fn);
 
     // The original's performSelector:withObject:afterDelay:. Calls `fn` on
     // the main thread `delay` seconds from now, unless `target` is gone by
@@ -100,6 +102,25 @@ public:
     // tests/support) so that no test sees another's leftovers.
     std::size_t discardPendingWork();
 
+    // Delayed work that is kept outside the run loop but falls due on the
+    // clock's time line (the delayed work of the dispatch queues other than
+    // main). The drivers ask every registered source for its next deadline
+    // when they move a manual clock, and discardPendingWork drops the
+    // sources' work too. The sources know the run loop; the run loop knows
+    // only this interface.
+    class DelayedWorkSource {
+    public:
+        virtual ~DelayedWorkSource() = default;
+        // The earliest deadline of the pending work (monotonic seconds of the
+        // current clock), if there is any.
+        virtual std::optional<double> nextDelayedDeadline() = 0;
+        // Drops every piece of pending work; answers how many there were.
+        virtual std::size_t discardDelayedWork() = 0;
+    };
+    // Registers `source` for the rest of the process: a source must never be
+    // destroyed. Safe from any thread.
+    void addDelayedWorkSource(DelayedWorkSource& source);
+
     // While a PendingWork object lives, the program counts as busy: a manual
     // clock is not moved forward by the drivers. Dispatch queues count their
     // own work; hold one for work that runs elsewhere (a network transfer on
@@ -119,7 +140,6 @@ private:
     ~RunLoop();
 
     friend class Timer;
-    friend class DispatchQueue;
 
     // A scheduled call on the main thread at a point of the clock's
     // monotonic time line. Opaque outside RunLoop.cpp.
@@ -134,7 +154,7 @@ private:
     // The deadline of a scheduled call, moved along when the clock is replaced.
     double deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const;
 
-    // Work of the dispatch queues in flight, for the manual clock.
+    // Work in flight (counted by PendingWork), for the manual clock.
     static void workBegan();
     static void workEnded();
     static bool hasWorkInFlight();
