@@ -17,6 +17,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ThreadChecker.h"
 
 namespace core {
 
@@ -277,6 +278,8 @@ public:
     }
 
     std::atomic<bool> stopRequested{false};
+    // The drivers turn the main thread's loop: main thread only.
+    ThreadChecker drivers{ThreadChecker::mainThread};
 
 private:
     struct Source {
@@ -456,7 +459,7 @@ double RunLoop::deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const {
 }
 
 void RunLoop::run() {
-    CORE_ASSERT(isMainThread(), "RunLoop::run must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     impl_->stopRequested = false;
     while (!impl_->stopRequested) {
         bool busy = hasWorkInFlight();
@@ -477,12 +480,12 @@ void RunLoop::stop() {
 }
 
 bool RunLoop::runOnce() {
-    CORE_ASSERT(isMainThread(), "RunLoop::runOnce must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     return impl_->iterate(0);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
-    CORE_ASSERT(isMainThread(), "RunLoop::runUntil must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     auto end = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                         std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     for (;;) {
@@ -500,7 +503,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
 }
 
 void RunLoop::runFor(double seconds) {
-    CORE_ASSERT(isMainThread(), "RunLoop::runFor must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     seconds = std::max(0.0, seconds);
     auto manual = std::dynamic_pointer_cast<ManualClock>(Clock::current());
     if (!manual) {
