@@ -110,7 +110,7 @@ public:
     // Registers `observer` (held weakly) for changes of `keyPath` of this
     // object. Key paths across to-one relations follow a change of any middle
     // object. The same (observer, key path, context) may be added twice and
-    // is then notified twice, as in the original.
+    // is then notified twice, once per registration.
     void addObserver(Object& observer, std::string_view keyPath, unsigned options = ObservingOptionNone,
                      ObservationContext context = nullptr);
     // Removes the most recent matching registration. With a null context,

@@ -46,7 +46,7 @@ constexpr double kManualRunForBusyLimitSeconds = 60;
 std::atomic<long> gWorkInFlight{0};
 
 // Runs one piece of work of the main thread. An exception that escapes it is
-// a programming error, as an exception escaping a block was in the original.
+// a programming error: nothing on the main thread could handle it.
 void invokeOnMainThread(std::function<void()>& fn) {
     if (!fn)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // core::RunLoop: the main thread's run loop, over the GLib main context of
-// the main thread (g_main_context_default()). Everything that the original
-// did on the main run loop goes through it: work handed back to the main
+// the main thread (g_main_context_default()). Everything that runs on the
+// main thread later goes through it: work handed back to the main
 // thread (post, DispatchQueue::main()), delayed messages to an object
 // (performAfterDelay and its cancellation) and timers (core::Timer). Other
 // GLib sources on the default context (GStreamer bus watches, GIO monitors)
@@ -59,7 +59,7 @@ public:
     // force: a manual clock governs this delay too). Safe from any thread.
     void postAfter(double delay, std::function<void()> fn);
 
-    // The original's performSelector:withObject:afterDelay:. Calls `fn` on
+    // A delayed message to an object. Calls `fn` on
     // the main thread `delay` seconds from now, unless `target` is gone by
     // then (it is held weakly, and must be owned through a core::Ref) or the
     // request was cancelled. `action` names the request for cancellation.
@@ -69,11 +69,10 @@ public:
         requires std::derived_from<T, Object>
     void performAfterDelay(T& target, std::string action, Value argument, double delay, F fn);
 
-    // cancelPreviousPerformRequestsWithTarget: every pending request of `target`.
+    // Cancels every pending request of `target`.
     void cancelPreviousPerformRequests(const Object& target);
-    // cancelPreviousPerformRequestsWithTarget:selector:object: the pending
-    // requests of `target` with this action and an argument equal to
-    // `argument` (Value::isEqual; nil matches nil only).
+    // Cancels the pending requests of `target` with this action and an
+    // argument equal to `argument` (Value::isEqual; nil matches nil only).
     void cancelPreviousPerformRequests(const Object& target, std::string_view action, const Value& argument);
 
     // ---- drivers (main thread only) ----------------------------------------
