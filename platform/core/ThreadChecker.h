@@ -9,7 +9,7 @@
 //       ...
 //       core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 //   };
-//   void KRClient::fetchRadios(...) {
+//   void KRClient::listRadios(Completion completion) {
 //       CORE_CHECK_THREAD(threadChecker_);
 //       ...
 //   }
