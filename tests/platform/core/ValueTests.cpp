@@ -211,7 +211,7 @@ TEST(Value, LargeCollectionsCanBeReadFromManyThreadsAtOnce) {
     Value copy = shared;
     copy.mutableDictionary().set(Value("key5"), Value());
     EXPECT_EQ(copy["key150"], Value(150)) << "the copy's index follows its removal";
-    EXPECT_EQ(shared["key5"], Value(5)) << "the original keeps its entry";
+    EXPECT_EQ(shared["key5"], Value(5)) << "the copied dictionary keeps its entry";
 }
 
 }  // namespace
