@@ -1,0 +1,26 @@
+#pragma once
+// The news services' resource bundle: the folder "BrivoServicesResources.bundle"
+// of the main bundle, which holds the news services' images and their
+// "Localizable" string table.
+//
+//   std::optional<std::string> name = BCLocalizedString("Mon Flux");
+//
+// A key missing from the table gives the key itself; no bundle at all gives
+// none, so a caller can tell a missing bundle from a missing text.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Bundle.h"
+
+// brivoServicesBundle: made once and kept; null when the main bundle lacks it.
+std::shared_ptr<core::Bundle> brivoServicesBundle();
+
+// bundleNamed:inBundle: the bundle "<name>.bundle" inside `bundle`, or null.
+std::shared_ptr<core::Bundle> bundleNamed(std::string_view name, const std::shared_ptr<core::Bundle>& bundle);
+
+// The text of `key` in the bundle's "Localizable" table (the key itself when
+// the table lacks it); none when the bundle is missing.
+std::optional<std::string> BCLocalizedString(std::string_view key);
