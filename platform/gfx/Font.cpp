@@ -31,7 +31,7 @@ const std::map<std::string, Face, std::less<>>& knownFaces() {
         {"PTSans-Narrow", {"PT Sans Narrow", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}},
         {"PTSans-NarrowBold", {"PT Sans Narrow", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL}},
         {"Gotham-Light", {"Gotham", PANGO_WEIGHT_LIGHT, PANGO_STYLE_NORMAL}},
-        {"Gotham-Book", {"Gotham", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}},
+        {"Gotham-Book", {"Gotham", PANGO_WEIGHT_BOOK, PANGO_STYLE_NORMAL}},  // a little lighter than regular
         {"Gotham-Medium", {"Gotham", PANGO_WEIGHT_MEDIUM, PANGO_STYLE_NORMAL}},
         {"Gotham-Bold", {"Gotham", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL}},
         {Font::SystemFontName, {SystemFamily, PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}},
