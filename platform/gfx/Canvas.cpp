@@ -97,34 +97,45 @@ struct Matrix3 {
     }
 };
 
-// Bilinear sample of premultiplied pixels at (u, v) in pixel units (pixel
-// centres at half-integers); taps outside the picture are transparent, so
-// its edges come out smooth.
-inline std::uint32_t sample(const std::uint32_t* pixels, int width, int height, double u, double v) {
-    double fx = u - 0.5;
-    double fy = v - 0.5;
-    int x0 = static_cast<int>(std::floor(fx));
-    int y0 = static_cast<int>(std::floor(fy));
-    int wx = static_cast<int>((fx - x0) * 256);
-    int wy = static_cast<int>((fy - y0) * 256);
-    auto at = [&](int x, int y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            return 0;
-        }
-        return pixels[std::size_t(y) * width + x];
-    };
-    std::uint32_t p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        int c00 = (p00 >> shift) & 0xff, c10 = (p10 >> shift) & 0xff;
-        int c01 = (p01 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
-        int top = c00 * (256 - wx) + c10 * wx;
-        int bottom = c01 * (256 - wx) + c11 * wx;
-        int c = (top * (256 - wy) + bottom * wy + (1 << 15)) >> 16;
-        out |= std::uint32_t(std::min(c, 255)) << shift;
-    }
-    return out;
+// Linear mix of two premultiplied pixels, `t` from 0 to 256: two channels
+// at a time in the 0x00ff00ff lanes.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+    std::uint32_t s = 256 - t;
+    std::uint32_t rb = (((a & 0x00ff00ffu) * s + (b & 0x00ff00ffu) * t) >> 8) & 0x00ff00ffu;
+    std::uint32_t ag = (((a >> 8) & 0x00ff00ffu) * s + ((b >> 8) & 0x00ff00ffu) * t) & 0xff00ff00u;
+    return rb | ag;
 }
+
+// Bilinear sample of premultiplied pixels at (u, v), given in 16.16 fixed
+// point pixel units (pixel centres at half-integers); taps outside the
+// picture are transparent, so its edges come out smooth.
+inline std::uint32_t sample(const std::uint32_t* pixels, int width, int height, std::int32_t u, std::int32_t v) {
+    std::int32_t fx = u - 0x8000;
+    std::int32_t fy = v - 0x8000;
+    int x0 = fx >> 16;  // an arithmetic shift: floor, also below zero
+    int y0 = fy >> 16;
+    auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xff);
+    auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xff);
+    std::uint32_t p00, p10, p01, p11;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+        const std::uint32_t* row = pixels + std::size_t(y0) * width + x0;
+        p00 = row[0];
+        p10 = row[1];
+        p01 = row[width];
+        p11 = row[width + 1];
+    } else {
+        auto at = [&](int x, int y) -> std::uint32_t {
+            return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[std::size_t(y) * width + x];
+        };
+        p00 = at(x0, y0);
+        p10 = at(x0 + 1, y0);
+        p01 = at(x0, y0 + 1);
+        p11 = at(x0 + 1, y0 + 1);
+    }
+    return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
+}
+
+inline std::int32_t toFixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); }
 
 }  // namespace
 
@@ -296,12 +307,14 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     cairo_user_to_device(cr, &clipX1, &clipY1);
     double x0 = std::min(clipX0, clipX1), x1 = std::max(clipX0, clipX1);
     double y0 = std::min(clipY0, clipY1), y1 = std::max(clipY0, clipY1);
+    // The projected corners, in order around the picture.
+    Point quad[4];
+    bool allInFront = true;
     {
         double corners[4][2] = {{0, 0},
                                 {double(image.pixelWidth()), 0},
-                                {0, double(image.pixelHeight())},
-                                {double(image.pixelWidth()), double(image.pixelHeight())}};
-        bool allInFront = true;
+                                {double(image.pixelWidth()), double(image.pixelHeight())},
+                                {0, double(image.pixelHeight())}};
         double bx0 = 1e300, by0 = 1e300, bx1 = -1e300, by1 = -1e300;
         for (auto& c : corners) {
             double X = c[0] * forward.m[0][0] + c[1] * forward.m[1][0] + forward.m[2][0];
@@ -311,16 +324,18 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
                 allInFront = false;
                 break;
             }
+            quad[&c - corners] = Point{X / W, Y / W};
             bx0 = std::min(bx0, X / W);
             bx1 = std::max(bx1, X / W);
             by0 = std::min(by0, Y / W);
             by1 = std::max(by1, Y / W);
         }
         if (allInFront) {
-            x0 = std::max(x0, bx0);
-            x1 = std::min(x1, bx1);
-            y0 = std::max(y0, by0);
-            y1 = std::min(y1, by1);
+            // A pixel more on each side for the smooth edges.
+            x0 = std::max(x0, bx0 - 1);
+            x1 = std::min(x1, bx1 + 1);
+            y0 = std::max(y0, by0 - 1);
+            y1 = std::min(y1, by1 + 1);
         }
     }
     // The target may be a group whose device space starts elsewhere, but the
@@ -346,24 +361,77 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     const auto& rp = toRectProjection.m;
     for (int y = 0; y < height; ++y) {
         double Y = py0 + y + 0.5;
-        double X = px0 + 0.5;
-        // Along a row the homogeneous source coordinates change linearly.
-        double u = X * b[0][0] + Y * b[1][0] + b[2][0];
-        double v = X * b[0][1] + Y * b[1][1] + b[2][1];
-        double w = X * b[0][2] + Y * b[1][2] + b[2][2];
         std::uint32_t* row = out + std::size_t(y) * outStride;
-        for (int x = 0; x < width; ++x, u += b[0][0], v += b[0][1], w += b[0][2]) {
-            if (w == 0) {
-                row[x] = 0;
+        std::memset(row, 0, std::size_t(width) * 4);
+        // The part of the row the projected picture covers (a convex
+        // quadrilateral when every corner is in front), widened by a pixel
+        // for the smooth edges.
+        int first = 0, last = width;
+        if (allInFront) {
+            double left = 1e300, right = -1e300;
+            // The x extent of the quadrilateral's edges within the band of
+            // rows around this one: the extremes of a convex shape in a band
+            // lie on its edges.
+            double bandTop = Y - 1.5, bandBottom = Y + 1.5;
+            for (int e = 0; e < 4; ++e) {
+                Point p = quad[e], q = quad[(e + 1) % 4];
+                if (std::max(p.y, q.y) < bandTop || std::min(p.y, q.y) > bandBottom) {
+                    continue;
+                }
+                double t0 = 0, t1 = 1;
+                if (p.y != q.y) {
+                    t0 = std::clamp((bandTop - p.y) / (q.y - p.y), 0.0, 1.0);
+                    t1 = std::clamp((bandBottom - p.y) / (q.y - p.y), 0.0, 1.0);
+                }
+                double xa = p.x + t0 * (q.x - p.x), xb = p.x + t1 * (q.x - p.x);
+                left = std::min({left, xa, xb});
+                right = std::max({right, xa, xb});
+            }
+            if (left > right) {
                 continue;
             }
-            double su = u / w, sv = v / w;
-            if (su < -1 || sv < -1 || su > iw + 1 || sv > ih + 1 ||
-                su * rp[0][2] + sv * rp[1][2] + rp[2][2] <= 0) {
-                row[x] = 0;
+            first = std::max(0, static_cast<int>(std::floor(left)) - 2 - px0);
+            last = std::min(width, static_cast<int>(std::ceil(right)) + 2 - px0);
+        }
+        // The exact source point every `Span` pixels, straight lines in
+        // between: within a short span the perspective's curvature is far
+        // below a pixel, and the division per pixel is saved.
+        constexpr int Span = 16;
+        auto sourceAt = [&](int x, double& su, double& sv) {
+            double X = px0 + x + 0.5;
+            double u = X * b[0][0] + Y * b[1][0] + b[2][0];
+            double v = X * b[0][1] + Y * b[1][1] + b[2][1];
+            double w = X * b[0][2] + Y * b[1][2] + b[2][2];
+            if (w == 0 || (!allInFront && (u / w) * rp[0][2] + (v / w) * rp[1][2] + rp[2][2] <= 0)) {
+                return false;
+            }
+            su = std::clamp(u / w, -4.0, iw + 4.0);
+            sv = std::clamp(v / w, -4.0, ih + 4.0);
+            return true;
+        };
+        const std::int32_t lowLimit = -0x10000, highU = (iw + 1) * 0x10000, highV = (ih + 1) * 0x10000;
+        for (int start = first; start < last; start += Span) {
+            int end = std::min(start + Span, last);
+            double su0, sv0, su1, sv1;
+            bool startOK = sourceAt(start, su0, sv0);
+            bool endOK = sourceAt(end, su1, sv1);
+            if (!startOK || !endOK) {
+                // Near the horizon: exact points, one by one.
+                for (int x = start; x < end; ++x) {
+                    double su, sv;
+                    if (sourceAt(x, su, sv) && su > -1 && sv > -1 && su < iw + 1 && sv < ih + 1) {
+                        row[x] = sample(pixels, iw, ih, toFixed(su), toFixed(sv));
+                    }
+                }
                 continue;
             }
-            row[x] = sample(pixels, iw, ih, su, sv);
+            std::int32_t u = toFixed(su0), v = toFixed(sv0);
+            std::int32_t du = (toFixed(su1) - u) / (end - start), dv = (toFixed(sv1) - v) / (end - start);
+            for (int x = start; x < end; ++x, u += du, v += dv) {
+                if (u > lowLimit && v > lowLimit && u < highU && v < highV) {
+                    row[x] = sample(pixels, iw, ih, u, v);
+                }
+            }
         }
     }
     cairo_surface_mark_dirty(tile);
