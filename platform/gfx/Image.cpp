@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -159,12 +161,29 @@ Color Image::pixelColor(int x, int y) const {
     return {((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a, (p & 0xff) / 255.0 / a, a};
 }
 
-ImagePtr Image::blurred(double radius) const {
-    std::vector<std::uint32_t> copy = pixels_;
-    if (radius > 0) {
-        blur::blurARGB(copy.data(), width_, height_, radius * scale_);
+ImagePtr Image::blurred(double radius, BlurEdges edges) const {
+    if (!(radius > 0)) {
+        return fromPixels(width_, height_, scale_, pixels_);
     }
-    return fromPixels(width_, height_, scale_, std::move(copy));
+    if (edges == BlurEdges::Repeat) {
+        std::vector<std::uint32_t> copy = pixels_;
+        blur::blurARGB(copy.data(), width_, height_, radius);
+        return fromPixels(width_, height_, scale_, std::move(copy));
+    }
+    // A transparent margin wider than the kernel reaches, blurred with the
+    // rest and then cut away.
+    int pad = static_cast<int>(std::ceil(radius * 3)) + 2;
+    int w = width_ + 2 * pad, h = height_ + 2 * pad;
+    std::vector<std::uint32_t> padded(std::size_t(w) * h, 0);
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(&pixels_[std::size_t(y) * width_], width_, &padded[std::size_t(y + pad) * w + pad]);
+    }
+    blur::blurARGB(padded.data(), w, h, radius);
+    std::vector<std::uint32_t> out(pixels_.size());
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(&padded[std::size_t(y + pad) * w + pad], width_, &out[std::size_t(y) * width_]);
+    }
+    return fromPixels(width_, height_, scale_, std::move(out));
 }
 
 ImagePtr Image::monochrome() const {

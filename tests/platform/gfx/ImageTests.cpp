@@ -222,49 +222,42 @@ TEST(ImageTest, TheTransparentImageIsOneClearPixel) {
     EXPECT_EQ(image->pixelColor(0, 0), Color::clear());
 }
 
-TEST(ImageTest, BlurSpreadsALineAndKeepsOpaqueEdges) {
+TEST(ImageTest, BlurSpreadsALineAndKeepsTheLight) {
     // Black with one white column in the middle.
     std::vector<std::uint32_t> pixels(41 * 9, argb(255, 0, 0, 0));
     for (int y = 0; y < 9; ++y) {
         pixels[y * 41 + 20] = argb(255, 255, 255, 255);
     }
-    ImagePtr image = Image::fromPixels(41, 9, 1, pixels);
-    ImagePtr blurred = image->blurred(3);
+    ImagePtr image = Image::fromPixels(41, 9, 2, pixels);
+    ImagePtr blurred = image->blurred(3, Image::BlurEdges::Repeat);
+    EXPECT_EQ(blurred->scale(), 2);
     double centre = blurred->pixelColor(20, 4).red;
     double near = blurred->pixelColor(23, 4).red;
     double far = blurred->pixelColor(32, 4).red;
-    EXPECT_LT(centre, 0.3);
+    // A Gaussian of 3 pixels has 0.13 of its weight at its centre.
+    EXPECT_NEAR(centre, 0.13, 0.03);
     EXPECT_GT(centre, near);
     EXPECT_GT(near, 0.02);
     EXPECT_LT(far, 0.01);
-    // Symmetric, and the edges stay opaque.
     EXPECT_NEAR(blurred->pixelColor(17, 4).red, near, 0.01);
-    EXPECT_EQ(blurred->pixelColor(0, 0).alpha, 1);
-    // The light is kept (the column's total brightness spreads, not fades).
     double sum = 0;
     for (int x = 0; x < 41; ++x) {
         sum += blurred->pixelColor(x, 4).red;
     }
     EXPECT_NEAR(sum, 1.0, 0.1);
-    // The radius is in points: at scale 2 the same picture blurs less.
-    ImagePtr doubled = Image::fromPixels(41, 9, 2, pixels)->blurred(1.5);
-    EXPECT_NEAR(doubled->pixelColor(20, 4).red, centre, 0.02);
     EXPECT_EQ(image->blurred(0)->pixelColor(20, 4).red, 1);
 }
 
-TEST(ImageTest, BlurSpreadsAlphaOfAShapeOnTransparency) {
-    std::vector<std::uint32_t> pixels(30 * 30, 0);
-    for (int y = 10; y < 20; ++y) {
-        for (int x = 10; x < 20; ++x) {
-            pixels[y * 30 + x] = argb(255, 255, 0, 0);
-        }
-    }
-    ImagePtr blurred = Image::fromPixels(30, 30, 1, pixels)->blurred(2);
-    EXPECT_GT(blurred->pixelColor(8, 15).alpha, 0.05);
-    EXPECT_LT(blurred->pixelColor(8, 15).alpha, 0.6);
-    // Premultiplied channels stay valid: the colour is still pure red.
-    expectColor(blurred->pixelColor(8, 15).withAlpha(1), Color{1, 0, 0, 1}, 0.02);
-    EXPECT_EQ(blurred->pixelColor(0, 0).alpha, 0);
+TEST(ImageTest, BlurEdgesFadeOrRepeat) {
+    ImagePtr opaque = Image::fromPixels(30, 30, 1, std::vector<std::uint32_t>(900, argb(255, 0, 0, 255)));
+    // Beyond the edges transparency blurs in: the corner is half see-through.
+    Color faded = opaque->blurred(4)->pixelColor(0, 15);
+    EXPECT_GT(faded.alpha, 0.3);
+    EXPECT_LT(faded.alpha, 0.7);
+    // Premultiplied channels stay valid: the colour is still pure blue.
+    expectColor(faded.withAlpha(1), Color{0, 0, 1, 1}, 0.02);
+    EXPECT_NEAR(opaque->blurred(4)->pixelColor(15, 15).alpha, 1, 0.01);
+    EXPECT_EQ(opaque->blurred(4, Image::BlurEdges::Repeat)->pixelColor(0, 15), (Color{0, 0, 1, 1}));
 }
 
 TEST(ImageTest, MonochromeUsesLuminanceAndKeepsAlpha) {
