@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "libs/environments/HSEnvironment.h"
+#include "news/services/BCColors.h"
 #include "news/services/BCMediaURL.h"
 #include "news/services/BCModelSupport.h"
 #include "news/services/BCResources.h"
@@ -156,6 +157,11 @@ bool BCInstance::hasCssURL() {
 std::optional<core::URL> BCInstance::cssURL() {
     if (!cssURL_ && hasCssURL()) cssURL_ = bcmodel::urlOfText(cssURLString());
     return cssURL_;
+}
+
+std::optional<gfx::Color> BCInstance::systemAmbientColor() const {
+    if (auto color = colorFromRGBString(ambientColor())) return color;
+    return bc_brivoAppColor();
 }
 
 std::string BCInstance::description() const { return "BCInstance " + name(); }

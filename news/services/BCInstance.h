@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/URL.h"
+#include "platform/gfx/Color.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/SortDescriptor.h"
@@ -63,6 +64,10 @@ public:
     bool hasCssURL();
     std::optional<core::URL> cssURL();
     void setCssURL(std::optional<core::URL> url) { cssURL_ = std::move(url); }
+
+    // The site's colour: ambientColor when it names one, else the
+    // application's colour (bc_brivoAppColor); none when neither does.
+    std::optional<gfx::Color> systemAmbientColor() const;
 
     // "BCInstance <name>".
     std::string description() const override;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/core/Bundle.h"
+#include "platform/gfx/Image.h"
 
 // brivoServicesBundle: made once and kept; null when the main bundle lacks it.
 std::shared_ptr<core::Bundle> brivoServicesBundle();
@@ -24,3 +25,8 @@ std::shared_ptr<core::Bundle> bundleNamed(std::string_view name, const std::shar
 // The text of `key` in the bundle's "Localizable" table (the key itself when
 // the table lacks it); none when the bundle is missing.
 std::optional<std::string> BCLocalizedString(std::string_view key);
+
+// imageNamed: the image of the file `name` (with its extension) in `bundle`,
+// through one process-wide cache keyed by the bundle and the name; null (and
+// nothing cached) when the bundle lacks the file or it holds no image.
+gfx::ImagePtr imageNamed(const std::shared_ptr<core::Bundle>& bundle, std::string_view name);
