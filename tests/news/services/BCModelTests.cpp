@@ -120,6 +120,13 @@ TEST_F(NewsModel, DerivedValuesTellTheirObservers) {
     user->setValueForKey(core::Value("lea"), "login");
     EXPECT_EQ(observer->keys, (std::vector<std::string>{"nameDescription"}));
     user->removeObserver(*observer, "nameDescription");
+
+    auto instance = insert<BCInstance>("Instance", {{"identifier", 1}});
+    observer->keys.clear();
+    instance->addObserver(*observer, "systemAmbientColor");
+    instance->setValueForKey(core::Value("#27327e"), "ambientColor");
+    EXPECT_EQ(observer->keys, (std::vector<std::string>{"systemAmbientColor"}));
+    instance->removeObserver(*observer, "systemAmbientColor");
 }
 
 TEST_F(NewsModel, TheActiveThemaIsTheFirstByOrderThenName) {
