@@ -7,7 +7,7 @@
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRPodcast.h"
 
-CORE_DEFINE_CLASS(KRPodcastPlayerController, core::Object,
+CORE_DEFINE_CLASS(KRPodcastPlayerController, KRPlayerController,
                   [](core::ClassBuilder<KRPodcastPlayerController>& c) {
                       c.noFactory();
                       c.property("podcast", &KRPodcastPlayerController::podcast,
@@ -16,7 +16,6 @@ CORE_DEFINE_CLASS(KRPodcastPlayerController, core::Object,
                           return core::Value(static_cast<std::int64_t>(
                               static_cast<const KRPodcastPlayerController&>(o).state()));
                       });
-                      c.property("listenToAudioController", &KRPodcastPlayerController::listenToAudioController);
                   })
 
 const core::Ref<KRPodcastPlayerController>& KRPodcastPlayerController::sharedInstance() {
@@ -27,15 +26,9 @@ const core::Ref<KRPodcastPlayerController>& KRPodcastPlayerController::sharedIns
 }
 
 KRPodcastPlayerController::KRPodcastPlayerController(core::Ref<KRAudioController> audioController)
-    : audioController_(std::move(audioController)) {}
-
-KRPodcastPlayerController::~KRPodcastPlayerController() {
-    // Stop listening first, so that the stop below reaches no handler of an
-    // object that is going away.
-    setListenToAudioController(false);
-    if (state_ != KRPodcastPlayerStateStopped)
-        audioController_->stop();
-}
+    : KRPlayerController(std::move(audioController),
+                         {KRPodcastPlayerStatePreparing, KRPodcastPlayerStatePrepared, KRPodcastPlayerStatePlaying,
+                          KRPodcastPlayerStatePaused, KRPodcastPlayerStateStopped, KRPodcastPlayerStateFailed}) {}
 
 void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
     if (podcast == podcast_)
@@ -53,7 +46,7 @@ void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
 }
 
 void KRPodcastPlayerController::play() {
-    switch (state_) {
+    switch (state()) {
     case KRPodcastPlayerStateStopped:
     case KRPodcastPlayerStateFailed:
         _prepare();
@@ -70,7 +63,7 @@ void KRPodcastPlayerController::play() {
 }
 
 void KRPodcastPlayerController::pause() {
-    if (state_ != KRPodcastPlayerStatePlaying) {
+    if (state() != KRPodcastPlayerStatePlaying) {
         CORE_LOG("cannot pause if player is not playing");
         return;
     }
@@ -78,15 +71,15 @@ void KRPodcastPlayerController::pause() {
 }
 
 void KRPodcastPlayerController::stop() {
-    if (state_ != KRPodcastPlayerStateStopped) {
-        audioController_->stop();
+    if (state() != KRPodcastPlayerStateStopped) {
+        letGoOfAudio();
         setState(KRPodcastPlayerStateStopped);
     }
     setListenToAudioController(false);
 }
 
 void KRPodcastPlayerController::tooglePlayPause() {
-    if (state_ == KRPodcastPlayerStatePlaying)
+    if (state() == KRPodcastPlayerStatePlaying)
         pause();
     else
         play();
@@ -100,14 +93,10 @@ void KRPodcastPlayerController::_prepare() {
         // Without a file there is nothing that could ever become ready: say
         // so at once rather than wait in the preparing state for ever.
         CORE_LOG("no audio file for the podcast %@", core::Value(podcast_->name()));
-        setListenToAudioController(false);
-        setState(KRPodcastPlayerStateFailed);
+        failWithoutAudio();
         return;
     }
-    setListenToAudioController(true);
-    preparingAudio_ = true;
-    audioController_->prepareAudioWithURL(*url);
-    preparingAudio_ = false;
+    prepareAudio(*url);
 }
 
 void KRPodcastPlayerController::_notifyUpdatePodcast() {
@@ -116,73 +105,4 @@ void KRPodcastPlayerController::_notifyUpdatePodcast() {
         userInfo.set("podcast", core::Value(podcast_));
     core::NotificationCenter::defaultCenter().post(KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr,
                                                    std::move(userInfo));
-}
-
-void KRPodcastPlayerController::setListenToAudioController(bool listen) {
-    if (listen == listening_)
-        return;
-    listening_ = listen;
-    auto& center = core::NotificationCenter::defaultCenter();
-    if (!listen) {
-        for (auto& token : tokens_) {
-            center.removeObserver(token);
-            token = {};
-        }
-        return;
-    }
-    using Handler = void (KRPodcastPlayerController::*)(const core::Notification&);
-    const std::pair<const char*, Handler> handlers[] = {
-        {KRAudioControllerWillPrepareNotificationName, &KRPodcastPlayerController::audioControllerWillPrepare},
-        {KRAudioControllerDidPrepareNotificationName, &KRPodcastPlayerController::audioControllerDidPrepare},
-        {KRAudioControllerDidStartNotificationName, &KRPodcastPlayerController::audioControllerDidStart},
-        {KRAudioControllerDidStopNotificationName, &KRPodcastPlayerController::audioControllerDidStop},
-        {KRAudioControllerDidPauseNotificationName, &KRPodcastPlayerController::audioControllerDidPause},
-        {KRAudioControllerDidFailNotificationName, &KRPodcastPlayerController::audioControllerDidFail},
-    };
-    for (std::size_t i = 0; i < std::size(handlers); ++i) {
-        Handler handler = handlers[i].second;
-        tokens_[i] = center.addObserver(handlers[i].first, audioController_.get(),
-                                        [this, handler](const core::Notification& n) { (this->*handler)(n); });
-    }
-}
-
-void KRPodcastPlayerController::audioControllerWillPrepare(const core::Notification&) {
-    if (!preparingAudio_) {
-        // Another client (the radio) takes the audio: this episode is over,
-        // and what the audio controller says from now on is not about it.
-        setListenToAudioController(false);
-        setState(KRPodcastPlayerStateStopped);
-        return;
-    }
-    setState(KRPodcastPlayerStatePreparing);
-}
-
-void KRPodcastPlayerController::audioControllerDidPrepare(const core::Notification&) {
-    if (state_ != KRPodcastPlayerStatePreparing)
-        return;
-    setState(KRPodcastPlayerStatePrepared);
-    play();
-}
-
-void KRPodcastPlayerController::audioControllerDidStart(const core::Notification&) {
-    setState(KRPodcastPlayerStatePlaying);
-}
-
-void KRPodcastPlayerController::audioControllerDidStop(const core::Notification&) {
-    // While preparing, the stop is that of the player being replaced (the
-    // radio's stream, say), not of this episode.
-    if (state_ == KRPodcastPlayerStatePreparing)
-        return;
-    // The episode has ended or was stopped: the audio is no longer this
-    // controller's until it prepares again.
-    setState(KRPodcastPlayerStateStopped);
-    setListenToAudioController(false);
-}
-
-void KRPodcastPlayerController::audioControllerDidPause(const core::Notification&) {
-    setState(KRPodcastPlayerStatePaused);
-}
-
-void KRPodcastPlayerController::audioControllerDidFail(const core::Notification&) {
-    setState(KRPodcastPlayerStateFailed);
 }

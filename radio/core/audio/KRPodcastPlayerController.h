@@ -14,15 +14,15 @@
 // controller and clears its podcast before it starts a radio.
 //
 // The controller follows the audio controller only while the audio is its
-// own: from its own preparation until the episode stops, fails over to
-// nothing, or another client prepares the audio. So a radio chosen after an
-// episode has played never drives this controller. Main thread only.
+// own (KRPlayerController's listening state machine): from its own
+// preparation until the episode stops, or another client prepares the audio.
+// So a radio chosen after an episode has played never drives this
+// controller. Main thread only.
 
 #include <cstdint>
 
 #include "platform/core/Class.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
+#include "radio/core/audio/KRPlayerController.h"
 
 class KRAudioController;
 class KRPodcast;
@@ -41,7 +41,7 @@ enum KRPodcastPlayerState : std::int64_t {
 inline constexpr const char* KRPodcastPlayerControllerUpdatePodcastNotificationName =
     "diz.tenvora.kestrelradio.KRPodcastPlayerControllerUpdatePodcastNotificationName";
 
-class KRPodcastPlayerController : public core::Object {
+class KRPodcastPlayerController : public KRPlayerController {
     CORE_OBJECT(KRPodcastPlayerController)
 public:
     // The one instance of the application, over the shared audio controller,
@@ -51,7 +51,6 @@ public:
     // Public so that tests can make controllers over audio controllers of
     // their own; the application uses sharedInstance() only.
     explicit KRPodcastPlayerController(core::Ref<KRAudioController> audioController);
-    ~KRPodcastPlayerController() override;
 
     const core::Ref<KRPodcast>& podcast() const noexcept { return podcast_; }
     // A podcast other than the current one: stops, then prepares the new one
@@ -59,43 +58,24 @@ public:
     void setPodcast(core::Ref<KRPodcast> podcast);
 
     // Observable.
-    KRPodcastPlayerState state() const noexcept { return state_; }
-    // Whether the controller follows the audio controller's notifications.
-    bool listenToAudioController() const noexcept { return listening_; }
+    KRPodcastPlayerState state() const noexcept { return static_cast<KRPodcastPlayerState>(stateValue()); }
 
     // From stopped or failed: prepares the episode again (from its start).
     // Prepared or paused: plays. Otherwise only logs.
     void play();
     // Only while playing; otherwise only logs.
     void pause();
-    // Stops the audio (unless stopped already) and stops following it.
+    // Stops the audio (unless stopped already), letting go of its player in
+    // every state, and stops following it.
     void stop();
     // The lock screen's toggle: pause while playing, else play.
     void tooglePlayPause();
 
-    // The audio controller's notifications, while listening.
-    void audioControllerWillPrepare(const core::Notification& notification);
-    void audioControllerDidPrepare(const core::Notification& notification);
-    void audioControllerDidStart(const core::Notification& notification);
-    void audioControllerDidStop(const core::Notification& notification);
-    void audioControllerDidPause(const core::Notification& notification);
-    void audioControllerDidFail(const core::Notification& notification);
-
 private:
-    void setState(KRPodcastPlayerState state) { setProperty("state", state_, state); }
-    void setListenToAudioController(bool listen);
     // Listens to the audio controller and asks it to prepare the podcast's
     // file; a podcast without a usable URL fails at once.
     void _prepare();
     void _notifyUpdatePodcast();
 
-    core::Ref<KRAudioController> audioController_;
     core::Ref<KRPodcast> podcast_;
-    KRPodcastPlayerState state_ = KRPodcastPlayerStatePreparing;
-    bool listening_ = false;
-    // True while this controller itself asks the audio controller to
-    // prepare: a will-prepare heard at any other time is another client
-    // taking the audio.
-    bool preparingAudio_ = false;
-    core::NotificationCenter::Token tokens_[6];
 };

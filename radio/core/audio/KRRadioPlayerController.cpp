@@ -15,7 +15,7 @@
 #include "radio/core/service/KRSyncCoordinator.h"
 #include "radio/core/model/KRTrack.h"
 
-CORE_DEFINE_CLASS(KRRadioPlayerController, core::Object, [](core::ClassBuilder<KRRadioPlayerController>& c) {
+CORE_DEFINE_CLASS(KRRadioPlayerController, KRPlayerController, [](core::ClassBuilder<KRRadioPlayerController>& c) {
     c.noFactory();
     c.property("radio", &KRRadioPlayerController::radio, &KRRadioPlayerController::setRadio);
     c.property("state", "NSInteger", [](const core::Object& o) {
@@ -23,7 +23,6 @@ CORE_DEFINE_CLASS(KRRadioPlayerController, core::Object, [](core::ClassBuilder<K
     });
     c.property("tracking", &KRRadioPlayerController::tracking, &KRRadioPlayerController::setTracking);
     c.property("backgrounded", &KRRadioPlayerController::backgrounded);
-    c.property("listenToAudioController", &KRRadioPlayerController::listenToAudioController);
 })
 
 namespace {
@@ -42,7 +41,10 @@ const core::Ref<KRRadioPlayerController>& KRRadioPlayerController::sharedInstanc
 
 KRRadioPlayerController::KRRadioPlayerController(core::Ref<KRAudioController> audioController,
                                                  core::Ref<KRPodcastPlayerController> podcastPlayerController)
-    : audioController_(std::move(audioController)), podcastPlayerController_(std::move(podcastPlayerController)) {
+    : KRPlayerController(std::move(audioController),
+                         {KRRadioPlayerStatePreparing, KRRadioPlayerStatePrepared, KRRadioPlayerStatePlaying,
+                          KRRadioPlayerStateStopped, KRRadioPlayerStateStopped, KRRadioPlayerStateFailed}),
+      podcastPlayerController_(std::move(podcastPlayerController)) {
     auto& center = core::NotificationCenter::defaultCenter();
     backgroundToken_ = center.addObserver(KRApplicationDidEnterBackgroundNotification, nullptr,
                                           [this](const core::Notification& n) { didEnterBackground(n); });
@@ -54,12 +56,8 @@ KRRadioPlayerController::~KRRadioPlayerController() {
     auto& center = core::NotificationCenter::defaultCenter();
     center.removeObserver(backgroundToken_);
     center.removeObserver(foregroundToken_);
-    // Stop listening first, so that the stop below reaches no handler of an
-    // object that is going away. A pending read needs no cancelling: the run
-    // loop skips the requests of a target that is gone.
-    setListenToAudioController(false);
-    if (state_ != KRRadioPlayerStateStopped)
-        audioController_->stop();
+    // The base stops listening and stops the audio. A pending read needs no
+    // cancelling: the run loop skips the requests of a target that is gone.
 }
 
 void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
@@ -97,7 +95,7 @@ const core::Ref<KRCurrentTrackRemoteObjectController>& KRRadioPlayerController::
 }
 
 void KRRadioPlayerController::tooglePlayStop() {
-    switch (state_) {
+    switch (state()) {
     case KRRadioPlayerStateStopped:
         podcastPlayerController_->stop();
         podcastPlayerController_->setPodcast(nullptr);
@@ -117,7 +115,7 @@ void KRRadioPlayerController::tooglePlayStop() {
 }
 
 void KRRadioPlayerController::play() {
-    switch (state_) {
+    switch (state()) {
     case KRRadioPlayerStateStopped:
     case KRRadioPlayerStateFailed:
         _prepare();
@@ -133,17 +131,9 @@ void KRRadioPlayerController::play() {
 }
 
 void KRRadioPlayerController::stop() {
-    if (state_ == KRRadioPlayerStateStopped)
+    if (state() == KRRadioPlayerStateStopped)
         return;
-    if (listening_) {
-        // The audio is the radio's: let go of its player whatever its state.
-        // The audio controller's stop drops a playing or paused player only,
-        // and one still preparing (or failed) would keep the stream's
-        // connection open until the next preparation.
-        audioController_->setAvPlayer(nullptr);
-    } else {
-        audioController_->stop();
-    }
+    letGoOfAudio();
     setState(KRRadioPlayerStateStopped);
     setListenToAudioController(false);
     // Nobody sees the track of a stopped radio in the background: stop
@@ -170,13 +160,9 @@ void KRRadioPlayerController::_prepare() {
         // Without a stream nothing could ever become ready: say so at once
         // rather than wait in the preparing state for ever.
         CORE_LOG("no stream for the radio %@", core::Value(radio_->title()));
-        setListenToAudioController(false);
-        setState(KRRadioPlayerStateFailed);
+        failWithoutAudio();
     } else {
-        setListenToAudioController(true);
-        preparingAudio_ = true;
-        audioController_->prepareAudioWithURL(*url);
-        preparingAudio_ = false;
+        prepareAudio(*url);
     }
     // The track on air is worth following even when the stream fails.
     setTracking(true);
@@ -228,75 +214,9 @@ void KRRadioPlayerController::_scheduleNextTrackUpdate() {
                               [](KRRadioPlayerController& self) { self._remoteUpdateCurrentTrack(); });
 }
 
-void KRRadioPlayerController::setListenToAudioController(bool listen) {
-    if (listen == listening_)
-        return;
-    listening_ = listen;
-    auto& center = core::NotificationCenter::defaultCenter();
-    if (!listen) {
-        for (auto& token : audioTokens_) {
-            center.removeObserver(token);
-            token = {};
-        }
-        return;
-    }
-    using Handler = void (KRRadioPlayerController::*)(const core::Notification&);
-    const std::pair<const char*, Handler> handlers[] = {
-        {KRAudioControllerWillPrepareNotificationName, &KRRadioPlayerController::audioControllerWillPrepare},
-        {KRAudioControllerDidPrepareNotificationName, &KRRadioPlayerController::audioControllerDidPrepare},
-        {KRAudioControllerDidStartNotificationName, &KRRadioPlayerController::audioControllerDidStart},
-        {KRAudioControllerDidStopNotificationName, &KRRadioPlayerController::audioControllerDidStop},
-        {KRAudioControllerDidPauseNotificationName, &KRRadioPlayerController::audioControllerDidPause},
-        {KRAudioControllerDidFailNotificationName, &KRRadioPlayerController::audioControllerDidFail},
-    };
-    for (std::size_t i = 0; i < std::size(handlers); ++i) {
-        Handler handler = handlers[i].second;
-        audioTokens_[i] = center.addObserver(handlers[i].first, audioController_.get(),
-                                             [this, handler](const core::Notification& n) { (this->*handler)(n); });
-    }
-}
-
-void KRRadioPlayerController::audioControllerWillPrepare(const core::Notification&) {
-    if (!preparingAudio_) {
-        // Another client (a podcast) takes the audio: the stream is over, and
-        // what the audio controller says from now on is not about it.
-        setListenToAudioController(false);
-        setState(KRRadioPlayerStateStopped);
-        return;
-    }
-    setState(KRRadioPlayerStatePreparing);
-}
-
-void KRRadioPlayerController::audioControllerDidPrepare(const core::Notification&) {
-    if (state_ != KRRadioPlayerStatePreparing)
-        return;
-    setState(KRRadioPlayerStatePrepared);
-    play();
-}
-
-void KRRadioPlayerController::audioControllerDidStart(const core::Notification&) {
-    setState(KRRadioPlayerStatePlaying);
-}
-
-void KRRadioPlayerController::audioControllerDidStop(const core::Notification&) {
-    // While preparing, the stop is that of the player being replaced.
-    if (state_ == KRRadioPlayerStatePreparing)
-        return;
-    setState(KRRadioPlayerStateStopped);
-    setListenToAudioController(false);
-}
-
-void KRRadioPlayerController::audioControllerDidPause(const core::Notification&) {
-    setState(KRRadioPlayerStateStopped);
-}
-
-void KRRadioPlayerController::audioControllerDidFail(const core::Notification&) {
-    setState(KRRadioPlayerStateFailed);
-}
-
 void KRRadioPlayerController::didEnterBackground(const core::Notification&) {
     backgrounded_ = true;
-    if (state_ == KRRadioPlayerStateStopped)
+    if (state() == KRRadioPlayerStateStopped)
         setTracking(false);
 }
 

@@ -12,13 +12,15 @@
 // The radio screens bind to "radio.currentTrack.title" and its siblings,
 // observe `radio` and `state` (key-value observation) and the update-track
 // notification, posted after every read of the current track. Choosing a
-// radio also sends a page tag with the radio's title. Main thread only.
+// radio also sends a page tag with the radio's title. The listening state
+// machine is KRPlayerController's; the radio has no paused state (a pause
+// reads as stopped). Main thread only.
 
 #include <cstdint>
 
 #include "platform/core/Class.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
+#include "radio/core/audio/KRPlayerController.h"
 
 class KRAudioController;
 class KRCurrentTrackRemoteObjectController;
@@ -44,7 +46,7 @@ inline constexpr const char* KRRadioPlayerControllerUpdateTrackNotificationName 
 inline constexpr const char* KRApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
 
-class KRRadioPlayerController : public core::Object {
+class KRRadioPlayerController : public KRPlayerController {
     CORE_OBJECT(KRRadioPlayerController)
 public:
     // The delay before the next read when the track on air has no end in
@@ -70,7 +72,7 @@ public:
     void setRadio(core::Ref<KRRadio> radio);
 
     // Observable.
-    KRRadioPlayerState state() const noexcept { return state_; }
+    KRRadioPlayerState state() const noexcept { return static_cast<KRRadioPlayerState>(stateValue()); }
 
     // Stopped: stops the podcast player, clears its podcast and prepares the
     // stream. Prepared: the same, but plays. Otherwise: stop().
@@ -91,22 +93,12 @@ public:
     const core::Ref<KRCurrentTrackRemoteObjectController>& trackRemoteObjectController();
 
     bool backgrounded() const noexcept { return backgrounded_; }
-    bool listenToAudioController() const noexcept { return listening_; }
 
-    // The audio controller's notifications, while listening.
-    void audioControllerWillPrepare(const core::Notification& notification);
-    void audioControllerDidPrepare(const core::Notification& notification);
-    void audioControllerDidStart(const core::Notification& notification);
-    void audioControllerDidStop(const core::Notification& notification);
-    void audioControllerDidPause(const core::Notification& notification);
-    void audioControllerDidFail(const core::Notification& notification);
     // The application's notifications.
     void didEnterBackground(const core::Notification& notification);
     void willEnterForeground(const core::Notification& notification);
 
 private:
-    void setState(KRRadioPlayerState state) { setProperty("state", state_, state); }
-    void setListenToAudioController(bool listen);
     // Listens to the audio controller, asks it to prepare the radio's stream
     // (a radio without a usable stream URL fails at once) and follows the
     // track.
@@ -115,19 +107,11 @@ private:
     void _remoteUpdateCurrentTrack();
     void _scheduleNextTrackUpdate();
 
-    core::Ref<KRAudioController> audioController_;
     core::Ref<KRPodcastPlayerController> podcastPlayerController_;
     core::Ref<KRRadio> radio_;
     core::Ref<KRCurrentTrackRemoteObjectController> trackRemoteObjectController_;
-    KRRadioPlayerState state_ = KRRadioPlayerStatePreparing;
     bool tracking_ = false;
     bool backgrounded_ = false;
-    bool listening_ = false;
-    // True while this controller itself asks the audio controller to
-    // prepare: a will-prepare heard at any other time is another client
-    // taking the audio.
-    bool preparingAudio_ = false;
-    core::NotificationCenter::Token audioTokens_[6];
     core::NotificationCenter::Token backgroundToken_;
     core::NotificationCenter::Token foregroundToken_;
 };

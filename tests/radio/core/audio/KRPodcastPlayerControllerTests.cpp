@@ -206,6 +206,30 @@ TEST_F(KRPodcastPlayerControllerTest, CallsThatDoNotFitTheStateOnlyLog) {
     EXPECT_EQ(players.back()->pauses, 1);
 }
 
+TEST_F(KRPodcastPlayerControllerTest, StoppingBeforeTheEpisodePlaysLetsGoOfThePlayer) {
+    struct Road {
+        const char* name;
+        bool failFirst;
+    };
+    const Road roads[] = {{"stop while preparing", false}, {"stop after a failure", true}};
+    for (std::size_t i = 0; i < std::size(roads); ++i) {
+        const Road& road = roads[i];
+        SCOPED_TRACE(road.name);
+        player->setPodcast(storedPodcast(static_cast<int>(i) + 1, "http://127.0.0.1/episode.mp3"));
+        auto file = players.back();
+        if (road.failFirst)
+            file->fail(core::Error::make("test", 7, "the file broke"));
+        player->stop();
+        EXPECT_EQ(player->state(), KRPodcastPlayerStateStopped);
+        EXPECT_TRUE(file->isDropped());
+        EXPECT_EQ(audio->avPlayer(), nullptr);
+        EXPECT_FALSE(player->listenToAudioController());
+        file->becomeReady();  // a dropped player reports nothing
+        EXPECT_EQ(player->state(), KRPodcastPlayerStateStopped);
+        EXPECT_FALSE(audio->isPlaying());
+    }
+}
+
 TEST_F(KRPodcastPlayerControllerTest, DestroyedControllerStopsTheAudioAndHearsNothingMore) {
     player->setPodcast(storedPodcast(1, "http://127.0.0.1/episode-1.mp3"));
     players.back()->becomeReady();
