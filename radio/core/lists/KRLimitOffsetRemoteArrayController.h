@@ -17,15 +17,14 @@
 // was dropped), the next list asks for that page again instead of leaving a
 // gap.
 //
-// Main thread only; the page range and the pending requests are guarded by
-// the controller's own serial queue.
+// Main thread only (checked): the client answers on the main thread, so the
+// page range and the pending requests need no guard of their own.
 
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
 
 #include "libs/controllers/HSRemoteArrayController.h"
-#include "platform/core/DispatchQueue.h"
 
 struct KRRange {
     std::uint32_t location = 0;  // the offset of the page's first object
@@ -61,7 +60,6 @@ private:
     void handleAnswer(std::uint64_t token, KRRange asked, const core::Value& objects, const core::ErrorPtr& error,
                       const RemoteCompletion& completion);
 
-    core::DispatchQueue rangeWorkingQueue_{"KRLimitOffsetRemoteArrayControllerRangeWorkingQueue"};
     KRRange range_{0, PageSize};
     bool hasRetrievedAll_ = false;
     // The offset of the first page the content does not hold yet.

@@ -117,6 +117,7 @@ std::shared_ptr<const store::ManagedObjectModel> KRBaseDocumentController::manag
 }
 
 const core::Ref<store::ManagedObjectContext>& KRBaseDocumentController::managedObjectContext() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!context_) {
         auto context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
         context->setPersistentStoreCoordinator(persistentStoreCoordinator());

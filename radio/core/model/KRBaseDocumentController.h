@@ -21,6 +21,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 #include "platform/core/URL.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/PersistentStoreCoordinator.h"
@@ -82,4 +83,6 @@ private:
     core::Ref<store::ManagedObjectContext> context_;
     core::NotificationCenter::Token terminateToken_;
     core::NotificationCenter::Token backgroundToken_;
+    // The main-queue context is the main thread's.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

@@ -66,6 +66,7 @@ const std::string& KRClient::userAgent() {
 }
 
 std::optional<core::URL> KRClient::hostURL() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!hostURL_) {
         core::Value host = HSEnvironment::sharedEnvironment()->settings()["kestrelradio.hostname"];
         if (host.isString()) hostURL_ = core::URL::parse(host.string());
@@ -74,11 +75,13 @@ std::optional<core::URL> KRClient::hostURL() {
 }
 
 const core::Ref<store::ManagedObjectContext>& KRClient::managedObjectContext() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!context_) context_ = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
     return context_;
 }
 
 const core::Ref<RUDClient>& KRClient::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = std::make_shared<RUDClient>(managedObjectContext());
     return client_;
 }
@@ -90,6 +93,7 @@ core::Ref<net::URLRequest> KRClient::urlRequestForURL(const core::URL& url) cons
 }
 
 void KRClient::process(const std::string& path, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto host = hostURL();
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
     // Server-given paths may be relative or full URLs; only http and https
@@ -107,14 +111,19 @@ void KRClient::process(const std::string& path, Completion completion) {
                       });
 }
 
-void KRClient::listRadios(Completion completion) { process("/radio/api/get_radio.json/", std::move(completion)); }
+void KRClient::listRadios(Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
+    process("/radio/api/get_radio.json/", std::move(completion));
+}
 
 void KRClient::listShowsWithOptions(const core::Dictionary& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     process("/programme/main/get.json/?" + URLQueryString(options), std::move(completion));
 }
 
 void KRClient::listPodcastsForShow(const core::Ref<KRShow>& show, const core::Dictionary& options,
                                    Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(show != nullptr, "Invalid show identifier");
     std::string path =
         "/podcast/main/get.json/?id_world_index=" + pathArgument(show->identifier()) + "&" + URLQueryString(options);
@@ -130,6 +139,7 @@ void KRClient::listPodcastsForShow(const core::Ref<KRShow>& show, const core::Di
 }
 
 void KRClient::listYoutubeVideosWithOptions(const core::Dictionary& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     process("/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio?" + URLQueryString(options),
             std::move(completion));
 }
@@ -163,9 +173,11 @@ void KRClient::readCurrentObject(const core::Ref<KRRadio>& radio, const char* pa
 }
 
 void KRClient::currentShowForRadio(const core::Ref<KRRadio>& radio, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     readCurrentObject(radio, "currentShowURL", "currentShow", "Show", std::move(completion));
 }
 
 void KRClient::currentTrackForRadio(const core::Ref<KRRadio>& radio, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     readCurrentObject(radio, "currentTrackURL", "currentTrack", "Track", std::move(completion));
 }

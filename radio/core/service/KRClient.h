@@ -19,6 +19,7 @@
 #include "libs/pipeline/RUDClient.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 #include "platform/core/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -79,4 +80,5 @@ private:
     std::optional<core::URL> hostURL_;
     core::Ref<store::ManagedObjectContext> context_;
     core::Ref<RUDClient> client_;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

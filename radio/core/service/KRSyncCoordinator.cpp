@@ -11,10 +11,12 @@ CORE_DEFINE_CLASS(KRSyncCoordinator, core::Object, [](core::ClassBuilder<KRSyncC
 })
 
 void KRSyncCoordinator::syncLocalTimeWithServerTime(core::Date serverDate) {
+    CORE_CHECK_THREAD(threadChecker_);
     setServerIntervalFromLocal(serverDate.secondsSince(core::Date::now()));
 }
 
 core::Date KRSyncCoordinator::convertToLocalTime(core::Date serverDate) const {
+    CORE_CHECK_THREAD(threadChecker_);
     return serverDate.addingSeconds(-serverIntervalFromLocal_);
 }
 

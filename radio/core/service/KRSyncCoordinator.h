@@ -16,6 +16,7 @@
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
+#include "platform/core/ThreadChecker.h"
 
 class KRSyncCoordinator : public core::Object, public core::Singleton<KRSyncCoordinator> {
     CORE_OBJECT(KRSyncCoordinator)
@@ -23,7 +24,10 @@ class KRSyncCoordinator : public core::Object, public core::Singleton<KRSyncCoor
 public:
     // Server time minus device time, in seconds; 0 until the first measurement.
     double serverIntervalFromLocal() const noexcept { return serverIntervalFromLocal_; }
-    void setServerIntervalFromLocal(double interval) { serverIntervalFromLocal_ = interval; }
+    void setServerIntervalFromLocal(double interval) {
+        CORE_CHECK_THREAD(threadChecker_);
+        serverIntervalFromLocal_ = interval;
+    }
 
     // Measures the offset from a date of the server's clock, taken now.
     void syncLocalTimeWithServerTime(core::Date serverDate);
@@ -39,4 +43,5 @@ private:
     KRSyncCoordinator() = default;
 
     double serverIntervalFromLocal_ = 0;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

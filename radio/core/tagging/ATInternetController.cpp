@@ -19,6 +19,7 @@ ATInternetController::InterfaceIdiom ATInternetController::interfaceIdiom() {
 }
 
 void ATInternetController::markPage(const std::string& page, const std::string& subsite) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto& tagger = services::AudienceTagger::sharedTagger();
     // Set again before every tag: another part of the application may have
     // changed the shared tagger since the last one.

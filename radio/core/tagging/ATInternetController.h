@@ -12,6 +12,7 @@
 
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 
 class ATInternetController : public core::Object {
     CORE_OBJECT(ATInternetController)
@@ -35,4 +36,7 @@ public:
     // Sends one tag: `page` as the page name, `subsite` (a decimal number as
     // text) as the level-2 section.
     void markPage(const std::string& page, const std::string& subsite);
+
+private:
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

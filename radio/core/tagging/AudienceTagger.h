@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ThreadChecker.h"
+
 namespace services {
 
 class AudienceTagger {
@@ -54,6 +56,7 @@ private:
     std::string collectorSubdomain_;
     std::vector<SentTag> sentTags_;
     std::vector<std::string> calls_;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace services

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "radio/core/service/KRClient.h"
 #include "radio/core/service/KRBaseDecoderWorker.h"
@@ -210,6 +211,11 @@ TEST_F(RadioClient, TheCurrentShowFollowsAFullServerGivenURL) {
 TEST(RadioClientDeathTest, PodcastsNeedAShow) {
     auto client = std::make_shared<KRClient>();
     EXPECT_DEATH(client->listPodcastsForShow(nullptr, {}, nullptr), "Invalid show identifier");
+}
+
+TEST(RadioClientDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto client = std::make_shared<KRClient>();
+    EXPECT_DEATH(std::thread([&] { client->listRadios(nullptr); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 class RadioClientServerPaths : public RadioClient, public ::testing::WithParamInterface<const char*> {};
