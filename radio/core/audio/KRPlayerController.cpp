@@ -70,6 +70,7 @@ void KRPlayerController::setListenToAudioController(bool listen) {
 }
 
 void KRPlayerController::audioControllerWillPrepare(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!preparingAudio_) {
         // Another client takes the audio (the radio after an episode, an
         // episode after the radio): what this player had is over, and what
@@ -82,6 +83,7 @@ void KRPlayerController::audioControllerWillPrepare(const core::Notification&) {
 }
 
 void KRPlayerController::audioControllerDidPrepare(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ != states_.preparing)
         return;
     setState(states_.prepared);
@@ -89,10 +91,12 @@ void KRPlayerController::audioControllerDidPrepare(const core::Notification&) {
 }
 
 void KRPlayerController::audioControllerDidStart(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     setState(states_.playing);
 }
 
 void KRPlayerController::audioControllerDidStop(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     // While preparing, the stop is that of the player being replaced (the
     // other client's, say), not of this player's audio.
     if (state_ == states_.preparing)
@@ -104,9 +108,11 @@ void KRPlayerController::audioControllerDidStop(const core::Notification&) {
 }
 
 void KRPlayerController::audioControllerDidPause(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     setState(states_.paused);
 }
 
 void KRPlayerController::audioControllerDidFail(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     setState(states_.failed);
 }

@@ -21,6 +21,7 @@
 #include "platform/core/Class.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 
 class KRAudioController;
 namespace core {
@@ -75,6 +76,9 @@ protected:
     void letGoOfAudio();
 
     const core::Ref<KRAudioController> audioController_;
+    // The players are the main thread's, as the audio controller is; the
+    // subclasses check their public members with this one.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 
 private:
     const States states_;

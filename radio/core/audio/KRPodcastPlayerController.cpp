@@ -31,6 +31,7 @@ KRPodcastPlayerController::KRPodcastPlayerController(core::Ref<KRAudioController
                           KRPodcastPlayerStatePaused, KRPodcastPlayerStateStopped, KRPodcastPlayerStateFailed}) {}
 
 void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (podcast == podcast_)
         return;
     setState(KRPodcastPlayerStateStopped);
@@ -46,6 +47,7 @@ void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
 }
 
 void KRPodcastPlayerController::play() {
+    CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
     case KRPodcastPlayerStateStopped:
     case KRPodcastPlayerStateFailed:
@@ -63,6 +65,7 @@ void KRPodcastPlayerController::play() {
 }
 
 void KRPodcastPlayerController::pause() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state() != KRPodcastPlayerStatePlaying) {
         CORE_LOG("cannot pause if player is not playing");
         return;
@@ -71,6 +74,7 @@ void KRPodcastPlayerController::pause() {
 }
 
 void KRPodcastPlayerController::stop() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state() != KRPodcastPlayerStateStopped) {
         letGoOfAudio();
         setState(KRPodcastPlayerStateStopped);
@@ -79,6 +83,7 @@ void KRPodcastPlayerController::stop() {
 }
 
 void KRPodcastPlayerController::tooglePlayPause() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state() == KRPodcastPlayerStatePlaying)
         pause();
     else

@@ -61,6 +61,7 @@ KRRadioPlayerController::~KRRadioPlayerController() {
 }
 
 void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (radio == radio_) {
         // The screens that observe the choice still hear it; nothing else
         // happens.
@@ -89,12 +90,14 @@ void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
 }
 
 const core::Ref<KRCurrentTrackRemoteObjectController>& KRRadioPlayerController::trackRemoteObjectController() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!trackRemoteObjectController_)
         trackRemoteObjectController_ = KRCurrentTrackRemoteObjectController::initWithRadio(radio_);
     return trackRemoteObjectController_;
 }
 
 void KRRadioPlayerController::tooglePlayStop() {
+    CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
     case KRRadioPlayerStateStopped:
         podcastPlayerController_->stop();
@@ -115,6 +118,7 @@ void KRRadioPlayerController::tooglePlayStop() {
 }
 
 void KRRadioPlayerController::play() {
+    CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
     case KRRadioPlayerStateStopped:
     case KRRadioPlayerStateFailed:
@@ -131,6 +135,7 @@ void KRRadioPlayerController::play() {
 }
 
 void KRRadioPlayerController::stop() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state() == KRRadioPlayerStateStopped)
         return;
     letGoOfAudio();
@@ -143,6 +148,7 @@ void KRRadioPlayerController::stop() {
 }
 
 void KRRadioPlayerController::setTracking(bool tracking) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (tracking == tracking_)
         return;
     setProperty("tracking", tracking_, tracking);
@@ -180,6 +186,7 @@ void KRRadioPlayerController::_notifyUpdateTrack() {
 }
 
 void KRRadioPlayerController::_remoteUpdateCurrentTrack() {
+    CORE_CHECK_THREAD(threadChecker_);
     // A radio without a current-track path cannot be read: no completion
     // comes, and so nothing further is scheduled.
     auto weakSelf = std::weak_ptr<KRRadioPlayerController>(
@@ -195,6 +202,7 @@ void KRRadioPlayerController::_remoteUpdateCurrentTrack() {
 }
 
 void KRRadioPlayerController::_scheduleNextTrackUpdate() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!tracking_)
         return;
     auto& runLoop = core::RunLoop::main();
@@ -215,12 +223,14 @@ void KRRadioPlayerController::_scheduleNextTrackUpdate() {
 }
 
 void KRRadioPlayerController::didEnterBackground(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     backgrounded_ = true;
     if (state() == KRRadioPlayerStateStopped)
         setTracking(false);
 }
 
 void KRRadioPlayerController::willEnterForeground(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
     // Tracking is not restarted here: the next preparation or radio choice
     // restarts it.
     backgrounded_ = false;
