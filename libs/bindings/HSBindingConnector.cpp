@@ -328,12 +328,7 @@ std::vector<std::string> patternKeyPaths(const std::string& pattern) {
 std::string HSBindingConnector::evaluatedDisplayPattern(const std::string& pattern, const core::Value& object) const {
     std::string result = pattern;
     for (const std::string& keyPath : patternKeyPaths(pattern)) {
-        core::Value value;
-        try {
-            value = core::valueForKeyPath(object, keyPath);
-        } catch (const core::UndefinedKeyError&) {
-            value = core::Value();
-        }
+        core::Value value = core::valueForKeyPathIfDefined(object, keyPath).value_or(core::Value());
         if (value.isNull() && options_.contains(HSNullPlaceholderBindingOption)) value = nullPlaceholderValue();
         std::string text = value.isNil() ? std::string() : value.description();
         std::string token = "${" + keyPath + "}";

@@ -1,7 +1,5 @@
 #include "radio/core/model/KRBaseDocumentController.h"
 
-#include <filesystem>
-
 #include "libs/environments/HSEnvironment.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
@@ -79,10 +77,11 @@ std::string KRBaseDocumentController::urlForStoreType(const std::string& storeTy
 }
 
 void KRBaseDocumentController::destroyStoreFiles(const std::string& path) {
-    // Each file is removed on its own: a missing one is no failure, and a
-    // journal left behind would be replayed into the new store.
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix, ignored);
+    // A missing file is no failure; one that cannot be removed is said, and
+    // the store's second opening then tells whether it matters.
+    core::ErrorPtr error;
+    if (!store::PersistentStoreCoordinator::destroySQLiteStore(path, &error))
+        CORE_LOG("cannot remove the store %s: %@", path.c_str(), error);
 }
 
 std::shared_ptr<store::PersistentStoreCoordinator> KRBaseDocumentController::persistentStoreCoordinator() {

@@ -3,13 +3,13 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "libs/environments/HSEnvironment.h"
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Paths.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
@@ -28,9 +28,9 @@ std::string headerSafe(std::string text) {
 }
 
 std::string deviceModel() {
-    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
-    std::string model;
-    std::getline(in, model);
+    // The first line of the file: the name ends with a line break.
+    std::string model = core::Paths::readFile("/sys/devices/virtual/dmi/id/product_name").value_or("");
+    model = model.substr(0, model.find('\n'));
     return model.empty() ? "Linux device" : model;
 }
 

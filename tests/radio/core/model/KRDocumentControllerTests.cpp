@@ -23,8 +23,7 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return core::Paths::readFile(path).value_or("");
 }
 
 // Counts the saves of one context.
