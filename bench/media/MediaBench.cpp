@@ -21,7 +21,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
-#include "radio/core/KRAudioController.h"
+#include "radio/core/audio/KRAudioController.h"
 #include "tests/platform/media/MediaServer.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
+#include "platform/core/ThreadChecker.h"
 
 CORE_DEFINE_CLASS(HSBindingConnector, core::Object)
 
@@ -24,8 +25,10 @@ struct RegistryEntry {
     std::map<std::string, core::Ref<HSBindingConnector>, std::less<>> connectors;
 };
 
-// Bindings are made and transferred on the main thread only, so the registry
-// has no lock.
+// Bindings are made and transferred on the main thread only (checked), so
+// the registry has no lock.
+const core::ThreadChecker kRegistryThread{core::ThreadChecker::mainThread};
+
 std::unordered_map<const core::Object*, RegistryEntry>& registry() {
     static auto* table = new std::unordered_map<const core::Object*, RegistryEntry>();
     return *table;
@@ -42,6 +45,7 @@ bool isGone(const RegistryEntry& entry, const core::Object* address) {
 
 core::Ref<HSBindingConnector> HSBindingConnector::connectorFor(core::Object& object, std::string_view binding,
                                                                bool create) {
+    CORE_CHECK_THREAD(kRegistryThread);
     if (object.weakRef().expired()) {
         // Only binding needs the reference; an object that is being destroyed
         // (or was never owned through one) has nothing to find.
@@ -88,6 +92,7 @@ void HSBindingConnector::unbindDestroyingObject(core::Object& object, std::strin
 }
 
 void HSBindingConnector::removeConnectorsOfDestroyedObjects() {
+    CORE_CHECK_THREAD(kRegistryThread);
     std::vector<core::Ref<HSBindingConnector>> dropped;
     auto& table = registry();
     for (auto it = table.begin(); it != table.end();) {
@@ -119,23 +124,27 @@ HSBindingConnector::~HSBindingConnector() { stopObservingChanges(); }
 // ---- binding ---------------------------------------------------------------------
 
 void HSBindingConnector::setSource(core::Object& source, std::string binding) {
+    CORE_CHECK_THREAD(threadChecker_);
     source_ = source.weakRef();
     sourceAddress_ = &source;
     binding_ = std::move(binding);
 }
 
 void HSBindingConnector::setTarget(core::Object& target, std::string keyPath, core::Dictionary options) {
+    CORE_CHECK_THREAD(threadChecker_);
     target_ = target.weakRef();
     keyPath_ = std::move(keyPath);
     options_ = std::move(options);
 }
 
 void HSBindingConnector::bind() {
+    CORE_CHECK_THREAD(threadChecker_);
     targetToSrc();
     startObservingChanges();
 }
 
 void HSBindingConnector::unbind() {
+    CORE_CHECK_THREAD(threadChecker_);
     stopObservingChanges();
     target_.reset();
     keyPath_.clear();
@@ -143,6 +152,7 @@ void HSBindingConnector::unbind() {
 }
 
 void HSBindingConnector::startObservingChanges() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (observing_) return;
     auto target = target_.lock();
     auto source = source_.lock();
@@ -156,11 +166,13 @@ void HSBindingConnector::startObservingChanges() {
 }
 
 void HSBindingConnector::stopObservingChanges() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto source = source_.lock();
     stopObservingChanges(source.get());
 }
 
 void HSBindingConnector::stopObservingChanges(core::Object* source) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!observing_) return;
     observing_ = false;
     // An end that has gone took its observations with it.
@@ -173,6 +185,7 @@ void HSBindingConnector::stopObservingChanges(core::Object* source) {
 
 void HSBindingConnector::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                 const core::Change& change, core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context != kHSBindingConnectorContext) {
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;
@@ -205,6 +218,7 @@ core::Value HSBindingConnector::markerPlaceholder(const char* option, const char
 }
 
 void HSBindingConnector::targetToSrc() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto source = source_.lock();
     auto target = target_.lock();
     if (!source || !target) return;
@@ -235,6 +249,7 @@ void HSBindingConnector::targetToSrc() {
 }
 
 void HSBindingConnector::srcToTarget() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto source = source_.lock();
     auto target = target_.lock();
     if (!source || !target) return;
@@ -313,12 +328,7 @@ std::vector<std::string> patternKeyPaths(const std::string& pattern) {
 std::string HSBindingConnector::evaluatedDisplayPattern(const std::string& pattern, const core::Value& object) const {
     std::string result = pattern;
     for (const std::string& keyPath : patternKeyPaths(pattern)) {
-        core::Value value;
-        try {
-            value = core::valueForKeyPath(object, keyPath);
-        } catch (const core::UndefinedKeyError&) {
-            value = core::Value();
-        }
+        core::Value value = core::valueForKeyPathIfDefined(object, keyPath).value_or(core::Value());
         if (value.isNull() && options_.contains(HSNullPlaceholderBindingOption)) value = nullPlaceholderValue();
         std::string text = value.isNil() ? std::string() : value.description();
         std::string token = "${" + keyPath + "}";

@@ -19,6 +19,7 @@
 #include "libs/bindings/ValueTransformer.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 
 class HSBindingConnector : public core::Object {
     CORE_OBJECT(HSBindingConnector)
@@ -104,4 +105,6 @@ private:
     std::string bindingPath_;
     bool observing_ = false;
     bool observingSource_ = false;
+    // Connectors are made, bound and told of changes on the main thread only.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

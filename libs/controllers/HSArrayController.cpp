@@ -68,6 +68,7 @@ HSArrayController::HSArrayController() { storeContent(core::Value(core::Array())
 // ---- content ---------------------------------------------------------------------
 
 void HSArrayController::setContent(const core::Value& content) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!content.isArray()) {
         storeContent(content);
         return;
@@ -89,12 +90,14 @@ void HSArrayController::setContent(const core::Value& content) {
 core::Array HSArrayController::contentArray() const { return content().isArray() ? content().array() : core::Array(); }
 
 void HSArrayController::setContentSet(const core::Set& set) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("contentSet", contentSet_, core::Value(set));
     setContent(core::Value(core::Array(set.values())));
     rearrangeObjects();
 }
 
 void HSArrayController::rearrangeObjects() {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Array arranged;
     for (const auto& object : contentArray())
         if (!filterPredicate_ || filterPredicate_->evaluateWithObject(object)) arranged.push_back(object);
@@ -103,14 +106,17 @@ void HSArrayController::rearrangeObjects() {
 }
 
 void HSArrayController::setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("sortDescriptors", sortDescriptors_, std::move(sortDescriptors));
 }
 
 void HSArrayController::setFilterPredicate(store::PredicateRef predicate) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("filterPredicate", filterPredicate_, std::move(predicate));
 }
 
 void HSArrayController::setAutomaticallyRearrangesObjects(bool rearranges) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (rearranges == automaticallyRearrangesObjects_) return;
     setProperty("automaticallyRearrangesObjects", automaticallyRearrangesObjects_, rearranges);
     if (rearranges) {
@@ -134,6 +140,7 @@ void HSArrayController::observeValueForKeyPath(std::string_view keyPath, core::O
 // ---- selection -------------------------------------------------------------------
 
 void HSArrayController::setSelectionIndexes(std::vector<std::size_t> indexes) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     setProperty("selectionIndexes", selectionIndexes_, std::move(indexes));
@@ -143,7 +150,10 @@ std::size_t HSArrayController::selectionIndex() const noexcept {
     return selectionIndexes_.empty() ? NotFound : selectionIndexes_.front();
 }
 
-void HSArrayController::setSelectionIndex(std::size_t index) { setSelectionIndexes({index}); }
+void HSArrayController::setSelectionIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setSelectionIndexes({index});
+}
 
 core::Array HSArrayController::selectedObjects() const {
     core::Array out;
@@ -154,6 +164,7 @@ core::Array HSArrayController::selectedObjects() const {
 }
 
 void HSArrayController::setSelectedObjects(const core::Array& objects) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::vector<std::size_t> indexes;
     for (const auto& object : objects)
         if (auto i = indexOf(arrangedObjects_, object)) indexes.push_back(*i);
@@ -193,6 +204,7 @@ void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& v
 }
 
 void HSArrayController::setSelection(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
     setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});
 }
@@ -200,6 +212,7 @@ void HSArrayController::setSelection(const core::Value& object) {
 // ---- adding and removing -------------------------------------------------------------
 
 void HSArrayController::addObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Array content = contentArray();
     willChangeForKey("content", core::ChangeKind::Insertion);
     content.push_back(object);
@@ -219,6 +232,7 @@ void HSArrayController::removeFromContent(const core::Value& object) {
 }
 
 void HSArrayController::removeObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (auto arrangedIndex = indexOf(arrangedObjects_, object)) {
         std::vector<std::size_t> indexes;
         for (std::size_t i : selectionIndexes_) {
@@ -264,6 +278,7 @@ std::optional<store::FetchRequest> HSArrayController::defaultFetchRequest() cons
 }
 
 bool HSArrayController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(core::Value(std::move(*objects)));

@@ -19,6 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/Predicate.h"
@@ -84,6 +85,10 @@ protected:
     // Runs `request`, or the default request, in the context: the objects, or
     // nullopt when there is no usable request or context or the fetch failed.
     std::optional<core::Array> executeFetch(const store::FetchRequest* request, core::ErrorPtr* error) const;
+
+    // The controllers are confined to the main thread; every subclass checks
+    // its public members with this one.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 
 private:
     core::Value content_;

@@ -47,6 +47,7 @@ bool HSRemoteArrayController::listObjectsWithCompletionBlock(CompletionBlock com
 }
 
 bool HSRemoteArrayController::updateObjectsWithCompletionBlock(CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     return listObjectsWithOptions(ListOptionUpdate, std::move(completion));
 }
 
@@ -56,6 +57,7 @@ bool HSRemoteArrayController::shouldDelayReadCall() const {
 }
 
 void HSRemoteArrayController::executeBlockDelayed(int option, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto& runLoop = core::RunLoop::main();
     // The superseded read's completion is dropped with it: only the newest
     // request counts.
@@ -67,6 +69,7 @@ void HSRemoteArrayController::executeBlockDelayed(int option, CompletionBlock co
 }
 
 bool HSRemoteArrayController::listObjectsWithOptions(int option, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr ignored;
     if (!canListObjectsRemotelyWithError(&ignored)) return false;
     if (throttlesReadRequests_ && shouldDelayReadCall()) {
@@ -146,6 +149,7 @@ core::ErrorPtr HSRemoteArrayController::endReads(bool succeeded) {
 }
 
 void HSRemoteArrayController::requestWasAborted() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (readsInFlight_ <= 0) return;
     if (--readsInFlight_ != 0) return;
     // A dropped read has no outcome of its own: the overlap ends as the last
@@ -160,6 +164,7 @@ void HSRemoteArrayController::requestWasAborted() {
 }
 
 void HSRemoteArrayController::list(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delayListRequests_) {
         if (reachability()->currentReachabilityStatus() == net::NotReachable) {
             connectionErrorOnListRequest_ = true;
@@ -175,7 +180,10 @@ void HSRemoteArrayController::list(core::Object*) {
     listObjectsWithCompletionBlock(nullptr);
 }
 
-void HSRemoteArrayController::update(core::Object*) { updateObjectsWithCompletionBlock(nullptr); }
+void HSRemoteArrayController::update(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
+    updateObjectsWithCompletionBlock(nullptr);
+}
 
 // ---- offline deferral -------------------------------------------------------------------
 
@@ -185,6 +193,7 @@ const core::Ref<net::Reachability>& HSRemoteArrayController::reachability() {
 }
 
 void HSRemoteArrayController::setDelayListRequestsOnConnectionError(bool delay) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delay == delayListRequests_) return;
     delayListRequests_ = delay;
     if (delay) {
@@ -216,10 +225,12 @@ void HSRemoteArrayController::stopReachabilityObservation() {
 }
 
 void HSRemoteArrayController::reachabilityDidChange(const core::Notification& notification) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!reachability_ || notification.object != reachability_.get()) return;
     if (reachability_->currentReachabilityStatus() != net::NotReachable) onConnectionRecover();
 }
 
 void HSRemoteArrayController::onConnectionRecover() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delayListRequests_ && connectionErrorOnListRequest_) list(nullptr);
 }

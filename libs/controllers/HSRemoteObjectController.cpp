@@ -22,9 +22,13 @@ bool HSRemoteObjectController::readObjectWithCompletionBlock(CompletionBlock com
     return readObjectWithOptions(0, std::move(completion));
 }
 
-void HSRemoteObjectController::read(core::Object*) { readObjectWithCompletionBlock(nullptr); }
+void HSRemoteObjectController::read(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
+    readObjectWithCompletionBlock(nullptr);
+}
 
 bool HSRemoteObjectController::readObjectWithOptions(int, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr ignored;
     if (!canReadObjectRemotelyWithError(&ignored)) return false;
     ++readsInFlight_;
@@ -47,6 +51,7 @@ void HSRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompl
 
 void HSRemoteObjectController::finishRead(const core::Value& object, const core::ErrorPtr& remoteError,
                                           const CompletionBlock& completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     bool objectCameBack = !object.isNilOrNull() && !remoteError;
     if (objectCameBack) setContent(object);
     core::ErrorPtr error = remoteError;
@@ -78,6 +83,7 @@ std::optional<store::FetchRequest> HSRemoteObjectController::defaultFetchRequest
 }
 
 bool HSRemoteObjectController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(objects->empty() ? core::Value() : objects->back());

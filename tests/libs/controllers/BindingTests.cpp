@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "libs/bindings/HSBindingConnector.h"
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
@@ -248,6 +250,16 @@ TEST(BindingsDeathTest, NotApplicableNeedsAPlaceholder) {
     auto label = std::make_shared<TestLabel>();
     auto node = TestNode::make(core::Value(HSNotApplicableMarker));
     EXPECT_DEATH(HSBindings::bind(*label, "text", *node, "title"), "please give me a default value for HSNotApplicableMarker");
+}
+
+TEST(BindingsDeathTest, AChangeHeardOnAnotherThreadStopsWithTheCheckersMessage) {
+    auto label = std::make_shared<TestLabel>();
+    auto node = TestNode::make(core::Value("A"));
+    HSBindings::bind(*label, "text", *node, "title");
+    // The connector hears the change on the thread that makes it.
+    EXPECT_DEATH(std::thread([&] { node->setTitle(core::Value("B")); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { HSBindings::unbind(*label, "text"); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    HSBindings::unbind(*label, "text");
 }
 
 }  // namespace
