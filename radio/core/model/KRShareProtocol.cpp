@@ -1,15 +1,15 @@
-#include "radio/core/KRShareProtocol.h"
+#include "radio/core/model/KRShareProtocol.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
 #include "platform/core/Bundle.h"
-#include "radio/core/KRMedia.h"
-#include "radio/core/KRPodcast.h"
-#include "radio/core/KRRadio.h"
-#include "radio/core/KRRadioPlayerController.h"
-#include "radio/core/KRShow.h"
-#include "radio/core/KRTrack.h"
+#include "radio/core/model/KRMedia.h"
+#include "radio/core/model/KRPodcast.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRShow.h"
+#include "radio/core/model/KRTrack.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the thema's name at the time the item is made.
 
 #include "news/services/BCThema.h"
-#include "radio/core/KRMenuItemObject.h"
+#include "radio/core/model/KRMenuItemObject.h"
 
 class KRMenuItemThemaObject : public KRMenuItemObject {
     CORE_OBJECT(KRMenuItemThemaObject)

@@ -1,4 +1,4 @@
-#include "radio/core/KRMenuItemObject.h"
+#include "radio/core/model/KRMenuItemObject.h"
 
 CORE_DEFINE_CLASS(KRMenuItemObject, core::Object, [](core::ClassBuilder<KRMenuItemObject>& c) {
     c.protocols({KRMenuItemProtocol::ProtocolName});

@@ -22,7 +22,7 @@
 
 #include "platform/core/URL.h"
 #include "platform/store/ManagedObject.h"
-#include "radio/core/KRMenuItemProtocol.h"
+#include "radio/core/model/KRMenuItemProtocol.h"
 
 class KRShareProtocol {
 public:

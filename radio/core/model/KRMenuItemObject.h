@@ -6,7 +6,7 @@
 
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
-#include "radio/core/KRMenuItemProtocol.h"
+#include "radio/core/model/KRMenuItemProtocol.h"
 
 class KRMenuItemObject : public core::Object, public KRMenuItemProtocol {
     CORE_OBJECT(KRMenuItemObject)

@@ -1,4 +1,4 @@
-#include "radio/core/KRMenuItemThemaObject.h"
+#include "radio/core/model/KRMenuItemThemaObject.h"
 
 CORE_DEFINE_CLASS(KRMenuItemThemaObject, KRMenuItemObject, [](core::ClassBuilder<KRMenuItemThemaObject>& c) {
     c.property("thema", "BCThema",
