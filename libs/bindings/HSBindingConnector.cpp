@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
 
 CORE_DEFINE_CLASS(HSBindingConnector, core::Object)
@@ -41,7 +42,12 @@ bool isGone(const RegistryEntry& entry, const core::Object* address) {
 
 core::Ref<HSBindingConnector> HSBindingConnector::connectorFor(core::Object& object, std::string_view binding,
                                                                bool create) {
-    CORE_ASSERT(!object.weakRef().expired(), "a bound object must be owned through a core::Ref");
+    if (object.weakRef().expired()) {
+        // Only binding needs the reference; an object that is being destroyed
+        // (or was never owned through one) has nothing to find.
+        CORE_ASSERT(!create, "a bound object must be owned through a core::Ref");
+        return nullptr;
+    }
     removeConnectorsOfDestroyedObjects();
     auto& table = registry();
     auto it = table.find(&object);
@@ -56,6 +62,29 @@ core::Ref<HSBindingConnector> HSBindingConnector::connectorFor(core::Object& obj
     connector->setSource(object, std::string(binding));
     connectors.emplace(std::string(binding), connector);
     return connector;
+}
+
+void HSBindingConnector::unbindDestroyingObject(core::Object& object, std::string_view binding) {
+    auto& table = registry();
+    auto it = table.find(&object);
+    if (it == table.end()) return;
+    // An entry left by an earlier object at the same address is not this
+    // object's: it is merely dropped.
+    core::WeakRef<core::Object> self = object.weakRef();
+    if (it->second.owner.owner_before(self) || self.owner_before(it->second.owner)) {
+        removeConnectorsOfDestroyedObjects();
+        return;
+    }
+    auto& connectors = it->second.connectors;
+    auto c = connectors.find(binding);
+    if (c == connectors.end()) return;
+    core::Ref<HSBindingConnector> connector = c->second;
+    connectors.erase(c);
+    if (connectors.empty()) table.erase(it);
+    connector->stopObservingChanges(&object);
+    connector->target_.reset();
+    connector->keyPath_.clear();
+    connector->options_.clear();
 }
 
 void HSBindingConnector::removeConnectorsOfDestroyedObjects() {
@@ -127,13 +156,18 @@ void HSBindingConnector::startObservingChanges() {
 }
 
 void HSBindingConnector::stopObservingChanges() {
+    auto source = source_.lock();
+    stopObservingChanges(source.get());
+}
+
+void HSBindingConnector::stopObservingChanges(core::Object* source) {
     if (!observing_) return;
     observing_ = false;
     // An end that has gone took its observations with it.
     if (auto target = target_.lock()) target->removeObserver(*this, keyPath_, kHSBindingConnectorContext);
     if (observingSource_) {
         observingSource_ = false;
-        if (auto source = source_.lock()) source->removeObserver(*this, binding_, kHSBindingConnectorContext);
+        if (source) source->removeObserver(*this, binding_, kHSBindingConnectorContext);
     }
 }
 
@@ -207,7 +241,9 @@ void HSBindingConnector::srcToTarget() {
     core::Value value = reversedTransformedObject(source->valueForKeyPath(binding_));
     bool wasObserving = observing_;
     stopObservingChanges();
-    target->setValueForKeyPath(value, keyPath_);
+    // Written through dictionaries on the path, so that an edit of a
+    // dictionary content reaches the controller that holds it.
+    HSBindings::setValueAtKeyPath(*target, value, keyPath_);
     if (wasObserving) startObservingChanges();
 }
 

@@ -31,6 +31,9 @@ public:
     // The connector of `object` for `binding`; made and entered when `create`
     // is set and there is none. `object` must be owned through a core::Ref.
     static core::Ref<HSBindingConnector> connectorFor(core::Object& object, std::string_view binding, bool create);
+    // Stops the binding of an object that is being destroyed (it unbinds from
+    // its destructor) and drops its connector.
+    static void unbindDestroyingObject(core::Object& object, std::string_view binding);
     // Stops and drops the connectors of objects that no longer exist.
     static void removeConnectorsOfDestroyedObjects();
     // The number of objects with connectors in the registry (for tests).
@@ -60,6 +63,9 @@ public:
     void srcToTarget();
     void startObservingChanges();
     void stopObservingChanges();
+    // The same, removing the source's observation through `source`, which
+    // can no longer be locked while it is being destroyed.
+    void stopObservingChanges(core::Object* source);
 
     core::Value transformedObject(const core::Value& value);
     core::Value reversedTransformedObject(const core::Value& value);

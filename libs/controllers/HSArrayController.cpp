@@ -160,6 +160,38 @@ void HSArrayController::setSelectedObjects(const core::Array& objects) {
     setSelectionIndexes(std::move(indexes));
 }
 
+void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
+    core::Array arranged = arrangedObjects_;
+    core::Array content = contentArray();
+    std::vector<bool> replaced(content.size(), false);
+    bool dictionariesChanged = false;
+    for (std::size_t i : selectionIndexes_) {
+        if (i >= arranged.size()) continue;
+        core::Value& object = arranged[i];
+        if (!object.isDictionary()) {
+            HSBindings::setValueAtKeyPath(object, value, keyPath);
+            continue;
+        }
+        core::Value original = object;
+        HSBindings::setValueAtKeyPath(object, value, keyPath);
+        // Equal dictionaries cannot be told apart, so the first one not yet
+        // replaced stands for the selected one.
+        for (std::size_t j = 0; j < content.size(); ++j) {
+            if (!replaced[j] && content[j] == original) {
+                content[j] = object;
+                replaced[j] = true;
+                break;
+            }
+        }
+        dictionariesChanged = true;
+    }
+    if (!dictionariesChanged) return;
+    willChangeValueForKey("selection");
+    storeContent(core::Value(std::move(content)));
+    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    didChangeValueForKey("selection");
+}
+
 void HSArrayController::setSelection(const core::Value& object) {
     auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
     setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});

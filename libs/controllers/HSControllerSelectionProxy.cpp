@@ -26,5 +26,5 @@ core::Value HSControllerSelectionProxy::valueForUndefinedKey(std::string_view ke
 
 void HSControllerSelectionProxy::setValueForUndefinedKey(const core::Value& value, std::string_view key) {
     if (!controller_) return;
-    for (auto object : controller_->selectedObjects()) core::setValueForKeyPath(object, value, key);
+    controller_->setValueForKeyPathOfSelectedObjects(value, key);
 }

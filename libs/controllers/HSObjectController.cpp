@@ -1,5 +1,6 @@
 #include "libs/controllers/HSObjectController.h"
 
+#include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Class.h"
 #include "platform/store/ManagedObject.h"
@@ -50,6 +51,13 @@ void HSObjectController::setEditable(bool editable) { setProperty("editable", ed
 core::Array HSObjectController::selectedObjects() const {
     if (content_.isNil()) return {};
     return core::Array{content_};
+}
+
+void HSObjectController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
+    if (content_.isNil()) return;
+    core::Value content = content_;
+    HSBindings::setValueAtKeyPath(content, value, keyPath);
+    if (content.isDictionary()) storeContent(std::move(content));
 }
 
 bool HSObjectController::canAdd() const {

@@ -54,6 +54,10 @@ public:
     // ---- selection and editing ----------------------------------------------------
     // The content in an array, or an empty array without content.
     virtual core::Array selectedObjects() const;
+    // Sets `value` at `keyPath` of every selected object, as the selection
+    // proxy does for an edit. A selected dictionary is a value: the edited
+    // copy takes its place in the content.
+    virtual void setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath);
     bool canAdd() const;
     bool canRemove() const;
     // A new object: inserted into the context for entityName when both are

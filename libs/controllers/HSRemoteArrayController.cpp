@@ -73,7 +73,10 @@ bool HSRemoteArrayController::listObjectsWithOptions(int option, CompletionBlock
         executeBlockDelayed(option, std::move(completion));
         return false;
     }
-    if (readsInFlight_ == 0) stateBeforeReads_ = remoteState_;
+    if (readsInFlight_ == 0) {
+        stateBeforeReads_ = remoteState_;
+        lastAnswerSucceeded_.reset();
+    }
     ++readsInFlight_;
     setRemoteState(HSRemoteStateReading);
     lastReadStartDate_ = core::Date::now();
@@ -113,12 +116,10 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
 
     core::ErrorPtr saveError;
     if (--readsInFlight_ == 0) {
-        if (error) {
-            setRemoteState(HSRemoteStateIdle);
-        } else {
-            setRemoteState(HSRemoteStateRead);
-            if (managedObjectContext() && autoSaves_) managedObjectContext()->save(&saveError);
-        }
+        saveError = endReads(!error);
+    } else {
+        // Kept for a dropped read that may end the overlap later on.
+        lastAnswerSucceeded_ = !error;
     }
     // A failed save is the error of the read as a whole: the caller is told
     // why it failed, not only that it did.
@@ -132,10 +133,30 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
     }
 }
 
+core::ErrorPtr HSRemoteArrayController::endReads(bool succeeded) {
+    lastAnswerSucceeded_.reset();
+    core::ErrorPtr saveError;
+    if (!succeeded) {
+        setRemoteState(HSRemoteStateIdle);
+    } else {
+        setRemoteState(HSRemoteStateRead);
+        if (managedObjectContext() && autoSaves_) managedObjectContext()->save(&saveError);
+    }
+    return saveError;
+}
+
 void HSRemoteArrayController::requestWasAborted() {
     if (readsInFlight_ <= 0) return;
-    // With no read left in flight nothing would ever end "reading".
-    if (--readsInFlight_ == 0) setRemoteState(stateBeforeReads_);
+    if (--readsInFlight_ != 0) return;
+    // A dropped read has no outcome of its own: the overlap ends as the last
+    // read that was answered ended it, so a success among them is kept and
+    // saved. With no read answered at all, nothing would ever end "reading",
+    // so the state goes back to what it was before.
+    if (!lastAnswerSucceeded_) {
+        setRemoteState(stateBeforeReads_);
+        return;
+    }
+    if (core::ErrorPtr saveError = endReads(*lastAnswerSucceeded_)) setLastRemoteError(std::move(saveError));
 }
 
 void HSRemoteArrayController::list(core::Object*) {

@@ -63,8 +63,12 @@ KRRadioPlayerController::~KRRadioPlayerController() {
 }
 
 void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
-    if (radio == radio_)
+    if (radio == radio_) {
+        // The screens that observe the choice still hear it; nothing else
+        // happens.
+        setProperty("radio", radio_, std::move(radio));
         return;
+    }
     setState(KRRadioPlayerStateStopped);
     setTracking(false);
     audioController_->stop();
@@ -131,7 +135,15 @@ void KRRadioPlayerController::play() {
 void KRRadioPlayerController::stop() {
     if (state_ == KRRadioPlayerStateStopped)
         return;
-    audioController_->stop();
+    if (listening_) {
+        // The audio is the radio's: let go of its player whatever its state.
+        // The audio controller's stop drops a playing or paused player only,
+        // and one still preparing (or failed) would keep the stream's
+        // connection open until the next preparation.
+        audioController_->setAvPlayer(nullptr);
+    } else {
+        audioController_->stop();
+    }
     setState(KRRadioPlayerStateStopped);
     setListenToAudioController(false);
     // Nobody sees the track of a stopped radio in the background: stop

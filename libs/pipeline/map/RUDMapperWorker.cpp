@@ -24,13 +24,19 @@ core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     const auto& resource = decodedResource();
     core::Value model = resource->modelName();
     if (model.isNil()) return core::Value(std::move(record));
-    record.set("entity", model);
-    // A resource without an identifier has no key to be found by: the record
-    // then has no "keys" (and so no fields either), and the merge stage
-    // leaves it out rather than match any object of the entity.
+    // A resource without an identifier has no key to be found by, and a
+    // record without keys would match any stored object of the entity: it is
+    // left out (nil without an error).
     core::Value identifier = resource->identifier();
-    if (identifier.isNilOrNull()) return core::Value(std::move(record));
+    if (identifier.isNilOrNull()) return core::Value();
+    record.set("entity", model);
     record.set("keys", core::Dictionary{{"uuid", identifier}});
-    record.set("fields", resource->fields());
+    // The key is written into the object too, so that the next answer finds
+    // it. A uuid is a text; an identifier that the answer gave as a number is
+    // written as its text (the lookup reads the key in the attribute's type).
+    // A "uuid" of the answer's own fields stands.
+    core::Dictionary fields = resource->fields();
+    if (!fields.contains("uuid")) fields.set("uuid", identifier.isNumber() ? core::Value(identifier.description()) : identifier);
+    record.set("fields", std::move(fields));
     return core::Value(std::move(record));
 }

@@ -33,7 +33,9 @@ private:
 };
 
 // The default mapper: {"entity": model name, "keys": {"uuid": identifier},
-// "fields": fields}, stopping at the first missing value.
+// "fields": fields and "uuid" = the identifier (as a text)}. A resource
+// without a model name gives an empty record, which the merge stage leaves
+// out; one without an identifier gives nothing.
 class RUDPassThroughMapperWorker : public RUDMapperWorker {
     CORE_OBJECT(RUDPassThroughMapperWorker)
 public:

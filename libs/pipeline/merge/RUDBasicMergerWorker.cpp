@@ -73,6 +73,20 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
     return object;
 }
 
+namespace {
+
+// The validation error of a value that the property `name` cannot hold.
+core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name, const core::Value& value) {
+    return core::Error::make(store::ErrorDomain, store::ValidationError,
+                             core::Dictionary{{core::Error::LocalizedDescriptionKey,
+                                               "\"" + name + "\" of " + entity.name() + " cannot hold the " +
+                                                   value.typeName() + " " + value.description()},
+                                              {store::ValidationKeyErrorKey, name},
+                                              {store::ValidationValueErrorKey, value}});
+}
+
+}  // namespace
+
 bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, core::ErrorPtr* error) {
     const core::Value& fields = mappedResource()["fields"];
     if (!fields.isDictionary()) return true;
@@ -86,19 +100,18 @@ bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, core::Error
             continue;
         }
         core::Value value = given.isDecimal() ? core::Value(given.doubleValue()) : given;
-        if (object.valueForKey(name).isEqual(value)) continue;
         const store::AttributeDescription* attribute = entity.attributeNamed(name);
+        // A value the server sent in the wrong kind never reaches the store.
+        // Fields hold plain values, never objects of the merge's context, so
+        // a relationship can only be cleared through them (with the null
+        // marker); its links come through "relations".
+        if (!attribute && !value.isNil()) {
+            if (error) *error = wrongKindError(entity, name, value);
+            return false;
+        }
+        if (object.valueForKey(name).isEqual(value)) continue;
         if (attribute && !attribute->acceptsValue(value)) {
-            // A value the server sent in the wrong kind never reaches the store.
-            if (error) {
-                *error = core::Error::make(
-                    store::ErrorDomain, store::ValidationError,
-                    core::Dictionary{{core::Error::LocalizedDescriptionKey,
-                                      "\"" + name + "\" of " + entity.name() + " cannot hold the " +
-                                          value.typeName() + " " + value.description()},
-                                     {store::ValidationKeyErrorKey, name},
-                                     {store::ValidationValueErrorKey, value}});
-            }
+            if (error) *error = wrongKindError(entity, name, value);
             return false;
         }
         object.setValueForKey(value, name);
@@ -114,8 +127,8 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeRelated(const core::V
     worker->setObjectCache(objectCache());
     core::ErrorPtr nestedError;
     auto related = worker->managedObjectCreated(nullptr, &nestedError);
-    if (!related && nestedError && nestedError->is(store::ErrorDomain, store::ValidationError)) {
-        // A bad value inside a nested resource ends the run like one at the top.
+    if (!related && failsTheRun(nestedError)) {
+        // A bad answer inside a nested resource ends the run like one at the top.
         if (error) *error = nestedError;
         return nullptr;
     }

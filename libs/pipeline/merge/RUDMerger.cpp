@@ -30,20 +30,39 @@ void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> c
 
 namespace {
 
-// One "IN" fetch per entity whose top-level resources all use one key name
-// fills the cache before the workers run.
-void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
-    std::map<std::string, std::map<std::string, core::Set>> keysByEntity;  // entity -> key name -> values
-    std::vector<std::string> order;
-    for (const auto& resource : resources) {
-        const core::Value& entity = resource["entity"];
-        if (!entity.isString()) continue;
+using KeysByEntity = std::map<std::string, std::map<std::string, core::Set>>;  // entity -> key name -> values
+
+// Gathers the keys of a resource and of every resource nested in its
+// relations, to any depth: the workers take a miss after the prefetch for
+// "not stored", so every record that the run merges must be covered.
+void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::vector<std::string>& order) {
+    if (!resource.isDictionary()) return;
+    if (const core::Value& entity = resource["entity"]; entity.isString()) {
         auto [it, added] = keysByEntity.try_emplace(entity.string());
         if (added) order.push_back(entity.string());
         if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
             for (const auto& [name, value] : keys.dictionary()) it->second[name.description()].insert(value);
         }
     }
+    const core::Value& relations = resource["relations"];
+    if (!relations.isDictionary()) return;
+    for (const auto& [name, related] : relations.dictionary()) {
+        if (related.isArray()) {
+            for (const auto& item : related.array()) gatherKeys(item, keysByEntity, order);
+        } else if (related.isSet()) {
+            for (const auto& item : related.set().values()) gatherKeys(item, keysByEntity, order);
+        } else {
+            gatherKeys(related, keysByEntity, order);
+        }
+    }
+}
+
+// One "IN" fetch per entity whose resources, at the top level and nested,
+// all use one key name fills the cache before the workers run.
+void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
+    KeysByEntity keysByEntity;
+    std::vector<std::string> order;
+    for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
     for (const auto& entityName : order) {
         const auto& keys = keysByEntity[entityName];
         if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
@@ -52,6 +71,9 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
         request.setPredicate(store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(values)}));
         core::ErrorPtr error;
         auto objects = child.executeFetchRequest(request, &error);
+        // The server names the entity, so it may lack the mapper's key: the
+        // workers' lookup then reports that as the run's error.
+        if (!objects && error && error->is(store::ErrorDomain, store::UnknownKeyError)) continue;
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
         for (const auto& object : *objects) {
@@ -91,8 +113,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             auto object = worker->managedObjectCreated(&created, &error);
             if (object) {
                 merged.push_back(std::move(object));
-            } else if (error && error->is(store::ErrorDomain, store::ValidationError)) {
-                // A bad value: nothing of this answer may reach the caller's context.
+            } else if (RUDMergerWorker::failsTheRun(error)) {
+                // A bad answer: nothing of it may reach the caller's context.
                 failure = error;
                 break;
             }

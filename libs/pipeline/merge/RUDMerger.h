@@ -5,8 +5,9 @@
 // merged objects, as objects of the caller's context and in the order of the
 // resources, to the run on the main thread.
 //
-// A bad value from the server or a failed save ends the run with an error
-// and leaves the caller's context as it was.
+// A bad value from the server, keys that the named entity does not have, or
+// a failed save end the run with an error and leave the caller's context as
+// it was.
 
 #include "libs/pipeline/core/RUDPipelineStage.h"
 #include "platform/core/DispatchQueue.h"

@@ -1,6 +1,7 @@
 #include "libs/pipeline/merge/RUDMergerWorker.h"
 
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
+#include "platform/store/StoreError.h"
 
 CORE_DEFINE_CLASS(RUDMergerWorker, core::Object)
 
@@ -11,6 +12,11 @@ core::Ref<RUDMergerWorker> RUDMergerWorker::workerForMappedResource(const core::
 }
 
 core::Ref<store::ManagedObject> RUDMergerWorker::managedObjectCreated(bool*, core::ErrorPtr*) { return nullptr; }
+
+bool RUDMergerWorker::failsTheRun(const core::ErrorPtr& error) {
+    return error && (error->is(store::ErrorDomain, store::ValidationError) ||
+                     error->is(store::ErrorDomain, store::UnknownKeyError));
+}
 
 std::string RUDMergerWorker::cacheKey() {
     std::lock_guard lock(cacheKeyMutex_);

@@ -27,6 +27,12 @@ public:
     // The merged object, or null with *error. *created tells whether it was inserted.
     virtual core::Ref<store::ManagedObject> managedObjectCreated(bool* created, core::ErrorPtr* error);
 
+    // Whether a worker's error is one of the answer itself, which ends the
+    // whole run: a value of the wrong kind (the store's validation error) or
+    // keys that the entity does not have (its unknown-key error). Other
+    // failures leave the resource out.
+    static bool failsTheRun(const core::ErrorPtr& error);
+
     const core::Value& mappedResource() const noexcept { return mappedResource_; }
     void setMappedResource(core::Value resource) { mappedResource_ = std::move(resource); }
     const core::Ref<store::ManagedObjectContext>& managedObjectContext() const noexcept { return context_; }

@@ -10,6 +10,7 @@
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/Predicate.h"
 #include "platform/store/StoreError.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
@@ -186,6 +187,55 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
     EXPECT_EQ(title(a.result[0]), "A");
     EXPECT_EQ(title(b.result[0]), "B");
     EXPECT_FALSE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
+}
+
+// ---- the pass-through mapper's records -------------------------------------------
+
+std::string uuid(const Value& object) { return object.objectAs<store::ManagedObject>()->valueForKey("uuid").stringOr(""); }
+
+TEST_F(Client, ThePassThroughKeyIsWrittenSoASecondReadFindsTheFirstObject) {
+    const std::string body = R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"item","pk":7,"fields":{"x":2}}])";
+    Outcome first = get("/items", body);
+    ASSERT_FALSE(first.error) << first.error->description();
+    ASSERT_EQ(first.result.count(), 2u);
+    EXPECT_EQ(uuid(first.result[0]), "u1");
+    EXPECT_EQ(uuid(first.result[1]), "7") << "a uuid is a text, whatever the answer gave";
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+
+    Outcome again = get("/items", body);
+    ASSERT_FALSE(again.error) << again.error->description();
+    EXPECT_EQ(count("item"), 2u);
+    EXPECT_EQ(again.result[0], first.result[0]);
+    EXPECT_EQ(again.result[1], first.result[1]);
+    EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(Client, AResourceWithoutAnIdentifierIsLeftOut) {
+    ASSERT_FALSE(get("/stored", R"([{"model":"item","pk":"u1","fields":{"x":1}}])").error);
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+
+    Outcome outcome = get("/anonymous", R"([{"model":"item","fields":{"x":9}},{"model":"item","pk":"u2","fields":{"x":3}}])");
+    ASSERT_FALSE(outcome.error) << outcome.error->description();
+    ASSERT_EQ(outcome.result.count(), 1u) << "no stored object stands in for the anonymous resource";
+    EXPECT_EQ(outcome.result[0].objectAs<store::ManagedObject>()->valueForKey("x"), Value(3));
+    EXPECT_EQ(count("item"), 2u);
+    store::FetchRequest stored("item");
+    stored.setPredicate(store::Predicate::withFormat("x == %@", {Value(1)}));
+    auto kept = context->executeFetchRequest(stored, &error);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 1u) << "the stored object keeps its values";
+}
+
+TEST_F(Client, AnEntityWithoutTheMappersKeyEndsTheRunWithAnError) {
+    // The pass-through mapper keys by "uuid", which hosts do not have.
+    Outcome outcome = get("/hosts", R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"Host","pk":"h1","fields":{"name":"Ana"}}])");
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->is(store::ErrorDomain, store::UnknownKeyError)) << outcome.error->description();
+    EXPECT_TRUE(outcome.result.isNil());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(count("item"), 0u);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Stages, AnswerBecomesMappedResources) {
     ASSERT_EQ(outcome.result.count(), 2u);
     EXPECT_EQ(outcome.result[0], Value(core::Dictionary{{"entity", "a"},
                                                         {"keys", core::Dictionary{{"uuid", 1}}},
-                                                        {"fields", core::Dictionary{{"x", 2}, {"y", 3}}}}));
+                                                        {"fields", core::Dictionary{{"x", 2}, {"y", 3}, {"uuid", "1"}}}}));
     EXPECT_TRUE(outcome.result[1]["fields"]["n"].isNull()) << "the null marker passes through";
 }
 
@@ -235,9 +235,23 @@ TEST_F(Stages, PassThroughMapperStopsAtTheFirstMissingValue) {
                                .body = R"([{"fields":{"a":1}},{"model":"m","fields":{"a":1}}])"});
     Outcome outcome = map("/partial");
     ASSERT_FALSE(outcome.error);
-    ASSERT_EQ(outcome.result.count(), 2u);
+    ASSERT_EQ(outcome.result.count(), 1u) << "no identifier: nothing to find the object by, left out";
     EXPECT_EQ(outcome.result[0].count(), 0u) << "no model name: an empty record";
-    EXPECT_EQ(outcome.result[1], Value(core::Dictionary{{"entity", "m"}})) << "no identifier: no keys, no fields";
+}
+
+TEST_F(Stages, PassThroughMapperRepeatsItsKeyInTheFields) {
+    server.answer("/keyed", {.contentType = "application/json",
+                             .body = R"([{"model":"m","pk":"u1","fields":{"a":1}},{"model":"m","pk":5},
+                                         {"model":"m","pk":"u2","fields":{"uuid":"own"}}])"});
+    Outcome outcome = map("/keyed");
+    ASSERT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.result.count(), 3u);
+    EXPECT_EQ(outcome.result[0], Value(core::Dictionary{{"entity", "m"},
+                                                        {"keys", core::Dictionary{{"uuid", "u1"}}},
+                                                        {"fields", core::Dictionary{{"a", 1}, {"uuid", "u1"}}}}));
+    EXPECT_EQ(outcome.result[1]["keys"], Value(core::Dictionary{{"uuid", 5}}));
+    EXPECT_EQ(outcome.result[1]["fields"], Value(core::Dictionary{{"uuid", "5"}})) << "a uuid is written as a text";
+    EXPECT_EQ(outcome.result[2]["fields"], Value(core::Dictionary{{"uuid", "own"}})) << "the answer's own uuid stands";
 }
 
 }  // namespace

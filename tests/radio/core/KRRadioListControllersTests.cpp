@@ -7,7 +7,9 @@
 #include "radio/core/KRMenuShowRemoteArrayController.h"
 #include "radio/core/KRPodcast.h"
 #include "radio/core/KRPodcastRemoteArrayController.h"
+#include "radio/core/KRRadio.h"
 #include "radio/core/KRRadioRemoteArrayController.h"
+#include "radio/core/KRShow.h"
 #include "radio/core/KRShowRemoteArrayController.h"
 #include "radio/core/KRTrack.h"
 #include "radio/core/KRTrackHistoryRemoteArrayController.h"
@@ -205,6 +207,39 @@ TEST_F(RadioLists, TheCurrentShowControllerReadsTheShowOnAir) {
     ASSERT_TRUE(show);
     EXPECT_EQ(show->name(), "Early Flight");
     EXPECT_EQ(radio->currentShow(), show);
+}
+
+// A success with no resources (status 1, no "root_tab") means nothing is on
+// air: the read completes without error and the radio holds no show or track.
+TEST_F(RadioLists, ASuccessWithoutResourcesLeavesNothingOnAir) {
+    auto radio = std::dynamic_pointer_cast<KRRadio>(insert("Radio", {{"identifier", 3},
+                                                                      {"currentShowURL", "/radio/api/current_show/3.json"},
+                                                                      {"currentTrackURL", "/radio/api/current_track/3.json"}}));
+    auto show = insert("Show", {{"identifier", 10}, {"radio", core::Value(radio)}});
+    auto track = std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 7}, {"radio", core::Value(radio)}}));
+    radio->setCurrentTrack(track);
+    ASSERT_EQ(radio->currentShow(), show);
+    const Answer nothing{.contentType = "application/json", .body = R"({"errno_tab":{"sess":{"errno":1,"msg":""}}})"};
+    server.answer("/radio/api/current_show/3.json", nothing);
+    server.answer("/radio/api/current_track/3.json", nothing);
+
+    auto read = [&](auto controller) {
+        controller->setClient(clientForServer());
+        bool done = false, objectCameBack = true;
+        core::ErrorPtr error;
+        EXPECT_TRUE(controller->readObjectWithCompletionBlock([&](bool ok, core::ErrorPtr e) {
+            objectCameBack = ok;
+            error = e;
+            done = true;
+        }));
+        EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
+        EXPECT_FALSE(objectCameBack);
+        EXPECT_FALSE(error) << error->description();
+    };
+    read(KRCurrentShowRemoteObjectController::initWithRadio(radio));
+    read(KRCurrentTrackRemoteObjectController::initWithRadio(radio));
+    EXPECT_FALSE(radio->currentShow());
+    EXPECT_FALSE(radio->currentTrack());
 }
 
 TEST_F(RadioLists, TheMenuShowListBeginsWithTheAllShowsItem) {

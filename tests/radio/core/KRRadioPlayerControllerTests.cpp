@@ -241,6 +241,61 @@ TEST_F(KRRadioPlayerControllerTest, ChoosingARadioPostsItsTrackAndSendsOnePageTa
     EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
 }
 
+// Counts the change notices of an observed key.
+class NoticeCounter : public core::Object {
+public:
+    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change&, core::ObservationContext) override {
+        ++notices;
+    }
+    int notices = 0;
+};
+
+TEST_F(KRRadioPlayerControllerTest, ChoosingTheChosenRadioAgainOnlyTellsItsObservers) {
+    auto radio = storedRadio(1, "http://127.0.0.1/radio-1.mp3");
+    player->setRadio(radio);
+    players.back()->becomeReady();
+    auto counter = std::make_shared<NoticeCounter>();
+    player->addObserver(*counter, "radio", core::ObservingOptionNew);
+
+    player->setRadio(radio);
+    EXPECT_EQ(counter->notices, 1) << "the observers of \"radio\" hear the choice";
+    EXPECT_EQ(player->radio(), radio);
+    EXPECT_EQ(player->state(), KRRadioPlayerStatePlaying);
+    EXPECT_EQ(players.size(), 1u) << "the stream is not prepared again";
+    EXPECT_EQ(updates.size(), 1u);
+    EXPECT_EQ(services::AudienceTagger::sharedTagger().sentTags().size(), 1u);
+    player->removeObserver(*counter, "radio");
+}
+
+// However it is stopped while its stream is being prepared (or after the
+// stream failed), the radio lets go of the player, which closes the stream's
+// connection at once.
+TEST_F(KRRadioPlayerControllerTest, StoppingBeforeTheStreamPlaysLetsGoOfThePlayer) {
+    struct Road {
+        const char* name;
+        bool failFirst;
+        void (KRRadioPlayerController::*stop)();
+    };
+    const Road roads[] = {{"stop while preparing", false, &KRRadioPlayerController::stop},
+                          {"toggle while preparing", false, &KRRadioPlayerController::tooglePlayStop},
+                          {"stop after a failure", true, &KRRadioPlayerController::stop}};
+    for (std::size_t i = 0; i < std::size(roads); ++i) {
+        const Road& road = roads[i];
+        SCOPED_TRACE(road.name);
+        player->setRadio(storedRadio(static_cast<int>(i) + 1, "http://127.0.0.1/radio.mp3"));
+        auto stream = players.back();
+        if (road.failFirst)
+            stream->fail(core::Error::make("test", 7, "the stream broke"));
+        ((*player).*road.stop)();
+        EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
+        EXPECT_TRUE(stream->isDropped());
+        EXPECT_EQ(audio->avPlayer(), nullptr);
+        EXPECT_FALSE(player->listenToAudioController());
+        stream->becomeReady();  // a dropped player reports nothing
+        EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
+    }
+}
+
 // ---- following the track on air ------------------------------------------------
 
 std::string httpDate(core::Date date) {

@@ -1,0 +1,155 @@
+// The merge stage alone: mapped resources, as a mapper would give them, are
+// merged into a real SQLite-backed store.
+#include <gtest/gtest.h>
+
+#include "libs/pipeline/core/RUDPipeline.h"
+#include "libs/pipeline/merge/RUDMerger.h"
+#include "platform/store/StoreError.h"
+#include "tests/libs/pipeline/PipelineTestSupport.h"
+
+using core::Value;
+using pipelinetest::Outcome;
+
+namespace {
+
+// {"entity": entity, "keys": {"identifier": id}, "fields": {"identifier": id}},
+// the record of the applications' mappers, with optional relations.
+Value record(const char* entity, int identifier, core::Dictionary relations = {}) {
+    core::Dictionary result{{"entity", entity},
+                            {"keys", core::Dictionary{{"identifier", identifier}}},
+                            {"fields", core::Dictionary{{"identifier", identifier}}}};
+    if (!relations.empty()) result.set("relations", std::move(relations));
+    return Value(std::move(result));
+}
+
+class Merge : public testing::Test {
+protected:
+    pipelinetest::TestStore store = pipelinetest::openStore("Pipeline.mom", "merge.sqlite");
+    core::Ref<store::ManagedObjectContext> context = store.context;
+
+    Outcome merge(core::Array records) {
+        auto pipeline = std::make_shared<RUDPipeline>();
+        pipeline->setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDMerger>(context)});
+        return pipelinetest::runToEnd([&](RUDPipeline::CompletionBlock done) {
+            pipeline->process(Value(std::move(records)), std::move(done));
+        });
+    }
+
+    // Stores objects with these identifiers and saves.
+    void storeObjects(const char* entity, std::initializer_list<int> identifiers) {
+        for (int identifier : identifiers) {
+            core::ErrorPtr error;
+            auto object = context->insertNewObject(entity, &error);
+            ASSERT_TRUE(object) << error->description();
+            object->setValueForKey(Value(identifier), "identifier");
+        }
+        save();
+    }
+
+    void save() {
+        core::ErrorPtr error;
+        ASSERT_TRUE(context->save(&error)) << error->description();
+    }
+
+    std::size_t count(const char* entity) {
+        core::ErrorPtr error;
+        auto n = context->countForFetchRequest(store::FetchRequest(entity), &error);
+        EXPECT_TRUE(n) << (error ? error->description() : "");
+        return n.value_or(0);
+    }
+};
+
+// ---- stored objects reached only through nested records ----------------------
+
+struct NestedCase {
+    const char* name;
+    const char* entity;      // the entity of the stored objects
+    core::Array answer;      // the stored object 2 is reached only through a nested record
+    std::size_t expected;    // objects of the entity after the merge
+};
+
+void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeNested : public Merge, public testing::WithParamInterface<NestedCase> {};
+
+TEST_P(MergeNested, FindsTheStoredObjectAndASecondMergeLeavesNothingToSave) {
+    const NestedCase& c = GetParam();
+    storeObjects(c.entity, {1, 2});
+
+    Outcome first = merge(c.answer);
+    ASSERT_FALSE(first.error) << first.error->description();
+    EXPECT_EQ(count(c.entity), c.expected) << "the stored object is found, not inserted again";
+    save();
+
+    Outcome again = merge(c.answer);
+    ASSERT_FALSE(again.error) << again.error->description();
+    EXPECT_EQ(count(c.entity), c.expected);
+    EXPECT_FALSE(context->hasChanges()) << "an unchanged answer leaves nothing to save";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, MergeNested,
+    testing::Values(
+        // Episode 1 at the top, Episode 2 as a to-many item of a show.
+        NestedCase{"ToManyItem", "Episode",
+                   core::Array{record("Episode", 1),
+                               record("Show", 5, {{"episodes", core::Array{record("Episode", 2)}}})},
+                   2},
+        // Show 1 at the top, Show 2 as the to-one owner of an episode.
+        NestedCase{"ToOneOwner", "Show",
+                   core::Array{record("Show", 1), record("Episode", 9, {{"show", record("Show", 2)}})}, 2},
+        // Deeper: the host of a show that an episode belongs to; Host 3 is new.
+        NestedCase{"TwoLevelsDown", "Host",
+                   core::Array{record("Host", 3),
+                               record("Episode", 9, {{"show", record("Show", 4, {{"host", record("Host", 2)}})}})},
+                   3}),
+    [](const testing::TestParamInfo<NestedCase>& param) { return std::string(param.param.name); });
+
+// ---- server values under a relationship's name --------------------------------
+
+struct WrongKindCase {
+    const char* name;
+    Value answer;
+};
+
+void PrintTo(const WrongKindCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeWrongKind : public Merge, public testing::WithParamInterface<WrongKindCase> {};
+
+Value withFields(const char* entity, int identifier, core::Dictionary fields) {
+    fields.set("identifier", identifier);
+    return Value(core::Dictionary{
+        {"entity", entity}, {"keys", core::Dictionary{{"identifier", identifier}}}, {"fields", std::move(fields)}});
+}
+
+TEST_P(MergeWrongKind, EndsTheRunWithAValidationErrorAndLeavesTheCallersContextAlone) {
+    storeObjects("Show", {1});
+    Outcome outcome = merge(core::Array{record("Show", 2), GetParam().answer});
+    ASSERT_TRUE(outcome.error);
+    EXPECT_TRUE(outcome.error->is(store::ErrorDomain, store::ValidationError)) << outcome.error->description();
+    EXPECT_TRUE(outcome.result.isNil());
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(count("Show"), 1u);
+    EXPECT_EQ(count("Episode"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, MergeWrongKind,
+    testing::Values(WrongKindCase{"TextForAToOne", withFields("Episode", 3, {{"show", "s1"}})},
+                    WrongKindCase{"NumberForAToOne", withFields("Episode", 3, {{"show", 1}})},
+                    WrongKindCase{"ItemsForAToMany", withFields("Show", 4, {{"episodes", core::Array{core::Dictionary{
+                                                                                            {"identifier", 5}}}}})},
+                    WrongKindCase{"RecordForAToOne", withFields("Episode", 3, {{"show", core::Dictionary{{"identifier", 1}}}})}),
+    [](const testing::TestParamInfo<WrongKindCase>& param) { return std::string(param.param.name); });
+
+TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {
+    Outcome linked = merge(core::Array{record("Episode", 3, {{"show", record("Show", 1)}})});
+    ASSERT_FALSE(linked.error);
+    auto episode = linked.result[0].objectAs<store::ManagedObject>();
+    ASSERT_TRUE(episode->valueForKey("show").objectAs<store::ManagedObject>());
+    Outcome cleared = merge(core::Array{withFields("Episode", 3, {{"show", Value::null()}})});
+    ASSERT_FALSE(cleared.error);
+    EXPECT_TRUE(episode->valueForKey("show").isNil());
+}
+
+}  // namespace
