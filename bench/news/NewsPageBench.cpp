@@ -171,9 +171,10 @@ int main() {
     }
     std::sort(micros.begin(), micros.end());
 
-    std::printf("article page: %d articles of %d paragraphs, read %d times through the pipeline into a fresh store "
-                "in %.3f s: %.0f articles/s (%.1f ms a read)\n",
-                kArticles, kParagraphsPerArticle, kReads, total, kReads * kArticles / total, total / kReads * 1e3);
+    std::printf(
+        "article page: %d articles of %d paragraphs, read %d times through the pipeline into a fresh store "
+        "in %.3f s: %.0f articles/s (%.1f ms a read)\n",
+        kArticles, kParagraphsPerArticle, kReads, total, kReads * kArticles / total, total / kReads * 1e3);
     std::printf("opening each fresh store (not counted above): %.1f ms\n", opening / kReads * 1e3);
     std::printf("same page again, nothing changed: %.1f ms, %zu articles, saved nothing: %s\n", unchanged * 1e3, again,
                 savedNothing ? "yes" : "NO");

@@ -13,12 +13,12 @@ CORE_DEFINE_CLASS(BCArticleMapperWorker, BCMapperWorker, [](core::ClassBuilder<B
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kParagraphModelNames{"p",     "particlerelative", "ptitre", "pliste",
-                                                               "pflop", "ptop",             "pmedia", "pexterne"};
+constexpr std::array<std::string_view, 8> kParagraphModelNames{"p",    "particlerelative", "ptitre",  "pliste", "pflop",
+                                                               "ptop", "pmedia",           "pexterne"};
 
 bool isParagraphModelName(const core::Value& name) {
-    return name.isString() &&
-           std::find(kParagraphModelNames.begin(), kParagraphModelNames.end(), name.string()) != kParagraphModelNames.end();
+    return name.isString() && std::find(kParagraphModelNames.begin(), kParagraphModelNames.end(), name.string()) !=
+                                  kParagraphModelNames.end();
 }
 
 }  // namespace
@@ -71,7 +71,8 @@ bool BCArticleMapperWorker::buildRelations(const core::Dictionary& fields, const
             // article's cleaned identifier makes "12" and 12 one article's.
             auto paragraph = std::make_shared<RUDResource>();
             paragraph->setModelName(item->modelName());
-            paragraph->setIdentifier(core::Value(cleanedIdentifier.description() + "_" + item->identifier().description()));
+            paragraph->setIdentifier(
+                core::Value(cleanedIdentifier.description() + "_" + item->identifier().description()));
             core::Dictionary paragraphFields = item->fields();
             paragraphFields.set("position", core::Value(static_cast<std::int64_t>(position)));
             paragraph->setFields(std::move(paragraphFields));

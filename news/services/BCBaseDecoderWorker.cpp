@@ -57,8 +57,10 @@ core::Ref<RUDResource> BCBaseDecoderWorker::resourcesForElement(const core::Valu
         if (!keyValue.isString()) continue;
         const std::string& key = keyValue.string();
         if (key == modelKey || key == identifierKey) continue;
-        if (value.isDictionary() || value.isArray()) processRelationsForKey(key, value, fields, error);
-        else fields.set(keyValue, value);
+        if (value.isDictionary() || value.isArray())
+            processRelationsForKey(key, value, fields, error);
+        else
+            fields.set(keyValue, value);
     }
     auto resource = std::make_shared<RUDResource>();
     resource->setModelName(model);
@@ -69,8 +71,10 @@ core::Ref<RUDResource> BCBaseDecoderWorker::resourcesForElement(const core::Valu
 
 void BCBaseDecoderWorker::processRelationsForKey(const std::string& key, const core::Value& value,
                                                  core::Dictionary& fields, core::ErrorPtr* error) const {
-    if (value.isDictionary()) processRelationsForKeyWithDictValue(key, value, fields, error);
-    else if (value.isArray()) processRelationsForKeyWithArrayValue(key, value, fields, error);
+    if (value.isDictionary())
+        processRelationsForKeyWithDictValue(key, value, fields, error);
+    else if (value.isArray())
+        processRelationsForKeyWithArrayValue(key, value, fields, error);
 }
 
 void BCBaseDecoderWorker::processRelationsForKeyWithDictValue(const std::string& key, const core::Value& value,

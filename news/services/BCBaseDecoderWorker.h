@@ -56,8 +56,8 @@ public:
     virtual void processRelationsForKey(const std::string& key, const core::Value& value, core::Dictionary& fields,
                                         core::ErrorPtr* error) const;
     // The object stored under the key as it is.
-    void processRelationsForKeyWithDictValue(const std::string& key, const core::Value& value,
-                                             core::Dictionary& fields, core::ErrorPtr* error) const;
+    void processRelationsForKeyWithDictValue(const std::string& key, const core::Value& value, core::Dictionary& fields,
+                                             core::ErrorPtr* error) const;
     // The resources made of the array's elements, in order, under the key;
     // elements that give none are skipped and the walk goes on. When no
     // element gives one, the array itself.

@@ -8,9 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
-CORE_DEFINE_CLASS(BCBaseDocumentController, core::Object, [](core::ClassBuilder<BCBaseDocumentController>& c) {
-    c.noFactory();
-})
+CORE_DEFINE_CLASS(BCBaseDocumentController, core::Object,
+                  [](core::ClassBuilder<BCBaseDocumentController>& c) { c.noFactory(); })
 
 namespace {
 

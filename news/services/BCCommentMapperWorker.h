@@ -1,7 +1,6 @@
 #pragma once
-// BCCommentMapperWorker: maps a "diz" resource of the news service to a Comment
-// record. The comment's article
-// is tied by the news web client after the list.
+// BCCommentMapperWorker: maps a "diz" item of the news service to a Comment
+// record. The comment's article is tied by the news web client after the list.
 
 #include "news/services/BCMapperWorker.h"
 

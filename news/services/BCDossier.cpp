@@ -15,8 +15,10 @@ void imageProperty(core::ClassBuilder<BCDossier>& c, const char* name, Getter ge
     c.property(name, "NSURL", [getter](const core::Object& o) {
         return bcmodel::urlValue((const_cast<BCDossier&>(static_cast<const BCDossier&>(o)).*getter)());
     });
-    if (followsType) c.keyPathsAffecting(name, {"mediaIdentifier", "mediaFingerprint", "mediaType"});
-    else c.keyPathsAffecting(name, {"mediaIdentifier", "mediaFingerprint"});
+    if (followsType)
+        c.keyPathsAffecting(name, {"mediaIdentifier", "mediaFingerprint", "mediaType"});
+    else
+        c.keyPathsAffecting(name, {"mediaIdentifier", "mediaFingerprint"});
 }
 
 double scaled(double width) { return BCMediaURL::screenScale() * width; }

@@ -1,8 +1,8 @@
 #pragma once
-// BCDossierMapperWorker: maps a "world" resource of the news service to a Dossier record, tied to its thema
-// ("id_thema"). A dossier without fields is a bare reference (from an
-// article) that writes only its identifier. The user's "read" flag is local:
-// a refresh never clears it.
+// BCDossierMapperWorker: maps a "world" item of the news service to a Dossier
+// record tied to its thema ("id_thema"). A dossier without fields is a bare
+// reference (from an article) that writes only its identifier. The user's
+// "read" flag is local: a refresh never clears it.
 
 #include "news/services/BCMapperWorker.h"
 

@@ -1,8 +1,7 @@
 #include "news/services/BCExternalParagraph.h"
 
-CORE_DEFINE_CLASS(BCExternalParagraph, BCParagraph, [](core::ClassBuilder<BCExternalParagraph>& c) {
-    c.protocols({BCHtmlComponent::ProtocolName});
-})
+CORE_DEFINE_CLASS(BCExternalParagraph, BCParagraph,
+                  [](core::ClassBuilder<BCExternalParagraph>& c) { c.protocols({BCHtmlComponent::ProtocolName}); })
 
 std::string BCExternalParagraph::htmlComponent() const {
     std::string text = content();

@@ -1,8 +1,7 @@
 #include "news/services/BCHTMLParagraph.h"
 
-CORE_DEFINE_CLASS(BCHTMLParagraph, BCParagraph, [](core::ClassBuilder<BCHTMLParagraph>& c) {
-    c.protocols({BCHtmlComponent::ProtocolName});
-})
+CORE_DEFINE_CLASS(BCHTMLParagraph, BCParagraph,
+                  [](core::ClassBuilder<BCHTMLParagraph>& c) { c.protocols({BCHtmlComponent::ProtocolName}); })
 
 std::string BCHTMLParagraph::htmlComponent() const {
     std::string text = content();

@@ -12,13 +12,14 @@
 #include "platform/core/Log.h"
 
 CORE_DEFINE_CLASS(BCInstance, store::ManagedObject, [](core::ClassBuilder<BCInstance>& c) {
-    c.property("activeThema", "BCThema",
-               [](const core::Object& o) {
-                   return core::Value(const_cast<BCInstance&>(static_cast<const BCInstance&>(o)).activeThema());
-               },
-               [](core::Object& o, const core::Value& v) {
-                   static_cast<BCInstance&>(o).setActiveThema(v.objectAs<BCThema>());
-               });
+    c.property(
+        "activeThema", "BCThema",
+        [](const core::Object& o) {
+            return core::Value(const_cast<BCInstance&>(static_cast<const BCInstance&>(o)).activeThema());
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<BCInstance&>(o).setActiveThema(v.objectAs<BCThema>());
+        });
     c.property("hostURL", "NSURL", [](const core::Object& o) {
         return bcmodel::urlValue(const_cast<BCInstance&>(static_cast<const BCInstance&>(o)).hostURL());
     });
@@ -36,9 +37,8 @@ CORE_DEFINE_CLASS(BCInstance, store::ManagedObject, [](core::ClassBuilder<BCInst
 namespace {
 
 bool isHostName(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char ch) {
-        return std::isalnum(ch) || ch == '-' || ch == '.';
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char ch) { return std::isalnum(ch) || ch == '-' || ch == '.'; });
 }
 
 // The host name of a setting's URL split at its first ".": the part before
@@ -117,7 +117,9 @@ core::Ref<BCThema> BCInstance::activeThema() {
     return activeThema_;
 }
 
-void BCInstance::setActiveThema(core::Ref<BCThema> thema) { setProperty("activeThema", activeThema_, std::move(thema)); }
+void BCInstance::setActiveThema(core::Ref<BCThema> thema) {
+    setProperty("activeThema", activeThema_, std::move(thema));
+}
 
 bool BCInstance::hasHostURL() const { return !subDomain().empty() && !domain().empty(); }
 
@@ -143,8 +145,8 @@ void BCInstance::updateUserCssURLString() {
     if (!identifier().isEqual(core::Value(UserInstanceIdentifier)) || !cssURLString().empty()) return;
     auto* context = managedObjectContext();
     if (!context) return;
-    auto others = bcmodel::fetch(*context, "Instance",
-                                 store::Predicate::withFormat("identifier != %@", {core::Value(UserInstanceIdentifier)}));
+    auto others = bcmodel::fetch(
+        *context, "Instance", store::Predicate::withFormat("identifier != %@", {core::Value(UserInstanceIdentifier)}));
     core::Value css = others.empty() ? core::Value() : others.front()->valueForKey("cssURLString");
     if (!css.isNilOrNull()) setValueForKey(css, "cssURLString");
 }

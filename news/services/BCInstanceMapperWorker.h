@@ -1,7 +1,8 @@
 #pragma once
-// BCInstanceMapperWorker: maps a "instance" resource of the news service to an Instance record. An instance item
-// carries its themas under "items" (they replace the stored ones) and its
-// article style sheet at "modules" > "article" > "css_url".
+// BCInstanceMapperWorker: maps an "instance" item of the news service to an
+// Instance record. Its themas come under "items" and replace the stored ones;
+// its article style sheet is at "modules" > "article" > "css_url" (the list
+// decoder lends "modules" from the item's "tab_type" object).
 
 #include "news/services/BCMapperWorker.h"
 

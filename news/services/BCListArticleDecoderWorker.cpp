@@ -4,12 +4,12 @@
 
 CORE_DEFINE_CLASS(BCListArticleDecoderWorker, BCBaseDecoderWorker,
                   [](core::ClassBuilder<BCListArticleDecoderWorker>& c) {
-    c.protocols({"RUDDecoderRegistration"});
-    c.classFunction("supportedURLPaths", [](const core::Value&) {
-        return core::Value(core::Array{"^/diz/api/get", "^/actu/mobile/get_fil.json", "^/actu/mobile/relative",
-                                       "^/actu/mobile/search"});
-    });
-})
+                      c.protocols({"RUDDecoderRegistration"});
+                      c.classFunction("supportedURLPaths", [](const core::Value&) {
+                          return core::Value(core::Array{"^/diz/api/get", "^/actu/mobile/get_fil.json",
+                                                         "^/actu/mobile/relative", "^/actu/mobile/search"});
+                      });
+                  })
 
 core::Value BCListArticleDecoderWorker::itemsToProcess() const {
     core::Value root = rootValue();

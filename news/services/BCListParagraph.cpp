@@ -2,9 +2,8 @@
 
 #include <string_view>
 
-CORE_DEFINE_CLASS(BCListParagraph, BCParagraph, [](core::ClassBuilder<BCListParagraph>& c) {
-    c.protocols({BCHtmlComponent::ProtocolName});
-})
+CORE_DEFINE_CLASS(BCListParagraph, BCParagraph,
+                  [](core::ClassBuilder<BCListParagraph>& c) { c.protocols({BCHtmlComponent::ProtocolName}); })
 
 std::string BCListParagraph::htmlComponent() const {
     std::string text = content();

@@ -73,9 +73,7 @@ core::Value BCMapperWorker::formIdentifier(const RUDResource& resource) const { 
 
 namespace {
 
-bool isMissing(const core::Value& value) {
-    return value.isNilOrNull() || (value.isString() && value.string().empty());
-}
+bool isMissing(const core::Value& value) { return value.isNilOrNull() || (value.isString() && value.string().empty()); }
 
 }  // namespace
 
@@ -115,7 +113,8 @@ core::Value BCMapperWorker::mappedResource(core::ErrorPtr* error) {
         for (const auto& [property, propertyError] : form.errors()) {
             if (!propertyError || !propertyError->is(HSFieldValidationErrorDomain, HSFieldInvalidKindError)) continue;
             if (property == "identifier") {
-                CORE_LOG("skipping a %@ item whose identifier %@ is not of its kind", resource->modelName(), identifier);
+                CORE_LOG("skipping a %@ item whose identifier %@ is not of its kind", resource->modelName(),
+                         identifier);
                 return core::Value();
             }
             CORE_LOG("ignoring \"%s\" of %@ %@: %@", property.c_str(), resource->modelName(), identifier,
@@ -140,7 +139,8 @@ core::Value BCMapperWorker::mappedResource(core::ErrorPtr* error) {
     for (const std::string& property : leftOut) cleaned.remove(property);
 
     core::Value key = cleaned.get("identifier");
-    core::Dictionary record{{"entity", entityName()}, {"keys", core::Dictionary{{"identifier", key}}}, {"fields", cleaned}};
+    core::Dictionary record{
+        {"entity", entityName()}, {"keys", core::Dictionary{{"identifier", key}}}, {"fields", cleaned}};
     core::Dictionary relations;
     if (buildRelations(fields, key, relations)) record.set("relations", core::Value(std::move(relations)));
     return core::Value(std::move(record));

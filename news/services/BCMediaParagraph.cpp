@@ -4,9 +4,8 @@
 #include "news/services/BCMediaHost.h"
 #include "news/services/BCMediaURL.h"
 
-CORE_DEFINE_CLASS(BCMediaParagraph, BCParagraph, [](core::ClassBuilder<BCMediaParagraph>& c) {
-    c.protocols({BCHtmlComponent::ProtocolName});
-})
+CORE_DEFINE_CLASS(BCMediaParagraph, BCParagraph,
+                  [](core::ClassBuilder<BCMediaParagraph>& c) { c.protocols({BCHtmlComponent::ProtocolName}); })
 
 std::optional<core::URL> BCMediaParagraph::hostURL() const {
     auto owner = article();

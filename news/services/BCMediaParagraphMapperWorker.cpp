@@ -1,9 +1,10 @@
 #include "news/services/BCMediaParagraphMapperWorker.h"
 
-CORE_DEFINE_CLASS(BCMediaParagraphMapperWorker, BCParagraphMapperWorker, [](core::ClassBuilder<BCMediaParagraphMapperWorker>& c) {
-    c.protocols({"RUDMapperRegistration"});
-    c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("pmedia"); });
-})
+CORE_DEFINE_CLASS(BCMediaParagraphMapperWorker, BCParagraphMapperWorker,
+                  [](core::ClassBuilder<BCMediaParagraphMapperWorker>& c) {
+                      c.protocols({"RUDMapperRegistration"});
+                      c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("pmedia"); });
+                  })
 
 const BCMapperWorker::MappingTable& BCMediaParagraphMapperWorker::mappingTable() const {
     static const MappingTable table{{"content", {"data"}}, {"position", {"position"}}, {"mediaIdentifier", {"media"}}};

@@ -14,9 +14,8 @@ namespace {
 std::atomic<double> gScreenScale{1.0};
 
 bool isPlainWord(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char ch) {
-        return std::isalnum(ch) || ch == '_' || ch == '-';
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch == '-'; });
 }
 
 }  // namespace
@@ -33,9 +32,12 @@ std::optional<std::string> mediaPath(const core::Value& type, const core::Value&
     if (!isPlainWord(typeText) || !isPlainWord(identifierText)) return std::nullopt;
 
     std::string ratioText;
-    if (ratio.isNilOrNull()) ratioText = "ratio";
-    else if (ratio.isNumber() && ratio.integerValue() == 1) ratioText = "ajust";
-    else ratioText = "ratio" + ratio.description();
+    if (ratio.isNilOrNull())
+        ratioText = "ratio";
+    else if (ratio.isNumber() && ratio.integerValue() == 1)
+        ratioText = "ajust";
+    else
+        ratioText = "ratio" + ratio.description();
 
     // A fractional width is truncated; a negative one counts as none.
     auto pixels = static_cast<std::uint64_t>(std::max(0.0, width));

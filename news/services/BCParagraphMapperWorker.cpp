@@ -1,8 +1,7 @@
 #include "news/services/BCParagraphMapperWorker.h"
 
-CORE_DEFINE_CLASS(BCParagraphMapperWorker, BCMapperWorker, [](core::ClassBuilder<BCParagraphMapperWorker>& c) {
-    c.noFactory();
-})
+CORE_DEFINE_CLASS(BCParagraphMapperWorker, BCMapperWorker,
+                  [](core::ClassBuilder<BCParagraphMapperWorker>& c) { c.noFactory(); })
 
 const BCMapperWorker::MappingTable& BCParagraphMapperWorker::mappingTable() const {
     static const MappingTable table{{"content", {"data"}}, {"position", {"position"}}};

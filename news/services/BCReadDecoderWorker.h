@@ -17,6 +17,6 @@ public:
 
     // The "tab_format" and "tab_data" rules, shared with the article-list
     // decoder; false when the key is not one of them.
-    static bool processArticleBody(const BCBaseDecoderWorker& decoder, const std::string& key,
-                                   const core::Value& value, core::Dictionary& fields, core::ErrorPtr* error);
+    static bool processArticleBody(const BCBaseDecoderWorker& decoder, const std::string& key, const core::Value& value,
+                                   core::Dictionary& fields, core::ErrorPtr* error);
 };

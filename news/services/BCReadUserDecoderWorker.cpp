@@ -2,7 +2,9 @@
 
 CORE_DEFINE_CLASS(BCReadUserDecoderWorker, BCBaseDecoderWorker, [](core::ClassBuilder<BCReadUserDecoderWorker>& c) {
     c.protocols({"RUDDecoderRegistration"});
-    c.classFunction("supportedURLPaths", [](const core::Value&) { return core::Value(core::Array{"^/sess", "^/inscription"}); });
+    c.classFunction("supportedURLPaths", [](const core::Value&) {
+        return core::Value(core::Array{"^/sess", "^/inscription"});
+    });
 })
 
 core::Value BCReadUserDecoderWorker::itemsToProcess() const {

@@ -1,9 +1,11 @@
 #include "news/services/BCRelatedArticlesParagraphMapperWorker.h"
 
-CORE_DEFINE_CLASS(BCRelatedArticlesParagraphMapperWorker, BCParagraphMapperWorker, [](core::ClassBuilder<BCRelatedArticlesParagraphMapperWorker>& c) {
-    c.protocols({"RUDMapperRegistration"});
-    c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("particlerelative"); });
-})
+CORE_DEFINE_CLASS(BCRelatedArticlesParagraphMapperWorker, BCParagraphMapperWorker,
+                  [](core::ClassBuilder<BCRelatedArticlesParagraphMapperWorker>& c) {
+                      c.protocols({"RUDMapperRegistration"});
+                      c.classFunction("supportedModelName",
+                                      [](const core::Value&) { return core::Value("particlerelative"); });
+                  })
 
 bool BCRelatedArticlesParagraphMapperWorker::buildRelations(const core::Dictionary& fields, const core::Value&,
                                                             core::Dictionary& relations) const {

@@ -11,7 +11,8 @@ std::shared_ptr<core::Bundle> bundleNamed(std::string_view name, const std::shar
 }
 
 std::shared_ptr<core::Bundle> brivoServicesBundle() {
-    static const std::shared_ptr<core::Bundle> bundle = bundleNamed("BrivoServicesResources", core::Bundle::mainBundle());
+    static const std::shared_ptr<core::Bundle> bundle =
+        bundleNamed("BrivoServicesResources", core::Bundle::mainBundle());
     return bundle;
 }
 

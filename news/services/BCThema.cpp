@@ -11,9 +11,10 @@ core::Ref<BCThema> BCThema::getOrCreateUserThemaWithManagedObjectContext(
     const core::Ref<store::ManagedObjectContext>& context) {
     auto instance = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(context);
     if (!instance) return nullptr;
-    auto found = bcmodel::fetch(*context, "Thema",
-                                store::Predicate::withFormat("identifier = %@ AND instance = %@",
-                                                             {core::Value(BCThemaMyThemaIdentifier), core::Value(instance)}));
+    auto found =
+        bcmodel::fetch(*context, "Thema",
+                       store::Predicate::withFormat("identifier = %@ AND instance = %@",
+                                                    {core::Value(BCThemaMyThemaIdentifier), core::Value(instance)}));
     if (!found.empty()) return std::dynamic_pointer_cast<BCThema>(found.back());
 
     auto thema = std::dynamic_pointer_cast<BCThema>(context->insertNewObject("Thema"));
@@ -33,5 +34,6 @@ core::Ref<BCInstance> BCThema::instance() const { return objectForKey<BCInstance
 
 std::string BCThema::description() const {
     auto owner = instance();
-    return "BCThema (" + identifier() + ") " + name() + " for instance " + (owner ? owner->name() : std::string("(null)"));
+    return "BCThema (" + identifier() + ") " + name() + " for instance " +
+           (owner ? owner->name() : std::string("(null)"));
 }

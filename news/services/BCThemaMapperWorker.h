@@ -1,7 +1,7 @@
 #pragma once
-// BCThemaMapperWorker: maps a "thema" resource of the news service to a Thema record. A thema without fields
-// is a bare reference (from an article or a dossier) that writes only its
-// identifier.
+// BCThemaMapperWorker: maps a "thema" item of the news service to a Thema
+// record. A thema without fields is a bare reference (from an article or a
+// dossier) that writes only its identifier.
 
 #include "news/services/BCMapperWorker.h"
 

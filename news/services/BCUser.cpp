@@ -38,11 +38,13 @@ core::Ref<BCUser> BCUser::currentUser() {
     std::int64_t identifier = 0;
     if (newsAccountTypeInstalled()) {
         auto store = HSAccountStore::defaultStore();
-        auto accounts = store->accountsWithAccountType(store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier));
+        auto accounts =
+            store->accountsWithAccountType(store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier));
         if (!accounts.empty()) identifier = core::Value(accounts.back()->identifier()).integerValue();
     }
     auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
-    auto found = bcmodel::fetch(*context, "User", store::Predicate::withFormat("identifier == %@", {core::Value(identifier)}));
+    auto found =
+        bcmodel::fetch(*context, "User", store::Predicate::withFormat("identifier == %@", {core::Value(identifier)}));
     return found.empty() ? nullptr : std::dynamic_pointer_cast<BCUser>(found.back());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// BCUserMapperWorker: maps a "membre" resource of the news service to an User record.
+// BCUserMapperWorker: maps a "membre" item of the news service to a User
+// record.
 
 #include "news/services/BCMapperWorker.h"
 

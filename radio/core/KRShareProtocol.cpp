@@ -111,7 +111,8 @@ std::string KRShareProtocol::prefixOfWholeCharacters(const std::string& text, st
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     if (static_cast<std::size_t>(unicode.length()) <= units) return text;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     std::int32_t end = 0;
     if (U_SUCCESS(status)) {
         characters->setText(unicode);

@@ -23,18 +23,15 @@ TEST_P(ColorText, ReadsTheRGBNumberOrNothing) {
     EXPECT_EQ(colorFromRGBString(GetParam().text), GetParam().color) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ColorText,
-    ::testing::Values(ColorCase{"#27327e", gfx::Color::fromRGB255(39, 50, 126)},
-                      ColorCase{"27327E", gfx::Color::fromRGB255(39, 50, 126)},
-                      ColorCase{"x27327e", gfx::Color::fromRGB255(39, 50, 126)},
-                      ColorCase{"12zz34", gfx::Color::fromRGB255(0, 0, 18)},
-                      ColorCase{"0x1234", gfx::Color::fromRGB255(0, 0x12, 0x34)},
-                      ColorCase{"#12345", std::nullopt},
-                      ColorCase{"12345", std::nullopt},
-                      ColorCase{"#1234567", std::nullopt},
-                      ColorCase{"zz1234", std::nullopt},
-                      ColorCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, ColorText,
+                         ::testing::Values(ColorCase{"#27327e", gfx::Color::fromRGB255(39, 50, 126)},
+                                           ColorCase{"27327E", gfx::Color::fromRGB255(39, 50, 126)},
+                                           ColorCase{"x27327e", gfx::Color::fromRGB255(39, 50, 126)},
+                                           ColorCase{"12zz34", gfx::Color::fromRGB255(0, 0, 18)},
+                                           ColorCase{"0x1234", gfx::Color::fromRGB255(0, 0x12, 0x34)},
+                                           ColorCase{"#12345", std::nullopt}, ColorCase{"12345", std::nullopt},
+                                           ColorCase{"#1234567", std::nullopt}, ColorCase{"zz1234", std::nullopt},
+                                           ColorCase{"", std::nullopt}));
 
 TEST(NewsPalette, SettingsColoursAndTheirFallbacks) {
     EXPECT_EQ(bc_backgroundColor(), gfx::Color::fromRGB255(138, 184, 36));
@@ -42,7 +39,7 @@ TEST(NewsPalette, SettingsColoursAndTheirFallbacks) {
     EXPECT_EQ(bc_searchFieldBackgroundColor().alpha, 0.1);
     EXPECT_EQ(bc_brivoFrProfileFooterTextColor(), bc_brivoGrayTextColor());
     EXPECT_EQ(bc_brivoAppColor(), gfx::Color::fromRGB255(0xD3, 0x0F, 0x26));  // "app.color" of the test settings
-    EXPECT_EQ(bc_articleCellTitleColor(), bc_brivoGrayColor());              // no "article.cell.title.color"
+    EXPECT_EQ(bc_articleCellTitleColor(), bc_brivoGrayColor());               // no "article.cell.title.color"
 
     auto instance = std::dynamic_pointer_cast<BCInstance>(newstest::newsContext()->insertNewObject("Instance"));
     instance->setValueForKey(core::Value("#27327e"), "ambientColor");

@@ -38,7 +38,8 @@ Decoded decode(const std::string& json) {
     return decoded;
 }
 
-const char* kTwoItems = R"("root_tab": {"items": [{"model": "thema", "id_type": 1}, {"model": "thema", "id_type": 2}]})";
+const char* kTwoItems =
+    R"("root_tab": {"items": [{"model": "thema", "id_type": 1}, {"model": "thema", "id_type": 2}]})";
 
 struct StatusCase {
     const char* errnoTab;
@@ -71,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{R"("errno_tab": {"login_connect": {"errno": 1}, "sess": {}})", 0},
                       StatusCase{R"("errno_tab": {"check_login": {"errno": -4}, "login_connect": {"errno": 1}})", 1},
                       StatusCase{R"("errno_tab": {"check_login": {"errno": -4}})", -4},
-                      StatusCase{R"("errno_tab": {"other": {"errno": 1}})", 0},
-                      StatusCase{R"("nothing": 1)", 0}));
+                      StatusCase{R"("errno_tab": {"other": {"errno": 1}})", 0}, StatusCase{R"("nothing": 1)", 0}));
 
 TEST(NewsDecoders, ItemsThatAreNotWhereTheDecoderLooksAreCode1000) {
     const char* ok = R"("errno_tab": {"sess": {"errno": 1}})";
@@ -80,7 +80,8 @@ TEST(NewsDecoders, ItemsThatAreNotWhereTheDecoderLooksAreCode1000) {
     EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + "}")));
     EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {}})")));
     EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"items": 3}})")));
-    EXPECT_TRUE(code1000(decode<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": {"count": 0}}})")));
+    EXPECT_TRUE(
+        code1000(decode<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": {"count": 0}}})")));
     EXPECT_TRUE(code1000(decode<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": []}})")));
     EXPECT_TRUE(code1000(decode<BCReadUserDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"user": {}}})")));
     EXPECT_TRUE(code1000(decode<BCReadDecoderWorker>(std::string("{") + ok + R"(, "root_tab": []})")));

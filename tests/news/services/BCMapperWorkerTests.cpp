@@ -35,15 +35,19 @@ Mapped map(const core::Ref<RUDResource>& r) {
     return mapped;
 }
 
-core::Date localDate(const char* text) {
-    return *core::DateFormatter("yyyy-MM-dd HH:mm:ss").date(text);
-}
+core::Date localDate(const char* text) { return *core::DateFormatter("yyyy-MM-dd HH:mm:ss").date(text); }
 
 TEST(NewsMappers, ArticleTableWithItsFallbacksAndReferences) {
     Mapped mapped = map(resource("article", core::Value("12"),
-                                 {{"titre", "A"}, {"published_date", core::Value::null()}, {"pub_date", "2015-03-02 10:00:00"},
-                                  {"id_galerie", 12}, {"resum", "R"}, {"nbr_reactions_total", 4}, {"id_thema", 3},
-                                  {"id_world_index", 8}, {"description", "short"}}));
+                                 {{"titre", "A"},
+                                  {"published_date", core::Value::null()},
+                                  {"pub_date", "2015-03-02 10:00:00"},
+                                  {"id_galerie", 12},
+                                  {"resum", "R"},
+                                  {"nbr_reactions_total", 4},
+                                  {"id_thema", 3},
+                                  {"id_world_index", 8},
+                                  {"description", "short"}}));
     ASSERT_FALSE(mapped.error);
     EXPECT_EQ(mapped.record["entity"], core::Value("Article"));
     // The key is the cleaned identifier: "12" and 12 find one article.
@@ -56,7 +60,8 @@ TEST(NewsMappers, ArticleTableWithItsFallbacksAndReferences) {
     EXPECT_EQ(mapped.fields()["shortDescription"], core::Value("short"));
     EXPECT_TRUE(mapped.fields()["tinyURLString"].isNull());
     EXPECT_EQ(mapped.relations()["thema"],
-              core::Value(core::Dictionary{{"entity", "Thema"}, {"keys", core::Dictionary{{"identifier", "3"}}},
+              core::Value(core::Dictionary{{"entity", "Thema"},
+                                           {"keys", core::Dictionary{{"identifier", "3"}}},
                                            {"fields", core::Dictionary{{"identifier", "3"}}}}));
     EXPECT_EQ(mapped.relations()["dossier"]["keys"]["identifier"], core::Value("8"));
     EXPECT_EQ(mapped.relations()["dossier"]["fields"].count(), 1u);
@@ -80,8 +85,7 @@ TEST(NewsMappers, TheLocalReadFlagsAreNeverWritten) {
 TEST(NewsMappers, TheBodyGetsPositionsOverTheParagraphsThatMap) {
     testsupport::LogCapture log;
     auto body = core::Array{core::Value(resource("p", core::Value(1), {{"data", "<b>one</b>"}})),
-                            core::Value(resource("pvideo", core::Value(9), {{"data", "?"}})),
-                            core::Value("stray"),
+                            core::Value(resource("pvideo", core::Value(9), {{"data", "?"}})), core::Value("stray"),
                             core::Value(resource("pmedia", core::Value(2), {{"data", "img"}, {"media", 990}})),
                             core::Value(resource("ptop", core::Value(4), {{"data", "a__EOL__b"}}))};
     Mapped mapped = map(resource("article", core::Value("12"), {{"tab_format", core::Value(body)}}));
@@ -111,9 +115,10 @@ TEST(NewsMappers, TheBodyGetsPositionsOverTheParagraphsThatMap) {
 }
 
 TEST(NewsMappers, RelatedArticlesThemasAndReferences) {
-    auto related = resource("particlerelative", core::Value("12_5"),
-                            {{"tab_data", core::Value(core::Array{core::Value(resource("article", core::Value(1), {{"titre", "a"}})),
-                                                                  core::Value(resource("article", core::Value(2), {{"titre", "b"}}))})}});
+    auto related = resource(
+        "particlerelative", core::Value("12_5"),
+        {{"tab_data", core::Value(core::Array{core::Value(resource("article", core::Value(1), {{"titre", "a"}})),
+                                              core::Value(resource("article", core::Value(2), {{"titre", "b"}}))})}});
     Mapped mapped = map(related);
     EXPECT_EQ(mapped.record["keys"]["identifier"], core::Value("RelatedArticlesParagraph_12_5"));
     ASSERT_EQ(mapped.relations()["relatedArticleSet"].count(), 2u);
@@ -122,14 +127,17 @@ TEST(NewsMappers, RelatedArticlesThemasAndReferences) {
     EXPECT_TRUE(bare.relations().isDictionary());
     EXPECT_EQ(bare.relations().count(), 0u);
 
-    Mapped instance = map(resource("instance", core::Value(1),
-                                   {{"name", "I"}, {"modules", core::Dictionary{{"other", 1}}},
-                                    {"items", core::Array{core::Value(resource("thema", core::Value(1), {{"name", "a"}})),
-                                                          core::Value(resource("thema", core::Value(2), {{"name", "b"}}))}}}));
+    Mapped instance =
+        map(resource("instance", core::Value(1),
+                     {{"name", "I"},
+                      {"modules", core::Dictionary{{"other", 1}}},
+                      {"items", core::Array{core::Value(resource("thema", core::Value(1), {{"name", "a"}})),
+                                            core::Value(resource("thema", core::Value(2), {{"name", "b"}}))}}}));
     EXPECT_EQ(instance.relations()["themaSet"].count(), 2u);
     EXPECT_TRUE(instance.fields()["cssURLString"].isNull());
-    Mapped css = map(resource("instance", core::Value(1),
-                              {{"modules", core::Dictionary{{"article", core::Dictionary{{"css_url", "http://s/a.css"}}}}}}));
+    Mapped css =
+        map(resource("instance", core::Value(1),
+                     {{"modules", core::Dictionary{{"article", core::Dictionary{{"css_url", "http://s/a.css"}}}}}}));
     EXPECT_EQ(css.fields()["cssURLString"], core::Value("http://s/a.css"));
 
     // A bare reference writes its identifier and nothing else.
@@ -180,9 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NoIdentifier", "article", core::Value(), {{"titre", "T"}}, nullptr},
         BadInputCase{"EmptyIdentifier", "diz", core::Value(""), {{"texte", "T"}}, nullptr},
         BadInputCase{"IdentifierOfTheWrongKind", "article", core::Value("twelve"), {{"titre", "T"}}, nullptr},
-        BadInputCase{"TextForANumber", "article", core::Value(1), {{"titre", "T"}, {"nbr_reactions_total", "many"}},
+        BadInputCase{"TextForANumber",
+                     "article",
+                     core::Value(1),
+                     {{"titre", "T"}, {"nbr_reactions_total", "many"}},
                      "shareCount"},
-        BadInputCase{"ObjectForAText", "article", core::Value(1), {{"titre", core::Dictionary{{"x", 1}}}, {"login", "a"}},
+        BadInputCase{"ObjectForAText",
+                     "article",
+                     core::Value(1),
+                     {{"titre", core::Dictionary{{"x", 1}}}, {"login", "a"}},
                      "title"},
         BadInputCase{"ArrayForAText", "membre", core::Value(3), {{"login", "l"}, {"email", core::Array{1}}}, "email"}),
     [](const ::testing::TestParamInfo<BadInputCase>& param) { return std::string(param.param.name); });
@@ -193,12 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NewsMappers, ARefreshKeepsLocalFlagsAndValuesItCouldNotRead) {
     testsupport::FixtureServer server;
     auto article = [](core::Value shareCount) {
-        return core::Value(core::Dictionary{{"model", "article"}, {"id_type", 12}, {"titre", "T"},
+        return core::Value(core::Dictionary{{"model", "article"},
+                                            {"id_type", 12},
+                                            {"titre", "T"},
                                             {"nbr_reactions", core::Dictionary{{"total", shareCount}}},
                                             {"id_world_index", 8}});
     };
-    server.answer("/actu/mobile/get_fil.json",
-                  {.body = newstest::envelope(core::Dictionary{{"data", core::Array{article(core::Value(5))}}}, 1, "a")});
+    server.answer(
+        "/actu/mobile/get_fil.json",
+        {.body = newstest::envelope(core::Dictionary{{"data", core::Array{article(core::Value(5))}}}, 1, "a")});
     ASSERT_FALSE(newstest::read(server, "/actu/mobile/get_fil.json").error);
     auto stored = BCArticle::articleWithIdentifier(core::Value(12), newstest::newsContext());
     ASSERT_TRUE(stored);
@@ -207,8 +224,9 @@ TEST(NewsMappers, ARefreshKeepsLocalFlagsAndValuesItCouldNotRead) {
     core::ErrorPtr error;
     ASSERT_TRUE(newstest::newsContext()->save(&error));
 
-    server.answer("/actu/mobile/get_fil.json",
-                  {.body = newstest::envelope(core::Dictionary{{"data", core::Array{article(core::Value("many"))}}}, 1, "a")});
+    server.answer(
+        "/actu/mobile/get_fil.json",
+        {.body = newstest::envelope(core::Dictionary{{"data", core::Array{article(core::Value("many"))}}}, 1, "a")});
     auto again = newstest::read(server, "/actu/mobile/get_fil.json");
     ASSERT_FALSE(again.error) << again.error->description();
     EXPECT_TRUE(stored->read());

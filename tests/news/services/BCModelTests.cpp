@@ -52,9 +52,11 @@ TEST_F(NewsModel, ArticleImagesOnTheMediaHostAtTheScreensScale) {
     EXPECT_EQ(text(article->media320x276URL()), "http://media.brivo.test/article-42-ratio265_640-f7/media.jpg");
 
     // Its instance's media host wins over the setting.
-    auto instance = insert<BCInstance>("Instance", {{"identifier", 3}, {"mediaSubDomain", "m"}, {"mediaDomain", "example.org"}});
+    auto instance =
+        insert<BCInstance>("Instance", {{"identifier", 3}, {"mediaSubDomain", "m"}, {"mediaDomain", "example.org"}});
     auto thema = insert<BCThema>("Thema", {{"identifier", "t"}, {"instance", core::Value(instance)}});
-    auto other = insert<BCArticle>("Article", {{"identifier", 2}, {"mediaIdentifier", 0}, {"thema", core::Value(thema)}});
+    auto other =
+        insert<BCArticle>("Article", {{"identifier", 2}, {"mediaIdentifier", 0}, {"thema", core::Value(thema)}});
     EXPECT_TRUE(other->hasMediaURL());
     EXPECT_EQ(text(other->mediaURL()), "http://m.example.org/article-0-ratio2_800/media.jpg");
 
@@ -62,22 +64,27 @@ TEST_F(NewsModel, ArticleImagesOnTheMediaHostAtTheScreensScale) {
     EXPECT_FALSE(none->hasMediaURL());
     EXPECT_FALSE(none->mediaURL());
 
-    auto comment = insert<BCComment>("Comment", {{"identifier", "c"}, {"mediaIdentifier", 8}, {"article", core::Value(other)}});
+    auto comment =
+        insert<BCComment>("Comment", {{"identifier", "c"}, {"mediaIdentifier", 8}, {"article", core::Value(other)}});
     EXPECT_EQ(text(comment->media100x177URL()), "http://m.example.org/article-8-ratio177_200/media.jpg");
 }
 
 TEST_F(NewsModel, DossierAndUserImages) {
     BCMediaURL::setScreenScale(2.0);
-    auto untyped = insert<BCDossier>("Dossier", {{"identifier", "1"}, {"mediaType", ""}, {"mediaIdentifier", 9}, {"mediaFingerprint", 3}});
+    auto untyped = insert<BCDossier>(
+        "Dossier", {{"identifier", "1"}, {"mediaType", ""}, {"mediaIdentifier", 9}, {"mediaFingerprint", 3}});
     EXPECT_EQ(text(untyped->mediaURL()), "http://media.brivo.test/world-9-ratio2_800-f3/media.jpg");
     EXPECT_FALSE(untyped->media320x213URL());  // the sized images take the type as stored
     EXPECT_TRUE(untyped->hasMediaURL());
-    auto world = insert<BCDossier>("Dossier", {{"identifier", "2"}, {"mediaType", "world"}, {"mediaIdentifier", 9}, {"mediaFingerprint", 3}});
+    auto world = insert<BCDossier>(
+        "Dossier", {{"identifier", "2"}, {"mediaType", "world"}, {"mediaIdentifier", 9}, {"mediaFingerprint", 3}});
     EXPECT_EQ(text(world->media152x177URL()), "http://media.brivo.test/world-9-ratio_304-f3/media.jpg");
-    EXPECT_FALSE(insert<BCDossier>("Dossier", {{"identifier", "3"}, {"mediaIdentifier", 0}, {"mediaFingerprint", 3}})->hasMediaURL());
+    EXPECT_FALSE(insert<BCDossier>("Dossier", {{"identifier", "3"}, {"mediaIdentifier", 0}, {"mediaFingerprint", 3}})
+                     ->hasMediaURL());
     EXPECT_FALSE(insert<BCDossier>("Dossier", {{"identifier", "4"}, {"mediaIdentifier", 9}})->hasMediaURL());
     // Server text never shapes the path beyond its own segment.
-    EXPECT_FALSE(insert<BCDossier>("Dossier", {{"identifier", "5"}, {"mediaType", "../x"}, {"mediaIdentifier", 9}})->media320x213URL());
+    EXPECT_FALSE(insert<BCDossier>("Dossier", {{"identifier", "5"}, {"mediaType", "../x"}, {"mediaIdentifier", 9}})
+                     ->media320x213URL());
 
     auto user = insert<BCUser>("User", {{"identifier", 1}, {"mediaIdentifier", 5}});
     EXPECT_EQ(text(user->mediaURL()), "http://media.brivo.test/membre-5-ajust_140/media.jpg");
@@ -99,10 +106,12 @@ TEST_F(NewsModel, MediaURLRules) {
 TEST_F(NewsModel, DerivedValuesTellTheirObservers) {
     auto dossier = insert<BCDossier>("Dossier", {{"identifier", "1"}, {"mediaIdentifier", 9}});
     auto observer = std::make_shared<Observer>();
-    for (const char* key : {"mediaURL", "media320x213URL", "media152x177URL", "media768x139URL"}) dossier->addObserver(*observer, key);
+    for (const char* key : {"mediaURL", "media320x213URL", "media152x177URL", "media768x139URL"})
+        dossier->addObserver(*observer, key);
     dossier->setValueForKey(core::Value("world"), "mediaType");
     EXPECT_EQ(observer->keys, (std::vector<std::string>{"mediaURL", "media320x213URL", "media152x177URL"}));
-    for (const char* key : {"mediaURL", "media320x213URL", "media152x177URL", "media768x139URL"}) dossier->removeObserver(*observer, key);
+    for (const char* key : {"mediaURL", "media320x213URL", "media152x177URL", "media768x139URL"})
+        dossier->removeObserver(*observer, key);
 
     auto user = insert<BCUser>("User", {{"identifier", 1}});
     observer->keys.clear();
@@ -117,7 +126,8 @@ TEST_F(NewsModel, TheActiveThemaIsTheFirstByOrderThenName) {
     auto instance = insert<BCInstance>("Instance", {{"identifier", 1}});
     EXPECT_FALSE(instance->activeThema());
     for (auto [id, order, name] : {std::tuple{"1", 2, "b"}, std::tuple{"2", 1, "z"}, std::tuple{"3", 1, "a"}}) {
-        insert<BCThema>("Thema", {{"identifier", id}, {"order", order}, {"name", name}, {"instance", core::Value(instance)}});
+        insert<BCThema>("Thema",
+                        {{"identifier", id}, {"order", order}, {"name", name}, {"instance", core::Value(instance)}});
     }
     EXPECT_EQ(instance->activeThema()->identifier(), "3");
     auto chosen = std::dynamic_pointer_cast<BCThema>(instance->themaSet().front());
@@ -129,7 +139,8 @@ TEST_F(NewsModel, TheActiveThemaIsTheFirstByOrderThenName) {
 }
 
 TEST_F(NewsModel, InstanceHostsKeepTheConfiguredSchemeAndPort) {
-    auto instance = insert<BCInstance>("Instance", {{"identifier", 1}, {"subDomain", "www"}, {"mediaSubDomain", "m"}, {"mediaDomain", "news.test"}});
+    auto instance = insert<BCInstance>(
+        "Instance", {{"identifier", 1}, {"subDomain", "www"}, {"mediaSubDomain", "m"}, {"mediaDomain", "news.test"}});
     EXPECT_FALSE(instance->hasHostURL());
     EXPECT_FALSE(instance->hostURL());
     instance->setValueForKey(core::Value("news.test"), "domain");  // nothing was cached
@@ -137,12 +148,16 @@ TEST_F(NewsModel, InstanceHostsKeepTheConfiguredSchemeAndPort) {
     EXPECT_EQ(text(instance->mediaHostURL()), "http://m.news.test");
 
     newstest::ScopedEnvironment secure("Secure");
-    auto other = insert<BCInstance>("Instance", {{"identifier", 2}, {"subDomain", "www"}, {"domain", "news.test"},
-                                                 {"mediaSubDomain", "m"}, {"mediaDomain", "news.test"}});
+    auto other = insert<BCInstance>("Instance", {{"identifier", 2},
+                                                 {"subDomain", "www"},
+                                                 {"domain", "news.test"},
+                                                 {"mediaSubDomain", "m"},
+                                                 {"mediaDomain", "news.test"}});
     EXPECT_EQ(text(other->hostURL()), "https://www.news.test:8443");
     EXPECT_EQ(text(other->mediaHostURL()), "https://m.news.test:8443");
     // Server parts that are no host name give no host.
-    auto odd = insert<BCInstance>("Instance", {{"identifier", 3}, {"subDomain", "evil.test/x?"}, {"domain", "news.test"}});
+    auto odd =
+        insert<BCInstance>("Instance", {{"identifier", 3}, {"subDomain", "evil.test/x?"}, {"domain", "news.test"}});
     EXPECT_FALSE(odd->hostURL());
 
     // The user's own instance is made of the configured hosts, scheme and port included.
@@ -204,7 +219,8 @@ TEST_F(NewsModel, DisplayTexts) {
     user->setValueForKey(core::Value(date), "subscriptionDate");
     EXPECT_EQ(user->localizedMemberSince(), "Membre depuis " + BCUser::membershipDateFormatter().string(date));
 
-    auto article = insert<BCArticle>("Article", {{"identifier", 1}, {"shareCount", 0}, {"linkURLString", "http://l.test/a"}});
+    auto article =
+        insert<BCArticle>("Article", {{"identifier", 1}, {"shareCount", 0}, {"linkURLString", "http://l.test/a"}});
     EXPECT_EQ(article->shareCountDescription(), "");
     article->setValueForKey(core::Value(), "shareCount");
     EXPECT_EQ(article->shareCountDescription(), "");

@@ -23,7 +23,8 @@ core::Ref<store::ManagedObject> insert(const std::string& entity, const core::Di
 }
 
 std::string html(const std::string& entity, const core::Value& content) {
-    auto component = std::dynamic_pointer_cast<BCHtmlComponent>(insert(entity, {{"identifier", "x"}, {"content", content}}));
+    auto component =
+        std::dynamic_pointer_cast<BCHtmlComponent>(insert(entity, {{"identifier", "x"}, {"content", content}}));
     return component ? component->htmlComponent() : "(no component)";
 }
 
@@ -48,8 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"ListParagraph", core::Value("one__EOL__two"), "<p><ul><li>one</li><li>two</li></ul></p>"},
         HtmlCase{"ListParagraph", core::Value("one__EOL__"), "<p><ul><li>one</li><li></li></ul></p>"},
         HtmlCase{"ListParagraph", core::Value(""), ""},
-        HtmlCase{"ListParagraph", core::Value("<script>alert(1)</script>__EOL__Tom & \"Jerry\""),
-                 "<p><ul><li>&lt;script&gt;alert(1)&lt;/script&gt;</li><li>Tom &amp; &quot;Jerry&quot;</li></ul></p>"}));
+        HtmlCase{
+            "ListParagraph", core::Value("<script>alert(1)</script>__EOL__Tom & \"Jerry\""),
+            "<p><ul><li>&lt;script&gt;alert(1)&lt;/script&gt;</li><li>Tom &amp; &quot;Jerry&quot;</li></ul></p>"}));
 
 TEST(ParagraphHtml, TheImageOfAMediaParagraphIsOnItsInstancesMediaHostAt640Pixels) {
     BCMediaURL::setScreenScale(2.0);
@@ -63,9 +65,11 @@ TEST(ParagraphHtml, TheImageOfAMediaParagraphIsOnItsInstancesMediaHostAt640Pixel
     BCMediaURL::setScreenScale(1.0);
 
     // No media host (no fallback to the setting) or no image: nothing.
-    auto orphan = std::dynamic_pointer_cast<BCMediaParagraph>(insert("MediaParagraph", {{"identifier", "o"}, {"mediaIdentifier", 77}}));
+    auto orphan = std::dynamic_pointer_cast<BCMediaParagraph>(
+        insert("MediaParagraph", {{"identifier", "o"}, {"mediaIdentifier", 77}}));
     EXPECT_EQ(orphan->htmlComponent(), "");
-    auto empty = std::dynamic_pointer_cast<BCMediaParagraph>(insert("MediaParagraph", {{"identifier", "e"}, {"article", core::Value(article)}}));
+    auto empty = std::dynamic_pointer_cast<BCMediaParagraph>(
+        insert("MediaParagraph", {{"identifier", "e"}, {"article", core::Value(article)}}));
     EXPECT_EQ(empty->htmlComponent(), "");
 }
 
@@ -90,17 +94,23 @@ TEST(ParagraphHtml, AnImageSourceIsEscapedForItsAttribute) {
 
 TEST(ParagraphHtml, TitlesGiveNoComponentAndRelatedArticlesAreNotPlacedByThemselves) {
     EXPECT_FALSE(std::dynamic_pointer_cast<BCHtmlComponent>(insert("TitleParagraph", {{"identifier", "t"}})));
-    auto related = std::dynamic_pointer_cast<BCRelatedArticlesParagraph>(insert("RelatedArticlesParagraph", {{"identifier", "r"}}));
-    related->setValueForKey(core::Value(core::Array{core::Value(insert("Article", {{"identifier", 5}}))}), "relatedArticleSet");
+    auto related = std::dynamic_pointer_cast<BCRelatedArticlesParagraph>(
+        insert("RelatedArticlesParagraph", {{"identifier", "r"}}));
+    related->setValueForKey(core::Value(core::Array{core::Value(insert("Article", {{"identifier", 5}}))}),
+                            "relatedArticleSet");
     EXPECT_FALSE(related->supportAutoGeneration());
     EXPECT_EQ(related->htmlComponent(), "");
-    EXPECT_TRUE(std::dynamic_pointer_cast<BCHTMLParagraph>(insert("HTMLParagraph", {{"identifier", "h"}}))->supportAutoGeneration());
+    EXPECT_TRUE(std::dynamic_pointer_cast<BCHTMLParagraph>(insert("HTMLParagraph", {{"identifier", "h"}}))
+                    ->supportAutoGeneration());
 
     // The article page's order: by position, auto-generated components only.
     auto article = std::dynamic_pointer_cast<BCArticle>(insert("Article", {{"identifier", 9}}));
-    insert("ListParagraph", {{"identifier", "l"}, {"position", 2}, {"content", "x"}, {"article", core::Value(article)}});
-    insert("TitleParagraph", {{"identifier", "t2"}, {"position", 0}, {"content", "T"}, {"article", core::Value(article)}});
-    insert("HTMLParagraph", {{"identifier", "h2"}, {"position", 1}, {"content", "y"}, {"article", core::Value(article)}});
+    insert("ListParagraph",
+           {{"identifier", "l"}, {"position", 2}, {"content", "x"}, {"article", core::Value(article)}});
+    insert("TitleParagraph",
+           {{"identifier", "t2"}, {"position", 0}, {"content", "T"}, {"article", core::Value(article)}});
+    insert("HTMLParagraph",
+           {{"identifier", "h2"}, {"position", 1}, {"content", "y"}, {"article", core::Value(article)}});
     std::string page;
     for (const auto& paragraph : article->orderedParagraphs()) {
         auto component = std::dynamic_pointer_cast<BCHtmlComponent>(paragraph);

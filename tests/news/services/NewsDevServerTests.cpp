@@ -85,7 +85,8 @@ TEST_F(NewsDevServerSamples, APageOfArticlesWithEveryParagraphKindThenOneArticle
     auto related = std::dynamic_pointer_cast<BCRelatedArticlesParagraph>(article->orderedParagraphs().back());
     ASSERT_TRUE(related);
     std::set<std::int64_t> relatedIdentifiers;
-    for (const auto& other : related->relatedArticleSet()) relatedIdentifiers.insert(other->identifier().integerValue());
+    for (const auto& other : related->relatedArticleSet())
+        relatedIdentifiers.insert(other->identifier().integerValue());
     EXPECT_EQ(relatedIdentifiers, (std::set<std::int64_t>{102, 103}));
     auto image = std::dynamic_pointer_cast<BCMediaParagraph>(article->orderedParagraphs()[2]);
     ASSERT_TRUE(image);
@@ -96,7 +97,8 @@ TEST_F(NewsDevServerSamples, APageOfArticlesWithEveryParagraphKindThenOneArticle
     // The full item came after the related-articles reference: its values stand.
     EXPECT_EQ(second->abstract(), "Les places sont en vente.");
     EXPECT_EQ(second->mediaIdentifier(), core::Value(9003));
-    EXPECT_TRUE(BCArticle::articleWithIdentifier(core::Value(103), newstest::newsContext())->orderedParagraphs().empty());
+    EXPECT_TRUE(
+        BCArticle::articleWithIdentifier(core::Value(103), newstest::newsContext())->orderedParagraphs().empty());
 
     // Reading the article alone replaces its body with the four paragraphs of
     // that answer; the others lose their article but stay stored.
@@ -113,8 +115,7 @@ TEST_F(NewsDevServerSamples, APageOfArticlesWithEveryParagraphKindThenOneArticle
 
 TEST_F(NewsDevServerSamples, DossiersCommentsAndTheSessionUserReachTheStoreFile) {
     readAll({"/actu/mobile/arbo/", "/world/api/get_info?id_world_index=501",
-             "/like/api/get_membre_world.json?id_membre=42", "/diz/api/get?type=article&id_type=101&v=2",
-             "/sess"});
+             "/like/api/get_membre_world.json?id_membre=42", "/diz/api/get?type=article&id_type=101&v=2", "/sess"});
 
     auto dossier = BCDossier::dossierWithIdentifier(core::Value("501"), newstest::newsContext());
     ASSERT_TRUE(dossier);

@@ -27,7 +27,8 @@ std::string repeat(const std::string& piece, std::size_t times) {
 }
 
 TEST(ShareTexts, TrackTextsNameTheRadioHeldOrTheStation) {
-    auto track = radiotest::insert("Track", {{"identifier", 1}, {"artist", "A"}, {"title", "T"}, {"coverURLString", "http://c.test/1.jpg"}});
+    auto track = radiotest::insert(
+        "Track", {{"identifier", 1}, {"artist", "A"}, {"title", "T"}, {"coverURLString", "http://c.test/1.jpg"}});
     auto share = KRShareProtocol::forObject(track);
     ASSERT_TRUE(share);
     EXPECT_EQ(share->facebookText(), "#now playing  A - T sur Kestrel Radio");
@@ -57,7 +58,8 @@ TEST(ShareTexts, ShowAndPodcastTexts) {
     EXPECT_EQ(share->shareTitle(), "PARTAGER CETTE EMISSION");
     EXPECT_FALSE(share->shareImageURL());
 
-    auto podcast = radiotest::insert("Podcast", {{"identifier", 2}, {"name", "Episode 1"}, {"podcastDescription", "Le debut"}});
+    auto podcast =
+        radiotest::insert("Podcast", {{"identifier", 2}, {"name", "Episode 1"}, {"podcastDescription", "Le debut"}});
     auto podcastShare = KRShareProtocol::forObject(podcast);
     EXPECT_EQ(podcastShare->facebookText(), "#now listening podcast Episode 1 - Le debut sur Kestrel Radio");
     EXPECT_EQ(podcastShare->twitterText(), "#now listening podcast Episode 1 - Le debut sur Kestrel Radio");
@@ -90,13 +92,12 @@ TEST_P(ShortTextLimit, NeverLongerThanTheLimitAndCutOnWholeCharacters) {
 // 92 units fits the 117 whole.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortTextLimit,
-    ::testing::Values(
-        LimitCase{"FitsWhole", "N", repeat("d", 92), "dd"},
-        LimitCase{"CutToTheLimit", "N", repeat("d", 93), "dd..."},
-        LimitCase{"SurrogatePairsStayWhole", "N", repeat("\xF0\x9F\x8E\xB5", 60), "\xF0\x9F\x8E\xB5..."},
-        LimitCase{"CombiningSequencesStayWhole", "N", repeat("e\xCC\x81", 60), "e\xCC\x81..."},
-        LimitCase{"NoRoomForTheDescription", repeat("n", 105), "d", "nnn..."},
-        LimitCase{"TheNameIsCutWhenItAloneIsTooLong", repeat("n", 200), "", "n..."}),
+    ::testing::Values(LimitCase{"FitsWhole", "N", repeat("d", 92), "dd"},
+                      LimitCase{"CutToTheLimit", "N", repeat("d", 93), "dd..."},
+                      LimitCase{"SurrogatePairsStayWhole", "N", repeat("\xF0\x9F\x8E\xB5", 60), "\xF0\x9F\x8E\xB5..."},
+                      LimitCase{"CombiningSequencesStayWhole", "N", repeat("e\xCC\x81", 60), "e\xCC\x81..."},
+                      LimitCase{"NoRoomForTheDescription", repeat("n", 105), "d", "nnn..."},
+                      LimitCase{"TheNameIsCutWhenItAloneIsTooLong", repeat("n", 200), "", "n..."}),
     [](const ::testing::TestParamInfo<LimitCase>& param) { return std::string(param.param.name); });
 
 TEST(ShareTexts, TheCutTextIsExactlyAtTheLimitAndAShorterOneIsLeftWhole) {
@@ -105,7 +106,8 @@ TEST(ShareTexts, TheCutTextIsExactlyAtTheLimitAndAShorterOneIsLeftWhole) {
     std::string whole = KRShareProtocol::shortText("#now listening", "N", repeat("d", 91), "R", std::nullopt);
     EXPECT_EQ(whole, "#now listening N - " + repeat("d", 91) + " sur R");
     EXPECT_EQ(KRShareProtocol::utf16Length(whole), 116u);
-    std::string linked = KRShareProtocol::shortText("#now listening", "N", repeat("d", 200), "R", std::string("http://s.test"));
+    std::string linked =
+        KRShareProtocol::shortText("#now listening", "N", repeat("d", 200), "R", std::string("http://s.test"));
     EXPECT_EQ(linked.substr(linked.size() - 26), "d... sur R (http://s.test)");
     EXPECT_EQ(KRShareProtocol::utf16Length(linked), KRShareProtocol::ShareTextLimit);
 }
