@@ -34,6 +34,21 @@ std::string textOf(const core::Value& value) { return value.isString() ? value.s
 
 }  // namespace
 
+namespace {
+
+std::string& lastGrantedIdentifier() {
+    static std::string identifier;
+    return identifier;
+}
+
+}  // namespace
+
+const std::string& BCAccountType::lastGrantedAccountIdentifier() { return lastGrantedIdentifier(); }
+
+void BCAccountType::setLastGrantedAccountIdentifier(std::string identifier) {
+    lastGrantedIdentifier() = std::move(identifier);
+}
+
 BCAccountType::BCAccountType() {
     setIdentifier(BCServiceAccountTypeIdentifier);
     setAccountTypeDescription("Brivo news account");
@@ -56,14 +71,12 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
     if (options.isDictionary()) {
         for (const auto& [field, value] : options.dictionary()) request->setValueForHTTPFormField(textOf(value), textOf(field));
     }
-    request->setHTTPShouldHandleCookies(true);
     std::string login = options.isDictionary() ? textOf(options[BCClientLoginKey]) : std::string();
     std::string password = options.isDictionary() ? textOf(options[BCClientPasswordKey]) : std::string();
     auto self = std::static_pointer_cast<BCAccountType>(ref());
-    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-    fetcher->beginFetch([self, fetcher, client, loginURL = *url, login, password,
-                         completion = std::move(completion)](core::Data body, core::ErrorPtr error) {
-        long status = fetcher->statusCode();
+    BCClient::fetchForm(request, true, [self, client, loginURL = *url, login, password,
+                                        completion = std::move(completion)](const core::Data& body, long status,
+                                                                            core::ErrorPtr error) {
         if (error || status < 200 || status > 299) {
             completion(nullptr, loginStatusError(error ? error : core::Error::make(net::HTTPFetcher::StatusDomain, status)));
             return;
@@ -110,7 +123,7 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
             account->setUsername(login);
             account->setAccountDescription(self->accountTypeDescription());
             account->setIdentifier(user->identifier().description());
-            client->setLastLoginAccountIdentifier(account->identifier());
+            setLastGrantedAccountIdentifier(account->identifier());
             completion(account, nullptr);
         });
     });

@@ -11,6 +11,8 @@
 //
 // Main thread only; each completion is called exactly once, on the main thread.
 
+#include <string>
+
 #include "libs/accounts/HSAccountType.h"
 
 class BCAccountType : public HSAccountType {
@@ -24,4 +26,10 @@ public:
     void requestAccessToAccountsWithOptions(const core::Value& options, RequestCompletion completion) override;
     // Granted when the session has a user.
     void checkAccessToAccount(core::Ref<HSAccount> account, CheckCompletion completion) override;
+
+    // The identifier of the account that the last successful login built
+    // (main thread only): the client keeps that one news account and
+    // removes any other.
+    static const std::string& lastGrantedAccountIdentifier();
+    static void setLastGrantedAccountIdentifier(std::string identifier);
 };

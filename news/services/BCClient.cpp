@@ -11,11 +11,13 @@
 #include "libs/accounts/HSAccountType.h"
 #include "libs/environments/HSEnvironment.h"
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
+#include "news/services/BCAccountType.h"
 #include "news/services/BCArticle.h"
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "news/services/BCDossier.h"
 #include "news/services/BCInstance.h"
 #include "news/services/BCModelSupport.h"
+#include "news/services/BCSecretFormAuthorizer.h"
 #include "news/services/BCThema.h"
 #include "news/services/BCUser.h"
 #include "platform/core/Assert.h"
@@ -380,7 +382,25 @@ void BCClient::currentSessionWithCompletion(Completion completion) {
 
 // ---- posts -------------------------------------------------------------------------------
 
-void BCClient::post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
+void BCClient::fetchForm(const core::Ref<net::URLRequest>& request, bool secret, FetchCompletion completion) {
+    // The session cookie goes with every post and the login keeps the one it gets.
+    request->setHTTPShouldHandleCookies(true);
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    std::shared_ptr<BCSecretFormAuthorizer> authorizer;
+    if (secret) {
+        authorizer = std::make_shared<BCSecretFormAuthorizer>(request->url());
+        fetcher->setAuthorizer(authorizer);
+    }
+    fetcher->beginFetch([fetcher, authorizer, completion = std::move(completion)](core::Data body, core::ErrorPtr error) {
+        if (authorizer && authorizer->wasRedirectedAway()) {
+            completion({}, 0, BCSecretFormAuthorizer::insecureRedirectError());
+            return;
+        }
+        completion(body, fetcher->statusCode(), std::move(error));
+    });
+}
+
+void BCClient::post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields, bool secret,
                     FetchCompletion completion) {
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
@@ -392,17 +412,12 @@ void BCClient::post(const std::string& path, const std::optional<core::URL>& hos
     rememberHost(*host);
     auto request = RUDMutablePOSTURLRequest::requestWithURL(*url);
     for (const auto& [name, value] : fields) request->setValueForHTTPFormField(value, name);
-    // The session cookie goes with every post and the login keeps the one it gets.
-    request->setHTTPShouldHandleCookies(true);
-    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-    fetcher->beginFetch([fetcher, completion = std::move(completion)](core::Data body, core::ErrorPtr error) {
-        completion(body, fetcher->statusCode(), std::move(error));
-    });
+    fetchForm(request, secret, std::move(completion));
 }
 
 void BCClient::plainPost(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
                          std::function<void()> onSuccess, PostCompletion completion) {
-    post(path, host, fields,
+    post(path, host, fields, false,
          [onSuccess = std::move(onSuccess), completion = std::move(completion)](
              const core::Data& body, long statusCode, core::ErrorPtr error) {
              bool success = !error && statusCode >= 200 && statusCode <= 299;
@@ -556,7 +571,7 @@ void BCClient::accountPost(const std::string& path, const Fields& fields, const 
                            long errorCode, PostCompletion completion) {
     // The account posts carry the reader's secrets: they go only to the
     // configured base URL, over its scheme.
-    post(path, hostURL(), fields,
+    post(path, hostURL(), fields, true,
          [requestCode, errorCode, completion = std::move(completion)](const core::Data& body, long statusCode,
                                                                        core::ErrorPtr error) {
              processBrivoPostResponse(body, statusCode, error, requestCode, errorCode, completion);
@@ -633,7 +648,7 @@ void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion 
     auto store = HSAccountStore::defaultStore();
     auto type = store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier);
     auto self = std::static_pointer_cast<BCClient>(ref());
-    lastLoginIdentifier_.clear();
+    BCAccountType::setLastGrantedAccountIdentifier({});
     store->requestAccessToAccountsWithType(
         type, core::Value(options), [self, completion = std::move(completion)](bool granted, core::ErrorPtr error) {
             // Exactly one news account stays stored: the one this login
@@ -641,7 +656,7 @@ void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion 
             // before is never signed back in in place of the one who tried.
             std::vector<core::Ref<HSAccount>> obsolete;
             for (const auto& account : storedNewsAccounts()) {
-                if (!granted || account->identifier() != self->lastLoginIdentifier_) obsolete.push_back(account);
+                if (!granted || account->identifier() != BCAccountType::lastGrantedAccountIdentifier()) obsolete.push_back(account);
             }
             removeAccounts(std::move(obsolete), [self, granted, error, completion] {
                 if (granted) {

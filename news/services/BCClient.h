@@ -76,6 +76,9 @@ inline constexpr long BCClientErrorMissingHost = 1;
 inline constexpr long BCClientErrorMissingSubject = 2;
 // The answer to a post has no status entry for it, or one that is no number.
 inline constexpr long BCClientErrorMissingStatus = 3;
+// A form carrying the reader's password was redirected to another origin;
+// it was not sent there.
+inline constexpr long BCClientErrorInsecureRedirect = 4;
 
 class BCClient : public core::Object {
     CORE_OBJECT(BCClient)
@@ -149,6 +152,14 @@ public:
     void removeAccountCompletion(PostCompletion completion);
     void resetPassword(const std::string& login, PostCompletion completion);
 
+    // (body, HTTP status or 0, error)
+    using FetchCompletion = std::function<void(const core::Data& body, long statusCode, core::ErrorPtr error)>;
+    // Fetches a form request with the shared cookie store. A form that
+    // carries the reader's password (`secret`) is never posted again to
+    // another origin than its own: such a redirect ends the fetch with
+    // BCClientErrorInsecureRedirect.
+    static void fetchForm(const core::Ref<net::URLRequest>& request, bool secret, FetchCompletion completion);
+
     // The answer rule of the account posts (a fetch's body, status and error).
     static void processBrivoPostResponse(const core::Data& body, long statusCode, const core::ErrorPtr& error,
                                          const std::string& requestCode, long requestErrorCode,
@@ -172,9 +183,6 @@ public:
     // The hosts whose cookies a logout deletes: the client's host, every host
     // the client was asked to use, and every stored instance's host.
     std::vector<core::URL> newsHosts();
-    // Used by the news account type: the identifier of the account its last
-    // login built, so that the client keeps that one account.
-    void setLastLoginAccountIdentifier(std::string identifier) { lastLoginIdentifier_ = std::move(identifier); }
 
     // ---- properties, made on first use -------------------------------------------------
     // From the setting "brivo.hostname".
@@ -187,13 +195,11 @@ public:
 
 private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
-    using FetchCompletion = std::function<void(const core::Data& body, long statusCode, core::ErrorPtr error)>;
-
     // GET `path` resolved against `host` through the pipeline; a missing host
     // ends in BCClientErrorMissingHost on the next turn of the main loop.
     void process(const std::string& path, const std::optional<core::URL>& host, Completion completion);
     // POST the fields to `path` resolved against `host`.
-    void post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
+    void post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields, bool secret,
               FetchCompletion completion);
     void plainPost(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
                    std::function<void()> onSuccess, PostCompletion completion);
@@ -213,7 +219,6 @@ private:
     core::Ref<RUDClient> client_;
     core::Ref<HSAccount> account_;
     std::set<std::string> usedHosts_;
-    std::string lastLoginIdentifier_;
 };
 
 // Percent-escapes an identifier or a text for a path or a query.

@@ -202,6 +202,36 @@ TEST_F(NewsSession, AStaleSessionCookieNeverSignsIn) {
     EXPECT_EQ(newsAccountCount(), 0u);
 }
 
+TEST_F(NewsSession, ThePasswordIsNeverPostedToAnotherOrigin) {
+    serveSession();
+    // The service redirects the form, body and all (307), to another host.
+    Answer redirect{.status = 307, .headers = {{"Location", "http://fr.brivo.test/login/api/connect/"}}};
+    server.answer("/login/api/connect/", redirect);
+    server.answer("/profil/custom/update_password",
+                  Answer{.status = 308, .headers = {{"Location", "http://fr.brivo.test/profil/custom/update_password"}}});
+    PostResult login = post([&](auto done) {
+        client->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}}, done);
+    });
+    EXPECT_FALSE(login.success);
+    EXPECT_TRUE(login.error && login.error->is(BCClientErrorDomain, BCClientErrorInsecureRedirect));
+    PostResult update = post([&](auto done) { client->updatePassword("old", "new", done); });
+    EXPECT_FALSE(update.success);
+    EXPECT_TRUE(update.error && update.error->is(BCClientErrorDomain, BCClientErrorInsecureRedirect));
+    // What reached the other host is a bare GET, without the form or the session.
+    std::size_t posts = 0;
+    for (const auto& request : server.requests()) {
+        if (request.header("Host") == "www.brivo.test") {
+            ++posts;
+            continue;
+        }
+        EXPECT_EQ(request.method, "GET") << request.path;
+        EXPECT_TRUE(request.body.empty()) << request.path;
+        EXPECT_FALSE(request.header("Cookie")) << request.path;
+    }
+    EXPECT_EQ(posts, 2u);
+    EXPECT_EQ(newsAccountCount(), 0u);
+}
+
 TEST_F(NewsSession, ANewReaderReplacesTheOneBefore) {
     ASSERT_TRUE(login().success);
     // A second reader, 43, whose identifier sorts after the first.
