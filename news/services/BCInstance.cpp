@@ -29,6 +29,13 @@ CORE_DEFINE_CLASS(BCInstance, store::ManagedObject, [](core::ClassBuilder<BCInst
     c.property("mediaURL", "NSURL", [](const core::Object& o) {
         return bcmodel::urlValue(const_cast<BCInstance&>(static_cast<const BCInstance&>(o)).mediaURL());
     });
+    // Observable for its change notices; a value carries the colour as its
+    // "#RRGGBB" text (systemAmbientColor() gives the colour itself).
+    c.property("systemAmbientColor", "UIColor", [](const core::Object& o) {
+        auto color = static_cast<const BCInstance&>(o).systemAmbientColor();
+        return color ? core::Value(color->hexString()) : core::Value();
+    });
+    c.keyPathsAffecting("systemAmbientColor", {"ambientColor"});
     c.property("cssURL", "NSURL", [](const core::Object& o) {
         return bcmodel::urlValue(const_cast<BCInstance&>(static_cast<const BCInstance&>(o)).cssURL());
     });

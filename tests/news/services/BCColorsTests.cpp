@@ -44,6 +44,7 @@ TEST(NewsPalette, SettingsColoursAndTheirFallbacks) {
     auto instance = std::dynamic_pointer_cast<BCInstance>(newstest::newsContext()->insertNewObject("Instance"));
     instance->setValueForKey(core::Value("#27327e"), "ambientColor");
     EXPECT_EQ(instance->systemAmbientColor(), gfx::Color::fromRGB255(39, 50, 126));
+    EXPECT_EQ(instance->valueForKey("systemAmbientColor"), core::Value("#27327E"));
     instance->setValueForKey(core::Value("not a colour"), "ambientColor");
     EXPECT_EQ(instance->systemAmbientColor(), bc_brivoAppColor());
 

@@ -90,6 +90,18 @@ TEST_F(NewsModel, DossierAndUserImages) {
     EXPECT_EQ(text(user->mediaURL()), "http://media.brivo.test/membre-5-ajust_140/media.jpg");
 }
 
+TEST_F(NewsModel, ADossiersMediaHostComesFromItsThemaThenFromOneOfItsArticles) {
+    auto instance = insert<BCInstance>("Instance", {{"identifier", 3}, {"mediaSubDomain", "m"}, {"mediaDomain", "example.org"}});
+    auto thema = insert<BCThema>("Thema", {{"identifier", "t"}, {"instance", core::Value(instance)}});
+    auto dossier = insert<BCDossier>("Dossier", {{"identifier", "1"}, {"mediaIdentifier", 9}, {"mediaFingerprint", 1}});
+    insert<BCArticle>("Article", {{"identifier", 1}, {"thema", core::Value(thema)}, {"dossier", core::Value(dossier)}});
+    EXPECT_EQ(text(dossier->mediaURL()), "http://m.example.org/world-9-ratio2_800-f1/media.jpg");
+    auto alone = insert<BCDossier>("Dossier", {{"identifier", "2"}, {"mediaIdentifier", 9}});
+    EXPECT_EQ(text(alone->hostURL()), "http://media.brivo.test");
+    alone->setHostURL(core::URL::parse("http://other.test/"));
+    EXPECT_EQ(text(alone->mediaURL()), "http://other.test/world-9-ratio2_800/media.jpg");
+}
+
 TEST_F(NewsModel, MediaURLRules) {
     auto base = core::URL::parse("http://h.test/images/");
     auto url = [&](core::Value ratio, double width, core::Value fingerprint = core::Value()) {
@@ -120,6 +132,13 @@ TEST_F(NewsModel, DerivedValuesTellTheirObservers) {
     user->setValueForKey(core::Value("lea"), "login");
     EXPECT_EQ(observer->keys, (std::vector<std::string>{"nameDescription"}));
     user->removeObserver(*observer, "nameDescription");
+
+    auto instance = insert<BCInstance>("Instance", {{"identifier", 1}});
+    observer->keys.clear();
+    instance->addObserver(*observer, "systemAmbientColor");
+    instance->setValueForKey(core::Value("#27327e"), "ambientColor");
+    EXPECT_EQ(observer->keys, (std::vector<std::string>{"systemAmbientColor"}));
+    instance->removeObserver(*observer, "systemAmbientColor");
 }
 
 TEST_F(NewsModel, TheActiveThemaIsTheFirstByOrderThenName) {
