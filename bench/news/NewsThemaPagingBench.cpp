@@ -123,9 +123,10 @@ int main() {
     core::NotificationCenter::defaultCenter().removeObserver(token);
     bool savedNothing = saves == 0 && !context->hasChanges();
 
-    std::printf("thema article list: %d pages of %d articles (%d requests with the closing empty page) into a fresh "
-                "store in %.3f s: %.0f pages/s (%.1f ms a page), %zu articles listed\n",
-                kPages, kPageSize, pages, first, pages / first, first / pages * 1e3, listed);
+    std::printf(
+        "thema article list: %d pages of %d articles (%d requests with the closing empty page) into a fresh "
+        "store in %.3f s: %.0f pages/s (%.1f ms a page), %zu articles listed\n",
+        kPages, kPageSize, pages, first, pages / first, first / pages * 1e3, listed);
     std::printf("same list paged again, nothing changed: %.3f s, %.0f pages/s, saved nothing: %s\n", again,
                 pagesAgain / again, savedNothing ? "yes" : "NO");
     net::HTTPFetcher::setConnectTo({});

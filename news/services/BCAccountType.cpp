@@ -69,64 +69,67 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
 
     auto request = RUDMutablePOSTURLRequest::requestWithURL(*url);
     if (options.isDictionary()) {
-        for (const auto& [field, value] : options.dictionary()) request->setValueForHTTPFormField(textOf(value), textOf(field));
+        for (const auto& [field, value] : options.dictionary())
+            request->setValueForHTTPFormField(textOf(value), textOf(field));
     }
     std::string login = options.isDictionary() ? textOf(options[BCClientLoginKey]) : std::string();
     std::string password = options.isDictionary() ? textOf(options[BCClientPasswordKey]) : std::string();
     auto self = std::static_pointer_cast<BCAccountType>(ref());
-    BCClient::fetchForm(request, true, [self, client, loginURL = *url, login, password,
-                                        completion = std::move(completion)](const core::Data& body, long status,
-                                                                            core::ErrorPtr error) {
-        if (error || status < 200 || status > 299) {
-            completion(nullptr, loginStatusError(error ? error : core::Error::make(net::HTTPFetcher::StatusDomain, status)));
-            return;
-        }
-        core::ErrorPtr parseError;
-        core::Value content =
-            core::JSON::parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), &parseError);
-        if (parseError) {
-            completion(nullptr, parseError);
-            return;
-        }
-        const core::Value& tab = content.isDictionary() ? content["errno_tab"] : core::Value();
-        core::Value entry;
-        if (tab.isDictionary()) {
-            if (tab.dictionary().contains("login_connect")) {
-                entry = tab["login_connect"];
-            } else if (tab.dictionary().contains("sess")) {
-                entry = tab["sess"];
-            }
-        }
-        const core::Value& errnoValue = entry.isDictionary() ? entry["errno"] : core::Value();
-        if ((errnoValue.isNumber() || errnoValue.isString()) && errnoValue.integerValue() < 0) {
-            const core::Value& message = entry["msg"];
-            completion(nullptr, message.isString() ? core::Error::make(BCAccountErrorDomain, BCAccountErrorRefused,
-                                                                       message.string())
-                                                   : nullptr);
-            return;
-        }
-        // An answer that accepts the reader but opens no session cannot be
-        // told apart from a broken service: the login fails.
-        if (net::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(loginURL).empty()) {
-            completion(nullptr, accountError(BCAccountErrorServer, "connection_failed.server_error"));
-            return;
-        }
-        client->currentSessionWithCompletion([self, client, login, password, completion](const core::Value& result,
-                                                                                        core::ErrorPtr sessionError) {
-            auto user = result.objectAs<BCUser>();
-            if (!user || sessionError) {
-                completion(nullptr, sessionError);
+    BCClient::fetchForm(
+        request, true,
+        [self, client, loginURL = *url, login, password, completion = std::move(completion)](
+            const core::Data& body, long status, core::ErrorPtr error) {
+            if (error || status < 200 || status > 299) {
+                completion(nullptr,
+                           loginStatusError(error ? error : core::Error::make(net::HTTPFetcher::StatusDomain, status)));
                 return;
             }
-            auto account = std::make_shared<HSAccount>(self);
-            account->setCredential(std::make_shared<HSAccountCredential>(login, password));
-            account->setUsername(login);
-            account->setAccountDescription(self->accountTypeDescription());
-            account->setIdentifier(user->identifier().description());
-            setLastGrantedAccountIdentifier(account->identifier());
-            completion(account, nullptr);
+            core::ErrorPtr parseError;
+            core::Value content = core::JSON::parse(
+                std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), &parseError);
+            if (parseError) {
+                completion(nullptr, parseError);
+                return;
+            }
+            const core::Value& tab = content.isDictionary() ? content["errno_tab"] : core::Value();
+            core::Value entry;
+            if (tab.isDictionary()) {
+                if (tab.dictionary().contains("login_connect")) {
+                    entry = tab["login_connect"];
+                } else if (tab.dictionary().contains("sess")) {
+                    entry = tab["sess"];
+                }
+            }
+            const core::Value& errnoValue = entry.isDictionary() ? entry["errno"] : core::Value();
+            if ((errnoValue.isNumber() || errnoValue.isString()) && errnoValue.integerValue() < 0) {
+                const core::Value& message = entry["msg"];
+                completion(nullptr, message.isString() ? core::Error::make(BCAccountErrorDomain, BCAccountErrorRefused,
+                                                                           message.string())
+                                                       : nullptr);
+                return;
+            }
+            // An answer that accepts the reader but opens no session cannot be
+            // told apart from a broken service: the login fails.
+            if (net::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(loginURL).empty()) {
+                completion(nullptr, accountError(BCAccountErrorServer, "connection_failed.server_error"));
+                return;
+            }
+            client->currentSessionWithCompletion(
+                [self, client, login, password, completion](const core::Value& result, core::ErrorPtr sessionError) {
+                    auto user = result.objectAs<BCUser>();
+                    if (!user || sessionError) {
+                        completion(nullptr, sessionError);
+                        return;
+                    }
+                    auto account = std::make_shared<HSAccount>(self);
+                    account->setCredential(std::make_shared<HSAccountCredential>(login, password));
+                    account->setUsername(login);
+                    account->setAccountDescription(self->accountTypeDescription());
+                    account->setIdentifier(user->identifier().description());
+                    setLastGrantedAccountIdentifier(account->identifier());
+                    completion(account, nullptr);
+                });
         });
-    });
 }
 
 void BCAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion completion) {

@@ -6,7 +6,8 @@
 CORE_DEFINE_CLASS(BCArticleCommentsRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCArticleCommentsRemoteArrayController>& c) { c.noFactory(); })
 
-core::Ref<BCArticleCommentsRemoteArrayController> BCArticleCommentsRemoteArrayController::create(core::Ref<BCArticle> article) {
+core::Ref<BCArticleCommentsRemoteArrayController> BCArticleCommentsRemoteArrayController::create(
+    core::Ref<BCArticle> article) {
     auto controller = std::make_shared<BCArticleCommentsRemoteArrayController>();
     controller->setUp(std::move(article));
     return controller;
@@ -34,7 +35,8 @@ const core::Ref<BCClient>& BCArticleCommentsRemoteArrayController::client() {
     return client_;
 }
 
-void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                            RemoteCompletion completion) {
     if (!article_) {
         answerLater(std::move(completion), missingSubjectError("article"));
         return;
@@ -43,7 +45,8 @@ void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(cons
     if (auto thema = article_->thema()) {
         if (auto instance = thema->instance()) host = instance->hostURL();
     }
-    client()->listCommentsForArticle(article_->identifier(), host, options,
+    client()->listCommentsForArticle(
+        article_->identifier(), host, options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

@@ -2,9 +2,9 @@
 // BCArticleCommentsRemoteArrayController: the comments of an article, newest
 // first, page by page from the host of the article's instance. Without an
 // article the list ends with BCClientErrorMissingSubject.
+#include "news/services/BCArticle.h"
 #include "news/services/BCClient.h"
 #include "news/services/BCLimitOffsetRemoteArrayController.h"
-#include "news/services/BCArticle.h"
 
 class BCArticleCommentsRemoteArrayController : public BCLimitOffsetRemoteArrayController {
     CORE_OBJECT(BCArticleCommentsRemoteArrayController)

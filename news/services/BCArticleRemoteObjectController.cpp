@@ -2,9 +2,11 @@
 
 #include "news/services/BCBrivoServicesDocumentController.h"
 
-CORE_DEFINE_CLASS(BCArticleRemoteObjectController, BCRemoteObjectController, [](core::ClassBuilder<BCArticleRemoteObjectController>& c) { c.noFactory(); })
+CORE_DEFINE_CLASS(BCArticleRemoteObjectController, BCRemoteObjectController,
+                  [](core::ClassBuilder<BCArticleRemoteObjectController>& c) { c.noFactory(); })
 
-core::Ref<BCArticleRemoteObjectController> BCArticleRemoteObjectController::create(core::Value articleIdentifier, std::optional<core::URL> hostURL) {
+core::Ref<BCArticleRemoteObjectController> BCArticleRemoteObjectController::create(core::Value articleIdentifier,
+                                                                                   std::optional<core::URL> hostURL) {
     auto controller = std::make_shared<BCArticleRemoteObjectController>();
     controller->setUp(std::move(articleIdentifier), std::move(hostURL));
     return controller;
@@ -32,7 +34,7 @@ bool BCArticleRemoteObjectController::canReadObjectRemotelyWithError(core::Error
 
 void BCArticleRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
     client()->readArticle(core::Value(articleIdentifier_), hostURL_,
-                     [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
-                         completion(error ? core::Value() : object, error);
-                     });
+                          [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
+                              completion(error ? core::Value() : object, error);
+                          });
 }

@@ -13,7 +13,8 @@ class BCArticleRemoteObjectController : public BCRemoteObjectController {
 
 public:
     // initWithArticle:fromHostURL:
-    static core::Ref<BCArticleRemoteObjectController> create(core::Value articleIdentifier, std::optional<core::URL> hostURL);
+    static core::Ref<BCArticleRemoteObjectController> create(core::Value articleIdentifier,
+                                                             std::optional<core::URL> hostURL);
     BCArticleRemoteObjectController() = default;
 
     const core::Value& articleIdentifier() const { return articleIdentifier_; }

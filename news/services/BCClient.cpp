@@ -235,9 +235,7 @@ void BCClient::process(const std::string& path, const std::optional<core::URL>& 
                       });
 }
 
-void BCClient::listInstance(Completion completion) {
-    process("/actu/mobile/arbo/", hostURL(), std::move(completion));
-}
+void BCClient::listInstance(Completion completion) { process("/actu/mobile/arbo/", hostURL(), std::move(completion)); }
 
 void BCClient::listLatestArticlesFromHostname(const std::optional<core::URL>& host, const Options& options,
                                               Completion completion) {
@@ -271,8 +269,8 @@ void BCClient::searchArticlesWithSearchPattern(const std::string& pattern, const
 void BCClient::searchDossiersWithSearchPattern(const std::string& pattern, const std::optional<core::URL>& host,
                                                const Options& options, Completion completion) {
     CORE_ASSERT(!pattern.empty(), "Invalid search pattern");
-    process("/world/api/search_and_sort_by_interest.json/?search=" + stringByAddingAllPercentEscapesUsingEncoding(pattern) +
-                "&" + queryString(options, false),
+    process("/world/api/search_and_sort_by_interest.json/?search=" +
+                stringByAddingAllPercentEscapesUsingEncoding(pattern) + "&" + queryString(options, false),
             host, std::move(completion));
 }
 
@@ -288,8 +286,8 @@ void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifi
                                               const std::optional<core::URL>& host, const Options& options,
                                               Completion completion) {
     CORE_ASSERT(!dossierIdentifiers.empty(), "Invalid list of dossier identifier");
-    process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) +
-                "/unread/1/?" + queryString(options, false),
+    process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "/unread/1/?" +
+                queryString(options, false),
             host, [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
                 if (result.isArray() && !error) {
                     for (const core::Value& object : result.array()) {
@@ -304,8 +302,8 @@ void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifi
 void BCClient::readArticle(const core::Value& articleIdentifier, const std::optional<core::URL>& host,
                            Completion completion) {
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
-    process("/actu/mobile/get_article/?id_article=" + BCEscapedPathArgument(articleIdentifier),
-            host ? host : hostURL(), [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
+    process("/actu/mobile/get_article/?id_article=" + BCEscapedPathArgument(articleIdentifier), host ? host : hostURL(),
+            [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
                 auto objects = objectsOf(result);
                 if (completion) completion(objects.empty() ? core::Value() : objects.back(), std::move(error));
             });
@@ -343,7 +341,8 @@ void BCClient::listDossiersForUser(const core::Value& userIdentifier, const std:
                         if (!stillFollowed) dossier->setValueForKey(core::Value(), "user");
                     }
                     for (const core::Value& object : returned) {
-                        if (auto dossier = object.objectAs<BCDossier>()) dossier->setValueForKey(core::Value(user), "user");
+                        if (auto dossier = object.objectAs<BCDossier>())
+                            dossier->setValueForKey(core::Value(user), "user");
                     }
                     saveIgnoringFailure(user->managedObjectContext());
                 }
@@ -355,21 +354,21 @@ void BCClient::listCommentsForArticle(const core::Value& articleIdentifier, cons
                                       const Options& options, Completion completion) {
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
-    process("/diz/api/get?type=article&id_type=" + BCEscapedPathArgument(articleIdentifier) + "&" +
-                queryString(options, true),
-            host ? host : hostURL(),
-            [self, articleIdentifier, completion = std::move(completion)](const core::Value& result,
-                                                                          core::ErrorPtr error) {
-                if (result.isArray() && !error) {
-                    auto article = BCArticle::articleWithIdentifier(articleIdentifier, self->managedObjectContext());
-                    for (const core::Value& object : result.array()) {
-                        if (auto comment = object.objectAs<store::ManagedObject>())
-                            comment->setValueForKey(core::Value(article), "article");
-                    }
-                    if (article) saveIgnoringFailure(article->managedObjectContext());
+    process(
+        "/diz/api/get?type=article&id_type=" + BCEscapedPathArgument(articleIdentifier) + "&" +
+            queryString(options, true),
+        host ? host : hostURL(),
+        [self, articleIdentifier, completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
+            if (result.isArray() && !error) {
+                auto article = BCArticle::articleWithIdentifier(articleIdentifier, self->managedObjectContext());
+                for (const core::Value& object : result.array()) {
+                    if (auto comment = object.objectAs<store::ManagedObject>())
+                        comment->setValueForKey(core::Value(article), "article");
                 }
-                if (completion) completion(result, std::move(error));
-            });
+                if (article) saveIgnoringFailure(article->managedObjectContext());
+            }
+            if (completion) completion(result, std::move(error));
+        });
 }
 
 void BCClient::currentSessionWithCompletion(Completion completion) {
@@ -391,13 +390,14 @@ void BCClient::fetchForm(const core::Ref<net::URLRequest>& request, bool secret,
         authorizer = std::make_shared<BCSecretFormAuthorizer>(request->url());
         fetcher->setAuthorizer(authorizer);
     }
-    fetcher->beginFetch([fetcher, authorizer, completion = std::move(completion)](core::Data body, core::ErrorPtr error) {
-        if (authorizer && authorizer->wasRedirectedAway()) {
-            completion({}, 0, BCSecretFormAuthorizer::insecureRedirectError());
-            return;
-        }
-        completion(body, fetcher->statusCode(), std::move(error));
-    });
+    fetcher->beginFetch(
+        [fetcher, authorizer, completion = std::move(completion)](core::Data body, core::ErrorPtr error) {
+            if (authorizer && authorizer->wasRedirectedAway()) {
+                completion({}, 0, BCSecretFormAuthorizer::insecureRedirectError());
+                return;
+            }
+            completion(body, fetcher->statusCode(), std::move(error));
+        });
 }
 
 void BCClient::post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields, bool secret,
@@ -418,8 +418,8 @@ void BCClient::post(const std::string& path, const std::optional<core::URL>& hos
 void BCClient::plainPost(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
                          std::function<void()> onSuccess, PostCompletion completion) {
     post(path, host, fields, false,
-         [onSuccess = std::move(onSuccess), completion = std::move(completion)](
-             const core::Data& body, long statusCode, core::ErrorPtr error) {
+         [onSuccess = std::move(onSuccess), completion = std::move(completion)](const core::Data& body, long statusCode,
+                                                                                core::ErrorPtr error) {
              bool success = !error && statusCode >= 200 && statusCode <= 299;
              if (success) {
                  // A 2xx answer can still carry the service's refusal in its
@@ -462,15 +462,16 @@ void BCClient::setArticleAsRead(const core::Value& articleIdentifier, const std:
         });
         return;
     }
-    plainPost("/article/tam/mark_read/argv/", host ? host : hostURL(),
-              {{"id_article", articleIdentifier.isString() ? articleIdentifier.string() : articleIdentifier.description()}},
-              [self = std::static_pointer_cast<BCClient>(ref()), articleIdentifier] {
-                  if (auto article = BCArticle::articleWithIdentifier(articleIdentifier, self->managedObjectContext())) {
-                      article->setRead(true);
-                      saveIgnoringFailure(article->managedObjectContext());
-                  }
-              },
-              std::move(completion));
+    plainPost(
+        "/article/tam/mark_read/argv/", host ? host : hostURL(),
+        {{"id_article", articleIdentifier.isString() ? articleIdentifier.string() : articleIdentifier.description()}},
+        [self = std::static_pointer_cast<BCClient>(ref()), articleIdentifier] {
+            if (auto article = BCArticle::articleWithIdentifier(articleIdentifier, self->managedObjectContext())) {
+                article->setRead(true);
+                saveIgnoringFailure(article->managedObjectContext());
+            }
+        },
+        std::move(completion));
 }
 
 void BCClient::setDossierAsRead(const std::string& dossierIdentifier, const std::optional<core::URL>& host,
@@ -482,43 +483,46 @@ void BCClient::setDossierAsRead(const std::string& dossierIdentifier, const std:
         });
         return;
     }
-    plainPost("/dossier/tam/mark_read/argv/", host ? host : hostURL(), {{"id_world_index", dossierIdentifier}},
-              [self = std::static_pointer_cast<BCClient>(ref()), dossierIdentifier] {
-                  if (auto dossier = BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier),
-                                                                      self->managedObjectContext())) {
-                      dossier->setRead(true);
-                      saveIgnoringFailure(dossier->managedObjectContext());
-                  }
-              },
-              std::move(completion));
+    plainPost(
+        "/dossier/tam/mark_read/argv/", host ? host : hostURL(), {{"id_world_index", dossierIdentifier}},
+        [self = std::static_pointer_cast<BCClient>(ref()), dossierIdentifier] {
+            if (auto dossier =
+                    BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier), self->managedObjectContext())) {
+                dossier->setRead(true);
+                saveIgnoringFailure(dossier->managedObjectContext());
+            }
+        },
+        std::move(completion));
 }
 
 void BCClient::addDossier(const std::string& dossierIdentifier, PostCompletion completion) {
     CORE_ASSERT(!dossierIdentifier.empty(), "Invalid dossier identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
-    plainPost("/like/api/add", hostURL(), {{"id_type", dossierIdentifier}, {"type", "world"}},
-              [self, dossierIdentifier] {
-                  if (auto dossier = BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier),
-                                                                      self->managedObjectContext())) {
-                      dossier->setValueForKey(core::Value(BCUser::currentUser()), "user");
-                      saveIgnoringFailure(dossier->managedObjectContext());
-                  }
-              },
-              std::move(completion));
+    plainPost(
+        "/like/api/add", hostURL(), {{"id_type", dossierIdentifier}, {"type", "world"}},
+        [self, dossierIdentifier] {
+            if (auto dossier =
+                    BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier), self->managedObjectContext())) {
+                dossier->setValueForKey(core::Value(BCUser::currentUser()), "user");
+                saveIgnoringFailure(dossier->managedObjectContext());
+            }
+        },
+        std::move(completion));
 }
 
 void BCClient::removeDossier(const std::string& dossierIdentifier, PostCompletion completion) {
     CORE_ASSERT(!dossierIdentifier.empty(), "Invalid dossier identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
-    plainPost("/like/api/delete", hostURL(), {{"id_type", dossierIdentifier}, {"type", "world"}},
-              [self, dossierIdentifier] {
-                  if (auto dossier = BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier),
-                                                                      self->managedObjectContext())) {
-                      dossier->setValueForKey(core::Value(), "user");
-                      saveIgnoringFailure(dossier->managedObjectContext());
-                  }
-              },
-              std::move(completion));
+    plainPost(
+        "/like/api/delete", hostURL(), {{"id_type", dossierIdentifier}, {"type", "world"}},
+        [self, dossierIdentifier] {
+            if (auto dossier =
+                    BCDossier::dossierWithIdentifier(core::Value(dossierIdentifier), self->managedObjectContext())) {
+                dossier->setValueForKey(core::Value(), "user");
+                saveIgnoringFailure(dossier->managedObjectContext());
+            }
+        },
+        std::move(completion));
 }
 
 void BCClient::postComment(const std::string& comment, const core::Value& articleIdentifier,
@@ -573,7 +577,7 @@ void BCClient::accountPost(const std::string& path, const Fields& fields, const 
     // configured base URL, over its scheme.
     post(path, hostURL(), fields, true,
          [requestCode, errorCode, completion = std::move(completion)](const core::Data& body, long statusCode,
-                                                                       core::ErrorPtr error) {
+                                                                      core::ErrorPtr error) {
              processBrivoPostResponse(body, statusCode, error, requestCode, errorCode, completion);
          });
 }
@@ -616,7 +620,8 @@ void BCClient::resetPassword(const std::string& login, PostCompletion completion
 
 core::Ref<HSAccount> BCClient::storedAccount() {
     auto store = HSAccountStore::defaultStore();
-    auto accounts = store->accountsWithAccountType(store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier));
+    auto accounts =
+        store->accountsWithAccountType(store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier));
     return accounts.empty() ? nullptr : accounts.back();
 }
 
@@ -656,7 +661,8 @@ void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion 
             // before is never signed back in in place of the one who tried.
             std::vector<core::Ref<HSAccount>> obsolete;
             for (const auto& account : storedNewsAccounts()) {
-                if (!granted || account->identifier() != BCAccountType::lastGrantedAccountIdentifier()) obsolete.push_back(account);
+                if (!granted || account->identifier() != BCAccountType::lastGrantedAccountIdentifier())
+                    obsolete.push_back(account);
             }
             removeAccounts(std::move(obsolete), [self, granted, error, completion] {
                 if (granted) {
@@ -682,10 +688,11 @@ void BCClient::didLogin() {
 void BCClient::didFailToLoginWithError(const core::ErrorPtr& error) {
     if (error) {
         CORE_LOG("A login error occured : %@", error);
-        core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, this,
-                                                       core::Dictionary{{"error", core::Dictionary{{"domain", error->domain()},
-                                                                                       {"code", error->code()},
-                                                                                       {"userInfo", error->userInfo()}}}});
+        core::NotificationCenter::defaultCenter().post(
+            BCClientDidFailToLoginNotification, this,
+            core::Dictionary{
+                {"error", core::Dictionary{
+                              {"domain", error->domain()}, {"code", error->code()}, {"userInfo", error->userInfo()}}}});
     } else {
         CORE_LOG("An obscure login error occured : there is no error description !");
         core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, this);

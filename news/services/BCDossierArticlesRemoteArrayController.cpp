@@ -6,7 +6,8 @@
 CORE_DEFINE_CLASS(BCDossierArticlesRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCDossierArticlesRemoteArrayController>& c) { c.noFactory(); })
 
-core::Ref<BCDossierArticlesRemoteArrayController> BCDossierArticlesRemoteArrayController::create(core::Ref<BCDossier> dossier) {
+core::Ref<BCDossierArticlesRemoteArrayController> BCDossierArticlesRemoteArrayController::create(
+    core::Ref<BCDossier> dossier) {
     auto controller = std::make_shared<BCDossierArticlesRemoteArrayController>();
     controller->setUp(std::move(dossier));
     return controller;
@@ -34,7 +35,8 @@ const core::Ref<BCClient>& BCDossierArticlesRemoteArrayController::client() {
     return client_;
 }
 
-void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                            RemoteCompletion completion) {
     if (!dossier_) {
         answerLater(std::move(completion), missingSubjectError("dossier"));
         return;
@@ -44,7 +46,8 @@ void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(cons
         if (auto instance = thema->instance()) host = instance->hostURL();
     }
     if (!host) host = client()->hostURL();
-    client()->listArticlesFromDossiers(core::Array{core::Value(dossier_->identifier())}, host, options,
+    client()->listArticlesFromDossiers(
+        core::Array{core::Value(dossier_->identifier())}, host, options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

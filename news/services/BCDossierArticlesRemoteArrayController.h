@@ -4,8 +4,8 @@
 // own host when the data gives none). Without a dossier the list ends with
 // BCClientErrorMissingSubject.
 #include "news/services/BCClient.h"
-#include "news/services/BCLimitOffsetRemoteArrayController.h"
 #include "news/services/BCDossier.h"
+#include "news/services/BCLimitOffsetRemoteArrayController.h"
 
 class BCDossierArticlesRemoteArrayController : public BCLimitOffsetRemoteArrayController {
     CORE_OBJECT(BCDossierArticlesRemoteArrayController)

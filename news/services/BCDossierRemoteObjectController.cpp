@@ -2,9 +2,11 @@
 
 #include "news/services/BCBrivoServicesDocumentController.h"
 
-CORE_DEFINE_CLASS(BCDossierRemoteObjectController, BCRemoteObjectController, [](core::ClassBuilder<BCDossierRemoteObjectController>& c) { c.noFactory(); })
+CORE_DEFINE_CLASS(BCDossierRemoteObjectController, BCRemoteObjectController,
+                  [](core::ClassBuilder<BCDossierRemoteObjectController>& c) { c.noFactory(); })
 
-core::Ref<BCDossierRemoteObjectController> BCDossierRemoteObjectController::create(std::string dossierIdentifier, std::optional<core::URL> hostURL) {
+core::Ref<BCDossierRemoteObjectController> BCDossierRemoteObjectController::create(std::string dossierIdentifier,
+                                                                                   std::optional<core::URL> hostURL) {
     auto controller = std::make_shared<BCDossierRemoteObjectController>();
     controller->setUp(std::move(dossierIdentifier), std::move(hostURL));
     return controller;
@@ -32,7 +34,7 @@ bool BCDossierRemoteObjectController::canReadObjectRemotelyWithError(core::Error
 
 void BCDossierRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
     client()->readDossier(core::Value(dossierIdentifier_), hostURL_,
-                     [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
-                         completion(error ? core::Value() : object, error);
-                     });
+                          [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
+                              completion(error ? core::Value() : object, error);
+                          });
 }

@@ -13,7 +13,8 @@ class BCDossierRemoteObjectController : public BCRemoteObjectController {
 
 public:
     // initWithDossier:fromHostURL:
-    static core::Ref<BCDossierRemoteObjectController> create(std::string dossierIdentifier, std::optional<core::URL> hostURL);
+    static core::Ref<BCDossierRemoteObjectController> create(std::string dossierIdentifier,
+                                                             std::optional<core::URL> hostURL);
     BCDossierRemoteObjectController() = default;
 
     const std::string& dossierIdentifier() const { return dossierIdentifier_; }

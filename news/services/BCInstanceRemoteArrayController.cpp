@@ -1,7 +1,9 @@
 #include "news/services/BCInstanceRemoteArrayController.h"
 
 CORE_DEFINE_CLASS(BCInstanceRemoteArrayController, BCRemoteArrayController,
-                  [](core::ClassBuilder<BCInstanceRemoteArrayController>& c) { c.factory([] { return BCInstanceRemoteArrayController::create(); }); })
+                  [](core::ClassBuilder<BCInstanceRemoteArrayController>& c) {
+                      c.factory([] { return BCInstanceRemoteArrayController::create(); });
+                  })
 
 core::Ref<BCInstanceRemoteArrayController> BCInstanceRemoteArrayController::create() {
     auto controller = std::make_shared<BCInstanceRemoteArrayController>();

@@ -3,8 +3,9 @@
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "news/services/BCInstance.h"
 
-CORE_DEFINE_CLASS(BCInstancesArrayController, HSArrayController,
-                  [](core::ClassBuilder<BCInstancesArrayController>& c) { c.factory([] { return BCInstancesArrayController::create(); }); })
+CORE_DEFINE_CLASS(BCInstancesArrayController, HSArrayController, [](core::ClassBuilder<BCInstancesArrayController>& c) {
+    c.factory([] { return BCInstancesArrayController::create(); });
+})
 
 core::Ref<BCInstancesArrayController> BCInstancesArrayController::create() {
     auto controller = std::make_shared<BCInstancesArrayController>();

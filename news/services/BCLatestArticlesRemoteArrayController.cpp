@@ -6,7 +6,8 @@
 CORE_DEFINE_CLASS(BCLatestArticlesRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCLatestArticlesRemoteArrayController>& c) { c.noFactory(); })
 
-core::Ref<BCLatestArticlesRemoteArrayController> BCLatestArticlesRemoteArrayController::create(core::Ref<BCInstance> instance) {
+core::Ref<BCLatestArticlesRemoteArrayController> BCLatestArticlesRemoteArrayController::create(
+    core::Ref<BCInstance> instance) {
     auto controller = std::make_shared<BCLatestArticlesRemoteArrayController>();
     controller->setUp(std::move(instance));
     return controller;
@@ -30,12 +31,14 @@ const core::Ref<BCClient>& BCLatestArticlesRemoteArrayController::client() {
     return client_;
 }
 
-void BCLatestArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCLatestArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                           RemoteCompletion completion) {
     if (!instance_) {
         answerLater(std::move(completion), missingSubjectError("instance"));
         return;
     }
-    client()->listLatestArticlesFromHostname(instance_->hostURL(), options,
+    client()->listLatestArticlesFromHostname(
+        instance_->hostURL(), options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

@@ -4,8 +4,8 @@
 // the list ends with BCClientErrorMissingSubject; an instance whose host the
 // data leaves empty, with BCClientErrorMissingHost.
 #include "news/services/BCClient.h"
-#include "news/services/BCLimitOffsetRemoteArrayController.h"
 #include "news/services/BCInstance.h"
+#include "news/services/BCLimitOffsetRemoteArrayController.h"
 
 class BCLatestArticlesRemoteArrayController : public BCLimitOffsetRemoteArrayController {
     CORE_OBJECT(BCLatestArticlesRemoteArrayController)

@@ -50,16 +50,14 @@ void BCLimitOffsetRemoteArrayController::listObjectsRemotelyWithCompletionBlock(
     });
     core::Dictionary options{{"a", core::Value(asked.length)}, {"de", core::Value(asked.location)}};
     auto self = std::static_pointer_cast<BCLimitOffsetRemoteArrayController>(ref());
-    listObjectsRemotelyWithOptions(
-        options, [self, token, asked, completion = std::move(completion)](const core::Value& objects,
-                                                                          core::ErrorPtr error) {
-            self->handleAnswer(token, asked, objects, error, completion);
-        });
+    listObjectsRemotelyWithOptions(options, [self, token, asked, completion = std::move(completion)](
+                                                const core::Value& objects, core::ErrorPtr error) {
+        self->handleAnswer(token, asked, objects, error, completion);
+    });
 }
 
 void BCLimitOffsetRemoteArrayController::handleAnswer(std::uint64_t token, BCRange asked, const core::Value& objects,
-                                                      const core::ErrorPtr& error,
-                                                      const RemoteCompletion& completion) {
+                                                      const core::ErrorPtr& error, const RemoteCompletion& completion) {
     struct Outcome {
         bool dropped = false;
         bool complete = false;

@@ -63,10 +63,9 @@ void BCMyArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const cor
             completion(core::Value(), nullptr);
             return;
         }
-        self->client()->listArticlesFromDossiers(
-            identifiers, self->client()->hostURL(), options,
-            [completion](const core::Value& objects, core::ErrorPtr articleError) {
-                completion(articleError ? core::Value() : objects, articleError);
-            });
+        self->client()->listArticlesFromDossiers(identifiers, self->client()->hostURL(), options,
+                                                 [completion](const core::Value& objects, core::ErrorPtr articleError) {
+                                                     completion(articleError ? core::Value() : objects, articleError);
+                                                 });
     });
 }

@@ -3,7 +3,8 @@
 CORE_DEFINE_CLASS(BCSearchArticlesRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCSearchArticlesRemoteArrayController>& c) { c.noFactory(); })
 
-core::Ref<BCSearchArticlesRemoteArrayController> BCSearchArticlesRemoteArrayController::create(core::Ref<BCInstance> instance, std::optional<std::string> query) {
+core::Ref<BCSearchArticlesRemoteArrayController> BCSearchArticlesRemoteArrayController::create(
+    core::Ref<BCInstance> instance, std::optional<std::string> query) {
     auto controller = std::make_shared<BCSearchArticlesRemoteArrayController>();
     controller->setUp(std::move(instance), std::move(query));
     return controller;
@@ -28,7 +29,8 @@ const core::Ref<BCClient>& BCSearchArticlesRemoteArrayController::client() {
     return client_;
 }
 
-void BCSearchArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCSearchArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                           RemoteCompletion completion) {
     if (!instance_) {
         answerLater(std::move(completion), missingSubjectError("instance"));
         return;
@@ -37,7 +39,8 @@ void BCSearchArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const
         answerLater(std::move(completion));
         return;
     }
-    client()->searchArticlesWithSearchPattern(*query_, instance_->hostURL(), options,
+    client()->searchArticlesWithSearchPattern(
+        *query_, instance_->hostURL(), options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

@@ -14,7 +14,8 @@ class BCSearchArticlesRemoteArrayController : public BCLimitOffsetRemoteArrayCon
 
 public:
     // initWithInstance:, initWithQuery:fromInstance:
-    static core::Ref<BCSearchArticlesRemoteArrayController> create(core::Ref<BCInstance> instance, std::optional<std::string> query = std::nullopt);
+    static core::Ref<BCSearchArticlesRemoteArrayController> create(core::Ref<BCInstance> instance,
+                                                                   std::optional<std::string> query = std::nullopt);
     BCSearchArticlesRemoteArrayController() = default;
 
     const core::Ref<BCInstance>& instance() const { return instance_; }

@@ -3,7 +3,8 @@
 CORE_DEFINE_CLASS(BCSearchDossiersRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCSearchDossiersRemoteArrayController>& c) { c.noFactory(); })
 
-core::Ref<BCSearchDossiersRemoteArrayController> BCSearchDossiersRemoteArrayController::create(core::Ref<BCInstance> instance, std::optional<std::string> query) {
+core::Ref<BCSearchDossiersRemoteArrayController> BCSearchDossiersRemoteArrayController::create(
+    core::Ref<BCInstance> instance, std::optional<std::string> query) {
     auto controller = std::make_shared<BCSearchDossiersRemoteArrayController>();
     controller->setUp(std::move(instance), std::move(query));
     return controller;
@@ -28,7 +29,8 @@ const core::Ref<BCClient>& BCSearchDossiersRemoteArrayController::client() {
     return client_;
 }
 
-void BCSearchDossiersRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCSearchDossiersRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                           RemoteCompletion completion) {
     if (!instance_) {
         answerLater(std::move(completion), missingSubjectError("instance"));
         return;
@@ -37,7 +39,8 @@ void BCSearchDossiersRemoteArrayController::listObjectsRemotelyWithOptions(const
         answerLater(std::move(completion));
         return;
     }
-    client()->searchDossiersWithSearchPattern(*query_, instance_->hostURL(), options,
+    client()->searchDossiersWithSearchPattern(
+        *query_, instance_->hostURL(), options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

@@ -14,7 +14,8 @@ class BCSearchDossiersRemoteArrayController : public BCLimitOffsetRemoteArrayCon
 
 public:
     // initWithInstance:, initWithQuery:fromInstance:
-    static core::Ref<BCSearchDossiersRemoteArrayController> create(core::Ref<BCInstance> instance, std::optional<std::string> query = std::nullopt);
+    static core::Ref<BCSearchDossiersRemoteArrayController> create(core::Ref<BCInstance> instance,
+                                                                   std::optional<std::string> query = std::nullopt);
     BCSearchDossiersRemoteArrayController() = default;
 
     const core::Ref<BCInstance>& instance() const { return instance_; }

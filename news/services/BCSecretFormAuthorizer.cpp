@@ -20,9 +20,8 @@ std::string lowered(std::string text) {
 BCSecretFormAuthorizer::BCSecretFormAuthorizer(core::URL origin) : origin_(std::move(origin)) {}
 
 core::ErrorPtr BCSecretFormAuthorizer::insecureRedirectError() {
-    return core::Error::make(
-        BCClientErrorDomain, BCClientErrorInsecureRedirect,
-        "The news service sent the form to another address; it was not sent there.");
+    return core::Error::make(BCClientErrorDomain, BCClientErrorInsecureRedirect,
+                             "The news service sent the form to another address; it was not sent there.");
 }
 
 bool BCSecretFormAuthorizer::sameOrigin(const core::URL& a, const core::URL& b) {

@@ -34,14 +34,15 @@ const core::Ref<BCClient>& BCThemaArticlesRemoteArrayController::client() {
     return client_;
 }
 
-void BCThemaArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {
+void BCThemaArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                          RemoteCompletion completion) {
     if (!thema_) {
         answerLater(std::move(completion), missingSubjectError("thema"));
         return;
     }
     auto instance = thema_->instance();
-    client()->listArticlesForThema(core::Value(thema_->identifier()),
-                                   instance ? instance->hostURL() : std::nullopt, options,
+    client()->listArticlesForThema(
+        core::Value(thema_->identifier()), instance ? instance->hostURL() : std::nullopt, options,
         [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
             completion(error ? core::Value() : objects, error);
         });

@@ -45,9 +45,9 @@ void BCUnreadArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const
         answerLater(std::move(completion));
         return;
     }
-    client()->listUnreadArticlesFromDossiers(identifiers, client()->hostURL(), options,
-                                             [completion = std::move(completion)](const core::Value& objects,
-                                                                                  core::ErrorPtr error) {
-                                                 completion(error ? core::Value() : objects, error);
-                                             });
+    client()->listUnreadArticlesFromDossiers(
+        identifiers, client()->hostURL(), options,
+        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
+            completion(error ? core::Value() : objects, error);
+        });
 }

@@ -37,8 +37,9 @@ void BCUserDossiersRemoteArrayController::listObjectsRemotelyWithCompletionBlock
         answerLater(std::move(completion), missingSubjectError("user"));
         return;
     }
-    client()->listDossiersForUser(user_->identifier(), client()->hostURL(),
-                                  [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-                                      completion(error ? core::Value() : objects, error);
-                                  });
+    client()->listDossiersForUser(
+        user_->identifier(), client()->hostURL(),
+        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
+            completion(error ? core::Value() : objects, error);
+        });
 }

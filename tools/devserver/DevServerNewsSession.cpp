@@ -116,8 +116,8 @@ void installNewsSession(testsupport::FixtureServer& server, const std::string& d
         if (request.method != "POST" || !known || fields["password"] != password)
             return status("login_connect", -2, "Identifiant ou mot de passe incorrect");
         Answer answer = status("login_connect", 0, "ok");
-        answer.headers.emplace_back("Set-Cookie", std::string(CookieName) + "=" + sessions->open() +
-                                                      "; Path=/; Max-Age=2592000; HttpOnly");
+        answer.headers.emplace_back(
+            "Set-Cookie", std::string(CookieName) + "=" + sessions->open() + "; Path=/; Max-Age=2592000; HttpOnly");
         return answer;
     });
 
@@ -153,10 +153,8 @@ void installNewsSession(testsupport::FixtureServer& server, const std::string& d
         if (formFields(request.body)["login"] == SampleLogin) return status("check_login", -1, "Identifiant pris");
         return status("check_login", 0, "ok");
     });
-    server.answer("/inscription/fast/add.json/",
-                  [](const Request&) { return status("inscription_post", 0, "ok"); });
-    server.answer("/login/api/password_lost.json/",
-                  [](const Request&) { return status("password_lost", 0, "ok"); });
+    server.answer("/inscription/fast/add.json/", [](const Request&) { return status("inscription_post", 0, "ok"); });
+    server.answer("/login/api/password_lost.json/", [](const Request&) { return status("password_lost", 0, "ok"); });
 }
 
 }  // namespace devserver

@@ -20,10 +20,12 @@ protected:
     void storeSamples() {
         server.answer("/actu/mobile/get_article/", json(envelope(articleItem(101), core::Value(1), "article")));
         server.answer("/world/api/get_info", json(envelope(dossierItem(501), core::Value(1), "world")));
-        article = run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); })
-                      .value.objectAs<BCArticle>();
-        dossier = run([&](auto done) { client->readDossier(core::Value("501"), std::nullopt, done); })
-                      .value.objectAs<BCDossier>();
+        article = run([&](auto done) {
+                      client->readArticle(core::Value(101), std::nullopt, done);
+                  }).value.objectAs<BCArticle>();
+        dossier = run([&](auto done) {
+                      client->readDossier(core::Value("501"), std::nullopt, done);
+                  }).value.objectAs<BCDossier>();
         ASSERT_TRUE(article && dossier);
         server.clearRequests();
     }
@@ -53,27 +55,58 @@ TEST_F(NewsClientPosts, EachPostSendsItsFieldsToItsHostWithTheSession) {
     };
     auto fr = instanceHost();
     std::vector<Case> cases{
-        {[&](auto done) { client->setArticleAsRead(core::Value(101), fr, done); }, "/article/tam/mark_read/argv/",
-         "fr.brivo.test", {{"id_article", "101"}}, "sess"},
-        {[&](auto done) { client->setDossierAsRead("501", fr, done); }, "/dossier/tam/mark_read/argv/",
-         "fr.brivo.test", {{"id_world_index", "501"}}, "sess"},
-        {[&](auto done) { client->addDossier("501", done); }, "/like/api/add", "www.brivo.test",
-         {{"id_type", "501"}, {"type", "world"}}, "sess"},
-        {[&](auto done) { client->removeDossier("501", done); }, "/like/api/delete", "www.brivo.test",
-         {{"id_type", "501"}, {"type", "world"}}, "sess"},
-        {[&](auto done) { client->postComment("Bravo & merci", core::Value(101), fr, done); }, "/diz/api/post/",
-         "fr.brivo.test", {{"id_type", "101"}, {"type", "article"}, {"texte", "Bravo & merci"}}, "sess"},
-        {[&](auto done) { client->checkLoginAvailable("new reader", done); }, "/inscription/fast/check_login",
-         "www.brivo.test", {{"login", "new reader"}}, "check_login"},
-        {[&](auto done) { client->updatePassword("old", "n&w", done); }, "/profil/custom/update_password",
-         "www.brivo.test", {{"old_pass", "old"}, {"new_pass", "n&w"}}, "profil_password_update"},
-        {[&](auto done) { client->createAccount({{"insc_login", "max"}, {"insc_jour", 12}}, done); },
-         "/inscription/fast/add.json/", "www.brivo.test", {{"insc_login", "max"}, {"insc_jour", "12"}},
+        {[&](auto done) { client->setArticleAsRead(core::Value(101), fr, done); },
+         "/article/tam/mark_read/argv/",
+         "fr.brivo.test",
+         {{"id_article", "101"}},
+         "sess"},
+        {[&](auto done) { client->setDossierAsRead("501", fr, done); },
+         "/dossier/tam/mark_read/argv/",
+         "fr.brivo.test",
+         {{"id_world_index", "501"}},
+         "sess"},
+        {[&](auto done) { client->addDossier("501", done); },
+         "/like/api/add",
+         "www.brivo.test",
+         {{"id_type", "501"}, {"type", "world"}},
+         "sess"},
+        {[&](auto done) { client->removeDossier("501", done); },
+         "/like/api/delete",
+         "www.brivo.test",
+         {{"id_type", "501"}, {"type", "world"}},
+         "sess"},
+        {[&](auto done) { client->postComment("Bravo & merci", core::Value(101), fr, done); },
+         "/diz/api/post/",
+         "fr.brivo.test",
+         {{"id_type", "101"}, {"type", "article"}, {"texte", "Bravo & merci"}},
+         "sess"},
+        {[&](auto done) { client->checkLoginAvailable("new reader", done); },
+         "/inscription/fast/check_login",
+         "www.brivo.test",
+         {{"login", "new reader"}},
+         "check_login"},
+        {[&](auto done) { client->updatePassword("old", "n&w", done); },
+         "/profil/custom/update_password",
+         "www.brivo.test",
+         {{"old_pass", "old"}, {"new_pass", "n&w"}},
+         "profil_password_update"},
+        {[&](auto done) {
+             client->createAccount({{"insc_login", "max"}, {"insc_jour", 12}}, done);
+         },
+         "/inscription/fast/add.json/",
+         "www.brivo.test",
+         {{"insc_login", "max"}, {"insc_jour", "12"}},
          "inscription_post"},
-        {[&](auto done) { client->removeAccountCompletion(done); }, "/profil/custom/delete_me", "www.brivo.test",
-         {{"confirm", "TRUE"}}, "profil_delete"},
-        {[&](auto done) { client->resetPassword("lea@example.org", done); }, "/login/api/password_lost.json/",
-         "www.brivo.test", {{"login", "lea@example.org"}}, "password_lost"},
+        {[&](auto done) { client->removeAccountCompletion(done); },
+         "/profil/custom/delete_me",
+         "www.brivo.test",
+         {{"confirm", "TRUE"}},
+         "profil_delete"},
+        {[&](auto done) { client->resetPassword("lea@example.org", done); },
+         "/login/api/password_lost.json/",
+         "www.brivo.test",
+         {{"login", "lea@example.org"}},
+         "password_lost"},
     };
     for (const Case& c : cases) {
         server.clearRequests();
@@ -92,8 +125,8 @@ TEST_F(NewsClientPosts, EachPostSendsItsFieldsToItsHostWithTheSession) {
 TEST_F(NewsClientPosts, SuccessfulPostsChangeTheStoredObjects) {
     ASSERT_TRUE(login().success);
     storeSamples();
-    for (const char* path : {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/like/api/add",
-                             "/like/api/delete"}) {
+    for (const char* path :
+         {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/like/api/add", "/like/api/delete"}) {
         server.answer(path, json(statusAnswer("sess", core::Value(1))));
     }
     EXPECT_TRUE(post([&](auto done) { client->setArticleAsRead(core::Value(101), std::nullopt, done); }).success);

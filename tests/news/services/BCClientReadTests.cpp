@@ -22,9 +22,9 @@ class NewsClientReads : public NewsClientTest {
 protected:
     void serveReads() {
         server.answer("/actu/mobile/arbo/", json(listAnswer({}, "instances")));
-        for (const char* path : {"/actu/mobile/get_fil.json", "/actu/mobile/search/",
-                                 "/actu/mobile/get_fil.json/argv/id_world_index/3,7",
-                                 "/actu/mobile/get_fil.json/argv/id_world_index/3/unread/1/"}) {
+        for (const char* path :
+             {"/actu/mobile/get_fil.json", "/actu/mobile/search/", "/actu/mobile/get_fil.json/argv/id_world_index/3,7",
+              "/actu/mobile/get_fil.json/argv/id_world_index/3/unread/1/"}) {
             server.answer(path, json(dataAnswer({articleItem(101)})));
         }
         server.answer("/world/api/search_and_sort_by_interest.json/", json(listAnswer({dossierItem(501)})));
@@ -47,18 +47,28 @@ TEST_F(NewsClientReads, EachOperationAsksForItsPathQueryAndHostWithTheUserAgent)
     };
     std::vector<Case> cases{
         {[&](auto done) { client->listInstance(done); }, "/actu/mobile/arbo/", "", "www.brivo.test"},
-        {[&](auto done) { client->listLatestArticlesFromHostname(fr, {{"de", 0}, {"a", 15}}, done); },
+        {[&](auto done) {
+             client->listLatestArticlesFromHostname(fr, {{"de", 0}, {"a", 15}}, done);
+         },
          "/actu/mobile/get_fil.json", "de=0&a=15&v=2", "fr.brivo.test"},
         // A thema of no instance is read from the client's own host.
-        {[&](auto done) { client->listArticlesForThema(core::Value("12"), std::nullopt, {{"de", 0}, {"a", 15}}, done); },
+        {[&](auto done) {
+             client->listArticlesForThema(core::Value("12"), std::nullopt, {{"de", 0}, {"a", 15}}, done);
+         },
          "/actu/mobile/get_fil.json", "id_thema=12&de=0&a=15&v=2", "www.brivo.test"},
         // The caller's own "v" gives way to 2, and the pattern is escaped.
-        {[&](auto done) { client->searchArticlesWithSearchPattern("rock & roll", fr, {{"v", "9"}, {"a", 15}}, done); },
+        {[&](auto done) {
+             client->searchArticlesWithSearchPattern("rock & roll", fr, {{"v", "9"}, {"a", 15}}, done);
+         },
          "/actu/mobile/search/", "q=rock%20%26%20roll&v=2&a=15", "fr.brivo.test"},
         // The dossier search never adds "v": the caller's stays.
-        {[&](auto done) { client->searchDossiersWithSearchPattern("a=b", fr, {{"v", "9"}}, done); },
+        {[&](auto done) {
+             client->searchDossiersWithSearchPattern("a=b", fr, {{"v", "9"}}, done);
+         },
          "/world/api/search_and_sort_by_interest.json/", "search=a%3Db&v=9", "fr.brivo.test"},
-        {[&](auto done) { client->listArticlesFromDossiers({core::Value("3"), core::Value("7")}, fr, {}, done); },
+        {[&](auto done) {
+             client->listArticlesFromDossiers({core::Value("3"), core::Value("7")}, fr, {}, done);
+         },
          "/actu/mobile/get_fil.json/argv/id_world_index/3,7", "v=2", "fr.brivo.test"},
         {[&](auto done) { client->listUnreadArticlesFromDossiers({core::Value("3")}, fr, {}, done); },
          "/actu/mobile/get_fil.json/argv/id_world_index/3/unread/1/", "", "fr.brivo.test"},
@@ -68,8 +78,10 @@ TEST_F(NewsClientReads, EachOperationAsksForItsPathQueryAndHostWithTheUserAgent)
          "id_world_index=a%2Fb%26c", "fr.brivo.test"},
         {[&](auto done) { client->listDossiersForUser(core::Value(42), host(), done); },
          "/like/api/get_membre_world.json", "id_membre=42", "www.brivo.test"},
-        {[&](auto done) { client->listCommentsForArticle(core::Value("1 0"), fr, {{"de", 15}}, done); }, "/diz/api/get",
-         "type=article&id_type=1%200&de=15&v=2", "fr.brivo.test"},
+        {[&](auto done) {
+             client->listCommentsForArticle(core::Value("1 0"), fr, {{"de", 15}}, done);
+         },
+         "/diz/api/get", "type=article&id_type=1%200&de=15&v=2", "fr.brivo.test"},
         {[&](auto done) { client->currentSessionWithCompletion(done); }, "/sess", "", "www.brivo.test"},
     };
     for (const Case& c : cases) {
@@ -117,12 +129,11 @@ TEST_F(NewsClientReads, AThemaOfNoInstanceAndTheOwnFeedThemaAreLogged) {
 
 TEST_F(NewsClientReads, UnreadArticlesAreMarkedUnread) {
     serveReads();
-    auto article = run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); })
-                       .value.objectAs<BCArticle>();
+    auto article =
+        run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); }).value.objectAs<BCArticle>();
     article->setRead(true);
-    Result result = run([&](auto done) {
-        client->listUnreadArticlesFromDossiers({core::Value("3")}, instanceHost(), {}, done);
-    });
+    Result result =
+        run([&](auto done) { client->listUnreadArticlesFromDossiers({core::Value("3")}, instanceHost(), {}, done); });
     ASSERT_EQ(result.value.count(), 1u);
     EXPECT_FALSE(article->read());
 }
@@ -158,13 +169,15 @@ TEST_F(NewsClientReads, CommentsBelongToTheStoredArticleOrToNone) {
     serveReads();
     Result orphan = run([&](auto done) { client->listCommentsForArticle(core::Value(101), instanceHost(), {}, done); });
     ASSERT_EQ(orphan.value.count(), 1u);
-    EXPECT_FALSE(orphan.value[std::size_t{0}].objectAs<store::ManagedObject>()->valueForKey("article").objectAs<BCArticle>());
+    EXPECT_FALSE(
+        orphan.value[std::size_t{0}].objectAs<store::ManagedObject>()->valueForKey("article").objectAs<BCArticle>());
 
-    auto article = run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); })
-                       .value.objectAs<BCArticle>();
+    auto article =
+        run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); }).value.objectAs<BCArticle>();
     Result linked = run([&](auto done) { client->listCommentsForArticle(core::Value(101), instanceHost(), {}, done); });
-    EXPECT_EQ(linked.value[std::size_t{0}].objectAs<store::ManagedObject>()->valueForKey("article").objectAs<BCArticle>(),
-              article);
+    EXPECT_EQ(
+        linked.value[std::size_t{0}].objectAs<store::ManagedObject>()->valueForKey("article").objectAs<BCArticle>(),
+        article);
 }
 
 TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {

@@ -73,16 +73,17 @@ protected:
     // empty, with thema 20.
     void storeInstances() {
         server.answer("/actu/mobile/arbo/",
-                      json(listAnswer({instanceItem(1, "fr", {themaItem(10, 2, "B"), themaItem(11, 1, "Z"),
-                                                              themaItem(12, 2, "A")}),
-                                       instanceItem(2, "", {themaItem(20, 1, "Other")})},
-                                      "instances")));
+                      json(listAnswer(
+                          {instanceItem(1, "fr", {themaItem(10, 2, "B"), themaItem(11, 1, "Z"), themaItem(12, 2, "A")}),
+                           instanceItem(2, "", {themaItem(20, 1, "Other")})},
+                          "instances")));
         auto controller = BCInstanceRemoteArrayController::create();
         ASSERT_TRUE(list(controller).success);
         ASSERT_EQ(controller->arrangedObjects().size(), 2u);
         instance = controller->arrangedObjects()[0].objectAs<BCInstance>();
         bareInstance = controller->arrangedObjects()[1].objectAs<BCInstance>();
-        for (const auto& object : fetch("Thema", "identifier == '10'")) thema = std::dynamic_pointer_cast<BCThema>(object);
+        for (const auto& object : fetch("Thema", "identifier == '10'"))
+            thema = std::dynamic_pointer_cast<BCThema>(object);
         server.clearRequests();
     }
 
@@ -137,12 +138,13 @@ TEST_F(NewsControllers, EachListHasItsEntityPredicatesAndSortOrder) {
     auto dossier = BCDossier::dossierWithIdentifier(core::Value("501"), newsContext());
     if (!dossier) {
         server.answer("/world/api/get_info", json(envelope(dossierItem(501), core::Value(1), "world")));
-        dossier = run([&](auto done) { client->readDossier(core::Value("501"), std::nullopt, done); })
-                      .value.objectAs<BCDossier>();
+        dossier = run([&](auto done) {
+                      client->readDossier(core::Value("501"), std::nullopt, done);
+                  }).value.objectAs<BCDossier>();
     }
     server.answer("/actu/mobile/get_article/", json(envelope(articleItem(101), core::Value(1), "article")));
-    auto article = run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); })
-                       .value.objectAs<BCArticle>();
+    auto article =
+        run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); }).value.objectAs<BCArticle>();
     ASSERT_TRUE(user && dossier && article && thema && instance);
     struct Case {
         const char* name;
@@ -164,17 +166,16 @@ TEST_F(NewsControllers, EachListHasItsEntityPredicatesAndSortOrder) {
         {"my feed", BCMyArticlesRemoteArrayController::create(user), "Article",
          store::Predicate::withFormat("dossier.user == %@", {core::Value(user)})->predicateFormat(), "publishedDate",
          false, true},
-        {"my feed, nobody", BCMyArticlesRemoteArrayController::create(nullptr), "Article",
-         "dossier.user != nil", "publishedDate", false, true},
+        {"my feed, nobody", BCMyArticlesRemoteArrayController::create(nullptr), "Article", "dossier.user != nil",
+         "publishedDate", false, true},
         {"unread", BCUnreadArticlesRemoteArrayController::create(user), "Article",
          store::Predicate::withFormat("read == NO AND dossier.user == %@", {core::Value(user)})->predicateFormat(),
          "identifier", true, true},
-        {"latest", BCLatestArticlesRemoteArrayController::create(instance), "Article", "", "publishedDate",
-         true, true},
-        {"article search", BCSearchArticlesRemoteArrayController::create(instance), "Article", "",
-         "publishedDate", false, true},
-        {"dossier search", BCSearchDossiersRemoteArrayController::create(instance), "Dossier", "", "weight",
+        {"latest", BCLatestArticlesRemoteArrayController::create(instance), "Article", "", "publishedDate", true, true},
+        {"article search", BCSearchArticlesRemoteArrayController::create(instance), "Article", "", "publishedDate",
          false, true},
+        {"dossier search", BCSearchDossiersRemoteArrayController::create(instance), "Dossier", "", "weight", false,
+         true},
         {"comments", BCArticleCommentsRemoteArrayController::create(article), "Comment",
          store::Predicate::withFormat("article == %@", {core::Value(article)})->predicateFormat(), "publishedDate",
          false, false},
@@ -185,7 +186,8 @@ TEST_F(NewsControllers, EachListHasItsEntityPredicatesAndSortOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.controller->entityName(), c.entity) << c.name;
         std::string filter = c.controller->filterPredicate() ? c.controller->filterPredicate()->predicateFormat() : "";
-        std::string fetchFilter = c.controller->fetchPredicate() ? c.controller->fetchPredicate()->predicateFormat() : "";
+        std::string fetchFilter =
+            c.controller->fetchPredicate() ? c.controller->fetchPredicate()->predicateFormat() : "";
         EXPECT_EQ(filter, c.filter) << c.name;
         EXPECT_EQ(fetchFilter, c.filter) << c.name;
         ASSERT_EQ(c.controller->sortDescriptors().size(), 1u) << c.name;
@@ -199,11 +201,11 @@ TEST_F(NewsControllers, EachListHasItsEntityPredicatesAndSortOrder) {
 
 TEST_F(NewsControllers, ACommentListFollowsANewArticleOnly) {
     server.answer("/actu/mobile/get_article/", json(envelope(articleItem(101), core::Value(1), "article")));
-    auto first = run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); })
-                     .value.objectAs<BCArticle>();
+    auto first =
+        run([&](auto done) { client->readArticle(core::Value(101), std::nullopt, done); }).value.objectAs<BCArticle>();
     server.answer("/actu/mobile/get_article/", json(envelope(articleItem(102), core::Value(1), "article")));
-    auto second = run([&](auto done) { client->readArticle(core::Value(102), std::nullopt, done); })
-                      .value.objectAs<BCArticle>();
+    auto second =
+        run([&](auto done) { client->readArticle(core::Value(102), std::nullopt, done); }).value.objectAs<BCArticle>();
     auto controller = BCArticleCommentsRemoteArrayController::create(first);
     auto before = controller->filterPredicate();
     controller->setArticle(first);
@@ -220,8 +222,9 @@ TEST_F(NewsControllers, ListsAskTheirHostsAndTheDossierListFallsBackToTheClients
     storeInstances();
     // Dossier 502 belongs to thema 20, whose instance has no host.
     server.answer("/world/api/get_info", json(envelope(dossierItem(502, 1, 20), core::Value(1), "world")));
-    auto dossier = run([&](auto done) { client->readDossier(core::Value("502"), std::nullopt, done); })
-                       .value.objectAs<BCDossier>();
+    auto dossier = run([&](auto done) {
+                       client->readDossier(core::Value("502"), std::nullopt, done);
+                   }).value.objectAs<BCDossier>();
     server.answer("/actu/mobile/get_fil.json/argv/id_world_index/502", json(dataAnswer(articles(1, 3, 502))));
     auto controller = BCDossierArticlesRemoteArrayController::create(dossier);
     ASSERT_TRUE(list(controller).success);

@@ -207,8 +207,9 @@ TEST_F(NewsSession, ThePasswordIsNeverPostedToAnotherOrigin) {
     // The service redirects the form, body and all (307), to another host.
     Answer redirect{.status = 307, .headers = {{"Location", "http://fr.brivo.test/login/api/connect/"}}};
     server.answer("/login/api/connect/", redirect);
-    server.answer("/profil/custom/update_password",
-                  Answer{.status = 308, .headers = {{"Location", "http://fr.brivo.test/profil/custom/update_password"}}});
+    server.answer(
+        "/profil/custom/update_password",
+        Answer{.status = 308, .headers = {{"Location", "http://fr.brivo.test/profil/custom/update_password"}}});
     PostResult login = post([&](auto done) {
         client->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}}, done);
     });
@@ -265,7 +266,8 @@ TEST_F(NewsSession, LogoutForgetsTheAccountAndTheSessionCookiesOfEveryNewsHost) 
     Answer radioCookie = json("{}");
     radioCookie.headers.emplace_back("Set-Cookie", "radio=1; Path=/");
     server.answer("/radio", radioCookie);
-    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*net::URLRequest::requestWithURL(*core::URL::parse("http://radio.test/radio")));
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(
+        *net::URLRequest::requestWithURL(*core::URL::parse("http://radio.test/radio")));
     bool fetched = false;
     fetcher->beginFetch([&](core::Data, core::ErrorPtr) { fetched = true; });
     ASSERT_TRUE(testsupport::runUntil([&] { return fetched; }));
