@@ -391,6 +391,20 @@ TEST_F(NewsControllers, AFailedSaveBeforeAReadIsLoggedAndTheReadGoesOn) {
     ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
     EXPECT_EQ(log.count("failed to save prior remote read"), 1u) << log.text();
     EXPECT_EQ(server.requestCount(), 1u);
+
+    // A saved content, or none that is stored, is not saved before a read.
+    auto saved = BCArticleRemoteObjectController::create(core::Value(101), std::nullopt);
+    saved->fetch();
+    ASSERT_TRUE(saved->content().objectAs<BCArticle>());
+    auto plain = BCArticleRemoteObjectController::create(core::Value(101), std::nullopt);
+    plain->setContent(core::Value("not stored"));
+    for (const auto& reader : {saved, plain}) {
+        log.clear();
+        done = false;
+        ASSERT_TRUE(reader->readObjectWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; }));
+        ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+        EXPECT_EQ(log.count("failed to save prior remote read"), 0u) << log.text();
+    }
 }
 
 TEST_F(NewsControllers, LocalListsArrangeStoredThemasAndInstances) {
