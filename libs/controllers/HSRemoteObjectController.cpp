@@ -36,7 +36,8 @@ bool HSRemoteObjectController::readObjectWithOptions(int, CompletionBlock comple
     // refers to it; the outcome of this save is not what the read reports.
     if (auto managed = content().objectAs<store::ManagedObject>();
         managed && managed->objectID().isTemporaryID() && managed->managedObjectContext()) {
-        managed->managedObjectContext()->save(nullptr);
+        core::ErrorPtr saveError;
+        if (!managed->managedObjectContext()->save(&saveError)) didFailToSaveBeforeRemoteRead(saveError);
     }
     setRemoteState(HSRemoteStateReading);
     auto self = std::static_pointer_cast<HSRemoteObjectController>(shared_from_this());

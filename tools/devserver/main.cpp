@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
+#include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%d\n", Port);
         return 1;
     }
+    devserver::installNewsSession(server, root, devserver::samplePassword());
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 
