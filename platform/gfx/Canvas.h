@@ -23,7 +23,8 @@
 namespace gfx {
 
 // A shadow behind a shape: its colour (whose alpha multiplies `opacity`),
-// how far it is moved, and its Gaussian blur radius, all in points.
+// how far it is moved, and its blur radius (a Gaussian whose standard
+// deviation is half the radius), all in points of the current coordinates.
 struct Shadow {
     Color color = Color::black();
     Size offset{0, -3};
@@ -115,6 +116,8 @@ private:
     int pixelHeight_;
     void* surface_ = nullptr;  // cairo_surface_t*
     void* cr_ = nullptr;       // cairo_t*
+    void* textContext_ = nullptr;  // PangoContext*, made at the first text
+    void* textLayout_ = nullptr;   // PangoLayout*
     struct Group;
     std::vector<Group> groups_;  // open transparency and shadow groups
 };

@@ -76,7 +76,6 @@ public:
     void* pangoDescription() const noexcept { return description_; }
 
 private:
-    friend class FontRegistry;
     std::string name_;
     double pointSize_;
     std::string family_;

@@ -78,11 +78,14 @@ public:
     // The colour of one pixel, un-premultiplied; clear outside the picture.
     Color pixelColor(int x, int y) const;
 
-    // A Gaussian blur of the pixels with standard deviation `radius` points
-    // (times the scale in pixels). The picture keeps its size; beyond its
-    // edges the border pixels repeat, so a blurred cover stays opaque up to
-    // its edges. A radius of 0 or less gives the same pixels.
-    ImagePtr blurred(double radius) const;
+    // What lies beyond the picture's edges while blurring: transparency (the
+    // edges fade, as a filter over the bitmap alone gives) or the border
+    // pixels repeated (the picture stays opaque up to its edges).
+    enum class BlurEdges { Transparent, Repeat };
+    // A Gaussian blur of the pixels with standard deviation `radius` pixels
+    // (a filter over the bitmap: the scale does not enter). The picture keeps
+    // its size and scale. A radius of 0 or less gives the same pixels.
+    ImagePtr blurred(double radius, BlurEdges edges = BlurEdges::Transparent) const;
     // Grey levels by luminance (0.299 R + 0.587 G + 0.114 B), alpha kept.
     ImagePtr monochrome() const;
 

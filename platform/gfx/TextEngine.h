@@ -1,0 +1,49 @@
+#pragma once
+// The Pango side of gfx, shared by Font (measurement) and Canvas (drawing):
+// one fontconfig configuration with the project's font file loaded on top of
+// the system's, one font map at 72 units per inch (so one Pango point is one
+// canvas point), and one measuring layout. Pango is not thread-safe: every
+// use holds `mutex()`. Internal to gfx.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <pango/pangocairo.h>
+
+#include "platform/gfx/Font.h"
+
+namespace gfx {
+
+class TextEngine {
+public:
+    static TextEngine& shared();
+
+    std::recursive_mutex& mutex() { return mutex_; }
+    PangoFontMap* fontMap() const { return fontMap_; }
+    // A context for measuring: no hinting of metrics and no rounding of
+    // glyph positions, so sizes do not depend on the drawing scale.
+    PangoContext* newContext() const;
+    PangoLayout* measuringLayout() const { return measuringLayout_; }
+
+    // The installed family that draws `family` after the configuration's
+    // substitutions (the project's aliases included); empty when none does.
+    std::string providingFamily(const std::string& family) const;
+
+    // Sets up `layout` as Font::measure and Canvas::drawText lay text out.
+    static void configure(PangoLayout* layout, std::string_view text, const Font& font, double maxWidth,
+                          LineBreakMode mode, int numberOfLines);
+    // The logical size of the first `numberOfLines` lines (all when 0), in
+    // points, not rounded.
+    static void linesExtent(PangoLayout* layout, int numberOfLines, double& width, double& height);
+
+private:
+    TextEngine();
+    std::recursive_mutex mutex_;
+    void* config_ = nullptr;  // FcConfig*
+    PangoFontMap* fontMap_ = nullptr;
+    PangoContext* measuringContext_ = nullptr;
+    PangoLayout* measuringLayout_ = nullptr;
+};
+
+}  // namespace gfx
