@@ -42,6 +42,20 @@ public:
         setView(root);
     }
 
+    // Typed text, as the first responder.
+    std::string typed;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool insertText(std::string_view text) override {
+        typed += text;
+        return true;
+    }
+    bool deleteBackward() override {
+        if (!typed.empty()) {
+            typed.pop_back();
+        }
+        return true;
+    }
+
     void tapped(core::Object*) {
         ++taps;
         view()->setBackgroundColor(gfx::Color{0, 1, 0, 1});
@@ -103,19 +117,22 @@ int runUnderXvfb(bool& started, std::string& output) {
     return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
 }
 
-void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
-    std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
-    ASSERT_TRUE(point.has_value());
-    unsigned long xid = host.nativeWindowId();
-    ASSERT_NE(xid, 0u) << "not an X11 window";
-    std::string command = "xdotool mousemove --sync --window " + std::to_string(xid) + " " +
-                          std::to_string(static_cast<int>(point->x)) + " " +
-                          std::to_string(static_cast<int>(point->y)) + " click 1";
+void runCommand(const std::string& command) {
     gint status = 0;
     GError* error = nullptr;
     ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, &error))
         << (error ? error->message : "");
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
+}
+
+void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
+    ASSERT_TRUE(point.has_value());
+    unsigned long xid = host.nativeWindowId();
+    ASSERT_NE(xid, 0u) << "not an X11 window";
+    runCommand("xdotool mousemove --sync --window " + std::to_string(xid) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click 1");
 }
 
 void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected) {
@@ -179,6 +196,14 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         expectColor(*shot, {20, 20}, {0, 1, 0, 1});    // the background, green since the tap
         expectColor(*shot, {104, 204}, {1, 0, 0, 1});  // the button
         expectColor(*shot, {360, 650}, {0, 1, 0, 1});
+        // Keys go to the first responder: characters as text, Backspace
+        // deletes, Return is a new line. The pointer is over the window,
+        // which has the keyboard then.
+        ASSERT_TRUE(controller->becomeFirstResponder());
+        runCommand("xdotool type --delay 0 abc");
+        runCommand("xdotool key BackSpace Return");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n"; })) << controller->typed;
+
         // Nothing changed: showing the window again draws nothing new.
         int framesAfterShot = host.framesDrawn();
         testsupport::runFor(0.05);
