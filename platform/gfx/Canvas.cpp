@@ -135,7 +135,19 @@ inline std::uint32_t sample(const std::uint32_t* pixels, int width, int height, 
     return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
 }
 
-inline std::int32_t toFixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); }
+// The same for a point whose four taps all lie inside the picture.
+inline std::uint32_t sampleInside(const std::uint32_t* pixels, int width, std::int32_t u, std::int32_t v) {
+    std::int32_t fx = u - 0x8000;
+    std::int32_t fy = v - 0x8000;
+    const std::uint32_t* row = pixels + std::size_t(fy >> 16) * width + (fx >> 16);
+    auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xff);
+    auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xff);
+    return mix(mix(row[0], row[1], wx), mix(row[width], row[width + 1], wx), wy);
+}
+
+// Callers clamp v to a few pixels around the picture; truncation is exact
+// enough at 1/65536 of a pixel.
+inline std::int32_t toFixed(double v) { return static_cast<std::int32_t>(v * 65536); }
 
 }  // namespace
 
@@ -427,6 +439,18 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
             }
             std::int32_t u = toFixed(su0), v = toFixed(sv0);
             std::int32_t du = (toFixed(su1) - u) / (end - start), dv = (toFixed(sv1) - v) / (end - start);
+            // Both ends (and so every point between) with all four taps
+            // inside the picture: no checks per pixel.
+            auto inside = [&](std::int32_t pu, std::int32_t pv) {
+                return pu >= 0x8000 && pv >= 0x8000 && pu < (iw - 1) * 0x10000 + 0x8000 &&
+                       pv < (ih - 1) * 0x10000 + 0x8000;
+            };
+            if (inside(u, v) && inside(u + du * (end - start - 1), v + dv * (end - start - 1))) {
+                for (int x = start; x < end; ++x, u += du, v += dv) {
+                    row[x] = sampleInside(pixels, iw, u, v);
+                }
+                continue;
+            }
             for (int x = start; x < end; ++x, u += du, v += dv) {
                 if (u > lowLimit && v > lowLimit && u < highU && v < highV) {
                     row[x] = sample(pixels, iw, ih, u, v);
