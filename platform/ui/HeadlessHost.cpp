@@ -15,6 +15,7 @@
 namespace ui {
 
 HeadlessHost::HeadlessHost(ScreenConfiguration screen) : screen_(std::move(screen)), alive_(std::make_shared<bool>(true)) {
+    previous_ = Host::current();
     Host::install(this);
     Application::resetSharedApplication();
     Animator::shared().reset();
@@ -24,7 +25,7 @@ HeadlessHost::HeadlessHost(ScreenConfiguration screen) : screen_(std::move(scree
 HeadlessHost::~HeadlessHost() {
     *alive_ = false;
     Animator::shared().reset();
-    if (Host::current() == this) Host::install(nullptr);
+    if (Host::current() == this) Host::install(previous_);
     // The windows and controllers of this host go with its application.
     Application::resetSharedApplication();
 }

@@ -4,6 +4,7 @@
 // window is laid out on the run loop when something changed, and drawing
 // happens only when asked (snapshots).
 //
+// A host made while another is installed stands in for it until it goes.
 // It starts a fresh application (Application::resetSharedApplication), with
 // no animations pending and the appearance defaults cleared, and it brings
 // the test drivers:
@@ -85,6 +86,7 @@ private:
     int displayRequests_ = 0;
     double clockOffset_ = 0;
     std::shared_ptr<bool> alive_;
+    Host* previous_ = nullptr;
 };
 
 }  // namespace ui

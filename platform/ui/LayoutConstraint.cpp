@@ -31,7 +31,11 @@ core::Ref<LayoutConstraint> LayoutConstraint::make(const core::Ref<View>& item, 
 void LayoutConstraint::setConstant(double constant) {
     if (constant == constant_) return;
     setProperty("constant", constant_, constant);
-    if (holder_ != nullptr) holder_->setNeedsLayout();
+    if (holder_ != nullptr) {
+        holder_->setNeedsLayout();
+        // A view's constraint on its own size is solved by its superview.
+        if (firstItem() == holder_ && holder_->superview() != nullptr) holder_->superview()->setNeedsLayout();
+    }
 }
 
 void LayoutConstraint::setActive(bool active) {
@@ -87,71 +91,118 @@ double valueOf(const gfx::Rect& r, LayoutAttribute attribute) {
     }
 }
 
-// What is known about one axis of one item.
+// What is known about one axis of one item. Each value has a strength: set
+// from the holder or a constant (strong), from a sibling (weaker), or
+// inferred backwards from a sibling's constraint on this item (weakest).
+// An axis told more than it can hold drops its weakest values first.
+enum Strength { None = 0, Inverse = 1, Sibling = 2, Strong = 3 };
+
+struct Known {
+    double value = 0;
+    Strength strength = None;
+    void offer(double v, Strength s) {
+        if (s > strength) value = v, strength = s;
+    }
+    explicit operator bool() const { return strength != None; }
+};
+
 struct Axis {
-    std::optional<double> min, max, center, size;
+    Known min, max, center, size;
 };
 
 // Fixes an axis from what is known, keeping the current values where the
 // constraints leave freedom.
-void settle(const Axis& a, double& origin, double& size) {
-    if (a.size) size = std::max(0.0, *a.size);
-    if (a.min && a.max) {
-        origin = *a.min;
-        if (!a.size) size = std::max(0.0, *a.max - *a.min);
-    } else if (a.min) {
-        origin = *a.min;
-        if (a.center && !a.size) size = std::max(0.0, 2 * (*a.center - *a.min));
-    } else if (a.max) {
-        if (a.center && !a.size) size = std::max(0.0, 2 * (*a.max - *a.center));
-        origin = *a.max - size;
-    } else if (a.center) {
-        origin = *a.center - size / 2;
+void settle(Axis a, double& origin, double& size) {
+    Known* parts[] = {&a.min, &a.max, &a.center, &a.size};
+    // Two values fix an axis; drop the weakest of any more.
+    while (true) {
+        int count = 0;
+        Known* weakest = nullptr;
+        for (Known* k : parts) {
+            if (!*k) continue;
+            ++count;
+            if (weakest == nullptr || k->strength < weakest->strength) weakest = k;
+        }
+        if (count <= 2) break;
+        weakest->strength = None;
     }
+    if (a.size) size = std::max(0.0, a.size.value);
+    if (a.min && a.max) {
+        origin = a.min.value;
+        size = std::max(0.0, a.max.value - a.min.value);
+    } else if (a.min) {
+        origin = a.min.value;
+        if (a.center) size = std::max(0.0, 2 * (a.center.value - a.min.value));
+    } else if (a.max) {
+        if (a.center) size = std::max(0.0, 2 * (a.max.value - a.center.value));
+        origin = a.max.value - size;
+    } else if (a.center) {
+        origin = a.center.value - size / 2;
+    }
+}
+
+void offer(Axis& axis, LayoutAttribute attribute, double value, Strength strength) {
+    switch (attribute) {
+        case LayoutAttribute::Left:
+        case LayoutAttribute::Leading:
+        case LayoutAttribute::Top: axis.min.offer(value, strength); break;
+        case LayoutAttribute::Right:
+        case LayoutAttribute::Trailing:
+        case LayoutAttribute::Bottom: axis.max.offer(value, strength); break;
+        case LayoutAttribute::Width:
+        case LayoutAttribute::Height: axis.size.offer(value, strength); break;
+        case LayoutAttribute::CenterX:
+        case LayoutAttribute::CenterY: axis.center.offer(value, strength); break;
+        default: break;
+    }
+}
+
+// A view's rectangle in `container`'s coordinates.
+gfx::Rect rectIn(View* view, View* container) {
+    if (view == container) return container->bounds();
+    if (view->superview() == container) return view->frame();
+    return view->convertRectToView(view->bounds(), container);
 }
 
 }  // namespace
 
 void solveConstraints(View& holder) {
     // A few rounds: an item may depend on a sibling placed in the same pass.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         std::vector<std::pair<View*, std::pair<Axis, Axis>>> items;
-        auto axesOf = [&](View* item) -> std::pair<Axis, Axis>& {
+        auto axisOf = [&](View* item, LayoutAttribute attribute) -> Axis& {
             for (auto& entry : items)
-                if (entry.first == item) return entry.second;
+                if (entry.first == item) return horizontal(attribute) ? entry.second.first : entry.second.second;
             items.push_back({item, {}});
-            return items.back().second;
+            return horizontal(attribute) ? items.back().second.first : items.back().second.second;
         };
-        for (const auto& c : holder.constraints()) {
-            if (!c->isActive()) continue;
-            View* item = c->firstItem();
-            if (item == nullptr || item == &holder || item->superview() == nullptr) continue;
+        auto consider = [&](const LayoutConstraint& c) {
+            View* item = c.firstItem();
+            if (item == nullptr || item == &holder || item->superview() == nullptr) return;
             View* container = item->superview();
-            double target = c->constant();
-            if (View* other = c->secondItem(); other != nullptr && c->secondAttribute() != LayoutAttribute::NotAnAttribute) {
-                // The other item's rectangle in the item's superview's coordinates.
-                gfx::Rect r = other == container ? container->bounds()
-                                                 : other->superview() == container
-                                                       ? other->frame()
-                                                       : other->convertRectToView(other->bounds(), container);
-                target = valueOf(r, c->secondAttribute()) * c->multiplier() + c->constant();
+            View* other = c.secondItem();
+            if (other == nullptr || c.secondAttribute() == LayoutAttribute::NotAnAttribute) {
+                offer(axisOf(item, c.firstAttribute()), c.firstAttribute(), c.constant(), Strong);
+                return;
             }
-            auto& axes = axesOf(item);
-            Axis& axis = horizontal(c->firstAttribute()) ? axes.first : axes.second;
-            switch (c->firstAttribute()) {
-                case LayoutAttribute::Left:
-                case LayoutAttribute::Leading:
-                case LayoutAttribute::Top: axis.min = target; break;
-                case LayoutAttribute::Right:
-                case LayoutAttribute::Trailing:
-                case LayoutAttribute::Bottom: axis.max = target; break;
-                case LayoutAttribute::Width:
-                case LayoutAttribute::Height: axis.size = target; break;
-                case LayoutAttribute::CenterX:
-                case LayoutAttribute::CenterY: axis.center = target; break;
-                default: break;
+            bool sibling = other != container && !container->isDescendantOfView(other);
+            double target = valueOf(rectIn(other, container), c.secondAttribute()) * c.multiplier() + c.constant();
+            offer(axisOf(item, c.firstAttribute()), c.firstAttribute(), target, sibling ? Sibling : Strong);
+            // Backwards, for a chain of siblings: the other item's edge follows this one's.
+            if (sibling && other != &holder && c.multiplier() != 0 && other->superview() != nullptr) {
+                double back = (valueOf(rectIn(item, other->superview()), c.firstAttribute()) - c.constant()) / c.multiplier();
+                offer(axisOf(other, c.secondAttribute()), c.secondAttribute(), back, Inverse);
             }
-        }
+        };
+        for (const auto& c : holder.constraints())
+            if (c->isActive()) consider(*c);
+        // Size constraints that subviews hold on themselves are solved here,
+        // where the subview is placed.
+        for (const auto& subview : holder.subviews())
+            for (const auto& c : subview->constraints())
+                if (c->isActive() && c->firstItem() == subview.get() && c->secondItem() == nullptr) {
+                    offer(axisOf(subview.get(), c->firstAttribute()), c->firstAttribute(), c->constant(), Strong);
+                }
         bool changed = false;
         for (auto& [item, axes] : items) {
             gfx::Rect f = item->frame();

@@ -223,7 +223,12 @@ NavigationController* ViewController::navigationController() const {
 
 // ---- modal presentation ------------------------------------------------------------
 
-ViewController* ViewController::presentedViewController() const { return presented_.get(); }
+ViewController* ViewController::presentedViewController() const {
+    // What this controller or one of its containers presents.
+    for (const ViewController* c = this; c != nullptr; c = c->parent_)
+        if (c->presented_) return c->presented_.get();
+    return nullptr;
+}
 
 ViewController* ViewController::presentingViewController() const {
     for (const ViewController* c = this; c != nullptr; c = c->parent_)

@@ -131,6 +131,7 @@ public:
     NavigationController* navigationController() const;
 
     // ---- modal presentation --------------------------------------------------
+    // What this controller, or one of its containers, presents.
     ViewController* presentedViewController() const;
     ViewController* presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
