@@ -37,6 +37,9 @@ struct WindowHost::Native {
     GtkWidget* area = nullptr;
     guint sigtermSource = 0;
     gulong closeHandler = 0;
+    gulong activeHandler = 0;
+    GdkSurface* surface = nullptr;
+    gulong stateHandler = 0;
     gfx::Point dragStart;
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
@@ -73,6 +76,37 @@ struct WindowHost::Native {
     static gboolean closeRequest(GtkWindow*, gpointer data) {
         static_cast<Native*>(data)->host->terminateFromOutside("the window was closed");
         return FALSE;  // let GTK close it
+    }
+
+    // Keyboard focus is the application's active state; a minimised window
+    // is the application in the background.
+    static void activeChanged(GObject* window, GParamSpec*, gpointer) {
+        const core::Ref<Application>& application = Application::sharedApplication();
+        if (gtk_window_is_active(GTK_WINDOW(window))) {
+            application->enterForeground();
+            application->becomeActive();
+        } else {
+            application->resignActive();
+        }
+    }
+
+    static void surfaceStateChanged(GObject* surface, GParamSpec*, gpointer) {
+        GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
+        const core::Ref<Application>& application = Application::sharedApplication();
+        if (state & GDK_TOPLEVEL_STATE_MINIMIZED) {
+            application->enterBackground();
+        } else {
+            application->enterForeground();
+        }
+    }
+
+    static void realized(GtkWidget* window, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        if (surface && GDK_IS_TOPLEVEL(surface)) {
+            self->surface = surface;
+            self->stateHandler = g_signal_connect(surface, "notify::state", G_CALLBACK(&Native::surfaceStateChanged), self);
+        }
     }
 
     static gboolean sigterm(gpointer data) {
@@ -169,6 +203,9 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     gtk_window_set_child(GTK_WINDOW(native_->window), native_->area);
     native_->closeHandler =
         g_signal_connect(native_->window, "close-request", G_CALLBACK(&Native::closeRequest), native_);
+    native_->activeHandler =
+        g_signal_connect(native_->window, "notify::is-active", G_CALLBACK(&Native::activeChanged), native_);
+    g_signal_connect(native_->window, "realize", G_CALLBACK(&Native::realized), native_);
     native_->sigtermSource = g_unix_signal_add(SIGTERM, &Native::sigterm, native_);
 
     terminationHandler_ = [] { core::RunLoop::main().stop(); };
@@ -179,6 +216,10 @@ WindowHost::~WindowHost() {
         g_source_remove(native_->sigtermSource);
     }
     g_signal_handler_disconnect(native_->window, native_->closeHandler);
+    g_signal_handler_disconnect(native_->window, native_->activeHandler);
+    if (native_->surface && native_->stateHandler) {
+        g_signal_handler_disconnect(native_->surface, native_->stateHandler);
+    }
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), nullptr, nullptr, nullptr);
     gtk_window_destroy(GTK_WINDOW(native_->window));
     g_object_unref(native_->window);

@@ -177,6 +177,10 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         window->makeKeyAndVisible();
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         int framesBeforeTap = host.framesDrawn();
+        // The window has the keyboard focus: the application is active.
+        EXPECT_TRUE(testsupport::runUntil([] {
+            return ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active;
+        }));
 
         // A click through the X server on the button's middle.
         clickAt(host, {160, 230});
