@@ -6,8 +6,9 @@
 // lines. The texts rotate through 64 different strings, so nothing is served
 // from a cache of results. BM_PerspectiveImage draws a phone-sized picture
 // (750x1334 pixels) through a 3D turn with perspective, BM_BlurCover blurs a
-// 600x600 cover, BM_DrawTextRuns draws 40 short labels on a phone-sized
-// canvas at scale 2.
+// 600x600 cover, BM_DrawTextRuns draws the same 40 short labels on a
+// phone-sized canvas at scale 2 at every iteration, as frames drawn one after
+// the other do (their layouts are kept).
 #include <benchmark/benchmark.h>
 
 #include <numbers>

@@ -165,10 +165,6 @@ Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale > 0 ? scale 
 Canvas::~Canvas() {
     cairo_destroy(ctx(cr_));
     cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
-    if (textContext_) {
-        g_object_unref(static_cast<PangoLayout*>(textLayout_));
-        g_object_unref(static_cast<PangoContext*>(textContext_));
-    }
 }
 
 void Canvas::save() { cairo_save(ctx(cr_)); }
@@ -559,56 +555,22 @@ void Canvas::drawText(std::string_view text, const Rect& r, const Font& font, Co
     cairo_t* cr = ctx(cr_);
     TextEngine& engine = TextEngine::shared();
     std::lock_guard lock(engine.mutex());
-    if (!textContext_) {
-        textContext_ = engine.newContext();
-        textLayout_ = pango_layout_new(static_cast<PangoContext*>(textContext_));
-    }
-    auto* context = static_cast<PangoContext*>(textContext_);
-    auto* layout = static_cast<PangoLayout*>(textLayout_);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
-    cairo_translate(cr, r.minX(), r.minY());
-    pango_cairo_update_context(cr, context);
-    pango_layout_context_changed(layout);
-    TextEngine::configure(layout, text, font, r.width(), mode, numberOfLines);
-    switch (alignment) {
-    case TextAlignment::Left:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Center:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Right:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Justified:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, TRUE);
-        break;
-    }
-    if (numberOfLines > 0) {
-        // Lines past the limit are cut off, not shown half.
-        double width = 0, height = 0;
-        TextEngine::linesExtent(layout, numberOfLines, width, height);
-        cairo_rectangle(cr, 0, 0, r.width(), height);
+    // The drawing context is not given the canvas's transform: without
+    // hinting the layout does not depend on it, Cairo renders the glyphs
+    // under the transform anyway, and updating the context would make every
+    // kept layout lay itself out again.
+    const TextEngine::DrawnText& drawn = engine.drawnText(text, font, r.width(), mode, numberOfLines, alignment);
+    if (drawn.clipHeight > 0) {
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), drawn.clipHeight);
         cairo_clip(cr);
     }
-    if (mode == LineBreakMode::Clip && numberOfLines == 1 && alignment != TextAlignment::Left) {
-        // An unwrapped line has no width to align in: place it by hand.
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        double lineWidth = double(logical.width) / PANGO_SCALE;
-        double free = r.width() - lineWidth;
-        cairo_translate(cr, alignment == TextAlignment::Right ? free : free / 2, 0);
-    }
     setColor(cr, color);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, r.minX() + drawn.xOffset, r.minY());
+    pango_cairo_show_layout(cr, drawn.layout);
     cairo_restore(cr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -32,6 +33,7 @@ TextEngine::TextEngine() {
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72);
     measuringContext_ = newContext();
     measuringLayout_ = pango_layout_new(measuringContext_);
+    drawingContext_ = newContext();
 }
 
 PangoContext* TextEngine::newContext() const {
@@ -130,6 +132,60 @@ void TextEngine::linesExtent(PangoLayout* layout, int numberOfLines, double& wid
         ++line;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
+}
+
+}  // namespace gfx
+
+namespace gfx {
+
+const TextEngine::DrawnText& TextEngine::drawnText(std::string_view text, const Font& font, double width,
+                                                   LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
+    // Fonts live for the whole process (one instance per name and size), so
+    // their address names them.
+    std::string key;
+    key.reserve(text.size() + 48);
+    key.append(std::to_string(reinterpret_cast<std::uintptr_t>(&font)));
+    key.push_back('|');
+    key.append(std::to_string(static_cast<long long>(std::lround(width * PANGO_SCALE))));
+    key.push_back('|');
+    key.push_back(static_cast<char>('0' + static_cast<int>(mode)));
+    key.push_back(static_cast<char>('0' + static_cast<int>(alignment)));
+    key.append(std::to_string(numberOfLines));
+    key.push_back('|');
+    key.append(text);
+    auto found = drawnByKey_.find(key);
+    if (found != drawnByKey_.end()) {
+        drawn_.splice(drawn_.begin(), drawn_, found->second);
+        return drawn_.front().text;
+    }
+    DrawnText drawn;
+    drawn.layout = pango_layout_new(drawingContext_);
+    configure(drawn.layout, text, font, width, mode, numberOfLines);
+    pango_layout_set_alignment(drawn.layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                             : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                 : PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(drawn.layout, alignment == TextAlignment::Justified);
+    if (numberOfLines > 0) {
+        // Lines past the limit are cut off, not shown half.
+        double lineWidth = 0;
+        linesExtent(drawn.layout, numberOfLines, lineWidth, drawn.clipHeight);
+    }
+    if (mode == LineBreakMode::Clip && numberOfLines == 1 &&
+        (alignment == TextAlignment::Center || alignment == TextAlignment::Right)) {
+        // An unwrapped line has no width to align in: it is placed by hand.
+        PangoRectangle logical;
+        pango_layout_get_extents(drawn.layout, nullptr, &logical);
+        double free = width - double(logical.width) / PANGO_SCALE;
+        drawn.xOffset = alignment == TextAlignment::Right ? free : free / 2;
+    }
+    drawn_.push_front({key, drawn});
+    drawnByKey_.emplace(std::move(key), drawn_.begin());
+    if (drawn_.size() > MaxDrawnTexts) {
+        g_object_unref(drawn_.back().text.layout);
+        drawnByKey_.erase(drawn_.back().key);
+        drawn_.pop_back();
+    }
+    return drawn_.front().text;
 }
 
 }  // namespace gfx

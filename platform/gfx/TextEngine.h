@@ -5,9 +5,11 @@
 // canvas point), and one measuring layout. Pango is not thread-safe: every
 // use holds `mutex()`. Internal to gfx.
 
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <pango/pangocairo.h>
 
@@ -37,6 +39,23 @@ public:
     // points, not rounded.
     static void linesExtent(PangoLayout* layout, int numberOfLines, double& width, double& height);
 
+    // A text laid out for drawing, kept for the next time the same text is
+    // drawn the same way (a screen draws the same labels frame after frame):
+    // the layout on the drawing context, the height of the lines allowed,
+    // and how far an unwrapped line is moved to be aligned.
+    struct DrawnText {
+        PangoLayout* layout = nullptr;
+        double clipHeight = 0;  // 0: no cut
+        double xOffset = 0;
+    };
+    // The most recently drawn texts are kept (at most `MaxDrawnTexts`).
+    static constexpr std::size_t MaxDrawnTexts = 512;
+    const DrawnText& drawnText(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                               int numberOfLines, TextAlignment alignment);
+    // The context the drawn texts are laid out on (never given a canvas's
+    // transform: see Canvas::drawText).
+    PangoContext* drawingContext() const { return drawingContext_; }
+
 private:
     TextEngine();
     std::recursive_mutex mutex_;
@@ -44,6 +63,13 @@ private:
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* measuringContext_ = nullptr;
     PangoLayout* measuringLayout_ = nullptr;
+    PangoContext* drawingContext_ = nullptr;
+    struct DrawnEntry {
+        std::string key;
+        DrawnText text;
+    };
+    std::list<DrawnEntry> drawn_;  // most recent first
+    std::unordered_map<std::string, std::list<DrawnEntry>::iterator> drawnByKey_;
 };
 
 }  // namespace gfx

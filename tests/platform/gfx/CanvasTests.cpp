@@ -172,19 +172,24 @@ TEST(CanvasTest, TextDrawsInsideItsRectOnly) {
     EXPECT_GT(darkInside, 100);
     EXPECT_EQ(darkOutside, 0);
 
-    // Right alignment moves the ink to the right end of the rect.
-    Canvas right({200, 30}, 1);
-    right.drawText("Hi", {0, 0, 200, 30}, *font, Color::black(), TextAlignment::Right);
-    bool inkAtLeft = false, inkAtRight = false;
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            if (right.pixelColor(x, y).alpha > 0.5) {
-                (x < 100 ? inkAtLeft : inkAtRight) = true;
+    // Alignment moves the ink (the same text drawn left first: laid-out
+    // texts are kept per text, font, width, mode, lines and alignment).
+    auto inkSides = [&](TextAlignment alignment) {
+        Canvas side({200, 30}, 1);
+        side.drawText("Hi", {0, 0, 200, 30}, *font, Color::black(), alignment);
+        std::pair<bool, bool> ink{false, false};
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (side.pixelColor(x, y).alpha > 0.5) {
+                    (x < 100 ? ink.first : ink.second) = true;
+                }
             }
         }
-    }
-    EXPECT_FALSE(inkAtLeft);
-    EXPECT_TRUE(inkAtRight);
+        return ink;
+    };
+    EXPECT_EQ(inkSides(TextAlignment::Left), std::make_pair(true, false));
+    EXPECT_EQ(inkSides(TextAlignment::Right), std::make_pair(false, true));
+    EXPECT_EQ(inkSides(TextAlignment::Left), std::make_pair(true, false));
 }
 
 TEST(CanvasTest, SnapshotAndPNGKeepThePixels) {
