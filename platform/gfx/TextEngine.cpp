@@ -138,21 +138,45 @@ void TextEngine::linesExtent(PangoLayout* layout, int numberOfLines, double& wid
 
 namespace gfx {
 
-const TextEngine::DrawnText& TextEngine::drawnText(std::string_view text, const Font& font, double width,
-                                                   LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
+std::string TextEngine::layoutKey(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                  int numberOfLines, int alignment) {
     // Fonts live for the whole process (one instance per name and size), so
     // their address names them.
     std::string key;
     key.reserve(text.size() + 48);
     key.append(std::to_string(reinterpret_cast<std::uintptr_t>(&font)));
     key.push_back('|');
-    key.append(std::to_string(static_cast<long long>(std::lround(width * PANGO_SCALE))));
+    key.append(std::to_string(static_cast<long long>(std::lround(std::max(width, 0.0) * PANGO_SCALE))));
     key.push_back('|');
     key.push_back(static_cast<char>('0' + static_cast<int>(mode)));
-    key.push_back(static_cast<char>('0' + static_cast<int>(alignment)));
+    key.push_back(static_cast<char>('0' + alignment));
     key.append(std::to_string(numberOfLines));
     key.push_back('|');
     key.append(text);
+    return key;
+}
+
+const Size* TextEngine::measuredSize(const std::string& key) {
+    auto found = measuredByKey_.find(key);
+    if (found == measuredByKey_.end()) {
+        return nullptr;
+    }
+    measured_.splice(measured_.begin(), measured_, found->second);
+    return &measured_.front().size;
+}
+
+void TextEngine::rememberMeasuredSize(std::string key, Size size) {
+    measured_.push_front({key, size});
+    measuredByKey_.emplace(std::move(key), measured_.begin());
+    if (measured_.size() > MaxMeasuredTexts) {
+        measuredByKey_.erase(measured_.back().key);
+        measured_.pop_back();
+    }
+}
+
+const TextEngine::DrawnText& TextEngine::drawnText(std::string_view text, const Font& font, double width,
+                                                   LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
+    std::string key = layoutKey(text, font, width, mode, numberOfLines, static_cast<int>(alignment));
     auto found = drawnByKey_.find(key);
     if (found != drawnByKey_.end()) {
         drawn_.splice(drawn_.begin(), drawn_, found->second);

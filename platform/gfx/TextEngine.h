@@ -52,6 +52,14 @@ public:
     static constexpr std::size_t MaxDrawnTexts = 512;
     const DrawnText& drawnText(std::string_view text, const Font& font, double width, LineBreakMode mode,
                                int numberOfLines, TextAlignment alignment);
+    // Measured sizes of recent texts (Font::measure), at most
+    // `MaxMeasuredTexts`: a table measures the same cells at every reload.
+    static constexpr std::size_t MaxMeasuredTexts = 4096;
+    static std::string layoutKey(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                 int numberOfLines, int alignment);
+    const Size* measuredSize(const std::string& key);
+    void rememberMeasuredSize(std::string key, Size size);
+
     // The context the drawn texts are laid out on (never given a canvas's
     // transform: see Canvas::drawText).
     PangoContext* drawingContext() const { return drawingContext_; }
@@ -70,6 +78,12 @@ private:
     };
     std::list<DrawnEntry> drawn_;  // most recent first
     std::unordered_map<std::string, std::list<DrawnEntry>::iterator> drawnByKey_;
+    struct MeasuredEntry {
+        std::string key;
+        Size size;
+    };
+    std::list<MeasuredEntry> measured_;  // most recent first
+    std::unordered_map<std::string, std::list<MeasuredEntry>::iterator> measuredByKey_;
 };
 
 }  // namespace gfx
