@@ -65,9 +65,9 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (numberOfLines_ == 1 && (mode == gfx::LineBreakMode::WordWrap || mode == gfx::LineBreakMode::CharacterWrap))
         mode = gfx::LineBreakMode::Clip;
     gfx::Size size = font_->measure(text_, b.width(), mode, numberOfLines_);
-    double height = std::min(size.height, b.height());
-    // Labels centre their text vertically.
-    gfx::Rect textRect{b.minX(), b.minY() + std::floor((b.height() - height) / 2), b.width(), height};
+    // Labels centre their text vertically (a text taller than the label
+    // overflows it evenly above and below).
+    gfx::Rect textRect{b.minX(), b.minY() + std::floor((b.height() - size.height) / 2), b.width(), size.height};
     canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, numberOfLines_);
 }
 

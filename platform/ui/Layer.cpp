@@ -13,7 +13,10 @@ Layer::~Layer() {
 }
 
 void Layer::changed() {
+    shadowCache_.reset();
     for (Layer* layer = this; layer != nullptr; layer = layer->superlayer_) {
+        layer->rasterCache_.reset();
+        layer->extentCache_.reset();
         if (layer->view_ != nullptr) {
             layer->view_->setNeedsDisplay();
             return;

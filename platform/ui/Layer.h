@@ -114,6 +114,7 @@ public:
 private:
     friend class View;
     friend class ViewRenderer;
+    friend class ShadowCache;
     void changed();
     void geometryChanged(const gfx::Rect& oldBounds);
 
@@ -141,6 +142,12 @@ private:
 
     // The rasterised picture while nothing in the layer's tree changed.
     gfx::ImagePtr rasterCache_;
+    // The blurred shadow cast by the layer's drawing, while nothing changed.
+    gfx::ImagePtr shadowCache_;
+    // Where the layer's tree paints in its own coordinates (shadows
+    // included), while nothing in it changed.
+    mutable std::optional<gfx::Rect> extentCache_;
+    gfx::Rect shadowCacheRect_;
     std::vector<core::Ref<Layer>> sublayers_;
     Layer* superlayer_ = nullptr;
     View* view_ = nullptr;

@@ -522,8 +522,12 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 
 void View::setNeedsDisplay() {
     // A rasterised ancestor keeps a picture of its tree: it is stale now.
-    for (View* v = this; v != nullptr; v = v->superview_)
-        if (v->layer_->rasterCache_) v->layer_->rasterCache_.reset();
+    // So are the shadows its ancestors cast from their drawing.
+    for (View* v = this; v != nullptr; v = v->superview_) {
+        v->layer_->rasterCache_.reset();
+        v->layer_->shadowCache_.reset();
+        v->layer_->extentCache_.reset();
+    }
     if (window_ != nullptr) window_->setNeedsDisplayInWindow();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/ShadowCache.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -11,14 +12,6 @@ namespace {
 
 bool hasShadow(const Layer& layer) { return layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0; }
 
-gfx::Shadow shadowOf(const Layer& layer) {
-    gfx::Shadow s;
-    s.color = layer.shadowColor();
-    s.offset = layer.shadowOffset();
-    s.opacity = layer.shadowOpacity();
-    s.radius = layer.shadowRadius();
-    return s;
-}
 
 // The area a layer may paint in its superlayer's coordinates: its frame,
 // grown by its shadow.
@@ -33,6 +26,46 @@ gfx::Rect paintedArea(const Layer& layer) {
 gfx::Transform3D translation3D(double x, double y) { return gfx::Transform3D::translation(x, y, 0); }
 
 }  // namespace
+
+// Where a layer's tree paints, in the layer's own coordinates: its bounds,
+// what its children paint outside them (unless it clips), and its shadow.
+// Groups (opacity, shadows) are drawn through a surface of this size rather
+// than of the whole canvas.
+
+// The same, kept by the layer until something in its tree changes.
+gfx::Rect ViewRenderer::cachedExtentOf(const Layer& layer, const View* view) {
+    if (!layer.extentCache_) layer.extentCache_ = extentOf(layer, view, true);
+    return *layer.extentCache_;
+}
+
+gfx::Rect ViewRenderer::extentOf(const Layer& layer, const View* view, bool withShadow) {
+    gfx::Rect extent = layer.bounds();
+    if (!layer.masksToBounds()) {
+        auto addChild = [&](const Layer& child, const View* childView) {
+            if (child.isHidden()) return;
+            gfx::Rect e = cachedExtentOf(child, childView);
+            gfx::Rect b = child.bounds();
+            gfx::Rect frame = child.frame();
+            // The child's extent around its frame (translation and scale of the frame).
+            double sx = b.width() > 0 ? frame.width() / b.width() : 1, sy = b.height() > 0 ? frame.height() / b.height() : 1;
+            extent = extent.unionWith({frame.minX() + (e.minX() - b.minX()) * sx, frame.minY() + (e.minY() - b.minY()) * sy,
+                                       e.width() * sx, e.height() * sy});
+        };
+        for (const auto& sublayer : layer.sublayers()) addChild(*sublayer, nullptr);
+        if (view != nullptr)
+            for (const auto& subview : view->subviews()) addChild(*subview->layer(), subview.get());
+    }
+    if (withShadow && hasShadow(layer)) {
+        gfx::Rect shape = layer.shadowPath() ? layer.shadowPath()->bounds() : extent;
+        double grow = layer.shadowRadius() * 3 + 1;
+        gfx::Rect shadow = shape.offset(layer.shadowOffset().width, layer.shadowOffset().height).inset(-grow, -grow);
+        extent = extent.unionWith(shadow);
+    }
+    return extent;
+}
+
+
+gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view) { return extentOf(layer, view, false); }
 
 void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper) {
@@ -59,13 +92,15 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
         return;
     }
 
+    // The whole tree is skipped when nothing of it reaches the visible area.
+    const gfx::AffineTransform t = layer.affineTransform();
+    gfx::Rect extent = cachedExtentOf(layer, view).offset(-anchor.x - b.origin.x, -anchor.y - b.origin.y);
+    if (!t.isIdentity()) extent = t.apply(extent);
+    if (!extent.offset(position.x, position.y).intersects(visibleInSuper)) return;
     const bool onScreen = paintedArea(layer).intersects(visibleInSuper);
-    const bool hasChildren = !layer.sublayers().empty() || (view != nullptr && !view->subviews().empty());
-    if (!onScreen && (layer.masksToBounds() || !hasChildren)) return;
 
     canvas.save();
     canvas.translate(position.x, position.y);
-    const gfx::AffineTransform t = layer.affineTransform();
     gfx::Rect localVisible;
     if (t.isIdentity()) {
         localVisible = visibleInSuper.offset(-(position.x - anchor.x - b.origin.x), -(position.y - anchor.y - b.origin.y));
@@ -93,11 +128,15 @@ void ViewRenderer::drawContents(Layer& layer, View* view, gfx::Canvas& canvas, c
     const double radius = layer.cornerRadius();
     const bool group = withOpacityAndShadow && layer.opacity() < 1;
     const bool shadow = withOpacityAndShadow && hasShadow(layer);
-    const bool shadowFromContent = shadow && !layer.shadowPath();
 
+    const bool clipGroups = group;
+    if (clipGroups) {
+        // A group's surface covers only what the layer's tree paints on screen.
+        canvas.save();
+        canvas.clipToRect(cachedExtentOf(layer, view).intersection(visible).integral());
+    }
     if (group) canvas.beginTransparencyGroup();
-    if (shadow && !shadowFromContent) canvas.drawShadow(*layer.shadowPath(), shadowOf(layer));
-    if (shadowFromContent) canvas.beginShadowGroup(shadowOf(layer));
+    if (shadow) ShadowCache::drawShadow(layer, view, canvas);
 
     if (allowRaster && layer.shouldRasterize()) {
         if (!layer.rasterCache_) layer.rasterCache_ = picture(layer, view, layer.rasterizationScale());
@@ -134,8 +173,8 @@ void ViewRenderer::drawContents(Layer& layer, View* view, gfx::Canvas& canvas, c
             canvas.strokeRoundedRect(b, radius, layer.borderColor(), layer.borderWidth());
     }
 
-    if (shadowFromContent) canvas.endShadowGroup();
     if (group) canvas.endTransparencyGroup(layer.opacity());
+    if (clipGroups) canvas.restore();
 }
 
 gfx::ImagePtr ViewRenderer::picture(Layer& layer, View* view, double scale) {
@@ -175,11 +214,11 @@ void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3
         image = picture(layer, view, scale);
     }
     if (!image) return;
-    if (hasShadow(layer) && layer.shadowPath()) {
+    if (hasShadow(layer)) {
         // The shadow stays flat beneath the turned picture (a simplification).
         canvas.save();
-        canvas.translate(rect.origin.x, rect.origin.y);
-        canvas.drawShadow(*layer.shadowPath(), shadowOf(layer));
+        canvas.translate(rect.origin.x - b.origin.x, rect.origin.y - b.origin.y);
+        ShadowCache::drawShadow(layer, view, canvas);
         canvas.restore();
     }
     canvas.drawImage(*image, rect, placement, layer.opacity());

@@ -30,7 +30,14 @@ public:
     static void drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                            const gfx::Rect& visibleInSuper);
 
+    // Where a layer's tree paints in its own coordinates, its shadow left out.
+    static gfx::Rect extentWithoutShadow(const Layer& layer, const View* view);
+
 private:
+    // Where a layer's tree paints in its own coordinates; the cached one
+    // includes the shadow and is kept until something in the tree changes.
+    static gfx::Rect extentOf(const Layer& layer, const View* view, bool withShadow);
+    static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
     static void drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper);
     static gfx::ImagePtr picture(Layer& layer, View* view, double scale);
