@@ -311,10 +311,18 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     // of the viewer, else everything the clip allows.
     double clipX0, clipY0, clipX1, clipY1;
     cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
-    cairo_user_to_device(cr, &clipX0, &clipY0);
-    cairo_user_to_device(cr, &clipX1, &clipY1);
-    double x0 = std::min(clipX0, clipX1), x1 = std::max(clipX0, clipX1);
-    double y0 = std::min(clipY0, clipY1), y1 = std::max(clipY0, clipY1);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double cx : {clipX0, clipX1}) {
+        for (double cy : {clipY0, clipY1}) {
+            // All four corners: under a rotation two would not bound the area.
+            double dx = cx, dy = cy;
+            cairo_user_to_device(cr, &dx, &dy);
+            x0 = std::min(x0, dx);
+            x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy);
+            y1 = std::max(y1, dy);
+        }
+    }
     // The projected corners, in order around the picture.
     Point quad[4];
     bool allInFront = true;

@@ -145,6 +145,25 @@ TEST(CanvasTest, PerspectiveMakesTheFarEdgeOfAPictureShorter) {
     EXPECT_LT(farHeight, 95);
     EXPECT_EQ(canvas.pixelColor(100, 100), Green);
 
+    // Under a rotated canvas the whole picture is still drawn.
+    Canvas rotated({200, 200}, 1);
+    rotated.translate(100, 100);
+    rotated.rotate(std::numbers::pi / 4);
+    rotated.drawImage(*image, {-50, -50, 100, 100}, turn);
+    int rotatedInk = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            rotatedInk += rotated.pixelColor(x, y).alpha > 0.5 ? 1 : 0;
+        }
+    }
+    int ink = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            ink += canvas.pixelColor(x, y).alpha > 0.5 ? 1 : 0;
+        }
+    }
+    EXPECT_NEAR(rotatedInk, ink, ink / 50);
+
     // Turned by more than a right angle the picture shows its back and
     // nothing behind the viewer is drawn: at 180 degrees it is mirrored.
     Canvas back({200, 200}, 1);
