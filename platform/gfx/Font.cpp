@@ -205,7 +205,7 @@ Size Font::measure(std::string_view text, double maxWidth, LineBreakMode mode, i
     double width = 0;
     double height = 0;
     TextEngine::linesExtent(layout, numberOfLines, width, height);
-    if (maxWidth > 0) {
+    if (TextEngine::effectiveWidth(maxWidth) > 0) {
         width = std::min(width, maxWidth);
     }
     Size size{std::ceil(width), std::ceil(height)};

@@ -89,8 +89,15 @@ std::string TextEngine::providingFamily(const std::string& family) const {
     return found;
 }
 
+double TextEngine::effectiveWidth(double maxWidth) {
+    // "No limit" also for widths too large for Pango's units (callers pass
+    // the largest float to mean unbounded) and for NaN.
+    return maxWidth > 0 && maxWidth < 1e6 ? maxWidth : 0;
+}
+
 void TextEngine::configure(PangoLayout* layout, std::string_view text, const Font& font, double maxWidth,
                            LineBreakMode mode, int numberOfLines) {
+    maxWidth = effectiveWidth(maxWidth);
     pango_layout_set_font_description(layout, static_cast<PangoFontDescription*>(font.pangoDescription()));
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     bool singleClippedLine = mode == LineBreakMode::Clip && numberOfLines == 1;
@@ -146,7 +153,7 @@ std::string TextEngine::layoutKey(std::string_view text, const Font& font, doubl
     key.reserve(text.size() + 48);
     key.append(std::to_string(reinterpret_cast<std::uintptr_t>(&font)));
     key.push_back('|');
-    key.append(std::to_string(static_cast<long long>(std::lround(std::max(width, 0.0) * PANGO_SCALE))));
+    key.append(std::to_string(static_cast<long long>(std::lround(effectiveWidth(width) * PANGO_SCALE))));
     key.push_back('|');
     key.push_back(static_cast<char>('0' + static_cast<int>(mode)));
     key.push_back(static_cast<char>('0' + alignment));

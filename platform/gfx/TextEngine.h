@@ -32,6 +32,9 @@ public:
     // substitutions (the project's aliases included); empty when none does.
     std::string providingFamily(const std::string& family) const;
 
+    // The width a layout is limited to: 0 (none) for a width of 0 or less,
+    // NaN or one too large to be a real limit.
+    static double effectiveWidth(double maxWidth);
     // Sets up `layout` as Font::measure and Canvas::drawText lay text out.
     static void configure(PangoLayout* layout, std::string_view text, const Font& font, double maxWidth,
                           LineBreakMode mode, int numberOfLines);
