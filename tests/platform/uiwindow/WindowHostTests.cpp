@@ -1,5 +1,5 @@
-// The window host's smoke test: a real GTK 4 window on an X server (a
-// virtual one, Xvfb, when no display is there), a root controller with a
+// The window host's smoke test: a real GTK 4 window on a virtual X server
+// (the test runs itself again under xvfb-run), a root controller with a
 // button, a click through the X server, the button's action, a screenshot
 // rendered by GTK in process and probed, and the ways out (SIGTERM, the
 // close button) posting will-terminate.
@@ -97,10 +97,11 @@ int runUnderXvfb(bool& started, std::string& output) {
     argv.push_back(nullptr);
     g_setenv(UnderXvfb, "1", TRUE);
     gchar* out = nullptr;
+    gchar* err = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    gboolean spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr,
-                                    &out, nullptr, &status, &error);
+    gboolean spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
+                                    &status, &error);
     g_unsetenv(UnderXvfb);
     if (!spawned) {
         output = std::string("xvfb-run could not be run: ") + error->message;
@@ -108,11 +109,15 @@ int runUnderXvfb(bool& started, std::string& output) {
         return -1;
     }
     output = out ? out : "";
+    std::string errors = err ? err : "";
     g_free(out);
+    g_free(err);
     // The child prints this line once its X server answered.
     started = output.find("display opened") != std::string::npos;
     if (!started) {
-        output = "no X server could be started under xvfb-run: " + output;
+        output = "no X server could be started under xvfb-run: " + errors + output;
+    } else if (!g_spawn_check_wait_status(status, nullptr)) {
+        output += errors;
     }
     return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
 }
@@ -149,11 +154,9 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     g_setenv("GSK_RENDERER", "cairo", TRUE);
     g_setenv("GDK_DEBUG", "gl-disable", TRUE);
     g_setenv("GTK_A11Y", "none", TRUE);
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        if (g_getenv(UnderXvfb)) {
-            GTEST_SKIP() << reason;
-        }
+    // Always on a virtual X server of its own: never on the display of the
+    // person running the tests (the click moves the pointer).
+    if (!g_getenv(UnderXvfb)) {
         bool started = false;
         std::string output;
         int status = runUnderXvfb(started, output);
@@ -163,6 +166,10 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         EXPECT_EQ(status, 0) << output;
         std::printf("%s", output.c_str());
         return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
     }
     std::printf("display opened\n");
 
