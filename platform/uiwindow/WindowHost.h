@@ -15,6 +15,8 @@
 // - The pointer's first button is the one touch (down, moves, up); keys go
 //   to the key window's first responder as text, Return as "\n", Backspace
 //   as delete-backward.
+// - The desktop window's keyboard focus is the application's active state;
+//   minimising it puts the application in the background.
 // - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
 //   the application to terminate (it posts will-terminate once), then calls
 //   the termination handler, which stops the main run loop unless replaced.
@@ -24,7 +26,8 @@
 //   std::string reason;
 //   if (!ui::WindowHost::openDisplay(&reason)) { CORE_LOG("%@", reason); return 1; }
 //   ui::WindowHost host;                       // installs itself
-//   auto window = core::make<ui::Window>(...); window->setRootViewController(root);
+//   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
+//   window->setRootViewController(root);
 //   window->makeKeyAndVisible();               // shown by the host
 //   core::RunLoop::main().run();               // until the window closes
 
