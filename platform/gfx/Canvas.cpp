@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Assert.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/TextEngine.h"
@@ -142,7 +146,25 @@ inline std::uint32_t sampleInside(const std::uint32_t* pixels, int width, std::i
     const std::uint32_t* row = pixels + std::size_t(fy >> 16) * width + (fx >> 16);
     auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xff);
     auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xff);
+#ifdef __SSE2__
+    // The four channels of two pixels at once in 16-bit lanes: the two rows
+    // mixed by wy, then the two columns by wx (255 * 256 fits a lane).
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + width)), zero);
+    __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))),
+        8);
+    __m128i right = _mm_srli_si128(column, 8);
+    __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(column, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+#else
     return mix(mix(row[0], row[1], wx), mix(row[width], row[width + 1], wx), wy);
+#endif
 }
 
 // Callers clamp v to a few pixels around the picture; truncation is exact
