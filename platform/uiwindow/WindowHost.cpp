@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -23,9 +24,10 @@ namespace {
 
 bool displayOpen = false;
 
-double eventSeconds(GtkEventController* controller) {
-    // GDK event times are milliseconds of the server's clock.
-    return gtk_event_controller_get_current_event_time(controller) / 1000.0;
+double eventSeconds(GtkEventController*) {
+    // The toolkit's clock, as the headless host uses (the X server's own
+    // event times run on another base): events are handled as they come.
+    return core::Clock::current()->monotonicSeconds();
 }
 
 }  // namespace
