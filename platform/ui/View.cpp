@@ -28,7 +28,7 @@ View::~View() {
     layer_->view_ = nullptr;
     for (auto& subview : subviews_) {
         subview->superview_ = nullptr;
-        subview->setWindowRecursively(nullptr);
+        subview->clearWindowRecursively();
     }
     for (auto& recognizer : gestureRecognizers_) recognizer->view_ = nullptr;
     for (auto& constraint : constraints_) constraint->holder_ = nullptr;
@@ -321,6 +321,12 @@ void View::notifyDidMoveToWindow() {
     if (ViewController* controller = viewController()) controller->viewDidMoveToWindow(window_);
     auto subviews = subviews_;
     for (auto& subview : subviews) subview->notifyDidMoveToWindow();
+}
+
+void View::clearWindowRecursively() {
+    // The window is not touched: it may be the object being destroyed.
+    window_ = nullptr;
+    for (auto& subview : subviews_) subview->clearWindowRecursively();
 }
 
 void View::setWindowRecursively(Window* window) {

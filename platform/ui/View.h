@@ -262,6 +262,7 @@ private:
     void notifyWillMoveToWindow(Window* newWindow);
     void notifyDidMoveToWindow();
     void setWindowRecursively(Window* window);
+    void clearWindowRecursively();
     void detachFromSuperview(bool notify);
     void layoutSubtree();
     void applyConstraints();

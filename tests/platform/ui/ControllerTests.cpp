@@ -210,4 +210,36 @@ TEST_F(ControllerTest, NavigationBarSitsUnderTheStatusBarAndHides) {
     EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
 }
 
+class LayoutRecorder : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    void viewWillLayoutSubviews() override { layouts.push_back("will " + std::to_string(int(view()->bounds().width()))); }
+    void viewDidLayoutSubviews() override { layouts.push_back("did"); }
+    std::vector<std::string> layouts;
+};
+
+TEST_F(ControllerTest, LayoutCallsBracketTheViewsLayoutAndTitlesReachTheBar) {
+    auto a = std::make_shared<LayoutRecorder>("A", journal);
+    a->setTitle("Radios");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    EXPECT_EQ(a->layouts, (std::vector<std::string>{"will 375", "did"}));
+    host.layout();
+    EXPECT_EQ(a->layouts.size(), 2u);  // nothing changed: no second pass
+    a->view()->setNeedsLayout();
+    EXPECT_TRUE(testsupport::runUntil([&] { return a->layouts.size() == 4; }));  // the host lays out on its next turn
+
+    EXPECT_EQ(a->navigationItem()->title(), "Radios");
+    auto b = make("B");
+    b->navigationItem()->setTitle("Titres");
+    nav->pushViewController(b, false);
+    std::string dump = host.dumpTree();
+    EXPECT_NE(dump.find("\"class\":\"ui::NavigationBar\",\"frame\":[0,20,375,44]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"title\":\"Titres\""), std::string::npos) << dump;
+    EXPECT_FALSE(b->isEditing());
+    b->setEditing(true, true);
+    EXPECT_TRUE(b->valueForKey("editing").boolValue());
+}
+
 }  // namespace

@@ -126,6 +126,54 @@ TEST_F(DrawingTest, ClippingHidingAndOrder) {
     EXPECT_TRUE(isColor(at(image, 40, 140), gfx::Color::white()));   // hidden
 }
 
+TEST_F(DrawingTest, PlainSublayersDrawAboveTheContentAndBelowSubviews) {
+    auto v = box({20, 20, 100, 100}, kBlue);
+    auto band = std::make_shared<ui::Layer>();
+    band->setFrame({0, 40, 100, 20});
+    band->setBackgroundColor(kRed);
+    v->layer()->addSublayer(band);
+    v->addSubview(box({40, 0, 20, 100}, gfx::Color::black()));
+    canvas->addSubview(v);
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 30, 30), kBlue));
+    EXPECT_TRUE(isColor(at(image, 30, 70), kRed));                // the sublayer over the background
+    EXPECT_TRUE(isColor(at(image, 70, 70), gfx::Color::black()));  // the subview over the sublayer
+    band->setHidden(true);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 30, 70), kBlue));
+}
+
+TEST_F(DrawingTest, RasterisedLayersRedrawWhenTheirTreeChanges) {
+    auto card = box({20, 20, 100, 100}, gfx::Color::white());
+    card->layer()->setShouldRasterize(true);
+    card->layer()->setRasterizationScale(2);
+    auto mark = box({10, 10, 30, 30}, kRed);
+    card->addSubview(mark);
+    canvas->addSubview(card);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 45, 45), kRed));
+    // A change deep in the tree is seen although the card keeps a picture.
+    mark->setBackgroundColor(kBlue);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 45, 45), kBlue));
+    mark->setFrame({50, 50, 30, 30});
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 45, 45), gfx::Color::white()));
+    EXPECT_TRUE(isColor(at(image, 85, 85), kBlue));
+}
+
+TEST_F(DrawingTest, ShadowFollowsAChangeOfTheContentThatCastsIt) {
+    auto v = box({40, 40, 60, 60}, std::nullopt);
+    auto content = box({0, 0, 20, 20}, kRed);
+    v->addSubview(content);
+    v->layer()->setShadowOpacity(1);
+    v->layer()->setShadowOffset({0, 30});
+    v->layer()->setShadowRadius(0);
+    canvas->addSubview(v);
+    EXPECT_LT(at(canvas->snapshot(2), 50, 80).red, 0.2);  // under the red square, 30 points down
+    content->setFrame({40, 0, 20, 20});
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 50, 80), gfx::Color::white()));
+    EXPECT_LT(at(image, 90, 80).red, 0.2);
+}
+
 // The height of the blue run of one column (in pixels).
 int blueRun(const gfx::ImagePtr& image, int x) {
     int count = 0;
