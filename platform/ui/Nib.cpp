@@ -1,5 +1,6 @@
 #include "platform/ui/Nib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -116,14 +117,37 @@ std::map<std::string, Nib::ValueReader, std::less<>>& valueReaders() {
     return *map;
 }
 
-// A fault of the file, with the line it is on.
+// A fault of the file, with the element it is about.
 struct NibFault {
-    int line;
+    core::XMLElement element;
     std::string message;
 };
 
 [[noreturn]] void fault(const core::XMLElement& element, std::string message) {
-    throw NibFault{element.line(), std::move(message)};
+    throw NibFault{element, std::move(message)};
+}
+
+// The line on which `element`'s start tag begins. The parser knows the line
+// where the start tag ends; the tag begins at the last "<name" at or before
+// that line's end (no other tag of that name can begin inside it).
+int startLine(const std::string& contents, const core::XMLElement& element) {
+    int endLine = element.line();
+    if (endLine <= 0) return 0;
+    std::size_t lineEnd = 0;
+    for (int line = 1; line <= endLine && lineEnd != std::string::npos; ++line)
+        lineEnd = contents.find('\n', line == 1 ? 0 : lineEnd + 1);
+    if (lineEnd == std::string::npos) lineEnd = contents.size();
+    std::string open = "<" + element.name();
+    std::size_t at = contents.rfind(open, lineEnd);
+    while (at != std::string::npos) {
+        std::size_t next = at + open.size();
+        char c = next < contents.size() ? contents[next] : '>';
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>')
+            return 1 + static_cast<int>(std::count(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        if (at == 0) break;
+        at = contents.rfind(open, at - 1);
+    }
+    return endLine;
 }
 
 // Reserved attribute names; every other attribute names a property.
@@ -467,7 +491,7 @@ std::vector<core::Ref<core::Object>> Nib::instantiate(core::Object* owner, core:
         Loader loader(*this, owner);
         return loader.load(*root);
     } catch (const NibFault& f) {
-        return fail(f.line, f.message);
+        return fail(startLine(contents_, f.element), f.message);
     } catch (const core::UndefinedKeyError& e) {
         return fail(root->line(), std::string("unknown property: ") + e.what());
     }
