@@ -89,14 +89,9 @@ unsigned Control::state() const {
     return s;
 }
 
-View* Control::hitTest(gfx::Point point, const Event* event) {
-    View* hit = View::hitTest(point, event);
-    // A disabled control swallows nothing: the touch goes to what is behind it.
-    if (hit == this && !enabled_) return nullptr;
-    return hit;
-}
-
 void Control::touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) {
+    // A disabled control takes the touch and ignores it.
+    if (!enabled_) return;
     tracking_ = true;
     setHighlighted(true);
     sendActionsForControlEvents(ControlEventTouchDown);

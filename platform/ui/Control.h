@@ -64,7 +64,6 @@ public:
     void touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) override;
-    View* hitTest(gfx::Point point, const Event* event) override;
 
 protected:
     virtual void stateDidChange() { setNeedsDisplay(); }

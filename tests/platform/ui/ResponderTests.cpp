@@ -129,10 +129,12 @@ TEST_F(ResponderTest, ControlsSendToTheirTargetOnlyForATouchThatLiftsInside) {
     // Dragged far away before lifting: no action.
     host.drag({70, 142}, {370, 600});
     EXPECT_EQ(controller->saves.size(), 1u);
-    // Covered by another view, hidden or disabled: the tap does not reach it.
+    // Disabled, it takes the touch and sends nothing.
     button->setEnabled(false);
-    EXPECT_FALSE(host.tap(*button));
+    EXPECT_TRUE(host.tap(*button));
+    EXPECT_EQ(controller->saves.size(), 1u);
     button->setEnabled(true);
+    // Covered by another view, the tap does not reach it.
     panel->addSubview(std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 200}));
     EXPECT_FALSE(host.tap(*button));
     EXPECT_EQ(controller->saves.size(), 1u);
