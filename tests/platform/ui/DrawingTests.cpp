@@ -208,6 +208,37 @@ TEST_F(DrawingTest, PerspectiveTransformProjectsTheLayersPicture) {
     EXPECT_GT(std::abs(leftHeight - rightHeight), 20) << leftHeight << " vs " << rightHeight;
 }
 
+TEST_F(DrawingTest, SublayerTransformGivesTheChildrenTheirPerspective) {
+    // Turned without perspective: narrower, both sides the same height.
+    auto flat = box({50, 50, 100, 100}, kBlue);
+    flat->layer()->setTransform(gfx::Transform3D::rotation(M_PI / 4, 0, 1, 0));
+    canvas->addSubview(flat);
+    auto image = canvas->snapshot(2);
+    int left = -1, right = -1;
+    for (int x = 0; x < image->pixelWidth(); ++x)
+        if (blueRun(image, x) > 0) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    EXPECT_LT(right - left, 180);
+    EXPECT_LE(std::abs(blueRun(image, left + 4) - blueRun(image, right - 4)), 2);
+
+    // The container's sublayer transform adds the perspective.
+    gfx::Transform3D perspective;
+    perspective.m34 = -1.0 / 300;
+    canvas->layer()->setSublayerTransform(perspective);
+    image = canvas->snapshot(2);
+    keep(image, "sublayer-perspective");
+    left = right = -1;
+    for (int x = 0; x < image->pixelWidth(); ++x)
+        if (blueRun(image, x) > 0) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    EXPECT_GT(std::abs(blueRun(image, left + 4) - blueRun(image, right - 4)), 20);
+}
+
 class CountingView : public ui::View {
 public:
     using ui::View::View;
