@@ -63,6 +63,8 @@ public:
                          const core::Value& annotation) {
         return false;
     }
+    // The older form of openURL, without the source application.
+    virtual bool handleOpenURL(Application& application, const core::URL& url) { return false; }
     virtual void didRegisterForRemoteNotificationsWithDeviceToken(Application& application,
                                                                   const core::Data& deviceToken) {}
     virtual void didFailToRegisterForRemoteNotificationsWithError(Application& application,

@@ -106,6 +106,10 @@ void ViewController::endAppearanceTransition() {
     if (appearance_ == Appearance::Appearing) {
         appearance_ = Appearance::Appeared;
         viewDidAppear(animated);
+        // The screen on top decides the status bar: a window's root, or what is presented.
+        Window* window = view_ ? view_->window() : nullptr;
+        if (presenting_ != nullptr || (parent_ == nullptr && window != nullptr && window->rootViewController().get() == this))
+            setNeedsStatusBarAppearanceUpdate();
         auto children = children_;
         for (auto& child : children)
             if (child->appearance_ == Appearance::Appearing) child->endAppearanceTransition();
@@ -177,9 +181,15 @@ const core::Ref<NavigationItem>& ViewController::navigationItem() {
 }
 
 void ViewController::setNeedsStatusBarAppearanceUpdate() {
+    const ViewController* decider = this;
+    for (int depth = 0; depth < 16; ++depth) {
+        const ViewController* next = decider->childViewControllerForStatusBarStyle();
+        if (next == nullptr || next == decider) break;
+        decider = next;
+    }
     auto& app = Application::sharedApplication();
-    app->setStatusBarStyle(preferredStatusBarStyle());
-    app->setStatusBarHidden(prefersStatusBarHidden());
+    app->setStatusBarStyle(decider->preferredStatusBarStyle());
+    app->setStatusBarHidden(decider->prefersStatusBarHidden());
 }
 
 // ---- containment -------------------------------------------------------------------

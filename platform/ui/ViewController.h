@@ -112,6 +112,12 @@ public:
     void setAutomaticallyAdjustsScrollViewInsets(bool value) { adjustsScrollViewInsets_ = value; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
+    // The controller whose preferences decide the status bar in this one's
+    // place (null: this one decides).
+    virtual ViewController* childViewControllerForStatusBarStyle() const { return nullptr; }
+    // Applies the preferences of the controller that decides (see above) to
+    // the application's status bar. Done when a window's root or a presented
+    // controller has appeared.
     void setNeedsStatusBarAppearanceUpdate();
 
     // ---- containment ---------------------------------------------------------

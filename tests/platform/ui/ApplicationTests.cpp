@@ -107,6 +107,28 @@ TEST_F(ApplicationTest, URLsPushAndIndicatorsAreRecorded) {
     EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
 }
 
+class LightScreen : public ui::ViewController {
+public:
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+    bool prefersStatusBarHidden() const override { return hidden; }
+    bool hidden = false;
+};
+
+TEST_F(ApplicationTest, TheScreenOnTopDecidesTheStatusBar) {
+    auto& app = ui::Application::sharedApplication();
+    auto light = std::make_shared<LightScreen>();
+    auto window = host.makeWindow(light);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+    auto plain = std::make_shared<ui::ViewController>();
+    light->presentViewController(plain, false);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::Default);
+    light->dismissViewController(false);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+    light->hidden = true;
+    light->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_TRUE(app->isStatusBarHidden());
+}
+
 TEST_F(ApplicationTest, ScreenComesFromTheHostAndComparesVersions) {
     auto screen = ui::Screen::mainScreen();
     EXPECT_EQ(screen->bounds(), (gfx::Rect{0, 0, 375, 667}));
