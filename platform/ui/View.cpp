@@ -69,8 +69,10 @@ void View::layerGeometryChanged(const gfx::Rect& oldBounds) {
     } else if (now.origin != oldBounds.origin) {
         setNeedsLayout();
     }
-    // Constraints held by the superview may depend on this view.
-    if (superview_ != nullptr && !superview_->constraints_.empty()) superview_->setNeedsLayout();
+    // Constraints held by the superview may depend on this view (unless the
+    // superview's own solver is what moved it).
+    if (superview_ != nullptr && !superview_->constraints_.empty() && !superview_->solving_)
+        superview_->setNeedsLayout();
 }
 
 void View::resizeSubviewsWithOldSize(gfx::Size oldSize) {
@@ -452,12 +454,25 @@ void View::layoutSubtree() {
         View* subview = subviews_[i].get();
         if (subview->needsLayout_ || subview->subtreeNeedsLayout_) subview->layoutSubtree();
     }
-    if (needsLayout_) layoutSubtree();  // the subviews' layout changed this view's constraints' inputs
+    // The subviews' layout may have changed the inputs of this view's
+    // constraints: one more pass, no more (a set of constraints that does not
+    // settle is laid out again on the next pass, never in a loop).
+    if (needsLayout_ && !relayingOut_) {
+        relayingOut_ = true;
+        layoutSubtree();
+        relayingOut_ = false;
+    }
     subtreeNeedsLayout_ = false;
 }
 
 void View::applyConstraints() {
-    if (!constraints_.empty()) solveConstraints(*this);
+    bool ownSizeConstraints = false;
+    for (const auto& subview : subviews_)
+        if (!subview->constraints_.empty()) ownSizeConstraints = true;
+    if (constraints_.empty() && !ownSizeConstraints) return;
+    solving_ = true;
+    solveConstraints(*this);
+    solving_ = false;
 }
 
 gfx::Size View::sizeThatFits(gfx::Size size) const { return bounds().size; }
@@ -475,6 +490,8 @@ void View::addConstraint(const core::Ref<LayoutConstraint>& constraint) {
     constraint->holder_ = this;
     constraints_.push_back(constraint);
     setNeedsLayout();
+    // A constraint on this view's own size is solved where the view is placed.
+    if (constraint->firstItem() == this && superview_ != nullptr) superview_->setNeedsLayout();
 }
 
 void View::addConstraints(const std::vector<core::Ref<LayoutConstraint>>& constraints) {

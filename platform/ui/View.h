@@ -288,6 +288,8 @@ private:
     bool needsLayout_ = true;
     bool subtreeNeedsLayout_ = true;
     bool appearanceApplied_ = false;
+    bool solving_ = false;
+    bool relayingOut_ = false;
 };
 
 }  // namespace ui

@@ -158,6 +158,36 @@ TEST_F(ViewTest, ConstraintsPinEdgesEqualSizesAndFollowConstants) {
     EXPECT_EQ(left->frame().width(), 250);
 }
 
+TEST_F(ViewTest, ConstraintsThatDoNotSettleNeverLoop) {
+    auto root = make({0, 0, 300, 200});
+    auto a = make({0, 0, 10, 10}), b = make({50, 0, 10, 10});
+    root->addSubview(a);
+    root->addSubview(b);
+    using A = ui::LayoutAttribute;
+    using R = ui::LayoutRelation;
+    // Each wants to stand right of the other.
+    root->addConstraint(ui::LayoutConstraint::make(a, A::Leading, R::Equal, b, A::Trailing, 1, 5));
+    root->addConstraint(ui::LayoutConstraint::make(b, A::Leading, R::Equal, a, A::Trailing, 1, 5));
+    root->layoutIfNeeded();  // returns
+    root->layoutIfNeeded();
+    SUCCEED();
+}
+
+TEST_F(ViewTest, AViewsConstraintOnItsOwnSizeIsSolvedByItsSuperview) {
+    auto root = make({0, 0, 300, 200});
+    auto footer = make({0, 150, 300, 50});
+    root->addSubview(footer);
+    root->layoutIfNeeded();
+    auto height = ui::LayoutConstraint::make(footer, ui::LayoutAttribute::Height, ui::LayoutRelation::Equal, nullptr,
+                                             ui::LayoutAttribute::NotAnAttribute, 1, 20);
+    footer->addConstraint(height);
+    root->layoutIfNeeded();
+    EXPECT_EQ(footer->frame(), (gfx::Rect{0, 150, 300, 20}));
+    height->setConstant(0);
+    root->layoutIfNeeded();
+    EXPECT_EQ(footer->frame().height(), 0);
+}
+
 TEST_F(ViewTest, VisualFormatPinsAViewToItsContainer) {
     auto container = make({0, 0, 320, 480});
     auto content = make({5, 5, 10, 10});
