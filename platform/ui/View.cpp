@@ -575,6 +575,15 @@ ViewController* View::viewController() const {
     return viewController_.expired() ? nullptr : viewControllerRaw_;
 }
 
+bool View::endEditing(bool force) {
+    if (window_ == nullptr) return true;
+    auto* responder = dynamic_cast<View*>(window_->firstResponder());
+    if (responder == nullptr || !responder->isDescendantOfView(this)) return true;
+    if (responder->resignFirstResponder()) return true;
+    if (force) window_->setFirstResponder(nullptr);
+    return force;
+}
+
 Responder* View::nextResponder() const {
     if (ViewController* controller = viewController()) return controller;
     return superview_;

@@ -221,6 +221,9 @@ public:
     gfx::ImagePtr snapshot(double scale = 0);
 
     // ---- responder chain ---------------------------------------------------
+    // Makes the first responder resign when it is this view or inside it
+    // (with `force`, even when it refuses). Answers whether none is left here.
+    virtual bool endEditing(bool force);
     Responder* nextResponder() const override;
     Window* responderWindow() const override { return window(); }
     // The controller whose root view this is (null otherwise).

@@ -37,9 +37,9 @@ public:
 
     // ---- first responder --------------------------------------------------
     Responder* firstResponder() const;
-    // Ends editing: makes the first responder (a view in this window, or
-    // any when `force`) resign.
-    bool endEditing(bool force);
+    // Ends editing anywhere in the window: the first responder resigns
+    // (with `force`, even when it refuses).
+    bool endEditing(bool force) override;
 
     // ---- host entry points (see Host.h) ------------------------------------
     // A touch of the pointer: Began hit-tests `point` (window coordinates);

@@ -160,6 +160,17 @@ TEST_F(ResponderTest, FirstResponderTakesTypedTextAndCanRefuseToResign) {
     first->mayResign = true;
     EXPECT_TRUE(second->becomeFirstResponder());
     EXPECT_FALSE(first->isFirstResponder());
+    // Ending editing in a view that does not hold it changes nothing; in one that does, it resigns.
+    auto elsewhere = std::make_shared<ui::View>(gfx::Rect{});
+    controller->view()->addSubview(elsewhere);
+    EXPECT_TRUE(elsewhere->endEditing(false));
+    EXPECT_TRUE(second->isFirstResponder());
+    second->mayResign = false;
+    EXPECT_FALSE(panel->endEditing(false));
+    EXPECT_TRUE(panel->endEditing(true));
+    EXPECT_FALSE(second->isFirstResponder());
+    second->mayResign = true;
+    ASSERT_TRUE(second->becomeFirstResponder());
     // Leaving the window ends being first responder.
     second->removeFromSuperview();
     EXPECT_EQ(window->firstResponder(), nullptr);
