@@ -3,13 +3,16 @@
 // BM_MeasureText: measurements per second (items_per_second) of 30-character
 // texts in a cached font on one line, the figure asked of the toolkit;
 // BM_MeasureWrappedText the same within 120 points, wrapped over several
-// lines. The texts rotate through 64 different strings, so nothing is served
-// from a cache of results. BM_PerspectiveImage draws a phone-sized picture
+// lines. Every measured text is new (a counter makes it unique), so none is
+// served from the kept sizes; BM_MeasureKnownText measures 64 texts again
+// and again, as a table measuring its cells at each reload does. BM_PerspectiveImage draws a phone-sized picture
 // (750x1334 pixels) through a 3D turn with perspective, BM_BlurCover blurs a
-// 600x600 cover, BM_DrawTextRuns draws 40 short labels on a phone-sized
-// canvas at scale 2.
+// 600x600 cover, BM_DrawTextRuns draws the same 40 short labels on a
+// phone-sized canvas at scale 2 at every iteration, as frames drawn one after
+// the other do (their layouts are kept).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -38,18 +41,45 @@ std::vector<std::string> thirtyCharacterTexts() {
     return texts;
 }
 
+// A new 30-character text for each call: one of the 64 with its last six
+// characters replaced by a counter.
+class FreshTexts {
+public:
+    const std::string& next() {
+        const std::string& base = texts_[count_ % texts_.size()];
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%06u", count_++ % 1000000u);
+        current_ = base.substr(0, 24) + digits;
+        return current_;
+    }
+
+private:
+    std::vector<std::string> texts_ = thirtyCharacterTexts();
+    std::string current_;
+    unsigned count_ = 0;
+};
+
 void BM_MeasureText(benchmark::State& state) {
-    std::vector<std::string> texts = thirtyCharacterTexts();
+    FreshTexts texts;
     gfx::FontPtr font = gfx::Font::fontWithName("PTSans-Regular", 15);
-    std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(font->measure(texts[i++ % texts.size()]));
+        benchmark::DoNotOptimize(font->measure(texts.next()));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_MeasureText);
 
 void BM_MeasureWrappedText(benchmark::State& state) {
+    FreshTexts texts;
+    gfx::FontPtr font = gfx::Font::fontWithName("PTSans-Regular", 15);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(font->measure(texts.next(), 120, gfx::LineBreakMode::WordWrap, 0));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_MeasureWrappedText);
+
+void BM_MeasureKnownText(benchmark::State& state) {
     std::vector<std::string> texts = thirtyCharacterTexts();
     gfx::FontPtr font = gfx::Font::fontWithName("PTSans-Regular", 15);
     std::size_t i = 0;
@@ -58,7 +88,7 @@ void BM_MeasureWrappedText(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_MeasureWrappedText);
+BENCHMARK(BM_MeasureKnownText);
 
 void BM_DrawTextRuns(benchmark::State& state) {
     std::vector<std::string> texts = thirtyCharacterTexts();

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/Assert.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/TextEngine.h"
@@ -135,7 +139,37 @@ inline std::uint32_t sample(const std::uint32_t* pixels, int width, int height, 
     return mix(mix(p00, p10, wx), mix(p01, p11, wx), wy);
 }
 
-inline std::int32_t toFixed(double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); }
+// The same for a point whose four taps all lie inside the picture.
+inline std::uint32_t sampleInside(const std::uint32_t* pixels, int width, std::int32_t u, std::int32_t v) {
+    std::int32_t fx = u - 0x8000;
+    std::int32_t fy = v - 0x8000;
+    const std::uint32_t* row = pixels + std::size_t(fy >> 16) * width + (fx >> 16);
+    auto wx = static_cast<std::uint32_t>((fx >> 8) & 0xff);
+    auto wy = static_cast<std::uint32_t>((fy >> 8) & 0xff);
+#ifdef __SSE2__
+    // The four channels of two pixels at once in 16-bit lanes: the two rows
+    // mixed by wy, then the two columns by wx (255 * 256 fits a lane).
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + width)), zero);
+    __m128i column = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))),
+        8);
+    __m128i right = _mm_srli_si128(column, 8);
+    __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(column, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+        8);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+#else
+    return mix(mix(row[0], row[1], wx), mix(row[width], row[width + 1], wx), wy);
+#endif
+}
+
+// Callers clamp v to a few pixels around the picture; truncation is exact
+// enough at 1/65536 of a pixel.
+inline std::int32_t toFixed(double v) { return static_cast<std::int32_t>(v * 65536); }
 
 }  // namespace
 
@@ -153,10 +187,6 @@ Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale > 0 ? scale 
 Canvas::~Canvas() {
     cairo_destroy(ctx(cr_));
     cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
-    if (textContext_) {
-        g_object_unref(static_cast<PangoLayout*>(textLayout_));
-        g_object_unref(static_cast<PangoContext*>(textContext_));
-    }
 }
 
 void Canvas::save() { cairo_save(ctx(cr_)); }
@@ -303,10 +333,18 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     // of the viewer, else everything the clip allows.
     double clipX0, clipY0, clipX1, clipY1;
     cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
-    cairo_user_to_device(cr, &clipX0, &clipY0);
-    cairo_user_to_device(cr, &clipX1, &clipY1);
-    double x0 = std::min(clipX0, clipX1), x1 = std::max(clipX0, clipX1);
-    double y0 = std::min(clipY0, clipY1), y1 = std::max(clipY0, clipY1);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double cx : {clipX0, clipX1}) {
+        for (double cy : {clipY0, clipY1}) {
+            // All four corners: under a rotation two would not bound the area.
+            double dx = cx, dy = cy;
+            cairo_user_to_device(cr, &dx, &dy);
+            x0 = std::min(x0, dx);
+            x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy);
+            y1 = std::max(y1, dy);
+        }
+    }
     // The projected corners, in order around the picture.
     Point quad[4];
     bool allInFront = true;
@@ -427,6 +465,18 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
             }
             std::int32_t u = toFixed(su0), v = toFixed(sv0);
             std::int32_t du = (toFixed(su1) - u) / (end - start), dv = (toFixed(sv1) - v) / (end - start);
+            // Both ends (and so every point between) with all four taps
+            // inside the picture: no checks per pixel.
+            auto inside = [&](std::int32_t pu, std::int32_t pv) {
+                return pu >= 0x8000 && pv >= 0x8000 && pu < (iw - 1) * 0x10000 + 0x8000 &&
+                       pv < (ih - 1) * 0x10000 + 0x8000;
+            };
+            if (inside(u, v) && inside(u + du * (end - start - 1), v + dv * (end - start - 1))) {
+                for (int x = start; x < end; ++x, u += du, v += dv) {
+                    row[x] = sampleInside(pixels, iw, u, v);
+                }
+                continue;
+            }
             for (int x = start; x < end; ++x, u += du, v += dv) {
                 if (u > lowLimit && v > lowLimit && u < highU && v < highV) {
                     row[x] = sample(pixels, iw, ih, u, v);
@@ -535,56 +585,22 @@ void Canvas::drawText(std::string_view text, const Rect& r, const Font& font, Co
     cairo_t* cr = ctx(cr_);
     TextEngine& engine = TextEngine::shared();
     std::lock_guard lock(engine.mutex());
-    if (!textContext_) {
-        textContext_ = engine.newContext();
-        textLayout_ = pango_layout_new(static_cast<PangoContext*>(textContext_));
-    }
-    auto* context = static_cast<PangoContext*>(textContext_);
-    auto* layout = static_cast<PangoLayout*>(textLayout_);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
-    cairo_translate(cr, r.minX(), r.minY());
-    pango_cairo_update_context(cr, context);
-    pango_layout_context_changed(layout);
-    TextEngine::configure(layout, text, font, r.width(), mode, numberOfLines);
-    switch (alignment) {
-    case TextAlignment::Left:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Center:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Right:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
-        pango_layout_set_justify(layout, FALSE);
-        break;
-    case TextAlignment::Justified:
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_justify(layout, TRUE);
-        break;
-    }
-    if (numberOfLines > 0) {
-        // Lines past the limit are cut off, not shown half.
-        double width = 0, height = 0;
-        TextEngine::linesExtent(layout, numberOfLines, width, height);
-        cairo_rectangle(cr, 0, 0, r.width(), height);
+    // The drawing context is not given the canvas's transform: without
+    // hinting the layout does not depend on it, Cairo renders the glyphs
+    // under the transform anyway, and updating the context would make every
+    // kept layout lay itself out again.
+    const TextEngine::DrawnText& drawn = engine.drawnText(text, font, r.width(), mode, numberOfLines, alignment);
+    if (drawn.clipHeight > 0) {
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), drawn.clipHeight);
         cairo_clip(cr);
     }
-    if (mode == LineBreakMode::Clip && numberOfLines == 1 && alignment != TextAlignment::Left) {
-        // An unwrapped line has no width to align in: place it by hand.
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        double lineWidth = double(logical.width) / PANGO_SCALE;
-        double free = r.width() - lineWidth;
-        cairo_translate(cr, alignment == TextAlignment::Right ? free : free / 2, 0);
-    }
     setColor(cr, color);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, r.minX() + drawn.xOffset, r.minY());
+    pango_cairo_show_layout(cr, drawn.layout);
     cairo_restore(cr);
 }
 

@@ -116,8 +116,6 @@ private:
     int pixelHeight_;
     void* surface_ = nullptr;  // cairo_surface_t*
     void* cr_ = nullptr;       // cairo_t*
-    void* textContext_ = nullptr;  // PangoContext*, made at the first text
-    void* textLayout_ = nullptr;   // PangoLayout*
     struct Group;
     std::vector<Group> groups_;  // open transparency and shadow groups
 };

@@ -196,15 +196,21 @@ Size Font::measure(std::string_view text, double maxWidth, LineBreakMode mode, i
     }
     TextEngine& engine = TextEngine::shared();
     std::lock_guard lock(engine.mutex());
+    std::string key = TextEngine::layoutKey(text, *this, maxWidth, mode, numberOfLines, -1);
+    if (const Size* known = engine.measuredSize(key)) {
+        return *known;
+    }
     PangoLayout* layout = engine.measuringLayout();
     TextEngine::configure(layout, text, *this, maxWidth, mode, numberOfLines);
     double width = 0;
     double height = 0;
     TextEngine::linesExtent(layout, numberOfLines, width, height);
-    if (maxWidth > 0) {
+    if (TextEngine::effectiveWidth(maxWidth) > 0) {
         width = std::min(width, maxWidth);
     }
-    return {std::ceil(width), std::ceil(height)};
+    Size size{std::ceil(width), std::ceil(height)};
+    engine.rememberMeasuredSize(std::move(key), size);
+    return size;
 }
 
 int Font::lineCount(std::string_view text, double maxWidth, LineBreakMode mode) const {

@@ -65,7 +65,8 @@ public:
     // The size of `text` laid out within `maxWidth` points (0 or less: no
     // limit) with `mode`, at most `numberOfLines` lines (0: no limit). The
     // width is that of the widest line; the height is lines * line height.
-    // Sizes are rounded up to whole points as the drawing uses them.
+    // Sizes are rounded up to whole points as the drawing uses them. The
+    // sizes of the 4096 most recently measured texts are kept.
     Size measure(std::string_view text, double maxWidth = 0, LineBreakMode mode = LineBreakMode::WordWrap,
                  int numberOfLines = 0) const;
     // The number of lines `text` takes within `maxWidth` (no line limit).

@@ -90,6 +90,8 @@ struct JPEGState {
     std::uint8_t* rows = nullptr;  // malloc'd BGRA or ARGB rows
     std::uint64_t maxPixels = 0;
     bool tooLarge = false;
+    bool cmyk = false;
+    bool invertedCMYK = false;  // an Adobe marker: the inks are stored inverted
     unsigned width = 0;
     unsigned height = 0;
 };
@@ -113,11 +115,18 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
+    // CMYK pictures (print files put on the web) are read as CMYK and
+    // turned into RGB below; the library cannot convert them itself.
+    s->cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+    if (s->cmyk) {
+        s->info.out_color_space = JCS_CMYK;
+    } else {
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    s->info.out_color_space = JCS_EXT_BGRA;  // bytes of a native ARGB32 word
+        s->info.out_color_space = JCS_EXT_BGRA;  // bytes of a native ARGB32 word
 #else
-    s->info.out_color_space = JCS_EXT_ARGB;
+        s->info.out_color_space = JCS_EXT_ARGB;
 #endif
+    }
     jpeg_start_decompress(&s->info);
     s->width = s->info.output_width;
     s->height = s->info.output_height;
@@ -132,6 +141,7 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         JSAMPROW row = s->rows + stride * s->info.output_scanline;
         jpeg_read_scanlines(&s->info, &row, 1);
     }
+    s->invertedCMYK = s->info.saw_Adobe_marker;
     jpeg_finish_decompress(&s->info);
     jpeg_destroy_decompress(&s->info);
     return 0;
@@ -152,10 +162,26 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxP
         out.width = static_cast<int>(state->width);
         out.height = static_cast<int>(state->height);
         out.pixels.resize(std::size_t(out.width) * out.height);
-        // JPEG has no alpha: every pixel is opaque, the copy is exact.
-        std::memcpy(out.pixels.data(), state->rows, out.pixels.size() * 4);
-        for (auto& p : out.pixels) {
-            p |= 0xff000000u;
+        if (state->cmyk) {
+            for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+                const std::uint8_t* ink = state->rows + i * 4;
+                unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+                if (!state->invertedCMYK) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    y = 255 - y;
+                    k = 255 - k;
+                }
+                // Now each is the light let through (255 = no ink).
+                unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+                out.pixels[i] = 0xff000000u | (r << 16) | (g << 8) | b;
+            }
+        } else {
+            // JPEG has no alpha: every pixel is opaque, the copy is exact.
+            std::memcpy(out.pixels.data(), state->rows, out.pixels.size() * 4);
+            for (auto& p : out.pixels) {
+                p |= 0xff000000u;
+            }
         }
         ok = true;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -32,6 +33,7 @@ TextEngine::TextEngine() {
     pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72);
     measuringContext_ = newContext();
     measuringLayout_ = pango_layout_new(measuringContext_);
+    drawingContext_ = newContext();
 }
 
 PangoContext* TextEngine::newContext() const {
@@ -87,8 +89,15 @@ std::string TextEngine::providingFamily(const std::string& family) const {
     return found;
 }
 
+double TextEngine::effectiveWidth(double maxWidth) {
+    // "No limit" also for widths too large for Pango's units (callers pass
+    // the largest float to mean unbounded) and for NaN.
+    return maxWidth > 0 && maxWidth < 1e6 ? maxWidth : 0;
+}
+
 void TextEngine::configure(PangoLayout* layout, std::string_view text, const Font& font, double maxWidth,
                            LineBreakMode mode, int numberOfLines) {
+    maxWidth = effectiveWidth(maxWidth);
     pango_layout_set_font_description(layout, static_cast<PangoFontDescription*>(font.pangoDescription()));
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     bool singleClippedLine = mode == LineBreakMode::Clip && numberOfLines == 1;
@@ -130,6 +139,84 @@ void TextEngine::linesExtent(PangoLayout* layout, int numberOfLines, double& wid
         ++line;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
+}
+
+}  // namespace gfx
+
+namespace gfx {
+
+std::string TextEngine::layoutKey(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                  int numberOfLines, int alignment) {
+    // Fonts live for the whole process (one instance per name and size), so
+    // their address names them.
+    std::string key;
+    key.reserve(text.size() + 48);
+    key.append(std::to_string(reinterpret_cast<std::uintptr_t>(&font)));
+    key.push_back('|');
+    key.append(std::to_string(static_cast<long long>(std::lround(effectiveWidth(width) * PANGO_SCALE))));
+    key.push_back('|');
+    key.push_back(static_cast<char>('0' + static_cast<int>(mode)));
+    key.push_back(static_cast<char>('0' + alignment));
+    key.append(std::to_string(numberOfLines));
+    key.push_back('|');
+    key.append(text);
+    return key;
+}
+
+const Size* TextEngine::measuredSize(const std::string& key) {
+    auto found = measuredByKey_.find(key);
+    if (found == measuredByKey_.end()) {
+        return nullptr;
+    }
+    measured_.splice(measured_.begin(), measured_, found->second);
+    return &measured_.front().size;
+}
+
+void TextEngine::rememberMeasuredSize(std::string key, Size size) {
+    measured_.push_front({key, size});
+    measuredByKey_.emplace(std::move(key), measured_.begin());
+    if (measured_.size() > MaxMeasuredTexts) {
+        measuredByKey_.erase(measured_.back().key);
+        measured_.pop_back();
+    }
+}
+
+const TextEngine::DrawnText& TextEngine::drawnText(std::string_view text, const Font& font, double width,
+                                                   LineBreakMode mode, int numberOfLines, TextAlignment alignment) {
+    std::string key = layoutKey(text, font, width, mode, numberOfLines, static_cast<int>(alignment));
+    auto found = drawnByKey_.find(key);
+    if (found != drawnByKey_.end()) {
+        drawn_.splice(drawn_.begin(), drawn_, found->second);
+        return drawn_.front().text;
+    }
+    DrawnText drawn;
+    drawn.layout = pango_layout_new(drawingContext_);
+    configure(drawn.layout, text, font, width, mode, numberOfLines);
+    pango_layout_set_alignment(drawn.layout, alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                             : alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                 : PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(drawn.layout, alignment == TextAlignment::Justified);
+    if (numberOfLines > 0) {
+        // Lines past the limit are cut off, not shown half.
+        double lineWidth = 0;
+        linesExtent(drawn.layout, numberOfLines, lineWidth, drawn.clipHeight);
+    }
+    if (mode == LineBreakMode::Clip && numberOfLines == 1 &&
+        (alignment == TextAlignment::Center || alignment == TextAlignment::Right)) {
+        // An unwrapped line has no width to align in: it is placed by hand.
+        PangoRectangle logical;
+        pango_layout_get_extents(drawn.layout, nullptr, &logical);
+        double free = width - double(logical.width) / PANGO_SCALE;
+        drawn.xOffset = alignment == TextAlignment::Right ? free : free / 2;
+    }
+    drawn_.push_front({key, drawn});
+    drawnByKey_.emplace(std::move(key), drawn_.begin());
+    if (drawn_.size() > MaxDrawnTexts) {
+        g_object_unref(drawn_.back().text.layout);
+        drawnByKey_.erase(drawn_.back().key);
+        drawn_.pop_back();
+    }
+    return drawn_.front().text;
 }
 
 }  // namespace gfx

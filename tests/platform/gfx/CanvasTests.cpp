@@ -145,6 +145,25 @@ TEST(CanvasTest, PerspectiveMakesTheFarEdgeOfAPictureShorter) {
     EXPECT_LT(farHeight, 95);
     EXPECT_EQ(canvas.pixelColor(100, 100), Green);
 
+    // Under a rotated canvas the whole picture is still drawn.
+    Canvas rotated({200, 200}, 1);
+    rotated.translate(100, 100);
+    rotated.rotate(std::numbers::pi / 4);
+    rotated.drawImage(*image, {-50, -50, 100, 100}, turn);
+    int rotatedInk = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            rotatedInk += rotated.pixelColor(x, y).alpha > 0.5 ? 1 : 0;
+        }
+    }
+    int ink = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            ink += canvas.pixelColor(x, y).alpha > 0.5 ? 1 : 0;
+        }
+    }
+    EXPECT_NEAR(rotatedInk, ink, ink / 50);
+
     // Turned by more than a right angle the picture shows its back and
     // nothing behind the viewer is drawn: at 180 degrees it is mirrored.
     Canvas back({200, 200}, 1);
@@ -172,19 +191,24 @@ TEST(CanvasTest, TextDrawsInsideItsRectOnly) {
     EXPECT_GT(darkInside, 100);
     EXPECT_EQ(darkOutside, 0);
 
-    // Right alignment moves the ink to the right end of the rect.
-    Canvas right({200, 30}, 1);
-    right.drawText("Hi", {0, 0, 200, 30}, *font, Color::black(), TextAlignment::Right);
-    bool inkAtLeft = false, inkAtRight = false;
-    for (int y = 0; y < 30; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            if (right.pixelColor(x, y).alpha > 0.5) {
-                (x < 100 ? inkAtLeft : inkAtRight) = true;
+    // Alignment moves the ink (the same text drawn left first: laid-out
+    // texts are kept per text, font, width, mode, lines and alignment).
+    auto inkSides = [&](TextAlignment alignment) {
+        Canvas side({200, 30}, 1);
+        side.drawText("Hi", {0, 0, 200, 30}, *font, Color::black(), alignment);
+        std::pair<bool, bool> ink{false, false};
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (side.pixelColor(x, y).alpha > 0.5) {
+                    (x < 100 ? ink.first : ink.second) = true;
+                }
             }
         }
-    }
-    EXPECT_FALSE(inkAtLeft);
-    EXPECT_TRUE(inkAtRight);
+        return ink;
+    };
+    EXPECT_EQ(inkSides(TextAlignment::Left), std::make_pair(true, false));
+    EXPECT_EQ(inkSides(TextAlignment::Right), std::make_pair(false, true));
+    EXPECT_EQ(inkSides(TextAlignment::Left), std::make_pair(true, false));
 }
 
 TEST(CanvasTest, SnapshotAndPNGKeepThePixels) {

@@ -113,6 +113,9 @@ TEST(FontTest, NarrowerWidthsWrapIntoMoreLines) {
     // Character wrapping fills lines further than word wrapping.
     EXPECT_LE(font->lineCount(Sentence, 150, LineBreakMode::CharacterWrap), narrowLines);
     EXPECT_EQ(font->measure(""), (Size{0, 0}));
+    // The largest float as a width means no limit, as 0 does.
+    EXPECT_EQ(font->measure(Sentence, 3.4e38), oneLine);
+    EXPECT_EQ(font->measure(Sentence, std::nan("")), oneLine);
 }
 
 class FontTruncationTest : public testing::TestWithParam<LineBreakMode> {};

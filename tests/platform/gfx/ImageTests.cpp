@@ -89,6 +89,12 @@ TEST(ImageTest, DecodesAJPEGIntoOpaquePixels) {
     EXPECT_EQ(image->scale(), 1);
     expectColor(image->pixelColor(2, 8), Color{1, 0, 0, 1}, 0.05);
     expectColor(image->pixelColor(29, 8), Color{0, 0, 1, 1}, 0.05);
+
+    // A print file's CMYK inks come out as the colours they print.
+    ImagePtr cmyk = Image::fromFile(fixture("cmyk.jpg"));
+    ASSERT_TRUE(cmyk);
+    expectColor(cmyk->pixelColor(1, 4), Color{1, 0, 0, 1}, 0.05);
+    expectColor(cmyk->pixelColor(14, 4), Color{0, 0, 1, 1}, 0.05);
 }
 
 TEST(ImageTest, PNGRoundTripKeepsPremultipliedPixelsAndTheScaleOfTheName) {
