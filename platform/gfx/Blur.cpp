@@ -59,6 +59,34 @@ void horizontalPass(std::uint8_t* data, int width, int height, int stride, int r
                 sums[c] += line[std::size_t(x) * C + c];
             }
         }
+#ifdef __SSE2__
+        if constexpr (C == 4) {
+            // The four channels of a pixel in 16-bit lanes, averaged as the
+            // vertical pass does, while a window's sum fits a lane.
+            const int window = 2 * radius + 1;
+            if (window <= 256) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i half = _mm_set1_epi16(static_cast<short>(window / 2));
+                const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(((1 << 16) + window - 1) / window));
+                __m128i sum = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(sums[3]), static_cast<short>(sums[2]),
+                                            static_cast<short>(sums[1]), static_cast<short>(sums[0]));
+                auto pixel = [&](int x) {
+                    std::int32_t value;
+                    std::memcpy(&value, &line[std::size_t(x) * 4], 4);
+                    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(value), zero);
+                };
+                for (int x = 0; x < width; ++x) {
+                    int out = x - radius < 0 ? 0 : x - radius;
+                    int in = x + radius + 1 >= width ? width - 1 : x + radius + 1;
+                    __m128i average = _mm_mulhi_epu16(_mm_add_epi16(sum, half), reciprocal);
+                    std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(average, zero));
+                    std::memcpy(row + std::size_t(x) * 4, &packed, 4);
+                    sum = _mm_sub_epi16(_mm_add_epi16(sum, pixel(in)), pixel(out));
+                }
+                continue;
+            }
+        }
+#endif
         for (int x = 0; x < width; ++x) {
             int out = x - radius < 0 ? 0 : x - radius;
             int in = x + radius + 1 >= width ? width - 1 : x + radius + 1;
