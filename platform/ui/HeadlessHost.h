@@ -24,7 +24,7 @@
 #include "platform/core/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Event.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Host.h"
 
 namespace ui {

@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/EnumNames.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/View.h"

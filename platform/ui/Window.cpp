@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
