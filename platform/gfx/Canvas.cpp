@@ -289,18 +289,31 @@ void Canvas::drawImage(const Image& image, const Rect& r, double alpha) {
         return;
     }
     cairo_t* cr = ctx(cr_);
-    auto* surface = static_cast<cairo_surface_t*>(image.cairoSurface());
+    // How many device pixels one picture pixel covers at most: a picture
+    // drawn at less than half its pixels starts from a halved copy (see
+    // Image::reduced), so bilinear filtering never skips pixels.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double coverX = std::hypot(m.xx, m.yx) * r.width() / image.pixelWidth();
+    double coverY = std::hypot(m.xy, m.yy) * r.height() / image.pixelHeight();
+    double cover = std::max(coverX, coverY);
+    int level = 0;
+    while (cover > 0 && cover * (1 << level) < 0.5 && level < 16) {
+        ++level;
+    }
+    const Image& source = image.reduced(level);
+    auto* surface = static_cast<cairo_surface_t*>(source.cairoSurface());
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
     cairo_clip(cr);
     cairo_translate(cr, r.minX(), r.minY());
-    cairo_scale(cr, r.width() / image.pixelWidth(), r.height() / image.pixelHeight());
+    cairo_scale(cr, r.width() / source.pixelWidth(), r.height() / source.pixelHeight());
     cairo_set_source_surface(cr, surface, 0, 0);
     // Edges repeat the border pixels under the filter instead of fading into
     // transparency; the clip above keeps the picture inside `r`.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }

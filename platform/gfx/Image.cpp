@@ -222,6 +222,38 @@ core::ErrorPtr Image::writePNG(const std::string& path) const {
     return nullptr;
 }
 
+const Image& Image::reduced(int level) const {
+    if (level <= 0) {
+        return *this;
+    }
+    std::lock_guard lock(reducedMutex_);
+    while (static_cast<int>(reduced_.size()) < level) {
+        const Image& source = reduced_.empty() ? *this : *reduced_.back();
+        if (source.width_ == 1 && source.height_ == 1) {
+            break;  // nothing smaller to make
+        }
+        int w = (source.width_ + 1) / 2, h = (source.height_ + 1) / 2;
+        std::vector<std::uint32_t> half(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t* row0 = &source.pixels_[std::size_t(std::min(2 * y, source.height_ - 1)) * source.width_];
+            const std::uint32_t* row1 =
+                &source.pixels_[std::size_t(std::min(2 * y + 1, source.height_ - 1)) * source.width_];
+            for (int x = 0; x < w; ++x) {
+                int x0 = std::min(2 * x, source.width_ - 1), x1 = std::min(2 * x + 1, source.width_ - 1);
+                std::uint32_t out = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    unsigned sum = ((row0[x0] >> shift) & 0xff) + ((row0[x1] >> shift) & 0xff) +
+                                   ((row1[x0] >> shift) & 0xff) + ((row1[x1] >> shift) & 0xff);
+                    out |= ((sum + 2) / 4) << shift;
+                }
+                half[std::size_t(y) * w + x] = out;
+            }
+        }
+        reduced_.push_back(fromPixels(w, h, source.scale_ / 2, std::move(half)));
+    }
+    return reduced_.empty() ? *this : *reduced_[std::min<std::size_t>(level, reduced_.size()) - 1];
+}
+
 void* Image::cairoSurface() const {
     std::call_once(surfaceOnce_, [this] {
         // Cairo only reads through this surface: images are immutable.

@@ -98,6 +98,13 @@ public:
     // use and kept for the image's life. For gfx's own drawing code.
     void* cairoSurface() const;
 
+    // The picture halved `level` times (each pixel the average of a 2x2
+    // block; level 0 is the image itself), made on first use and kept for the
+    // image's life. Drawing a picture much smaller than its pixels starts
+    // from the level closest above the size drawn, which is faster and
+    // smoother than filtering all the pixels down at every frame.
+    const Image& reduced(int level) const;
+
 private:
     int width_;
     int height_;
@@ -105,6 +112,8 @@ private:
     std::vector<std::uint32_t> pixels_;
     mutable std::once_flag surfaceOnce_;
     mutable void* surface_ = nullptr;
+    mutable std::mutex reducedMutex_;
+    mutable std::vector<ImagePtr> reduced_;  // levels 1, 2, ...
 };
 
 }  // namespace gfx

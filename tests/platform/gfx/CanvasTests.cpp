@@ -111,6 +111,27 @@ TEST(CanvasTest, DrawsImagesAtTheirScale) {
     EXPECT_TRUE(isClear(canvas.pixelColor(9, 20)));
 }
 
+TEST(CanvasTest, PicturesDrawnMuchSmallerAverageTheirPixels) {
+    // Columns white, black, black, ...: a third of the light, which a
+    // filter that only looks at neighbouring pixels would miss or exaggerate.
+    std::vector<std::uint32_t> pixels(384 * 384);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = (i % 384) % 3 == 0 ? 0xffffffffu : 0xff000000u;
+    }
+    ImagePtr image = Image::fromPixels(384, 384, 1, pixels);
+    const Image& half = image->reduced(1);
+    EXPECT_EQ(half.pixelWidth(), 192);
+    EXPECT_EQ(half.scale(), 0.5);
+    EXPECT_EQ(half.size(), image->size());
+    EXPECT_EQ(&image->reduced(1), &half);  // kept
+
+    Canvas canvas({24, 24}, 1);
+    canvas.drawImage(*image, {0, 0, 24, 24});
+    for (int x = 2; x < 22; ++x) {
+        EXPECT_NEAR(canvas.pixelColor(x, 12).red, 1.0 / 3, 0.1) << x;
+    }
+}
+
 TEST(CanvasTest, PerspectiveMakesTheFarEdgeOfAPictureShorter) {
     ImagePtr image = Image::fromPixels(100, 100, 1, std::vector<std::uint32_t>(10000, 0xff00ff00u));
     Canvas canvas({200, 200}, 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,33 @@ TEST(ImageTest, BlurEdgesFadeOrRepeat) {
     expectColor(faded.withAlpha(1), Color{0, 0, 1, 1}, 0.02);
     EXPECT_NEAR(opaque->blurred(4)->pixelColor(15, 15).alpha, 1, 0.01);
     EXPECT_EQ(opaque->blurred(4, Image::BlurEdges::Repeat)->pixelColor(0, 15), (Color{0, 0, 1, 1}));
+}
+
+TEST(ImageTest, BlurKeepsPixelsPremultipliedAndFlatAreasFlat) {
+    // Noise of every alpha, wider than the blur's vector width, at small
+    // and large radii: no colour channel may end above its alpha.
+    std::vector<std::uint32_t> noise(333 * 57);
+    std::uint32_t state = 12345;
+    for (auto& p : noise) {
+        state = state * 1103515245u + 12345u;
+        unsigned a = (state >> 16) & 0xff;
+        unsigned c = a ? ((state >> 8) & 0xff) % (a + 1) : 0;
+        p = argb(a, c, a - c, c / 2);
+    }
+    ImagePtr image = Image::fromPixels(333, 57, 1, noise);
+    for (double radius : {0.7, 3.0, 40.0}) {
+        ImagePtr blurred = image->blurred(radius);
+        int invalid = 0;
+        for (int i = 0; i < 333 * 57; ++i) {
+            std::uint32_t p = blurred->pixels()[i];
+            unsigned a = p >> 24;
+            invalid += ((p >> 16) & 0xff) > a || ((p >> 8) & 0xff) > a || (p & 0xff) > a;
+        }
+        EXPECT_EQ(invalid, 0) << radius;
+    }
+    ImagePtr flat = Image::fromPixels(100, 40, 1, std::vector<std::uint32_t>(4000, argb(255, 0x33, 0x66, 0x99)));
+    ImagePtr flatBlurred = flat->blurred(7, Image::BlurEdges::Repeat);
+    EXPECT_TRUE(std::equal(flat->pixels(), flat->pixels() + 4000, flatBlurred->pixels()));
 }
 
 TEST(ImageTest, MonochromeUsesLuminanceAndKeepsAlpha) {
