@@ -12,6 +12,14 @@ if(KESTREL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing: every object is instrumented for libFuzzer's coverage and for
+# AddressSanitizer; only the fuzz targets link libFuzzer itself
+# (-fsanitize=fuzzer, in fuzz/CMakeLists.txt).
+if(KESTREL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
+endif()
+
 # kestrel_library(NAME folder DEPS ...)
 # One library per folder. Sources are picked up by glob so that adding a class
 # is adding its two files; CONFIGURE_DEPENDS re-runs the glob on each build.
