@@ -70,6 +70,17 @@ fi
 # GLib keeps process-wide allocations it never frees; they are not leaks of ours.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:${LSAN_OPTIONS:-}"
 export KESTREL_AUDIO_SINK="${KESTREL_AUDIO_SINK:-fakesink sync=true}"
+# Stack traces with names and lines: the runtime looks for the symbolizer
+# beside its own clang, where Debian's clang-16 package has none.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+  for symbolizer in llvm-symbolizer-16 llvm-symbolizer; do
+    if command -v "$symbolizer" > /dev/null; then
+      ASAN_SYMBOLIZER_PATH="$(command -v "$symbolizer")"
+      export ASAN_SYMBOLIZER_PATH
+      break
+    fi
+  done
+fi
 
 crashed=()
 for target in "${targets[@]}"; do

@@ -36,7 +36,8 @@ int atomDecoder(const std::uint8_t* data, std::size_t size) {
     KESTREL_FUZZ_CHECK(resources.count() == 1, "a feed decodes to one resource");
     auto feed = resources[0].objectAs<RUDResource>();
     KESTREL_FUZZ_CHECK(feed != nullptr, "the feed is a resource");
-    const core::Value& entries = feed->fields().get("entries");
+    core::Dictionary fields = feed->fields();
+    const core::Value& entries = fields.get("entries");
     for (std::size_t i = 0; i < entries.count(); ++i) {
         auto entry = entries[i].objectAs<RUDResource>();
         KESTREL_FUZZ_CHECK(entry && entry->identifier().isString(), "every entry kept has an id");

@@ -1,7 +1,7 @@
 // URL resolution. The input is "BASE\nREFERENCE", or a reference alone,
 // resolved against a few fixed bases (web, file and the application's own
 // scheme). Every URL that resolution gives parses again to itself, with the
-// same parts.
+// same parts, and keeps the query and fragment the reference spelled out.
 
 #include <string>
 #include <string_view>
@@ -25,8 +25,21 @@ void checkReadsBackAsItself(const core::URL& url) {
     (void)url.pathExtension();
 }
 
+// A reference that spells out a query or a fragment gives it to the result.
+void checkKeepsQueryAndFragment(std::string_view reference, const core::URL& url) {
+    std::size_t hash = reference.find('#');
+    if (hash != std::string_view::npos && hash + 1 < reference.size())
+        KESTREL_FUZZ_CHECK(!url.fragment().empty(), "the reference's fragment is kept");
+    std::size_t question = reference.substr(0, hash).find('?');
+    if (question != std::string_view::npos && question + 1 < reference.substr(0, hash).size())
+        KESTREL_FUZZ_CHECK(!url.query().empty(), "the reference's query is kept");
+}
+
 void resolve(std::string_view reference, const core::URL& base) {
-    if (auto url = core::URL::parse(reference, base)) checkReadsBackAsItself(*url);
+    if (auto url = core::URL::parse(reference, base)) {
+        checkReadsBackAsItself(*url);
+        checkKeepsQueryAndFragment(reference, *url);
+    }
 }
 
 }  // namespace
