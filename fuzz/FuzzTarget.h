@@ -46,5 +46,7 @@ int urlResolution(const std::uint8_t* data, std::size_t size);
 int atomDecoder(const std::uint8_t* data, std::size_t size);
 // A JSON answer through the radio service's decoder.
 int radioDecoder(const std::uint8_t* data, std::size_t size);
+// An answer body through the HTTP fetcher's content decoder.
+int contentDecoder(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz
