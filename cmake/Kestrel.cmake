@@ -1,8 +1,10 @@
 # Shared build settings for every target of the project.
 
 add_library(kestrel_warnings INTERFACE)
+# Locals shadowing locals: clang (the fuzz build) spells it its own way.
 target_compile_options(kestrel_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>
+  -Wnon-virtual-dtor -Wno-unused-parameter)
 if(KESTREL_WERROR)
   target_compile_options(kestrel_warnings INTERFACE -Werror)
 endif()
