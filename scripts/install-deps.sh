@@ -14,7 +14,7 @@ PACKAGES=(
   # platform/store
   libsqlite3-dev sqlite3
   # platform/net and the fixture web server
-  libcpp-httplib-dev
+  libcpp-httplib-dev zlib1g-dev
   # platform/keychain
   libsecret-1-dev
   # platform/media: playbin plus the plug-ins for MP3 and AAC streams and files
@@ -26,6 +26,9 @@ PACKAGES=(
   fonts-paratype fonts-dejavu-core fonts-league-spartan
   # platform/ui: the window host, and the X server its smoke test runs under
   libgtk-4-dev xvfb xauth xdotool
+  # scripts/fuzz.sh: clang with libFuzzer (clang 16: the code captures
+  # structured bindings in lambdas, which clang 14 cannot compile)
+  clang-16 libclang-rt-16-dev
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked
