@@ -29,6 +29,16 @@ SECONDS_PER_TARGET="${KESTREL_FUZZ_SECONDS:-60}"
 OUT="${KESTREL_FUZZ_OUT:-fuzz-out}"
 JOBS="${KESTREL_JOBS:-$(nproc)}"
 
+# The fuzz build's own compiler: clang 16 with libFuzzer (the code captures
+# structured bindings in lambdas, which clang 14 cannot compile). It is not a
+# dependency of the normal build, so it is installed here and not by
+# scripts/install-deps.sh.
+if [ -z "${KESTREL_FUZZ_CXX:-}" ] && ! command -v clang++-16 > /dev/null; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "==> installing clang-16 and libclang-rt-16-dev for the fuzz build"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang-16 libclang-rt-16-dev </dev/null
+fi
 if command -v clang++-16 > /dev/null; then
   FUZZ_CC="${KESTREL_FUZZ_CC:-clang-16}"
   FUZZ_CXX="${KESTREL_FUZZ_CXX:-clang++-16}"

@@ -26,9 +26,6 @@ PACKAGES=(
   fonts-paratype fonts-dejavu-core fonts-league-spartan
   # platform/ui: the window host, and the X server its smoke test runs under
   libgtk-4-dev xvfb xauth xdotool
-  # scripts/fuzz.sh: clang with libFuzzer (clang 16: the code captures
-  # structured bindings in lambdas, which clang 14 cannot compile)
-  clang-16 libclang-rt-16-dev
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked
