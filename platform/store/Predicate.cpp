@@ -50,6 +50,30 @@ private:
     std::vector<Token> tokens_;
     std::size_t at_ = 0;
     std::string problem_;
+    std::size_t depth_ = 0;
+
+    // Parentheses, NOT and lists nest by recursion: past this depth the text
+    // is refused, so that no input can exhaust the stack. Written formats
+    // nest a handful of levels.
+    static constexpr std::size_t MaximumDepth = 100;
+
+    // Counts one level of nesting for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : parser_(parser) { ++parser_.depth_; }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        // False (with the problem set) when this level is one too many.
+        bool allowed(std::size_t position) {
+            if (parser_.depth_ <= MaximumDepth) return true;
+            parser_.setProblem("nested deeper than " + std::to_string(MaximumDepth) + " levels", position);
+            return false;
+        }
+
+    private:
+        Parser& parser_;
+    };
 
     PredicateRef failure(core::ErrorPtr* error) {
         fail(error, makeError(InvalidPredicateError, "cannot parse the predicate \"" + std::string(text_) + "\": " + problem_));
@@ -204,7 +228,8 @@ private:
 
     PredicateRef parseNot() {
         if (isWord(peek(), "NOT") || (peek().kind == TokenKind::Operator && peek().text == "!")) {
-            take();
+            Nesting nesting(*this);
+            if (!nesting.allowed(take().position)) return nullptr;
             PredicateRef inner = parseNot();
             return inner ? Predicate::notPredicate(inner) : nullptr;
         }
@@ -214,7 +239,8 @@ private:
     PredicateRef parsePrimary() {
         const Token& t = peek();
         if (t.kind == TokenKind::LeftParen) {
-            take();
+            Nesting nesting(*this);
+            if (!nesting.allowed(take().position)) return nullptr;
             PredicateRef inner = parseOr();
             if (!problem_.empty()) return nullptr;
             if (peek().kind != TokenKind::RightParen) {
@@ -303,6 +329,8 @@ private:
             return true;
         }
         case TokenKind::LeftBrace: {
+            Nesting nesting(*this);
+            if (!nesting.allowed(t.position)) return false;
             core::Array items;
             if (peek().kind != TokenKind::RightBrace) {
                 while (true) {

@@ -268,6 +268,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFormat{"BadKeyPath", "radio..title == 1", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Nesting is parsed by recursion: past a fixed depth the text is refused
+// with the parse error, whatever the kind of nesting, instead of running the
+// stack out.
+TEST(Predicate, DeepNestingIsAParseError) {
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        out.reserve(s.size() * n);
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::size_t deep = 200000;
+    const std::string formats[] = {
+        repeat("(", deep) + "title == 1" + repeat(")", deep),
+        repeat("(", deep),
+        repeat("NOT ", deep) + "title == 1",
+        repeat("!", deep) + "title == 1",
+        "title IN " + repeat("{", deep) + repeat("}", deep),
+        repeat("NOT (", deep) + "title == 1" + repeat(")", deep),
+    };
+    for (const std::string& format : formats) {
+        SCOPED_TRACE(format.substr(0, 20));
+        core::ErrorPtr error;
+        EXPECT_FALSE(Predicate::withFormat(format, {}, &error));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description().substr(0, 200);
+    }
+    // A hundred levels are still fine.
+    for (const std::string& format : {repeat("(", 100) + "title == 1" + repeat(")", 100), repeat("NOT ", 100) + "title == 1",
+                                      "title IN " + repeat("{", 100) + repeat("}", 100)}) {
+        core::ErrorPtr error;
+        EXPECT_TRUE(Predicate::withFormat(format, {}, &error)) << error->description().substr(0, 200);
+    }
+}
+
 TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
     core::Dictionary row{{"name", "Ann"}, {"age", 31}, {"address", core::Dictionary{{"city", "Lyon"}}}};
     auto p = Predicate::withFormat("age >= 30 AND address.city == %@ AND missing == nil", {"Lyon"});
