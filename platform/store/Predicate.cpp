@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Assert.h"
@@ -29,6 +30,78 @@ struct Token {
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
     return s;
+}
+
+// Words the format gives a meaning of its own. A key named like one is
+// written with a leading "#", which the parser takes off again.
+bool isReservedWord(std::string_view word) {
+    static const char* reserved[] = {"AND", "OR",  "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE", "NIL",
+                                     "NULL", "YES", "NO", "TRUE", "FALSE", "SELF"};
+    std::string u = upper(std::string(word));
+    return std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return u == r; });
+}
+
+bool isKeyCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#';
+}
+
+// A key path as a format can hold it: names of letters, digits, "_", "@" and
+// "#" between single dots.
+bool isKeyPath(std::string_view path) {
+    if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string_view::npos) return false;
+    return std::all_of(path.begin(), path.end(), [](char c) { return c == '.' || isKeyCharacter(c); });
+}
+
+// The key path of a word: each name loses one leading "#" (which lets a key
+// be named like a keyword). False for an empty name.
+bool unescapeKeyPath(std::string_view word, std::string& out) {
+    out.clear();
+    if (!isKeyPath(word)) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = word.find('.', start);
+        std::string_view name = word.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (name.front() == '#') name.remove_prefix(1);
+        if (name.empty()) return false;
+        if (start) out += '.';
+        out += name;
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
+
+// The word a key path is written as, so that it parses back to itself: a
+// name that is a keyword, starts with "#" or starts with a digit gets a "#".
+std::string escapeKeyPath(std::string_view path) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = path.find('.', start);
+        std::string_view name = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (start) out += '.';
+        if (!name.empty() && (name.front() == '#' || std::isdigit(static_cast<unsigned char>(name.front())) || isReservedWord(name)))
+            out += '#';
+        out += name;
+        if (dot == std::string_view::npos) return out;
+        start = dot + 1;
+    }
+}
+
+// A text as a quoted string of the format: quotes and backslashes escaped,
+// and the control characters the parser knows by name.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
+    return out + "\"";
 }
 
 class Parser {
@@ -310,8 +383,8 @@ private:
             if (!nextArgument(v, t.position)) return false;
             char spec = t.text[0];
             if (spec == 'K') {
-                if (!v.isString() || v.string().empty()) {
-                    setProblem("%K needs a key path text", t.position);
+                if (!v.isString() || !isKeyPath(v.string())) {
+                    setProblem("%K needs a key path text (names of letters, digits, _, @ and # between dots)", t.position);
                     return false;
                 }
                 out.kind = Expression::Kind::KeyPath;
@@ -378,14 +451,13 @@ private:
                     setProblem("unexpected keyword " + t.text, t.position);
                     return false;
                 }
-            std::string path = t.text;
-            if (u.rfind("SELF.", 0) == 0) path = path.substr(5);
-            if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string::npos) {
+            std::string_view path = t.text;
+            if (u.rfind("SELF.", 0) == 0) path.remove_prefix(5);
+            out.kind = Expression::Kind::KeyPath;
+            if (!unescapeKeyPath(path, out.keyPath)) {
                 setProblem("bad key path \"" + t.text + "\"", t.position);
                 return false;
             }
-            out.kind = Expression::Kind::KeyPath;
-            out.keyPath = std::move(path);
             return true;
         }
         case TokenKind::End: setProblem("unexpected end of the predicate", t.position); return false;
@@ -426,11 +498,14 @@ bool contains(const core::Value& collection, const core::Value& v) {
 
 std::string describe(const Expression& e) {
     switch (e.kind) {
-    case Expression::Kind::KeyPath: return e.keyPath;
+    case Expression::Kind::KeyPath: return escapeKeyPath(e.keyPath);
     case Expression::Kind::Self: return "SELF";
     case Expression::Kind::Constant:
-        if (e.constant.isNil()) return "nil";
-        if (e.constant.isString()) return "\"" + e.constant.string() + "\"";
+        if (e.constant.isNilOrNull()) return "nil";
+        if (e.constant.isString()) return quoted(e.constant.string());
+        // An infinity (a number too large for a double) has no digits of its
+        // own: a number that parses to it stands in.
+        if (e.constant.isDouble() && std::isinf(e.constant.doubleValue())) return e.constant.doubleValue() > 0 ? "1e999" : "-1e999";
         if (e.constant.isBool()) return e.constant.boolValue() ? "YES" : "NO";
         if (e.constant.isArray() || e.constant.isSet()) {
             std::string s = "{";
@@ -499,6 +574,38 @@ bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
     }
     if (a.isNilOrNull() || b.isNilOrNull()) return a.isNilOrNull() && b.isNilOrNull();
     return a.isEqual(b);
+}
+
+namespace {
+
+bool sameConstant(const core::Value& a, const core::Value& b) {
+    if (a.isNilOrNull() || b.isNilOrNull()) return a.isNilOrNull() && b.isNilOrNull();
+    if ((a.isArray() || a.isSet()) && (b.isArray() || b.isSet())) {
+        const auto& x = a.isArray() ? a.array() : a.set().values();
+        const auto& y = b.isArray() ? b.array() : b.set().values();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameConstant);
+    }
+    return predicateValuesEqual(a, b);
+}
+
+bool sameExpression(const Expression& a, const Expression& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case Expression::Kind::KeyPath: return a.keyPath == b.keyPath;
+    case Expression::Kind::Self: return true;
+    case Expression::Kind::Constant: return sameConstant(a.constant, b.constant);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Predicate::isEqual(const Predicate& other) const {
+    if (kind_ != other.kind_) return false;
+    if (kind_ == Kind::Comparison) return op_ == other.op_ && sameExpression(lhs_, other.lhs_) && sameExpression(rhs_, other.rhs_);
+    return subpredicates_.size() == other.subpredicates_.size() &&
+           std::equal(subpredicates_.begin(), subpredicates_.end(), other.subpredicates_.begin(),
+                      [](const PredicateRef& x, const PredicateRef& y) { return x->isEqual(*y); });
 }
 
 PredicateRef Predicate::withFormat(std::string_view format, const core::Array& arguments, core::ErrorPtr* error) {

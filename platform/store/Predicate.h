@@ -78,7 +78,17 @@ public:
     PredicateRef resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const;
 
     // The predicate in the format it was parsed from (arguments written in).
+    // Texts are quoted with their quotes and backslashes escaped, and key
+    // paths named like keywords are marked with "#", so that the format
+    // parses back to an equal predicate whenever every constant has a form
+    // in the format (texts, numbers, nil, YES / NO and lists of them). Dates,
+    // data and objects are written for reading only.
     std::string predicateFormat() const;
+
+    // The same tree with equal constants: numbers by value, lists member by
+    // member (a set like the list of its members), nil like the null marker,
+    // stored objects by object ID.
+    bool isEqual(const Predicate& other) const;
 
     Predicate() = default;
 

@@ -262,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFormat{"UnsupportedOperator", "title BEGINSWITH 'a'", {}},
                       BadFormat{"TooFewArguments", "title == %@", {}},
                       BadFormat{"KeyArgumentThatIsNoText", "%K == 3", {3}},
+                      BadFormat{"KeyArgumentThatIsNoKeyPath", "%K == 3", {"a b"}},
+                      BadFormat{"KeyArgumentWithAnEmptyName", "%K == 3", {"a..b"}},
+                      BadFormat{"EscapeOfNothing", "# == 3", {}},
                       BadFormat{"NumberArgumentThatIsText", "identifier == %d", {"3"}},
                       BadFormat{"InWithoutAList", "identifier IN 3", {}}, BadFormat{"DanglingAnd", "title == 3 AND", {}},
                       BadFormat{"KeywordAlone", "AND", {}}, BadFormat{"UnknownCharacter", "title == $x", {}},
@@ -300,6 +303,40 @@ TEST(Predicate, DeepNestingIsAParseError) {
         core::ErrorPtr error;
         EXPECT_TRUE(Predicate::withFormat(format, {}, &error)) << error->description().substr(0, 200);
     }
+}
+
+// What predicateFormat writes parses back to an equal predicate: texts with
+// quotes, backslashes and line breaks, keys named like keywords, numbers of
+// every size, lists.
+TEST(Predicate, FormatParsesBackToTheSamePredicate) {
+    struct RoundTrip {
+        const char* format;
+        core::Array arguments;
+    } cases[] = {
+        {"title == 'say \\'hi\\''", {}},
+        {"title == %@", {"a \"quoted\" \\ text\nover 'lines'\t"}},
+        {"title IN {\"a\\\"b\", 'c\\\\', {1, nil, YES}}", {}},
+        {"%K == 1 AND %K == 2 AND %K != nil", {"and", "self.x", "#x"}},
+        {"%K < 3 OR %K == NO", {"1a", "a.nil.SELF"}},
+        {"SELF.SELF.x == 1 AND SELF == %@", {core::Value()}},
+        {"a == 1e300 AND b == 0.1 AND c == -3 AND d == 1e999 AND e == -1e999 AND f == 99999999999999999999", {}},
+        {"NOT (a == 1 OR (b == 2 AND c >= 3)) AND d <= 2.5 AND d IN %@", {core::Set{1, "x"}}},
+        {"TRUEPREDICATE OR FALSEPREDICATE", {}},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.format);
+        core::ErrorPtr error;
+        auto predicate = Predicate::withFormat(c.format, c.arguments, &error);
+        ASSERT_TRUE(predicate) << error->localizedDescription();
+        std::string written = predicate->predicateFormat();
+        auto again = Predicate::withFormat(written, {}, &error);
+        ASSERT_TRUE(again) << written << ": " << error->localizedDescription();
+        EXPECT_TRUE(again->isEqual(*predicate)) << written << " came back as " << again->predicateFormat();
+        EXPECT_EQ(again->predicateFormat(), written);
+    }
+    EXPECT_EQ(Predicate::withFormat("title == %@", {"it's \"x\""})->predicateFormat(), "title == \"it's \\\"x\\\"\"");
+    EXPECT_FALSE(Predicate::withFormat("a == 1")->isEqual(*Predicate::withFormat("a == 2")));
+    EXPECT_FALSE(Predicate::withFormat("a == 1")->isEqual(*Predicate::withFormat("a != 1")));
 }
 
 TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
