@@ -451,18 +451,27 @@ private:
         std::string l, r;
         ValueKind lk, rk;
         if (!side(entity, *left, l, lk, error)) return false;
+        const EntityDescription* leftTree = objectTree_;
         bool constant = right->kind == EK::Constant;
         if (constant) {
             rk = kindOfValue(right->constant);
         } else if (!side(entity, *right, r, rk, error)) {
             return false;
         }
+        // Two key paths to objects of different tables hold row keys that
+        // mean different objects: only both being nil makes them equal.
+        bool sameTree = constant || lk != ValueKind::Object || leftTree == objectTree_;
+        objectTree_ = leftTree;
         bool nilConstant = constant && right->constant.isNilOrNull();
         if (op == Op::Equal || op == Op::NotEqual) {
             bool equal = op == Op::Equal;
             if (nilConstant) sql = l + (equal ? " IS NULL" : " IS NOT NULL");
-            else if (lk != rk) sql = equal ? "0" : "1";  // values of different kinds are never equal
-            else sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
+            else if (lk == rk && sameTree)
+                sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
+            // Values of different kinds are never equal, but two key paths
+            // that are both nil are.
+            else if (constant) sql = equal ? "0" : "1";
+            else sql = std::string(equal ? "" : "NOT ") + "(" + l + " IS NULL AND " + r + " IS NULL)";
             return true;
         }
         // Ordering holds only between two values of one orderable kind.
