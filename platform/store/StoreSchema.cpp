@@ -38,10 +38,15 @@ constexpr const char* SynchronousPragma = "PRAGMA synchronous=NORMAL";
 // The store keeps to-one keys and join rows consistent when rows go away
 // (ON DELETE SET NULL / CASCADE on every reference).
 constexpr const char* ForeignKeysPragma = "PRAGMA foreign_keys=ON";
-// Reads go through memory-mapped pages instead of a read call per page, and
-// a larger page cache keeps a whole cache store's hot pages: a screen's fetch
+// No memory-mapped reads: a file shortened under an open store (by another
+// process, a cleaner, the recovery from a full disk) would end the process
+// with SIGBUS on the next read of a page that is gone, where a read call
+// reports an error the fetch or save passes on. The store benchmark shows
+// no gain from mapping worth that: the page cache below keeps the hot pages
+// in memory either way.
+constexpr const char* MemoryMapPragma = "PRAGMA mmap_size=0";
+// A larger page cache keeps a whole cache store's hot pages: a screen's fetch
 // of a few thousand rows then never waits on the file.
-constexpr const char* MemoryMapPragma = "PRAGMA mmap_size=67108864";
 constexpr const char* CacheSizePragma = "PRAGMA cache_size=-8192";
 // A second connection to the same file (another coordinator) waits for the
 // writer instead of failing at once.

@@ -182,4 +182,38 @@ TEST_F(StoreFileTest, AProcessKilledInTheMiddleOfASaveLeavesTheLastCommittedStat
     save();
 }
 
+// Another process (a cleaner, the recovery from a full disk) shortens the
+// file under an open store. Reading the pages that are gone is an I/O error
+// of the fetch or the save, never a signal that ends the process.
+TEST_F(StoreFileTest, AFileShortenedUnderAnOpenStoreIsAnErrorNotASignal) {
+    open();
+    for (int i = 0; i < 3000; ++i)
+        insert("Track", {{"identifier", i}, {"title", std::string(200, static_cast<char>('a' + i % 26))}});
+    save();
+    // Closing the last connection moves everything into the main file.
+    context.reset();
+    coordinator.reset();
+    ASSERT_FALSE(std::filesystem::exists(storePath + "-wal"));
+    auto size = std::filesystem::file_size(storePath);
+    ASSERT_GT(size, 100u * 4096u);
+
+    open();
+    core::ErrorPtr error;
+    auto first = fetch("Track", "identifier == 0");  // the store has read the file once
+    ASSERT_EQ(first.size(), 1u);
+    std::filesystem::resize_file(storePath, 2 * 4096);
+
+    auto all = newRootContext()->executeFetchRequest(store::FetchRequest("Track"), &error);
+    EXPECT_FALSE(all);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), store::ErrorDomain) << error->description();
+
+    error = nullptr;
+    auto writer = newRootContext();
+    insert("Track", {{"identifier", -1}, {"title", "after"}}, writer);
+    EXPECT_FALSE(writer->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), store::ErrorDomain) << error->description();
+}
+
 }  // namespace
