@@ -699,7 +699,33 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
     }
 }
 
+namespace {
+
+// How deep AND, OR and NOT nest in a predicate a fetch accepts. The SQL
+// parser has a fixed stack, and each of these is one more parenthesised
+// level of the statement: SQLite stops between 24 and 44 levels, depending
+// on the shapes, so a fetch refuses deeper predicates with a clear error
+// instead of failing in SQL while the same predicate works in memory.
+constexpr std::size_t MaximumFetchDepth = 20;
+
+std::size_t compoundDepth(const Predicate& p) {
+    std::size_t deepest = 0;
+    for (const auto& sub : p.subpredicates()) deepest = std::max(deepest, compoundDepth(*sub));
+    return p.kind() == Predicate::Kind::Comparison ? 0 : deepest + (p.subpredicates().empty() ? 0 : 1);
+}
+
+}  // namespace
+
 PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const {
+    if (compoundDepth(*this) > MaximumFetchDepth) {
+        fail(error, makeError(InvalidPredicateError, "AND, OR and NOT nest deeper than " + std::to_string(MaximumFetchDepth) +
+                                                         " levels, too deep for a fetch: " + predicateFormat()));
+        return nullptr;
+    }
+    return resolvedPart(entity, error);
+}
+
+PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const {
     switch (kind_) {
     case Kind::True:
     case Kind::False: return truePredicate()->kind_ == kind_ ? truePredicate() : falsePredicate();
@@ -708,7 +734,7 @@ PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core:
     case Kind::Not: {
         std::vector<PredicateRef> parts;
         for (const auto& p : subpredicates_) {
-            PredicateRef r = p->resolvedForEntity(entity, error);
+            PredicateRef r = p->resolvedPart(entity, error);
             if (!r) return nullptr;
             parts.push_back(std::move(r));
         }

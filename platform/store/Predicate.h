@@ -74,7 +74,8 @@ public:
     // relationships on the way, an attribute or a to-one relationship at the
     // end), and constants compared with an attribute are converted to the
     // attribute's kind. Null with *error (UnknownKeyError or
-    // InvalidPredicateError) otherwise.
+    // InvalidPredicateError) otherwise, and for AND, OR and NOT nested more
+    // than 20 levels deep (the limit of what SQL takes).
     PredicateRef resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const;
 
     // The predicate in the format it was parsed from (arguments written in).
@@ -93,6 +94,8 @@ public:
     Predicate() = default;
 
 private:
+    PredicateRef resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const;
+
     Kind kind_ = Kind::True;
     Operator op_ = Operator::Equal;
     Expression lhs_;

@@ -388,6 +388,32 @@ TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {
     EXPECT_FALSE(context->executeFetchRequest(bySet, &error));
 }
 
+// The fuzzer's finds: predicates that parse but nest too deep for SQL are
+// refused by the fetch with the predicate error, in SQL and in memory alike.
+TEST_F(PredicateData, PredicatesTooDeepForSQLAreAFetchError) {
+    const char* tooDeep[] = {
+        "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!0=1",
+        "identifier == 1 OR (identifier == 2 AND (identifier == 3 OR (identifier == 4 AND (identifier == 5 OR (identifier "
+        "== 6 AND (identifier == 7 OR (identifier == 8 AND (identifier == 9 OR (identifier == 10 AND (identifier == 11 OR "
+        "(identifier == 12 AND (identifier == 13 OR (identifier == 14 AND (identifier == 15 OR (identifier == 16 AND "
+        "(identifier == 17 OR (identifier == 18 AND (identifier == 19 OR (identifier == 20 AND (identifier == 21 OR "
+        "identifier == 22))))))))))))))))))))",
+    };
+    for (const char* format : tooDeep) {
+        SCOPED_TRACE(format);
+        store::FetchRequest request("Track");
+        request.setPredicate(Predicate::withFormat(format));
+        core::ErrorPtr error;
+        EXPECT_FALSE(context->executeFetchRequest(request, &error));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description();
+    }
+    // Twenty levels still fetch.
+    std::string format = "identifier == 1";
+    for (int i = 0; i < 20; ++i) format = "NOT (" + format + ")";
+    EXPECT_EQ(fetch("Track", format).size(), 1u);
+}
+
 TEST_F(PredicateData, LongInListsMatchLikeShortOnes) {
     // Longer than SQLite's limit of parameters, with the data set's values spread inside.
     for (const char* key : {"identifier", "title"}) {
