@@ -16,6 +16,10 @@ namespace {
 constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
 constexpr const char* CommitSQL = "COMMIT";
 constexpr const char* RollbackSQL = "ROLLBACK";
+// Takes ?1 row keys of the table of the root entity ?2; answers the next
+// free key after them.
+constexpr const char* ReserveKeysSQL =
+    "UPDATE \"_primarykeys\" SET \"next\" = \"next\" + ? WHERE \"root\" = ? RETURNING \"next\"";
 
 // What one parameter of an entity's INSERT or UPDATE carries.
 struct Parameter {
@@ -52,7 +56,6 @@ struct PersistentStoreCoordinator::Table {
     std::string quoted;
     std::string selectList;  // t0."_pk", t0."_entity", t0."_version", then every data column
     std::map<std::string, int> columnIndex;
-    std::int64_t nextPrimaryKey = 1;
     std::string selectByKeySQL;
     std::string deleteSQL;
 };
@@ -116,11 +119,6 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
         for (const EntityDescription* member : s->entity->selfAndDescendants())
             codesText += (codesText.empty() ? "" : ", ") + std::to_string(codes[member->index()]);
         s->familyFilter = "t0.\"_entity\" IN (" + codesText + ")";
-    }
-    for (auto& t : tables_) {
-        std::int64_t max = 0;
-        if (!db_.queryInteger("SELECT max(\"_pk\") FROM " + t->quoted, max, &e)) return failed(e);
-        t->nextPrimaryKey = max + 1;
     }
     return true;
 }
@@ -620,10 +618,76 @@ bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const
     return true;
 }
 
-ManagedObjectID PersistentStoreCoordinator::newPermanentID(const EntityDescription& entity) {
+bool PersistentStoreCoordinator::reserveKeys(const Table& table, std::int64_t count, std::int64_t& first,
+                                             core::ErrorPtr* error) {
+    SQLiteStatement* s = db_.statement(ReserveKeysSQL, error);
+    if (!s) return false;
+    s->bindInteger(1, count);
+    s->bindText(2, table.root->name());
+    bool returned = s->step();
+    std::int64_t next = returned ? s->columnInteger(0) : 0;
+    if (returned) s->step();  // runs the statement to its end
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("cannot take row keys", StoreIOError));
+    if (!returned) return fail(error, makeError(StoreIOError, "the store keeps no row keys for " + table.root->name()));
+    first = next - count;
+    return true;
+}
+
+bool PersistentStoreCoordinator::assignKeys(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
+    std::map<const Table*, std::int64_t> counts;
+    for (const ManagedObjectID& id : ids)
+        if (id.isTemporaryID()) ++counts[storage_[id.entity().index()]->table];
+    std::map<const Table*, std::int64_t> next;
+    for (const auto& [table, count] : counts)
+        if (!reserveKeys(*table, count, next[table], error)) return false;
+    for (ManagedObjectID& id : ids)
+        if (id.isTemporaryID()) id = ManagedObjectID::permanent(id.entity(), next[storage_[id.entity().index()]->table]++);
+    return true;
+}
+
+bool PersistentStoreCoordinator::newPermanentIDs(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
-    Table& table = *storage_[entity.index()]->table;
-    return ManagedObjectID::permanent(entity, table.nextPrimaryKey++);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    core::ErrorPtr e;
+    if (!db_.execute(BeginImmediateSQL, &e)) return fail(error, e);
+    std::vector<ManagedObjectID> assigned = ids;
+    if (!assignKeys(assigned, &e) || !db_.execute(CommitSQL, &e)) {
+        db_.execute(RollbackSQL, nullptr);
+        return fail(error, e);
+    }
+    ids = std::move(assigned);
+    return true;
+}
+
+bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core::ErrorPtr* error) {
+    std::vector<ManagedObjectID> ids;
+    ids.reserve(changes.inserted.size());
+    for (const auto& row : changes.inserted) ids.push_back(row->id);
+    if (!assignKeys(ids, error)) return false;
+    std::unordered_map<ManagedObjectID, ManagedObjectID> permanent;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (changes.inserted[i]->id.isTemporaryID()) permanent.emplace(changes.inserted[i]->id, ids[i]);
+    if (permanent.empty()) return true;
+    // References to new objects of this save take their keys; a reference
+    // to a new object that is not saved is none.
+    auto translate = [&](ManagedObjectID& id) {
+        if (!id.isValid() || !id.isTemporaryID()) return;
+        auto found = permanent.find(id);
+        id = found == permanent.end() ? ManagedObjectID() : found->second;
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) changes.inserted[i]->id = ids[i];
+    for (auto* rows : {&changes.inserted, &changes.updated})
+        for (const auto& row : *rows)
+            for (ManagedObjectID& target : row->toOne) translate(target);
+    for (auto& join : changes.joins) {
+        translate(join.source);
+        for (ManagedObjectID& target : join.targets) translate(target);
+        std::erase_if(join.targets, [](const ManagedObjectID& id) { return !id.isValid(); });
+    }
+    std::erase_if(changes.joins, [](const StoreChanges::JoinRows& join) { return !join.source.isValid(); });
+    return true;
 }
 
 bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
@@ -678,6 +742,9 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
         db_.execute(RollbackSQL, nullptr);
         return fail(error, std::move(why));
     };
+    // New objects take their row keys inside this transaction, so that a
+    // writer on another connection to the file cannot take the same ones.
+    if (!assignPermanentIDs(changes, &e)) return rollback(e);
     std::vector<std::int64_t> versions;
     for (const auto& row : changes.updated) versions.push_back(row->version);
     auto restoreVersions = [&] {
