@@ -773,14 +773,23 @@ std::string Predicate::predicateFormat() const {
     switch (kind_) {
     case Kind::True: return "TRUEPREDICATE";
     case Kind::False: return "FALSEPREDICATE";
-    case Kind::Not: return "NOT (" + subpredicates_[0]->predicateFormat() + ")";
+    case Kind::Not: {
+        // Parentheses only around AND and OR: each pair is one more level
+        // of nesting, and the format must parse back within the limit the
+        // text it came from kept to.
+        const Predicate& inner = *subpredicates_[0];
+        bool group = inner.kind_ == Kind::And || inner.kind_ == Kind::Or;
+        return group ? "NOT (" + inner.predicateFormat() + ")" : "NOT " + inner.predicateFormat();
+    }
     case Kind::And:
     case Kind::Or: {
         std::string s;
         for (std::size_t i = 0; i < subpredicates_.size(); ++i) {
             if (i) s += kind_ == Kind::And ? " AND " : " OR ";
             const auto& p = subpredicates_[i];
-            bool group = p->kind_ == Kind::And || p->kind_ == Kind::Or;
+            // AND binds tighter than OR, so an AND inside an OR needs no
+            // parentheses (which would nest deeper than the text did).
+            bool group = p->kind_ == Kind::Or || (p->kind_ == Kind::And && kind_ == Kind::And);
             s += group ? "(" + p->predicateFormat() + ")" : p->predicateFormat();
         }
         return s;

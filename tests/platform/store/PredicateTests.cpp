@@ -333,6 +333,12 @@ TEST(Predicate, FormatParsesBackToTheSamePredicate) {
         {"a == 1e300 AND b == 0.1 AND c == -3 AND d == 1e999 AND e == -1e999 AND f == 99999999999999999999", {}},
         {"NOT (a == 1 OR (b == 2 AND c >= 3)) AND d <= 2.5 AND d IN %@", {core::Set{1, "x"}}},
         {"TRUEPREDICATE OR FALSEPREDICATE", {}},
+        // Found by fuzzing: 87 NOTs written as "NOT (" each nested twice as deep as the text.
+        {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!dateCrpri > r0 || "
+         "Articler > 0 || pateed > r0 ||reri> r0 ||r > 0",
+         {}},
+        {"NOT NOT (a == 1 OR NOT b == 2) AND NOT TRUEPREDICATE", {}},
+        {"a == 1 AND b == 2 OR (c == 3 OR d == 4) AND (e == 5 AND f == 6)", {}},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.format);
