@@ -3,8 +3,9 @@
 // A format that parses must
 //   - write a format (predicateFormat) that parses back to an equal predicate,
 //   - select the same objects of a small fixed store in SQL (a fetch) and in
-//     memory (the resolved predicate evaluated on every object), with the
-//     same count, or fail to resolve for the entity in both.
+//     memory (the predicate, resolved for the entity or not, evaluated on
+//     every object), with the same count, or fail to resolve for the entity
+//     in both.
 // Any difference aborts, so that the fuzzer keeps the input.
 
 #include <cstdint>
@@ -151,11 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!fetched) disagree(format, "resolves for " + name + " but does not fetch: " + describe(fetchError));
         store::FetchRequest all(name);
         auto everything = f.context->executeFetchRequest(all, nullptr);
-        std::vector<core::Ref<store::ManagedObject>> matching;
-        for (const auto& o : *everything)
+        std::vector<core::Ref<store::ManagedObject>> matching, direct;
+        for (const auto& o : *everything) {
             if (resolved->evaluateWithObject(core::Value(o))) matching.push_back(o);
-        auto inSQL = idsOf(*fetched), inMemory = idsOf(matching);
+            if (predicate->evaluateWithObject(core::Value(o))) direct.push_back(o);
+        }
+        auto inSQL = idsOf(*fetched), inMemory = idsOf(matching), unresolved = idsOf(direct);
         if (inSQL != inMemory) disagree(format, name + ": SQL " + list(inSQL) + ", memory " + list(inMemory));
+        if (inSQL != unresolved)
+            disagree(format, name + ": SQL " + list(inSQL) + ", memory without resolving " + list(unresolved));
         auto count = f.context->countForFetchRequest(request, nullptr);
         if (!count || *count != inSQL.size()) disagree(format, name + ": the count differs from the fetch");
     }

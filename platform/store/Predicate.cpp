@@ -564,6 +564,15 @@ bool resolveKeyPath(const EntityDescription& entity, const std::string& keyPath,
     }
 }
 
+// A constant (or each member of a list) as the attribute's kind.
+core::Value coerceConstant(const core::Value& constant, const AttributeDescription& attribute) {
+    if (!constant.isArray() && !constant.isSet()) return attribute.coerce(constant);
+    core::Array items;
+    const auto& source = constant.isArray() ? constant.array() : constant.set().values();
+    for (const core::Value& v : source) items.push_back(attribute.coerce(v));
+    return core::Value(std::move(items));
+}
+
 }  // namespace
 
 bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
@@ -681,6 +690,22 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
     }
     core::Value l = evaluateExpression(lhs_, object);
     core::Value r = evaluateExpression(rhs_, object);
+    // On a managed object a constant compared with an attribute reads as
+    // the attribute's kind, as it does in a fetch ("12" for an integer, 2
+    // for a text), so that a predicate answers alike in memory and in SQL
+    // whether or not it was resolved for the entity first.
+    if (object.isObject() && (lhs_.kind == Expression::Kind::Constant) != (rhs_.kind == Expression::Kind::Constant)) {
+        if (auto* managed = dynamic_cast<const ManagedObject*>(object.object().get())) {
+            bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
+            const Expression& key = keyOnLeft ? lhs_ : rhs_;
+            const AttributeDescription* attribute = nullptr;
+            if (key.kind == Expression::Kind::KeyPath && resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) &&
+                attribute) {
+                core::Value& constant = keyOnLeft ? r : l;
+                constant = coerceConstant(constant, *attribute);
+            }
+        }
+    }
     switch (op_) {
     case Operator::Equal: return predicateValuesEqual(l, r);
     case Operator::NotEqual: return !predicateValuesEqual(l, r);
@@ -755,14 +780,7 @@ PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::Erro
     }
     auto coerceInto = [](Expression& constant, const AttributeDescription* attribute) {
         if (!attribute || constant.kind != Expression::Kind::Constant) return;
-        if (constant.constant.isArray() || constant.constant.isSet()) {
-            core::Array items;
-            const auto& source = constant.constant.isArray() ? constant.constant.array() : constant.constant.set().values();
-            for (const core::Value& v : source) items.push_back(attribute->coerce(v));
-            constant.constant = core::Value(std::move(items));
-        } else {
-            constant.constant = attribute->coerce(constant.constant);
-        }
+        constant.constant = coerceConstant(constant.constant, *attribute);
     };
     coerceInto(copy->rhs_, lhsAttribute);
     coerceInto(copy->lhs_, rhsAttribute);

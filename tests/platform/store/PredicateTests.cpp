@@ -126,6 +126,11 @@ TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
     for (const auto& o : fetch(c.entity))
         if (resolved->evaluateWithObject(core::Value(o))) matching.push_back(o);
     EXPECT_EQ(identifiers(matching), c.expected) << "in memory: " << predicate->predicateFormat();
+    // Not resolved first, as an array controller filters fetched objects.
+    std::vector<core::Ref<store::ManagedObject>> direct;
+    for (const auto& o : fetch(c.entity))
+        if (predicate->evaluateWithObject(core::Value(o))) direct.push_back(o);
+    EXPECT_EQ(identifiers(direct), c.expected) << "in memory, unresolved: " << predicate->predicateFormat();
 
     auto count = context->countForFetchRequest(request, &error);
     ASSERT_TRUE(count);
