@@ -16,9 +16,10 @@
 //      A version-1 file gains the table, seeded from the largest key in use.
 //
 // Lightweight migration adds entities, attributes and relationships to a
-// version-1 or version-2 file. Anything else (an attribute that changed its kind, an
-// entity that moved to another tree) cannot be migrated: the caller removes
-// the file and starts anew, as the store is a cache of the web services.
+// version-1 or version-2 file. Anything else (an attribute that changed its
+// kind, an entity that moved to another tree) cannot be migrated: the caller
+// removes the file and starts anew, as the store is a cache of the web
+// services.
 
 #include "platform/store/StoreSchema.h"
 
