@@ -361,13 +361,21 @@ public:
         }
         case Kind::And:
         case Kind::Or: {
-            sql = "(";
-            for (std::size_t i = 0; i < p.subpredicates().size(); ++i) {
+            // Comparisons first, then the nested parts: only a long run of
+            // comparisons is grouped, so nesting stays as deep as written.
+            std::vector<std::string> comparisons, nested;
+            comparisons.reserve(p.subpredicates().size());
+            for (const auto& sub : p.subpredicates()) {
                 std::string inner;
-                if (!predicate(entity, *p.subpredicates()[i], inner, error)) return false;
-                sql += (i ? (p.kind() == Kind::And ? " AND " : " OR ") : "") + inner;
+                if (!predicate(entity, *sub, inner, error)) return false;
+                bool compound = sub->kind() == Kind::And || sub->kind() == Kind::Or || sub->kind() == Kind::Not;
+                (compound ? nested : comparisons).push_back(std::move(inner));
             }
-            sql += ")";
+            const char* separator = p.kind() == Kind::And ? " AND " : " OR ";
+            while (comparisons.size() > 1 && comparisons.size() + nested.size() > ChainLength)
+                comparisons = group(std::move(comparisons), separator);
+            for (std::string& n : nested) comparisons.push_back(std::move(n));
+            sql = chain(std::move(comparisons), separator);
             return true;
         }
         case Kind::Comparison: return comparison(entity, p, sql, error);
@@ -376,6 +384,31 @@ public:
     }
 
 private:
+    // SQLite reads "a OR b OR c ..." as a tree one level deeper per term and
+    // refuses trees deeper than 1000: a long chain is written in groups of
+    // this many terms (a group of groups for very long ones), a few levels
+    // deep whatever its length.
+    static constexpr std::size_t ChainLength = 64;
+
+    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to, const char* separator) {
+        std::string s = "(";
+        for (std::size_t i = from; i < to; ++i) s += (i > from ? separator : "") + parts[i];
+        return s + ")";
+    }
+
+    // Parts in groups of ChainLength, each group parenthesised.
+    static std::vector<std::string> group(std::vector<std::string> parts, const char* separator) {
+        std::vector<std::string> groups;
+        for (std::size_t i = 0; i < parts.size(); i += ChainLength)
+            groups.push_back(join(parts, i, std::min(parts.size(), i + ChainLength), separator));
+        return groups;
+    }
+
+    static std::string chain(std::vector<std::string> parts, const char* separator) {
+        while (parts.size() > ChainLength) parts = group(std::move(parts), separator);
+        return join(parts, 0, parts.size(), separator);
+    }
+
     std::vector<core::Value>& bindings_;
     std::map<std::string, std::string> aliases_;
     const EntityDescription* objectTree_ = nullptr;

@@ -728,9 +728,10 @@ namespace {
 
 // How deep AND, OR and NOT nest in a predicate a fetch accepts. The SQL
 // parser has a fixed stack, and each of these is one more parenthesised
-// level of the statement: SQLite stops between 24 and 44 levels, depending
-// on the shapes, so a fetch refuses deeper predicates with a clear error
-// instead of failing in SQL while the same predicate works in memory.
+// level of the statement (long chains of AND or OR take two or three more):
+// SQLite stops between 24 and 44 levels, depending on the shapes, so a
+// fetch refuses deeper predicates with a clear error instead of failing in
+// SQL while the same predicate works in memory.
 constexpr std::size_t MaximumFetchDepth = 20;
 
 std::size_t compoundDepth(const Predicate& p) {

@@ -419,10 +419,31 @@ TEST_F(PredicateData, PredicatesTooDeepForSQLAreAFetchError) {
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description();
     }
-    // Twenty levels still fetch.
+    // Twenty levels still fetch, even with long chains of AND and OR on
+    // each level (written in groups, which nest further in SQL).
     std::string format = "identifier == 1";
     for (int i = 0; i < 20; ++i) format = "NOT (" + format + ")";
     EXPECT_EQ(fetch("Track", format).size(), 1u);
+    format = "identifier IN {1, 2} AND title != nil";
+    for (int level = 0; level < 19; ++level) {
+        const char* join = level % 2 ? " AND " : " OR ";
+        std::string chain;
+        for (int i = 0; i < 70; ++i) chain += std::string(level % 2 ? "identifier != " : "identifier == ") + std::to_string(100 + i) + join;
+        format = chain + "(" + format + ")";
+    }
+    EXPECT_EQ(identifiers(fetch("Track", format)), (std::set<std::int64_t>{1, 2}));
+}
+
+// A long flat chain of OR (or AND) is one level of nesting, however many
+// terms it has: it fetches like a short one.
+TEST_F(PredicateData, LongChainsOfOrAndAndFetch) {
+    std::string any = "identifier == 3", all = "identifier != 3";
+    for (int i = 0; i < 3000; ++i) {
+        any += " OR identifier == " + std::to_string(1000 + i);
+        all += " AND identifier != " + std::to_string(1000 + i);
+    }
+    EXPECT_EQ(identifiers(fetch("Track", any)), (std::set<std::int64_t>{3}));
+    EXPECT_EQ(identifiers(fetch("Track", all)), (std::set<std::int64_t>{1, 2, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(PredicateData, LongInListsMatchLikeShortOnes) {
