@@ -345,7 +345,7 @@ public:
     // another tree, matches no row.
     std::string parameter(const core::Value& v) {
         bindings_.push_back(v.isObject() ? plainValue(v) : v);
-        return "?";
+        return numbered();
     }
 
     bool predicate(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
@@ -384,6 +384,10 @@ public:
     }
 
 private:
+    // The parameter just bound, by its number: the parts of a condition may
+    // be written in another order than they were bound (see chain below).
+    std::string numbered() const { return "?" + std::to_string(bindings_.size()); }
+
     // SQLite reads "a OR b OR c ..." as a tree one level deeper per term and
     // refuses trees deeper than 1000: a long chain is written in groups of
     // this many terms (a group of groups for very long ones), a few levels
@@ -459,7 +463,7 @@ private:
                 values.reserve(kept.size());
                 for (const core::Value& item : kept) values.push_back(plainValue(item));
                 bindings_.push_back(core::Value(core::JSON::write(core::Value(std::move(values)))));
-                list = "SELECT value FROM json_each(?)";
+                list = "SELECT value FROM json_each(" + numbered() + ")";
             } else {
                 for (const core::Value& item : kept) list += (list.empty() ? "" : ", ") + parameter(item);
             }

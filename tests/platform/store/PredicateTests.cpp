@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RelationshipsToDifferentTables", "Article", "dossier.user == dossier", {}, {5}},
         Case{"NumberOrderedAgainstATextKeyPath", "Track", "2 <= radio.title", {}, {1, 2, 3, 4, 7, 8}},
         Case{"NumberOrderedAgainstAText", "Track", "2 <= title", {}, {1, 2, 3, 5, 6, 7}},
+        // Found by fuzzing: nested parts are written after the comparisons beside them.
+        Case{"NestedPartBeforeAComparison", "Track", " (price >2 ||!price= 5) AND rating >= 5", {}, {5}},
         Case{"RelationshipIsObject", "Track", "radio == %@", {"@radioOne"}, {1, 2, 7}},
         Case{"RelationshipIsNil", "Track", "radio == nil", {}, {5, 6}},
         Case{"RelationshipIsNotObject", "Track", "radio != %@", {"@radioOne"}, {3, 4, 5, 6, 8}},
