@@ -246,9 +246,16 @@ bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::
                                                         core::ErrorPtr* error) {
     PersistentStoreCoordinator* coordinator = storeCoordinator();
     if (!coordinator || !coordinator->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
+    std::vector<ManagedObject*> waiting;
+    std::vector<ManagedObjectID> ids;
     for (const auto& object : objects)
-        if (object && object->context_ == this && object->id_.isTemporaryID())
-            assignPermanentID(*object, coordinator->newPermanentID(object->entity()), false);
+        if (object && object->context_ == this && object->id_.isTemporaryID()) {
+            waiting.push_back(object.get());
+            ids.push_back(object->id_);
+        }
+    if (ids.empty()) return true;
+    if (!coordinator->newPermanentIDs(ids, error)) return false;
+    for (std::size_t i = 0; i < waiting.size(); ++i) assignPermanentID(*waiting[i], ids[i], false);
     return true;
 }
 
@@ -583,8 +590,6 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     auto inserted = insertedObjects();
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
-    for (const auto& o : inserted)
-        if (o->id_.isTemporaryID()) assignPermanentID(*o, coordinator_->newPermanentID(*o->entity_), true);
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
     auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
@@ -594,7 +599,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
         row->attributes = o->values_;
         row->toOne.resize(o->relations_.size());
         for (std::size_t i = 0; i < o->relations_.size(); ++i)
-            if (const auto& target = o->relations_[i].object; target && !target->id_.isTemporaryID() && !target->deleted_)
+            if (const auto& target = o->relations_[i].object; target && !target->deleted_)
                 row->toOne[i] = target->id_;
         (isNew ? changes.inserted : changes.updated).push_back(row);
         std::size_t attributes = o->entity_->attributes().size();
@@ -604,7 +609,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
             if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty())) continue;
             StoreChanges::JoinRows join{o->id_, r, {}};
             for (const auto& m : rel.members)
-                if (!m->id_.isTemporaryID() && !m->deleted_) join.targets.push_back(m->id_);
+                if (!m->deleted_) join.targets.push_back(m->id_);
             changes.joins.push_back(std::move(join));
         }
     };
@@ -612,8 +617,13 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     for (const auto& o : updated) collect(o, false);
     for (const auto& o : deleted)
         if (!o->id_.isTemporaryID()) changes.deleted.push_back(o->id_);
+    // The coordinator gives new objects their row keys inside the save's
+    // transaction; they keep their temporary IDs when it fails.
     if (!coordinator_->save(changes, error)) return false;
-    for (std::size_t i = 0; i < inserted.size(); ++i) inserted[i]->version_ = changes.inserted[i]->version;
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i]->id, true);
+        inserted[i]->version_ = changes.inserted[i]->version;
+    }
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
     finishSave(true);
     postDidSave(inserted, updated, deleted);

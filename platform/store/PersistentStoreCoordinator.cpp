@@ -16,6 +16,10 @@ namespace {
 constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
 constexpr const char* CommitSQL = "COMMIT";
 constexpr const char* RollbackSQL = "ROLLBACK";
+// Takes ?1 row keys of the table of the root entity ?2; answers the next
+// free key after them.
+constexpr const char* ReserveKeysSQL =
+    "UPDATE \"_primarykeys\" SET \"next\" = \"next\" + ? WHERE \"root\" = ? RETURNING \"next\"";
 
 // What one parameter of an entity's INSERT or UPDATE carries.
 struct Parameter {
@@ -52,7 +56,6 @@ struct PersistentStoreCoordinator::Table {
     std::string quoted;
     std::string selectList;  // t0."_pk", t0."_entity", t0."_version", then every data column
     std::map<std::string, int> columnIndex;
-    std::int64_t nextPrimaryKey = 1;
     std::string selectByKeySQL;
     std::string deleteSQL;
 };
@@ -116,11 +119,6 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
         for (const EntityDescription* member : s->entity->selfAndDescendants())
             codesText += (codesText.empty() ? "" : ", ") + std::to_string(codes[member->index()]);
         s->familyFilter = "t0.\"_entity\" IN (" + codesText + ")";
-    }
-    for (auto& t : tables_) {
-        std::int64_t max = 0;
-        if (!db_.queryInteger("SELECT max(\"_pk\") FROM " + t->quoted, max, &e)) return failed(e);
-        t->nextPrimaryKey = max + 1;
     }
     return true;
 }
@@ -347,7 +345,7 @@ public:
     // another tree, matches no row.
     std::string parameter(const core::Value& v) {
         bindings_.push_back(v.isObject() ? plainValue(v) : v);
-        return "?";
+        return numbered();
     }
 
     bool predicate(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
@@ -363,13 +361,21 @@ public:
         }
         case Kind::And:
         case Kind::Or: {
-            sql = "(";
-            for (std::size_t i = 0; i < p.subpredicates().size(); ++i) {
+            // Comparisons first, then the nested parts: only a long run of
+            // comparisons is grouped, so nesting stays as deep as written.
+            std::vector<std::string> comparisons, nested;
+            comparisons.reserve(p.subpredicates().size());
+            for (const auto& sub : p.subpredicates()) {
                 std::string inner;
-                if (!predicate(entity, *p.subpredicates()[i], inner, error)) return false;
-                sql += (i ? (p.kind() == Kind::And ? " AND " : " OR ") : "") + inner;
+                if (!predicate(entity, *sub, inner, error)) return false;
+                bool compound = sub->kind() == Kind::And || sub->kind() == Kind::Or || sub->kind() == Kind::Not;
+                (compound ? nested : comparisons).push_back(std::move(inner));
             }
-            sql += ")";
+            const char* separator = p.kind() == Kind::And ? " AND " : " OR ";
+            while (comparisons.size() > 1 && comparisons.size() + nested.size() > ChainLength)
+                comparisons = group(std::move(comparisons), separator);
+            for (std::string& n : nested) comparisons.push_back(std::move(n));
+            sql = chain(std::move(comparisons), separator);
             return true;
         }
         case Kind::Comparison: return comparison(entity, p, sql, error);
@@ -378,6 +384,35 @@ public:
     }
 
 private:
+    // The parameter just bound, by its number: the parts of a condition may
+    // be written in another order than they were bound (see chain below).
+    std::string numbered() const { return "?" + std::to_string(bindings_.size()); }
+
+    // SQLite reads "a OR b OR c ..." as a tree one level deeper per term and
+    // refuses trees deeper than 1000: a long chain is written in groups of
+    // this many terms (a group of groups for very long ones), a few levels
+    // deep whatever its length.
+    static constexpr std::size_t ChainLength = 64;
+
+    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to, const char* separator) {
+        std::string s = "(";
+        for (std::size_t i = from; i < to; ++i) s += (i > from ? separator : "") + parts[i];
+        return s + ")";
+    }
+
+    // Parts in groups of ChainLength, each group parenthesised.
+    static std::vector<std::string> group(std::vector<std::string> parts, const char* separator) {
+        std::vector<std::string> groups;
+        for (std::size_t i = 0; i < parts.size(); i += ChainLength)
+            groups.push_back(join(parts, i, std::min(parts.size(), i + ChainLength), separator));
+        return groups;
+    }
+
+    static std::string chain(std::vector<std::string> parts, const char* separator) {
+        while (parts.size() > ChainLength) parts = group(std::move(parts), separator);
+        return join(parts, 0, parts.size(), separator);
+    }
+
     std::vector<core::Value>& bindings_;
     std::map<std::string, std::string> aliases_;
     const EntityDescription* objectTree_ = nullptr;
@@ -428,7 +463,7 @@ private:
                 values.reserve(kept.size());
                 for (const core::Value& item : kept) values.push_back(plainValue(item));
                 bindings_.push_back(core::Value(core::JSON::write(core::Value(std::move(values)))));
-                list = "SELECT value FROM json_each(?)";
+                list = "SELECT value FROM json_each(" + numbered() + ")";
             } else {
                 for (const core::Value& item : kept) list += (list.empty() ? "" : ", ") + parameter(item);
             }
@@ -451,18 +486,27 @@ private:
         std::string l, r;
         ValueKind lk, rk;
         if (!side(entity, *left, l, lk, error)) return false;
+        const EntityDescription* leftTree = objectTree_;
         bool constant = right->kind == EK::Constant;
         if (constant) {
             rk = kindOfValue(right->constant);
         } else if (!side(entity, *right, r, rk, error)) {
             return false;
         }
+        // Two key paths to objects of different tables hold row keys that
+        // mean different objects: only both being nil makes them equal.
+        bool sameTree = constant || lk != ValueKind::Object || leftTree == objectTree_;
+        objectTree_ = leftTree;
         bool nilConstant = constant && right->constant.isNilOrNull();
         if (op == Op::Equal || op == Op::NotEqual) {
             bool equal = op == Op::Equal;
             if (nilConstant) sql = l + (equal ? " IS NULL" : " IS NOT NULL");
-            else if (lk != rk) sql = equal ? "0" : "1";  // values of different kinds are never equal
-            else sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
+            else if (lk == rk && sameTree)
+                sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
+            // Values of different kinds are never equal, but two key paths
+            // that are both nil are.
+            else if (constant) sql = equal ? "0" : "1";
+            else sql = std::string(equal ? "" : "NOT ") + "(" + l + " IS NULL AND " + r + " IS NULL)";
             return true;
         }
         // Ordering holds only between two values of one orderable kind.
@@ -611,10 +655,76 @@ bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const
     return true;
 }
 
-ManagedObjectID PersistentStoreCoordinator::newPermanentID(const EntityDescription& entity) {
+bool PersistentStoreCoordinator::reserveKeys(const Table& table, std::int64_t count, std::int64_t& first,
+                                             core::ErrorPtr* error) {
+    SQLiteStatement* s = db_.statement(ReserveKeysSQL, error);
+    if (!s) return false;
+    s->bindInteger(1, count);
+    s->bindText(2, table.root->name());
+    bool returned = s->step();
+    std::int64_t next = returned ? s->columnInteger(0) : 0;
+    if (returned) s->step();  // runs the statement to its end
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("cannot take row keys", StoreIOError));
+    if (!returned) return fail(error, makeError(StoreIOError, "the store keeps no row keys for " + table.root->name()));
+    first = next - count;
+    return true;
+}
+
+bool PersistentStoreCoordinator::assignKeys(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
+    std::map<const Table*, std::int64_t> counts;
+    for (const ManagedObjectID& id : ids)
+        if (id.isTemporaryID()) ++counts[storage_[id.entity().index()]->table];
+    std::map<const Table*, std::int64_t> next;
+    for (const auto& [table, count] : counts)
+        if (!reserveKeys(*table, count, next[table], error)) return false;
+    for (ManagedObjectID& id : ids)
+        if (id.isTemporaryID()) id = ManagedObjectID::permanent(id.entity(), next[storage_[id.entity().index()]->table]++);
+    return true;
+}
+
+bool PersistentStoreCoordinator::newPermanentIDs(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
-    Table& table = *storage_[entity.index()]->table;
-    return ManagedObjectID::permanent(entity, table.nextPrimaryKey++);
+    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    core::ErrorPtr e;
+    if (!db_.execute(BeginImmediateSQL, &e)) return fail(error, e);
+    std::vector<ManagedObjectID> assigned = ids;
+    if (!assignKeys(assigned, &e) || !db_.execute(CommitSQL, &e)) {
+        db_.execute(RollbackSQL, nullptr);
+        return fail(error, e);
+    }
+    ids = std::move(assigned);
+    return true;
+}
+
+bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core::ErrorPtr* error) {
+    std::vector<ManagedObjectID> ids;
+    ids.reserve(changes.inserted.size());
+    for (const auto& row : changes.inserted) ids.push_back(row->id);
+    if (!assignKeys(ids, error)) return false;
+    std::unordered_map<ManagedObjectID, ManagedObjectID> permanent;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (changes.inserted[i]->id.isTemporaryID()) permanent.emplace(changes.inserted[i]->id, ids[i]);
+    if (permanent.empty()) return true;
+    // References to new objects of this save take their keys; a reference
+    // to a new object that is not saved is none.
+    auto translate = [&](ManagedObjectID& id) {
+        if (!id.isValid() || !id.isTemporaryID()) return;
+        auto found = permanent.find(id);
+        id = found == permanent.end() ? ManagedObjectID() : found->second;
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i) changes.inserted[i]->id = ids[i];
+    for (auto* rows : {&changes.inserted, &changes.updated})
+        for (const auto& row : *rows)
+            for (ManagedObjectID& target : row->toOne) translate(target);
+    for (auto& join : changes.joins) {
+        translate(join.source);
+        for (ManagedObjectID& target : join.targets) translate(target);
+        std::erase_if(join.targets, [](const ManagedObjectID& id) { return !id.isValid(); });
+    }
+    std::erase_if(changes.joins, [](const StoreChanges::JoinRows& join) { return !join.source.isValid(); });
+    return true;
 }
 
 bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
@@ -669,6 +779,9 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
         db_.execute(RollbackSQL, nullptr);
         return fail(error, std::move(why));
     };
+    // New objects take their row keys inside this transaction, so that a
+    // writer on another connection to the file cannot take the same ones.
+    if (!assignPermanentIDs(changes, &e)) return rollback(e);
     std::vector<std::int64_t> versions;
     for (const auto& row : changes.updated) versions.push_back(row->version);
     auto restoreVersions = [&] {

@@ -83,9 +83,15 @@ public:
     bool count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result, core::ErrorPtr* error);
     bool relatedIDs(const ManagedObjectID& source, const RelationshipDescription& relationship,
                     std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
-    ManagedObjectID newPermanentID(const EntityDescription& entity);
-    // Writes the changes in one transaction. On success the versions of the
-    // snapshots are the new stored ones.
+    // Replaces the temporary IDs among `ids` with permanent ones, their row
+    // keys taken from the file in a write transaction of their own, so that
+    // no other connection to the file can take them.
+    bool newPermanentIDs(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error);
+    // Writes the changes in one transaction. Inserted rows with temporary
+    // IDs get their row keys inside it, and references to them (to-one
+    // slots, join rows) follow. On success the inserted rows hold their
+    // permanent IDs and the versions of the snapshots are the new stored
+    // ones.
     bool save(StoreChanges& changes, core::ErrorPtr* error);
 
     // The query plan SQLite chooses for a fetch, for checking that hot
@@ -106,6 +112,11 @@ private:
                     std::vector<core::Value>& bindings, core::ErrorPtr* error);
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
     bool writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
+    // Inside a write transaction: takes `count` keys of `table`, the first
+    // in `first`.
+    bool reserveKeys(const Table& table, std::int64_t count, std::int64_t& first, core::ErrorPtr* error);
+    bool assignKeys(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error);
+    bool assignPermanentIDs(StoreChanges& changes, core::ErrorPtr* error);
     void prepareStorage();
 
     std::shared_ptr<const ManagedObjectModel> model_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Assert.h"
@@ -31,6 +32,78 @@ std::string upper(std::string s) {
     return s;
 }
 
+// Words the format gives a meaning of its own. A key named like one is
+// written with a leading "#", which the parser takes off again.
+bool isReservedWord(std::string_view word) {
+    static const char* reserved[] = {"AND", "OR",  "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE", "NIL",
+                                     "NULL", "YES", "NO", "TRUE", "FALSE", "SELF"};
+    std::string u = upper(std::string(word));
+    return std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return u == r; });
+}
+
+bool isKeyCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#';
+}
+
+// A key path as a format can hold it: names of letters, digits, "_", "@" and
+// "#" between single dots.
+bool isKeyPath(std::string_view path) {
+    if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string_view::npos) return false;
+    return std::all_of(path.begin(), path.end(), [](char c) { return c == '.' || isKeyCharacter(c); });
+}
+
+// The key path of a word: each name loses one leading "#" (which lets a key
+// be named like a keyword). False for an empty name.
+bool unescapeKeyPath(std::string_view word, std::string& out) {
+    out.clear();
+    if (!isKeyPath(word)) return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = word.find('.', start);
+        std::string_view name = word.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (name.front() == '#') name.remove_prefix(1);
+        if (name.empty()) return false;
+        if (start) out += '.';
+        out += name;
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
+
+// The word a key path is written as, so that it parses back to itself: a
+// name that is a keyword, starts with "#" or starts with a digit gets a "#".
+std::string escapeKeyPath(std::string_view path) {
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = path.find('.', start);
+        std::string_view name = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (start) out += '.';
+        if (!name.empty() && (name.front() == '#' || std::isdigit(static_cast<unsigned char>(name.front())) || isReservedWord(name)))
+            out += '#';
+        out += name;
+        if (dot == std::string_view::npos) return out;
+        start = dot + 1;
+    }
+}
+
+// A text as a quoted string of the format: quotes and backslashes escaped,
+// and the control characters the parser knows by name.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
+    return out + "\"";
+}
+
 class Parser {
 public:
     Parser(std::string_view text, const core::Array& arguments) : text_(text), arguments_(arguments) {}
@@ -50,6 +123,30 @@ private:
     std::vector<Token> tokens_;
     std::size_t at_ = 0;
     std::string problem_;
+    std::size_t depth_ = 0;
+
+    // Parentheses, NOT and lists nest by recursion: past this depth the text
+    // is refused, so that no input can exhaust the stack. Written formats
+    // nest a handful of levels.
+    static constexpr std::size_t MaximumDepth = 100;
+
+    // Counts one level of nesting for as long as it lives.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& parser) : parser_(parser) { ++parser_.depth_; }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        // False (with the problem set) when this level is one too many.
+        bool allowed(std::size_t position) {
+            if (parser_.depth_ <= MaximumDepth) return true;
+            parser_.setProblem("nested deeper than " + std::to_string(MaximumDepth) + " levels", position);
+            return false;
+        }
+
+    private:
+        Parser& parser_;
+    };
 
     PredicateRef failure(core::ErrorPtr* error) {
         fail(error, makeError(InvalidPredicateError, "cannot parse the predicate \"" + std::string(text_) + "\": " + problem_));
@@ -204,7 +301,8 @@ private:
 
     PredicateRef parseNot() {
         if (isWord(peek(), "NOT") || (peek().kind == TokenKind::Operator && peek().text == "!")) {
-            take();
+            Nesting nesting(*this);
+            if (!nesting.allowed(take().position)) return nullptr;
             PredicateRef inner = parseNot();
             return inner ? Predicate::notPredicate(inner) : nullptr;
         }
@@ -214,7 +312,8 @@ private:
     PredicateRef parsePrimary() {
         const Token& t = peek();
         if (t.kind == TokenKind::LeftParen) {
-            take();
+            Nesting nesting(*this);
+            if (!nesting.allowed(take().position)) return nullptr;
             PredicateRef inner = parseOr();
             if (!problem_.empty()) return nullptr;
             if (peek().kind != TokenKind::RightParen) {
@@ -284,8 +383,8 @@ private:
             if (!nextArgument(v, t.position)) return false;
             char spec = t.text[0];
             if (spec == 'K') {
-                if (!v.isString() || v.string().empty()) {
-                    setProblem("%K needs a key path text", t.position);
+                if (!v.isString() || !isKeyPath(v.string())) {
+                    setProblem("%K needs a key path text (names of letters, digits, _, @ and # between dots)", t.position);
                     return false;
                 }
                 out.kind = Expression::Kind::KeyPath;
@@ -303,6 +402,8 @@ private:
             return true;
         }
         case TokenKind::LeftBrace: {
+            Nesting nesting(*this);
+            if (!nesting.allowed(t.position)) return false;
             core::Array items;
             if (peek().kind != TokenKind::RightBrace) {
                 while (true) {
@@ -350,14 +451,13 @@ private:
                     setProblem("unexpected keyword " + t.text, t.position);
                     return false;
                 }
-            std::string path = t.text;
-            if (u.rfind("SELF.", 0) == 0) path = path.substr(5);
-            if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string::npos) {
+            std::string_view path = t.text;
+            if (u.rfind("SELF.", 0) == 0) path.remove_prefix(5);
+            out.kind = Expression::Kind::KeyPath;
+            if (!unescapeKeyPath(path, out.keyPath)) {
                 setProblem("bad key path \"" + t.text + "\"", t.position);
                 return false;
             }
-            out.kind = Expression::Kind::KeyPath;
-            out.keyPath = std::move(path);
             return true;
         }
         case TokenKind::End: setProblem("unexpected end of the predicate", t.position); return false;
@@ -398,11 +498,14 @@ bool contains(const core::Value& collection, const core::Value& v) {
 
 std::string describe(const Expression& e) {
     switch (e.kind) {
-    case Expression::Kind::KeyPath: return e.keyPath;
+    case Expression::Kind::KeyPath: return escapeKeyPath(e.keyPath);
     case Expression::Kind::Self: return "SELF";
     case Expression::Kind::Constant:
-        if (e.constant.isNil()) return "nil";
-        if (e.constant.isString()) return "\"" + e.constant.string() + "\"";
+        if (e.constant.isNilOrNull()) return "nil";
+        if (e.constant.isString()) return quoted(e.constant.string());
+        // An infinity (a number too large for a double) has no digits of its
+        // own: a number that parses to it stands in.
+        if (e.constant.isDouble() && std::isinf(e.constant.doubleValue())) return e.constant.doubleValue() > 0 ? "1e999" : "-1e999";
         if (e.constant.isBool()) return e.constant.boolValue() ? "YES" : "NO";
         if (e.constant.isArray() || e.constant.isSet()) {
             std::string s = "{";
@@ -461,6 +564,15 @@ bool resolveKeyPath(const EntityDescription& entity, const std::string& keyPath,
     }
 }
 
+// A constant (or each member of a list) as the attribute's kind.
+core::Value coerceConstant(const core::Value& constant, const AttributeDescription& attribute) {
+    if (!constant.isArray() && !constant.isSet()) return attribute.coerce(constant);
+    core::Array items;
+    const auto& source = constant.isArray() ? constant.array() : constant.set().values();
+    for (const core::Value& v : source) items.push_back(attribute.coerce(v));
+    return core::Value(std::move(items));
+}
+
 }  // namespace
 
 bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
@@ -471,6 +583,38 @@ bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
     }
     if (a.isNilOrNull() || b.isNilOrNull()) return a.isNilOrNull() && b.isNilOrNull();
     return a.isEqual(b);
+}
+
+namespace {
+
+bool sameConstant(const core::Value& a, const core::Value& b) {
+    if (a.isNilOrNull() || b.isNilOrNull()) return a.isNilOrNull() && b.isNilOrNull();
+    if ((a.isArray() || a.isSet()) && (b.isArray() || b.isSet())) {
+        const auto& x = a.isArray() ? a.array() : a.set().values();
+        const auto& y = b.isArray() ? b.array() : b.set().values();
+        return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), sameConstant);
+    }
+    return predicateValuesEqual(a, b);
+}
+
+bool sameExpression(const Expression& a, const Expression& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case Expression::Kind::KeyPath: return a.keyPath == b.keyPath;
+    case Expression::Kind::Self: return true;
+    case Expression::Kind::Constant: return sameConstant(a.constant, b.constant);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Predicate::isEqual(const Predicate& other) const {
+    if (kind_ != other.kind_) return false;
+    if (kind_ == Kind::Comparison) return op_ == other.op_ && sameExpression(lhs_, other.lhs_) && sameExpression(rhs_, other.rhs_);
+    return subpredicates_.size() == other.subpredicates_.size() &&
+           std::equal(subpredicates_.begin(), subpredicates_.end(), other.subpredicates_.begin(),
+                      [](const PredicateRef& x, const PredicateRef& y) { return x->isEqual(*y); });
 }
 
 PredicateRef Predicate::withFormat(std::string_view format, const core::Array& arguments, core::ErrorPtr* error) {
@@ -546,6 +690,22 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
     }
     core::Value l = evaluateExpression(lhs_, object);
     core::Value r = evaluateExpression(rhs_, object);
+    // On a managed object a constant compared with an attribute reads as
+    // the attribute's kind, as it does in a fetch ("12" for an integer, 2
+    // for a text), so that a predicate answers alike in memory and in SQL
+    // whether or not it was resolved for the entity first.
+    if (object.isObject() && (lhs_.kind == Expression::Kind::Constant) != (rhs_.kind == Expression::Kind::Constant)) {
+        if (auto* managed = dynamic_cast<const ManagedObject*>(object.object().get())) {
+            bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
+            const Expression& key = keyOnLeft ? lhs_ : rhs_;
+            const AttributeDescription* attribute = nullptr;
+            if (key.kind == Expression::Kind::KeyPath && resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) &&
+                attribute) {
+                core::Value& constant = keyOnLeft ? r : l;
+                constant = coerceConstant(constant, *attribute);
+            }
+        }
+    }
     switch (op_) {
     case Operator::Equal: return predicateValuesEqual(l, r);
     case Operator::NotEqual: return !predicateValuesEqual(l, r);
@@ -564,7 +724,34 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
     }
 }
 
+namespace {
+
+// How deep AND, OR and NOT nest in a predicate a fetch accepts. The SQL
+// parser has a fixed stack, and each of these is one more parenthesised
+// level of the statement (long chains of AND or OR take two or three more):
+// SQLite stops between 24 and 44 levels, depending on the shapes, so a
+// fetch refuses deeper predicates with a clear error instead of failing in
+// SQL while the same predicate works in memory.
+constexpr std::size_t MaximumFetchDepth = 20;
+
+std::size_t compoundDepth(const Predicate& p) {
+    std::size_t deepest = 0;
+    for (const auto& sub : p.subpredicates()) deepest = std::max(deepest, compoundDepth(*sub));
+    return p.kind() == Predicate::Kind::Comparison ? 0 : deepest + (p.subpredicates().empty() ? 0 : 1);
+}
+
+}  // namespace
+
 PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const {
+    if (compoundDepth(*this) > MaximumFetchDepth) {
+        fail(error, makeError(InvalidPredicateError, "AND, OR and NOT nest deeper than " + std::to_string(MaximumFetchDepth) +
+                                                         " levels, too deep for a fetch: " + predicateFormat()));
+        return nullptr;
+    }
+    return resolvedPart(entity, error);
+}
+
+PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const {
     switch (kind_) {
     case Kind::True:
     case Kind::False: return truePredicate()->kind_ == kind_ ? truePredicate() : falsePredicate();
@@ -573,7 +760,7 @@ PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core:
     case Kind::Not: {
         std::vector<PredicateRef> parts;
         for (const auto& p : subpredicates_) {
-            PredicateRef r = p->resolvedForEntity(entity, error);
+            PredicateRef r = p->resolvedPart(entity, error);
             if (!r) return nullptr;
             parts.push_back(std::move(r));
         }
@@ -594,14 +781,7 @@ PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core:
     }
     auto coerceInto = [](Expression& constant, const AttributeDescription* attribute) {
         if (!attribute || constant.kind != Expression::Kind::Constant) return;
-        if (constant.constant.isArray() || constant.constant.isSet()) {
-            core::Array items;
-            const auto& source = constant.constant.isArray() ? constant.constant.array() : constant.constant.set().values();
-            for (const core::Value& v : source) items.push_back(attribute->coerce(v));
-            constant.constant = core::Value(std::move(items));
-        } else {
-            constant.constant = attribute->coerce(constant.constant);
-        }
+        constant.constant = coerceConstant(constant.constant, *attribute);
     };
     coerceInto(copy->rhs_, lhsAttribute);
     coerceInto(copy->lhs_, rhsAttribute);
@@ -612,14 +792,23 @@ std::string Predicate::predicateFormat() const {
     switch (kind_) {
     case Kind::True: return "TRUEPREDICATE";
     case Kind::False: return "FALSEPREDICATE";
-    case Kind::Not: return "NOT (" + subpredicates_[0]->predicateFormat() + ")";
+    case Kind::Not: {
+        // Parentheses only around AND and OR: each pair is one more level
+        // of nesting, and the format must parse back within the limit the
+        // text it came from kept to.
+        const Predicate& inner = *subpredicates_[0];
+        bool group = inner.kind_ == Kind::And || inner.kind_ == Kind::Or;
+        return group ? "NOT (" + inner.predicateFormat() + ")" : "NOT " + inner.predicateFormat();
+    }
     case Kind::And:
     case Kind::Or: {
         std::string s;
         for (std::size_t i = 0; i < subpredicates_.size(); ++i) {
             if (i) s += kind_ == Kind::And ? " AND " : " OR ";
             const auto& p = subpredicates_[i];
-            bool group = p->kind_ == Kind::And || p->kind_ == Kind::Or;
+            // AND binds tighter than OR, so an AND inside an OR needs no
+            // parentheses (which would nest deeper than the text did).
+            bool group = p->kind_ == Kind::Or || (p->kind_ == Kind::And && kind_ == Kind::And);
             s += group ? "(" + p->predicateFormat() + ")" : p->predicateFormat();
         }
         return s;

@@ -74,15 +74,28 @@ public:
     // relationships on the way, an attribute or a to-one relationship at the
     // end), and constants compared with an attribute are converted to the
     // attribute's kind. Null with *error (UnknownKeyError or
-    // InvalidPredicateError) otherwise.
+    // InvalidPredicateError) otherwise, and for AND, OR and NOT nested more
+    // than 20 levels deep (the limit of what SQL takes).
     PredicateRef resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const;
 
     // The predicate in the format it was parsed from (arguments written in).
+    // Texts are quoted with their quotes and backslashes escaped, and key
+    // paths named like keywords are marked with "#", so that the format
+    // parses back to an equal predicate whenever every constant has a form
+    // in the format (texts, numbers, nil, YES / NO and lists of them). Dates,
+    // data and objects are written for reading only.
     std::string predicateFormat() const;
+
+    // The same tree with equal constants: numbers by value, lists member by
+    // member (a set like the list of its members), nil like the null marker,
+    // stored objects by object ID.
+    bool isEqual(const Predicate& other) const;
 
     Predicate() = default;
 
 private:
+    PredicateRef resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const;
+
     Kind kind_ = Kind::True;
     Operator op_ = Operator::Equal;
     Expression lhs_;

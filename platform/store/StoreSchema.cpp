@@ -9,11 +9,17 @@
 //      Many-to-many, inverse-less to-many and ordered to-many relationships
 //      live in "_join_<Entity>_<relationship>" tables (source, target,
 //      position). "_entities" maps entity names to codes.
+//   2  "_primarykeys" holds the next row key of each table (by its root
+//      entity's name). Keys are taken from it inside a write transaction, so
+//      every connection to the file (another coordinator, another process)
+//      gets keys of its own, and the key of a deleted row is never reused.
+//      A version-1 file gains the table, seeded from the largest key in use.
 //
 // Lightweight migration adds entities, attributes and relationships to a
-// version-1 file. Anything else (an attribute that changed its kind, an
-// entity that moved to another tree) cannot be migrated: the caller removes
-// the file and starts anew, as the store is a cache of the web services.
+// version-1 or version-2 file. Anything else (an attribute that changed its
+// kind, an entity that moved to another tree) cannot be migrated: the caller
+// removes the file and starts anew, as the store is a cache of the web
+// services.
 
 #include "platform/store/StoreSchema.h"
 
@@ -38,10 +44,15 @@ constexpr const char* SynchronousPragma = "PRAGMA synchronous=NORMAL";
 // The store keeps to-one keys and join rows consistent when rows go away
 // (ON DELETE SET NULL / CASCADE on every reference).
 constexpr const char* ForeignKeysPragma = "PRAGMA foreign_keys=ON";
-// Reads go through memory-mapped pages instead of a read call per page, and
-// a larger page cache keeps a whole cache store's hot pages: a screen's fetch
+// No memory-mapped reads: a file shortened under an open store (by another
+// process, a cleaner, the recovery from a full disk) would end the process
+// with SIGBUS on the next read of a page that is gone, where a read call
+// reports an error the fetch or save passes on. The store benchmark shows
+// no gain from mapping worth that: the page cache below keeps the hot pages
+// in memory either way.
+constexpr const char* MemoryMapPragma = "PRAGMA mmap_size=0";
+// A larger page cache keeps a whole cache store's hot pages: a screen's fetch
 // of a few thousand rows then never waits on the file.
-constexpr const char* MemoryMapPragma = "PRAGMA mmap_size=67108864";
 constexpr const char* CacheSizePragma = "PRAGMA cache_size=-8192";
 // A second connection to the same file (another coordinator) waits for the
 // writer instead of failing at once.
@@ -55,6 +66,8 @@ constexpr const char* CreateEntitiesTableSQL =
     "CREATE TABLE \"_entities\" (\"code\" INTEGER PRIMARY KEY, \"name\" TEXT NOT NULL UNIQUE, \"root\" TEXT NOT NULL)";
 constexpr const char* ReadEntitiesSQL = "SELECT code, name, root FROM \"_entities\" ORDER BY code";
 constexpr const char* InsertEntitySQL = "INSERT INTO \"_entities\" (code, name, root) VALUES (?, ?, ?)";
+constexpr const char* CreatePrimaryKeysTableSQL =
+    "CREATE TABLE IF NOT EXISTS \"_primarykeys\" (\"root\" TEXT PRIMARY KEY, \"next\" INTEGER NOT NULL)";
 constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
 constexpr const char* CommitSQL = "COMMIT";
 constexpr const char* RollbackSQL = "ROLLBACK";
@@ -151,21 +164,23 @@ bool StoreSchema::configure(SQLiteDatabase& db, core::ErrorPtr* error) {
 
 bool StoreSchema::prepare(SQLiteDatabase& db, const ManagedObjectModel& model, bool migrate,
                           std::vector<std::int64_t>& entityCodes, core::ErrorPtr* error) {
-    std::int64_t format = 0, tables = 0;
-    if (!db.queryInteger(ReadFormatVersionSQL, format, error) || !db.queryInteger(CountTablesSQL, tables, error)) return false;
-    if (format > CurrentFormatVersion)
-        return fail(error, makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
-    if (format == 0 && tables > 0)
-        return fail(error, makeError(StoreOpenError, "the file is an SQLite database but not a store"));
+    // The format is read inside the write transaction: two processes that
+    // open a new file at once must not both create its tables.
     if (!db.execute(BeginImmediateSQL, error)) return false;
     auto rollback = [&](core::ErrorPtr e) {
         db.execute(RollbackSQL, nullptr);
         return fail(error, std::move(e));
     };
     core::ErrorPtr e;
+    std::int64_t format = 0, tables = 0;
+    if (!db.queryInteger(ReadFormatVersionSQL, format, &e) || !db.queryInteger(CountTablesSQL, tables, &e)) return rollback(e);
+    if (format > CurrentFormatVersion)
+        return rollback(makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
+    if (format == 0 && tables > 0) return rollback(makeError(StoreOpenError, "the file is an SQLite database but not a store"));
     bool fresh = format == 0;
     bool migrated = false;
     if (fresh && !db.execute(CreateEntitiesTableSQL, &e)) return rollback(e);
+    if (!db.execute(CreatePrimaryKeysTableSQL, &e)) return rollback(e);
 
     // Entity codes: existing names keep theirs, new entities get the next ones.
     std::map<std::string, std::pair<std::int64_t, std::string>> known;
@@ -231,6 +246,16 @@ bool StoreSchema::prepare(SQLiteDatabase& db, const ManagedObjectModel& model, b
         }
         for (const std::string& sql : indexStatements(*root))
             if (!db.execute(sql, &e)) return rollback(e);
+        // A new table, or one of a version-1 file, starts its keys after the
+        // largest in use.
+        SQLiteStatement* seed = db.statement("INSERT OR IGNORE INTO \"_primarykeys\" (\"root\", \"next\") SELECT ?, "
+                                             "coalesce(max(\"_pk\"), 0) + 1 FROM " + quote(root->name()), &e);
+        if (!seed) return rollback(e);
+        seed->bindText(1, root->name());
+        seed->step();
+        bool seeded = seed->succeeded();
+        seed->reset();
+        if (!seeded) return rollback(db.lastError("cannot record the next row key", StoreIOError));
     }
 
     std::set<std::string> joinTables;

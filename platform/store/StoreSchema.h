@@ -19,7 +19,7 @@ class SQLiteDatabase;
 class StoreSchema {
 public:
     // The store format this program writes (kept in PRAGMA user_version).
-    static constexpr std::int64_t CurrentFormatVersion = 1;
+    static constexpr std::int64_t CurrentFormatVersion = 2;
 
     // Sets the connection's pragmas. Also the first read of the file, so a
     // file that is not a database fails here.

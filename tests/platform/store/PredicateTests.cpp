@@ -126,6 +126,11 @@ TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
     for (const auto& o : fetch(c.entity))
         if (resolved->evaluateWithObject(core::Value(o))) matching.push_back(o);
     EXPECT_EQ(identifiers(matching), c.expected) << "in memory: " << predicate->predicateFormat();
+    // Not resolved first, as an array controller filters fetched objects.
+    std::vector<core::Ref<store::ManagedObject>> direct;
+    for (const auto& o : fetch(c.entity))
+        if (predicate->evaluateWithObject(core::Value(o))) direct.push_back(o);
+    EXPECT_EQ(identifiers(direct), c.expected) << "in memory, unresolved: " << predicate->predicateFormat();
 
     auto count = context->countForFetchRequest(request, &error);
     ASSERT_TRUE(count);
@@ -178,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LowerCaseKeywords", "Track", "identifier in {1, 2} and not title == nil", {}, {1, 2}},
         Case{"KeyPathAgainstKeyPath", "Track", "artist == title", {}, {1, 5, 8}},
         Case{"KeyPathArgument", "Track", "%K == %@", {"title", "Bravo"}, {2}},
+        Case{"KeyPathsOfDifferentKindsBothNil", "Track", "title == rating", {}, {4}},
+        Case{"KeyPathsOfDifferentKindsNotBothNil", "Track", "title != rating", {}, {1, 2, 3, 5, 6, 7, 8}},
+        Case{"TextAndDateKeyPathsBothNil", "Track", "artist == dateCreated", {}, {3}},
+        Case{"KeyPathOrderedBeforeKeyPath", "Track", "artist < title", {}, {7}},
+        Case{"NumberKeyPathsOrdered", "Track", "rating < small", {}, {3}},
+        Case{"KeyPathsOfDifferentKindsNeverOrdered", "Track", "title < rating OR rating >= dateCreated", {}, {}},
+        Case{"SelfAgainstARelationshipToAnotherTable", "Track", "SELF == radio", {}, {}},
+        Case{"SelfIsNotARelationshipToAnotherTable", "Track", "radio != SELF", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        Case{"RelationshipsToDifferentTables", "Article", "dossier.user == dossier", {}, {5}},
+        Case{"NumberOrderedAgainstATextKeyPath", "Track", "2 <= radio.title", {}, {1, 2, 3, 4, 7, 8}},
+        Case{"NumberOrderedAgainstAText", "Track", "2 <= title", {}, {1, 2, 3, 5, 6, 7}},
+        // Found by fuzzing: nested parts are written after the comparisons beside them.
+        Case{"NestedPartBeforeAComparison", "Track", " (price >2 ||!price= 5) AND rating >= 5", {}, {5}},
         Case{"RelationshipIsObject", "Track", "radio == %@", {"@radioOne"}, {1, 2, 7}},
         Case{"RelationshipIsNil", "Track", "radio == nil", {}, {5, 6}},
         Case{"RelationshipIsNotObject", "Track", "radio != %@", {"@radioOne"}, {3, 4, 5, 6, 8}},
@@ -262,11 +280,88 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFormat{"UnsupportedOperator", "title BEGINSWITH 'a'", {}},
                       BadFormat{"TooFewArguments", "title == %@", {}},
                       BadFormat{"KeyArgumentThatIsNoText", "%K == 3", {3}},
+                      BadFormat{"KeyArgumentThatIsNoKeyPath", "%K == 3", {"a b"}},
+                      BadFormat{"KeyArgumentWithAnEmptyName", "%K == 3", {"a..b"}},
+                      BadFormat{"EscapeOfNothing", "# == 3", {}},
                       BadFormat{"NumberArgumentThatIsText", "identifier == %d", {"3"}},
                       BadFormat{"InWithoutAList", "identifier IN 3", {}}, BadFormat{"DanglingAnd", "title == 3 AND", {}},
                       BadFormat{"KeywordAlone", "AND", {}}, BadFormat{"UnknownCharacter", "title == $x", {}},
                       BadFormat{"BadKeyPath", "radio..title == 1", {}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Nesting is parsed by recursion: past a fixed depth the text is refused
+// with the parse error, whatever the kind of nesting, instead of running the
+// stack out.
+TEST(Predicate, DeepNestingIsAParseError) {
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        out.reserve(s.size() * n);
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const std::size_t deep = 200000;
+    const std::string formats[] = {
+        repeat("(", deep) + "title == 1" + repeat(")", deep),
+        repeat("(", deep),
+        repeat("NOT ", deep) + "title == 1",
+        repeat("!", deep) + "title == 1",
+        "title IN " + repeat("{", deep) + repeat("}", deep),
+        repeat("NOT (", deep) + "title == 1" + repeat(")", deep),
+    };
+    for (const std::string& format : formats) {
+        SCOPED_TRACE(format.substr(0, 20));
+        core::ErrorPtr error;
+        EXPECT_FALSE(Predicate::withFormat(format, {}, &error));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description().substr(0, 200);
+    }
+    // A hundred levels are still fine.
+    for (const std::string& format : {repeat("(", 100) + "title == 1" + repeat(")", 100), repeat("NOT ", 100) + "title == 1",
+                                      "title IN " + repeat("{", 100) + repeat("}", 100)}) {
+        core::ErrorPtr error;
+        EXPECT_TRUE(Predicate::withFormat(format, {}, &error)) << error->description().substr(0, 200);
+    }
+}
+
+// What predicateFormat writes parses back to an equal predicate: texts with
+// quotes, backslashes and line breaks, keys named like keywords, numbers of
+// every size, lists.
+TEST(Predicate, FormatParsesBackToTheSamePredicate) {
+    struct RoundTrip {
+        const char* format;
+        core::Array arguments;
+    } cases[] = {
+        {"title == 'say \\'hi\\''", {}},
+        {"title == %@", {"a \"quoted\" \\ text\nover 'lines'\t"}},
+        {"title IN {\"a\\\"b\", 'c\\\\', {1, nil, YES}}", {}},
+        {"%K == 1 AND %K == 2 AND %K != nil", {"and", "self.x", "#x"}},
+        {"%K < 3 OR %K == NO", {"1a", "a.nil.SELF"}},
+        {"SELF.SELF.x == 1 AND SELF == %@", {core::Value()}},
+        {"a == 1e300 AND b == 0.1 AND c == -3 AND d == 1e999 AND e == -1e999 AND f == 99999999999999999999", {}},
+        {"NOT (a == 1 OR (b == 2 AND c >= 3)) AND d <= 2.5 AND d IN %@", {core::Set{1, "x"}}},
+        {"TRUEPREDICATE OR FALSEPREDICATE", {}},
+        // Found by fuzzing: 87 NOTs written as "NOT (" each nested twice as deep as the text.
+        {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!dateCrpri > r0 || "
+         "Articler > 0 || pateed > r0 ||reri> r0 ||r > 0",
+         {}},
+        {"NOT NOT (a == 1 OR NOT b == 2) AND NOT TRUEPREDICATE", {}},
+        {"a == 1 AND b == 2 OR (c == 3 OR d == 4) AND (e == 5 AND f == 6)", {}},
+    };
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.format);
+        core::ErrorPtr error;
+        auto predicate = Predicate::withFormat(c.format, c.arguments, &error);
+        ASSERT_TRUE(predicate) << error->localizedDescription();
+        std::string written = predicate->predicateFormat();
+        auto again = Predicate::withFormat(written, {}, &error);
+        ASSERT_TRUE(again) << written << ": " << error->localizedDescription();
+        EXPECT_TRUE(again->isEqual(*predicate)) << written << " came back as " << again->predicateFormat();
+        EXPECT_EQ(again->predicateFormat(), written);
+    }
+    EXPECT_EQ(Predicate::withFormat("title == %@", {"it's \"x\""})->predicateFormat(), "title == \"it's \\\"x\\\"\"");
+    EXPECT_FALSE(Predicate::withFormat("a == 1")->isEqual(*Predicate::withFormat("a == 2")));
+    EXPECT_FALSE(Predicate::withFormat("a == 1")->isEqual(*Predicate::withFormat("a != 1")));
+}
 
 TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
     core::Dictionary row{{"name", "Ann"}, {"age", 31}, {"address", core::Dictionary{{"city", "Lyon"}}}};
@@ -304,6 +399,53 @@ TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {
     bySet.setSortDescriptors({{"trackSet"}});
     core::ErrorPtr error;
     EXPECT_FALSE(context->executeFetchRequest(bySet, &error));
+}
+
+// The fuzzer's finds: predicates that parse but nest too deep for SQL are
+// refused by the fetch with the predicate error, in SQL and in memory alike.
+TEST_F(PredicateData, PredicatesTooDeepForSQLAreAFetchError) {
+    const char* tooDeep[] = {
+        "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!0=1",
+        "identifier == 1 OR (identifier == 2 AND (identifier == 3 OR (identifier == 4 AND (identifier == 5 OR (identifier "
+        "== 6 AND (identifier == 7 OR (identifier == 8 AND (identifier == 9 OR (identifier == 10 AND (identifier == 11 OR "
+        "(identifier == 12 AND (identifier == 13 OR (identifier == 14 AND (identifier == 15 OR (identifier == 16 AND "
+        "(identifier == 17 OR (identifier == 18 AND (identifier == 19 OR (identifier == 20 AND (identifier == 21 OR "
+        "identifier == 22))))))))))))))))))))",
+    };
+    for (const char* format : tooDeep) {
+        SCOPED_TRACE(format);
+        store::FetchRequest request("Track");
+        request.setPredicate(Predicate::withFormat(format));
+        core::ErrorPtr error;
+        EXPECT_FALSE(context->executeFetchRequest(request, &error));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description();
+    }
+    // Twenty levels still fetch, even with long chains of AND and OR on
+    // each level (written in groups, which nest further in SQL).
+    std::string format = "identifier == 1";
+    for (int i = 0; i < 20; ++i) format = "NOT (" + format + ")";
+    EXPECT_EQ(fetch("Track", format).size(), 1u);
+    format = "identifier IN {1, 2} AND title != nil";
+    for (int level = 0; level < 19; ++level) {
+        const char* join = level % 2 ? " AND " : " OR ";
+        std::string chain;
+        for (int i = 0; i < 70; ++i) chain += std::string(level % 2 ? "identifier != " : "identifier == ") + std::to_string(100 + i) + join;
+        format = chain + "(" + format + ")";
+    }
+    EXPECT_EQ(identifiers(fetch("Track", format)), (std::set<std::int64_t>{1, 2}));
+}
+
+// A long flat chain of OR (or AND) is one level of nesting, however many
+// terms it has: it fetches like a short one.
+TEST_F(PredicateData, LongChainsOfOrAndAndFetch) {
+    std::string any = "identifier == 3", all = "identifier != 3";
+    for (int i = 0; i < 3000; ++i) {
+        any += " OR identifier == " + std::to_string(1000 + i);
+        all += " AND identifier != " + std::to_string(1000 + i);
+    }
+    EXPECT_EQ(identifiers(fetch("Track", any)), (std::set<std::int64_t>{3}));
+    EXPECT_EQ(identifiers(fetch("Track", all)), (std::set<std::int64_t>{1, 2, 4, 5, 6, 7, 8}));
 }
 
 TEST_F(PredicateData, LongInListsMatchLikeShortOnes) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +181,159 @@ TEST_F(StoreFileTest, AProcessKilledInTheMiddleOfASaveLeavesTheLastCommittedStat
     // The store goes on working after the crash.
     insert("Radio", {{"identifier", -1}});
     save();
+}
+
+// Another process (a cleaner, the recovery from a full disk) shortens the
+// file under an open store. Reading the pages that are gone is an I/O error
+// of the fetch or the save, never a signal that ends the process.
+TEST_F(StoreFileTest, AFileShortenedUnderAnOpenStoreIsAnErrorNotASignal) {
+    open();
+    for (int i = 0; i < 3000; ++i)
+        insert("Track", {{"identifier", i}, {"title", std::string(200, static_cast<char>('a' + i % 26))}});
+    save();
+    // Closing the last connection moves everything into the main file.
+    context.reset();
+    coordinator.reset();
+    ASSERT_FALSE(std::filesystem::exists(storePath + "-wal"));
+    auto size = std::filesystem::file_size(storePath);
+    ASSERT_GT(size, 100u * 4096u);
+
+    open();
+    core::ErrorPtr error;
+    auto first = fetch("Track", "identifier == 0");  // the store has read the file once
+    ASSERT_EQ(first.size(), 1u);
+    std::filesystem::resize_file(storePath, 2 * 4096);
+
+    auto all = newRootContext()->executeFetchRequest(store::FetchRequest("Track"), &error);
+    EXPECT_FALSE(all);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), store::ErrorDomain) << error->description();
+
+    error = nullptr;
+    auto writer = newRootContext();
+    insert("Track", {{"identifier", -1}, {"title", "after"}}, writer);
+    EXPECT_FALSE(writer->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), store::ErrorDomain) << error->description();
+}
+
+// Two coordinators on one file, in two processes, save in turns. Each turn
+// saves a radio with its track (new objects referring to each other, keys
+// taken inside the save) and the radio whose key it took at its previous
+// turn, before the other process saved (obtainPermanentIDsForObjects). Every
+// save of both succeeds, and every object keeps its own row.
+TEST_F(StoreFileTest, TwoProcessesSavingInTurnsBothSaveEverything) {
+    open();
+    save();
+    context.reset();
+    coordinator.reset();  // no connection may cross the fork
+    constexpr int rounds = 20;
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+
+    // One turn of one side; answers the number of failed steps.
+    auto turn = [](store::ManagedObjectContext& ctx, int side, int round, std::string& why) {
+        int failures = 0;
+        core::ErrorPtr error;
+        if (!ctx.save(&error)) {  // the radio whose key was taken last turn
+            ++failures;
+            why = error ? error->localizedDescription() : "no error";
+        }
+        auto radio = ctx.insertNewObject("Radio");
+        radio->setValueForKey(core::Value(side * 1000 + round), "identifier");
+        auto track = ctx.insertNewObject("Track");
+        track->setValueForKey(core::Value(side * 1000 + round), "identifier");
+        track->setValueForKey(core::Value(radio), "radio");
+        if (!ctx.save(&error)) {
+            ++failures;
+            why = error ? error->localizedDescription() : "no error";
+        }
+        auto later = ctx.insertNewObject("Radio");
+        later->setValueForKey(core::Value(side * 1000 + 500 + round), "identifier");
+        if (!ctx.obtainPermanentIDsForObjects({later}, &error)) ++failures;
+        return failures;
+    };
+    auto openContext = [this] {
+        auto c = std::make_shared<PersistentStoreCoordinator>(loadModel("Library.momd"));
+        core::ErrorPtr error;
+        if (!c->addSQLiteStore(storePath, {}, &error)) return core::Ref<store::ManagedObjectContext>();
+        auto ctx = store::ManagedObjectContext::create();
+        ctx->setPersistentStoreCoordinator(c);
+        return ctx;
+    };
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(toChild[1]);
+        close(toParent[0]);
+        auto ctx = openContext();
+        if (!ctx) _exit(100);
+        int failures = 0;
+        std::string why;
+        char token;
+        for (int round = 0; round < rounds; ++round) {
+            if (read(toChild[0], &token, 1) != 1) _exit(101);
+            failures += turn(*ctx, 2, round, why);
+            if (write(toParent[1], &token, 1) != 1) _exit(102);
+        }
+        if (!ctx->save(nullptr)) ++failures;
+        if (failures) std::fprintf(stderr, "child: %s\n", why.c_str());
+        _exit(failures);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    auto ctx = openContext();
+    ASSERT_TRUE(ctx);
+    int failures = 0;
+    std::string why;
+    char token = 't';
+    for (int round = 0; round < rounds; ++round) {
+        failures += turn(*ctx, 1, round, why);
+        ASSERT_EQ(write(toChild[1], &token, 1), 1);
+        ASSERT_EQ(read(toParent[0], &token, 1), 1);
+    }
+    core::ErrorPtr error;
+    EXPECT_TRUE(ctx->save(&error)) << error->localizedDescription();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(toChild[1]);
+    close(toParent[0]);
+    EXPECT_EQ(failures, 0) << why;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves in the other process";
+
+    open();
+    std::set<std::int64_t> radios, tracks;
+    for (const auto& radio : fetch("Radio")) radios.insert(radio->valueForKey("identifier").integerValue());
+    EXPECT_EQ(radios.size(), 4u * rounds);
+    for (const auto& track : fetch("Track")) {
+        std::int64_t identifier = track->valueForKey("identifier").integerValue();
+        tracks.insert(identifier);
+        auto radio = track->valueForKey("radio").objectAs<store::ManagedObject>();
+        ASSERT_TRUE(radio);
+        EXPECT_EQ(radio->valueForKey("identifier").integerValue(), identifier) << "a track refers to another side's radio";
+    }
+    EXPECT_EQ(tracks.size(), 2u * rounds);
+}
+
+// A file of the first format, without the table of next row keys, gains it
+// at open, and new rows take keys after the largest in use.
+TEST_F(StoreFileTest, AFileOfTheFirstFormatTakesKeysAfterItsLargestKey) {
+    open();
+    for (int i = 0; i < 3; ++i) insert("Radio", {{"identifier", i}});
+    save();
+    context.reset();
+    coordinator.reset();
+    execute("DROP TABLE \"_primarykeys\"");
+    execute("PRAGMA user_version=1");
+    open();
+    insert("Radio", {{"identifier", 3}});
+    save();
+    std::set<std::int64_t> keys;
+    for (const auto& radio : fetch("Radio")) keys.insert(radio->objectID().primaryKey());
+    EXPECT_EQ(keys, (std::set<std::int64_t>{1, 2, 3, 4}));
 }
 
 }  // namespace
