@@ -42,25 +42,35 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The pass-through record, with the nested owner as a relation.
+// The pass-through record, with the nested owner as a relation. It reads the
+// decoded fields in place and builds each dictionary once, at its size.
 class BenchRecordMapper : public RUDMapperWorker {
     CORE_OBJECT(BenchRecordMapper)
 public:
     core::Value mappedResource(core::ErrorPtr*) override {
         const auto& resource = decodedResource();
-        core::Dictionary fields = resource->fields();
-        core::Value owner = fields["owner"];
-        fields.remove(core::Value("owner"));
+        const core::Dictionary& given = resource->fields();
+        core::Dictionary fields;
+        fields.reserve(given.size() + 1);
+        core::Value owner;
+        for (const auto& [key, value] : given) {
+            if (key.isString() && key.string() == "owner") {
+                owner = value;
+            } else {
+                fields.appendUnchecked(key, value);
+            }
+        }
         fields.set("uuid", resource->identifier());
-        core::Dictionary record{{"entity", "record"},
-                                {"keys", core::Dictionary{{"uuid", resource->identifier()}}},
-                                {"fields", fields}};
+        core::Dictionary record{{"entity", "record"}, {"keys", core::Dictionary{{"uuid", resource->identifier()}}}};
+        record.set("fields", core::Value(std::move(fields)));
         if (auto nested = owner.objectAs<RUDResource>()) {
-            core::Dictionary ownerFields = nested->fields();
+            core::Dictionary ownerFields;
+            ownerFields.reserve(nested->fields().size() + 1);
+            for (const auto& [key, value] : nested->fields()) ownerFields.appendUnchecked(key, value);
             ownerFields.set("uuid", nested->identifier());
-            record.set("relations", core::Dictionary{{"owner", core::Dictionary{{"entity", "owner"},
-                                                                                {"keys", core::Dictionary{{"uuid", nested->identifier()}}},
-                                                                                {"fields", ownerFields}}}});
+            core::Dictionary ownerRecord{{"entity", "owner"}, {"keys", core::Dictionary{{"uuid", nested->identifier()}}}};
+            ownerRecord.set("fields", core::Value(std::move(ownerFields)));
+            record.set("relations", core::Dictionary{{"owner", core::Value(std::move(ownerRecord))}});
         }
         return core::Value(std::move(record));
     }
