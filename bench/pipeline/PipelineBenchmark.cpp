@@ -42,35 +42,46 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The pass-through record, with the nested owner as a relation. It reads the
-// decoded fields in place and builds each dictionary once, at its size.
+// The records' keys and names, made once and shared by every record.
+const core::Value kEntity("entity"), kKeys("keys"), kFields("fields"), kRelations("relations"), kUUID("uuid"),
+    kOwner("owner"), kRecordEntity("record"), kOwnerEntity("owner");
+
+// {"entity", "keys": {"uuid"}, "fields" (with "uuid")} of a resource, the
+// fields read in place and copied once, without `leftOut`.
+core::Dictionary recordOf(const RUDResource& resource, const core::Value& entity, const core::Value& leftOut,
+                          core::Value* left) {
+    const core::Dictionary& given = resource.fields();
+    core::Dictionary fields;
+    fields.reserve(given.size() + 1);
+    for (const auto& [key, value] : given) {
+        if (key.isEqual(leftOut)) {
+            *left = value;
+        } else {
+            fields.appendUnchecked(key, value);
+        }
+    }
+    fields.set(kUUID, resource.identifier());
+    core::Dictionary keys;
+    keys.appendUnchecked(kUUID, resource.identifier());
+    core::Dictionary record;
+    record.reserve(4);
+    record.appendUnchecked(kEntity, entity);
+    record.appendUnchecked(kKeys, core::Value(std::move(keys)));
+    record.appendUnchecked(kFields, core::Value(std::move(fields)));
+    return record;
+}
+
+// The pass-through record, with the nested owner as a relation.
 class BenchRecordMapper : public RUDMapperWorker {
     CORE_OBJECT(BenchRecordMapper)
 public:
     core::Value mappedResource(core::ErrorPtr*) override {
-        const auto& resource = decodedResource();
-        const core::Dictionary& given = resource->fields();
-        core::Dictionary fields;
-        fields.reserve(given.size() + 1);
-        core::Value owner;
-        for (const auto& [key, value] : given) {
-            if (key.isString() && key.string() == "owner") {
-                owner = value;
-            } else {
-                fields.appendUnchecked(key, value);
-            }
-        }
-        fields.set("uuid", resource->identifier());
-        core::Dictionary record{{"entity", "record"}, {"keys", core::Dictionary{{"uuid", resource->identifier()}}}};
-        record.set("fields", core::Value(std::move(fields)));
+        core::Value owner, none;
+        core::Dictionary record = recordOf(*decodedResource(), kRecordEntity, kOwner, &owner);
         if (auto nested = owner.objectAs<RUDResource>()) {
-            core::Dictionary ownerFields;
-            ownerFields.reserve(nested->fields().size() + 1);
-            for (const auto& [key, value] : nested->fields()) ownerFields.appendUnchecked(key, value);
-            ownerFields.set("uuid", nested->identifier());
-            core::Dictionary ownerRecord{{"entity", "owner"}, {"keys", core::Dictionary{{"uuid", nested->identifier()}}}};
-            ownerRecord.set("fields", core::Value(std::move(ownerFields)));
-            record.set("relations", core::Dictionary{{"owner", core::Value(std::move(ownerRecord))}});
+            core::Dictionary relations;
+            relations.appendUnchecked(kOwner, core::Value(recordOf(*nested, kOwnerEntity, core::Value(), &none)));
+            record.appendUnchecked(kRelations, core::Value(std::move(relations)));
         }
         return core::Value(std::move(record));
     }

@@ -20,10 +20,14 @@ namespace {
 // ---- reading ------------------------------------------------------------------
 
 // Each thread keeps its parser and its padded input buffer, so that reading
-// many answers does not allocate (and fault in) fresh memory every time.
-// Texts larger than this get throw-away buffers instead, so a single huge
-// answer does not pin its memory to a worker thread for good.
-constexpr std::size_t kReusedCapacity = 8 * 1024 * 1024;
+// many small answers does not allocate (and fault in) fresh memory every
+// time. Texts larger than this get throw-away buffers instead, so that a
+// large answer does not pin its memory to a worker thread for good: the
+// parser's buffers come to about 14 bytes per byte of text, so this bounds
+// what a thread keeps to about 14 MiB (only the pages it touched stay
+// resident), while a large answer's buffers go back to the system as soon as
+// its tree is built.
+constexpr std::size_t kReusedCapacity = 1024 * 1024;
 
 // simdjson counts the document itself as one level, so MaxDepth nested
 // arrays or objects need one more. (It lets an empty innermost container
@@ -403,6 +407,11 @@ Value parse(std::string_view text, ErrorPtr* error) {
 
 Value parse(const std::string& text, ErrorPtr* error) {
     return parseText(text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(const Data& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error);
 }
 
 Value parse(const char* text, ErrorPtr* error) {

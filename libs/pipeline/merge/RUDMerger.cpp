@@ -77,9 +77,8 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
         for (const auto& object : *objects) {
-            core::Value record(core::Dictionary{
-                {"entity", entityName}, {"keys", core::Dictionary{{keyName, object->valueForKeyPath(keyName)}}}});
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForMappedResource(record));
+            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
+                                                             entityName, keyName, object->valueForKeyPath(keyName)));
         }
         cache.markPrefetched(entityName, keyName);
     }

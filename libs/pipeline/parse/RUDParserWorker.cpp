@@ -51,7 +51,8 @@ bool CDWJSONParserWorker::parseWithCompletionBlock(CompletionBlock completionBlo
     auto self = std::static_pointer_cast<CDWJSONParserWorker>(ref());
     core::DispatchQueue::global().async([self, completionBlock = std::move(completionBlock)] {
         core::ErrorPtr error;
-        core::Value value = core::JSON::parse(bytesOf(self->fetchedData()->data()), &error);
+        // Read in place when the body left room for the reader's wide loads.
+        core::Value value = core::JSON::parse(self->fetchedData()->data(), &error);
         core::Ref<RUDParsedDocument> document;
         if (!error) {
             document = RUDParsedDocument::documentWithContent(std::move(value), "application/json");
