@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -155,11 +156,19 @@ TEST(JSONTest, ReadsOnlyTheGivenBytes) {
         } else {
             EXPECT_TRUE(read.isNil()) << text;
         }
+        // Bytes (a fetched body) alike, with room after them and without.
+        core::Data spareBytes(200, ']');
+        spareBytes.assign(text, text + std::strlen(text));
+        core::Data exactBytes(spareBytes);
+        exactBytes.shrink_to_fit();
+        for (const core::Data* bytes : {&spareBytes, &exactBytes}) {
+            EXPECT_EQ(JSON::parse(*bytes), read) << text << " with " << bytes->capacity() - bytes->size() << " spare";
+        }
     }
 }
 
 TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
-    // Texts above 8 MiB take a separate path with a parser of their own.
+    // Texts above 1 MiB take a separate path with a parser of their own.
     std::string text = "[";
     std::string item = "\"" + std::string(1000, 'x') + "\"";
     for (int i = 0; i < 9000; ++i) text += (i ? "," : "") + item;
