@@ -87,12 +87,15 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
 }  // namespace
 
 bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
-    core::Value input = run->currentInput();
+    // The stage takes the records from the run, so that it can let them go
+    // once they are merged, before the save copies the objects into the
+    // caller's context.
+    core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "%s", "");
     core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
     store::MergePolicy policy = parent->mergePolicy();
 
-    queue().async([run, input, parent, policy] {
+    queue().async([run, input = std::move(input), parent, policy]() mutable {
         auto child = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::Confinement);
         child->setParentContext(parent);
         child->setMergePolicy(policy);
@@ -118,6 +121,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
+
+        input = core::Value();  // the records are merged: only the objects matter now
 
         if (!failure) {
             auto inserted = child->insertedObjects();
