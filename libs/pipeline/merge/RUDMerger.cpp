@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -122,7 +123,9 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
         }
 
-        input = core::Value();  // the records are merged: only the objects matter now
+        // The records are merged: only the objects matter now. They are freed
+        // on the global queue while the save works, not in its way.
+        core::DispatchQueue::global().async([records = std::exchange(input, core::Value())] {});
 
         if (!failure) {
             auto inserted = child->insertedObjects();
