@@ -91,7 +91,7 @@ public:
             case Type::INT64: return Value(element.get_int64().value_unsafe());
             case Type::UINT64: return Value(static_cast<double>(element.get_uint64().value_unsafe()));
             case Type::DOUBLE: return Value(element.get_double().value_unsafe());
-            case Type::STRING: return Value(element.get_string().value_unsafe());
+            case Type::STRING: return shortText(element.get_string().value_unsafe());
             case Type::BOOL: return Value(element.get_bool().value_unsafe());
             case Type::NULL_VALUE: return Value::null();
         }
@@ -99,7 +99,27 @@ public:
     }
 
 private:
+    // Short texts that repeat from one object to the next (model names, kinds,
+    // states) are made once and shared, like keys. Only the first distinct
+    // ones are remembered, so an answer of unique texts costs no more than a
+    // bounded table.
+    static constexpr std::size_t kShortText = 15;  // what std::string holds inline
+    static constexpr std::size_t kSharedTexts = 4096;
+
     std::unordered_map<std::string_view, Value> keys_;
+    std::unordered_map<std::string_view, Value> texts_;
+
+    Value shortText(std::string_view text) {
+        if (text.size() > kShortText) return Value(text);
+        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+        Value value(text);
+        if (texts_.size() < kSharedTexts) {
+            std::string_view stable = value.string();  // the payload outlives the map entry
+            texts_.emplace(stable, value);
+        }
+        return value;
+    }
+
     std::vector<std::vector<const Value*>> shapes_;  // per depth: the keys of the last object, in order
     std::vector<const std::string*> seen_;           // keys of the objects being built (small objects)
 
