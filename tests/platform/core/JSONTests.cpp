@@ -167,6 +167,24 @@ TEST(JSONTest, ReadsOnlyTheGivenBytes) {
     }
 }
 
+TEST(JSONTest, RepeatedAndUniqueShortTextsReadBackAsWritten) {
+    // Short texts are shared within an answer up to a bounded number of
+    // distinct ones; past that bound, and for long texts, each is its own.
+    std::string text = "[";
+    for (int i = 0; i < 6000; ++i) {
+        text += (i ? "," : "");
+        text += "[\"kind" + std::to_string(i % 3) + "\",\"t" + std::to_string(i) + "\",\"" + std::string(20, 'a' + i % 26) + "\"]";
+    }
+    text += "]";
+    Value v = JSON::parse(text);
+    ASSERT_EQ(v.count(), 6000u);
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_EQ(v[i][0], Value("kind" + std::to_string(i % 3))) << i;
+        ASSERT_EQ(v[i][1], Value("t" + std::to_string(i))) << i;
+        ASSERT_EQ(v[i][2], Value(std::string(20, static_cast<char>('a' + i % 26)))) << i;
+    }
+}
+
 TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
     // Texts above 1 MiB take a separate path with a parser of their own.
     std::string text = "[";
