@@ -8,6 +8,7 @@
 // the same answer, which must save nothing.
 //
 //   pipeline_bench                  1,000, 5,000, 20,000 and 50,000 records
+//                                   (each three times: medians of the times)
 //   pipeline_bench 5000 20000       the sizes given
 //
 // Peak memory is the process's peak resident size (VmHWM, reset through
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +235,8 @@ int runSize(int records) {
     return objects == static_cast<std::size_t>(records) && again == objects && savedNothing ? 0 : 1;
 }
 
+constexpr int kRepeats = 3;
+
 struct Figures {
     int records = 0;
     double bytes = 0, first = 0, save = 0, limit = 0, peak = 0, second = 0, secondPeak = 0;
@@ -254,19 +258,45 @@ int main(int argc, char** argv) {
     bool allWell = true, goal = true;
     std::vector<Figures> rows;
     for (int records : sizes) {
-        std::string command = "'" + std::string(argv[0]) + "' --one " + std::to_string(records);
-        FILE* child = popen(command.c_str(), "r");
-        Figures f;
-        int fields = child ? std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf %zu %d", &f.records, &f.bytes, &f.first,
-                                         &f.save, &f.limit, &f.peak, &f.second, &f.secondPeak, &f.objects,
-                                         &f.savedNothing)
-                           : 0;
-        int status = child ? pclose(child) : -1;
-        if (fields != 10 || status != 0) {
-            std::printf("%7d  failed (exit status %d, %d figures)\n", records, status, fields);
-            allWell = false;
-            continue;
+        // Each size runs kRepeats times, each in a fresh process; the row
+        // shows the median of each time and the largest peak, so that one
+        // run disturbed by the rest of a busy machine does not decide it.
+        std::vector<Figures> tries;
+        for (int attempt = 0; attempt < kRepeats; ++attempt) {
+            std::string command = "'" + std::string(argv[0]) + "' --one " + std::to_string(records);
+            FILE* child = popen(command.c_str(), "r");
+            Figures t;
+            int fields = child ? std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf %zu %d", &t.records, &t.bytes,
+                                             &t.first, &t.save, &t.limit, &t.peak, &t.second, &t.secondPeak,
+                                             &t.objects, &t.savedNothing)
+                               : 0;
+            int status = child ? pclose(child) : -1;
+            if (fields != 10 || status != 0) {
+                std::printf("%7d  failed (exit status %d, %d figures)\n", records, status, fields);
+                allWell = false;
+                break;
+            }
+            tries.push_back(t);
         }
+        if (static_cast<int>(tries.size()) != kRepeats) continue;
+        Figures f = tries.front();
+        auto median = [&tries](double Figures::*field) {
+            std::vector<double> values;
+            for (const auto& t : tries) values.push_back(t.*field);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        auto largest = [&tries](double Figures::*field) {
+            double most = 0;
+            for (const auto& t : tries) most = std::max(most, t.*field);
+            return most;
+        };
+        f.first = median(&Figures::first);
+        f.save = median(&Figures::save);
+        f.limit = median(&Figures::limit);
+        f.second = median(&Figures::second);
+        f.peak = largest(&Figures::peak);
+        f.secondPeak = largest(&Figures::secondPeak);
         double total = f.first + f.save;
         std::printf("%7d  %4.1f MB  %5.3f  %5.3f  %5.3f  %5.3f  %4.1fx  %4.0f MB  %5.1fx  %5.3f  %5.2f  %6.1f\n",
                     f.records, f.bytes / 1e6, f.first, f.save, total, f.limit, total / f.limit, f.peak / 1e6,
@@ -274,6 +304,7 @@ int main(int argc, char** argv) {
         goal = goal && total / f.limit <= 3 && f.peak <= 4 * f.bytes + kStoreCacheBytes && f.second <= total / 2;
         rows.push_back(f);
     }
+    std::printf("(times: the median of %d runs, each in a fresh process; peaks: the largest)\n", kRepeats);
     std::printf("run: fetch to merged objects; save: the caller's save; limit: simdjson parse + plain SQLite insert;\n"
                 "peak: the most the first run and save added to the resident size; second: the same answer again\n"
                 "(saves nothing; its peak is below).\n");
