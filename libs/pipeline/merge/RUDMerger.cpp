@@ -31,7 +31,8 @@ void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> c
 
 namespace {
 
-using KeysByEntity = std::map<std::string, std::map<std::string, core::Set>>;  // entity -> key name -> values
+// entity -> key name -> values; looked up by text without making a string.
+using KeysByEntity = std::map<std::string, std::map<std::string, core::Set, std::less<>>, std::less<>>;
 
 // Gathers the keys of a resource and of every resource nested in its
 // relations, to any depth: the workers take a miss after the prefetch for
@@ -39,10 +40,18 @@ using KeysByEntity = std::map<std::string, std::map<std::string, core::Set>>;  /
 void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::vector<std::string>& order) {
     if (!resource.isDictionary()) return;
     if (const core::Value& entity = resource["entity"]; entity.isString()) {
-        auto [it, added] = keysByEntity.try_emplace(entity.string());
-        if (added) order.push_back(entity.string());
+        auto it = keysByEntity.find(entity.string());
+        if (it == keysByEntity.end()) {
+            it = keysByEntity.try_emplace(entity.string()).first;
+            order.push_back(entity.string());
+        }
         if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
-            for (const auto& [name, value] : keys.dictionary()) it->second[name.description()].insert(value);
+            for (const auto& [name, value] : keys.dictionary()) {
+                auto& byName = it->second;
+                auto values = name.isString() ? byName.find(name.string()) : byName.end();
+                if (values == byName.end()) values = byName.try_emplace(name.description()).first;
+                values->second.insert(value);
+            }
         }
     }
     const core::Value& relations = resource["relations"];
@@ -65,11 +74,12 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
     std::vector<std::string> order;
     for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
     for (const auto& entityName : order) {
-        const auto& keys = keysByEntity[entityName];
+        auto& keys = keysByEntity[entityName];
         if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
-        const auto& [keyName, values] = *keys.begin();
+        auto& [keyName, values] = *keys.begin();
         store::FetchRequest request(entityName);
-        request.setPredicate(store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(values)}));
+        request.setPredicate(
+            store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
         core::ErrorPtr error;
         auto objects = child.executeFetchRequest(request, &error);
         // The server names the entity, so it may lack the mapper's key: the
