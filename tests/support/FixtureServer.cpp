@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -327,10 +328,15 @@ std::optional<FixtureServer::Answer> FixtureServer::Impl::fileAnswer(const std::
         std::string real = realPath(candidate);
         if (real.compare(0, root.size() + 1, root + "/") != 0)
             return std::nullopt;
-        std::ifstream file(real, std::ios::binary);
-        std::ostringstream body;
-        body << file.rdbuf();
-        return Answer{.status = 200, .contentType = contentTypeForPath(candidate), .body = body.str()};
+        // Read once into a body of the file's size (a stream's text would be
+        // copied again on the way out); an unreadable file answers nothing.
+        std::ifstream file(real, std::ios::binary | std::ios::ate);
+        std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+        std::string body(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
+        file.seekg(0);
+        if (!body.empty() && !file.read(body.data(), static_cast<std::streamsize>(body.size())))
+            body.clear();
+        return Answer{.status = 200, .contentType = contentTypeForPath(candidate), .body = std::move(body)};
     }
     return std::nullopt;
 }
