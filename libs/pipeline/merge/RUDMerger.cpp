@@ -98,8 +98,8 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
 }  // namespace
 
 bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
-    // The stage takes the records from the run, so that it can let them go
-    // once they are merged, before the save copies the objects into the
+    // The stage takes the records from the run, so that it can let each one
+    // go once it is merged, before the save copies the objects into the
     // caller's context.
     core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "%s", "");
@@ -111,19 +111,32 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         child->setParentContext(parent);
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
-        const core::Array& resources = input.array();
-        prefetch(resources, *child, cache);
+        prefetch(input.array(), *child, cache);
 
+        // Each record goes once merged, so the objects reuse its memory; the
+        // spent records are freed in batches on the global queue, out of the
+        // merge's way.
+        constexpr std::size_t kSpentBatch = 4096;
+        core::Array spent;
+        auto freeSpent = [&spent] {
+            core::DispatchQueue::global().async([batch = std::move(spent)] {});
+            spent = core::Array();
+        };
+        core::Array& resources = input.mutableArray();  // the stage's alone: not copied
         std::vector<core::Ref<store::ManagedObject>> merged;
         merged.reserve(resources.size());
         core::ErrorPtr failure;
-        for (const auto& resource : resources) {
+        for (core::Value& resource : resources) {
+            if (spent.size() == kSpentBatch) freeSpent();
+            if (spent.empty()) spent.reserve(kSpentBatch);
             auto worker = RUDMergerWorker::workerForMappedResource(resource);
             worker->setManagedObjectContext(child);
             worker->setObjectCache(&cache);
             bool created = false;
             core::ErrorPtr error;
             auto object = worker->managedObjectCreated(&created, &error);
+            worker.reset();
+            spent.push_back(std::exchange(resource, core::Value()));
             if (object) {
                 merged.push_back(std::move(object));
             } else if (RUDMergerWorker::failsTheRun(error)) {
@@ -133,8 +146,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
         }
 
-        // The records are merged: only the objects matter now. They are freed
-        // on the global queue while the save works, not in its way.
+        // The records are merged: only the objects matter now.
+        freeSpent();
         core::DispatchQueue::global().async([records = std::exchange(input, core::Value())] {});
 
         if (!failure) {
