@@ -246,8 +246,11 @@ std::string widenBigIntegers(std::string_view text) {
 // `padded` says that SIMDJSON_PADDING bytes after the text may be read (they
 // belong to the same allocation); simdjson needs them for its wide loads and
 // ignores what they hold. Otherwise the text is copied into a padded buffer
-// rather than trusting what lies after it.
-Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code) {
+// rather than trusting what lies after it. Once simdjson has read the text,
+// its document holds everything the tree needs: `release`, when given, is
+// freed then (with any padded copy), before the tree is built.
+Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code,
+                Data* release = nullptr) {
     bool reuse = text.size() <= kReusedCapacity;
     std::unique_ptr<char[]> oneOff;
     const char* input = text.data();
@@ -269,31 +272,37 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         input = buffer;
     }
 
+    auto letGoOfTheText = [&oneOff, release] {
+        oneOff.reset();
+        if (release) Data().swap(*release);
+    };
     simdjson::dom::element root;
     if (reuse) {
         code = state.parser.parse(input, text.size(), false).get(root);
         if (code) return Value();
+        letGoOfTheText();
         return Builder().build(root);
     }
     simdjson::dom::parser parser;
     code = parser.allocate(text.size(), kParserDepth);
     if (!code) code = parser.parse(input, text.size(), false).get(root);
     if (code) return Value();
+    letGoOfTheText();
     return Builder().build(root);
 }
 
-Value parseText(std::string_view text, bool padded, ErrorPtr* error) {
+Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* release = nullptr) {
     // Some servers start UTF-8 answers with a byte-order mark, which JSON
     // readers may ignore (RFC 8259) and simdjson does not.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
     ThreadState& state = threadState();
     simdjson::error_code code = simdjson::SUCCESS;
-    Value result = parseWith(state, text, padded, code);
+    Value result = parseWith(state, text, padded, code, release);
     if (code == simdjson::NUMBER_ERROR) {
         std::string widened = widenBigIntegers(text);
         if (widened.size() != text.size()) {
             result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING,
-                               code);
+                               code, release);
         }
     }
     if (code) {
@@ -432,6 +441,11 @@ Value parse(const std::string& text, ErrorPtr* error) {
 Value parse(const Data& bytes, ErrorPtr* error) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(Data&& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error, &bytes);
 }
 
 Value parse(const char* text, ErrorPtr* error) {

@@ -167,6 +167,29 @@ TEST(JSONTest, ReadsOnlyTheGivenBytes) {
     }
 }
 
+TEST(JSONTest, TakenBytesAreReadAndLetGo) {
+    // Small and large texts (the large ones take the separate path), with
+    // room after them and without, and one with an integer beyond 64 bits
+    // (read a second time): the value is the one read from a copy.
+    std::string large = "[" + std::string(2 * 1024 * 1024, ' ') + "{\"a\":[1,\"x\"]}]";
+    for (std::string text : {std::string(R"({"a":[1,"x"],"b":null})"), large, std::string("[123456789012345678901234]")}) {
+        for (bool room : {true, false}) {
+            core::Data bytes(text.begin(), text.end());
+            if (room) bytes.reserve(bytes.size() + 64);
+            Value expected = JSON::parse(text);
+            ASSERT_FALSE(expected.isNil());
+            core::ErrorPtr error;
+            EXPECT_EQ(JSON::parse(std::move(bytes), &error), expected) << text.substr(0, 40);
+            EXPECT_FALSE(error);
+            EXPECT_TRUE(bytes.empty()) << "the bytes were let go";  // NOLINT(bugprone-use-after-move)
+        }
+    }
+    core::ErrorPtr error;
+    EXPECT_TRUE(JSON::parse(core::Data{'[', '1'}, &error).isNil());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), JSON::SyntaxError);
+}
+
 TEST(JSONTest, RepeatedAndUniqueShortTextsReadBackAsWritten) {
     // Short texts are shared within an answer up to a bounded number of
     // distinct ones; past that bound, and for long texts, each is its own.
