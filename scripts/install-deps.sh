@@ -23,7 +23,7 @@ PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-tools
   # platform/gfx: images, drawing, text and the faces the screens name
   libpng-dev libjpeg-dev libcairo2-dev libpango1.0-dev
-  fonts-paratype fonts-dejavu-core
+  fonts-paratype fonts-dejavu-core fonts-league-spartan
   # platform/ui: the window host, and the X server its smoke test runs under
   libgtk-4-dev xvfb xauth xdotool
 )

@@ -15,14 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
 #include "platform/core/RunLoop.h"
-#include "radio/core/KRAudioController.h"
+#include "radio/core/audio/KRAudioController.h"
 #include "tests/platform/media/MediaServer.h"
 
 namespace {
@@ -46,16 +45,14 @@ double cpuSeconds() {
 
 // Starts the stream server in a child process; answers its URL and pid.
 std::pair<std::string, pid_t> startServer() {
-    std::ifstream file(KESTREL_BENCH_STREAM_FRAMES, std::ios::binary);
-    std::ostringstream frames;
-    frames << file.rdbuf();
+    std::string frames = core::Paths::readFile(KESTREL_BENCH_STREAM_FRAMES).value_or("");
     int channel[2];
     if (pipe(channel) != 0)
         return {"", -1};
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        testsupport::MediaServer server("", frames.str());
+        testsupport::MediaServer server("", frames);
         std::string url = server.isListening() ? server.streamURL() : "";
         url += '\n';
         [[maybe_unused]] auto written = write(channel[1], url.data(), url.size());

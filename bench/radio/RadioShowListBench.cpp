@@ -14,8 +14,8 @@
 #include "platform/core/JSON.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "radio/core/KRKestrelRadioDocumentController.h"
-#include "radio/core/KRShowRemoteArrayController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
 
 namespace {

@@ -158,14 +158,24 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     if (!credential || !credential->oauthToken() || !credential->oauthTokenSecret())
         return invalidAccountError("its credential is missing a secret");
 
-    // The keychain first: the index must never name an account whose secret
-    // was not stored.
+    // The JSON writer replaces bytes that are not UTF-8, so a secret must
+    // read back exactly as given before it may be stored; otherwise the
+    // user would keep a password that no longer matches.
     core::Dictionary secrets{{kOAuthTokenKey, *credential->oauthToken()},
                              {kOAuthTokenSecretKey, *credential->oauthTokenSecret()}};
     std::string text = core::JSON::write(core::Value(std::move(secrets)));
+    core::Value written = core::JSON::parse(text);
+    if (stringMember(written, kOAuthTokenKey) != credential->oauthToken() ||
+        stringMember(written, kOAuthTokenSecretKey) != credential->oauthTokenSecret())
+        return invalidAccountError("a secret of its credential is not UTF-8 text");
     keychain::Data data(text.begin(), text.end());
+
+    // The keychain first: the index must never name an account whose secret
+    // was not stored. What the item held before is kept to put it back when
+    // the index cannot be written.
     keychain::Query query = keychainQueryForAccount(account);
-    keychain::Status status = keychain::Keychain::copyMatching(query, nullptr);
+    keychain::Data previousData;
+    keychain::Status status = keychain::Keychain::copyMatching(query, &previousData);
     bool added = status == keychain::StatusItemNotFound;
     if (added) {
         status = keychain::Keychain::add(query, data, keychain::Accessibility::AfterFirstUnlock);
@@ -178,27 +188,34 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     } else {
         return keychainError("read", status);
     }
-
-    // An account whose user name changed leaves its old item behind, which
-    // still holds the password: delete it, or undo the new item and fail.
-    core::Dictionary index = allAccounts();
-    const core::Value& previous = index.get(account.identifier());
-    std::string previousUsername = previous[UsernameKey].stringOr("");
-    if (!previousUsername.empty() && previousUsername != account.username()) {
-        status = keychain::Keychain::remove({account.identifier(), previousUsername});
-        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
+    auto undoItem = [&] {
+        if (added)
             keychain::Keychain::remove(query);
-            return keychainError("delete the previous item from", status);
-        }
-    }
+        else
+            keychain::Keychain::update(query, previousData);
+    };
 
+    core::Dictionary index = allAccounts();
+    const core::Dictionary indexBefore = index;
+    std::string previousUsername = index.get(account.identifier())[UsernameKey].stringOr("");
     index.set(core::Value(account.identifier()), core::Value(dataForAccount(account)));
     if (!saveAccounts(index)) {
         // The user defaults refused the entry (text that is not UTF-8, say):
-        // take back an item that no entry would name.
-        if (added)
-            keychain::Keychain::remove(query);
+        // the stored account, and its secret, stay as they were.
+        undoItem();
         return invalidAccountError("its attributes cannot be kept in the user defaults");
+    }
+
+    // An account whose user name changed leaves its old item behind, which
+    // still holds the password. It goes only now that the index names the
+    // new item; when it cannot go, the whole save is taken back.
+    if (!previousUsername.empty() && previousUsername != account.username()) {
+        status = keychain::Keychain::remove({account.identifier(), previousUsername});
+        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
+            saveAccounts(indexBefore);
+            undoItem();
+            return keychainError("delete the previous item from", status);
+        }
     }
     return nullptr;
 }
@@ -212,7 +229,19 @@ void HSAccountStore::removeAccount(core::Ref<HSAccount> account, Completion comp
         });
         return;
     }
-    keychain::Status status = keychain::Keychain::remove(keychainQueryForAccount(*account));
+    // The item is found by the user name the index holds as well as the
+    // account's own: an account whose user name was changed since it was
+    // stored must not leave its stored password behind.
+    std::vector<keychain::Query> queries{keychainQueryForAccount(*account)};
+    std::string storedUsername = allAccounts().get(account->identifier())[UsernameKey].stringOr("");
+    if (!storedUsername.empty() && storedUsername != account->username())
+        queries.push_back({account->identifier(), storedUsername});
+    keychain::Status status = keychain::StatusSuccess;
+    for (const auto& query : queries) {
+        status = keychain::Keychain::remove(query);
+        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound)
+            break;
+    }
     if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
         // The secret is still there, so the account stays listed.
         core::ErrorPtr error = keychainError("delete from", status);

@@ -75,13 +75,17 @@ public:
     void requestAccessToAccountsWithType(core::Ref<HSAccountType> type, const core::Value& options,
                                          Completion completion = nullptr);
     // Checks the account through its type and, when granted, stores it:
-    // keychain item first, then the index entry. The completion gets
+    // keychain item first, then the index entry, and last the item of a
+    // user name the account had before. A save that fails leaves the stored
+    // account and its secret as they were; a secret that would not read back
+    // byte for byte (text that is not UTF-8) is refused. The completion gets
     // (granted, the check's error), or (false, the store's error) when the
     // account cannot be stored; the notification follows a stored account.
     void saveAccount(core::Ref<HSAccount> account, Completion completion = nullptr);
-    // Deletes the account's keychain item at once and its index entry on the
-    // next turn of the main queue, then completes (true, null) and posts the
-    // notification. When the keychain refuses the delete, the account stays
+    // Deletes the account's keychain item at once, and the one under the
+    // user name the index holds when the account's user name has changed
+    // since it was stored; deletes its index entry on the next turn of the
+    // main queue, then completes (true, null) and posts the notification. When the keychain refuses the delete, the account stays
     // and the completion gets (false, the error) on the main queue.
     void removeAccount(core::Ref<HSAccount> account, Completion completion = nullptr);
 

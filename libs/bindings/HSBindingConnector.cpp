@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
+#include "platform/core/ThreadChecker.h"
 
 CORE_DEFINE_CLASS(HSBindingConnector, core::Object)
 
@@ -23,8 +25,10 @@ struct RegistryEntry {
     std::map<std::string, core::Ref<HSBindingConnector>, std::less<>> connectors;
 };
 
-// Bindings are made and transferred on the main thread only, so the registry
-// has no lock.
+// Bindings are made and transferred on the main thread only (checked), so
+// the registry has no lock.
+const core::ThreadChecker kRegistryThread{core::ThreadChecker::mainThread};
+
 std::unordered_map<const core::Object*, RegistryEntry>& registry() {
     static auto* table = new std::unordered_map<const core::Object*, RegistryEntry>();
     return *table;
@@ -41,7 +45,13 @@ bool isGone(const RegistryEntry& entry, const core::Object* address) {
 
 core::Ref<HSBindingConnector> HSBindingConnector::connectorFor(core::Object& object, std::string_view binding,
                                                                bool create) {
-    CORE_ASSERT(!object.weakRef().expired(), "a bound object must be owned through a core::Ref");
+    CORE_CHECK_THREAD(kRegistryThread);
+    if (object.weakRef().expired()) {
+        // Only binding needs the reference; an object that is being destroyed
+        // (or was never owned through one) has nothing to find.
+        CORE_ASSERT(!create, "a bound object must be owned through a core::Ref");
+        return nullptr;
+    }
     removeConnectorsOfDestroyedObjects();
     auto& table = registry();
     auto it = table.find(&object);
@@ -58,7 +68,31 @@ core::Ref<HSBindingConnector> HSBindingConnector::connectorFor(core::Object& obj
     return connector;
 }
 
+void HSBindingConnector::unbindDestroyingObject(core::Object& object, std::string_view binding) {
+    auto& table = registry();
+    auto it = table.find(&object);
+    if (it == table.end()) return;
+    // An entry left by an earlier object at the same address is not this
+    // object's: it is merely dropped.
+    core::WeakRef<core::Object> self = object.weakRef();
+    if (it->second.owner.owner_before(self) || self.owner_before(it->second.owner)) {
+        removeConnectorsOfDestroyedObjects();
+        return;
+    }
+    auto& connectors = it->second.connectors;
+    auto c = connectors.find(binding);
+    if (c == connectors.end()) return;
+    core::Ref<HSBindingConnector> connector = c->second;
+    connectors.erase(c);
+    if (connectors.empty()) table.erase(it);
+    connector->stopObservingChanges(&object);
+    connector->target_.reset();
+    connector->keyPath_.clear();
+    connector->options_.clear();
+}
+
 void HSBindingConnector::removeConnectorsOfDestroyedObjects() {
+    CORE_CHECK_THREAD(kRegistryThread);
     std::vector<core::Ref<HSBindingConnector>> dropped;
     auto& table = registry();
     for (auto it = table.begin(); it != table.end();) {
@@ -90,23 +124,27 @@ HSBindingConnector::~HSBindingConnector() { stopObservingChanges(); }
 // ---- binding ---------------------------------------------------------------------
 
 void HSBindingConnector::setSource(core::Object& source, std::string binding) {
+    CORE_CHECK_THREAD(threadChecker_);
     source_ = source.weakRef();
     sourceAddress_ = &source;
     binding_ = std::move(binding);
 }
 
 void HSBindingConnector::setTarget(core::Object& target, std::string keyPath, core::Dictionary options) {
+    CORE_CHECK_THREAD(threadChecker_);
     target_ = target.weakRef();
     keyPath_ = std::move(keyPath);
     options_ = std::move(options);
 }
 
 void HSBindingConnector::bind() {
+    CORE_CHECK_THREAD(threadChecker_);
     targetToSrc();
     startObservingChanges();
 }
 
 void HSBindingConnector::unbind() {
+    CORE_CHECK_THREAD(threadChecker_);
     stopObservingChanges();
     target_.reset();
     keyPath_.clear();
@@ -114,6 +152,7 @@ void HSBindingConnector::unbind() {
 }
 
 void HSBindingConnector::startObservingChanges() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (observing_) return;
     auto target = target_.lock();
     auto source = source_.lock();
@@ -127,18 +166,26 @@ void HSBindingConnector::startObservingChanges() {
 }
 
 void HSBindingConnector::stopObservingChanges() {
+    CORE_CHECK_THREAD(threadChecker_);
+    auto source = source_.lock();
+    stopObservingChanges(source.get());
+}
+
+void HSBindingConnector::stopObservingChanges(core::Object* source) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!observing_) return;
     observing_ = false;
     // An end that has gone took its observations with it.
     if (auto target = target_.lock()) target->removeObserver(*this, keyPath_, kHSBindingConnectorContext);
     if (observingSource_) {
         observingSource_ = false;
-        if (auto source = source_.lock()) source->removeObserver(*this, binding_, kHSBindingConnectorContext);
+        if (source) source->removeObserver(*this, binding_, kHSBindingConnectorContext);
     }
 }
 
 void HSBindingConnector::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                 const core::Change& change, core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context != kHSBindingConnectorContext) {
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;
@@ -171,6 +218,7 @@ core::Value HSBindingConnector::markerPlaceholder(const char* option, const char
 }
 
 void HSBindingConnector::targetToSrc() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto source = source_.lock();
     auto target = target_.lock();
     if (!source || !target) return;
@@ -201,13 +249,16 @@ void HSBindingConnector::targetToSrc() {
 }
 
 void HSBindingConnector::srcToTarget() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto source = source_.lock();
     auto target = target_.lock();
     if (!source || !target) return;
     core::Value value = reversedTransformedObject(source->valueForKeyPath(binding_));
     bool wasObserving = observing_;
     stopObservingChanges();
-    target->setValueForKeyPath(value, keyPath_);
+    // Written through dictionaries on the path, so that an edit of a
+    // dictionary content reaches the controller that holds it.
+    HSBindings::setValueAtKeyPath(*target, value, keyPath_);
     if (wasObserving) startObservingChanges();
 }
 
@@ -277,12 +328,7 @@ std::vector<std::string> patternKeyPaths(const std::string& pattern) {
 std::string HSBindingConnector::evaluatedDisplayPattern(const std::string& pattern, const core::Value& object) const {
     std::string result = pattern;
     for (const std::string& keyPath : patternKeyPaths(pattern)) {
-        core::Value value;
-        try {
-            value = core::valueForKeyPath(object, keyPath);
-        } catch (const core::UndefinedKeyError&) {
-            value = core::Value();
-        }
+        core::Value value = core::valueForKeyPathIfDefined(object, keyPath).value_or(core::Value());
         if (value.isNull() && options_.contains(HSNullPlaceholderBindingOption)) value = nullPlaceholderValue();
         std::string text = value.isNil() ? std::string() : value.description();
         std::string token = "${" + keyPath + "}";

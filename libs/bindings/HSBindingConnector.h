@@ -19,6 +19,7 @@
 #include "libs/bindings/ValueTransformer.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 
 class HSBindingConnector : public core::Object {
     CORE_OBJECT(HSBindingConnector)
@@ -31,6 +32,9 @@ public:
     // The connector of `object` for `binding`; made and entered when `create`
     // is set and there is none. `object` must be owned through a core::Ref.
     static core::Ref<HSBindingConnector> connectorFor(core::Object& object, std::string_view binding, bool create);
+    // Stops the binding of an object that is being destroyed (it unbinds from
+    // its destructor) and drops its connector.
+    static void unbindDestroyingObject(core::Object& object, std::string_view binding);
     // Stops and drops the connectors of objects that no longer exist.
     static void removeConnectorsOfDestroyedObjects();
     // The number of objects with connectors in the registry (for tests).
@@ -60,6 +64,9 @@ public:
     void srcToTarget();
     void startObservingChanges();
     void stopObservingChanges();
+    // The same, removing the source's observation through `source`, which
+    // can no longer be locked while it is being destroyed.
+    void stopObservingChanges(core::Object* source);
 
     core::Value transformedObject(const core::Value& value);
     core::Value reversedTransformedObject(const core::Value& value);
@@ -98,4 +105,6 @@ private:
     std::string bindingPath_;
     bool observing_ = false;
     bool observingSource_ = false;
+    // Connectors are made, bound and told of changes on the main thread only.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

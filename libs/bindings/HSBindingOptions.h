@@ -2,7 +2,7 @@
 // The option keys of a binding and the selection markers of the controllers.
 // Each is a text whose value equals its name.
 //
-// The markers are texts, as in the original; they are recognised by equality,
+// The markers are texts; they are recognised by equality,
 // so a model value that is literally one of these texts reads as the marker.
 
 inline constexpr const char* HSValueTransformerBindingOption = "HSValueTransformerBindingOption";

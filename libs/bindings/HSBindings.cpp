@@ -18,7 +18,46 @@ void bind(core::Object& object, std::string_view binding, core::Object& target, 
 }
 
 void unbind(core::Object& object, std::string_view binding) {
+    // In its destructor the object can no longer be reached through a
+    // core::Ref, yet its connector still observes the target.
+    if (object.weakRef().expired()) {
+        HSBindingConnector::unbindDestroyingObject(object, binding);
+        return;
+    }
     if (auto connector = HSBindingConnector::connectorFor(object, binding, false)) connector->unbind();
+}
+
+void setValueAtKeyPath(core::Object& target, const core::Value& value, std::string_view keyPath) {
+    std::size_t dot = keyPath.find('.');
+    if (dot == std::string_view::npos) {
+        target.setValueForKey(value, keyPath);
+        return;
+    }
+    std::string_view head = keyPath.substr(0, dot), rest = keyPath.substr(dot + 1);
+    core::Value inner = target.valueForKey(head);
+    if (inner.isObject()) {
+        setValueAtKeyPath(*inner.object(), value, rest);
+    } else if (inner.isDictionary()) {
+        setValueAtKeyPath(inner, value, rest);
+        target.setValueForKey(inner, head);
+    }
+}
+
+void setValueAtKeyPath(core::Value& target, const core::Value& value, std::string_view keyPath) {
+    if (target.isObject()) {
+        setValueAtKeyPath(*target.object(), value, keyPath);
+        return;
+    }
+    std::size_t dot = keyPath.find('.');
+    if (dot == std::string_view::npos || !target.isDictionary()) {
+        core::setValueForKeyPath(target, value, keyPath);
+        return;
+    }
+    std::string_view head = keyPath.substr(0, dot), rest = keyPath.substr(dot + 1);
+    core::Value inner = target.dictionary().get(head);
+    if (!inner.isObject() && !inner.isDictionary()) return;
+    setValueAtKeyPath(inner, value, rest);
+    if (inner.isDictionary()) target.mutableDictionary().set(core::Value(head), std::move(inner));
 }
 
 core::Dictionary infoForBinding(core::Object& object, std::string_view binding) {

@@ -25,10 +25,19 @@ namespace HSBindings {
 // replacing any earlier binding of that name on `object`.
 void bind(core::Object& object, std::string_view binding, core::Object& target, std::string_view keyPath,
           const core::Dictionary& options = {});
-// Stops the binding; nothing happens for a name that was never bound.
+// Stops the binding; nothing happens for a name that was never bound. Safe
+// in the bound object's destructor, the usual place to unbind.
 void unbind(core::Object& object, std::string_view binding);
 // A copy of the binding's options; empty when there is no such binding.
 core::Dictionary infoForBinding(core::Object& object, std::string_view binding);
+
+// Sets `value` at `keyPath` of `target`. A dictionary on the path is a value,
+// not an object: the changed copy is written back to the key it was read
+// from, so the edit reaches the dictionary its holder keeps. A nil middle
+// value swallows the set.
+void setValueAtKeyPath(core::Object& target, const core::Value& value, std::string_view keyPath);
+// The same on a value: an object, or a dictionary changed in place.
+void setValueAtKeyPath(core::Value& target, const core::Value& value, std::string_view keyPath);
 
 // Adds `binding` to the bindings that `cls` exposes.
 void exposeBinding(const core::Class& cls, std::string_view binding);

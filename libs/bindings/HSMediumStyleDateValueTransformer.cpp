@@ -19,7 +19,7 @@ struct SharedFormatter {
 
 SharedFormatter& sharedFormatter() {
     static SharedFormatter* shared = [] {
-        auto* s = new SharedFormatter();  // kept for the process, like the original's shared formatter
+        auto* s = new SharedFormatter();  // kept for the process: one formatter serves every transformer
         UErrorCode status = U_ZERO_ERROR;
         s->format = udat_open(UDAT_NONE, UDAT_MEDIUM, nullptr, nullptr, -1, nullptr, -1, &status);
         if (U_FAILURE(status)) s->format = nullptr;

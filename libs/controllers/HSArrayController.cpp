@@ -68,6 +68,7 @@ HSArrayController::HSArrayController() { storeContent(core::Value(core::Array())
 // ---- content ---------------------------------------------------------------------
 
 void HSArrayController::setContent(const core::Value& content) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!content.isArray()) {
         storeContent(content);
         return;
@@ -89,12 +90,14 @@ void HSArrayController::setContent(const core::Value& content) {
 core::Array HSArrayController::contentArray() const { return content().isArray() ? content().array() : core::Array(); }
 
 void HSArrayController::setContentSet(const core::Set& set) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("contentSet", contentSet_, core::Value(set));
     setContent(core::Value(core::Array(set.values())));
     rearrangeObjects();
 }
 
 void HSArrayController::rearrangeObjects() {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Array arranged;
     for (const auto& object : contentArray())
         if (!filterPredicate_ || filterPredicate_->evaluateWithObject(object)) arranged.push_back(object);
@@ -103,14 +106,17 @@ void HSArrayController::rearrangeObjects() {
 }
 
 void HSArrayController::setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("sortDescriptors", sortDescriptors_, std::move(sortDescriptors));
 }
 
 void HSArrayController::setFilterPredicate(store::PredicateRef predicate) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("filterPredicate", filterPredicate_, std::move(predicate));
 }
 
 void HSArrayController::setAutomaticallyRearrangesObjects(bool rearranges) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (rearranges == automaticallyRearrangesObjects_) return;
     setProperty("automaticallyRearrangesObjects", automaticallyRearrangesObjects_, rearranges);
     if (rearranges) {
@@ -134,6 +140,7 @@ void HSArrayController::observeValueForKeyPath(std::string_view keyPath, core::O
 // ---- selection -------------------------------------------------------------------
 
 void HSArrayController::setSelectionIndexes(std::vector<std::size_t> indexes) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     setProperty("selectionIndexes", selectionIndexes_, std::move(indexes));
@@ -143,7 +150,10 @@ std::size_t HSArrayController::selectionIndex() const noexcept {
     return selectionIndexes_.empty() ? NotFound : selectionIndexes_.front();
 }
 
-void HSArrayController::setSelectionIndex(std::size_t index) { setSelectionIndexes({index}); }
+void HSArrayController::setSelectionIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setSelectionIndexes({index});
+}
 
 core::Array HSArrayController::selectedObjects() const {
     core::Array out;
@@ -154,13 +164,47 @@ core::Array HSArrayController::selectedObjects() const {
 }
 
 void HSArrayController::setSelectedObjects(const core::Array& objects) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::vector<std::size_t> indexes;
     for (const auto& object : objects)
         if (auto i = indexOf(arrangedObjects_, object)) indexes.push_back(*i);
     setSelectionIndexes(std::move(indexes));
 }
 
+void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
+    core::Array arranged = arrangedObjects_;
+    core::Array content = contentArray();
+    std::vector<bool> replaced(content.size(), false);
+    bool dictionariesChanged = false;
+    for (std::size_t i : selectionIndexes_) {
+        if (i >= arranged.size()) continue;
+        core::Value& object = arranged[i];
+        if (!object.isDictionary()) {
+            HSBindings::setValueAtKeyPath(object, value, keyPath);
+            continue;
+        }
+        core::Value original = object;
+        HSBindings::setValueAtKeyPath(object, value, keyPath);
+        // Equal dictionaries cannot be told apart, so the first one not yet
+        // replaced stands for the selected one.
+        for (std::size_t j = 0; j < content.size(); ++j) {
+            if (!replaced[j] && content[j] == original) {
+                content[j] = object;
+                replaced[j] = true;
+                break;
+            }
+        }
+        dictionariesChanged = true;
+    }
+    if (!dictionariesChanged) return;
+    willChangeValueForKey("selection");
+    storeContent(core::Value(std::move(content)));
+    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    didChangeValueForKey("selection");
+}
+
 void HSArrayController::setSelection(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
     setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});
 }
@@ -168,6 +212,7 @@ void HSArrayController::setSelection(const core::Value& object) {
 // ---- adding and removing -------------------------------------------------------------
 
 void HSArrayController::addObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Array content = contentArray();
     willChangeForKey("content", core::ChangeKind::Insertion);
     content.push_back(object);
@@ -187,6 +232,7 @@ void HSArrayController::removeFromContent(const core::Value& object) {
 }
 
 void HSArrayController::removeObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (auto arrangedIndex = indexOf(arrangedObjects_, object)) {
         std::vector<std::size_t> indexes;
         for (std::size_t i : selectionIndexes_) {
@@ -232,6 +278,7 @@ std::optional<store::FetchRequest> HSArrayController::defaultFetchRequest() cons
 }
 
 bool HSArrayController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(core::Value(std::move(*objects)));

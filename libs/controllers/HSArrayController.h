@@ -60,6 +60,9 @@ public:
 
     core::Array selectedObjects() const override;
     void setSelectedObjects(const core::Array& objects);
+    // An edited dictionary replaces the one it was made from, in the arranged
+    // objects at its selected index and in the content.
+    void setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) override;
     // Selects the object's arranged index; nothing, or an object that is not
     // arranged, clears the selection.
     void setSelection(const core::Value& object);

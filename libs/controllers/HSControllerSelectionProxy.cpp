@@ -10,12 +10,7 @@ core::Value HSControllerSelectionProxy::valueForUndefinedKey(std::string_view ke
     if (!controller_) return core::Value(HSNoSelectionMarker);
     core::Array values;
     for (const auto& object : controller_->selectedObjects()) {
-        core::Value value;
-        try {
-            value = core::valueForKeyPath(object, key);
-        } catch (const core::UndefinedKeyError&) {
-            value = core::Value();
-        }
+        core::Value value = core::valueForKeyPathIfDefined(object, key).value_or(core::Value());
         values.push_back(value.isNil() ? core::Value::null() : std::move(value));
     }
     if (values.empty()) return core::Value(HSNoSelectionMarker);
@@ -26,5 +21,5 @@ core::Value HSControllerSelectionProxy::valueForUndefinedKey(std::string_view ke
 
 void HSControllerSelectionProxy::setValueForUndefinedKey(const core::Value& value, std::string_view key) {
     if (!controller_) return;
-    for (auto object : controller_->selectedObjects()) core::setValueForKeyPath(object, value, key);
+    controller_->setValueForKeyPathOfSelectedObjects(value, key);
 }

@@ -3,7 +3,8 @@
 // any key with the value that the selected objects share: the value itself
 // when there is one selected object or all agree, HSMultipleValuesMarker when
 // they differ, HSNoSelectionMarker when nothing is selected. Setting a key
-// sets it on every selected object.
+// sets it on every selected object; a selected dictionary is edited in the
+// controller's content.
 
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"

@@ -1,5 +1,6 @@
 #include "libs/controllers/HSObjectController.h"
 
+#include "libs/bindings/HSBindings.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Class.h"
 #include "platform/store/ManagedObject.h"
@@ -29,27 +30,48 @@ HSObjectController::~HSObjectController() {
     selection_->setController(nullptr);
 }
 
-void HSObjectController::setContent(const core::Value& content) { storeContent(content); }
+void HSObjectController::setContent(const core::Value& content) {
+    CORE_CHECK_THREAD(threadChecker_);
+    storeContent(content);
+}
 
 void HSObjectController::storeContent(core::Value content) { setProperty("content", content_, std::move(content)); }
 
-void HSObjectController::setObjectClassName(std::string name) { setProperty("objectClass", objectClass_, std::move(name)); }
+void HSObjectController::setObjectClassName(std::string name) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setProperty("objectClass", objectClass_, std::move(name));
+}
 
 void HSObjectController::setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("managedObjectContext", context_, std::move(context));
 }
 
-void HSObjectController::setEntityName(std::string name) { setProperty("entityName", entityName_, std::move(name)); }
+void HSObjectController::setEntityName(std::string name) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setProperty("entityName", entityName_, std::move(name));
+}
 
 void HSObjectController::setFetchPredicate(store::PredicateRef predicate) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("fetchPredicate", fetchPredicate_, std::move(predicate));
 }
 
-void HSObjectController::setEditable(bool editable) { setProperty("editable", editable_, editable); }
+void HSObjectController::setEditable(bool editable) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setProperty("editable", editable_, editable);
+}
 
 core::Array HSObjectController::selectedObjects() const {
     if (content_.isNil()) return {};
     return core::Array{content_};
+}
+
+void HSObjectController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
+    if (content_.isNil()) return;
+    core::Value content = content_;
+    HSBindings::setValueAtKeyPath(content, value, keyPath);
+    if (content.isDictionary()) storeContent(std::move(content));
 }
 
 bool HSObjectController::canAdd() const {
@@ -59,6 +81,7 @@ bool HSObjectController::canAdd() const {
 bool HSObjectController::canRemove() const { return editable_ && !selectedObjects().empty(); }
 
 core::Value HSObjectController::newObject() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context_ && !entityName_.empty()) return core::Value(context_->insertNewObject(entityName_));
     if (objectClass_ == MutableDictionaryClass) return core::Value(core::Dictionary());
     const core::Class* cls = objectClass_.empty() ? nullptr : core::Class::named(objectClass_);
@@ -67,16 +90,19 @@ core::Value HSObjectController::newObject() {
 }
 
 void HSObjectController::addObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(editable_, "ObjectController should be editable");
     setContent(object);
 }
 
 void HSObjectController::add(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(editable_, "ObjectController should be editable");
     addObject(newObject());
 }
 
 void HSObjectController::removeObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(editable_, "ObjectController should be editable");
     if (content_.isNil() || !(object == content_)) return;
     if (context_) {
@@ -86,15 +112,20 @@ void HSObjectController::removeObject(const core::Value& object) {
 }
 
 void HSObjectController::remove(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(editable_, "ObjectController should be editable");
     for (const auto& object : selectedObjects()) removeObject(object);
 }
 
 std::optional<store::FetchRequest> HSObjectController::defaultFetchRequest() const { return std::nullopt; }
 
-bool HSObjectController::fetchWithRequest(const store::FetchRequest*, bool, core::ErrorPtr*) { return false; }
+bool HSObjectController::fetchWithRequest(const store::FetchRequest*, bool, core::ErrorPtr*) {
+    CORE_CHECK_THREAD(threadChecker_);
+    return false;
+}
 
 void HSObjectController::fetch(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr error;
     bool fetched = fetchWithRequest(nullptr, false, &error);
     CORE_ASSERT(fetched, "failed to fetch with error: %s", error ? error->localizedDescription().c_str() : "(null)");

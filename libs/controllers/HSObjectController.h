@@ -19,6 +19,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/Predicate.h"
@@ -54,6 +55,10 @@ public:
     // ---- selection and editing ----------------------------------------------------
     // The content in an array, or an empty array without content.
     virtual core::Array selectedObjects() const;
+    // Sets `value` at `keyPath` of every selected object, as the selection
+    // proxy does for an edit. A selected dictionary is a value: the edited
+    // copy takes its place in the content.
+    virtual void setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath);
     bool canAdd() const;
     bool canRemove() const;
     // A new object: inserted into the context for entityName when both are
@@ -80,6 +85,10 @@ protected:
     // Runs `request`, or the default request, in the context: the objects, or
     // nullopt when there is no usable request or context or the fetch failed.
     std::optional<core::Array> executeFetch(const store::FetchRequest* request, core::ErrorPtr* error) const;
+
+    // The controllers are confined to the main thread; every subclass checks
+    // its public members with this one.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 
 private:
     core::Value content_;

@@ -47,6 +47,7 @@ bool HSRemoteArrayController::listObjectsWithCompletionBlock(CompletionBlock com
 }
 
 bool HSRemoteArrayController::updateObjectsWithCompletionBlock(CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     return listObjectsWithOptions(ListOptionUpdate, std::move(completion));
 }
 
@@ -56,6 +57,7 @@ bool HSRemoteArrayController::shouldDelayReadCall() const {
 }
 
 void HSRemoteArrayController::executeBlockDelayed(int option, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto& runLoop = core::RunLoop::main();
     // The superseded read's completion is dropped with it: only the newest
     // request counts.
@@ -67,13 +69,17 @@ void HSRemoteArrayController::executeBlockDelayed(int option, CompletionBlock co
 }
 
 bool HSRemoteArrayController::listObjectsWithOptions(int option, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr ignored;
     if (!canListObjectsRemotelyWithError(&ignored)) return false;
     if (throttlesReadRequests_ && shouldDelayReadCall()) {
         executeBlockDelayed(option, std::move(completion));
         return false;
     }
-    if (readsInFlight_ == 0) stateBeforeReads_ = remoteState_;
+    if (readsInFlight_ == 0) {
+        stateBeforeReads_ = remoteState_;
+        lastAnswerSucceeded_.reset();
+    }
     ++readsInFlight_;
     setRemoteState(HSRemoteStateReading);
     lastReadStartDate_ = core::Date::now();
@@ -113,12 +119,10 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
 
     core::ErrorPtr saveError;
     if (--readsInFlight_ == 0) {
-        if (error) {
-            setRemoteState(HSRemoteStateIdle);
-        } else {
-            setRemoteState(HSRemoteStateRead);
-            if (managedObjectContext() && autoSaves_) managedObjectContext()->save(&saveError);
-        }
+        saveError = endReads(!error);
+    } else {
+        // Kept for a dropped read that may end the overlap later on.
+        lastAnswerSucceeded_ = !error;
     }
     // A failed save is the error of the read as a whole: the caller is told
     // why it failed, not only that it did.
@@ -132,13 +136,35 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
     }
 }
 
+core::ErrorPtr HSRemoteArrayController::endReads(bool succeeded) {
+    lastAnswerSucceeded_.reset();
+    core::ErrorPtr saveError;
+    if (!succeeded) {
+        setRemoteState(HSRemoteStateIdle);
+    } else {
+        setRemoteState(HSRemoteStateRead);
+        if (managedObjectContext() && autoSaves_) managedObjectContext()->save(&saveError);
+    }
+    return saveError;
+}
+
 void HSRemoteArrayController::requestWasAborted() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (readsInFlight_ <= 0) return;
-    // With no read left in flight nothing would ever end "reading".
-    if (--readsInFlight_ == 0) setRemoteState(stateBeforeReads_);
+    if (--readsInFlight_ != 0) return;
+    // A dropped read has no outcome of its own: the overlap ends as the last
+    // read that was answered ended it, so a success among them is kept and
+    // saved. With no read answered at all, nothing would ever end "reading",
+    // so the state goes back to what it was before.
+    if (!lastAnswerSucceeded_) {
+        setRemoteState(stateBeforeReads_);
+        return;
+    }
+    if (core::ErrorPtr saveError = endReads(*lastAnswerSucceeded_)) setLastRemoteError(std::move(saveError));
 }
 
 void HSRemoteArrayController::list(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delayListRequests_) {
         if (reachability()->currentReachabilityStatus() == net::NotReachable) {
             connectionErrorOnListRequest_ = true;
@@ -154,7 +180,10 @@ void HSRemoteArrayController::list(core::Object*) {
     listObjectsWithCompletionBlock(nullptr);
 }
 
-void HSRemoteArrayController::update(core::Object*) { updateObjectsWithCompletionBlock(nullptr); }
+void HSRemoteArrayController::update(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
+    updateObjectsWithCompletionBlock(nullptr);
+}
 
 // ---- offline deferral -------------------------------------------------------------------
 
@@ -164,6 +193,7 @@ const core::Ref<net::Reachability>& HSRemoteArrayController::reachability() {
 }
 
 void HSRemoteArrayController::setDelayListRequestsOnConnectionError(bool delay) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delay == delayListRequests_) return;
     delayListRequests_ = delay;
     if (delay) {
@@ -195,10 +225,12 @@ void HSRemoteArrayController::stopReachabilityObservation() {
 }
 
 void HSRemoteArrayController::reachabilityDidChange(const core::Notification& notification) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!reachability_ || notification.object != reachability_.get()) return;
     if (reachability_->currentReachabilityStatus() != net::NotReachable) onConnectionRecover();
 }
 
 void HSRemoteArrayController::onConnectionRecover() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (delayListRequests_ && connectionErrorOnListRequest_) list(nullptr);
 }

@@ -64,9 +64,11 @@ public:
     virtual void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion);
     virtual void updateObjectsRemotelyWithCompletionBlock(RemoteCompletion completion);
     // For a subclass that drops the answer of a superseded request instead of
-    // calling its completion: the read ends without a completion, a save or a
-    // change of content. When it was the last read in flight, the state goes
-    // back to what it was before the reads began.
+    // calling its completion: the read ends without a completion or a change
+    // of content. When it was the last read in flight, the overlapping reads
+    // end as the last answered one ended them (a success sets the read state
+    // and saves the context); when none was answered, the state goes back to
+    // what it was before the reads began.
     void requestWasAborted();
 
     // ---- properties ------------------------------------------------------------------
@@ -111,10 +113,16 @@ public:
 private:
     void finishRead(bool isUpdate, const core::Value& objects, const core::ErrorPtr& error,
                     const CompletionBlock& completion);
+    // Sets the final state once no read is in flight and, after a success,
+    // saves the context; answers the save's error.
+    core::ErrorPtr endReads(bool succeeded);
 
     long remoteState_ = HSRemoteStateIdle;
     long stateBeforeReads_ = HSRemoteStateIdle;
     long readsInFlight_ = 0;
+    // Whether the last read answered while others were still in flight
+    // succeeded; empty when none was answered yet.
+    std::optional<bool> lastAnswerSucceeded_;
     bool autoSaves_ = true;
     core::ErrorPtr lastRemoteError_;
     bool throttlesReadRequests_ = false;

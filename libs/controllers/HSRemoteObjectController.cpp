@@ -22,9 +22,13 @@ bool HSRemoteObjectController::readObjectWithCompletionBlock(CompletionBlock com
     return readObjectWithOptions(0, std::move(completion));
 }
 
-void HSRemoteObjectController::read(core::Object*) { readObjectWithCompletionBlock(nullptr); }
+void HSRemoteObjectController::read(core::Object*) {
+    CORE_CHECK_THREAD(threadChecker_);
+    readObjectWithCompletionBlock(nullptr);
+}
 
 bool HSRemoteObjectController::readObjectWithOptions(int, CompletionBlock completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr ignored;
     if (!canReadObjectRemotelyWithError(&ignored)) return false;
     ++readsInFlight_;
@@ -32,7 +36,8 @@ bool HSRemoteObjectController::readObjectWithOptions(int, CompletionBlock comple
     // refers to it; the outcome of this save is not what the read reports.
     if (auto managed = content().objectAs<store::ManagedObject>();
         managed && managed->objectID().isTemporaryID() && managed->managedObjectContext()) {
-        managed->managedObjectContext()->save(nullptr);
+        core::ErrorPtr saveError;
+        if (!managed->managedObjectContext()->save(&saveError)) didFailToSaveBeforeRemoteRead(saveError);
     }
     setRemoteState(HSRemoteStateReading);
     auto self = std::static_pointer_cast<HSRemoteObjectController>(shared_from_this());
@@ -47,6 +52,7 @@ void HSRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompl
 
 void HSRemoteObjectController::finishRead(const core::Value& object, const core::ErrorPtr& remoteError,
                                           const CompletionBlock& completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     bool objectCameBack = !object.isNilOrNull() && !remoteError;
     if (objectCameBack) setContent(object);
     core::ErrorPtr error = remoteError;
@@ -78,6 +84,7 @@ std::optional<store::FetchRequest> HSRemoteObjectController::defaultFetchRequest
 }
 
 bool HSRemoteObjectController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(objects->empty() ? core::Value() : objects->back());

@@ -41,6 +41,9 @@ public:
     // ---- hooks for subclasses --------------------------------------------------------
     virtual bool canReadObjectRemotelyWithError(core::ErrorPtr* error) { return true; }
     virtual void readObjectRemotelyWithCompletionBlock(RemoteCompletion completion);
+    // The save of a new content before a read failed; the read goes on.
+    // This class ignores it.
+    virtual void didFailToSaveBeforeRemoteRead(const core::ErrorPtr& error) {}
 
     // ---- properties ------------------------------------------------------------------
     long remoteState() const noexcept { return remoteState_; }

@@ -1,14 +1,13 @@
 #include "libs/environments/HSEnvironment.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/plugins/HSPluginLoader.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Class.h"
 #include "platform/core/JSON.h"
+#include "platform/core/Paths.h"
 
 CORE_DEFINE_CLASS(HSEnvironment, core::Object, [](core::ClassBuilder<HSEnvironment>& c) {
     c.noFactory();  // the singleton is made only by sharedEnvironment()
@@ -42,11 +41,10 @@ void mergeInto(core::Dictionary& target, const core::Dictionary& source) {
 }
 
 core::Value readSettingsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = core::Paths::readFile(path);
+    if (!text)
         return {};
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    return core::JSON::parse(text);
+    return core::JSON::parse(*text);
 }
 
 }  // namespace

@@ -23,9 +23,6 @@ std::vector<std::string> HSDeclarativeForm::properties() const {
 }
 
 core::Ref<HSField> HSDeclarativeForm::fieldForPropertyNamed(std::string_view property) const {
-    try {
-        return valueForKey(property).objectAs<HSField>();
-    } catch (const core::UndefinedKeyError&) {
-        return nullptr;
-    }
+    auto value = valueForKeyIfDefined(property);
+    return value ? value->objectAs<HSField>() : nullptr;
 }

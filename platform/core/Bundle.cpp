@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/JSON.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -45,18 +44,6 @@ bool isInsidePath(std::string_view path) {
             return false;
         start = end + 1;
     }
-    return true;
-}
-
-bool readFile(const std::string& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return false;
-    contents = std::move(buffer).str();
     return true;
 }
 
@@ -238,11 +225,11 @@ const Dictionary& Bundle::infoDictionary() const {
         if (path_.empty())
             return;
         std::string path = path_ + "/" + std::string(kInfoFileName);
-        std::string text;
-        if (!readFile(path, text))
+        std::optional<std::string> text = Paths::readFile(path);
+        if (!text)
             return;  // a bundle without an Info dictionary is allowed
         ErrorPtr error;
-        Value info = JSON::parse(text, &error);
+        Value info = JSON::parse(*text, &error);
         if (info.isDictionary())
             info_ = info.dictionary();
         else
@@ -262,11 +249,11 @@ std::shared_ptr<const StringTable> Bundle::tableAtPath(const std::string& path) 
     // Parsed under the lock: a table is read once even when several threads
     // ask for it at the same moment, and its fault is logged once.
     auto table = std::make_shared<StringTable>();
-    std::string text;
     std::error_code ec;
-    if (fs::is_regular_file(path, ec) && readFile(path, text)) {
+    std::optional<std::string> text;
+    if (fs::is_regular_file(path, ec) && (text = Paths::readFile(path))) {
         std::string error;
-        *table = StringTable::parse(text, &error);
+        *table = StringTable::parse(*text, &error);
         if (!error.empty())
             CORE_LOG("malformed string table %@, %@", path, error);
     }

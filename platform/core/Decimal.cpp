@@ -1,6 +1,8 @@
 #include "platform/core/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,17 +10,21 @@
 namespace core {
 
 namespace {
-constexpr std::int64_t kMaxMantissa = 999'999'999'999'999'999;  // 18 digits
 
-int digitsOf(std::int64_t v) {
+// The magnitude of a mantissa, without negating INT64_MIN in signed arithmetic.
+std::uint64_t magnitudeOf(std::int64_t v) {
+    return v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+}
+
+int digitsOf(std::uint64_t v) {
     int n = 1;
-    v = v < 0 ? -v : v;
     while (v >= 10) {
         v /= 10;
         ++n;
     }
     return n;
 }
+
 }  // namespace
 
 Decimal::Decimal(std::int64_t mantissa, int exponent) : mantissa_(mantissa), exponent_(exponent) { normalize(); }
@@ -46,19 +52,27 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::int64_t mantissa = 0;
+    // The magnitude is gathered unsigned, up to what the signed mantissa can
+    // hold with that sign, so that every 64-bit integer reads exactly.
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    std::uint64_t magnitude = 0;
     int exponent = 0;
-    bool anyDigit = false, dot = false;
+    bool anyDigit = false, dot = false, full = false;
+    int firstDropped = -1;
     for (; i < text.size(); ++i) {
         char c = text[i];
         if (c >= '0' && c <= '9') {
             anyDigit = true;
-            if (mantissa <= kMaxMantissa / 10) {
-                mantissa = mantissa * 10 + (c - '0');
+            unsigned digit = static_cast<unsigned>(c - '0');
+            if (!full && magnitude <= (limit - digit) / 10) {
+                magnitude = magnitude * 10 + digit;
                 if (dot) --exponent;
-            } else if (!dot) {
-                ++exponent;  // digits beyond the precision are dropped
+                continue;
             }
+            // Digits beyond the precision are dropped; the first one rounds.
+            full = true;
+            if (firstDropped < 0) firstDropped = static_cast<int>(digit);
+            if (!dot) ++exponent;
         } else if (c == '.' && !dot) {
             dot = true;
         } else {
@@ -72,10 +86,22 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         auto r = std::from_chars(text.data() + i, text.data() + text.size(), e);
         if (r.ec != std::errc() || r.ptr == text.data() + i) return std::nullopt;
         i = static_cast<std::size_t>(r.ptr - text.data());
+        if ((e > 0 && exponent > INT_MAX - e) || (e < 0 && exponent < INT_MIN - e)) return std::nullopt;
         exponent += e;
     }
     if (i != text.size()) return std::nullopt;
-    return Decimal(negative ? -mantissa : mantissa, exponent);
+    // Rounded half away from zero, so that a number just past the limit
+    // never reads as one inside it.
+    if (firstDropped >= 5) {
+        ++magnitude;
+        if (magnitude > limit) {
+            magnitude = (magnitude + 5) / 10;
+            ++exponent;
+        }
+    }
+    std::int64_t mantissa = negative ? static_cast<std::int64_t>(std::uint64_t(0) - magnitude)
+                                     : static_cast<std::int64_t>(magnitude);
+    return Decimal(mantissa, exponent);
 }
 
 double Decimal::toDouble() const {
@@ -97,14 +123,14 @@ std::int64_t Decimal::toInteger() const {
 }
 
 std::string Decimal::toString() const {
-    std::string digits = std::to_string(mantissa_ < 0 ? -mantissa_ : mantissa_);
+    std::string digits = std::to_string(magnitudeOf(mantissa_));
     std::string out = mantissa_ < 0 ? "-" : "";
     if (exponent_ >= 0) {
         out += digits;
         if (mantissa_ != 0) out.append(static_cast<std::size_t>(exponent_), '0');
         return out;
     }
-    std::size_t frac = static_cast<std::size_t>(-exponent_);
+    std::size_t frac = static_cast<std::size_t>(-static_cast<long long>(exponent_));
     if (digits.size() <= frac) {
         out += "0.";
         out.append(frac - digits.size(), '0');
@@ -122,12 +148,14 @@ int Decimal::compare(const Decimal& other) const {
         return mantissa_ < other.mantissa_ ? -1 : (mantissa_ > other.mantissa_ ? 1 : 0);
     }
     // Same sign, both non-zero: compare magnitudes by order, then by digits.
-    int magA = digitsOf(mantissa_) + exponent_, magB = digitsOf(other.mantissa_) + other.exponent_;
+    std::uint64_t ma = magnitudeOf(mantissa_), mb = magnitudeOf(other.mantissa_);
+    long long magA = static_cast<long long>(digitsOf(ma)) + exponent_;
+    long long magB = static_cast<long long>(digitsOf(mb)) + other.exponent_;
     int sign = mantissa_ < 0 ? -1 : 1;
     if (magA != magB) return magA < magB ? -sign : sign;
-    // Align to the same exponent; both have at most 18 digits, so use long double digits text.
-    std::string a = std::to_string(mantissa_ < 0 ? -mantissa_ : mantissa_);
-    std::string b = std::to_string(other.mantissa_ < 0 ? -other.mantissa_ : other.mantissa_);
+    // Same order: the digit texts, padded to one length, compare as numbers.
+    std::string a = std::to_string(ma);
+    std::string b = std::to_string(mb);
     std::size_t n = std::max(a.size(), b.size());
     a.append(n - a.size(), '0');
     b.append(n - b.size(), '0');

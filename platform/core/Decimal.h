@@ -1,7 +1,9 @@
 #pragma once
 // core::Decimal: an exact decimal number, mantissa x 10^exponent, for the
-// decimal fields of forms and the decimal attributes of the stores. Reading
-// text keeps every digit that fits in 18 significant digits.
+// decimal fields of forms and the decimal attributes of the stores. The
+// mantissa is any signed 64-bit integer, so every 64-bit integer is exact;
+// reading text keeps every digit that fits and rounds off the rest (half away
+// from zero), so a number past the 64-bit range never reads as one inside it.
 
 #include <cstdint>
 #include <optional>

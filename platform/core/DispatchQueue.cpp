@@ -291,7 +291,9 @@ namespace {
 // the run loop itself). One thread, made on first use, waits for the next
 // deadline of the real clock; with a manual clock it is the clock's moves
 // that hand due work to its queues, at once, on the thread that moved it.
-class DelayedWork {
+// The run loop sees it as a source of delayed work, to move a manual clock to
+// its deadlines and to drop its work between tests.
+class DelayedWork final : public RunLoop::DelayedWorkSource {
 public:
     static DelayedWork& instance() {
         static DelayedWork* delayed = new DelayedWork;  // never destroyed: see RunLoop::main
@@ -313,14 +315,14 @@ public:
         handOverDue();
     }
 
-    std::optional<double> nextDeadline() {
+    std::optional<double> nextDelayedDeadline() override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (heap_.empty())
             return std::nullopt;
         return heap_.front().deadline;
     }
 
-    std::size_t discard() {
+    std::size_t discardDelayedWork() override {
         std::vector<Entry> dropped;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -343,6 +345,7 @@ private:
     }
 
     DelayedWork() {
+        RunLoop::main().addDelayedWorkSource(*this);
         Clock::addListener(Clock::Listener{
             [this] {
                 handOverDue();
@@ -454,7 +457,7 @@ void DispatchQueue::async(std::function<void()> work) const {
 
 void DispatchQueue::after(double seconds, std::function<void()> work) const {
     if (impl_->kind == Kind::Main) {
-        RunLoop::main().scheduleAt(Clock::current()->monotonicSeconds() + std::max(0.0, seconds), std::move(work));
+        RunLoop::main().postAfter(seconds, std::move(work));
         return;
     }
     DelayedWork::instance().add(impl_, seconds, std::move(work));
@@ -476,14 +479,6 @@ bool DispatchQueue::isCurrent() const {
     if (impl_->kind == Kind::Main && RunLoop::isMainThread())
         return true;
     return inCurrentQueues(impl_.get());
-}
-
-std::optional<double> DispatchQueue::nextDelayedDeadline() {
-    return DelayedWork::instance().nextDeadline();
-}
-
-std::size_t DispatchQueue::discardDelayedWork() {
-    return DelayedWork::instance().discard();
 }
 
 }  // namespace core

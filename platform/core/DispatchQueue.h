@@ -1,5 +1,6 @@
 #pragma once
-// core::DispatchQueue: the original's Grand Central Dispatch queues.
+// core::DispatchQueue: queues of work, serial or concurrent, on threads the
+// core manages, and the main queue served by the main run loop.
 //
 //  - A serial queue (DispatchQueue("label")) runs its work one piece at a
 //    time, in order, on a thread of its own that exists only while the queue
@@ -21,7 +22,7 @@
 //   int count = queue.sync([&] { return pendingCount; });
 //
 // sync runs the work on the calling thread once the queue's earlier work is
-// done, as GCD does, so code that checks DispatchQueue::main().isCurrent() or
+// done (no thread switch for a wait), so code that checks DispatchQueue::main().isCurrent() or
 // RunLoop::isMainThread() inside it sees the caller's thread. sync onto a
 // serial queue from work of that very queue (directly, or through a chain of
 // sync calls) would wait forever: it is an assertion. sync onto the main
@@ -30,10 +31,10 @@
 // thread.
 //
 // An exception that escapes work on a queue is a programming error (an
-// assertion), as an exception escaping a block was in the original; sync
-// hands an exception of its work back to its caller instead.
+// assertion): nothing on the queue's thread could handle it; sync hands an
+// exception of its work back to its caller instead.
 //
-// Once-only initialisation (dispatch_once): use a function-local static
+// Once-only initialisation: use a function-local static
 // (initialised exactly once even when first reached from several threads at
 // a time) or std::call_once with a std::once_flag:
 //
@@ -99,12 +100,6 @@ public:
 private:
     explicit DispatchQueue(std::shared_ptr<Impl> impl);
     void syncVoid(const std::function<void()>& work) const;
-
-    // The delayed work of the queues other than main, for the run loop's
-    // manual-clock driving and test isolation.
-    friend class RunLoop;
-    static std::optional<double> nextDelayedDeadline();
-    static std::size_t discardDelayedWork();
 
     std::shared_ptr<Impl> impl_;
 };

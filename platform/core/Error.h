@@ -15,7 +15,7 @@ using ErrorPtr = std::shared_ptr<const Error>;
 
 class Error {
 public:
-    // User-info keys, as the original names them.
+    // The user-info keys of the description and of the underlying error.
     static constexpr const char* LocalizedDescriptionKey = "NSLocalizedDescription";
     static constexpr const char* UnderlyingErrorKey = "NSUnderlyingError";
 

@@ -2,10 +2,13 @@
 
 #include <syslog.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <set>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Error.h"
@@ -71,7 +74,76 @@ std::string formatScalar(const std::string& spec, const Value& v) {
     }
 }
 
+// The markers that compilers put in a lambda's pretty function name after the
+// enclosing function: "f(int)::<lambda(bool)>", "auto f(int)::(anonymous
+// class)::operator()(bool) const".
+constexpr std::string_view kLambdaMarkers[] = {"::<lambda", "::(anonymous class)", "::(lambda at "};
+
+bool isIdentifierCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '~';
+}
+
+// The name of the function whose signature `signature` is ("auto ns::S::m(int,
+// std::function<void(bool)>) const"): the last scope's name before the
+// parameter list, without template arguments. Empty when there is none.
+std::string enclosingName(std::string_view signature) {
+    std::size_t close = signature.rfind(')');
+    if (close == std::string_view::npos) return {};
+    int depth = 0;
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = close + 1; i-- > 0;) {
+        if (signature[i] == ')') ++depth;
+        if (signature[i] == '(' && --depth == 0) {
+            open = i;
+            break;
+        }
+    }
+    if (open == std::string_view::npos) return {};
+    std::string_view head = signature.substr(0, open);
+    if (std::size_t op = head.rfind("operator");
+        op != std::string_view::npos && (op == 0 || !isIdentifierCharacter(head[op - 1])) &&
+        op + 8 < head.size() && !isIdentifierCharacter(head[op + 8])) {
+        return std::string(head.substr(op));
+    }
+    // Template arguments ("t<int>") are not part of the name.
+    std::size_t end = head.size();
+    if (end > 0 && head[end - 1] == '>') {
+        int angles = 0;
+        for (std::size_t i = end; i-- > 0;) {
+            if (head[i] == '>') ++angles;
+            if (head[i] == '<' && --angles == 0) {
+                end = i;
+                break;
+            }
+        }
+    }
+    std::size_t start = end;
+    while (start > 0 && isIdentifierCharacter(head[start - 1])) --start;
+    return std::string(head.substr(start, end - start));
+}
+
 }  // namespace
+
+const char* functionName(const char* function, const char* prettyFunction) noexcept {
+    if (!function || !prettyFunction || std::strcmp(function, "operator()") != 0) return function;
+    std::string_view pretty(prettyFunction);
+    std::size_t marker = std::string_view::npos;
+    for (std::string_view m : kLambdaMarkers) marker = std::min(marker, pretty.find(m));
+    // A function object's own operator() keeps its name.
+    if (marker == std::string_view::npos) return function;
+    try {
+        std::string name = enclosingName(pretty.substr(0, marker));
+        if (name.empty()) return function;
+        // Kept for the rest of the process: a log line and an assertion use
+        // the pointer. There are as many names as lambdas that log.
+        static std::mutex mutex;
+        static auto* names = new std::set<std::string, std::less<>>();
+        std::lock_guard lock(mutex);
+        return names->insert(std::move(name)).first->c_str();
+    } catch (...) {
+        return function;
+    }
+}
 
 LogArg::LogArg(const std::shared_ptr<const Error>& e) : v_(e ? Value(e->description()) : Value()) {}
 

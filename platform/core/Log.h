@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Value.h"
 
 namespace core {
@@ -45,7 +46,8 @@ private:
 // %llu, %f, %g, %x, %c, %% and field widths ("%03d", "%.2f").
 std::string formatString(std::string_view format, std::initializer_list<LogArg> args);
 
-// Writes one line. `function` and `line` make the "%s:%03d " prefix.
+// Writes one line. `function` and `line` make the "%s:%03d " prefix;
+// CORE_LOG passes the name of the function that logs, also from a lambda.
 void logLine(const char* function, int line, std::string_view message);
 
 // Tests capture log lines: while a capture is installed, lines go to it
@@ -56,4 +58,4 @@ void setLogSink(LogSink sink);  // empty restores the default
 }  // namespace core
 
 #define CORE_LOG(format, ...) \
-    ::core::logLine(__func__, __LINE__, ::core::formatString(format, {__VA_ARGS__}))
+    ::core::logLine(CORE_FUNCTION_NAME, __LINE__, ::core::formatString(format, {__VA_ARGS__}))

@@ -1,5 +1,6 @@
 #pragma once
-// core::NotificationCenter: the original's NSNotificationCenter with blocks.
+// core::NotificationCenter: named notifications sent to the handlers that
+// observe them.
 //
 // Delivery is synchronous, on the posting thread, to the observers in the
 // order in which they were added. An observer filters by name (empty for

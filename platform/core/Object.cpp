@@ -140,6 +140,39 @@ Value valueForKeyPath(const Value& target, std::string_view keyPath) {
     return current;
 }
 
+namespace {
+
+// Key-value coding reports a key that the receiver does not answer by
+// throwing UndefinedKeyError from valueForUndefinedKey, which proxies and
+// stored objects override to answer keys of their own. This is the one place
+// that turns that report into a miss, for the lookups that expect one.
+template <class Lookup>
+std::optional<Value> ifDefined(const Lookup& lookup) {
+    try {
+        return lookup();
+    } catch (const UndefinedKeyError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Value> valueForKeyIfDefined(const Value& target, std::string_view key) {
+    return ifDefined([&] { return valueForKey(target, key); });
+}
+
+std::optional<Value> valueForKeyPathIfDefined(const Value& target, std::string_view keyPath) {
+    return ifDefined([&] { return valueForKeyPath(target, keyPath); });
+}
+
+std::optional<Value> Object::valueForKeyIfDefined(std::string_view key) const {
+    return ifDefined([&] { return valueForKey(key); });
+}
+
+std::optional<Value> Object::valueForKeyPathIfDefined(std::string_view keyPath) const {
+    return ifDefined([&] { return valueForKeyPath(keyPath); });
+}
+
 void setValueForKey(Value& target, const Value& value, std::string_view key) {
     switch (target.type()) {
         case Value::Type::Object: target.object()->setValueForKey(value, key); return;
@@ -309,14 +342,9 @@ private:
         if (index_ + 1 >= parts_->size()) return;
         auto object = object_.lock();
         if (!object) return;
-        Value next;
-        try {
-            next = object->valueForKey((*parts_)[index_]);
-        } catch (const UndefinedKeyError&) {
-            return;
-        }
-        if (next.isObject()) {
-            child_ = std::make_unique<PathNode>(parts_, index_ + 1, *next.object(), depth_,
+        std::optional<Value> next = object->valueForKeyIfDefined((*parts_)[index_]);
+        if (next && next->isObject()) {
+            child_ = std::make_unique<PathNode>(parts_, index_ + 1, *next->object(), depth_,
                                                 [this](bool isWill, ChangeKind kind) { sink_(isWill, kind); });
         }
     }
@@ -389,13 +417,7 @@ private:
         deliver(change);
     }
 
-    Value currentValue() const {
-        try {
-            return root_->valueForKeyPath(keyPath_);
-        } catch (const UndefinedKeyError&) {
-            return Value();
-        }
-    }
+    Value currentValue() const { return root_->valueForKeyPathIfDefined(keyPath_).value_or(Value()); }
 
     void deliver(const Change& change) {
         auto observer = observer_.lock();

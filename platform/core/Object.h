@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -97,6 +98,10 @@ public:
     // Dotted key paths: "content.title". A nil middle value gives nil.
     Value valueForKeyPath(std::string_view keyPath) const;
     void setValueForKeyPath(const Value& value, std::string_view keyPath);
+    // The same lookups for a key that may be missing: nullopt where the
+    // lookups above throw UndefinedKeyError.
+    std::optional<Value> valueForKeyIfDefined(std::string_view key) const;
+    std::optional<Value> valueForKeyPathIfDefined(std::string_view keyPath) const;
     // Throws UndefinedKeyError by default. Proxies override these to answer any key.
     virtual Value valueForUndefinedKey(std::string_view key) const;
     virtual void setValueForUndefinedKey(const Value& value, std::string_view key);
@@ -105,7 +110,7 @@ public:
     // Registers `observer` (held weakly) for changes of `keyPath` of this
     // object. Key paths across to-one relations follow a change of any middle
     // object. The same (observer, key path, context) may be added twice and
-    // is then notified twice, as in the original.
+    // is then notified twice, once per registration.
     void addObserver(Object& observer, std::string_view keyPath, unsigned options = ObservingOptionNone,
                      ObservationContext context = nullptr);
     // Removes the most recent matching registration. With a null context,
@@ -149,6 +154,11 @@ private:
 Value valueForKey(const Value& target, std::string_view key);
 Value valueForKeyPath(const Value& target, std::string_view keyPath);
 // Sets on an object, or an entry of a dictionary held in `target`.
+// The same lookups for a key that may be missing: nullopt where the lookups
+// above throw UndefinedKeyError (a key that an element of an array does not
+// answer misses for the whole array).
+std::optional<Value> valueForKeyIfDefined(const Value& target, std::string_view key);
+std::optional<Value> valueForKeyPathIfDefined(const Value& target, std::string_view keyPath);
 void setValueForKey(Value& target, const Value& value, std::string_view key);
 void setValueForKeyPath(Value& target, const Value& value, std::string_view keyPath);
 

@@ -9,6 +9,7 @@
 //
 //   std::string file = core::Paths::cachesDirectory() + "/radio.sqlite";
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ public:
     // leaves the old file or the new one, never half of one. False (errno
     // set) on failure, and no temporary file is left behind.
     static bool writeFileAtomically(const std::string& path, std::string_view bytes);
+
+    // The whole content of the file at `path`, or nullopt (errno set: ENOENT
+    // when there is no such file, EISDIR for a folder) when it cannot be read.
+    static std::optional<std::string> readFile(const std::string& path);
 };
 
 }  // namespace core

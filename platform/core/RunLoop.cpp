@@ -16,8 +16,8 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ThreadChecker.h"
 
 namespace core {
 
@@ -46,7 +46,7 @@ constexpr double kManualRunForBusyLimitSeconds = 60;
 std::atomic<long> gWorkInFlight{0};
 
 // Runs one piece of work of the main thread. An exception that escapes it is
-// a programming error, as an exception escaping a block was in the original.
+// a programming error: nothing on the main thread could handle it.
 void invokeOnMainThread(std::function<void()>& fn) {
     if (!fn)
         return;
@@ -238,13 +238,27 @@ public:
         return dispatched;
     }
 
-    // The next deadline of anything scheduled on any clock-driven list.
+    void addSource(DelayedWorkSource& source) {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        sources_.push_back(&source);
+    }
+
+    // The registered sources of delayed work. Sources are never destroyed, so
+    // a copy of the list may be used outside the lock.
+    std::vector<DelayedWorkSource*> sources() const {
+        std::lock_guard<std::mutex> lock(sourcesMutex_);
+        return sources_;
+    }
+
+    // The next deadline of anything scheduled here or by a source.
     std::optional<double> nextDeadlineOfAll() {
-        auto mine = nextDeadline();
-        auto delayed = DispatchQueue::nextDelayedDeadline();
-        if (mine && delayed)
-            return std::min(*mine, *delayed);
-        return mine ? mine : delayed;
+        auto next = nextDeadline();
+        for (auto* source : sources()) {
+            auto delayed = source->nextDelayedDeadline();
+            if (delayed && (!next || *delayed < *next))
+                next = delayed;
+        }
+        return next;
     }
 
     // With a manual clock and nothing else to do, moves the clock to the next
@@ -264,6 +278,8 @@ public:
     }
 
     std::atomic<bool> stopRequested{false};
+    // The drivers turn the main thread's loop: main thread only.
+    ThreadChecker drivers{ThreadChecker::mainThread};
 
 private:
     struct Source {
@@ -382,6 +398,9 @@ private:
     // Taken before mutex_ when both are held.
     std::mutex performMutex_;
     std::vector<std::shared_ptr<PerformRequest>> performs_;
+
+    mutable std::mutex sourcesMutex_;
+    std::vector<DelayedWorkSource*> sources_;
 };
 
 // ---- RunLoop --------------------------------------------------------------
@@ -405,6 +424,14 @@ bool RunLoop::isMainThread() {
 
 void RunLoop::post(std::function<void()> fn) {
     impl_->post(std::move(fn));
+}
+
+void RunLoop::postAfter(double delay, std::function<void()> fn) {
+    impl_->scheduleAt(Clock::current()->monotonicSeconds() + std::max(0.0, delay), std::move(fn));
+}
+
+void RunLoop::addDelayedWorkSource(DelayedWorkSource& source) {
+    impl_->addSource(source);
 }
 
 void RunLoop::schedulePerform(Object& target, std::string action, Value argument, double delay, PerformFunction fn) {
@@ -432,7 +459,7 @@ double RunLoop::deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const {
 }
 
 void RunLoop::run() {
-    CORE_ASSERT(isMainThread(), "RunLoop::run must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     impl_->stopRequested = false;
     while (!impl_->stopRequested) {
         bool busy = hasWorkInFlight();
@@ -453,12 +480,12 @@ void RunLoop::stop() {
 }
 
 bool RunLoop::runOnce() {
-    CORE_ASSERT(isMainThread(), "RunLoop::runOnce must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     return impl_->iterate(0);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
-    CORE_ASSERT(isMainThread(), "RunLoop::runUntil must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     auto end = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                         std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     for (;;) {
@@ -476,7 +503,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
 }
 
 void RunLoop::runFor(double seconds) {
-    CORE_ASSERT(isMainThread(), "RunLoop::runFor must be called on the main thread");
+    CORE_CHECK_THREAD(impl_->drivers);
     seconds = std::max(0.0, seconds);
     auto manual = std::dynamic_pointer_cast<ManualClock>(Clock::current());
     if (!manual) {
@@ -512,7 +539,10 @@ void RunLoop::runFor(double seconds) {
 }
 
 std::size_t RunLoop::discardPendingWork() {
-    return impl_->discard() + DispatchQueue::discardDelayedWork();
+    std::size_t count = impl_->discard();
+    for (auto* source : impl_->sources())
+        count += source->discardDelayedWork();
+    return count;
 }
 
 // ---- work in flight -------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // core::RunLoop: the main thread's run loop, over the GLib main context of
-// the main thread (g_main_context_default()). Everything that the original
-// did on the main run loop goes through it: work handed back to the main
+// the main thread (g_main_context_default()). Everything that runs on the
+// main thread later goes through it: work handed back to the main
 // thread (post, DispatchQueue::main()), delayed messages to an object
 // (performAfterDelay and its cancellation) and timers (core::Timer). Other
 // GLib sources on the default context (GStreamer bus watches, GIO monitors)
@@ -39,7 +39,6 @@
 namespace core {
 
 class Timer;
-class DispatchQueue;
 
 class RunLoop {
 public:
@@ -56,8 +55,11 @@ public:
     // functions posted before it (first in, first out). Safe from any thread:
     // a post from another thread wakes the loop.
     void post(std::function<void()> fn);
+    // Runs `fn` on the main thread `delay` seconds from now (on the clock in
+    // force: a manual clock governs this delay too). Safe from any thread.
+    void postAfter(double delay, std::function<void()> fn);
 
-    // The original's performSelector:withObject:afterDelay:. Calls `fn` on
+    // A delayed message to an object. Calls `fn` on
     // the main thread `delay` seconds from now, unless `target` is gone by
     // then (it is held weakly, and must be owned through a core::Ref) or the
     // request was cancelled. `action` names the request for cancellation.
@@ -67,11 +69,10 @@ public:
         requires std::derived_from<T, Object>
     void performAfterDelay(T& target, std::string action, Value argument, double delay, F fn);
 
-    // cancelPreviousPerformRequestsWithTarget: every pending request of `target`.
+    // Cancels every pending request of `target`.
     void cancelPreviousPerformRequests(const Object& target);
-    // cancelPreviousPerformRequestsWithTarget:selector:object: the pending
-    // requests of `target` with this action and an argument equal to
-    // `argument` (Value::isEqual; nil matches nil only).
+    // Cancels the pending requests of `target` with this action and an
+    // argument equal to `argument` (Value::isEqual; nil matches nil only).
     void cancelPreviousPerformRequests(const Object& target, std::string_view action, const Value& argument);
 
     // ---- drivers (main thread only) ----------------------------------------
@@ -100,6 +101,25 @@ public:
     // tests/support) so that no test sees another's leftovers.
     std::size_t discardPendingWork();
 
+    // Delayed work that is kept outside the run loop but falls due on the
+    // clock's time line (the delayed work of the dispatch queues other than
+    // main). The drivers ask every registered source for its next deadline
+    // when they move a manual clock, and discardPendingWork drops the
+    // sources' work too. The sources know the run loop; the run loop knows
+    // only this interface.
+    class DelayedWorkSource {
+    public:
+        virtual ~DelayedWorkSource() = default;
+        // The earliest deadline of the pending work (monotonic seconds of the
+        // current clock), if there is any.
+        virtual std::optional<double> nextDelayedDeadline() = 0;
+        // Drops every piece of pending work; answers how many there were.
+        virtual std::size_t discardDelayedWork() = 0;
+    };
+    // Registers `source` for the rest of the process: a source must never be
+    // destroyed. Safe from any thread.
+    void addDelayedWorkSource(DelayedWorkSource& source);
+
     // While a PendingWork object lives, the program counts as busy: a manual
     // clock is not moved forward by the drivers. Dispatch queues count their
     // own work; hold one for work that runs elsewhere (a network transfer on
@@ -119,7 +139,6 @@ private:
     ~RunLoop();
 
     friend class Timer;
-    friend class DispatchQueue;
 
     // A scheduled call on the main thread at a point of the clock's
     // monotonic time line. Opaque outside RunLoop.cpp.
@@ -134,7 +153,7 @@ private:
     // The deadline of a scheduled call, moved along when the clock is replaced.
     double deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const;
 
-    // Work of the dispatch queues in flight, for the manual clock.
+    // Work in flight (counted by PendingWork), for the manual clock.
     static void workBegan();
     static void workEnded();
     static bool hasWorkInFlight();

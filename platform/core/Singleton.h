@@ -1,5 +1,5 @@
 #pragma once
-// core::Singleton: the library singletons of the original (sharedInstance,
+// core::Singleton: the shared instances of the libraries (sharedInstance,
 // sharedClient, defaultDocument...): made once, on first use, under a lock
 // on their class; a second construction is an assertion ("Attempted to
 // allocate a second instance of a singleton."), and so is a copy ("Attempted
@@ -48,7 +48,7 @@ public:
         return s.instance != nullptr;
     }
 
-    // The original's copy: always an assertion.
+    // A singleton cannot be copied: copy() is always an assertion.
     [[noreturn]] std::shared_ptr<T> copy() const {
         core::assertionFailed(__func__, __LINE__, "false", "Attempted to copy the singleton.");
     }

@@ -1,5 +1,5 @@
 #pragma once
-// core::Timer: the original's NSTimer, scheduled on the main run loop. The
+// core::Timer: a one-shot or repeating timer on the main run loop. The
 // callback runs on the main thread. The run loop keeps a scheduled timer
 // alive until it is invalidated (a non-repeating timer invalidates itself
 // after it fired), so a caller may keep the returned pointer only to
@@ -26,7 +26,8 @@ class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Callback = std::function<void(Timer& timer)>;
 
-    // The shortest interval: shorter ones are taken as this one, as NSTimer does.
+    // The shortest interval: shorter ones are taken as this one, so that a
+    // repeating timer never fires in a tight loop.
     static constexpr double MinimumInterval = 0.0001;
 
     // Schedules a timer that fires `interval` seconds from now, and then

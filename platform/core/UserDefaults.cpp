@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/core/Base64.h"
 #include "platform/core/JSON.h"
@@ -156,32 +153,6 @@ Value decode(const Value& value) {
     return decodeEntries(dictionary);
 }
 
-enum class ReadResult { Read, Missing, Failed };
-
-ReadResult readWholeFile(const std::string& path, std::string& contents, int& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Read;
-}
-
 struct Standard {
     std::mutex mutex;
     std::shared_ptr<UserDefaults> instance;
@@ -237,19 +208,14 @@ UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)
 }
 
 void UserDefaults::load() {
-    std::string text;
-    int error = 0;
-    switch (readWholeFile(filePath_, text, error)) {
-    case ReadResult::Missing:
-        return;  // nothing saved yet
-    case ReadResult::Failed:
-        CORE_LOG("cannot read the user defaults %@, starting empty: %@", filePath_, std::strerror(error));
-        return;
-    case ReadResult::Read:
-        break;
+    std::optional<std::string> text = Paths::readFile(filePath_);
+    if (!text) {
+        if (errno != ENOENT)
+            CORE_LOG("cannot read the user defaults %@, starting empty: %@", filePath_, std::strerror(errno));
+        return;  // a missing file: nothing saved yet
     }
     ErrorPtr parseError;
-    Value root = JSON::parse(text, &parseError);
+    Value root = JSON::parse(*text, &parseError);
     if (!root.isDictionary()) {
         CORE_LOG("the user defaults %@ are corrupt, starting empty: %@", filePath_,
                  parseError ? parseError->localizedDescription() : std::string("no JSON object"));

@@ -47,8 +47,8 @@ std::size_t hashCombine(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-// Numbers print as the original prints them: integral values without a
-// fraction, others in the shortest form that reads back to the same double.
+// Numbers print plainly: integral values without a fraction, others in the
+// shortest form that reads back to the same double.
 void appendDouble(std::string& out, double d) {
     if (std::isnan(d)) {
         out += "nan";
@@ -407,7 +407,7 @@ void Value::describeInto(std::string& out, int indent) const {
             break;
         }
         case Type::Date: {
-            // "2013-05-01 10:00:00 +0000", as the original prints dates.
+            // Dates print in UTC with their offset: "2013-05-01 10:00:00 +0000".
             std::time_t t = static_cast<std::time_t>(std::floor(d_));
             std::tm tm{};
             gmtime_r(&t, &tm);

@@ -90,7 +90,7 @@ public:
     bool isInteger() const noexcept { return type_ == Type::Integer; }
     bool isDouble() const noexcept { return type_ == Type::Double; }
     bool isDecimal() const noexcept { return type_ == Type::Decimal; }
-    // Any of the four number kinds (booleans are numbers, as in the original).
+    // Any of the four number kinds (booleans count as numbers: true is 1).
     bool isNumber() const noexcept {
         return type_ == Type::Bool || type_ == Type::Integer || type_ == Type::Double || type_ == Type::Decimal;
     }
@@ -137,14 +137,14 @@ public:
     const Value& operator[](std::string_view key) const;       // dictionary entry or nil
     const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
 
-    // Equality as the original's isEqual:. Numbers compare by value across
-    // kinds (a number never equals a string), collections element by element,
-    // objects through Object::isEqual.
+    // Equality of contents. Numbers compare by value across kinds (a number
+    // never equals a string), collections element by element, objects through
+    // Object::isEqual.
     bool isEqual(const Value& other) const;
     friend bool operator==(const Value& a, const Value& b) { return a.isEqual(b); }
     std::size_t hash() const;
 
-    // The original's textual description: numbers print as "3", "0.5", "1";
+    // The textual description: numbers print as "3", "0.5", "1";
     // strings print as themselves; collections in the property-list style.
     std::string description() const;
 

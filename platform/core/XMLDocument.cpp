@@ -21,9 +21,13 @@ bool declaresEntities(const xmlDtd* dtd) {
     return dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);
 }
 
-ErrorPtr makeError(long code, std::string message) {
+ErrorPtr makeError(long code, std::string message, int line = 0) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    return Error::make(XMLDocument::ErrorDomain, code, std::move(message));
+    if (line <= 0) return Error::make(XMLDocument::ErrorDomain, code, std::move(message));
+    // The line of the fault, for readers of hand-written files.
+    return Error::make(XMLDocument::ErrorDomain, code,
+                       Dictionary{{Error::LocalizedDescriptionKey, std::move(message)},
+                                  {XMLDocument::LineKey, line}});
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view bytes, ErrorPtr
         const xmlError* last = xmlCtxtGetLastError(context);
         if (error) {
             *error = last && last->code != XML_ERR_OK
-                         ? makeError(last->code, last->message ? last->message : "malformed XML")
+                         ? makeError(last->code, last->message ? last->message : "malformed XML", last->line)
                          : makeError(XML_ERR_DOCUMENT_EMPTY, "malformed XML");
         }
         if (doc) xmlFreeDoc(doc);

@@ -33,6 +33,8 @@ public:
     // Error code of a document refused for declaring entities; other codes
     // are libxml2's own error numbers.
     static constexpr long EntityDeclarationError = 1000;
+    // User-info key of a parse error: the line of the fault (an integer).
+    static constexpr const char* LineKey = "line";
 
     // Null with *error set when `bytes` is no well-formed document. Without
     // `encoding` the document's own declaration (else UTF-8) decides.

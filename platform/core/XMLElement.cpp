@@ -29,6 +29,27 @@ bool matchesName(const xmlNode* node, std::string_view name) {
 
 }  // namespace
 
+int XMLElement::line() const {
+    CORE_ASSERT(node_, "_node should not be null");
+    long line = xmlGetLineNo(node_);
+    return line > 0 ? static_cast<int>(line) : 0;
+}
+
+std::vector<std::string> XMLElement::attributeNames() const {
+    CORE_ASSERT(node_, "_node should not be null");
+    std::vector<std::string> names;
+    for (xmlAttrPtr a = node_->properties; a != nullptr; a = a->next) {
+        std::string n;
+        if (a->ns && a->ns->prefix) {
+            n = chars(a->ns->prefix);
+            n += ':';
+        }
+        n += chars(a->name);
+        names.push_back(std::move(n));
+    }
+    return names;
+}
+
 std::string XMLElement::name() const {
     CORE_ASSERT(node_, "_node should not be null");
     std::string out;

@@ -29,11 +29,17 @@ public:
 
     // The name as written, with its namespace prefix if any ("atom:entry").
     std::string name() const;
+    // The line of the document on which the element starts (1 for the first),
+    // so that readers of hand-written files can point at a fault; 0 when
+    // unknown.
+    int line() const;
     // The text of the element and all its descendants; "" when it has none.
     std::string text() const;
     // The attribute's value; nullopt when the element has no such attribute.
     std::optional<std::string> attribute(std::string_view name) const;
 
+    // The element's attribute names in document order.
+    std::vector<std::string> attributeNames() const;
     // Child elements in document order (text, comments and the like skipped).
     std::vector<XMLElement> children() const;
     // Child elements whose local name is `name`, whatever their namespace, so

@@ -1,8 +1,6 @@
 #include "radio/app/KREnvironmentPlugin.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "libs/plugins/HSPluginEntryPoint.h"
 #include "platform/core/Class.h"
@@ -35,11 +33,10 @@ std::optional<std::string> deploymentEngagementKey() {
     std::string directory = core::Paths::configDirectory(false);
     if (directory.empty())
         return std::nullopt;
-    std::ifstream in(directory + "/" + KREnvironmentPlugin::DeploymentFileName, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = core::Paths::readFile(directory + "/" + KREnvironmentPlugin::DeploymentFileName);
+    if (!text)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    core::Value settings = core::JSON::parse(text);
+    core::Value settings = core::JSON::parse(*text);
     const core::Value& key = settings[KREnvironmentPlugin::EngagementKeySetting];
     if (key.isString() && !key.string().empty())
         return key.string();

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/FixtureServer.h"
+#include "tools/fixtureserver/FixtureServer.h"
+#include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -24,11 +25,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    testsupport::FixtureServer server(root, Port);
+    fixtureserver::FixtureServer server(root, Port);
     if (!server.isListening()) {
         std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%d\n", Port);
         return 1;
     }
+    devserver::installNewsSession(server, root, devserver::samplePassword());
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

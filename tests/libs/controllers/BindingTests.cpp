@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "libs/bindings/HSBindingConnector.h"
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
@@ -171,6 +173,70 @@ TEST_F(Bindings, ConnectorsOfADestroyedObjectLeaveTheRegistry) {
     EXPECT_TRUE(HSBindings::infoForBinding(*fresh, "text").empty());
 }
 
+// A view that unbinds in its destructor, the usual place for it.
+class SelfUnbindingLabel : public TestLabel {
+public:
+    ~SelfUnbindingLabel() override {
+        HSBindings::unbind(*this, "text");
+        HSBindings::unbind(*this, "hidden");
+        HSBindings::unbind(*this, "neverBound");
+    }
+};
+
+TEST_F(Bindings, UnbindingFromTheDestructorIsSafeAndStopsAtOnce) {
+    std::size_t before = HSBindingConnector::registeredObjectCount();
+    {
+        auto view = std::make_shared<SelfUnbindingLabel>();
+        HSBindings::bind(*view, "text", *track, "title");  // two-way: the view is observed too
+        HSBindings::bind(*view, "hidden", *track, "enabled");
+        EXPECT_TRUE(view->text() == core::Value("Hello"));
+    }
+    EXPECT_FALSE(track->hasObservers()) << "no observation outlives the view";
+    EXPECT_EQ(HSBindingConnector::registeredObjectCount(), before);
+    track->setTitle(core::Value("after"));
+    EXPECT_TRUE(track->title() == core::Value("after"));
+}
+
+TEST_F(Bindings, EditsReachDictionaryContent) {
+    // An object controller whose content is a dictionary, with a dictionary
+    // inside it.
+    controller->setContent(core::Value(core::Dictionary{{"title", "Hello"}, {"track", core::Dictionary{{"title", "T"}}}}));
+    HSBindings::bind(*label, "text", *controller, "content.title");
+    label->setText(core::Value("Edited"));
+    EXPECT_TRUE(controller->content()["title"] == core::Value("Edited"));
+    HSBindings::bind(*label, "text", *controller, "content.track.title");
+    EXPECT_TRUE(label->text() == core::Value("T"));
+    label->setText(core::Value("T2"));
+    EXPECT_TRUE(controller->content()["track"]["title"] == core::Value("T2"));
+    EXPECT_TRUE(controller->content()["title"] == core::Value("Edited"));
+
+    // An array controller without a context holds dictionaries; an edit of
+    // the selection reaches the selected one, and other views of it follow.
+    auto array = std::make_shared<HSArrayController>();
+    array->setContent(core::Value(core::Array{core::Value(core::Dictionary{{"title", "A"}}),
+                                              core::Value(core::Dictionary{{"title", "B"}}),
+                                              core::Value(core::Dictionary{{"title", "A"}})}));
+    array->rearrangeObjects();
+    array->setSelectionIndex(1);
+    auto other = std::make_shared<TestLabel>();
+    HSBindings::bind(*other, "text", *array, "selection.title");
+    HSBindings::bind(*label, "text", *array, "selection.title");
+    label->setText(core::Value("B2"));
+    EXPECT_TRUE(array->contentArray()[1]["title"] == core::Value("B2"));
+    EXPECT_TRUE(array->arrangedObjects()[1]["title"] == core::Value("B2"));
+    EXPECT_TRUE(other->text() == core::Value("B2"));
+    EXPECT_EQ(array->selectionIndexes(), (std::vector<std::size_t>{1}));
+
+    // Through the selection proxy, every selected dictionary is edited, equal
+    // ones included.
+    array->setSelectionIndexes({0, 2});
+    array->selection()->setValueForKey(core::Value("C"), "title");
+    for (std::size_t i : {0, 2}) EXPECT_TRUE(array->contentArray()[i]["title"] == core::Value("C")) << i;
+    EXPECT_TRUE(array->contentArray()[1]["title"] == core::Value("B2"));
+    EXPECT_TRUE(other->text() == core::Value("C"));
+    HSBindings::unbind(*other, "text");
+}
+
 TEST_F(Bindings, ExposedBindingsIncludeBaseClasses) {
     HSBindings::exposeBinding(TestLabel::staticClass(), "text");
     HSBindings::exposeBinding(TestLabel::staticClass(), "text");
@@ -184,6 +250,16 @@ TEST(BindingsDeathTest, NotApplicableNeedsAPlaceholder) {
     auto label = std::make_shared<TestLabel>();
     auto node = TestNode::make(core::Value(HSNotApplicableMarker));
     EXPECT_DEATH(HSBindings::bind(*label, "text", *node, "title"), "please give me a default value for HSNotApplicableMarker");
+}
+
+TEST(BindingsDeathTest, AChangeHeardOnAnotherThreadStopsWithTheCheckersMessage) {
+    auto label = std::make_shared<TestLabel>();
+    auto node = TestNode::make(core::Value("A"));
+    HSBindings::bind(*label, "text", *node, "title");
+    // The connector hears the change on the thread that makes it.
+    EXPECT_DEATH(std::thread([&] { node->setTitle(core::Value("B")); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { HSBindings::unbind(*label, "text"); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    HSBindings::unbind(*label, "text");
 }
 
 }  // namespace

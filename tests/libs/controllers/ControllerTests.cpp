@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/controllers/HSArrayController.h"
@@ -75,6 +77,12 @@ TEST(ObjectControllerDeathTest, MisuseIsAnAssertion) {
     EXPECT_DEATH(controller->fetch(), "failed to fetch with error");
     controller->setObjectClassName("");
     EXPECT_DEATH(controller->newObject(), "should not go there");
+}
+
+TEST(ObjectControllerDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto controller = std::make_shared<HSArrayController>();
+    controller->setContent(nodes({TestNode::make(core::Value("A"))}));
+    EXPECT_DEATH(std::thread([&] { controller->setSelectionIndex(0); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 // ---- array controller, in memory ---------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "libs/forms/HSBigIntegerField.h"
@@ -103,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"integer at 32-bit max", integer, core::Value(2147483647), core::Value(2147483647), 0},
         CleanCase{"big integer", bigInteger, core::Value("9000000000"), core::Value(9000000000LL), 0},
         CleanCase{"big integer overflow", bigInteger, core::Value("99999999999999999999"), kNil, 6},
+        // Every 64-bit value comes through exactly; one past either end is refused.
+        CleanCase{"big integer negative text", bigInteger, core::Value("-5"), core::Value(-5), 0},
+        CleanCase{"big integer 19 digits", bigInteger, core::Value("1234567890123456789"),
+                  core::Value(1234567890123456789LL), 0},
+        CleanCase{"big integer max text", bigInteger, core::Value("9223372036854775807"), core::Value(INT64_MAX), 0},
+        CleanCase{"big integer min text", bigInteger, core::Value("-9223372036854775808"), core::Value(INT64_MIN), 0},
+        CleanCase{"big integer past max text", bigInteger, core::Value("9223372036854775808"), kNil, 6},
+        CleanCase{"big integer past min text", bigInteger, core::Value("-9223372036854775809"), kNil, 7},
+        CleanCase{"big integer min number", bigInteger, core::Value(INT64_MIN), core::Value(INT64_MIN), 0},
+        CleanCase{"big integer min decimal", bigInteger, core::Value(core::Decimal(INT64_MIN)), core::Value(INT64_MIN),
+                  0},
+        CleanCase{"big integer 2^63 double", bigInteger, core::Value(9223372036854775808.0), kNil, 6},
+        CleanCase{"big integer -2^63 double", bigInteger, core::Value(-9223372036854775808.0), core::Value(INT64_MIN),
+                  0},
+        CleanCase{"big integer below -2^63 double", bigInteger, core::Value(-9223372036854777856.0), kNil, 7},
+        CleanCase{"big integer NaN", bigInteger, core::Value(std::nan("")), kNil, 4},
         CleanCase{"float", floatField, core::Value("2.5"), core::Value(2.5), 0},
         CleanCase{"number above max", numberMax10, core::Value(11), kNil, 6},
         CleanCase{"number at max", numberMax10, core::Value(10), core::Value(10), 0},

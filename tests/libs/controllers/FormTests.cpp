@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "libs/forms/HSCharField.h"
 #include "libs/forms/HSCustomForm.h"
 #include "libs/forms/HSDateField.h"
@@ -44,6 +47,17 @@ TEST_F(ModelForm, CleansADecodedRecord) {
     EXPECT_TRUE(cleaned.get("enabled") == core::Value(true));
     EXPECT_TRUE(cleaned.get("dateCreated") == core::Value(core::Date{86400}));
     EXPECT_FALSE(cleaned.contains("artwork"));
+}
+
+TEST_F(ModelForm, A64BitIdentifierGivenAsTextIsKeptExactly) {
+    for (std::int64_t identifier : {INT64_MIN, std::int64_t(-5), std::int64_t(1234567890123456789), INT64_MAX}) {
+        HSModelForm form({}, entity("Item"));
+        form.setValueForFormProperty(core::Value(std::to_string(identifier)), "identifier");
+        ASSERT_TRUE(form.isValid()) << identifier;
+        const core::Value& cleaned = form.cleanedData().get("identifier");
+        EXPECT_TRUE(cleaned.isInteger()) << identifier;
+        EXPECT_EQ(cleaned.integerValue(), identifier);
+    }
 }
 
 TEST_F(ModelForm, EmptyOptionalIsNullAndEmptyRequiredIsMissing) {

@@ -38,6 +38,13 @@ public:
         pending.erase(pending.begin());
         completion(objects, error);
     }
+    // Answers the newest read still waiting.
+    void answerNewest(core::Value objects, core::ErrorPtr error = nullptr) {
+        ASSERT_FALSE(pending.empty());
+        auto completion = std::move(pending.back());
+        pending.pop_back();
+        completion(objects, error);
+    }
     void abortOldest() {
         pending.erase(pending.begin());
         requestWasAborted();
@@ -168,6 +175,35 @@ TEST_F(RemoteArrayController, AbortedLastReadEndsReading) {
     EXPECT_EQ(controller->remoteState(), HSRemoteStateRead);
     EXPECT_EQ(controller->readsInFlight(), 0);
     EXPECT_EQ(report.calls, 0);
+}
+
+TEST_F(RemoteArrayController, ADroppedOlderReadNeverUndoesTheAnswerOfANewerOne) {
+    controller->setManagedObjectContext(context);
+    auto item = insertItem(1, "fresh");
+    Report older, newer;
+    controller->listObjectsWithCompletionBlock(older.block());
+    controller->listObjectsWithCompletionBlock(newer.block());
+    controller->answerNewest(core::Value(core::Array{core::Value(item)}));
+    EXPECT_TRUE(newer.success);
+    EXPECT_EQ(controller->remoteState(), HSRemoteStateReading) << "the older read is still in flight";
+    EXPECT_TRUE(context->hasChanges());
+
+    controller->abortOldest();
+    EXPECT_EQ(controller->remoteState(), HSRemoteStateRead);
+    EXPECT_FALSE(context->hasChanges()) << "the answered read's objects are saved when the overlap ends";
+    EXPECT_FALSE(controller->lastRemoteError());
+    EXPECT_EQ(older.calls, 0);
+    EXPECT_TRUE(controller->contentArray() == core::Array{core::Value(item)});
+
+    // A newer read that failed ends the overlap as failed, even after an
+    // earlier success.
+    controller->listObjectsWithCompletionBlock(older.block());
+    controller->listObjectsWithCompletionBlock(newer.block());
+    controller->answerNewest(core::Value(), remoteError());
+    controller->abortOldest();
+    EXPECT_EQ(controller->remoteState(), HSRemoteStateIdle);
+    EXPECT_EQ(controller->readsInFlight(), 0);
+    EXPECT_TRUE(controller->lastRemoteError()->is("test.remote", 7));
 }
 
 TEST_F(RemoteArrayController, ThrottleDelaysAndReplacesPendingReads) {

@@ -230,6 +230,61 @@ TEST_F(AccountStoreTest, SavingAgainUpdatesInPlaceAndAChangedUserNameLeavesNoOld
     EXPECT_EQ(notifications_, 3);
 }
 
+TEST_F(AccountStoreTest, ARefusedIndexWriteLeavesTheStoredAccountAndItsPasswordAsTheyWere) {
+    ASSERT_TRUE(request("acc-1", "alice", "first").success);
+    core::Dictionary indexBefore = store_->allAccounts();
+    const std::string stored = R"({"oauth_token":"alice","oauth_token_secret":"first"})";
+
+    // A description the user defaults cannot hold makes the index write fail,
+    // once under a new user name and once under the same one.
+    for (const char* username : {"alicia", "alice"}) {
+        SCOPED_TRACE(username);
+        auto account = store_->accountsWithAccountType(type_).at(0);
+        account->setUsername(username);
+        account->setAccountDescription("\xff\xfe");
+        account->setCredential(std::make_shared<HSAccountCredential>(std::string(username), std::string("second")));
+        Outcome outcome = save(account);
+        EXPECT_FALSE(outcome.success);
+        ASSERT_NE(outcome.error, nullptr);
+        EXPECT_TRUE(outcome.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount));
+        EXPECT_EQ(secret("acc-1", "alice"), stored);
+        EXPECT_EQ(secret("acc-1", "alicia"), std::nullopt);
+        EXPECT_EQ(store_->allAccounts(), indexBefore);
+    }
+    EXPECT_EQ(store_->accountsWithAccountType(type_).size(), 1u);
+    EXPECT_EQ(notifications_, 1);
+}
+
+TEST_F(AccountStoreTest, RemovingAnAccountWhoseUserNameChangedRemovesTheStoredSecret) {
+    ASSERT_TRUE(request("acc-1", "alice", "pw").success);
+    auto account = store_->accountsWithAccountType(type_).at(0);
+    account->setUsername("alicia");  // changed in memory, never saved
+    Outcome outcome = remove(account);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_EQ(secret("acc-1", "alice"), std::nullopt);
+    EXPECT_FALSE(store_->allAccounts().contains("acc-1"));
+}
+
+TEST_F(AccountStoreTest, ASecretReadsBackByteForByteOrTheSaveFails) {
+    ASSERT_TRUE(request("acc-1", "zoë", "pässwörd \"✓\"\\").success);
+    auto account = store_->accountWithIdentifier("acc-1");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->credential()->oauthToken(), "zoë");
+    EXPECT_EQ(account->credential()->oauthTokenSecret(), "pässwörd \"✓\"\\");
+
+    // Bytes that are not UTF-8 cannot be written as they are: the save says
+    // so and stores nothing, rather than keeping a changed password.
+    for (const char* password : {"pw\xff", "\xc3\x28", "\xed\xa0\x80"}) {
+        Outcome outcome = request("acc-2", "bob", password);
+        EXPECT_FALSE(outcome.success);
+        ASSERT_NE(outcome.error, nullptr);
+        EXPECT_TRUE(outcome.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount));
+    }
+    EXPECT_EQ(secret("acc-2", "bob"), std::nullopt);
+    EXPECT_FALSE(store_->allAccounts().contains("acc-2"));
+    EXPECT_EQ(notifications_, 1);
+}
+
 TEST_F(AccountStoreTest, ListsByIdentifierOnlyTheTypesAccountsThatHaveASecret) {
     ASSERT_TRUE(request("b", "bob", "pw-b").success);
     ASSERT_TRUE(request("a", "ann", "pw-a").success);

@@ -137,6 +137,22 @@ TEST(KeyValueCoding, UndefinedKeyIsAClearError) {
     EXPECT_THROW(node->setValueForKey(Value(1), "label"), core::UndefinedKeyError) << "read-only property";
 }
 
+TEST(KeyValueCoding, LookupsThatMayMissAnswerNulloptInsteadOfThrowing) {
+    auto node = std::make_shared<Node>();
+    node->setTitle("a");
+    EXPECT_EQ(node->valueForKeyIfDefined("title"), Value("a"));
+    EXPECT_EQ(node->valueForKeyIfDefined("nonexistent"), std::nullopt);
+    EXPECT_EQ(node->valueForKeyPathIfDefined("next.title"), Value()) << "a nil middle object is found, and nil";
+    EXPECT_EQ(node->valueForKeyPathIfDefined("title.length"), std::nullopt) << "a string answers no key";
+
+    Value list(core::Array{Value(node), Value(core::Dictionary{{"title", "z"}})});
+    EXPECT_EQ(core::valueForKeyIfDefined(list, "title"), Value(core::Array{"a", "z"}));
+    EXPECT_EQ(core::valueForKeyPathIfDefined(list, "nonexistent"), std::nullopt)
+        << "one element misses: the whole lookup misses";
+    EXPECT_EQ(core::valueForKeyPathIfDefined(Value(std::make_shared<AnyKeyProxy>()), "anything"), Value())
+        << "a proxy answers every key";
+}
+
 TEST(KeyValueCoding, WorksOnDictionariesArraysAndProxies) {
     Value dict(core::Dictionary{{"user", core::Dictionary{{"name", "Ana"}}}, {"n", 2}});
     EXPECT_EQ(core::valueForKeyPath(dict, "user.name"), Value("Ana"));

@@ -86,9 +86,7 @@ TEST(PathsWriteFileAtomically, ReplacesTheFileWholeWithMode0600AndLeavesNothingO
     std::string file = folder + "/settings.json";
     ASSERT_TRUE(core::Paths::writeFileAtomically(file, "first"));
     ASSERT_TRUE(core::Paths::writeFileAtomically(file, "second, longer"));
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "second, longer");
+    EXPECT_EQ(core::Paths::readFile(file), "second, longer");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -98,6 +96,26 @@ TEST(PathsWriteFileAtomically, ReplacesTheFileWholeWithMode0600AndLeavesNothingO
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left behind";
+}
+
+TEST(PathsReadFile, ReadsTheWholeFileOrSaysWhyNot) {
+    std::string folder = testsupport::TemporaryHome::path() + "/read";
+    ASSERT_TRUE(core::Paths::createDirectories(folder));
+    // Longer than one read, with bytes that end a C string.
+    std::string bytes(40000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/bytes", bytes));
+    EXPECT_EQ(core::Paths::readFile(folder + "/bytes"), bytes);
+    ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/empty", ""));
+    EXPECT_EQ(core::Paths::readFile(folder + "/empty"), "");
+
+    errno = 0;
+    EXPECT_EQ(core::Paths::readFile(folder + "/missing"), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(core::Paths::readFile(folder), std::nullopt);
+    EXPECT_EQ(errno, EISDIR);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
+#include "platform/core/Paths.h"
 #include "platform/core/UserDefaults.h"
 #include "tests/platform/core/ScopedEnvironment.h"
 #include "tests/support/LogCapture.h"
@@ -27,10 +27,7 @@ using testsupport::LogCapture;
 using testsupport::TemporaryHome;
 
 std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return core::Paths::readFile(path.string()).value_or("");
 }
 
 void writeFile(const fs::path& path, const std::string& contents) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
 
 #include "platform/core/Decimal.h"
@@ -151,6 +153,28 @@ TEST(Decimal, ParsesAndPrintsExactly) {
     EXPECT_DOUBLE_EQ(Decimal::parse("0.1")->toDouble(), 0.1);
 }
 
+TEST(Decimal, KeepsEvery64BitIntegerAndOrdersPastTheRange) {
+    for (std::int64_t n : {INT64_MIN, INT64_MIN + 1, std::int64_t(-5), std::int64_t(1234567890123456789), INT64_MAX}) {
+        std::string text = std::to_string(n);
+        auto d = Decimal::parse(text);
+        ASSERT_TRUE(d) << text;
+        EXPECT_EQ(d->toInteger(), n) << text;
+        EXPECT_EQ(d->toString(), text);
+        EXPECT_EQ(Decimal(n).toString(), text);
+        EXPECT_EQ(Decimal(n).compare(*d), 0) << text;
+    }
+    EXPECT_LT(Decimal(INT64_MIN).compare(Decimal(-5)), 0);
+    EXPECT_GT(Decimal(-5).compare(Decimal(INT64_MIN)), 0);
+    EXPECT_LT(Decimal(INT64_MIN).compare(Decimal(INT64_MIN + 1)), 0);
+    // Digits past the precision round off, never into the 64-bit range.
+    EXPECT_GT(Decimal::parse("9223372036854775808")->compare(Decimal(INT64_MAX)), 0);
+    EXPECT_LT(Decimal::parse("-9223372036854775809")->compare(Decimal(INT64_MIN)), 0);
+    EXPECT_EQ(Decimal::parse("92233720368547758071")->toString(), "92233720368547758070");
+    EXPECT_EQ(Decimal::parse("0.12345678901234567894")->toString(), "0.1234567890123456789");
+    EXPECT_EQ(Decimal::parse("0.12345678901234567895")->toString(), "0.123456789012345679");
+    EXPECT_FALSE(Decimal::parse("1e2147483647000"));
+}
+
 TEST(Error, DescribesItself) {
     auto e = core::Error::make("diz.brivo.api", 3, "Le compte existe déjà");
     EXPECT_EQ(e->localizedDescription(), "Le compte existe déjà");
@@ -187,7 +211,7 @@ TEST(Value, LargeCollectionsCanBeReadFromManyThreadsAtOnce) {
     Value copy = shared;
     copy.mutableDictionary().set(Value("key5"), Value());
     EXPECT_EQ(copy["key150"], Value(150)) << "the copy's index follows its removal";
-    EXPECT_EQ(shared["key5"], Value(5)) << "the original keeps its entry";
+    EXPECT_EQ(shared["key5"], Value(5)) << "the copied dictionary keeps its entry";
 }
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
 #include "platform/core/URL.h"
 #include "platform/media/AudioPlayer.h"
 #include "tests/platform/media/MediaServer.h"
@@ -38,10 +37,7 @@ constexpr const char* kToneFramesPath = "/media/tone-frames.mp3";
 constexpr double kTimeout = 15;
 
 std::string readFixture(const std::string& relativePath) {
-    std::ifstream file(testsupport::FixtureServer::fixturesDirectory() + relativePath, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + relativePath).value_or("");
 }
 
 // Records every status that key-value observation reports.

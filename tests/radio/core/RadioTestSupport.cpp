@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/JSON.h"
-#include "radio/core/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
 
 namespace radiotest {
 

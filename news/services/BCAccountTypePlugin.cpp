@@ -1,0 +1,12 @@
+#include "news/services/BCAccountTypePlugin.h"
+
+#include "news/services/BCAccountType.h"
+#include "news/services/BCUser.h"
+
+CORE_DEFINE_CLASS(BCAccountTypePlugin, core::Object, [](core::ClassBuilder<BCAccountTypePlugin>& c) {
+    c.protocols({HSAccountTypePlugin::ProtocolName, HSPluginEntryPoint::ProtocolName});
+})
+
+std::string BCAccountTypePlugin::accountTypeIdentifier() { return BCServiceAccountTypeIdentifier; }
+
+core::Ref<HSAccountType> BCAccountTypePlugin::accountType() { return std::make_shared<BCAccountType>(); }

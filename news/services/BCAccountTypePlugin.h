@@ -1,0 +1,16 @@
+#pragma once
+// BCAccountTypePlugin: supplies the news account type to the account store,
+// a new BCAccountType at every call.
+
+#include "libs/accounts/HSAccountTypePlugin.h"
+#include "platform/core/Class.h"
+#include "platform/core/Object.h"
+
+class BCAccountTypePlugin : public core::Object, public HSAccountTypePlugin {
+    CORE_OBJECT(BCAccountTypePlugin)
+
+public:
+    std::string name() const override { return "BCAccountTypePlugin"; }
+    std::string accountTypeIdentifier() override;
+    core::Ref<HSAccountType> accountType() override;
+};

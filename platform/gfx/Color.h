@@ -1,0 +1,40 @@
+#pragma once
+// gfx::Color: red, green, blue and alpha, each from 0 to 1 (not
+// premultiplied).
+//
+//   auto tint = gfx::Color::fromHex("#E2001A");  // nullopt for a malformed text
+//   gfx::Color shade = gfx::Color::colorWithWhite(0, 0.5);
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gfx {
+
+struct Color {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 0;
+
+    constexpr Color() = default;
+    constexpr Color(double r, double g, double b, double a = 1) : red(r), green(g), blue(b), alpha(a) {}
+    bool operator==(const Color&) const = default;
+
+    static constexpr Color colorWithWhite(double white, double a = 1) { return {white, white, white, a}; }
+    static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    // Components from 0 to 255.
+    static constexpr Color fromRGB255(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+    // "#RRGGBB" or "#RRGGBBAA" (hex digits in either case); nullopt for any
+    // other text, so a typo in a colour never turns silently into black.
+    static std::optional<Color> fromHex(std::string_view text);
+
+    Color withAlpha(double a) const { return {red, green, blue, a}; }
+    bool isClear() const { return alpha <= 0; }
+    // "#RRGGBB", or "#RRGGBBAA" when not opaque.
+    std::string hexString() const;
+};
+
+}  // namespace gfx

@@ -1,0 +1,119 @@
+#pragma once
+// gfx::Image: an immutable picture. Pixels are 32-bit premultiplied ARGB in
+// native byte order (the layout Cairo draws from), rows packed with no
+// padding; the size in points is the size in pixels divided by the scale.
+//
+// Files are decoded by libpng and libjpeg-turbo. A file that is truncated,
+// is no image, or declares more than `MaxPixels` pixels gives no image (null)
+// and one log line; decoding never reads past the data given.
+//
+//   auto cover = gfx::Image::named("cover-placeholder.png");       // @2x at scale 2
+//   auto blurred = cover ? cover->blurred(12) : nullptr;
+//   blurred->writePNG(core::Paths::cachesDirectory() + "/cover.png");
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+
+namespace core {
+class Bundle;
+}
+
+namespace gfx {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+class Image {
+    struct PrivateTag {};
+
+public:
+    // Pictures larger than this are refused before any pixel is decoded.
+    static constexpr std::uint64_t MaxPixels = 100'000'000;
+
+    // Takes ownership of `pixels` (premultiplied ARGB32, width*height values).
+    // A size of zero or pixels of the wrong count give null.
+    static ImagePtr fromPixels(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels);
+    // A transparent picture of the given size in pixels.
+    static ImagePtr blank(int pixelWidth, int pixelHeight, double scale = 1);
+    // The 1x1 transparent image at scale 1 (one shared instance).
+    static ImagePtr transparent();
+
+    // PNG or JPEG (told by the data's signature, not the file name).
+    static ImagePtr fromData(const void* data, std::size_t length, double scale = 1);
+    // The file at `path`; a name ending in "@2x" before the extension gives
+    // scale 2 ("@3x" scale 3), else 1.
+    static ImagePtr fromFile(const std::string& path);
+
+    // The image file `name` of `bundle` (the main bundle when null): "name"
+    // is the exact file name ("play.png"); a name without an extension means
+    // ".png". At scale 2 or more the "@2x" file ("play@2x.png") is preferred
+    // and the plain one is the fallback. Found images are cached per bundle,
+    // name and scale; null (not cached) when the bundle has neither file.
+    static ImagePtr named(std::string_view name, const std::shared_ptr<core::Bundle>& bundle = nullptr,
+                          double scale = 2);
+    // Forgets every cached named image (tests; memory warnings).
+    static void clearNamedCache();
+
+    Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels);
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image();
+
+    int pixelWidth() const noexcept { return width_; }
+    int pixelHeight() const noexcept { return height_; }
+    double scale() const noexcept { return scale_; }
+    // Size in points (pixels / scale).
+    Size size() const { return {width_ / scale_, height_ / scale_}; }
+    const std::uint32_t* pixels() const noexcept { return pixels_.data(); }
+    int stride() const noexcept { return width_ * 4; }  // bytes per row
+
+    // The colour of one pixel, un-premultiplied; clear outside the picture.
+    Color pixelColor(int x, int y) const;
+
+    // What lies beyond the picture's edges while blurring: transparency (the
+    // edges fade, as a filter over the bitmap alone gives) or the border
+    // pixels repeated (the picture stays opaque up to its edges).
+    enum class BlurEdges { Transparent, Repeat };
+    // A Gaussian blur of the pixels with standard deviation `radius` pixels
+    // (a filter over the bitmap: the scale does not enter). The picture keeps
+    // its size and scale. A radius of 0 or less gives the same pixels.
+    ImagePtr blurred(double radius, BlurEdges edges = BlurEdges::Transparent) const;
+    // Grey levels by luminance (0.299 R + 0.587 G + 0.114 B), alpha kept.
+    ImagePtr monochrome() const;
+
+    // Writes a PNG file (8-bit RGBA, un-premultiplied); an error names the path.
+    core::ErrorPtr writePNG(const std::string& path) const;
+    // The PNG file's bytes.
+    std::vector<std::uint8_t> pngData() const;
+
+    // The Cairo surface over the pixels (a cairo_surface_t*), made on first
+    // use and kept for the image's life. For gfx's own drawing code.
+    void* cairoSurface() const;
+
+    // The picture halved `level` times (each pixel the average of a 2x2
+    // block; level 0 is the image itself), made on first use and kept for the
+    // image's life. Drawing a picture much smaller than its pixels starts
+    // from the level closest above the size drawn, which is faster and
+    // smoother than filtering all the pixels down at every frame.
+    const Image& reduced(int level) const;
+
+private:
+    int width_;
+    int height_;
+    double scale_;
+    std::vector<std::uint32_t> pixels_;
+    mutable std::once_flag surfaceOnce_;
+    mutable void* surface_ = nullptr;
+    mutable std::mutex reducedMutex_;
+    mutable std::vector<ImagePtr> reduced_;  // levels 1, 2, ...
+};
+
+}  // namespace gfx

@@ -1,0 +1,248 @@
+#include "platform/gfx/ImageCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+namespace gfx::codec {
+
+namespace {
+
+constexpr std::uint8_t PNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::uint32_t premultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    if (a != 255) {
+        // Rounded division by 255.
+        auto mul = [a](std::uint8_t c) {
+            unsigned t = c * a + 128;
+            return static_cast<std::uint32_t>((t + (t >> 8)) >> 8);
+        };
+        r = static_cast<std::uint8_t>(mul(r));
+        g = static_cast<std::uint8_t>(mul(g));
+        b = static_cast<std::uint8_t>(mul(b));
+    }
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+}
+
+bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
+               std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, length)) {
+        error = std::string("unreadable PNG: ") + image.message;
+        return false;
+    }
+    if (std::uint64_t(image.width) * image.height > maxPixels) {
+        error = "PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " pixels is larger than allowed";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = std::string("truncated or damaged PNG: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.pixels.resize(std::size_t(out.width) * out.height);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        const std::uint8_t* p = &rgba[i * 4];
+        out.pixels[i] = premultiply(p[0], p[1], p[2], p[3]);
+    }
+    return true;
+}
+
+// libjpeg reports errors by calling error_exit, which must not return: it
+// jumps back to the decoder's setjmp. Only plain C data lives in the frames
+// it jumps across.
+struct JPEGErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JPEGErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr info, int level) {
+    // A warning about data that ends early means a truncated file, which the
+    // library would otherwise pad with grey: treat it as the error it is.
+    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
+        jpegErrorExit(info);
+    }
+}
+
+struct JPEGState {
+    jpeg_decompress_struct info;
+    JPEGErrorManager errors;
+    std::uint8_t* rows = nullptr;  // malloc'd BGRA or ARGB rows
+    std::uint64_t maxPixels = 0;
+    bool tooLarge = false;
+    bool cmyk = false;
+    bool invertedCMYK = false;  // an Adobe marker: the inks are stored inverted
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+// Returns 0 on success. Everything it touches after setjmp is in `s`.
+int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
+    s->info.err = jpeg_std_error(&s->errors.manager);
+    s->errors.manager.error_exit = jpegErrorExit;
+    s->errors.manager.emit_message = jpegEmitMessage;
+    if (setjmp(s->errors.jump)) {
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    jpeg_create_decompress(&s->info);
+    jpeg_mem_src(&s->info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&s->info, TRUE);
+    if (std::uint64_t(s->info.image_width) * s->info.image_height > s->maxPixels) {
+        s->tooLarge = true;
+        s->width = s->info.image_width;
+        s->height = s->info.image_height;
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    // CMYK pictures (print files put on the web) are read as CMYK and
+    // turned into RGB below; the library cannot convert them itself.
+    s->cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+    if (s->cmyk) {
+        s->info.out_color_space = JCS_CMYK;
+    } else {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        s->info.out_color_space = JCS_EXT_BGRA;  // bytes of a native ARGB32 word
+#else
+        s->info.out_color_space = JCS_EXT_ARGB;
+#endif
+    }
+    jpeg_start_decompress(&s->info);
+    s->width = s->info.output_width;
+    s->height = s->info.output_height;
+    std::size_t stride = std::size_t(s->width) * 4;
+    s->rows = static_cast<std::uint8_t*>(std::malloc(stride * s->height));
+    if (!s->rows) {
+        std::snprintf(s->errors.message, sizeof s->errors.message, "out of memory");
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    while (s->info.output_scanline < s->info.output_height) {
+        JSAMPROW row = s->rows + stride * s->info.output_scanline;
+        jpeg_read_scanlines(&s->info, &row, 1);
+    }
+    s->invertedCMYK = s->info.saw_Adobe_marker;
+    jpeg_finish_decompress(&s->info);
+    jpeg_destroy_decompress(&s->info);
+    return 0;
+}
+
+bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
+                std::string& error) {
+    auto* state = new JPEGState{};
+    state->maxPixels = maxPixels;
+    int failed = runJPEG(state, data, length);
+    bool ok = false;
+    if (state->tooLarge) {
+        error = "JPEG of " + std::to_string(state->width) + "x" + std::to_string(state->height) +
+                " pixels is larger than allowed";
+    } else if (failed) {
+        error = std::string("truncated or damaged JPEG: ") + state->errors.message;
+    } else {
+        out.width = static_cast<int>(state->width);
+        out.height = static_cast<int>(state->height);
+        out.pixels.resize(std::size_t(out.width) * out.height);
+        if (state->cmyk) {
+            for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+                const std::uint8_t* ink = state->rows + i * 4;
+                unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+                if (!state->invertedCMYK) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    y = 255 - y;
+                    k = 255 - k;
+                }
+                // Now each is the light let through (255 = no ink).
+                unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+                out.pixels[i] = 0xff000000u | (r << 16) | (g << 8) | b;
+            }
+        } else {
+            // JPEG has no alpha: every pixel is opaque, the copy is exact.
+            std::memcpy(out.pixels.data(), state->rows, out.pixels.size() * 4);
+            for (auto& p : out.pixels) {
+                p |= 0xff000000u;
+            }
+        }
+        ok = true;
+    }
+    std::free(state->rows);
+    delete state;
+    return ok;
+}
+
+}  // namespace
+
+bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error) {
+    if (!data || length == 0) {
+        error = "no data";
+        return false;
+    }
+    if (length >= 8 && std::memcmp(data, PNGSignature, 8) == 0) {
+        return decodePNG(data, length, maxPixels, out, error);
+    }
+    if (length >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
+        return decodeJPEG(data, length, maxPixels, out, error);
+    }
+    error = "not a PNG or JPEG image";
+    return false;
+}
+
+bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out,
+               std::string& error) {
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
+        std::uint32_t p = pixels[i];
+        unsigned a = p >> 24;
+        unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+        if (a != 0 && a != 255) {
+            r = (r * 255 + a / 2) / a;
+            g = (g * 255 + a / 2) / a;
+            b = (b * 255 + a / 2) / a;
+        }
+        std::uint8_t* q = &rgba[i * 4];
+        q[0] = static_cast<std::uint8_t>(r > 255 ? 255 : r);
+        q[1] = static_cast<std::uint8_t>(g > 255 ? 255 : g);
+        q[2] = static_cast<std::uint8_t>(b > 255 ? 255 : b);
+        q[3] = static_cast<std::uint8_t>(a);
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
+        error = std::string("cannot encode PNG: ") + image.message;
+        return false;
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        error = std::string("cannot encode PNG: ") + image.message;
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+}  // namespace gfx::codec

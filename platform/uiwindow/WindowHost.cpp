@@ -1,0 +1,416 @@
+#include "platform/uiwindow/WindowHost.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+bool displayOpen = false;
+
+double eventSeconds(GtkEventController*) {
+    // The toolkit's clock, as the headless host uses (the X server's own
+    // event times run on another base): events are handled as they come.
+    return core::Clock::current()->monotonicSeconds();
+}
+
+}  // namespace
+
+// The GTK objects of the host; their callbacks reach the host through it.
+struct WindowHost::Native {
+    WindowHost* host = nullptr;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    guint sigtermSource = 0;
+    gulong closeHandler = 0;
+    gulong activeHandler = 0;
+    GdkSurface* surface = nullptr;
+    gulong stateHandler = 0;
+    gfx::Point dragStart;
+
+    static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+        static_cast<Native*>(data)->host->drawFrame(cr);
+    }
+
+    static void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        self->dragStart = {x, y};
+        self->host->sendTouch(TouchPhase::Began, {x, y}, eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
+    }
+
+    static void dragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        self->host->sendTouch(TouchPhase::Moved, {self->dragStart.x + dx, self->dragStart.y + dy},
+                              eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
+    }
+
+    static void dragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        self->host->sendTouch(TouchPhase::Ended, {self->dragStart.x + dx, self->dragStart.y + dy},
+                              eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
+    }
+
+    static void dragCancel(GtkGesture* gesture, GdkEventSequence*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        self->host->sendTouch(TouchPhase::Cancelled, self->dragStart, eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
+    }
+
+    static gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+        return static_cast<Native*>(data)->host->sendKey(keyval, state) ? TRUE : FALSE;
+    }
+
+    static gboolean closeRequest(GtkWindow*, gpointer data) {
+        static_cast<Native*>(data)->host->terminateFromOutside("the window was closed");
+        return FALSE;  // let GTK close it
+    }
+
+    // Keyboard focus is the application's active state; a minimised window
+    // is the application in the background.
+    static void activeChanged(GObject* window, GParamSpec*, gpointer) {
+        const core::Ref<Application>& application = Application::sharedApplication();
+        if (gtk_window_is_active(GTK_WINDOW(window))) {
+            application->enterForeground();
+            application->becomeActive();
+        } else {
+            application->resignActive();
+        }
+    }
+
+    static void surfaceStateChanged(GObject* surface, GParamSpec*, gpointer) {
+        GdkToplevelState state = gdk_toplevel_get_state(GDK_TOPLEVEL(surface));
+        const core::Ref<Application>& application = Application::sharedApplication();
+        if (state & GDK_TOPLEVEL_STATE_MINIMIZED) {
+            application->enterBackground();
+        } else {
+            application->enterForeground();
+        }
+    }
+
+    static void realized(GtkWidget* window, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+        if (surface && GDK_IS_TOPLEVEL(surface)) {
+            self->surface = surface;
+            self->stateHandler = g_signal_connect(surface, "notify::state", G_CALLBACK(&Native::surfaceStateChanged), self);
+        }
+    }
+
+    static gboolean sigterm(gpointer data) {
+        static_cast<Native*>(data)->host->terminateFromOutside("SIGTERM");
+        return G_SOURCE_CONTINUE;
+    }
+};
+
+std::optional<ScreenConfiguration> WindowHost::screenFromSetting(std::string_view text, std::string* error) {
+    if (text.empty() || text == "phone") {
+        return ScreenConfiguration::phone();
+    }
+    if (text == "tablet") {
+        return ScreenConfiguration::tablet();
+    }
+    // "WIDTHxHEIGHT@SCALE", each a positive number.
+    std::string value(text);
+    double width = 0, height = 0, scale = 0;
+    int consumed = 0;
+    if (std::sscanf(value.c_str(), "%lfx%lf@%lf%n", &width, &height, &scale, &consumed) == 3 &&
+        consumed == static_cast<int>(value.size()) && width > 0 && height > 0 && scale > 0 && width <= 10000 &&
+        height <= 10000 && scale <= 4) {
+        ScreenConfiguration screen = width >= 768 && height >= 768 ? ScreenConfiguration::tablet()
+                                                                   : ScreenConfiguration::phone();
+        screen.size = {width, height};
+        screen.scale = scale;
+        return screen;
+    }
+    if (error) {
+        *error = "the screen setting \"" + value +
+                 "\" is none of \"phone\", \"tablet\" or WIDTHxHEIGHT@SCALE (such as \"375x667@2\")";
+    }
+    return std::nullopt;
+}
+
+ScreenConfiguration WindowHost::chosenScreen() {
+    const char* setting = std::getenv("KESTREL_SCREEN");
+    std::string error;
+    std::optional<ScreenConfiguration> screen = screenFromSetting(setting ? setting : "", &error);
+    if (!screen) {
+        CORE_LOG("%@: the phone screen is used", error);
+        return ScreenConfiguration::phone();
+    }
+    return *screen;
+}
+
+bool WindowHost::openDisplay(std::string* reason) {
+    if (displayOpen) {
+        return true;
+    }
+    if (!gtk_init_check()) {
+        if (reason) {
+            const char* display = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            *reason = std::string("no display can be opened (DISPLAY=") + (display ? display : "unset") +
+                      ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + ")";
+        }
+        return false;
+    }
+    displayOpen = true;
+    return true;
+}
+
+WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) {
+    CORE_ASSERT(displayOpen, "WindowHost needs an open display: call WindowHost::openDisplay first");
+    Application::resetSharedApplication();
+    Host::install(this);
+
+    native_ = new Native;
+    native_->host = this;
+    native_->window = gtk_window_new();
+    g_object_ref_sink(native_->window);
+    gtk_window_set_title(GTK_WINDOW(native_->window), "Kestrel Radio");
+    gtk_window_set_resizable(GTK_WINDOW(native_->window), FALSE);
+
+    native_->area = gtk_drawing_area_new();
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.width));
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.height));
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), &Native::draw, native_, nullptr);
+    gtk_widget_set_focusable(native_->area, TRUE);
+
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(&Native::dragBegin), native_);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(&Native::dragUpdate), native_);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(&Native::dragEnd), native_);
+    g_signal_connect(drag, "cancel", G_CALLBACK(&Native::dragCancel), native_);
+    gtk_widget_add_controller(native_->area, GTK_EVENT_CONTROLLER(drag));
+
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(&Native::keyPressed), native_);
+    gtk_widget_add_controller(native_->window, keys);
+
+    gtk_window_set_child(GTK_WINDOW(native_->window), native_->area);
+    native_->closeHandler =
+        g_signal_connect(native_->window, "close-request", G_CALLBACK(&Native::closeRequest), native_);
+    native_->activeHandler =
+        g_signal_connect(native_->window, "notify::is-active", G_CALLBACK(&Native::activeChanged), native_);
+    g_signal_connect(native_->window, "realize", G_CALLBACK(&Native::realized), native_);
+    native_->sigtermSource = g_unix_signal_add(SIGTERM, &Native::sigterm, native_);
+
+    terminationHandler_ = [] { core::RunLoop::main().stop(); };
+}
+
+WindowHost::~WindowHost() {
+    if (native_->sigtermSource) {
+        g_source_remove(native_->sigtermSource);
+    }
+    g_signal_handler_disconnect(native_->window, native_->closeHandler);
+    g_signal_handler_disconnect(native_->window, native_->activeHandler);
+    if (native_->surface && native_->stateHandler) {
+        g_signal_handler_disconnect(native_->surface, native_->stateHandler);
+    }
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), nullptr, nullptr, nullptr);
+    gtk_window_destroy(GTK_WINDOW(native_->window));
+    g_object_unref(native_->window);
+    delete native_;
+    if (Host::current() == this) {
+        Host::install(nullptr);
+    }
+}
+
+Window* WindowHost::shownWindow() const { return Application::sharedApplication()->keyWindow(); }
+
+void WindowHost::windowNeedsDisplay(Window& window) {
+    if (&window != shownWindow()) {
+        return;
+    }
+    dirty_ = true;
+    // GTK draws on its next frame, once for any number of requests.
+    gtk_widget_queue_draw(native_->area);
+}
+
+void WindowHost::windowDidBecomeKey(Window& window) {
+    dirty_ = true;
+    gtk_widget_queue_draw(native_->area);
+    windowVisibilityChanged(window);
+}
+
+void WindowHost::windowVisibilityChanged(Window&) {
+    Window* shown = shownWindow();
+    if (shown && shown->isVisible()) {
+        if (!gtk_widget_get_visible(native_->window)) {
+            gtk_window_present(GTK_WINDOW(native_->window));
+        }
+        dirty_ = true;
+        gtk_widget_queue_draw(native_->area);
+    }
+}
+
+void WindowHost::setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }
+
+void WindowHost::drawFrame(void* cairoContext) {
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    Window* window = shownWindow();
+    if (!canvas_) {
+        canvas_.emplace(screen_.size, screen_.scale);
+        dirty_ = true;
+    }
+    if (dirty_) {
+        dirty_ = false;
+        canvas_->clear(gfx::Color::black());
+        if (window) {
+            window->layoutPass();
+            window->drawInto(*canvas_, gfx::Rect{{0, 0}, screen_.size});
+        }
+        ++framesDrawn_;
+    }
+    // The canvas has scale x more pixels than the window has points.
+    auto* surface = cairo_get_target(static_cast<cairo_t*>(canvas_->cairoContext()));
+    cairo_surface_flush(surface);
+    cairo_save(cr);
+    cairo_scale(cr, 1 / screen_.scale, 1 / screen_.scale);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void WindowHost::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
+    if (Window* window = shownWindow()) {
+        window->sendTouch(phase, point, timestamp);
+    }
+}
+
+bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
+    Window* window = shownWindow();
+    if (!window) {
+        return false;
+    }
+    switch (keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        return window->sendText("\n");
+    case GDK_KEY_BackSpace:
+        return window->sendDeleteBackward();
+    default:
+        break;
+    }
+    if (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) {
+        return false;  // shortcuts are not text
+    }
+    gunichar character = gdk_keyval_to_unicode(keyval);
+    if (character < 0x20 || character == 0x7f) {
+        return false;
+    }
+    char text[8] = {};
+    int length = g_unichar_to_utf8(character, text);
+    return window->sendText(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+void WindowHost::terminateFromOutside(const char* why) {
+    if (terminating_) {
+        return;
+    }
+    terminating_ = true;
+    CORE_LOG("terminating: %@", why);
+    Application::sharedApplication()->terminate();
+    if (terminationHandler_) {
+        terminationHandler_();
+    }
+}
+
+bool WindowHost::isShowing() const { return gtk_widget_get_mapped(native_->area); }
+
+unsigned long WindowHost::nativeWindowId() const {
+#ifdef GDK_WINDOWING_X11
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(native_->window));
+    if (surface && GDK_IS_X11_SURFACE(surface)) {
+        return gdk_x11_surface_get_xid(surface);
+    }
+#endif
+    return 0;
+}
+
+std::optional<gfx::Point> WindowHost::nativePointForWindowPoint(gfx::Point point) const {
+    graphene_point_t inWindow;
+    graphene_point_t inArea = GRAPHENE_POINT_INIT(static_cast<float>(point.x), static_cast<float>(point.y));
+    if (!gtk_widget_compute_point(native_->area, native_->window, &inArea, &inWindow)) {
+        return std::nullopt;
+    }
+    // The surface may start before the window's widget (shadows of
+    // client-side decorations).
+    double dx = 0, dy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(native_->window), &dx, &dy);
+    return gfx::Point{inWindow.x + dx, inWindow.y + dy};
+}
+
+gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) {
+    GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(native_->window));
+    if (!renderer) {
+        return nullptr;
+    }
+    // Every pending change drawn first.
+    if (!core::RunLoop::main().runUntil([&] { return !dirty_; }, timeoutSeconds)) {
+        return nullptr;
+    }
+    // A widget paintable takes its picture from the area's render node when
+    // the area is next drawn: ask for that drawing (the canvas is current, so
+    // it shows the canvas again) and turn the loop until the picture is there.
+    GdkPaintable* paintable = gtk_widget_paintable_new(native_->area);
+    gtk_widget_queue_draw(native_->area);
+    int width = gtk_widget_get_width(native_->area);
+    int height = gtk_widget_get_height(native_->area);
+    GskRenderNode* node = nullptr;
+    core::RunLoop::main().runUntil(
+        [&] {
+            GtkSnapshot* snapshot = gtk_snapshot_new();
+            gdk_paintable_snapshot(paintable, snapshot, width, height);
+            node = gtk_snapshot_free_to_node(snapshot);
+            return node != nullptr;
+        },
+        timeoutSeconds);
+    g_object_unref(paintable);
+    if (!node || width <= 0 || height <= 0) {
+        if (node) {
+            gsk_render_node_unref(node);
+        }
+        return nullptr;
+    }
+    graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+    gsk_render_node_unref(node);
+    int pixelWidth = gdk_texture_get_width(texture);
+    int pixelHeight = gdk_texture_get_height(texture);
+    // GDK's default download format is premultiplied B8G8R8A8 on little
+    // endian machines, A8R8G8B8 on big endian: a native ARGB32 word either way.
+    std::vector<std::uint32_t> pixels(std::size_t(pixelWidth) * pixelHeight);
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(pixelWidth) * 4);
+    g_object_unref(texture);
+    return gfx::Image::fromPixels(pixelWidth, pixelHeight, double(pixelWidth) / width, std::move(pixels));
+}
+
+core::ErrorPtr WindowHost::screenshotToPNG(const std::string& path, double timeoutSeconds) {
+    gfx::ImagePtr image = screenshot(timeoutSeconds);
+    if (!image) {
+        return core::Error::make("ui", 1, "the window could not be rendered for a screenshot");
+    }
+    return image->writePNG(path);
+}
+
+void WindowHost::requestClose() { gtk_window_close(GTK_WINDOW(native_->window)); }
+
+}  // namespace ui

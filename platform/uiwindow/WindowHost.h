@@ -1,0 +1,111 @@
+#pragma once
+// ui::WindowHost: the host that shows the toolkit in a desktop window. A GTK 4
+// window (no GtkApplication: gtk_init and one window) on the default GLib
+// main context, the one core::RunLoop turns, so GTK's events, frames and the
+// toolkit's run loop work share one thread and one loop.
+//
+// - It shows the key window's drawing at the chosen screen size: a phone of
+//   375x667 points at scale 2 unless the setting KESTREL_SCREEN chooses
+//   another ("phone", "tablet", or "WIDTHxHEIGHT@SCALE" such as
+//   "320x568@2"). The toolkit draws at the screen's scale into a gfx::Canvas;
+//   the desktop window is the screen's size in points and shows that canvas.
+// - It redraws only when the toolkit said something changed
+//   (windowNeedsDisplay): many requests make one redraw on the next frame,
+//   and an expose without a change shows the last picture again.
+// - The pointer's first button is the one touch (down, moves, up); keys go
+//   to the key window's first responder as text, Return as "\n", Backspace
+//   as delete-backward.
+// - The desktop window's keyboard focus is the application's active state;
+//   minimising it puts the application in the background.
+// - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
+//   the application to terminate (it posts will-terminate once), then calls
+//   the termination handler, which stops the main run loop unless replaced.
+//
+// Nothing else in the project links GTK: this library is the only one.
+//
+//   std::string reason;
+//   if (!ui::WindowHost::openDisplay(&reason)) { CORE_LOG("%@", reason); return 1; }
+//   ui::WindowHost host;                       // installs itself
+//   auto window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
+//   window->setRootViewController(root);
+//   window->makeKeyAndVisible();               // shown by the host
+//   core::RunLoop::main().run();               // until the window closes
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Error.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Host.h"
+
+namespace ui {
+
+class WindowHost : public Host {
+public:
+    // The screen a setting text names; nullopt (with `error` set) for a text
+    // that is none of the forms above.
+    static std::optional<ScreenConfiguration> screenFromSetting(std::string_view text, std::string* error = nullptr);
+    // The screen chosen by $KESTREL_SCREEN (the phone when unset; an invalid
+    // setting logs one line and gives the phone).
+    static ScreenConfiguration chosenScreen();
+
+    // Connects to the display (once per process). False, with the reason,
+    // when no display can be opened.
+    static bool openDisplay(std::string* reason = nullptr);
+
+    // Needs an open display (see openDisplay): a programming error otherwise.
+    explicit WindowHost(ScreenConfiguration screen = chosenScreen());
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // ---- ui::Host -------------------------------------------------------------
+    ScreenConfiguration screenConfiguration() const override { return screen_; }
+    void windowNeedsDisplay(Window& window) override;
+    void windowDidBecomeKey(Window& window) override;
+    void windowVisibilityChanged(Window& window) override;
+
+    // What closing the window and SIGTERM do after the application was told
+    // to terminate. The default stops the main run loop.
+    void setTerminationHandler(std::function<void()> handler);
+
+    // ---- for tests and tools ---------------------------------------------------
+    // Whether the desktop window is on screen (mapped).
+    bool isShowing() const;
+    // How many times the toolkit's window was drawn (changes only).
+    int framesDrawn() const { return framesDrawn_; }
+    // Where a point of the toolkit's window lies in the desktop window's X
+    // window, in pixels, and that X window's id (0 when not on X11).
+    unsigned long nativeWindowId() const;
+    std::optional<gfx::Point> nativePointForWindowPoint(gfx::Point point) const;
+    // The desktop window's content as GTK renders it (its widget paintable
+    // rendered to a texture by the window's renderer), once a frame has
+    // drawn every pending change; null when that does not happen within
+    // `timeoutSeconds`. Turns the run loop meanwhile.
+    gfx::ImagePtr screenshot(double timeoutSeconds = 5);
+    core::ErrorPtr screenshotToPNG(const std::string& path, double timeoutSeconds = 5);
+    // Closes the desktop window as the user does (the close button).
+    void requestClose();
+
+private:
+    struct Native;
+    friend struct Native;
+    void drawFrame(void* cairoContext);
+    void sendTouch(TouchPhase phase, gfx::Point point, double timestamp);
+    bool sendKey(unsigned keyval, unsigned modifiers);
+    void terminateFromOutside(const char* why);
+    Window* shownWindow() const;
+
+    ScreenConfiguration screen_;
+    Native* native_ = nullptr;
+    std::optional<gfx::Canvas> canvas_;
+    bool dirty_ = true;
+    int framesDrawn_ = 0;
+    bool terminating_ = false;
+    std::function<void()> terminationHandler_;
+};
+
+}  // namespace ui

@@ -1,0 +1,204 @@
+#include "radio/core/audio/KRAudioController.h"
+
+#include "platform/core/Log.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+
+CORE_DEFINE_CLASS(KRAudioController, core::Object)
+
+namespace {
+// The tag of the observation of the current player's status.
+const char kPlayerStatusContext[] = "diz.tenvora.kestrelradio.KRAudioControllerPlayerStatusContext";
+}  // namespace
+
+const core::Ref<KRAudioController>& KRAudioController::sharedInstance() {
+    // Never destroyed: a player torn down during static destruction would
+    // reach into a GStreamer that may be gone already.
+    static const auto* instance = new core::Ref<KRAudioController>(std::make_shared<KRAudioController>());
+    return *instance;
+}
+
+KRAudioController::KRAudioController() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    const auto& session = media::AudioSession::sharedInstance();
+    interruptionToken_ = center.addObserver(media::AudioSession::InterruptionNotification, session.get(),
+                                            [this](const core::Notification& n) { handleAudioInterruption(n); });
+    routeChangeToken_ = center.addObserver(media::AudioSession::RouteChangeNotification, session.get(),
+                                           [this](const core::Notification& n) { handleRouteChange(n); });
+
+    // The playback category keeps the stream going with the screen locked.
+    // A session that refuses it is no reason not to try to play.
+    core::ErrorPtr error;
+    if (!session->setCategory(media::AudioSession::CategoryPlayback, &error)) {
+        CORE_LOG("%@", error);
+    } else if (!session->setActive(true, &error)) {
+        CORE_LOG("%@", error);
+    }
+}
+
+KRAudioController::~KRAudioController() {
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.removeObserver(interruptionToken_);
+    center.removeObserver(routeChangeToken_);
+    // Nobody can hear a notification from an object that is going away, so
+    // the player is dropped without the did-stop notification.
+    dropCurrentPlayer();
+}
+
+void KRAudioController::setPlayerFactory(PlayerFactory factory) {
+    playerFactory_ = std::move(factory);
+}
+
+core::ErrorPtr KRAudioController::lastError() const {
+    return avPlayer_ ? avPlayer_->error() : nullptr;
+}
+
+void KRAudioController::post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name, this);
+}
+
+void KRAudioController::prepareAudioWithURL(const core::URL& url) {
+    post(KRAudioControllerWillPrepareNotificationName);
+    setAvPlayer(playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url));
+}
+
+void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
+    if (player == avPlayer_)
+        return;
+    stop();
+    // A player that was prepared but not started, or that failed, is still
+    // current after stop(): it is dropped all the same, so that no report of
+    // a replaced player ever reaches this controller.
+    dropCurrentPlayer();
+    avPlayer_ = std::move(player);
+    if (!avPlayer_)
+        return;
+    endOfItemToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        media::AudioPlayer::DidPlayToEndTimeNotification, avPlayer_.get(),
+        [this](const core::Notification& n) { playerItemDidReachEnd(n); });
+    avPlayer_->addObserver(*this, "status", core::ObservingOptionNone, kPlayerStatusContext);
+}
+
+void KRAudioController::dropCurrentPlayer() {
+    if (!avPlayer_)
+        return;
+    core::NotificationCenter::defaultCenter().removeObserver(endOfItemToken_);
+    endOfItemToken_ = {};
+    avPlayer_->removeObserver(*this, "status", kPlayerStatusContext);
+    // Keep the player alive until drop() has returned, whoever else holds it.
+    core::Ref<media::AudioPlayer> player = std::move(avPlayer_);
+    avPlayer_ = nullptr;
+    player->drop();
+}
+
+void KRAudioController::play() {
+    // A failed player cannot play: claiming it does would show a playing
+    // state over silence.
+    if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed)
+        return;
+    resumesAfterInterruption_ = false;
+    state_ = KRAudioStatePlaying;
+    avPlayer_->play();
+    post(KRAudioControllerDidStartNotificationName);
+}
+
+void KRAudioController::pause() {
+    if (state_ != KRAudioStatePlaying)
+        return;
+    state_ = KRAudioStatePaused;
+    if (avPlayer_)
+        avPlayer_->pause();
+    post(KRAudioControllerDidPauseNotificationName);
+}
+
+void KRAudioController::resume() {
+    if (state_ == KRAudioStatePaused)
+        play();
+}
+
+void KRAudioController::stop() {
+    if (state_ == KRAudioStateStopped)
+        return;
+    state_ = KRAudioStateStopped;
+    resumesAfterInterruption_ = false;
+    if (avPlayer_)
+        post(KRAudioControllerDidStopNotificationName);
+    dropCurrentPlayer();
+}
+
+void KRAudioController::playPauseToggle(const core::Value&) {
+    if (isPlaying())
+        pause();
+    else
+        play();
+}
+
+void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std::string& title,
+                                            const std::string& artist, const std::string& album) {
+    using Center = media::NowPlayingInfoCenter;
+    core::Dictionary info;
+    if (!title.empty())
+        info.set(Center::TitleKey, title);
+    if (!artist.empty())
+        info.set(Center::ArtistKey, artist);
+    if (!album.empty())
+        info.set(Center::AlbumTitleKey, album);
+    if (!image.isNilOrNull())
+        info.set(Center::ArtworkKey, image);
+    Center::defaultCenter()->setNowPlayingInfo(std::move(info));
+}
+
+void KRAudioController::handleAudioInterruption(const core::Notification& notification) {
+    const core::Value& type = notification.userInfo[media::AudioSession::InterruptionTypeKey];
+    if (!type.isNumber())
+        return;
+    if (type.integerValue() == media::AudioSession::InterruptionTypeBegan) {
+        resumesAfterInterruption_ = isPlaying();
+        pause();
+        return;
+    }
+    if (type.integerValue() != media::AudioSession::InterruptionTypeEnded)
+        return;
+    // Only playback that the interruption paused comes back: what the
+    // listener paused before the call stays paused.
+    bool resumes = resumesAfterInterruption_;
+    resumesAfterInterruption_ = false;
+    const core::Value& options = notification.userInfo[media::AudioSession::InterruptionOptionKey];
+    if (resumes && options.isNumber() && (options.integerValue() & media::AudioSession::InterruptionOptionShouldResume))
+        resume();
+}
+
+void KRAudioController::handleRouteChange(const core::Notification& notification) {
+    // Headphones pulled out: the sound must not move to the loudspeaker.
+    const core::Value& reason = notification.userInfo[media::AudioSession::RouteChangeReasonKey];
+    if (reason.isNumber() && reason.integerValue() == media::AudioSession::RouteChangeReasonOldDeviceUnavailable)
+        pause();
+}
+
+void KRAudioController::playerItemDidReachEnd(const core::Notification&) {
+    stop();
+}
+
+void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                               const core::Change& change, core::ObservationContext context) {
+    if (context != kPlayerStatusContext) {
+        core::Object::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    if (&object != avPlayer_.get())
+        return;
+    switch (avPlayer_->status()) {
+    case media::AudioPlayerStatus::Failed:
+        // The failed player stays current until the next preparation or
+        // replacement, so that lastError() can tell why.
+        post(KRAudioControllerDidFailNotificationName);
+        state_ = KRAudioStateStopped;
+        break;
+    case media::AudioPlayerStatus::ReadyToPlay:
+        if (state_ != KRAudioStatePlaying)
+            post(KRAudioControllerDidPrepareNotificationName);
+        break;
+    case media::AudioPlayerStatus::Unknown:
+        break;
+    }
+}

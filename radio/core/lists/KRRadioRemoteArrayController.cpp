@@ -1,0 +1,42 @@
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
+
+#include "radio/core/model/KRFlagCorrection.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRRadio.h"
+
+CORE_DEFINE_CLASS(KRRadioRemoteArrayController, HSRemoteArrayController,
+                  [](core::ClassBuilder<KRRadioRemoteArrayController>& c) {
+                      c.factory([] { return KRRadioRemoteArrayController::create(); });
+                  })
+
+core::Ref<KRRadioRemoteArrayController> KRRadioRemoteArrayController::create() {
+    auto controller = std::make_shared<KRRadioRemoteArrayController>();
+    controller->setUp();
+    return controller;
+}
+
+void KRRadioRemoteArrayController::setUp() {
+    setManagedObjectContext(KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext());
+    setEntityName("Radio");
+    setFetchPredicate(KRRadio::predicate());
+    setFilterPredicate(KRRadio::predicate());
+    setSortDescriptors({KRRadio::sortDescriptor()});
+    setAutomaticallyRearrangesObjects(true);
+}
+
+const core::Ref<KRClient>& KRRadioRemoteArrayController::client() {
+    if (!client_) client_ = std::make_shared<KRClient>();
+    return client_;
+}
+
+void KRRadioRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
+    auto context = managedObjectContext();
+    client()->listRadios([context, completion = std::move(completion)](const core::Value& radios,
+                                                                        core::ErrorPtr error) {
+        if (radios.isArray() && !error) {
+            KRFlagCorrection::disableMissingObjects("Radio", radios.array(), context);
+            KRFlagCorrection::saveIgnoringFailure(context);
+        }
+        completion(radios, error);
+    });
+}

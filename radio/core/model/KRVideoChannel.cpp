@@ -1,0 +1,43 @@
+#include "radio/core/model/KRVideoChannel.h"
+
+#include "platform/core/Assert.h"
+
+CORE_DEFINE_CLASS(KRVideoChannel, store::ManagedObject, [](core::ClassBuilder<KRVideoChannel>& c) {
+    c.property("hasWebsiteURL", &KRVideoChannel::hasWebsiteURL);
+    c.property("websiteURL", "NSURL", [](const core::Object& o) {
+        auto url = static_cast<const KRVideoChannel&>(o).websiteURL();
+        return url ? core::Value(*url) : core::Value();
+    });
+})
+
+std::optional<core::URL> KRVideoChannel::websiteURL() const {
+    if (!hasWebsiteURL()) return std::nullopt;
+    return core::URL::parse(websiteURLString());
+}
+
+core::Ref<KRVideoChannel> KRVideoChannel::getOrCreateVideoChannelWithIdentifier(
+    const std::string& identifier, const std::string& name, const core::Value& order, long channelType,
+    const core::Ref<store::ManagedObjectContext>& context) {
+    CORE_ASSERT(!name.empty(), "Invalid video channel name");
+    CORE_ASSERT(context != nullptr, "Invalid moc");
+
+    store::FetchRequest request("VideoChannel");
+    request.setPredicate(store::Predicate::withFormat("identifier = %@", {core::Value(identifier)}));
+    core::ErrorPtr error;
+    auto found = context->executeFetchRequest(request, &error);
+    if (found && !found->empty()) {
+        if (auto channel = std::dynamic_pointer_cast<KRVideoChannel>(found->back())) return channel;
+    }
+
+    auto channel = std::dynamic_pointer_cast<KRVideoChannel>(context->insertNewObject("VideoChannel"));
+    CORE_ASSERT(channel != nullptr, "the radio model has no video channels");
+    channel->setValueForKey(core::Value(identifier), "identifier");
+    channel->setChannelTypeAsEnum(channelType);
+    channel->setValueForKey(order, "order");
+    channel->setValueForKey(core::Value(name), "title");
+    // The channels are the application's own defaults, made again when
+    // missing: a failed save loses nothing that cannot be remade.
+    core::ErrorPtr saveError;
+    context->save(&saveError);
+    return channel;
+}

@@ -1,0 +1,92 @@
+#include "radio/core/service/KRMapperWorker.h"
+
+#include <mutex>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Log.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+
+CORE_DEFINE_CLASS(KRMapperWorker, RUDMapperWorker, [](core::ClassBuilder<KRMapperWorker>& c) { c.noFactory(); })
+
+const store::EntityDescription* KRMapperWorker::radioEntityNamed(const std::string& name) {
+    auto document = KRKestrelRadioDocumentController::defaultDocument();
+    if (!document) return nullptr;
+    // The model of the last document asked, kept so that each resource does
+    // not wait for the document's queue. Models are immutable once loaded.
+    static std::mutex mutex;
+    static std::weak_ptr<KRKestrelRadioDocumentController> cachedDocument;
+    static std::shared_ptr<const store::ManagedObjectModel> cachedModel;
+    std::shared_ptr<const store::ManagedObjectModel> model;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (cachedDocument.lock() == document) model = cachedModel;
+    }
+    if (!model) {
+        model = document->managedObjectModel();
+        std::lock_guard<std::mutex> lock(mutex);
+        cachedDocument = document;
+        cachedModel = model;
+    }
+    return model ? model->entityNamed(name) : nullptr;
+}
+
+core::Value KRMapperWorker::mappedEntityNamed(const std::string& entityName, const core::Value& identifier) {
+    const store::EntityDescription* entity = radioEntityNamed(entityName);
+    const store::AttributeDescription* attribute = entity ? entity->attributeNamed("identifier") : nullptr;
+    if (!attribute || identifier.isNilOrNull()) return core::Value();
+    // A reference is written into the store as it is: an identifier that is
+    // not of the attribute's type would make a second object (or fail the save).
+    core::Value key = attribute->coerce(identifier);
+    if (!attribute->acceptsValue(key)) return core::Value();
+    return core::Value(core::Dictionary{{"entity", entityName},
+                                        {"keys", core::Dictionary{{"identifier", key}}},
+                                        {"fields", core::Dictionary{{"identifier", key}}}});
+}
+
+core::Value KRMapperWorker::mappedResource(const core::Value& value, core::ErrorPtr* error) {
+    auto resource = value.objectAs<RUDResource>();
+    if (!resource) return core::Value();
+    auto worker = RUDMapperWorker::mapperWorkerForResource(resource);
+    core::Value record = worker ? worker->mappedResource(error) : core::Value();
+    if (record.isNil()) {
+        CORE_LOG("failed to map resource %@, error is %@", value, error ? *error : core::ErrorPtr());
+    }
+    return record;
+}
+
+core::Value KRMapperWorker::mappedResource(core::ErrorPtr* error) {
+    const core::Ref<RUDResource>& resource = decodedResource();
+    if (!resource) return core::Value();
+    core::Dictionary fields = resource->fields();
+    core::Value identifier = resource->identifier();
+
+    const store::EntityDescription* entity = radioEntityNamed(entityName());
+    CORE_ASSERT(entity != nullptr, "the radio model has no entity %s", entityName().c_str());
+    HSModelForm form(core::Dictionary{}, *entity, std::nullopt, excludedAttributes());
+    for (const auto& [attribute, fieldKey] : mappingTable()) {
+        const core::Value& value = fields.get(fieldKey);
+        if (!value.isNilOrNull()) form.setValueForFormProperty(value, attribute);
+    }
+    form.setValueForFormProperty(identifier, "identifier");
+    fillForm(form, fields);
+
+    core::Dictionary cleaned = form.cleanedData();
+    if (!form.isValid()) {
+        if (error) {
+            core::Dictionary described;
+            for (const auto& [property, propertyError] : form.errors()) {
+                described.set(property, core::Value(propertyError ? propertyError->description() : std::string()));
+            }
+            CORE_LOG("failed to validate: %@", core::Value(std::move(described)));
+            *error = form.errors().empty() ? nullptr : form.errors().back().second;
+        }
+        return core::Value();
+    }
+
+    core::Dictionary record{{"entity", entityName()},
+                            {"keys", core::Dictionary{{"identifier", cleaned.get("identifier")}}},
+                            {"fields", cleaned}};
+    core::Dictionary relations;
+    if (buildRelations(fields, relations, error)) record.set("relations", core::Value(std::move(relations)));
+    return core::Value(std::move(record));
+}

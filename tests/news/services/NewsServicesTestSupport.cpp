@@ -1,0 +1,148 @@
+#include "tests/news/services/NewsServicesTestSupport.h"
+
+#include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
+#include "platform/core/JSON.h"
+#include "platform/net/HTTPFetcher.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace newstest {
+
+namespace {
+
+std::string decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Answer json(const std::string& body, int status) {
+    return Answer{.status = status, .contentType = "application/json", .body = body};
+}
+
+std::string dataAnswer(const core::Array& items, const std::string& key) {
+    return envelope(core::Value(core::Dictionary{{"data", items}}), core::Value(1), key);
+}
+
+std::string listAnswer(const core::Array& items, const std::string& key) {
+    return envelope(core::Value(items), core::Value(1), key);
+}
+
+std::string statusAnswer(const std::string& entry, const core::Value& status, const std::string& message) {
+    core::Dictionary fields{{"errno", status}};
+    if (!message.empty()) fields.set("msg", core::Value(message));
+    return core::JSON::write(core::Value(core::Dictionary{{"errno_tab", core::Dictionary{{entry, fields}}}}));
+}
+
+core::Value articleItem(int identifier, const std::string& date, int thema, int dossier) {
+    return core::Value(core::Dictionary{{"model", "article"},
+                                        {"id_type", identifier},
+                                        {"titre", "Article " + std::to_string(identifier)},
+                                        {"published_date", date},
+                                        {"id_thema", thema},
+                                        {"id_world_index", dossier}});
+}
+
+core::Value dossierItem(int identifier, double weight, int thema) {
+    return core::Value(core::Dictionary{{"model", "world"},
+                                        {"id_type", identifier},
+                                        {"nom", "Dossier " + std::to_string(identifier)},
+                                        {"weight", weight},
+                                        {"id_thema", thema}});
+}
+
+core::Value commentItem(int identifier, const std::string& date) {
+    return core::Value(core::Dictionary{
+        {"model", "diz"}, {"id_type", identifier}, {"texte", "Comment"}, {"login", "marc"}, {"date", date}});
+}
+
+core::Value userItem(int identifier) {
+    return core::Value(core::Dictionary{
+        {"model", "membre"}, {"id_type", identifier}, {"login", ReaderLogin}, {"email", "lea@example.org"}});
+}
+
+core::Dictionary formFields(const std::string& body) {
+    core::Dictionary fields;
+    std::size_t start = 0;
+    while (start < body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        std::string pair = body.substr(start, end - start);
+        std::size_t equals = pair.find('=');
+        fields.set(decode(pair.substr(0, equals)),
+                   core::Value(equals == std::string::npos ? std::string() : decode(pair.substr(equals + 1))));
+        start = end + 1;
+    }
+    return fields;
+}
+
+void NewsClientTest::SetUp() {
+    net::HTTPFetcher::setConnectTo({server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
+    BCClient::resetSharedClient();
+    client = BCClient::sharedClient();
+}
+
+void NewsClientTest::TearDown() {
+    net::HTTPFetcher::setConnectTo({});
+    BCClient::resetSharedClient();
+}
+
+NewsClientTest::Result NewsClientTest::run(const std::function<void(BCClient::Completion)>& operation) {
+    Result result;
+    bool done = false;
+    operation([&](const core::Value& value, core::ErrorPtr error) {
+        result = {value, error};
+        done = true;
+    });
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20));
+    return result;
+}
+
+NewsClientTest::PostResult NewsClientTest::post(const std::function<void(BCClient::PostCompletion)>& operation) {
+    PostResult result;
+    bool done = false;
+    operation([&](bool success, core::ErrorPtr error) {
+        result = {success, error};
+        done = true;
+    });
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20));
+    return result;
+}
+
+void NewsClientTest::serveSession() {
+    server.answer("/login/api/connect/", [](const testsupport::FixtureServer::Request& request) {
+        core::Dictionary fields = formFields(request.body);
+        if (request.method != "POST" || !fields.get(BCClientLoginKey).isEqual(core::Value(ReaderLogin)) ||
+            !fields.get(BCClientPasswordKey).isEqual(core::Value(ReaderPassword))) {
+            return json(statusAnswer("login_connect", core::Value(-2), "Identifiant ou mot de passe incorrect"));
+        }
+        Answer answer = json(statusAnswer("login_connect", core::Value(0)));
+        answer.headers.emplace_back("Set-Cookie", std::string(SessionCookie) + "; Domain=brivo.test; Path=/");
+        return answer;
+    });
+    server.answer("/sess", [](const testsupport::FixtureServer::Request& request) {
+        auto cookie = request.header("Cookie");
+        if (cookie && cookie->find(SessionCookie) != std::string::npos)
+            return json(envelope(userItem(), core::Value(1), "info"));
+        return json(envelope(core::Value(core::Dictionary{}), core::Value(1), "info"));
+    });
+}
+
+NewsClientTest::PostResult NewsClientTest::login(const std::string& password) {
+    serveSession();
+    return post([&](auto done) {
+        client->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, password}}, done);
+    });
+}
+
+}  // namespace newstest

@@ -1,0 +1,187 @@
+// The application: life-cycle notifications and delegate calls as the host
+// tells them, opened URLs, push registration, the status bar and the
+// network-activity indicator; the screen; and the appearance registry.
+#include <gtest/gtest.h>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace uitest {
+
+class RecordingDelegate : public ui::ApplicationDelegate {
+    CORE_OBJECT(RecordingDelegate)
+public:
+    bool didFinishLaunchingWithOptions(ui::Application&, const core::Dictionary&) override {
+        calls.push_back("launch");
+        return true;
+    }
+    void applicationDidBecomeActive(ui::Application&) override { calls.push_back("active"); }
+    void applicationWillResignActive(ui::Application&) override { calls.push_back("resign"); }
+    void applicationDidEnterBackground(ui::Application&) override { calls.push_back("background"); }
+    void applicationWillEnterForeground(ui::Application&) override { calls.push_back("foreground"); }
+    void applicationWillTerminate(ui::Application&) override { calls.push_back("terminate"); }
+    bool openURL(ui::Application&, const core::URL& url, const std::string& source, const core::Value&) override {
+        calls.push_back("open " + url.absoluteString() + " from " + source);
+        return true;
+    }
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const core::Data& token) override {
+        calls.push_back("token " + std::to_string(token.size()));
+    }
+    std::vector<std::string> calls;
+};
+
+}  // namespace uitest
+
+CORE_DEFINE_CLASS(uitest::RecordingDelegate, ui::ApplicationDelegate)
+
+namespace {
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override {
+        token = core::NotificationCenter::defaultCenter().addObserver("", nullptr, [this](const core::Notification& n) {
+            if (n.name.rfind("UIApplication", 0) == 0) posted.push_back(n.name);
+        });
+    }
+    void TearDown() override { core::NotificationCenter::defaultCenter().removeObserver(token); }
+    ui::HeadlessHost host;
+    core::NotificationCenter::Token token;
+    std::vector<std::string> posted;
+};
+
+TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsOnce) {
+    auto& app = ui::Application::sharedApplication();
+    auto delegate = std::make_shared<uitest::RecordingDelegate>();
+    app->setDelegate(delegate);
+    app->didFinishLaunching();
+    app->becomeActive();
+    app->enterBackground();
+    app->enterBackground();  // already there: nothing
+    app->enterForeground();
+    app->becomeActive();
+    app->terminate();
+    app->terminate();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground",
+                                                         "active", "terminate"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          "UIApplicationDidFinishLaunchingNotification", "UIApplicationDidBecomeActiveNotification",
+                          "UIApplicationWillResignActiveNotification", "UIApplicationDidEnterBackgroundNotification",
+                          "UIApplicationWillEnterForegroundNotification", "UIApplicationDidBecomeActiveNotification",
+                          "UIApplicationWillTerminateNotification"}));
+    EXPECT_EQ(app->applicationState(), ui::ApplicationState::Active);
+}
+
+TEST_F(ApplicationTest, URLsPushAndIndicatorsAreRecorded) {
+    auto& app = ui::Application::sharedApplication();
+    auto delegate = std::make_shared<uitest::RecordingDelegate>();
+    app->setDelegate(delegate);
+    auto web = *core::URL::parse("https://radio.example/live");
+    auto custom = *core::URL::parse("kestrel://radio/12");
+    EXPECT_TRUE(app->canOpenURL(web));
+    EXPECT_FALSE(app->canOpenURL(custom));
+    EXPECT_TRUE(app->openURL(web));
+    EXPECT_FALSE(app->openURL(custom));
+    ASSERT_EQ(app->openedURLs().size(), 2u);
+    EXPECT_EQ(app->openedURLs()[0], web);
+    app->addOpenableScheme("kestrel");
+    EXPECT_TRUE(app->canOpenURL(custom));
+    EXPECT_TRUE(app->handleOpenURL(custom, "browser"));
+
+    app->registerForRemoteNotificationTypes(ui::RemoteNotificationTypeAlert | ui::RemoteNotificationTypeBadge);
+    EXPECT_EQ(app->remoteNotificationRegistrations(), (std::vector<unsigned>{5}));
+    app->didRegisterForRemoteNotifications(core::Data{1, 2, 3});
+    EXPECT_EQ(delegate->calls.back(), "token 3");
+
+    app->setNetworkActivityIndicatorVisible(true);
+    EXPECT_TRUE(app->valueForKey("networkActivityIndicatorVisible").boolValue());
+    app->setStatusBarHidden(true, true);
+    EXPECT_EQ(app->statusBarHeight(), 0);
+    app->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+}
+
+class LightScreen : public ui::ViewController {
+public:
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+    bool prefersStatusBarHidden() const override { return hidden; }
+    bool hidden = false;
+};
+
+TEST_F(ApplicationTest, TheScreenOnTopDecidesTheStatusBar) {
+    auto& app = ui::Application::sharedApplication();
+    auto light = std::make_shared<LightScreen>();
+    auto window = host.makeWindow(light);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+    auto plain = std::make_shared<ui::ViewController>();
+    light->presentViewController(plain, false);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::Default);
+    light->dismissViewController(false);
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+    light->hidden = true;
+    light->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_TRUE(app->isStatusBarHidden());
+}
+
+TEST_F(ApplicationTest, ScreenComesFromTheHostAndComparesVersions) {
+    auto screen = ui::Screen::mainScreen();
+    EXPECT_EQ(screen->bounds(), (gfx::Rect{0, 0, 375, 667}));
+    EXPECT_EQ(screen->scale(), 2);
+    EXPECT_EQ(screen->userInterfaceIdiom(), ui::UserInterfaceIdiom::Phone);
+    EXPECT_GE(ui::Screen::compareVersions(screen->systemVersion(), "7.0"), 0);
+    EXPECT_EQ(ui::Screen::compareVersions("7.0", "7"), 0);
+    EXPECT_EQ(ui::Screen::compareVersions("6.1.3", "7.0"), -1);
+    EXPECT_EQ(ui::Screen::compareVersions("10.0", "7.0"), 1);
+    {
+        ui::HeadlessHost tablet(ui::ScreenConfiguration::tablet());
+        EXPECT_EQ(ui::Screen::mainScreen()->userInterfaceIdiom(), ui::UserInterfaceIdiom::Pad);
+        EXPECT_EQ(ui::Screen::mainScreen()->bounds().size, (gfx::Size{768, 1024}));
+    }
+}
+
+TEST_F(ApplicationTest, AppearanceDefaultsApplyToNewInstancesAndCanBeRestored) {
+    auto& bars = ui::Appearance::forClass("ui::NavigationBar");
+    bars.setValue(core::Value("#E2001A"), "barTintColor");
+    core::Dictionary attributes{{"NSFont", "PTSans-Bold 17"}, {"NSColor", "#333333"}};
+    bars.setValue(core::Value(attributes), "titleTextAttributes");
+    ui::Appearance::whenContainedIn("ui::Label", "ui::NavigationBar").setValue(core::Value("#FFFFFF"), "textColor");
+
+    auto window = host.makeWindow(std::make_shared<ui::ViewController>());
+    auto bar = std::make_shared<ui::NavigationBar>();
+    auto inside = std::make_shared<ui::Label>();
+    auto outside = std::make_shared<ui::Label>();
+    bar->addSubview(inside);
+    EXPECT_FALSE(bar->barTintColor());  // applied when it reaches a window
+    window->addSubview(bar);
+    window->addSubview(outside);
+    EXPECT_EQ(bar->barTintColor(), gfx::Color::fromHex("#E2001A"));
+    EXPECT_EQ(bar->titleTextAttributes()["NSFont"].string(), "PTSans-Bold 17");
+    EXPECT_EQ(inside->textColor(), gfx::Color::white());
+    EXPECT_EQ(outside->textColor(), gfx::Color::black());
+    // What a screen sets afterwards wins.
+    bar->setBarTintColor(gfx::Color::black());
+    bar->removeFromSuperview();
+    window->addSubview(bar);
+    EXPECT_EQ(bar->barTintColor(), gfx::Color::black());
+
+    // Saved, replaced for a moment, then put back.
+    core::Value saved = bars.valueForKey("titleTextAttributes");
+    bars.setValue(core::Value(core::Dictionary{{"NSColor", "#999999"}}), "titleTextAttributes");
+    auto during = std::make_shared<ui::NavigationBar>();
+    window->addSubview(during);
+    EXPECT_EQ(during->titleTextAttributes()["NSColor"].string(), "#999999");
+    bars.setValue(saved, "titleTextAttributes");
+    auto after = std::make_shared<ui::NavigationBar>();
+    window->addSubview(after);
+    EXPECT_EQ(after->titleTextAttributes()["NSColor"].string(), "#333333");
+    bars.removeValueForKey("barTintColor");
+    EXPECT_TRUE(bars.valueForKey("barTintColor").isNil());
+}
+
+}  // namespace

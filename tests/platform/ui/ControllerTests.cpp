@@ -1,0 +1,245 @@
+// View controllers through the headless host: the appearance calls of a
+// window's root, of pushes and pops on a navigation stack and of a modal
+// presentation over it, containment, memory warnings and the navigation
+// bar's place.
+#include <gtest/gtest.h>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/Recorder.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+using uitest::Journal;
+using uitest::RecordingController;
+using Lines = std::vector<std::string>;
+
+class NavigationRecorder : public ui::NavigationControllerDelegate {
+public:
+    explicit NavigationRecorder(Journal journal) : journal_(std::move(journal)) {}
+    void willShowViewController(ui::NavigationController&, ui::ViewController& vc, bool) override {
+        journal_->push_back("delegate willShow " + static_cast<RecordingController&>(vc).name());
+    }
+    void didShowViewController(ui::NavigationController&, ui::ViewController& vc, bool) override {
+        journal_->push_back("delegate didShow " + static_cast<RecordingController&>(vc).name());
+    }
+
+private:
+    Journal journal_;
+};
+
+class ControllerTest : public testing::Test {
+protected:
+    ui::HeadlessHost host;
+    Journal journal = uitest::makeJournal();
+    core::Ref<RecordingController> make(const std::string& name) {
+        return std::make_shared<RecordingController>(name, journal);
+    }
+    Lines take() {
+        Lines out = *journal;
+        journal->clear();
+        return out;
+    }
+};
+
+TEST_F(ControllerTest, WindowRootLoadsItsViewAndAppearsWhenShown) {
+    auto a = make("A");
+    auto window = std::make_shared<ui::Window>();
+    window->setRootViewController(a);
+    // The window is not shown yet: the view is loaded, nothing appears.
+    EXPECT_EQ(take(), (Lines{"A viewDidLoad"}));
+    EXPECT_EQ(a->view()->frame(), window->bounds());
+    window->makeKeyAndVisible();
+    EXPECT_EQ(take(), (Lines{"A willAppear", "A didAppear"}));
+    EXPECT_TRUE(window->isKeyWindow());
+    // Replacing the root makes the old one disappear and the new one appear.
+    auto b = make("B");
+    window->setRootViewController(b);
+    EXPECT_EQ(take(), (Lines{"A willDisappear", "A didDisappear", "B viewDidLoad", "B willAppear", "B didAppear"}));
+}
+
+TEST_F(ControllerTest, PushAndPopSendAppearanceCallsAroundTheTransition) {
+    testsupport::ScopedManualClock clock;
+    auto a = make("A");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto delegate = std::make_shared<NavigationRecorder>(journal);
+    nav->setDelegate(delegate);
+    auto window = host.makeWindow(nav);
+    EXPECT_EQ(take(), (Lines{"A viewDidLoad", "A willAppear", "A didAppear"}));
+
+    auto b = make("B");
+    nav->pushViewController(b, true);
+    EXPECT_EQ(take(), (Lines{"B willMoveToParent", "B viewDidLoad", "delegate willShow B", "A willDisappear animated",
+                             "B willAppear animated"}));
+    EXPECT_EQ(nav->topViewController(), b.get());
+    EXPECT_EQ(b->navigationController(), nav.get());
+    // The did-calls come when the transition's time has passed on the run loop's clock.
+    testsupport::runFor(ui::ViewController::PushDuration / 2);
+    EXPECT_EQ(take(), Lines{});
+    testsupport::runFor(ui::ViewController::PushDuration);
+    EXPECT_EQ(take(), (Lines{"A didDisappear animated", "B didAppear animated", "B didMoveToParent", "delegate didShow B"}));
+    EXPECT_EQ(a->view()->superview(), nullptr);
+
+    auto popped = nav->popViewController(true);
+    EXPECT_EQ(popped, b);
+    EXPECT_EQ(take(), (Lines{"B willMoveToParent(null)", "delegate willShow A", "B willDisappear animated",
+                             "A willAppear animated"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    host.finishAnimations();
+    EXPECT_EQ(take(), (Lines{"B didDisappear animated", "A didAppear animated", "B didMoveToParent(null)",
+                             "delegate didShow A"}));
+    EXPECT_EQ(b->parentViewController(), nullptr);
+}
+
+TEST_F(ControllerTest, PopToRootOnlyTheTopDisappears) {
+    auto a = make("A");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    auto b = make("B"), c = make("C");
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    take();
+    auto removed = nav->popToRootViewController(false);
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_EQ(take(), (Lines{"B willMoveToParent(null)", "C willMoveToParent(null)", "C willDisappear", "A willAppear",
+                             "C didDisappear", "A didAppear", "B didMoveToParent(null)", "C didMoveToParent(null)"}));
+    EXPECT_EQ(nav->topViewController(), a.get());
+}
+
+TEST_F(ControllerTest, ModalOverANavigationStackAndItsDismissal) {
+    testsupport::ScopedManualClock clock;
+    auto a = make("A");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    auto b = make("B");
+    nav->pushViewController(b, false);
+    take();
+
+    auto c = make("C");
+    bool presented = false;
+    b->presentViewController(c, true, [&] { presented = true; });
+    EXPECT_EQ(take(), (Lines{"C viewDidLoad", "B willDisappear animated", "C willAppear animated"}));
+    EXPECT_FALSE(presented);
+    // The outermost container presents; its children see what it presents.
+    EXPECT_EQ(c->presentingViewController(), nav.get());
+    EXPECT_EQ(b->presentedViewController(), c.get());
+    EXPECT_EQ(c->view()->frame(), window->bounds());
+    host.finishAnimations();
+    EXPECT_EQ(take(), (Lines{"C didAppear animated", "B didDisappear animated"}));
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(nav->view()->window(), nullptr);
+
+    bool dismissed = false;
+    c->dismissViewController(true, [&] { dismissed = true; });
+    EXPECT_EQ(take(), (Lines{"C willDisappear animated", "B willAppear animated"}));
+    EXPECT_TRUE(testsupport::runUntil([&] { return dismissed; }));
+    EXPECT_EQ(take(), (Lines{"B didAppear animated", "C didDisappear animated"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(c->presentingViewController(), nullptr);
+    EXPECT_EQ(nav->view()->window(), window.get());
+}
+
+TEST_F(ControllerTest, ChildrenHearTheirParentsAppearanceAndTheirOwnPlacement) {
+    auto parent = make("P");
+    auto window = host.makeWindow(parent);
+    take();
+    auto child = make("C");
+    parent->addChildViewController(child);
+    parent->view()->addSubview(child->view());
+    child->didMoveToParentViewController(parent.get());
+    EXPECT_EQ(take(), (Lines{"C willMoveToParent", "C viewDidLoad", "C willAppear", "C didAppear", "C didMoveToParent"}));
+
+    // The parent's appearance calls are forwarded to the child it shows.
+    window->setRootViewController(make("Other"));
+    EXPECT_EQ(take(), (Lines{"P willDisappear", "C willDisappear", "P didDisappear", "C didDisappear",
+                             "Other viewDidLoad", "Other willAppear", "Other didAppear"}));
+    window->setRootViewController(parent);
+    EXPECT_EQ(take(), (Lines{"Other willDisappear", "Other didDisappear", "P willAppear", "C willAppear",
+                             "P didAppear", "C didAppear"}));
+
+    child->willMoveToParentViewController(nullptr);
+    child->view()->removeFromSuperview();
+    child->removeFromParentViewController();
+    EXPECT_EQ(take(), (Lines{"C willMoveToParent(null)", "C willDisappear", "C didDisappear", "C didMoveToParent(null)"}));
+    EXPECT_TRUE(parent->childViewControllers().empty());
+}
+
+TEST_F(ControllerTest, MemoryWarningReachesControllersOnScreen) {
+    auto a = make("A");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    nav->pushViewController(make("B"), false);
+    take();
+    int posted = 0;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        "UIApplicationDidReceiveMemoryWarningNotification", nullptr, [&](const core::Notification&) { ++posted; });
+    ui::Application::sharedApplication()->receiveMemoryWarning();
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(take(), (Lines{"A memoryWarning", "B memoryWarning"}));
+}
+
+TEST_F(ControllerTest, NavigationBarSitsUnderTheStatusBarAndHides) {
+    auto a = make("A");
+    auto b = make("B");
+    b->setEdgesForExtendedLayout(ui::RectEdgeNone);
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), (gfx::Rect{0, 20, 375, 44}));
+    // A controller extends under the translucent bar unless told otherwise.
+    EXPECT_EQ(a->view()->frame(), (gfx::Rect{0, 0, 375, 667}));
+    nav->pushViewController(b, false);
+    host.layout();
+    EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
+
+    bool hiddenSeen = false;
+    nav->setNavigationBarHidden(true, true);
+    hiddenSeen = nav->navigationBar()->isHidden();
+    EXPECT_TRUE(hiddenSeen);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    host.layout();
+    EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 0, 375, 667}));
+    nav->setNavigationBarHidden(false);
+    host.layout();
+    EXPECT_FALSE(nav->navigationBar()->isHidden());
+    EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
+}
+
+class LayoutRecorder : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    void viewWillLayoutSubviews() override { layouts.push_back("will " + std::to_string(int(view()->bounds().width()))); }
+    void viewDidLayoutSubviews() override { layouts.push_back("did"); }
+    std::vector<std::string> layouts;
+};
+
+TEST_F(ControllerTest, LayoutCallsBracketTheViewsLayoutAndTitlesReachTheBar) {
+    auto a = std::make_shared<LayoutRecorder>("A", journal);
+    a->setTitle("Radios");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    EXPECT_EQ(a->layouts, (std::vector<std::string>{"will 375", "did"}));
+    host.layout();
+    EXPECT_EQ(a->layouts.size(), 2u);  // nothing changed: no second pass
+    a->view()->setNeedsLayout();
+    EXPECT_TRUE(testsupport::runUntil([&] { return a->layouts.size() == 4; }));  // the host lays out on its next turn
+
+    EXPECT_EQ(a->navigationItem()->title(), "Radios");
+    auto b = make("B");
+    b->navigationItem()->setTitle("Titres");
+    nav->pushViewController(b, false);
+    std::string dump = host.dumpTree();
+    EXPECT_NE(dump.find("\"class\":\"ui::NavigationBar\",\"frame\":[0,20,375,44]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"title\":\"Titres\""), std::string::npos) << dump;
+    EXPECT_FALSE(b->isEditing());
+    b->setEditing(true, true);
+    EXPECT_TRUE(b->valueForKey("editing").boolValue());
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Drawing of the view tree, checked by probing pixels of snapshots: corner
+// radius, border, shadow, alpha (as one group), clipping, a perspective
+// transform, and that views outside the visible area are not drawn.
+// Set UI_TEST_SNAPSHOT_DIR to keep the pictures for a look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr gfx::Color kRed{1, 0, 0, 1};
+constexpr gfx::Color kBlue{0, 0, 1, 1};
+
+core::Ref<ui::View> box(gfx::Rect frame, std::optional<gfx::Color> color) {
+    auto v = std::make_shared<ui::View>(frame);
+    v->setBackgroundColor(color);
+    return v;
+}
+
+// The colour at a point given in points of a picture at scale 2.
+gfx::Color at(const gfx::ImagePtr& image, double x, double y) {
+    return image->pixelColor(static_cast<int>(x * image->scale()), static_cast<int>(y * image->scale()));
+}
+
+bool near(const gfx::Color& c, const gfx::Color& expected, double tolerance = 0.05) {
+    return std::fabs(c.red - expected.red) <= tolerance && std::fabs(c.green - expected.green) <= tolerance &&
+           std::fabs(c.blue - expected.blue) <= tolerance && std::fabs(c.alpha - expected.alpha) <= tolerance;
+}
+
+::testing::AssertionResult isColor(const gfx::Color& c, const gfx::Color& expected, double tolerance = 0.05) {
+    if (near(c, expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << c.hexString() << " (" << c.red << ", " << c.green << ", " << c.blue
+                                         << ", " << c.alpha << "), expected " << expected.hexString();
+}
+
+void keep(const gfx::ImagePtr& image, const char* name) {
+    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR")) image->writePNG(std::string(dir) + "/" + name + ".png");
+}
+
+class DrawingTest : public testing::Test {
+protected:
+    ui::HeadlessHost host{[] {
+        auto c = ui::ScreenConfiguration::phone();
+        c.size = {200, 200};
+        return c;
+    }()};
+    core::Ref<ui::View> canvas = box({0, 0, 200, 200}, gfx::Color::white());
+};
+
+TEST_F(DrawingTest, CornerRadiusRoundsTheBackgroundAndTheBorder) {
+    auto v = box({20, 20, 80, 80}, kRed);
+    v->layer()->setCornerRadius(20);
+    v->layer()->setBorderWidth(4);
+    v->layer()->setBorderColor(kBlue);
+    canvas->addSubview(v);
+    auto image = canvas->snapshot(2);
+    keep(image, "corner-radius");
+    EXPECT_EQ(image->pixelWidth(), 400);
+    EXPECT_TRUE(isColor(at(image, 22, 22), gfx::Color::white()));   // cut corner
+    EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                  // inside
+    EXPECT_TRUE(isColor(at(image, 60, 21), kBlue));                 // border along the top edge
+    EXPECT_TRUE(isColor(at(image, 60, 26), kRed));                  // just inside the border
+    EXPECT_TRUE(isColor(at(image, 105, 60), gfx::Color::white()));  // outside
+}
+
+TEST_F(DrawingTest, ShadowFallsBesideTheViewByItsOffset) {
+    for (bool withPath : {true, false}) {
+        SCOPED_TRACE(withPath ? "shadow path" : "shadow cast by the content");
+        auto container = box({0, 0, 200, 200}, gfx::Color::white());
+        auto v = box({40, 40, 60, 60}, kRed);
+        v->layer()->setShadowColor(gfx::Color::black());
+        v->layer()->setShadowOpacity(1);
+        v->layer()->setShadowOffset({20, 20});
+        v->layer()->setShadowRadius(2);
+        if (withPath) v->layer()->setShadowPath(gfx::Path::rect(v->bounds()));
+        container->addSubview(v);
+        auto image = container->snapshot(2);
+        keep(image, withPath ? "shadow-path" : "shadow-content");
+        EXPECT_TRUE(isColor(at(image, 70, 70), kRed));                     // the view over its shadow
+        EXPECT_LT(at(image, 110, 110).red, 0.2);                           // shadow beyond the view's corner
+        EXPECT_TRUE(isColor(at(image, 30, 30), gfx::Color::white()));      // no shadow up and left
+        EXPECT_TRUE(isColor(at(image, 150, 150), gfx::Color::white()));    // nor far away
+    }
+}
+
+TEST_F(DrawingTest, AlphaAppliesToTheViewAndItsSubviewsAsOneGroup) {
+    auto v = box({20, 20, 100, 100}, std::nullopt);
+    v->setAlpha(0.5);
+    // Two overlapping opaque children: as one group, the overlap is no darker.
+    v->addSubview(box({0, 0, 60, 60}, kRed));
+    v->addSubview(box({40, 40, 60, 60}, kRed));
+    canvas->addSubview(v);
+    auto image = canvas->snapshot(2);
+    keep(image, "alpha");
+    gfx::Color half{1, 0.5, 0.5, 1};
+    EXPECT_TRUE(isColor(at(image, 30, 30), half));
+    EXPECT_TRUE(isColor(at(image, 70, 70), half));  // the overlap
+    EXPECT_TRUE(isColor(at(image, 110, 110), half));
+    EXPECT_TRUE(isColor(at(image, 110, 30), gfx::Color::white()));
+}
+
+TEST_F(DrawingTest, ClippingHidingAndOrder) {
+    auto clip = box({20, 20, 50, 50}, kBlue);
+    clip->setClipsToBounds(true);
+    clip->addSubview(box({25, 25, 50, 50}, kRed));  // reaches beyond its superview
+    auto loose = box({100, 20, 50, 50}, kBlue);
+    loose->addSubview(box({25, 25, 50, 50}, kRed));
+    auto hidden = box({20, 120, 50, 50}, kRed);
+    hidden->setHidden(true);
+    canvas->addSubview(clip);
+    canvas->addSubview(loose);
+    canvas->addSubview(hidden);
+    auto image = canvas->snapshot(2);
+    keep(image, "clipping");
+    EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                   // child inside the clip
+    EXPECT_TRUE(isColor(at(image, 80, 80), gfx::Color::white()));    // clipped away
+    EXPECT_TRUE(isColor(at(image, 160, 80), kRed));                  // not clipped
+    EXPECT_TRUE(isColor(at(image, 110, 30), kBlue));                 // the superview under its child
+    EXPECT_TRUE(isColor(at(image, 40, 140), gfx::Color::white()));   // hidden
+}
+
+TEST_F(DrawingTest, PlainSublayersDrawAboveTheContentAndBelowSubviews) {
+    auto v = box({20, 20, 100, 100}, kBlue);
+    auto band = std::make_shared<ui::Layer>();
+    band->setFrame({0, 40, 100, 20});
+    band->setBackgroundColor(kRed);
+    v->layer()->addSublayer(band);
+    v->addSubview(box({40, 0, 20, 100}, gfx::Color::black()));
+    canvas->addSubview(v);
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 30, 30), kBlue));
+    EXPECT_TRUE(isColor(at(image, 30, 70), kRed));                // the sublayer over the background
+    EXPECT_TRUE(isColor(at(image, 70, 70), gfx::Color::black()));  // the subview over the sublayer
+    band->setHidden(true);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 30, 70), kBlue));
+}
+
+TEST_F(DrawingTest, RasterisedLayersRedrawWhenTheirTreeChanges) {
+    auto card = box({20, 20, 100, 100}, gfx::Color::white());
+    card->layer()->setShouldRasterize(true);
+    card->layer()->setRasterizationScale(2);
+    auto mark = box({10, 10, 30, 30}, kRed);
+    card->addSubview(mark);
+    canvas->addSubview(card);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 45, 45), kRed));
+    // A change deep in the tree is seen although the card keeps a picture.
+    mark->setBackgroundColor(kBlue);
+    EXPECT_TRUE(isColor(at(canvas->snapshot(2), 45, 45), kBlue));
+    mark->setFrame({50, 50, 30, 30});
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 45, 45), gfx::Color::white()));
+    EXPECT_TRUE(isColor(at(image, 85, 85), kBlue));
+}
+
+TEST_F(DrawingTest, ShadowFollowsAChangeOfTheContentThatCastsIt) {
+    auto v = box({40, 40, 60, 60}, std::nullopt);
+    auto content = box({0, 0, 20, 20}, kRed);
+    v->addSubview(content);
+    v->layer()->setShadowOpacity(1);
+    v->layer()->setShadowOffset({0, 30});
+    v->layer()->setShadowRadius(0);
+    canvas->addSubview(v);
+    EXPECT_LT(at(canvas->snapshot(2), 50, 80).red, 0.2);  // under the red square, 30 points down
+    content->setFrame({40, 0, 20, 20});
+    auto image = canvas->snapshot(2);
+    EXPECT_TRUE(isColor(at(image, 50, 80), gfx::Color::white()));
+    EXPECT_LT(at(image, 90, 80).red, 0.2);
+}
+
+// The height of the blue run of one column (in pixels).
+int blueRun(const gfx::ImagePtr& image, int x) {
+    int count = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        gfx::Color c = image->pixelColor(x, y);
+        if (c.blue > 0.6 && c.red < 0.4) ++count;
+    }
+    return count;
+}
+
+TEST_F(DrawingTest, PerspectiveTransformProjectsTheLayersPicture) {
+    auto v = box({50, 50, 100, 100}, kBlue);
+    gfx::Transform3D t;
+    t.m34 = -1.0 / 300;
+    v->layer()->setTransform(t.rotated(M_PI / 4, 0, 1, 0));
+    canvas->addSubview(v);
+    auto image = canvas->snapshot(2);
+    keep(image, "perspective");
+    EXPECT_TRUE(isColor(at(image, 100, 100), kBlue));  // the centre stays
+    // Turned about the vertical axis: narrower than before...
+    int left = -1, right = -1;
+    for (int x = 0; x < image->pixelWidth(); ++x) {
+        if (blueRun(image, x) > 0) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_LT(right - left, 180);  // 100 points at scale 2 would be 200 pixels
+    // ...and one side, nearer the viewer, taller than the other.
+    int leftHeight = blueRun(image, left + 4), rightHeight = blueRun(image, right - 4);
+    EXPECT_GT(std::abs(leftHeight - rightHeight), 20) << leftHeight << " vs " << rightHeight;
+}
+
+TEST_F(DrawingTest, SublayerTransformGivesTheChildrenTheirPerspective) {
+    // Turned without perspective: narrower, both sides the same height.
+    auto flat = box({50, 50, 100, 100}, kBlue);
+    flat->layer()->setTransform(gfx::Transform3D::rotation(M_PI / 4, 0, 1, 0));
+    canvas->addSubview(flat);
+    auto image = canvas->snapshot(2);
+    int left = -1, right = -1;
+    for (int x = 0; x < image->pixelWidth(); ++x)
+        if (blueRun(image, x) > 0) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    EXPECT_LT(right - left, 180);
+    EXPECT_LE(std::abs(blueRun(image, left + 4) - blueRun(image, right - 4)), 2);
+
+    // The container's sublayer transform adds the perspective.
+    gfx::Transform3D perspective;
+    perspective.m34 = -1.0 / 300;
+    canvas->layer()->setSublayerTransform(perspective);
+    image = canvas->snapshot(2);
+    keep(image, "sublayer-perspective");
+    left = right = -1;
+    for (int x = 0; x < image->pixelWidth(); ++x)
+        if (blueRun(image, x) > 0) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    EXPECT_GT(std::abs(blueRun(image, left + 4) - blueRun(image, right - 4)), 20);
+}
+
+class CountingView : public ui::View {
+public:
+    using ui::View::View;
+    void draw(gfx::Canvas&, const gfx::Rect&) override { ++draws; }
+    int draws = 0;
+};
+
+TEST_F(DrawingTest, ViewsOutsideTheVisibleAreaAreNotDrawn) {
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    auto inside = std::make_shared<CountingView>(gfx::Rect{10, 10, 50, 50});
+    auto outside = std::make_shared<CountingView>(gfx::Rect{10, 400, 50, 50});
+    // A clipping container off screen: its children are not even visited.
+    auto offscreen = std::make_shared<CountingView>(gfx::Rect{300, 0, 50, 50});
+    offscreen->setClipsToBounds(true);
+    auto deep = std::make_shared<CountingView>(gfx::Rect{0, 0, 10, 10});
+    offscreen->addSubview(deep);
+    // A child reaching into view from an off-screen superview that does not clip is drawn.
+    auto parent = std::make_shared<CountingView>(gfx::Rect{-100, 10, 50, 50});
+    auto reaching = std::make_shared<CountingView>(gfx::Rect{110, 0, 20, 20});
+    parent->addSubview(reaching);
+    for (auto v : {inside, outside, offscreen, parent}) root->view()->addSubview(v);
+    window->snapshotWindow();
+    EXPECT_EQ(inside->draws, 1);
+    EXPECT_EQ(outside->draws, 0);
+    EXPECT_EQ(offscreen->draws, 0);
+    EXPECT_EQ(deep->draws, 0);
+    EXPECT_EQ(parent->draws, 0);
+    EXPECT_EQ(reaching->draws, 1);
+}
+
+TEST_F(DrawingTest, WindowSnapshotAtTheScreensScaleShowsALabel) {
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    root->view()->setBackgroundColor(gfx::Color::white());
+    auto label = std::make_shared<ui::Label>(gfx::Rect{10, 10, 180, 40});
+    label->setText("Kestrel");
+    label->setFont(gfx::Font::fontWithName("PTSans-Bold", 30));
+    root->view()->addSubview(label);
+    auto image = host.snapshot();
+    keep(image, "label");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 400);
+    EXPECT_EQ(image->scale(), 2);
+    int dark = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 20; x < 380; ++x)
+            if (image->pixelColor(x, y).red < 0.5) ++dark;
+    EXPECT_GT(dark, 200);  // the glyphs
+    EXPECT_TRUE(isColor(at(image, 100, 150), gfx::Color::white()));
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "tests/platform/ui/Recorder.h"
+
+CORE_DEFINE_CLASS(uitest::RecordingController, ui::ViewController)

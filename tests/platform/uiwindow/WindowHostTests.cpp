@@ -1,0 +1,257 @@
+// The window host's smoke test: a real GTK 4 window on a virtual X server
+// (the test runs itself again under xvfb-run), a root controller with a
+// button, a click through the X server, the button's action, a screenshot
+// rendered by GTK in process and probed, and the ways out (SIGTERM, the
+// close button) posting will-terminate.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/uiwindow/WindowHost.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/TemporaryHome.h"
+
+namespace {
+
+// A screen with one red button that turns the background green when tapped.
+class WindowHostProbeController : public ui::ViewController {
+    CORE_OBJECT(WindowHostProbeController)
+public:
+    int taps = 0;
+    core::Ref<ui::Button> button;
+
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
+        root->setBackgroundColor(gfx::Color::white());
+        button = std::make_shared<ui::Button>(gfx::Rect{100, 200, 120, 60});
+        button->setBackgroundColor(gfx::Color{1, 0, 0, 1});
+        button->setNormalTitle("Play");
+        button->addTarget(ref(), "tapped:", ui::ControlEventTouchUpInside);
+        root->addSubview(button);
+        setView(root);
+    }
+
+    // Typed text, as the first responder.
+    std::string typed;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool insertText(std::string_view text) override {
+        typed += text;
+        return true;
+    }
+    bool deleteBackward() override {
+        if (!typed.empty()) {
+            typed.pop_back();
+        }
+        return true;
+    }
+
+    void tapped(core::Object*) {
+        ++taps;
+        view()->setBackgroundColor(gfx::Color{0, 1, 0, 1});
+    }
+};
+
+}  // namespace
+
+CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassBuilder<WindowHostProbeController>& c) {
+    ui::registerAction(c, "tapped:", &WindowHostProbeController::tapped);
+})
+
+namespace {
+
+constexpr const char* UnderXvfb = "KESTREL_WINDOW_TEST_UNDER_XVFB";
+
+// Runs this test again in a child process under xvfb-run. Answers the
+// child's exit status and output; `started` is false when no X server could
+// be started (or xvfb-run is missing), with the reason in `output`.
+int runUnderXvfb(bool& started, std::string& output) {
+    started = false;
+    gchar* xvfbRun = g_find_program_in_path("xvfb-run");
+    if (!xvfbRun) {
+        output = "xvfb-run is not installed";
+        return -1;
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", "/proc/self/exe", filter};
+    g_free(xvfbRun);
+    // /proc/self/exe of the child would be xvfb-run: name this program.
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    args[4] = self;
+    g_free(self);
+    std::vector<gchar*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    g_setenv(UnderXvfb, "1", TRUE);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    gboolean spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
+                                    &status, &error);
+    g_unsetenv(UnderXvfb);
+    if (!spawned) {
+        output = std::string("xvfb-run could not be run: ") + error->message;
+        g_error_free(error);
+        return -1;
+    }
+    output = out ? out : "";
+    std::string errors = err ? err : "";
+    g_free(out);
+    g_free(err);
+    // The child prints this line once its X server answered.
+    started = output.find("display opened") != std::string::npos;
+    if (!started) {
+        output = "no X server could be started under xvfb-run: " + errors + output;
+    } else if (!g_spawn_check_wait_status(status, nullptr)) {
+        output += errors;
+    }
+    return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
+}
+
+void runCommand(const std::string& command) {
+    gint status = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, &error))
+        << (error ? error->message : "");
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
+}
+
+void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
+    ASSERT_TRUE(point.has_value());
+    unsigned long xid = host.nativeWindowId();
+    ASSERT_NE(xid, 0u) << "not an X11 window";
+    runCommand("xdotool mousemove --sync --window " + std::to_string(xid) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click 1");
+}
+
+void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected) {
+    gfx::Color c = image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale()));
+    EXPECT_NEAR(c.red, expected.red, 0.05) << point.description();
+    EXPECT_NEAR(c.green, expected.green, 0.05) << point.description();
+    EXPECT_NEAR(c.blue, expected.blue, 0.05) << point.description();
+}
+
+}  // namespace
+
+TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
+    // GTK starts in about a tenth of a second this way (no GL).
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    // Always on a virtual X server of its own: never on the display of the
+    // person running the tests (the click moves the pointer).
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) {
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    std::printf("display opened\n");
+
+    int willTerminate = 0;
+    auto observer = core::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationWillTerminateNotification, nullptr, [&](const core::Notification&) { ++willTerminate; });
+    {
+        ui::WindowHost host(ui::ScreenConfiguration::phone());
+        auto controller = std::make_shared<WindowHostProbeController>();
+        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+        window->setRootViewController(controller);
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+        int framesBeforeTap = host.framesDrawn();
+        // The window has the keyboard focus: the application is active.
+        EXPECT_TRUE(testsupport::runUntil([] {
+            return ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active;
+        }));
+
+        // A click through the X server on the button's middle.
+        clickAt(host, {160, 230});
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->taps == 1; }))
+            << "the click did not reach the button";
+        // The change is drawn on a frame of its own, without being asked.
+        ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
+        EXPECT_GT(host.framesDrawn(), framesBeforeTap);
+
+        gfx::ImagePtr shot = host.screenshot();
+        ASSERT_TRUE(shot);
+        EXPECT_EQ(shot->size(), (gfx::Size{375, 667}));
+        ASSERT_EQ(shot->writePNG(testsupport::TemporaryHome::path() + "/window.png"), nullptr);
+        if (const char* keep = g_getenv("KESTREL_KEEP_SCREENSHOT")) {
+            shot->writePNG(keep);
+        }
+        expectColor(*shot, {20, 20}, {0, 1, 0, 1});    // the background, green since the tap
+        expectColor(*shot, {104, 204}, {1, 0, 0, 1});  // the button
+        expectColor(*shot, {360, 650}, {0, 1, 0, 1});
+        // Keys go to the first responder: characters as text, Backspace
+        // deletes, Return is a new line. The pointer is over the window,
+        // which has the keyboard then.
+        ASSERT_TRUE(controller->becomeFirstResponder());
+        runCommand("xdotool type --delay 0 abc");
+        runCommand("xdotool key BackSpace Return");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n"; })) << controller->typed;
+
+        // Nothing changed: showing the window again draws nothing new.
+        int framesAfterShot = host.framesDrawn();
+        testsupport::runFor(0.05);
+        EXPECT_EQ(host.framesDrawn(), framesAfterShot);
+
+        // SIGTERM (through GLib's signal source) posts will-terminate once.
+        int handled = 0;
+        host.setTerminationHandler([&] { ++handled; });
+        std::raise(SIGTERM);
+        ASSERT_TRUE(testsupport::runUntil([&] { return handled == 1; }));
+        EXPECT_EQ(willTerminate, 1);
+    }
+    {
+        // Closing the window does the same.
+        ui::WindowHost host(ui::ScreenConfiguration::phone());
+        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+        window->setRootViewController(std::make_shared<WindowHostProbeController>());
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+        int handled = 0;
+        host.setTerminationHandler([&] { ++handled; });
+        host.requestClose();
+        ASSERT_TRUE(testsupport::runUntil([&] { return handled == 1; }));
+        EXPECT_EQ(willTerminate, 2);
+    }
+    core::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
+    EXPECT_EQ(ui::WindowHost::screenFromSetting("")->size, (gfx::Size{375, 667}));
+    EXPECT_EQ(ui::WindowHost::screenFromSetting("tablet")->size, (gfx::Size{768, 1024}));
+    auto small = ui::WindowHost::screenFromSetting("320x568@2");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size, (gfx::Size{320, 568}));
+    EXPECT_EQ(small->scale, 2);
+    std::string error;
+    EXPECT_FALSE(ui::WindowHost::screenFromSetting("320x568", &error));
+    EXPECT_NE(error.find("320x568"), std::string::npos);
+    EXPECT_FALSE(ui::WindowHost::screenFromSetting("big"));
+}

@@ -1,0 +1,160 @@
+#include "tools/devserver/DevServerNewsSession.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace devserver {
+
+namespace {
+
+using Answer = fixtureserver::FixtureServer::Answer;
+using Request = fixtureserver::FixtureServer::Request;
+
+constexpr const char* CookieName = "brivo_sess";
+
+std::string decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> formFields(const std::string& body) {
+    std::map<std::string, std::string> fields;
+    std::istringstream in(body);
+    std::string pair;
+    while (std::getline(in, pair, '&')) {
+        std::size_t equals = pair.find('=');
+        if (equals == std::string::npos) continue;
+        fields[decode(pair.substr(0, equals))] = decode(pair.substr(equals + 1));
+    }
+    return fields;
+}
+
+// A text as a JSON string (quotes, backslashes and control characters escaped).
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+Answer status(const std::string& entry, int code, const std::string& message) {
+    return Answer{.contentType = "application/json",
+                  .body = "{\"errno_tab\": {" + quoted(entry) + ": {\"errno\": " + std::to_string(code) +
+                          ", \"msg\": " + quoted(message) + "}}}"};
+}
+
+std::string newToken() {
+    std::random_device device;
+    std::ostringstream token;
+    for (int i = 0; i < 4; ++i) token << std::hex << device();
+    return token.str();
+}
+
+// The open sessions, shared by the server's threads.
+struct Sessions {
+    std::mutex mutex;
+    std::set<std::string> tokens;
+
+    std::string open() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return *tokens.insert(newToken()).first;
+    }
+    bool isOpen(const Request& request) {
+        auto cookie = request.header("Cookie");
+        if (!cookie) return false;
+        std::lock_guard<std::mutex> lock(mutex);
+        std::istringstream in(*cookie);
+        std::string part;
+        while (std::getline(in, part, ';')) {
+            while (!part.empty() && part.front() == ' ') part.erase(part.begin());
+            std::string prefix = std::string(CookieName) + "=";
+            if (part.rfind(prefix, 0) == 0 && tokens.count(part.substr(prefix.size()))) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+std::string samplePassword() {
+    const char* value = std::getenv("KESTREL_DEVSERVER_PASSWORD");
+    return value && *value ? value : DefaultSamplePassword;
+}
+
+void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password) {
+    auto sessions = std::make_shared<Sessions>();
+
+    server.answer("/login/api/connect/", [sessions, password](const Request& request) {
+        auto fields = formFields(request.body);
+        bool known = fields["login"] == SampleLogin || fields["login"] == SampleEmail;
+        if (request.method != "POST" || !known || fields["password"] != password)
+            return status("login_connect", -2, "Identifiant ou mot de passe incorrect");
+        Answer answer = status("login_connect", 0, "ok");
+        answer.headers.emplace_back(
+            "Set-Cookie", std::string(CookieName) + "=" + sessions->open() + "; Path=/; Max-Age=2592000; HttpOnly");
+        return answer;
+    });
+
+    std::string sessionFile = dataRoot + "/sess.json";
+    server.answer("/sess", [sessions, sessionFile](const Request& request) {
+        if (!sessions->isOpen(request)) return status("sess", 1, "no session");
+        std::ifstream in(sessionFile);
+        std::ostringstream body;
+        body << in.rdbuf();
+        return Answer{.contentType = "application/json", .body = body.str()};
+    });
+
+    // The posts of a signed-in reader.
+    for (const char* path : {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/like/api/add",
+                             "/like/api/delete", "/diz/api/post/"}) {
+        server.answer(path, [sessions](const Request& request) {
+            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecte");
+            return status("sess", 1, "ok");
+        });
+    }
+    server.answer("/profil/custom/update_password", [sessions, password](const Request& request) {
+        if (!sessions->isOpen(request)) return status("profil_password_update", -1, "Non connecte");
+        if (formFields(request.body)["old_pass"] != password)
+            return status("profil_password_update", -1, "Ancien mot de passe incorrect");
+        return status("profil_password_update", 0, "ok");
+    });
+    server.answer("/profil/custom/delete_me", [sessions](const Request& request) {
+        if (!sessions->isOpen(request)) return status("profil_delete", -1, "Non connecte");
+        return status("profil_delete", 0, "ok");
+    });
+    // The operations of a reader who is not signed in.
+    server.answer("/inscription/fast/check_login", [](const Request& request) {
+        if (formFields(request.body)["login"] == SampleLogin) return status("check_login", -1, "Identifiant pris");
+        return status("check_login", 0, "ok");
+    });
+    server.answer("/inscription/fast/add.json/", [](const Request&) { return status("inscription_post", 0, "ok"); });
+    server.answer("/login/api/password_lost.json/", [](const Request&) { return status("password_lost", 0, "ok"); });
+}
+
+}  // namespace devserver
