@@ -1,8 +1,10 @@
 # Shared build settings for every target of the project.
 
 add_library(kestrel_warnings INTERFACE)
+# Locals shadowing locals: clang (the fuzz build) spells it its own way.
 target_compile_options(kestrel_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>
+  -Wnon-virtual-dtor -Wno-unused-parameter)
 if(KESTREL_WERROR)
   target_compile_options(kestrel_warnings INTERFACE -Werror)
 endif()
@@ -10,6 +12,14 @@ endif()
 if(KESTREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Fuzzing: every object is instrumented for libFuzzer's coverage and for
+# AddressSanitizer; only the fuzz targets link libFuzzer itself
+# (-fsanitize=fuzzer, in fuzz/CMakeLists.txt).
+if(KESTREL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address)
 endif()
 
 # kestrel_library(NAME folder DEPS ...)

@@ -14,7 +14,7 @@ PACKAGES=(
   # platform/store
   libsqlite3-dev sqlite3
   # platform/net and the fixture web server
-  libcpp-httplib-dev
+  libcpp-httplib-dev zlib1g-dev
   # platform/keychain
   libsecret-1-dev
   # platform/media: playbin plus the plug-ins for MP3 and AAC streams and files

@@ -48,7 +48,57 @@ bool isUnreservedInPath(unsigned char c) {
            c == '=' || c == ':' || c == '@';
 }
 
+// The text of a resolved file URL, from its parts.
+std::string fileURLText(CURLU* handle) {
+    std::string path = getPart(handle, CURLUPART_PATH);
+    std::string text = "file://" + (path.empty() ? std::string("/") : path);
+    char* query = nullptr;
+    if (curl_url_get(handle, CURLUPART_QUERY, &query, 0) == CURLUE_OK && query != nullptr) {
+        text += '?';
+        text += query;
+    }
+    curl_free(query);
+    std::string fragment = getPart(handle, CURLUPART_FRAGMENT);
+    if (!fragment.empty()) text += "#" + fragment;
+    return text;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoded, so that a part curl re-encoded ("é" as "%c3%a9")
+// compares equal to the part as written.
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+// Whether the resolved URL holds the query and the fragment that the
+// reference `text` spells out (a reference with a query or fragment always
+// gives its own to the result).
+bool URL::keepsQueryAndFragment(std::string_view text, const URL& url) {
+    std::size_t hash = text.find('#');
+    if (hash != std::string_view::npos && percentDecoded(text.substr(hash + 1)) != percentDecoded(url.fragment_))
+        return false;
+    std::string_view beforeFragment = text.substr(0, hash);
+    std::size_t question = beforeFragment.find('?');
+    return question == std::string_view::npos ||
+           percentDecoded(beforeFragment.substr(question + 1)) == percentDecoded(url.query_);
+}
 
 std::optional<URL> URL::fromCurl(void* opaque, std::string text) {
     auto* handle = static_cast<CURLU*>(opaque);
@@ -89,14 +139,30 @@ std::optional<URL> URL::parse(std::string_view text, const URL& base) {
     }
     CurlURL handle(curl_url());
     if (!handle) return std::nullopt;
-    if (curl_url_set(handle.get(), CURLUPART_URL, base.string_.c_str(), kParseFlags) != CURLUE_OK) {
+    // The base's fragment plays no part in resolving a reference that has a
+    // path or a query, and curl would carry it into the result.
+    std::string baseText(withoutFragment(base.string_));
+    if (curl_url_set(handle.get(), CURLUPART_URL, baseText.c_str(), kParseFlags) != CURLUE_OK) {
         return std::nullopt;
     }
     std::string owned(text);
     if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), kParseFlags) != CURLUE_OK) return std::nullopt;
-    std::string resolved = getPart(handle.get(), CURLUPART_URL);
+    // Curl writes file URLs without their query (and with "(nil)" for an
+    // empty path), so those are written here from their parts.
+    std::string resolved = getPart(handle.get(), CURLUPART_SCHEME) == "file" ? fileURLText(handle.get())
+                                                                            : getPart(handle.get(), CURLUPART_URL);
     if (resolved.empty()) return std::nullopt;
-    return fromCurl(handle.get(), std::move(resolved));
+    std::optional<URL> url = fromCurl(handle.get(), std::move(resolved));
+    // Whatever resolution gives must read back as itself, and keep the
+    // query and fragment the reference gave; otherwise it has failed.
+    std::optional<URL> again = parse(url->string_);
+    if (!again || !again->hasSameParts(*url) || !keepsQueryAndFragment(text, *url)) return std::nullopt;
+    return url;
+}
+
+bool URL::hasSameParts(const URL& other) const {
+    return scheme_ == other.scheme_ && host_ == other.host_ && port_ == other.port_ && path_ == other.path_ &&
+           query_ == other.query_ && fragment_ == other.fragment_;
 }
 
 URL URL::fileURL(std::string_view path) {

@@ -23,7 +23,9 @@ public:
     // including texts with spaces or control characters.
     static std::optional<URL> parse(std::string_view text);
     // Resolves `text` (absolute or relative: "../a?b", "/x", "?q", "#f",
-    // "//host/p") against `base`, as a browser resolves a link.
+    // "//host/p") against `base`, as a browser resolves a link. The result
+    // always parses again to itself and keeps the reference's query and
+    // fragment; a reference that cannot be resolved so gives nullopt.
     static std::optional<URL> parse(std::string_view text, const URL& base);
     // A file URL for a file-system path; a relative path is taken from the
     // current directory. path() gives the path back.
@@ -48,6 +50,8 @@ public:
 
 private:
     static std::optional<URL> fromCurl(void* handle, std::string text);
+    static bool keepsQueryAndFragment(std::string_view text, const URL& url);
+    bool hasSameParts(const URL& other) const;
 
     std::string string_;
     std::string scheme_;

@@ -8,6 +8,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ContentDecoder.h"
 #include "platform/net/CurlMulti.h"
 #include "platform/net/FetcherAuthorizer.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -111,6 +112,23 @@ core::ErrorPtr errorForCurlCode(CURLcode code, const char* detail, const core::U
     }
 }
 
+core::ErrorPtr errorForBody(ContentDecoder::Status status, std::size_t maximumBodySize, const core::URL& url) {
+    switch (status) {
+    case ContentDecoder::Status::TooLarge:
+        return transportError(URLErrorDataLengthExceedsMaximum, "The answer is larger than allowed.", url,
+                              "the decoded body passes " + std::to_string(maximumBodySize) + " bytes");
+    case ContentDecoder::Status::Truncated:
+        return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url,
+                              "the compressed body ends before its stream does");
+    case ContentDecoder::Status::UnsupportedCoding:
+        return transportError(URLErrorCannotDecodeContentData, "The answer's content coding is not supported.", url);
+    case ContentDecoder::Status::Corrupt:
+    case ContentDecoder::Status::Ok:
+        break;
+    }
+    return transportError(URLErrorCannotDecodeContentData, "The compressed answer cannot be read.", url);
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* userp);
 size_t onHeader(char* data, size_t size, size_t count, void* userp);
 
@@ -126,8 +144,11 @@ struct HTTPFetcher::Transfer {
     HTTPHeaders responseHeaders;
     bool setCookie = false;
     char errorText[CURL_ERROR_SIZE] = {};
+    std::size_t maximumBodySize;
+    // Made from the answer's Content-Encoding when its body begins.
+    std::unique_ptr<ContentDecoder> decoder;
 
-    Transfer() : easy(curl_easy_init()) {}
+    explicit Transfer(std::size_t maximumBodySize) : easy(curl_easy_init()), maximumBodySize(maximumBodySize) {}
     ~Transfer() {
         if (easy)
             curl_easy_cleanup(easy);
@@ -140,7 +161,15 @@ namespace {
 
 size_t onBody(char* data, size_t size, size_t count, void* userp) {
     auto* transfer = static_cast<HTTPFetcher::Transfer*>(userp);
-    transfer->body.insert(transfer->body.end(), data, data + size * count);
+    if (!transfer->decoder) {
+        // The header fields of the answer are complete once its body begins.
+        transfer->decoder = std::make_unique<ContentDecoder>(
+            transfer->responseHeaders.value("Content-Encoding").value_or(""), transfer->maximumBodySize);
+    }
+    // Anything short of the whole count makes curl end the transfer; the
+    // decoder's status then tells why.
+    if (!transfer->decoder->write(reinterpret_cast<const unsigned char*>(data), size * count, transfer->body))
+        return 0;
     return size * count;
 }
 
@@ -151,6 +180,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
         // A new answer begins (after an interim "100 Continue"): only the
         // last answer's fields count.
         transfer->responseHeaders.clear();
+        transfer->decoder.reset();
         return size * count;
     }
     std::size_t colon = line.find(':');
@@ -262,7 +292,7 @@ void HTTPFetcher::send() {
         return;
     }
 
-    transfer_ = std::make_unique<Transfer>();
+    transfer_ = std::make_unique<Transfer>(maximumBodySize_);
     Transfer& t = *transfer_;
     CORE_ASSERT(t.easy, "cannot create an HTTP transfer");
     CURL* easy = t.easy;
@@ -272,7 +302,10 @@ void HTTPFetcher::send() {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    // The fetcher decodes bodies itself (ContentDecoder), so it offers only
+    // the codings it can check for a cut-short stream and bound in size.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, ContentDecoder::AcceptedCodings);
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
@@ -337,6 +370,18 @@ void HTTPFetcher::transferEnded(int curlCode) {
     if (t.setCookie && request_->httpShouldHandleCookies())
         HTTPCookieStorage::sharedHTTPCookieStorage().cookiesDidChange();
 
+    if (t.decoder) {
+        // A body the decoder refused ended the transfer. A compressed stream
+        // that stopped before its end was cut short, even when the byte
+        // count matched: that body is no answer either.
+        bool refused = t.decoder->status() != ContentDecoder::Status::Ok;
+        if (!refused && curlCode == CURLE_OK)
+            refused = !t.decoder->finish();
+        if (refused) {
+            finish({}, errorForBody(t.decoder->status(), t.maximumBodySize, request_->url()));
+            return;
+        }
+    }
     if (curlCode != CURLE_OK) {
         // A body cut short is no answer: nobody may take half of it for the whole.
         finish({}, errorForCurlCode(static_cast<CURLcode>(curlCode), t.errorText, request_->url()));

@@ -17,11 +17,16 @@
 //   its authorizer sees each new request; at most MaximumRedirects of them.
 // - A failure without a usable answer (refused, dropped, timed out, bad
 //   certificate) is an error of URLErrorDomain (URLError.h) with an empty body.
+// - Bodies are asked for and decoded as gzip or deflate. A compressed body
+//   whose stream stops before its end was cut short (an error, like a plain
+//   body cut short); a body larger than maximumBodySize() once decoded
+//   ends the fetch with an error too.
 // - The fetcher keeps itself alive until it ends; stopFetching() ends it at
 //   once and its completion never runs.
 // - TLS certificates and host names are always verified.
 // - Fetches are started and stopped on the main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +55,8 @@ public:
     // The time allowed to open a connection, at most; a shorter request
     // time-out shortens it.
     static constexpr double ConnectTimeoutInterval = 15.0;
+    // The largest body kept by default, counted after decoding (64 MiB).
+    static constexpr std::size_t DefaultMaximumBodySize = 64u * 1024 * 1024;
 
     HTTPFetcher();
     explicit HTTPFetcher(const URLRequest& request);
@@ -63,6 +70,11 @@ public:
 
     void setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer);
     const std::shared_ptr<FetcherAuthorizer>& authorizer() const noexcept { return authorizer_; }
+
+    // The largest body (after decoding a compressed one) that the fetch
+    // keeps; a larger one ends it with URLErrorDataLengthExceedsMaximum.
+    std::size_t maximumBodySize() const noexcept { return maximumBodySize_; }
+    void setMaximumBodySize(std::size_t size) { maximumBodySize_ = size; }
 
     // Starts the fetch; the completion runs later, on the main thread, never
     // from inside this call. Answers false when the fetcher was already used.
@@ -99,6 +111,7 @@ private:
     long statusCode_ = 0;
     HTTPHeaders responseHeaders_;
     int redirects_ = 0;
+    std::size_t maximumBodySize_ = DefaultMaximumBodySize;
     double deadline_ = 0;  // monotonic seconds
     std::unique_ptr<Transfer> transfer_;
     core::Ref<HTTPFetcher> self_;  // keeps the fetcher alive while it fetches

@@ -23,8 +23,10 @@ enum URLErrorCode : long {
     URLErrorHTTPTooManyRedirects = -1007,
     URLErrorNotConnectedToInternet = -1009,
     URLErrorBadServerResponse = -1011,
+    URLErrorCannotDecodeContentData = -1016,  // a compressed body that cannot be read
     URLErrorSecureConnectionFailed = -1200,
     URLErrorServerCertificateUntrusted = -1202,
+    URLErrorDataLengthExceedsMaximum = -1103,  // a body larger than the fetcher's maximum
 };
 
 }  // namespace net

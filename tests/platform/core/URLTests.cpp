@@ -38,6 +38,53 @@ INSTANTIATE_TEST_SUITE_P(RFC3986, URLResolutionTest,
                                          Resolution{"g/../h", "http://a/b/c/h"},
                                          Resolution{"https://other.example/x", "https://other.example/x"}));
 
+// Resolution against file bases: curl writes file URLs without their query
+// and an empty path as "(nil)"; resolved URLs keep both right.
+struct FileResolution {
+    const char* base;
+    const char* reference;
+    const char* expected;  // nullptr: the reference does not resolve
+};
+
+void PrintTo(const FileResolution& c, std::ostream* os) {
+    *os << '"' << c.reference << "\" against " << c.base;
+}
+
+class URLFileResolutionTest : public testing::TestWithParam<FileResolution> {};
+
+TEST_P(URLFileResolutionTest, ResolvedURLKeepsItsPartsAndParsesAgainToItself) {
+    const FileResolution& c = GetParam();
+    auto base = URL::parse(c.base);
+    ASSERT_TRUE(base);
+    auto resolved = URL::parse(c.reference, *base);
+    if (!c.expected) {
+        EXPECT_FALSE(resolved) << resolved->absoluteString();
+        return;
+    }
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->absoluteString(), c.expected);
+    auto again = URL::parse(resolved->absoluteString());
+    ASSERT_TRUE(again) << "parses again";
+    EXPECT_EQ(again->path(), resolved->path());
+    EXPECT_EQ(again->query(), resolved->query());
+    EXPECT_EQ(again->fragment(), resolved->fragment());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileBase, URLFileResolutionTest,
+    testing::Values(FileResolution{"file:///tmp/a/b.html", "style.css?v=2", "file:///tmp/a/style.css?v=2"},
+                    FileResolution{"file:///tmp/a/b.html", "x?q#top", "file:///tmp/a/x?q#top"},
+                    FileResolution{"file:///tmp/a/b.html", "../../../../x", "file:///x"},
+                    FileResolution{"file:///tmp/a/b.html", "g", "file:///tmp/a/g"},
+                    FileResolution{"file:///a/b?q=1#f", "?x", "file:///a/b?x"},
+                    FileResolution{"file:///a/b?q=1#f", "#g", "file:///a/b?q=1#g"},
+                    FileResolution{"file:///a/b?q=1#f", "c", "file:///a/c"},
+                    FileResolution{"file://localhost/a/b", "/", "file:///"},
+                    FileResolution{"file://localhost/a/b", "/?x", "file:///?x"},
+                    FileResolution{"file:///", "x", nullptr},
+                    FileResolution{"file:///tmp/a/b.html", "//elsewhere/x", nullptr},
+                    FileResolution{"http://a/b/c", "file:///tmp/x?y", "file:///tmp/x?y"}));
+
 TEST(URLTest, ComponentsOfAnAbsoluteURL) {
     auto url = URL::parse("HTTPS://media.example:8443/images/a%20b/cover.large.JPG?w=140&r=1#top");
     ASSERT_TRUE(url);
