@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/core/JSON.h"
 #include "platform/core/RunLoop.h"
-#include "radio/core/KRBaseDecoderWorker.h"
+#include "radio/core/service/KRBaseDecoderWorker.h"
 
 namespace fuzz {
 
