@@ -1,15 +1,32 @@
-// Records per second through the whole pipeline (fetch over loopback, parse,
-// decode, map, merge into a fresh store), beside the limit measured in the
-// same run: simdjson's parse of the same bytes plus a plain SQLite insert of
-// the same rows with one prepared statement in one transaction. Then a second
-// run over the same answer, which must save nothing.
+// The pipeline against its limit, for answers of several sizes: each size
+// runs in a fresh process of its own (so that its memory counters start from
+// nothing), which serves the answer on loopback and runs it through the whole
+// pipeline (fetch, parse, decode, map, merge into a fresh store, then the
+// caller's save). Beside it, the limit measured in the same process:
+// simdjson's parse of the same bytes plus a plain SQLite insert of the same
+// rows with one prepared statement in one transaction. Then a second run over
+// the same answer, which must save nothing.
+//
+//   pipeline_bench                  1,000, 5,000, 20,000 and 50,000 records
+//                                   (each three times: medians of the times)
+//   pipeline_bench 5000 20000       the sizes given
+//
+// Peak memory is the process's peak resident size (VmHWM, reset through
+// /proc/self/clear_refs before the run) less its resident size just before
+// the run: what the run added at its worst, the store's page cache included.
 #include <simdjson.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
@@ -21,11 +38,39 @@
 
 namespace {
 
-constexpr int kRecords = 5000;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The records' keys and names, made once and shared by every record.
+const core::Value kEntity("entity"), kKeys("keys"), kFields("fields"), kRelations("relations"), kUUID("uuid"),
+    kOwner("owner"), kRecordEntity("record"), kOwnerEntity("owner");
+
+// {"entity", "keys": {"uuid"}, "fields" (with "uuid")} of a resource, the
+// fields read in place and copied once, without `leftOut`.
+core::Dictionary recordOf(const RUDResource& resource, const core::Value& entity, const core::Value& leftOut,
+                          core::Value* left) {
+    const core::Dictionary& given = resource.fields();
+    core::Dictionary fields;
+    fields.reserve(given.size() + 1);
+    for (const auto& [key, value] : given) {
+        if (key.isEqual(leftOut)) {
+            *left = value;
+        } else {
+            fields.appendUnchecked(key, value);
+        }
+    }
+    fields.set(kUUID, resource.identifier());
+    core::Dictionary keys;
+    keys.appendUnchecked(kUUID, resource.identifier());
+    core::Dictionary record;
+    record.reserve(4);
+    record.appendUnchecked(kEntity, entity);
+    record.appendUnchecked(kKeys, core::Value(std::move(keys)));
+    record.appendUnchecked(kFields, core::Value(std::move(fields)));
+    return record;
 }
 
 // The pass-through record, with the nested owner as a relation.
@@ -33,20 +78,12 @@ class BenchRecordMapper : public RUDMapperWorker {
     CORE_OBJECT(BenchRecordMapper)
 public:
     core::Value mappedResource(core::ErrorPtr*) override {
-        const auto& resource = decodedResource();
-        core::Dictionary fields = resource->fields();
-        core::Value owner = fields["owner"];
-        fields.remove(core::Value("owner"));
-        fields.set("uuid", resource->identifier());
-        core::Dictionary record{{"entity", "record"},
-                                {"keys", core::Dictionary{{"uuid", resource->identifier()}}},
-                                {"fields", fields}};
+        core::Value owner, none;
+        core::Dictionary record = recordOf(*decodedResource(), kRecordEntity, kOwner, &owner);
         if (auto nested = owner.objectAs<RUDResource>()) {
-            core::Dictionary ownerFields = nested->fields();
-            ownerFields.set("uuid", nested->identifier());
-            record.set("relations", core::Dictionary{{"owner", core::Dictionary{{"entity", "owner"},
-                                                                                {"keys", core::Dictionary{{"uuid", nested->identifier()}}},
-                                                                                {"fields", ownerFields}}}});
+            core::Dictionary relations;
+            relations.appendUnchecked(kOwner, core::Value(recordOf(*nested, kOwnerEntity, core::Value(), &none)));
+            record.appendUnchecked(kRelations, core::Value(std::move(relations)));
         }
         return core::Value(std::move(record));
     }
@@ -56,10 +93,29 @@ CORE_DEFINE_CLASS(BenchRecordMapper, RUDMapperWorker, [](core::ClassBuilder<Benc
     c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("record"); });
 })
 
-std::string makeAnswer() {
+// The store's own cache: the SQLite page cache of its one connection (the
+// store sets "PRAGMA cache_size=-8192", 8 MiB), which a run may fill.
+constexpr double kStoreCacheBytes = 8.0 * 1024 * 1024;
+
+// A figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+double statusBytes(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t length = std::char_traits<char>::length(name);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, name) == 0 && line.size() > length && line[length] == ':')
+            return std::strtod(line.c_str() + length + 1, nullptr) * 1024;
+    }
+    return 0;
+}
+
+// Starts the peak resident size afresh from the current one.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string makeAnswer(int records) {
     std::string out = "[";
     char buf[1024];
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         std::snprintf(buf, sizeof buf,
                       "%s{\"model\":\"record\",\"pk\":%d,\"fields\":{\"title\":\"Titre num\\u00e9ro %d\","
                       "\"subtitle\":\"Sous-titre %d\",\"summary\":\"Un r\\u00e9sum\\u00e9 assez long pour ressembler "
@@ -120,14 +176,13 @@ double baselineSeconds(const std::string& body, const std::string& path) {
     return secondsSince(start);
 }
 
-}  // namespace
-
-int main() {
+// One size, in this process: prints one line of figures for the parent.
+int runSize(int records) {
     core::RunLoop::main();  // this thread is the main thread
     std::string dir = (std::filesystem::temp_directory_path() / ("kestrel-pipeline-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
 
-    std::string body = makeAnswer();
+    std::string body = makeAnswer(records);
     testsupport::FixtureServer server(dir);
     server.answer("/records", {.contentType = "application/json", .body = body});
     net::HTTPFetcher::setConnectTo({server.connectToEntry("bench.test")});
@@ -158,23 +213,103 @@ int main() {
     };
 
     std::size_t objects = 0;
+    double before = statusBytes("VmRSS");
+    resetPeak();
     double first = runOnce(objects);
     auto saveStart = Clock::now();
     context->save(&error);
     double save = secondsSince(saveStart);
+    double peak = statusBytes("VmHWM") - before;
     double baseline = baselineSeconds(body, dir + "/baseline.sqlite");
 
     std::size_t again = 0;
+    before = statusBytes("VmRSS");
+    resetPeak();
     double second = runOnce(again);
+    double secondPeak = statusBytes("VmHWM") - before;
     bool savedNothing = !context->hasChanges();
 
-    double pipeline = first + save;
-    std::printf("pipeline: %d records (%.1f MB) in %.3f s (run %.3f s + store save %.3f s): %.0f records/s\n", kRecords,
-                body.size() / 1e6, pipeline, first, save, kRecords / pipeline);
-    std::printf("limit: simdjson parse + plain SQLite insert in %.3f s: %.0f records/s\n", baseline, kRecords / baseline);
-    std::printf("ratio: %.2fx (aim: at most 4x)\n", pipeline / baseline);
-    std::printf("second run over the same answer: %.3f s, %zu objects, saved nothing: %s\n", second, again,
-                savedNothing ? "yes" : "NO");
+    std::printf("%d %zu %.4f %.4f %.4f %.0f %.4f %.0f %zu %d\n", records, body.size(), first, save, baseline, peak,
+                second, secondPeak, objects, savedNothing ? 1 : 0);
     std::filesystem::remove_all(dir);
-    return objects == static_cast<std::size_t>(kRecords) && savedNothing ? 0 : 1;
+    return objects == static_cast<std::size_t>(records) && again == objects && savedNothing ? 0 : 1;
+}
+
+constexpr int kRepeats = 3;
+
+struct Figures {
+    int records = 0;
+    double bytes = 0, first = 0, save = 0, limit = 0, peak = 0, second = 0, secondPeak = 0;
+    std::size_t objects = 0;
+    int savedNothing = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--one") return runSize(std::atoi(argv[2]));
+
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 5000, 20000, 50000};
+
+    std::printf("records  answer    run    save   total   limit  ratio   peak  peak/answer  second  2nd/1st  "
+                "2nd us/rec\n");
+    bool allWell = true, goal = true;
+    std::vector<Figures> rows;
+    for (int records : sizes) {
+        // Each size runs kRepeats times, each in a fresh process; the row
+        // shows the median of each time and the largest peak, so that one
+        // run disturbed by the rest of a busy machine does not decide it.
+        std::vector<Figures> tries;
+        for (int attempt = 0; attempt < kRepeats; ++attempt) {
+            std::string command = "'" + std::string(argv[0]) + "' --one " + std::to_string(records);
+            FILE* child = popen(command.c_str(), "r");
+            Figures t;
+            int fields = child ? std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf %zu %d", &t.records, &t.bytes,
+                                             &t.first, &t.save, &t.limit, &t.peak, &t.second, &t.secondPeak,
+                                             &t.objects, &t.savedNothing)
+                               : 0;
+            int status = child ? pclose(child) : -1;
+            if (fields != 10 || status != 0) {
+                std::printf("%7d  failed (exit status %d, %d figures)\n", records, status, fields);
+                allWell = false;
+                break;
+            }
+            tries.push_back(t);
+        }
+        if (static_cast<int>(tries.size()) != kRepeats) continue;
+        Figures f = tries.front();
+        auto median = [&tries](double Figures::*field) {
+            std::vector<double> values;
+            for (const auto& t : tries) values.push_back(t.*field);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        auto largest = [&tries](double Figures::*field) {
+            double most = 0;
+            for (const auto& t : tries) most = std::max(most, t.*field);
+            return most;
+        };
+        f.first = median(&Figures::first);
+        f.save = median(&Figures::save);
+        f.limit = median(&Figures::limit);
+        f.second = median(&Figures::second);
+        f.peak = largest(&Figures::peak);
+        f.secondPeak = largest(&Figures::secondPeak);
+        double total = f.first + f.save;
+        std::printf("%7d  %4.1f MB  %5.3f  %5.3f  %5.3f  %5.3f  %4.1fx  %4.0f MB  %5.1fx  %5.3f  %5.2f  %6.1f\n",
+                    f.records, f.bytes / 1e6, f.first, f.save, total, f.limit, total / f.limit, f.peak / 1e6,
+                    f.peak / f.bytes, f.second, f.second / total, f.second / f.records * 1e6);
+        goal = goal && total / f.limit <= 3 && f.peak <= 4 * f.bytes + kStoreCacheBytes && f.second <= total / 2;
+        rows.push_back(f);
+    }
+    std::printf("(times: the median of %d runs, each in a fresh process; peaks: the largest)\n", kRepeats);
+    std::printf("run: fetch to merged objects; save: the caller's save; limit: simdjson parse + plain SQLite insert;\n"
+                "peak: the most the first run and save added to the resident size; second: the same answer again\n"
+                "(saves nothing; its peak is below).\n");
+    for (const auto& f : rows) std::printf("  %d records: second run's peak %.0f MB\n", f.records, f.secondPeak / 1e6);
+    std::printf("goal (ratio <= 3x, peak <= 4x the answer + %.0f MB store cache, second <= half the first): %s\n",
+                kStoreCacheBytes / 1e6, goal && allWell ? "met" : "NOT met");
+    return allWell ? 0 : 1;
 }

@@ -20,10 +20,14 @@ namespace {
 // ---- reading ------------------------------------------------------------------
 
 // Each thread keeps its parser and its padded input buffer, so that reading
-// many answers does not allocate (and fault in) fresh memory every time.
-// Texts larger than this get throw-away buffers instead, so a single huge
-// answer does not pin its memory to a worker thread for good.
-constexpr std::size_t kReusedCapacity = 8 * 1024 * 1024;
+// many small answers does not allocate (and fault in) fresh memory every
+// time. Texts larger than this get throw-away buffers instead, so that a
+// large answer does not pin its memory to a worker thread for good: the
+// parser's buffers come to about 14 bytes per byte of text, so this bounds
+// what a thread keeps to about 14 MiB (only the pages it touched stay
+// resident), while a large answer's buffers go back to the system as soon as
+// its tree is built.
+constexpr std::size_t kReusedCapacity = 1024 * 1024;
 
 // simdjson counts the document itself as one level, so MaxDepth nested
 // arrays or objects need one more. (It lets an empty innermost container
@@ -87,7 +91,7 @@ public:
             case Type::INT64: return Value(element.get_int64().value_unsafe());
             case Type::UINT64: return Value(static_cast<double>(element.get_uint64().value_unsafe()));
             case Type::DOUBLE: return Value(element.get_double().value_unsafe());
-            case Type::STRING: return Value(element.get_string().value_unsafe());
+            case Type::STRING: return shortText(element.get_string().value_unsafe());
             case Type::BOOL: return Value(element.get_bool().value_unsafe());
             case Type::NULL_VALUE: return Value::null();
         }
@@ -95,7 +99,27 @@ public:
     }
 
 private:
+    // Short texts that repeat from one object to the next (model names, kinds,
+    // states) are made once and shared, like keys. Only the first distinct
+    // ones are remembered, so an answer of unique texts costs no more than a
+    // bounded table.
+    static constexpr std::size_t kShortText = 15;  // what std::string holds inline
+    static constexpr std::size_t kSharedTexts = 4096;
+
     std::unordered_map<std::string_view, Value> keys_;
+    std::unordered_map<std::string_view, Value> texts_;
+
+    Value shortText(std::string_view text) {
+        if (text.size() > kShortText) return Value(text);
+        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+        Value value(text);
+        if (texts_.size() < kSharedTexts) {
+            std::string_view stable = value.string();  // the payload outlives the map entry
+            texts_.emplace(stable, value);
+        }
+        return value;
+    }
+
     std::vector<std::vector<const Value*>> shapes_;  // per depth: the keys of the last object, in order
     std::vector<const std::string*> seen_;           // keys of the objects being built (small objects)
 
@@ -222,8 +246,11 @@ std::string widenBigIntegers(std::string_view text) {
 // `padded` says that SIMDJSON_PADDING bytes after the text may be read (they
 // belong to the same allocation); simdjson needs them for its wide loads and
 // ignores what they hold. Otherwise the text is copied into a padded buffer
-// rather than trusting what lies after it.
-Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code) {
+// rather than trusting what lies after it. Once simdjson has read the text,
+// its document holds everything the tree needs: `release`, when given, is
+// freed then (with any padded copy), before the tree is built.
+Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code,
+                Data* release = nullptr) {
     bool reuse = text.size() <= kReusedCapacity;
     std::unique_ptr<char[]> oneOff;
     const char* input = text.data();
@@ -245,31 +272,37 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         input = buffer;
     }
 
+    auto letGoOfTheText = [&oneOff, release] {
+        oneOff.reset();
+        if (release) Data().swap(*release);
+    };
     simdjson::dom::element root;
     if (reuse) {
         code = state.parser.parse(input, text.size(), false).get(root);
         if (code) return Value();
+        letGoOfTheText();
         return Builder().build(root);
     }
     simdjson::dom::parser parser;
     code = parser.allocate(text.size(), kParserDepth);
     if (!code) code = parser.parse(input, text.size(), false).get(root);
     if (code) return Value();
+    letGoOfTheText();
     return Builder().build(root);
 }
 
-Value parseText(std::string_view text, bool padded, ErrorPtr* error) {
+Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* release = nullptr) {
     // Some servers start UTF-8 answers with a byte-order mark, which JSON
     // readers may ignore (RFC 8259) and simdjson does not.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
     ThreadState& state = threadState();
     simdjson::error_code code = simdjson::SUCCESS;
-    Value result = parseWith(state, text, padded, code);
+    Value result = parseWith(state, text, padded, code, release);
     if (code == simdjson::NUMBER_ERROR) {
         std::string widened = widenBigIntegers(text);
         if (widened.size() != text.size()) {
             result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING,
-                               code);
+                               code, release);
         }
     }
     if (code) {
@@ -403,6 +436,16 @@ Value parse(std::string_view text, ErrorPtr* error) {
 
 Value parse(const std::string& text, ErrorPtr* error) {
     return parseText(text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(const Data& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(Data&& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error, &bytes);
 }
 
 Value parse(const char* text, ErrorPtr* error) {

@@ -41,6 +41,13 @@ Value parse(std::string_view text, ErrorPtr* error = nullptr);
 // copying it first.
 Value parse(const std::string& text, ErrorPtr* error = nullptr);
 Value parse(const char* text, ErrorPtr* error = nullptr);
+// Bytes (a fetched body): read in place when the vector's spare capacity
+// leaves room for the reader's wide loads, as for a string.
+Value parse(const Data& bytes, ErrorPtr* error = nullptr);
+// The same, taking the bytes: they are freed as soon as they are read, before
+// the tree is built, so a large answer's text and tree are not both held. On
+// failure the bytes may be left as they were or emptied.
+Value parse(Data&& bytes, ErrorPtr* error = nullptr);
 // Compact text; dates as seconds since 1970, data as base64, URLs as strings,
 // objects as their description; nil, the null marker and non-finite doubles
 // as null. Text that is not UTF-8 is written with U+FFFD in place of the

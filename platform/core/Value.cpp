@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <unordered_map>
 
 #include "platform/core/Assert.h"
@@ -17,6 +18,18 @@ namespace core {
 namespace {
 
 const Value kNil;
+
+// One heap for the whole process. glibc gives each thread that allocates its
+// own heap (arena) by default, and the system hands data from thread to
+// thread: an answer is fetched on the main thread, parsed and decoded on the
+// global queue, mapped and merged on their own serial queues. Each of those
+// threads then grows its own heap for its stage's output, and what one stage
+// frees is never reused by the next, which allocates fresh pages in its own:
+// the pipeline's peak memory was the sum of its stages instead of the largest.
+// With one heap, the memory a stage frees serves the next one (a fifth to a
+// third less peak memory for a large answer, at no measurable cost in time).
+// Set before main, so before any other thread allocates.
+[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
 
 template <class T>
 const T& payload(const std::shared_ptr<void>& p) {

@@ -207,6 +207,10 @@ public:
     std::vector<Value> keys() const;
     std::vector<Value> values() const;
     const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // The value of the entry at `index` (below size()), to change or move out
+    // in place: a reader that owns the dictionary converts its values without
+    // rebuilding it. Keys stay as they are, so lookups keep working.
+    Value& mutableValueAt(std::size_t index) { return entries_[index].second; }
     auto begin() const noexcept { return entries_.begin(); }
     auto end() const noexcept { return entries_.end(); }
 

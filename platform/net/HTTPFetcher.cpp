@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
@@ -129,6 +130,10 @@ core::ErrorPtr errorForBody(ContentDecoder::Status status, std::size_t maximumBo
     return transportError(URLErrorCannotDecodeContentData, "The compressed answer cannot be read.", url);
 }
 
+// Room reserved after a body of announced size: a JSON reader's wide loads
+// may read that far past the end.
+constexpr std::size_t kBodyReadPadding = 64;
+
 size_t onBody(char* data, size_t size, size_t count, void* userp);
 size_t onHeader(char* data, size_t size, size_t count, void* userp);
 
@@ -163,8 +168,16 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
     auto* transfer = static_cast<HTTPFetcher::Transfer*>(userp);
     if (!transfer->decoder) {
         // The header fields of the answer are complete once its body begins.
-        transfer->decoder = std::make_unique<ContentDecoder>(
-            transfer->responseHeaders.value("Content-Encoding").value_or(""), transfer->maximumBodySize);
+        std::string coding = transfer->responseHeaders.value("Content-Encoding").value_or("");
+        // A body sent as it is announces its size: it is reserved at once, with
+        // room after it for a JSON reader's wide loads (so the parser reads it
+        // in place), instead of growing by doubling and copying.
+        curl_off_t length = -1;
+        if ((coding.empty() || coding == "identity") &&
+            curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            static_cast<std::uint64_t>(length) <= transfer->maximumBodySize)
+            transfer->body.reserve(static_cast<std::size_t>(length) + kBodyReadPadding);
+        transfer->decoder = std::make_unique<ContentDecoder>(coding, transfer->maximumBodySize);
     }
     // Anything short of the whole count makes curl end the transfer; the
     // decoder's status then tells why.
@@ -308,6 +321,8 @@ void HTTPFetcher::send() {
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    // Larger pieces: fewer calls, and fewer appends to the body, for a large answer.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
@@ -105,12 +106,21 @@ struct FixtureServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopping;  // cuts delays short
     bool stopped = false;
-    std::map<std::string, Handler, std::less<>> answers;
+    // A path's scripted answer: a fixed one (its body kept once, shared by
+    // every request, so a large answer is never copied per request) or a
+    // handler's.
+    struct Scripted {
+        Handler handler;
+        std::shared_ptr<const Answer> fixed;
+        std::shared_ptr<const std::string> body;
+    };
+    std::map<std::string, Scripted, std::less<>> answers;
     std::vector<Request> requests;
 
     void handle(const httplib::Request& in, httplib::Response& out);
     std::optional<Answer> fileAnswer(const std::string& path) const;
-    void send(const Answer& answer, const httplib::Request& in, httplib::Response& out);
+    void send(const Answer& answer, std::shared_ptr<const std::string> body, const httplib::Request& in,
+              httplib::Response& out);
 };
 
 std::string FixtureServer::contentTypeForPath(std::string_view path) {
@@ -212,12 +222,15 @@ std::string FixtureServer::connectToEntry(std::string_view host, int hostPort) c
 }
 
 void FixtureServer::answer(std::string path, Answer answer) {
-    this->answer(std::move(path), [answer = std::move(answer)](const Request&) { return answer; });
+    auto body = std::make_shared<const std::string>(std::move(answer.body));
+    answer.body.clear();
+    std::lock_guard lock(impl_->mutex);
+    impl_->answers[std::move(path)] = Impl::Scripted{{}, std::make_shared<const Answer>(std::move(answer)), std::move(body)};
 }
 
 void FixtureServer::answer(std::string path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
-    impl_->answers[std::move(path)] = std::move(handler);
+    impl_->answers[std::move(path)] = Impl::Scripted{std::move(handler), nullptr, nullptr};
 }
 
 void FixtureServer::clearAnswers() {
@@ -254,20 +267,26 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
     }
     request.body = in.body;
 
-    Handler handler;
+    Scripted scripted;
     {
         std::lock_guard lock(mutex);
         requests.push_back(request);
         if (auto it = answers.find(request.path); it != answers.end())
-            handler = it->second;
+            scripted = it->second;
     }
-    std::optional<Answer> answer;
-    if (handler)
-        answer = handler(request);
-    else
-        answer = fileAnswer(request.path);
-    if (!answer)
-        answer = Answer{.status = 404, .contentType = "text/plain", .body = "not found\n"};
+    std::optional<Answer> made;
+    const Answer* answer = scripted.fixed.get();
+    std::shared_ptr<const std::string> body = scripted.body;
+    if (!answer) {
+        if (scripted.handler)
+            made = scripted.handler(request);
+        else
+            made = fileAnswer(request.path);
+        if (!made)
+            made = Answer{.status = 404, .contentType = "text/plain", .body = "not found\n"};
+        body = std::make_shared<const std::string>(std::move(made->body));
+        answer = &*made;
+    }
 
     if (answer->delay.count() > 0) {
         std::unique_lock lock(mutex);
@@ -278,7 +297,7 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
         out.status = 500;  // never reaches the client
         return;
     }
-    send(*answer, in, out);
+    send(*answer, std::move(body), in, out);
 }
 
 std::optional<FixtureServer::Answer> FixtureServer::Impl::fileAnswer(const std::string& path) const {
@@ -301,15 +320,21 @@ std::optional<FixtureServer::Answer> FixtureServer::Impl::fileAnswer(const std::
         std::string real = realPath(candidate);
         if (real.compare(0, root.size() + 1, root + "/") != 0)
             return std::nullopt;
-        std::ifstream file(real, std::ios::binary);
-        std::ostringstream body;
-        body << file.rdbuf();
-        return Answer{.status = 200, .contentType = contentTypeForPath(candidate), .body = body.str()};
+        // Read once into a body of the file's size (a stream's text would be
+        // copied again on the way out); an unreadable file answers nothing.
+        std::ifstream file(real, std::ios::binary | std::ios::ate);
+        std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+        std::string body(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
+        file.seekg(0);
+        if (!body.empty() && !file.read(body.data(), static_cast<std::streamsize>(body.size())))
+            body.clear();
+        return Answer{.status = 200, .contentType = contentTypeForPath(candidate), .body = std::move(body)};
     }
     return std::nullopt;
 }
 
-void FixtureServer::Impl::send(const Answer& answer, const httplib::Request& in, httplib::Response& out) {
+void FixtureServer::Impl::send(const Answer& answer, std::shared_ptr<const std::string> body,
+                               const httplib::Request& in, httplib::Response& out) {
     // A 200 answer leaves the status to cpp-httplib, which then answers a
     // byte-range request with 206 and the asked part: media players seek
     // in a file that way.
@@ -325,7 +350,6 @@ void FixtureServer::Impl::send(const Answer& answer, const httplib::Request& in,
     // then sends them as scripted, where a plain body would be compressed for
     // a client that accepts it (brotli takes seconds for a large answer, and a
     // test may check the bytes on the wire).
-    auto body = std::make_shared<std::string>(answer.body);
     if (body->empty()) {
         out.body.clear();
         if (!answer.contentType.empty())

@@ -46,6 +46,10 @@ core::Value RUDPipelineObject::currentInput() const {
     std::lock_guard lock(mutex_);
     return currentInput_;
 }
+core::Value RUDPipelineObject::takeCurrentInput() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(currentInput_, core::Value());
+}
 core::ErrorPtr RUDPipelineObject::currentError() const {
     std::lock_guard lock(mutex_);
     return currentError_;

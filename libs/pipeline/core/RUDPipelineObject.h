@@ -17,6 +17,10 @@ public:
     core::Value initialInput() const;
     void setInitialInput(core::Value input);
     core::Value currentInput() const;
+    // Hands the current input over to the stage that reads it last and leaves
+    // nil in its place, so that the stage alone holds it and can let each part
+    // go as soon as it has used it.
+    core::Value takeCurrentInput();
     core::ErrorPtr currentError() const;
     core::Value userInfo() const;
     void setUserInfo(core::Value userInfo);

@@ -1,5 +1,7 @@
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
 
+#include <algorithm>
+
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "platform/core/DispatchQueue.h"
 
@@ -41,6 +43,7 @@ void RUDDecoderWorker::completeOnMainQueue(core::Value resources, core::ErrorPtr
 namespace {
 
 core::Value convertField(const core::Value& value);
+void convertFieldInPlace(core::Value& value);
 
 core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
     auto resource = std::make_shared<RUDResource>();
@@ -76,6 +79,48 @@ core::Value convertField(const core::Value& value) {
     return value;
 }
 
+// The same resource as resourceFrom, made from an element that the decoder
+// holds alone (the parsed tree taken from its document): its fields
+// dictionary is moved into the resource and converted where it stands, so the
+// answer's texts and entries are not copied. Parts that someone else still
+// holds are copied first (Value's copy on write), so this is never wrong,
+// only cheaper.
+core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
+    core::Dictionary& element = elementValue.mutableDictionary();
+    auto resource = std::make_shared<RUDResource>();
+    resource->setModelName(element.get("model"));
+    resource->setIdentifier(element.get("pk"));
+    core::Value fields;
+    if (std::size_t at = element.find("fields"); at != core::Dictionary::npos) {
+        fields = std::move(element.mutableValueAt(at));
+    }
+    if (!fields.isDictionary()) fields = core::Value(core::Dictionary{});
+    core::Dictionary& converted = fields.mutableDictionary();
+    if (const core::Value& extras = element.get("extras"); extras.isDictionary()) {
+        for (const auto& [key, value] : extras.dictionary()) converted.set(key, value);  // extras win
+    }
+    for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
+    resource->setFields(std::move(converted));
+    return resource;
+}
+
+void convertFieldInPlace(core::Value& value) {
+    if (value.isDictionary()) {
+        if (value.dictionary().contains("model")) value = core::Value(resourceTaking(value));
+        return;
+    }
+    if (!value.isArray()) return;
+    const core::Array& items = value.array();
+    // An array without any object (empty, or of plain values) stays as it is.
+    if (std::none_of(items.begin(), items.end(), [](const core::Value& v) { return v.isDictionary(); })) return;
+    core::Array nested;
+    nested.reserve(items.size());
+    for (core::Value& element : value.mutableArray()) {
+        if (element.isDictionary()) nested.push_back(core::Value(resourceTaking(element)));
+    }
+    value = core::Value(std::move(nested));
+}
+
 }  // namespace
 
 core::Ref<RUDResource> RUDDjangoJSONDecoderWorker::resourceFromServerRepresentation(const core::Dictionary& element,
@@ -87,7 +132,9 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
     setCompletionBlock(std::move(completionBlock));
     auto self = std::static_pointer_cast<RUDDjangoJSONDecoderWorker>(ref());
     core::DispatchQueue::global().async([self] {
-        core::Value content = self->document()->content();
+        // The decoder is the answer's last reader: it takes the parsed tree,
+        // which then dies element by element as it turns into resources.
+        core::Value content = self->document()->takeContent();
         // The layout is an array of objects; anything else ends the run with
         // a defined error rather than a guess.
         bool wellFormed = content.isArray() && std::all_of(content.array().begin(), content.array().end(),
@@ -100,7 +147,11 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         }
         core::Array resources;
         resources.reserve(content.count());
-        for (const auto& element : content.array()) resources.push_back(core::Value(resourceFrom(element.dictionary())));
+        for (core::Value& element : content.mutableArray()) {
+            resources.push_back(core::Value(resourceTaking(element)));
+            element = core::Value();  // what is left of the element goes now
+        }
+        content = core::Value();
         self->completeOnMainQueue(core::Value(std::move(resources)), nullptr);
     });
     return true;

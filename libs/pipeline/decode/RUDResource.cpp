@@ -24,10 +24,7 @@ void RUDResource::setIdentifier(core::Value identifier) {
     std::lock_guard lock(mutex_);
     identifier_ = std::move(identifier);
 }
-core::Dictionary RUDResource::fields() const {
-    std::lock_guard lock(mutex_);
-    return fields_;
-}
+const core::Dictionary& RUDResource::fields() const { return fields_; }
 void RUDResource::setFields(core::Dictionary fields) {
     std::lock_guard lock(mutex_);
     fields_ = std::move(fields);

@@ -17,7 +17,9 @@ public:
     void setModelName(core::Value name);
     core::Value identifier() const;  // a number or a string, or nil
     void setIdentifier(core::Value identifier);
-    core::Dictionary fields() const;
+    // Read in place: a resource is not changed once handed over, so readers
+    // on other threads need no copy.
+    const core::Dictionary& fields() const;
     void setFields(core::Dictionary fields);
 
     std::string description() const override;

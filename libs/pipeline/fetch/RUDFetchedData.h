@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
@@ -20,6 +21,9 @@ public:
 
     const core::Data& data() const noexcept { return data_; }
     void setData(core::Data data) { data_ = std::move(data); }
+    // Hands the body over and leaves this without it: the parser, the body's
+    // last reader, takes it so that it can free it before the tree is built.
+    core::Data takeData() { return std::exchange(data_, core::Data()); }
     const std::optional<std::string>& contentType() const noexcept { return contentType_; }
     void setContentType(std::optional<std::string> type) { contentType_ = std::move(type); }
     const core::URL& sourceURL() const noexcept { return sourceURL_; }

@@ -12,17 +12,24 @@ core::DispatchQueue& RUDMapper::queue() {
 }
 
 bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
-    core::Value input = run->currentInput();
+    // The stage takes the resources from the run: each one is let go as soon
+    // as its record is made, so the resources and the records are not all
+    // alive at once.
+    core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "%s", "");
-    queue().async([run, input] {
+    queue().async([run, input = std::move(input)]() mutable {
         core::Array mapped;
+        mapped.reserve(input.count());
         core::ErrorPtr error;
-        for (const auto& item : input.array()) {
+        for (core::Value& item : input.mutableArray()) {
             auto resource = item.objectAs<RUDResource>();
             CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());
             auto worker = RUDMapperWorker::mapperWorkerForResource(resource);
             core::ErrorPtr workerError;
             core::Value record = worker->mappedResource(&workerError);
+            worker.reset();
+            resource.reset();
+            item = core::Value();
             if (!record.isNil()) {
                 mapped.push_back(std::move(record));
             } else if (workerError) {
@@ -30,6 +37,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
+        input = core::Value();
         core::Value result = error ? core::Value() : core::Value(std::move(mapped));
         core::DispatchQueue::main().async([run, result, error] { run->continueWithInput(result, error); });
     });

@@ -19,6 +19,14 @@ core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(const core::
 
 core::Value RUDMapperWorker::mappedResource(core::ErrorPtr*) { return core::Value(); }
 
+namespace {
+// The record's keys, made once and shared by every record.
+const core::Value kEntityKey("entity");
+const core::Value kKeysKey("keys");
+const core::Value kFieldsKey("fields");
+const core::Value kUUIDKey("uuid");
+}  // namespace
+
 core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     core::Dictionary record;
     const auto& resource = decodedResource();
@@ -29,14 +37,22 @@ core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     // left out (nil without an error).
     core::Value identifier = resource->identifier();
     if (identifier.isNilOrNull()) return core::Value();
-    record.set("entity", model);
-    record.set("keys", core::Dictionary{{"uuid", identifier}});
+    record.reserve(3);
+    record.appendUnchecked(kEntityKey, model);
+    core::Dictionary keys;
+    keys.appendUnchecked(kUUIDKey, identifier);
+    record.appendUnchecked(kKeysKey, core::Value(std::move(keys)));
     // The key is written into the object too, so that the next answer finds
     // it. A uuid is a text; an identifier that the answer gave as a number is
     // written as its text (the lookup reads the key in the attribute's type).
     // A "uuid" of the answer's own fields stands.
-    core::Dictionary fields = resource->fields();
-    if (!fields.contains("uuid")) fields.set("uuid", identifier.isNumber() ? core::Value(identifier.description()) : identifier);
-    record.set("fields", std::move(fields));
+    const core::Dictionary& given = resource->fields();
+    core::Dictionary fields;
+    fields.reserve(given.size() + 1);
+    for (const auto& [key, value] : given) fields.appendUnchecked(key, value);
+    if (!fields.contains("uuid")) {
+        fields.appendUnchecked(kUUIDKey, identifier.isNumber() ? core::Value(identifier.description()) : identifier);
+    }
+    record.appendUnchecked(kFieldsKey, core::Value(std::move(fields)));
     return core::Value(std::move(record));
 }

@@ -68,7 +68,7 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
     }
     objectCache()->setManagedObjectID(object->objectID(), key);
 
-    if (!writeFields(*object, error) || !writeRelations(object, error)) return nullptr;
+    if (!writeFields(*object, inserted, error) || !writeRelations(object, error)) return nullptr;
     if (created) *created = inserted;
     return object;
 }
@@ -87,7 +87,7 @@ core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std:
 
 }  // namespace
 
-bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, core::ErrorPtr* error) {
+bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, bool inserted, core::ErrorPtr* error) {
     const core::Value& fields = mappedResource()["fields"];
     if (!fields.isDictionary()) return true;
     const store::EntityDescription& entity = object.entity();
@@ -109,7 +109,7 @@ bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, core::Error
             if (error) *error = wrongKindError(entity, name, value);
             return false;
         }
-        if (object.valueForKey(name).isEqual(value)) continue;
+        if (!inserted && object.valueForKey(name).isEqual(value)) continue;
         if (attribute && !attribute->acceptsValue(value)) {
             if (error) *error = wrongKindError(entity, name, value);
             return false;

@@ -20,7 +20,9 @@ public:
     core::Ref<store::ManagedObject> managedObjectCreated(bool* created, core::ErrorPtr* error) override;
 
 private:
-    bool writeFields(store::ManagedObject& object, core::ErrorPtr* error);
+    // `inserted`: the object was just made, so no field can already hold the
+    // server's value and none is compared.
+    bool writeFields(store::ManagedObject& object, bool inserted, core::ErrorPtr* error);
     bool writeRelations(const core::Ref<store::ManagedObject>& object, core::ErrorPtr* error);
     core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const store::EntityDescription* expected,
                                                  core::ErrorPtr* error);

@@ -19,6 +19,19 @@ std::string RUDManagedObjectCache::cacheKeyForMappedResource(const core::Value& 
     return key;
 }
 
+std::string RUDManagedObjectCache::cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
+                                                       const core::Value& value) {
+    std::string text = value.description();
+    std::string key;
+    key.reserve(entity.size() + keyName.size() + text.size() + 2);
+    key += entity;
+    key += ':';
+    key += keyName;
+    key += ':';
+    key += text;
+    return key;
+}
+
 std::optional<store::ManagedObjectID> RUDManagedObjectCache::managedObjectIdForCacheKey(const std::string& key) {
     auto it = cache_.find(key);
     if (it == cache_.end()) {

@@ -15,6 +15,10 @@
 class RUDManagedObjectCache {
 public:
     static std::string cacheKeyForMappedResource(const core::Value& mappedResource);
+    // The key of a record of `entity` with the one key `keyName` = `value`,
+    // without building the record.
+    static std::string cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
+                                            const core::Value& value);
 
     // The stored ID, counting a hit or a miss.
     std::optional<store::ManagedObjectID> managedObjectIdForCacheKey(const std::string& key);

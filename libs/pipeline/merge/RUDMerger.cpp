@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -30,7 +31,8 @@ void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> c
 
 namespace {
 
-using KeysByEntity = std::map<std::string, std::map<std::string, core::Set>>;  // entity -> key name -> values
+// entity -> key name -> values; looked up by text without making a string.
+using KeysByEntity = std::map<std::string, std::map<std::string, core::Set, std::less<>>, std::less<>>;
 
 // Gathers the keys of a resource and of every resource nested in its
 // relations, to any depth: the workers take a miss after the prefetch for
@@ -38,10 +40,18 @@ using KeysByEntity = std::map<std::string, std::map<std::string, core::Set>>;  /
 void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::vector<std::string>& order) {
     if (!resource.isDictionary()) return;
     if (const core::Value& entity = resource["entity"]; entity.isString()) {
-        auto [it, added] = keysByEntity.try_emplace(entity.string());
-        if (added) order.push_back(entity.string());
+        auto it = keysByEntity.find(entity.string());
+        if (it == keysByEntity.end()) {
+            it = keysByEntity.try_emplace(entity.string()).first;
+            order.push_back(entity.string());
+        }
         if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
-            for (const auto& [name, value] : keys.dictionary()) it->second[name.description()].insert(value);
+            for (const auto& [name, value] : keys.dictionary()) {
+                auto& byName = it->second;
+                auto values = name.isString() ? byName.find(name.string()) : byName.end();
+                if (values == byName.end()) values = byName.try_emplace(name.description()).first;
+                values->second.insert(value);
+            }
         }
     }
     const core::Value& relations = resource["relations"];
@@ -64,11 +74,12 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
     std::vector<std::string> order;
     for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
     for (const auto& entityName : order) {
-        const auto& keys = keysByEntity[entityName];
+        auto& keys = keysByEntity[entityName];
         if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
-        const auto& [keyName, values] = *keys.begin();
+        auto& [keyName, values] = *keys.begin();
         store::FetchRequest request(entityName);
-        request.setPredicate(store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(values)}));
+        request.setPredicate(
+            store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
         core::ErrorPtr error;
         auto objects = child.executeFetchRequest(request, &error);
         // The server names the entity, so it may lack the mapper's key: the
@@ -77,9 +88,8 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
         for (const auto& object : *objects) {
-            core::Value record(core::Dictionary{
-                {"entity", entityName}, {"keys", core::Dictionary{{keyName, object->valueForKeyPath(keyName)}}}});
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForMappedResource(record));
+            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
+                                                             entityName, keyName, object->valueForKeyPath(keyName)));
         }
         cache.markPrefetched(entityName, keyName);
     }
@@ -88,29 +98,45 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
 }  // namespace
 
 bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
-    core::Value input = run->currentInput();
+    // The stage takes the records from the run, so that it can let each one
+    // go once it is merged, before the save copies the objects into the
+    // caller's context.
+    core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "%s", "");
     core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
     store::MergePolicy policy = parent->mergePolicy();
 
-    queue().async([run, input, parent, policy] {
+    queue().async([run, input = std::move(input), parent, policy]() mutable {
         auto child = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::Confinement);
         child->setParentContext(parent);
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
-        const core::Array& resources = input.array();
-        prefetch(resources, *child, cache);
+        prefetch(input.array(), *child, cache);
 
+        // Each record goes once merged, so the objects reuse its memory; the
+        // spent records are freed in batches on the global queue, out of the
+        // merge's way.
+        constexpr std::size_t kSpentBatch = 4096;
+        core::Array spent;
+        auto freeSpent = [&spent] {
+            core::DispatchQueue::global().async([batch = std::move(spent)] {});
+            spent = core::Array();
+        };
+        core::Array& resources = input.mutableArray();  // the stage's alone: not copied
         std::vector<core::Ref<store::ManagedObject>> merged;
         merged.reserve(resources.size());
         core::ErrorPtr failure;
-        for (const auto& resource : resources) {
+        for (core::Value& resource : resources) {
+            if (spent.size() == kSpentBatch) freeSpent();
+            if (spent.empty()) spent.reserve(kSpentBatch);
             auto worker = RUDMergerWorker::workerForMappedResource(resource);
             worker->setManagedObjectContext(child);
             worker->setObjectCache(&cache);
             bool created = false;
             core::ErrorPtr error;
             auto object = worker->managedObjectCreated(&created, &error);
+            worker.reset();
+            spent.push_back(std::exchange(resource, core::Value()));
             if (object) {
                 merged.push_back(std::move(object));
             } else if (RUDMergerWorker::failsTheRun(error)) {
@@ -119,6 +145,10 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
+
+        // The records are merged: only the objects matter now.
+        freeSpent();
+        core::DispatchQueue::global().async([records = std::exchange(input, core::Value())] {});
 
         if (!failure) {
             auto inserted = child->insertedObjects();

@@ -1,5 +1,7 @@
 #include "libs/pipeline/parse/RUDParsedDocument.h"
 
+#include <utility>
+
 CORE_DEFINE_CLASS(RUDParsedDocument, core::Object)
 CORE_DEFINE_CLASS(CDWXMLContent, core::Object)
 
@@ -18,6 +20,10 @@ core::Value RUDParsedDocument::content() const {
 void RUDParsedDocument::setContent(core::Value content) {
     std::lock_guard lock(mutex_);
     content_ = std::move(content);
+}
+core::Value RUDParsedDocument::takeContent() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(content_, core::Value());
 }
 std::optional<std::string> RUDParsedDocument::contentType() const {
     std::lock_guard lock(mutex_);

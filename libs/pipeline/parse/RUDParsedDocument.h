@@ -21,6 +21,10 @@ public:
 
     core::Value content() const;
     void setContent(core::Value content);
+    // Hands the content over and leaves the document without it: the decoder
+    // that reads the answer last takes it, so that it alone holds the parsed
+    // tree and can turn it into resources in place instead of copying it.
+    core::Value takeContent();
     std::optional<std::string> contentType() const;
     void setContentType(std::optional<std::string> type);
     std::optional<core::URL> documentURL() const;

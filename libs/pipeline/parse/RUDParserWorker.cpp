@@ -51,7 +51,10 @@ bool CDWJSONParserWorker::parseWithCompletionBlock(CompletionBlock completionBlo
     auto self = std::static_pointer_cast<CDWJSONParserWorker>(ref());
     core::DispatchQueue::global().async([self, completionBlock = std::move(completionBlock)] {
         core::ErrorPtr error;
-        core::Value value = core::JSON::parse(bytesOf(self->fetchedData()->data()), &error);
+        // The parser is the body's last reader: it takes it, reads it in place
+        // when the body left room for the reader's wide loads, and frees it
+        // as soon as it is read, before building the tree.
+        core::Value value = core::JSON::parse(self->fetchedData()->takeData(), &error);
         core::Ref<RUDParsedDocument> document;
         if (!error) {
             document = RUDParsedDocument::documentWithContent(std::move(value), "application/json");

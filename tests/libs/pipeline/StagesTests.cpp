@@ -12,6 +12,7 @@
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "libs/pipeline/parse/RUDParser.h"
 #include "platform/core/JSON.h"
+#include "platform/core/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
@@ -125,6 +126,35 @@ TEST_F(Stages, NestedResourcesFollowTheirLayout) {
     ASSERT_TRUE(fields["one"].objectAs<RUDResource>());
     EXPECT_EQ(fields["one"].objectAs<RUDResource>()->modelName(), Value("b"));
     EXPECT_TRUE(fields["dict"].isDictionary()) << "an object without \"model\" stays a dictionary";
+}
+
+TEST_F(Stages, DecoderLeavesATreeHeldElsewhereAsItWas) {
+    // The decoder turns the tree it takes into resources in place; parts that
+    // someone else still holds must be copied first, never changed.
+    const char* text = R"([{"model":"a","pk":1,"extras":{"y":3},
+                            "fields":{"x":1,"one":{"model":"b","pk":9,"fields":{"n":2}},"list":[{"pk":5},7]}}])";
+    Value held = core::JSON::parse(text);
+    auto worker = std::make_shared<RUDDjangoJSONDecoderWorker>();
+    worker->setDocument(RUDParsedDocument::documentWithContent(held, "application/json"));
+    Value resources;
+    bool done = false;
+    worker->decodeWithCompletionBlock([&](const Value& result, core::ErrorPtr error) {
+        EXPECT_FALSE(error);
+        resources = result;
+        done = true;
+    });
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }, 10));
+    EXPECT_EQ(held, core::JSON::parse(text)) << "the held tree is unchanged";
+    auto resource = resources[0].objectAs<RUDResource>();
+    ASSERT_TRUE(resource);
+    const core::Dictionary& fields = resource->fields();
+    EXPECT_EQ(fields["x"], Value(1));
+    EXPECT_EQ(fields["y"], Value(3)) << "extras join the fields";
+    auto one = fields["one"].objectAs<RUDResource>();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->fields()["n"], Value(2));
+    ASSERT_EQ(fields["list"].count(), 1u);
+    EXPECT_EQ(fields["list"][0].objectAs<RUDResource>()->identifier(), Value(5));
 }
 
 struct Road {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -155,11 +156,60 @@ TEST(JSONTest, ReadsOnlyTheGivenBytes) {
         } else {
             EXPECT_TRUE(read.isNil()) << text;
         }
+        // Bytes (a fetched body) alike, with room after them and without.
+        core::Data spareBytes(200, ']');
+        spareBytes.assign(text, text + std::strlen(text));
+        core::Data exactBytes(spareBytes);
+        exactBytes.shrink_to_fit();
+        for (const core::Data* bytes : {&spareBytes, &exactBytes}) {
+            EXPECT_EQ(JSON::parse(*bytes), read) << text << " with " << bytes->capacity() - bytes->size() << " spare";
+        }
+    }
+}
+
+TEST(JSONTest, TakenBytesAreReadAndLetGo) {
+    // Small and large texts (the large ones take the separate path), with
+    // room after them and without, and one with an integer beyond 64 bits
+    // (read a second time): the value is the one read from a copy.
+    std::string large = "[" + std::string(2 * 1024 * 1024, ' ') + "{\"a\":[1,\"x\"]}]";
+    for (std::string text : {std::string(R"({"a":[1,"x"],"b":null})"), large, std::string("[123456789012345678901234]")}) {
+        for (bool room : {true, false}) {
+            core::Data bytes(text.begin(), text.end());
+            if (room) bytes.reserve(bytes.size() + 64);
+            Value expected = JSON::parse(text);
+            ASSERT_FALSE(expected.isNil());
+            core::ErrorPtr error;
+            EXPECT_EQ(JSON::parse(std::move(bytes), &error), expected) << text.substr(0, 40);
+            EXPECT_FALSE(error);
+            EXPECT_TRUE(bytes.empty()) << "the bytes were let go";  // NOLINT(bugprone-use-after-move)
+        }
+    }
+    core::ErrorPtr error;
+    EXPECT_TRUE(JSON::parse(core::Data{'[', '1'}, &error).isNil());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), JSON::SyntaxError);
+}
+
+TEST(JSONTest, RepeatedAndUniqueShortTextsReadBackAsWritten) {
+    // Short texts are shared within an answer up to a bounded number of
+    // distinct ones; past that bound, and for long texts, each is its own.
+    std::string text = "[";
+    for (int i = 0; i < 6000; ++i) {
+        text += (i ? "," : "");
+        text += "[\"kind" + std::to_string(i % 3) + "\",\"t" + std::to_string(i) + "\",\"" + std::string(20, 'a' + i % 26) + "\"]";
+    }
+    text += "]";
+    Value v = JSON::parse(text);
+    ASSERT_EQ(v.count(), 6000u);
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_EQ(v[i][0], Value("kind" + std::to_string(i % 3))) << i;
+        ASSERT_EQ(v[i][1], Value("t" + std::to_string(i))) << i;
+        ASSERT_EQ(v[i][2], Value(std::string(20, static_cast<char>('a' + i % 26)))) << i;
     }
 }
 
 TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
-    // Texts above 8 MiB take a separate path with a parser of their own.
+    // Texts above 1 MiB take a separate path with a parser of their own.
     std::string text = "[";
     std::string item = "\"" + std::string(1000, 'x') + "\"";
     for (int i = 0; i < 9000; ++i) text += (i ? "," : "") + item;

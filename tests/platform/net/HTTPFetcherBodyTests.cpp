@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "platform/core/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLError.h"
@@ -214,3 +216,27 @@ INSTANTIATE_TEST_SUITE_P(Limits, HTTPFetcherLimitTest,
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
+
+// ---- a body of announced size ---------------------------------------------------
+
+TEST_F(HTTPFetcherBodyTest, PlainBodyOfAnnouncedSizeArrivesWholeWithRoomAfterIt) {
+    // Reserved from Content-Length with room for a JSON reader's wide loads,
+    // so the reader need not copy it; the bytes are those sent.
+    std::string text;
+    while (text.size() < 3u * 1024 * 1024) text += sampleText();
+    server.answer("/large", {.contentType = "application/json", .body = text});
+    bool done = false;
+    core::Data received;
+    core::ErrorPtr failure;
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor(server.url("/large")));
+    fetcher->beginFetch([&](core::Data body, core::ErrorPtr error) {
+        received = std::move(body);
+        failure = std::move(error);
+        done = true;
+    });
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }, 30));
+    ASSERT_FALSE(failure) << failure->description();
+    ASSERT_EQ(received.size(), text.size());
+    EXPECT_TRUE(std::equal(received.begin(), received.end(), text.begin()));
+    EXPECT_GE(received.capacity() - received.size(), 64u);
+}
