@@ -102,6 +102,7 @@ for target in "${targets[@]}"; do
   # The kept inputs of the replay test seed the run (read only).
   seeds=()
   [ -d "tests/fixtures/fuzz/$short" ] && seeds+=("tests/fixtures/fuzz/$short")
+  [ -d "fuzz/$short/corpus" ] && seeds+=("fuzz/$short/corpus")
   echo "==> $name for ${SECONDS_PER_TARGET}s (log: $OUT/$name/log.txt)"
   before="$(find "$crashes" -type f | wc -l)"
   # shellcheck disable=SC2086  # KESTREL_FUZZ_ARGS is a list of options
