@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/uiwindow/WindowHost.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -63,6 +64,37 @@ public:
 };
 
 }  // namespace
+
+namespace {
+
+// A web view's delegate that writes its calls down and refuses the links it
+// is told to.
+class WebProbeDelegate : public core::Object, public ui::WebViewDelegate {
+    CORE_OBJECT(WebProbeDelegate)
+public:
+    std::vector<std::string> calls;
+    std::string refused;
+    int finished = 0;
+
+    bool shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
+        std::string url = request.url().absoluteString();
+        calls.push_back("should " + url + " " + std::to_string(static_cast<int>(type)));
+        return url != refused;
+    }
+    void didStartLoad(ui::WebView&) override { calls.push_back("start"); }
+    void didFinishLoad(ui::WebView& web) override {
+        ++finished;
+        calls.push_back("finish " + web.request()->url().absoluteString());
+    }
+    void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
+        calls.push_back("fail " + error->localizedDescription());
+    }
+};
+
+}  // namespace
+
+CORE_DEFINE_CLASS(WebProbeDelegate, core::Object)
 
 CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassBuilder<WindowHostProbeController>& c) {
     ui::registerAction(c, "tapped:", &WindowHostProbeController::tapped);
@@ -241,6 +273,103 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         EXPECT_EQ(willTerminate, 2);
     }
     core::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+namespace {
+
+// A script's result, waited for on the run loop.
+std::optional<std::string> evaluate(ui::WebView& web, const std::string& script, double timeout = 20) {
+    bool done = false;
+    std::optional<std::string> answer;
+    web.evaluateScript(script, [&](std::optional<std::string> result, core::ErrorPtr error) {
+        answer = error ? "error: " + error->localizedDescription() : result.value_or("");
+        done = true;
+    });
+    if (!testsupport::runUntil([&] { return done; }, timeout)) return std::nullopt;
+    return answer;
+}
+
+}  // namespace
+
+TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) {
+            GTEST_SKIP() << output;
+        }
+        if (output.find("web engine unavailable") != std::string::npos) {
+            std::printf("%s", output.c_str());
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    std::printf("display opened\n");
+
+    // A second page served by a local scheme of the test's own.
+    ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
+        if (url != "kestrel-test://page/2") return std::nullopt;
+        return std::string("<html><head><title>second</title></head><body>2</body></html>");
+    });
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    delegate->refused = "local://open?dossier=7";
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString("<html><head><title>first</title></head><body>"
+                        "<a id='refused' href='local://open?dossier=7'>dossier</a> "
+                        "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
+                        *core::URL::parse("kestrel-test://page/1"));
+    // The first load starts the web process (about 1.5 s).
+    if (!testsupport::runUntil([&] { return delegate->finished == 1 ||
+                                                        (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+                                             },
+                                             30)) {
+        std::printf("web engine unavailable: the first page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    ASSERT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(evaluate(*web, "document.title"), "first");
+    EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
+
+    // A refused link never loads: the page stays the first one.
+    EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() >= 4; }, 10))
+        << testing::PrintToString(delegate->calls);
+    testsupport::runFor(0.3);
+    EXPECT_EQ(evaluate(*web, "document.title"), "first");
+    EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/1");
+
+    // An accepted one does.
+    evaluate(*web, "document.getElementById('accepted').click(); 'clicked'");
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 20))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(evaluate(*web, "document.title"), "second");
+    EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/2");
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{
+                                   "should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
+                                   "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
+                                   "finish kestrel-test://page/2"}));
+    // The engine's view lies over the drawing at the web view's frame.
+    gfx::ImagePtr shot = host.screenshot();
+    ASSERT_TRUE(shot);
 }
 
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
