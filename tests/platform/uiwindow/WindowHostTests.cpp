@@ -246,6 +246,14 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         runCommand("xdotool type --delay 0 abc");
         runCommand("xdotool key BackSpace Return");
         ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n"; })) << controller->typed;
+        // A composed character (a dead accent, then the letter) comes
+        // through GTK's input method as one character.
+        // The US international layout has dead keys; GTK takes the new
+        // layout from the server's notice.
+        runCommand("setxkbmap -layout us -variant intl");
+        testsupport::runFor(0.3);
+        runCommand("xdotool key dead_acute e");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; })) << "[" << controller->typed << "]";
 
         // Nothing changed: showing the window again draws nothing new.
         int framesAfterShot = host.framesDrawn();
