@@ -3,6 +3,7 @@
 // with their frames, secure entry and the search bar's delegate calls.
 #include <gtest/gtest.h>
 
+#include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/HeadlessHost.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace uitest {
@@ -92,6 +94,30 @@ public:
 
 private:
     std::vector<core::NotificationCenter::Token> tokens_;
+};
+
+// A screen whose interface file holds its text inputs and web view, with
+// the screen as their delegate.
+class TextInputScreen : public ui::ViewController,
+                        public ui::TextFieldDelegate,
+                        public ui::SearchBarDelegate,
+                        public ui::WebViewDelegate {
+    CORE_OBJECT(TextInputScreen)
+public:
+    using ui::ViewController::ViewController;
+    core::Ref<ui::TextField> passwordField() const { return passwordField_; }
+    void setPasswordField(core::Ref<ui::TextField> v) { passwordField_ = std::move(v); }
+    core::Ref<ui::SearchBar> searchBar() const { return searchBar_; }
+    void setSearchBar(core::Ref<ui::SearchBar> v) { searchBar_ = std::move(v); }
+    core::Ref<ui::WebView> webView() const { return webView_; }
+    void setWebView(core::Ref<ui::WebView> v) { webView_ = std::move(v); }
+    void changed(core::Object*) { ++changes; }
+    int changes = 0;
+
+private:
+    core::Ref<ui::TextField> passwordField_;
+    core::Ref<ui::SearchBar> searchBar_;
+    core::Ref<ui::WebView> webView_;
 };
 
 class TextInputTest : public ::testing::Test {
@@ -296,7 +322,40 @@ TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
                        "bar textDidChange ab", "bar change 'c'", "bar search", "bar cancel", "bar didEnd"}));
 }
 
+TEST(TextInputNibTest, InterfaceFilesMakeInputsWithTheirKindsAndDelegates) {
+    ui::HeadlessHost host;
+    auto screen = std::make_shared<TextInputScreen>("", core::Bundle::bundleWithPath(UI_FIXTURES_DIR));
+    auto window = host.makeWindow(screen);
+    auto field = screen->passwordField();
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isSecureTextEntry());
+    EXPECT_EQ(field->keyboardType(), ui::KeyboardType::NumberPad);
+    EXPECT_EQ(field->returnKeyType(), ui::ReturnKeyType::Send);
+    EXPECT_EQ(field->autocorrectionType(), ui::TextAutocorrectionType::No);
+    EXPECT_EQ(field->autocapitalizationType(), ui::TextAutocapitalizationType::None);
+    EXPECT_EQ(field->keyboardAppearance(), ui::KeyboardAppearance::Dark);
+    EXPECT_EQ(field->clearButtonMode(), ui::TextFieldViewMode::WhileEditing);
+    EXPECT_EQ(field->delegate().get(), static_cast<ui::TextFieldDelegate*>(screen.get()));
+    ASSERT_TRUE(ui::typeInto(host, *field, "42"));
+    EXPECT_EQ(screen->changes, 2);
+    ASSERT_TRUE(screen->searchBar());
+    EXPECT_EQ(screen->searchBar()->placeholder(), "Rechercher");
+    EXPECT_TRUE(screen->searchBar()->showsCancelButton());
+    EXPECT_EQ(screen->searchBar()->delegate().get(), static_cast<ui::SearchBarDelegate*>(screen.get()));
+    ASSERT_TRUE(screen->webView());
+    EXPECT_TRUE(screen->webView()->scalesPageToFit());
+    EXPECT_EQ(screen->webView()->delegate().get(), static_cast<ui::WebViewDelegate*>(screen.get()));
+}
+
 }  // namespace uitest
+
+CORE_DEFINE_CLASS(uitest::TextInputScreen, ui::ViewController, [](core::ClassBuilder<uitest::TextInputScreen>& c) {
+    using uitest::TextInputScreen;
+    c.property("passwordField", &TextInputScreen::passwordField, &TextInputScreen::setPasswordField);
+    c.property("searchBar", &TextInputScreen::searchBar, &TextInputScreen::setSearchBar);
+    c.property("webView", &TextInputScreen::webView, &TextInputScreen::setWebView);
+    ui::registerAction(c, "changed:", &TextInputScreen::changed);
+})
 
 CORE_DEFINE_CLASS(uitest::InputDelegate, core::Object, [](core::ClassBuilder<uitest::InputDelegate>& c) {
     ui::registerAction(c, "done:", &uitest::InputDelegate::done);
