@@ -56,6 +56,8 @@ struct WindowHost::Native {
 
     static void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
         auto* self = static_cast<Native*>(data);
+        // A touch on the drawing takes the keyboard back from a web page.
+        gtk_widget_grab_focus(self->area);
         self->dragStart = {x, y};
         self->host->sendTouch(TouchPhase::Began, {x, y}, eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
     }

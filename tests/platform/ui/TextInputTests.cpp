@@ -189,6 +189,18 @@ TEST_F(TextInputTest, FieldAsksItsDelegateAndTheKeyboardComesAndGoesWithFrames) 
                        "2 shouldEnd", "2 didEnd"}));
 }
 
+TEST_F(TextInputTest, FieldLeavingTheWindowEndsEditingAndTheKeyboardGoes) {
+    auto field = addField(1, 100);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    KeyboardJournal keyboard;
+    field->removeFromSuperview();
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    ASSERT_EQ(keyboard.entries.size(), 1u);
+    EXPECT_EQ(keyboard.entries[0].rfind("WillHide", 0), 0u);
+    EXPECT_EQ(delegate->journal.back(), "1 didEnd");
+}
+
 TEST_F(TextInputTest, RefusedBeginningLeavesTheFieldAndTheKeyboardAlone) {
     auto field = addField(1, 100);
     KeyboardJournal keyboard;
