@@ -388,10 +388,10 @@ core::Ref<View> TableView::makeHeaderView(long section, bool footer) {
     auto title = footer ? source->titleForFooterInSection(*this, section) : source->titleForHeaderInSection(*this, section);
     if (!title) return nullptr;
     // The standard header: the title on a light grey band.
-    auto view = std::make_shared<View>();
+    auto view = std::make_shared<View>(gfx::Rect{0, 0, 320, 22});
     if (style_ == TableViewStyle::Plain) view->setBackgroundColor(gfx::Color::fromRGB255(247, 247, 247));
     auto label = std::make_shared<Label>(gfx::Rect{15, 0, 290, 22});
-    label->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
+    label->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     label->setFont(footer ? gfx::Font::systemFont(13) : gfx::Font::boldSystemFont(15));
     label->setTextColor(style_ == TableViewStyle::Plain ? gfx::Color::black() : gfx::Color::fromRGB255(109, 109, 114));
     label->setText(*title);
