@@ -274,7 +274,7 @@ TEST_F(TableTest, HeadersAndFootersWithTitlesViewsAndHeights) {
     ASSERT_NE(header, nullptr);
     ASSERT_FALSE(header->subviews().empty());
     EXPECT_EQ(std::static_pointer_cast<ui::Label>(header->subviews()[0])->text(), "First");
-    EXPECT_EQ(header->subviews()[0]->frame(), gfx::Rect(15, 0, 360, 22));  // the title on its band
+    EXPECT_EQ(header->subviews()[0]->frame(), gfx::Rect(15, 0, 345, 22));  // the title on its band
     EXPECT_EQ(table->footerViewForSection(0)->tag(), 100);
 
     // A plain table keeps the header of the section at the top in view.
