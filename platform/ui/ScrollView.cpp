@@ -145,6 +145,13 @@ bool ScrollView::scrollByWheel(double dx, double dy) {
     return true;
 }
 
+bool ScrollView::sendWheel(View& window, gfx::Point windowPoint, double dx, double dy) {
+    for (View* view = window.hitTest(windowPoint, nullptr); view != nullptr; view = view->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(view))
+            if (scroll->scrollByWheel(dx, dy)) return true;
+    return false;
+}
+
 bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
     if (&recognizer != pan_.get()) return true;
     // A pan along an axis this view cannot move on is left to others (a

@@ -102,6 +102,9 @@ public:
     // by (dx, dy) points, held within the resting range, with no dragging.
     // Answers whether the content moved.
     bool scrollByWheel(double dx, double dy);
+    // A wheel step at a point of the window: the innermost scroll view under
+    // the point that can move that way takes it. Answers whether one did.
+    static bool sendWheel(View& window, gfx::Point windowPoint, double dx, double dy);
 
     // The pan recogniser's action.
     void handlePan(core::Object* sender);
