@@ -64,7 +64,8 @@ void ActionSheet::showInView(View& view) {
 }
 
 void ActionSheet::build() {
-    for (const auto& v : subviews()) v->removeFromSuperview();
+    auto old = subviews();
+    for (const auto& v : old) v->removeFromSuperview();
     buttons_.assign(entries_.size(), nullptr);
     panels_.clear();
     setBackgroundColor(kBackdrop);

@@ -65,7 +65,8 @@ void AlertView::show() {
 }
 
 void AlertView::build() {
-    for (const auto& v : subviews()) v->removeFromSuperview();
+    auto old = subviews();
+    for (const auto& v : old) v->removeFromSuperview();
     buttons_.clear();
     setBackgroundColor(kBackdrop);
     gfx::Rect b = bounds();
