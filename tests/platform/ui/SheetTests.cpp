@@ -6,7 +6,9 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BadgeView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/NavigationController.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "tests/platform/ui/Probe.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace uitest {
 
@@ -217,6 +220,81 @@ TEST_F(SheetTest, ActionSheetRisesFromTheBottomWithTheCancelButtonApart) {
     EXPECT_GT(sheet->panelFrame().maxY(), 400);
     EXPECT_LT(sheet->panelFrame().maxY(), cancelFrame.minY());
     EXPECT_DEATH(sheet->buttonTitleAtIndex(7), "button 7 out of range");
+}
+
+// ---- progress HUD and badge ------------------------------------------------------
+
+TEST_F(SheetTest, TextHUDSitsBelowTheCentreAndRemovesItselfAfterTheDelay) {
+    testsupport::ScopedManualClock clock;
+    ui::View& view = *first->view();
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view, true);
+    hud->setMode(ui::ProgressHUDMode::Text);
+    hud->setLabelText("");
+    hud->setDetailsLabelText("Impossible de partager cet article");
+    hud->setMargin(10);
+    hud->setYOffset(150);
+    hud->setRemoveFromSuperViewOnHide(true);
+    bool completed = false;
+    hud->setCompletionBlock([&] { completed = true; });
+    hud->hide(true, 3.0);
+    host.layout();
+    EXPECT_EQ(hud->superview(), &view);
+    gfx::Rect box = hud->boxFrame();
+    EXPECT_NEAR(box.midY(), view.bounds().midY() + 150, 1);
+    EXPECT_NEAR(box.midX(), view.bounds().midX(), 1);
+
+    first->view()->setBackgroundColor(gfx::Color::white());
+    auto image = host.snapshot(window.get());
+    uitest::keepSnapshot(image, "hud");
+    gfx::Rect inWindow = hud->convertRectToView(box, nullptr);
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, inWindow.minX() + 3, inWindow.midY()), gfx::Color::colorWithWhite(0.2)));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 300), gfx::Color::white()));  // not dimmed
+
+    testsupport::runFor(2.9);
+    EXPECT_EQ(hud->superview(), &view);
+    testsupport::runFor(0.2);  // the delay: the fade starts
+    host.finishAnimations();
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(SheetTest, HUDDimsTheBackgroundAndAShowCancelsAPendingHide) {
+    testsupport::ScopedManualClock clock;
+    ui::View& view = *first->view();
+    view.setBackgroundColor(gfx::Color::white());
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view, false);
+    hud->setDimBackground(true);
+    hud->hide(false, 1.0);
+    hud->show(false);
+    testsupport::runFor(1.5);
+    EXPECT_TRUE(hud->isShowing());
+    EXPECT_FALSE(hud->isHidden());
+    host.layout();
+    auto image = host.snapshot(window.get());
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 300), gfx::Color::colorWithWhite(0.5)));
+    EXPECT_TRUE(ui::ProgressHUD::hideHUDForView(view, false));
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_FALSE(ui::ProgressHUD::hideHUDForView(view, false));
+}
+
+TEST_F(SheetTest, BadgeFitsItsTextAndDrawsItsOutline) {
+    auto badge = std::make_shared<ui::BadgeView>(gfx::Rect{0, 0, 60, 24});
+    badge->setText("0");
+    badge->setBadgeColor(gfx::Color{1, 0, 0, 1});
+    badge->setShowsOutline(true);
+    badge->setOutlineColor(gfx::Color::white());
+    badge->setCentersHorizontally(true);
+    badge->setBackgroundColor(gfx::Color::black());
+    gfx::Rect one = badge->badgeFrame();
+    EXPECT_NEAR(one.midX(), 30, 0.5);
+    badge->setText("128");
+    EXPECT_GT(badge->badgeFrame().width(), one.width());
+    auto image = badge->snapshot(2);
+    uitest::keepSnapshot(image, "badge");
+    gfx::Rect pill = badge->badgeFrame();
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.midX(), pill.minY() + 0.5), gfx::Color::white(), 0.15));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3), gfx::Color{1, 0, 0, 1}, 0.1));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 1, 1), gfx::Color::black()));
 }
 
 }  // namespace
