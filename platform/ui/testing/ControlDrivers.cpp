@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -109,6 +110,21 @@ bool pressAlertButton(HeadlessHost& host, AlertView& alert, std::size_t index) {
 bool pressActionSheetButton(HeadlessHost& host, ActionSheet& sheet, std::size_t index) {
     host.layout();
     return tapButton(host, sheet.buttonAtIndex(static_cast<long>(index)));
+}
+
+bool chooseActivity(HeadlessHost& host, ActivityViewController& sheet, const std::string& activityType) {
+    if (!sheet.isViewLoaded() || sheet.view()->window() == nullptr) return false;
+    host.layout();
+    // The rows are the sheet's buttons titled by the kinds.
+    std::string title = activityTitle(activityType);
+    std::vector<View*> pending{sheet.view().get()};
+    while (!pending.empty()) {
+        View* v = pending.back();
+        pending.pop_back();
+        if (auto* button = dynamic_cast<Button*>(v); button && button->currentTitle() == title) return host.tap(*button);
+        for (const auto& child : v->subviews()) pending.push_back(child.get());
+    }
+    return false;
 }
 
 bool tapBarButtonItem(HeadlessHost& host, BarButtonItem& item) {

@@ -10,12 +10,14 @@
 //   ui::testing::tapBarButtonItem(host, *item);
 
 #include <cstddef>
+#include <string>
 
 #include "platform/core/Date.h"
 
 namespace ui {
 
 class ActionSheet;
+class ActivityViewController;
 class AlertView;
 class BarButtonItem;
 class DatePicker;
@@ -37,6 +39,9 @@ bool pickDate(HeadlessHost& host, DatePicker& picker, core::Date date);
 // indices their delegates and blocks see). False when it is not shown.
 bool pressAlertButton(HeadlessHost& host, AlertView& alert, std::size_t index);
 bool pressActionSheetButton(HeadlessHost& host, ActionSheet& sheet, std::size_t index);
+// A tap on the row of `activityType` in a shown share sheet (false when
+// the sheet is not shown or does not offer it).
+bool chooseActivity(HeadlessHost& host, ActivityViewController& sheet, const std::string& activityType);
 // A tap on the item's place in its navigation bar.
 bool tapBarButtonItem(HeadlessHost& host, BarButtonItem& item);
 
