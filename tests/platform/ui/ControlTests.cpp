@@ -8,6 +8,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
@@ -318,6 +319,38 @@ TEST_F(ControlTest, PickingADateTurnsTheWheelsAndStopsAtTheMaximum) {
     EXPECT_EQ(picker->date(), today);
     picker->setDate(core::Date{1600000000.0});  // from code, pinned as well
     EXPECT_EQ(picker->date(), today);
+}
+
+// ---- refresh control ---------------------------------------------------------
+
+TEST_F(ControlTest, RefreshControlStartsOncePerPullAndEndsFromCode) {
+    auto refresh = std::make_shared<ui::RefreshControl>();
+    refresh->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    std::vector<bool> room;
+    refresh->setRefreshingChangedHandler([&](bool on) { room.push_back(on); });
+    root().addSubview(refresh);
+
+    refresh->pulledBy(40);
+    EXPECT_FALSE(refresh->isRefreshing());
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 5);
+    EXPECT_TRUE(refresh->isRefreshing());
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 30);  // the same pull: no second start
+    EXPECT_EQ(controller->senders.size(), 1u);
+    refresh->endRefreshing();
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 40);  // still held after the end
+    EXPECT_FALSE(refresh->isRefreshing());
+    refresh->dragEnded();
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 1);  // a new pull
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(controller->senders.size(), 2u);
+    refresh->endRefreshing();
+    refresh->dragEnded();
+
+    // From code: no action, the room still opens and closes.
+    refresh->beginRefreshing();
+    refresh->endRefreshing();
+    EXPECT_EQ(controller->senders.size(), 2u);
+    EXPECT_EQ(room, (std::vector<bool>{true, false, true, false, true, false}));
 }
 
 }  // namespace
