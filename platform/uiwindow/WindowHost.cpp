@@ -1,7 +1,8 @@
 #include "platform/uiwindow/WindowHost.h"
 
-// Before X11's headers, whose macros (None) clash with enumerators.
+// Before the X11 headers, whose macros (None) clash with enumerators.
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -49,9 +50,26 @@ struct WindowHost::Native {
     GdkSurface* surface = nullptr;
     gulong stateHandler = 0;
     gfx::Point dragStart;
+    gfx::Point pointer;
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
         static_cast<Native*>(data)->host->drawFrame(cr);
+    }
+
+    // The pointer's place, for the wheel (whose events carry no position).
+    static void pointerMoved(GtkEventControllerMotion*, double x, double y, gpointer data) {
+        static_cast<Native*>(data)->pointer = {x, y};
+    }
+
+    // The mouse wheel and the touchpad scroll the scroll view under the
+    // pointer: a wheel notch moves 40 points, a touchpad its own distance.
+    static gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        Window* window = self->host->shownWindow();
+        if (window == nullptr) return FALSE;
+        double unit = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? 40 : 1;
+        window->layoutPass();
+        return ScrollView::sendWheel(*window, self->pointer, dx * unit, dy * unit) ? TRUE : FALSE;
     }
 
     static void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
@@ -211,6 +229,14 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     g_signal_connect(drag, "drag-end", G_CALLBACK(&Native::dragEnd), native_);
     g_signal_connect(drag, "cancel", G_CALLBACK(&Native::dragCancel), native_);
     gtk_widget_add_controller(native_->area, GTK_EVENT_CONTROLLER(drag));
+
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(&Native::pointerMoved), native_);
+    g_signal_connect(motion, "enter", G_CALLBACK(&Native::pointerMoved), native_);
+    gtk_widget_add_controller(native_->area, motion);
+    GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    g_signal_connect(wheel, "scroll", G_CALLBACK(&Native::scrolled), native_);
+    gtk_widget_add_controller(native_->area, wheel);
 
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(&Native::keyPressed), native_);

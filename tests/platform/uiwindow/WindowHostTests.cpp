@@ -16,6 +16,7 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -172,6 +173,15 @@ void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
                " click 1");
 }
 
+// A notch of the mouse wheel (X button 5: down) with the pointer at the point.
+void wheelDownAt(ui::WindowHost& host, gfx::Point windowPoint) {
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
+    ASSERT_TRUE(point.has_value());
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click 5");
+}
+
 void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected) {
     gfx::Color c = image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale()));
     EXPECT_NEAR(c.red, expected.red, 0.05) << point.description();
@@ -254,6 +264,16 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         testsupport::runFor(0.3);
         runCommand("xdotool key dead_acute e");
         ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; })) << "[" << controller->typed << "]";
+
+        // The mouse wheel scrolls the scroll view under the pointer.
+        auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect{0, 400, 375, 200});
+        scroll->setContentSize({375, 2000});
+        controller->view()->addSubview(scroll);
+        wheelDownAt(host, {187, 500});
+        ASSERT_TRUE(testsupport::runUntil([&] { return scroll->contentOffset().y > 0; }))
+            << "the wheel did not scroll";
+        ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
+        testsupport::runFor(0.05);
 
         // Nothing changed: showing the window again draws nothing new.
         int framesAfterShot = host.framesDrawn();
