@@ -22,7 +22,12 @@ WebViewEngine::~WebViewEngine() = default;
 
 WebView::WebView() : WebView(gfx::Rect{}) {}
 
-WebView::WebView(const gfx::Rect& frame) : View(frame) { setBackgroundColor(gfx::Color::white()); }
+WebView::WebView(const gfx::Rect& frame) : View(frame) {
+    setBackgroundColor(gfx::Color::white());
+    scrollView_ = std::make_shared<ScrollView>(gfx::Rect{{0, 0}, frame.size});
+    scrollView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    addSubview(scrollView_);
+}
 
 WebView::~WebView() {
     // The engine goes first: it may still refer to this view.
@@ -207,6 +212,7 @@ CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) 
     c.property("scalesPageToFit", &WebView::scalesPageToFit, &WebView::setScalesPageToFit);
     c.property("loading", &WebView::isLoading);
     c.property("canGoBack", &WebView::canGoBack);
+    c.property("scrollView", &WebView::scrollView);
     c.property(
         "delegate", "id",
         [](const core::Object& o) {

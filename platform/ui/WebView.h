@@ -26,6 +26,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/URL.h"
 #include "platform/net/URLRequest.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -108,6 +109,11 @@ public:
     // an HTML string), or null before any load.
     const core::Ref<net::URLRequest>& request() const { return request_; }
 
+    // The page's scroll view (screens set its delegate). It fills the web
+    // view; the recording engine's pages scroll there. The window host's
+    // engine scrolls its page itself and does not move it.
+    const core::Ref<ScrollView>& scrollView() const { return scrollView_; }
+
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { setProperty("scalesPageToFit", scalesPageToFit_, scales); }
 
@@ -138,6 +144,7 @@ private:
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<WebViewEngine> engine_;
     core::Ref<net::URLRequest> request_;
+    core::Ref<ScrollView> scrollView_;
     bool scalesPageToFit_ = false;
 };
 

@@ -106,6 +106,13 @@ TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
     finishLoads();
 }
 
+TEST_F(WebViewTest, ScrollViewFillsTheWebView) {
+    ASSERT_TRUE(web->scrollView());
+    EXPECT_EQ(web->scrollView()->superview(), web.get());
+    web->setFrame({0, 0, 320, 400});
+    EXPECT_EQ(web->scrollView()->frame(), (gfx::Rect{0, 0, 320, 400}));
+}
+
 TEST_F(WebViewTest, ScriptsAnswerTheirScriptedResults) {
     auto& engine = ui::recordingEngine(*web);
     engine.setScriptResult("document.title", "Accueil");
