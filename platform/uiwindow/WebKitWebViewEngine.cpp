@@ -137,6 +137,20 @@ struct WebKitWebViewEngine::Native {
         return FALSE;
     }
 
+    // The web process ended (it could not start, or it crashed): a load in
+    // flight fails with the reason.
+    static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED             ? "the web process crashed"
+                          : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
+                                                                              : "the web process was ended";
+        CORE_LOG("%@", why);
+        if (!engine->loading_) return;
+        engine->loading_ = false;
+        engine->failed_ = true;
+        engine->webView_.engineDidFailLoad(core::Error::make("ui.WebView", 1, why));
+    }
+
     static gboolean childPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer) {
         for (WebKitWebViewEngine* engine : engines()) {
             if (engine->native_->view != widget) continue;
@@ -180,6 +194,7 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
+    g_signal_connect(native_->view, "web-process-terminated", G_CALLBACK(&Native::processTerminated), this);
     native_->overlay = static_cast<GtkWidget*>(overlay);
     g_object_add_weak_pointer(G_OBJECT(native_->overlay), reinterpret_cast<gpointer*>(&native_->overlay));
     gtk_widget_set_visible(native_->view, FALSE);

@@ -12,7 +12,8 @@
 //   before they began and are not asked again.
 // - Loads: load-changed gives did-start (started) and did-finish
 //   (finished); load-failed gives did-fail with WebKit's error (domain,
-//   code, message), except a load that a refused decision interrupted.
+//   code, message), except a load that a refused decision interrupted; a
+//   web process that ends fails the load in flight with the reason.
 // - Scripts: evaluate-JavaScript; the result as text (strings as they are,
 //   other values as JavaScript writes them, "" for undefined and null).
 // - Local link schemes: URI schemes registered on the one web context
