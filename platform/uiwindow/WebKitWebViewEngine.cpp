@@ -250,6 +250,13 @@ void WebKitWebViewEngine::updatePlacement() {
     if (moved && shown) gtk_widget_queue_allocate(native_->overlay);
 }
 
+std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {
+    if (!native_->overlay || !gtk_widget_get_mapped(native_->view)) return std::nullopt;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(native_->view, native_->overlay, &bounds)) return std::nullopt;
+    return gfx::Rect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+}
+
 void WebKitWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
     pendingURI_ = baseURL.isEmpty() ? "about:blank" : baseURL.absoluteString();
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(native_->view), html.c_str(),

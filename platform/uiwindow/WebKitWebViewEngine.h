@@ -47,6 +47,10 @@ public:
     void evaluateScript(const std::string& script, ScriptCompletion completion) override;
     void viewGeometryChanged() override { updatePlacement(); }
 
+    // For tests: where GTK placed the engine's view in the overlay (window
+    // points), nullopt while it is not shown.
+    std::optional<gfx::Rect> placedFrame() const;
+
     // Shows, hides and places every engine's view as its web view now is
     // (the host calls it when the toolkit's window changed).
     static void updatePlacements();

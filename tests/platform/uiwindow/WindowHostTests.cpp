@@ -20,6 +20,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -400,9 +401,17 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
                                    "should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
                                    "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
                                    "finish kestrel-test://page/2"}));
-    // The engine's view lies over the drawing at the web view's frame.
-    gfx::ImagePtr shot = host.screenshot();
-    ASSERT_TRUE(shot);
+    // The engine's view lies over the drawing at the web view's frame, and
+    // follows it; a hidden web view hides it.
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{0, 64, 375, 603}; }))
+        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    web->setFrame({20, 100, 300, 400});
+    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{20, 100, 300, 400}; }))
+        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    web->setHidden(true);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
 }
 
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
