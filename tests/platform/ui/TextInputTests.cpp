@@ -10,7 +10,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextInputDrivers.h"
+#include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/ViewController.h"
@@ -146,7 +146,7 @@ TEST_F(TextInputTest, FieldAsksItsDelegateAndTheKeyboardComesAndGoesWithFrames) 
     auto second = addField(2, 150);
     KeyboardJournal keyboard;
 
-    ASSERT_TRUE(ui::typeInto(host, *first, "ab"));
+    ASSERT_TRUE(ui::testing::typeInto(host, *first, "ab"));
     EXPECT_TRUE(first->isFirstResponder());
     EXPECT_EQ(first->text(), "ab");
     // Will-show at once, did-show when the slide-in animation ends.
@@ -205,7 +205,7 @@ TEST_F(TextInputTest, RefusedBeginningLeavesTheFieldAndTheKeyboardAlone) {
     auto field = addField(1, 100);
     KeyboardJournal keyboard;
     delegate->allowBegin = false;
-    EXPECT_FALSE(ui::typeInto(host, *field, "lost"));
+    EXPECT_FALSE(ui::testing::typeInto(host, *field, "lost"));
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(keyboard.entries.empty());
@@ -217,7 +217,7 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
     auto field = addField(1, 100);
     field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
     field->addTarget(delegate, "changed:", ui::ControlEventEditingChanged);
-    ASSERT_TRUE(ui::typeInto(host, *field, "hi"));
+    ASSERT_TRUE(ui::testing::typeInto(host, *field, "hi"));
     ASSERT_TRUE(field->isClearButtonVisible());
 
     // Return without an exit action keeps editing; with one, it ends.
@@ -231,10 +231,10 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
 
     // The clear button asks first; a refusal keeps the text.
     delegate->allowClear = false;
-    EXPECT_TRUE(ui::pressClearButton(host, *field));
+    EXPECT_TRUE(ui::testing::pressClearButton(host, *field));
     EXPECT_EQ(field->text(), "hi");
     delegate->allowClear = true;
-    EXPECT_TRUE(ui::pressClearButton(host, *field));
+    EXPECT_TRUE(ui::testing::pressClearButton(host, *field));
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(field->isClearButtonVisible());
 
@@ -252,7 +252,7 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
 TEST_F(TextInputTest, SecureEntryIsNeverShownOrDumped) {
     auto field = addField(1, 100);
     field->setSecureTextEntry(true);
-    ASSERT_TRUE(ui::typeInto(host, *field, "s3cr\xC3\xA9t"));
+    ASSERT_TRUE(ui::testing::typeInto(host, *field, "s3cr\xC3\xA9t"));
     EXPECT_EQ(field->text(), "s3cr\xC3\xA9t");
     std::string dump = host.dumpTree();
     EXPECT_EQ(dump.find("s3cr"), std::string::npos) << dump;
@@ -319,13 +319,13 @@ TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
     ASSERT_EQ(inner, bar->searchField());
     EXPECT_EQ(inner->placeholder(), "Rechercher");
 
-    ASSERT_TRUE(ui::typeInto(host, *inner, "ab"));
+    ASSERT_TRUE(ui::testing::typeInto(host, *inner, "ab"));
     EXPECT_TRUE(bar->cancelButton()->isEnabled());
     delegate->refusedText = "c";
     host.typeText("c");
     EXPECT_EQ(bar->text(), "ab");
     host.pressReturn();
-    EXPECT_TRUE(ui::pressCancelButton(host, *bar));
+    EXPECT_TRUE(ui::testing::pressCancelButton(host, *bar));
     ASSERT_TRUE(bar->resignFirstResponder());
     // Ending editing disables the cancel button.
     EXPECT_FALSE(bar->cancelButton()->isEnabled());
@@ -348,7 +348,7 @@ TEST(TextInputNibTest, InterfaceFilesMakeInputsWithTheirKindsAndDelegates) {
     EXPECT_EQ(field->keyboardAppearance(), ui::KeyboardAppearance::Dark);
     EXPECT_EQ(field->clearButtonMode(), ui::TextFieldViewMode::WhileEditing);
     EXPECT_EQ(field->delegate().get(), static_cast<ui::TextFieldDelegate*>(screen.get()));
-    ASSERT_TRUE(ui::typeInto(host, *field, "42"));
+    ASSERT_TRUE(ui::testing::typeInto(host, *field, "42"));
     EXPECT_EQ(screen->changes, 2);
     ASSERT_TRUE(screen->searchBar());
     EXPECT_EQ(screen->searchBar()->placeholder(), "Rechercher");

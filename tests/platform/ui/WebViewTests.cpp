@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/HeadlessHost.h"
-#include "platform/ui/TextInputDrivers.h"
+#include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -55,19 +55,19 @@ TEST_F(WebViewTest, NavigationsAskTheDelegateAndRefusedOnesNeverLoad) {
     web->loadHTMLString("<a href='local://open?dossier=7'>d</a>", url("http://news.example/"));
     EXPECT_TRUE(web->isLoading());
     finishLoads();
-    auto& engine = ui::recordingEngine(*web);
+    auto& engine = ui::testing::recordingEngine(*web);
     EXPECT_EQ(engine.html(), "<a href='local://open?dossier=7'>d</a>");
     EXPECT_EQ(engine.baseURL(), url("http://news.example/"));
 
     // A refused link: nothing starts, the page stays as it was.
     journal->refused = {"local://open?dossier=7"};
-    EXPECT_FALSE(ui::followWebLink(*web, url("local://open?dossier=7")));
+    EXPECT_FALSE(ui::testing::followWebLink(*web, url("local://open?dossier=7")));
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(web->request()->url(), url("http://news.example/"));
     EXPECT_EQ(engine.html(), "<a href='local://open?dossier=7'>d</a>");
 
     // An accepted one loads; going back and reloading ask with their kinds.
-    EXPECT_TRUE(ui::followWebLink(*web, url("http://news.example/a/2")));
+    EXPECT_TRUE(ui::testing::followWebLink(*web, url("http://news.example/a/2")));
     finishLoads();
     EXPECT_TRUE(web->canGoBack());
     web->goBack();
@@ -91,7 +91,7 @@ TEST_F(WebViewTest, NavigationsAskTheDelegateAndRefusedOnesNeverLoad) {
 }
 
 TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
-    auto& engine = ui::recordingEngine(*web);
+    auto& engine = ui::testing::recordingEngine(*web);
     engine.failLoadOfURL(url("http://video.example/"), core::Error::make("net", -1003, "host not found"));
     web->loadRequest(*net::URLRequest::requestWithURL(url("http://video.example/")));
     finishLoads();
@@ -102,7 +102,7 @@ TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
                                                         "start http://video.example/", "finish http://video.example/"}));
     // A delegate that is gone is not called; the load still happens.
     journal.reset();
-    EXPECT_TRUE(ui::followWebLink(*web, url("http://video.example/next")));
+    EXPECT_TRUE(ui::testing::followWebLink(*web, url("http://video.example/next")));
     finishLoads();
 }
 
@@ -114,7 +114,7 @@ TEST_F(WebViewTest, ScrollViewFillsTheWebView) {
 }
 
 TEST_F(WebViewTest, ScriptsAnswerTheirScriptedResults) {
-    auto& engine = ui::recordingEngine(*web);
+    auto& engine = ui::testing::recordingEngine(*web);
     engine.setScriptResult("document.title", "Accueil");
     engine.setScriptError("broken(", core::Error::make("script", 1, "syntax error"));
     std::vector<std::string> results;

@@ -1,11 +1,11 @@
-#include "platform/ui/TextInputDrivers.h"
+#include "platform/ui/testing/TextInputDrivers.h"
 
 #include "platform/core/Assert.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
-namespace ui {
+namespace ui::testing {
 
 bool typeInto(HeadlessHost& host, TextField& field, std::string_view text) {
     host.tap(field);
@@ -42,4 +42,4 @@ bool followWebLink(WebView& webView, const core::URL& url, WebViewNavigationType
     return recordingEngine(webView).followLink(url, type);
 }
 
-}  // namespace ui
+}  // namespace ui::testing

@@ -2,10 +2,10 @@
 // Test drivers for text input and web views, through the headless host
 // (free functions beside HeadlessHost's own typeText and pressReturn):
 //
-//   ui::typeInto(host, *field, "abc");           // tap the field, then type
-//   ui::pressClearButton(host, *field);          // a tap on its clear button
-//   ui::followWebLink(*webView, url);            // the page's user follows a link
-//   ui::recordingEngine(*webView).setScriptResult("document.title", "Home");
+//   ui::testing::typeInto(host, *field, "abc");           // tap the field, then type
+//   ui::testing::pressClearButton(host, *field);          // a tap on its clear button
+//   ui::testing::followWebLink(*webView, url);            // the page's user follows a link
+//   ui::testing::recordingEngine(*webView).setScriptResult("document.title", "Home");
 
 #include <string_view>
 
@@ -14,13 +14,15 @@
 #include "platform/ui/WebView.h"
 
 namespace ui {
-
 class SearchBar;
 class TextField;
+}  // namespace ui
+
+namespace ui::testing {
 
 // Taps `field` (it begins editing when it can) and types `text` into the key
-// window's first responder, one character at a time. Answers whether the field was editing when the
-// text was typed.
+// window's first responder, one character at a time. Answers whether the
+// field was editing when the text was typed.
 bool typeInto(HeadlessHost& host, TextField& field, std::string_view text);
 // Taps the centre of the field's clear button; false when it shows none.
 bool pressClearButton(HeadlessHost& host, TextField& field);
@@ -34,4 +36,4 @@ RecordingWebViewEngine& recordingEngine(WebView& webView);
 bool followWebLink(WebView& webView, const core::URL& url,
                    WebViewNavigationType type = WebViewNavigationType::LinkClicked);
 
-}  // namespace ui
+}  // namespace ui::testing
