@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Path.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ValueConversions.h"
 
@@ -45,7 +46,7 @@ public:
     }
     void didBeginEditing(TextField&) override {
         if (!bar_) return;
-        bar_->cancelButton_->setEnabled(true);
+        bar_->cancelItem_->setEnabled(true);
         if (auto delegate = bar_->delegate()) delegate->textDidBeginEditing(*bar_);
     }
     bool shouldEndEditing(TextField&) override {
@@ -54,12 +55,16 @@ public:
     }
     void didEndEditing(TextField&) override {
         if (!bar_) return;
-        bar_->cancelButton_->setEnabled(false);
+        bar_->cancelItem_->setEnabled(false);
         if (auto delegate = bar_->delegate()) delegate->textDidEndEditing(*bar_);
     }
     bool shouldChangeCharactersInRange(TextField&, TextRange range, const std::string& replacement) override {
         auto delegate = bar_ ? bar_->delegate() : nullptr;
         return !delegate || delegate->shouldChangeTextInRange(*bar_, range, replacement);
+    }
+    // The cancel item's action.
+    void cancel(core::Object*) {
+        if (bar_) bar_->cancelTapped(nullptr);
     }
     // The field's editing-changed action: an accepted change.
     void changed(core::Object*) {
@@ -100,11 +105,9 @@ void SearchBar::setUp() {
     searchField_->addTarget(fieldDelegate_, "changed:", ControlEventEditingChanged);
     addSubview(searchField_);
 
-    cancelButton_ = std::make_shared<Button>();
-    cancelButton_->setNormalTitle("Cancel");
-    cancelButton_->setFont(gfx::Font::systemFont(15));
-    cancelButton_->setNormalTitleColor(gfx::Color{0, 0.48, 1, 1});
-    cancelButton_->setEnabled(false);
+    cancelItem_ = BarButtonItem::withSystemItem(BarButtonSystemItem::Cancel, fieldDelegate_, "cancel:");
+    cancelItem_->setEnabled(false);
+    cancelButton_ = std::dynamic_pointer_cast<Button>(cancelItem_->view());
     setNeedsLayout();
 }
 
@@ -141,7 +144,6 @@ void SearchBar::setScopeBarBackgroundImage(gfx::ImagePtr image) {
 void SearchBar::setShowsCancelButton(bool shows, bool animated) {
     setProperty("showsCancelButton", showsCancelButton_, shows);
     if (shows && cancelButton_->superview() != this) {
-        cancelButton_->addTarget(ref(), "cancelTapped:", ControlEventTouchUpInside);
         addSubview(cancelButton_);
     } else if (!shows) {
         cancelButton_->removeFromSuperview();
@@ -166,8 +168,16 @@ void SearchBar::layoutSubviews() {
     }
     searchField_->setFrame({b.minX() + kMargin, b.minY() + std::max(0.0, (b.height() - kFieldHeight) / 2),
                             std::max(0.0, right - b.minX() - kMargin), std::min(kFieldHeight, b.height())});
-    if (auto tint = tintColor()) cancelButton_->setNormalTitleColor(*tint);
 }
+
+void SearchBar::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (window() == nullptr || cancelAppearanceApplied_) return;
+    cancelAppearanceApplied_ = true;
+    Appearance::applyTo(*cancelItem_, this);
+}
+
+void SearchBar::tintColorDidChange() { cancelItem_->setTintColor(tintColor()); }
 
 void SearchBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Rect b = bounds();
@@ -192,6 +202,7 @@ CORE_DEFINE_CLASS(ui::SearchIconView, ui::View)
 
 CORE_DEFINE_CLASS(ui::SearchBar::FieldDelegate, core::Object, [](core::ClassBuilder<ui::SearchBar::FieldDelegate>& c) {
     ui::registerAction(c, "changed:", &ui::SearchBar::FieldDelegate::changed);
+    ui::registerAction(c, "cancel:", &ui::SearchBar::FieldDelegate::cancel);
 })
 
 CORE_DEFINE_CLASS(ui::SearchBar, ui::View, [](core::ClassBuilder<ui::SearchBar>& c) {
@@ -208,6 +219,7 @@ CORE_DEFINE_CLASS(ui::SearchBar, ui::View, [](core::ClassBuilder<ui::SearchBar>&
     // The key under which screens reach the inner field.
     c.property("_searchField", &SearchBar::searchField);
     c.property("cancelButton", &SearchBar::cancelButton);
+    c.property("cancelItem", &SearchBar::cancelItem);
     c.property(
         "delegate", "id",
         [](const core::Object& o) {
@@ -216,6 +228,5 @@ CORE_DEFINE_CLASS(ui::SearchBar, ui::View, [](core::ClassBuilder<ui::SearchBar>&
         [](core::Object& o, const core::Value& v) {
             static_cast<SearchBar&>(o).setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(v.objectAs<core::Object>()));
         });
-    ui::registerAction(c, "cancelTapped:", &SearchBar::cancelTapped);
     ui::Nib::registerElement("searchBar", "ui::SearchBar");
 })

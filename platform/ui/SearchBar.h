@@ -1,8 +1,11 @@
 #pragma once
 // ui::SearchBar: a bar holding a search field (an inner ui::TextField with a
 // magnifier on its left, reachable as searchField() and by key-value coding
-// as "_searchField") and, when shown, a cancel button (a ui::Button in the
-// bar's view tree, titled "Cancel").
+// as "_searchField") and, when shown, a cancel button: a bar button item of
+// the system kind "cancel" (`cancelItem()`), whose button (`cancelButton()`)
+// is in the bar's view tree. The item takes the appearance defaults of bar
+// button items contained in search bars when the bar first joins a window,
+// and the bar's tint.
 //
 // The bar is its field's delegate and tells its own delegate, in its terms:
 // shouldBeginEditing, didBeginEditing, shouldEndEditing, didEndEditing
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
@@ -70,9 +74,10 @@ public:
     void setShowsCancelButton(bool shows) { setShowsCancelButton(shows, false); }
     void setShowsCancelButton(bool shows, bool animated);
 
-    // The inner text field and the cancel button (always made; the button
-    // is in the tree only while shown).
+    // The inner text field and the cancel item with its button (always
+    // made; the button is in the tree only while shown).
     const core::Ref<TextField>& searchField() const { return searchField_; }
+    const core::Ref<BarButtonItem>& cancelItem() const { return cancelItem_; }
     const core::Ref<Button>& cancelButton() const { return cancelButton_; }
 
     // Held weakly.
@@ -88,10 +93,15 @@ public:
     void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
+    void didMoveToWindow() override;
 
-    // The cancel button's action.
+    // The cancel item's action.
     void cancelTapped(core::Object* sender);
 
+protected:
+    void tintColorDidChange() override;
+
+public:
     // The inner field's delegate (internal).
     class FieldDelegate;
 
@@ -100,8 +110,10 @@ private:
     void setUp();
 
     core::Ref<TextField> searchField_;
+    core::Ref<BarButtonItem> cancelItem_;
     core::Ref<Button> cancelButton_;
     std::shared_ptr<FieldDelegate> fieldDelegate_;
+    bool cancelAppearanceApplied_ = false;
     std::weak_ptr<SearchBarDelegate> delegate_;
     std::optional<gfx::Color> barTintColor_;
     bool translucent_ = true;

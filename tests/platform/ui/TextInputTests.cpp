@@ -6,6 +6,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Appearance.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/SearchBar.h"
@@ -309,6 +310,10 @@ TEST_F(TextInputTest, TextViewEditsOnlyWhenEditable) {
 }
 
 TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
+    // Bar button items inside search bars take their own look: the cancel
+    // button is one.
+    ui::Appearance::whenContainedIn("ui::BarButtonItem", "ui::SearchBar")
+        .setValue(core::Value(core::Dictionary{{"NSColor", "#FF0000FF"}}), "titleTextAttributes");
     auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 20, 300, 44});
     bar->setDelegate(delegate);
     bar->setShowsCancelButton(true, true);
@@ -318,6 +323,10 @@ TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
     auto inner = bar->valueForKey("_searchField").objectAs<ui::TextField>();
     ASSERT_EQ(inner, bar->searchField());
     EXPECT_EQ(inner->placeholder(), "Rechercher");
+
+    EXPECT_EQ(bar->cancelButton()->titleColorForState(ui::ControlStateNormal), (gfx::Color{1, 0, 0, 1}));
+    EXPECT_EQ(bar->cancelButton()->superview(), bar.get());
+    EXPECT_FALSE(bar->cancelButton()->isEnabled());
 
     ASSERT_TRUE(ui::testing::typeInto(host, *inner, "ab"));
     EXPECT_TRUE(bar->cancelButton()->isEnabled());
