@@ -273,8 +273,12 @@ TEST_F(TextInputTest, AccessoryViewRidesOnTheKeyboardAndCountsInItsFrame) {
     EXPECT_EQ(keyboard.entries.at(0), "WillShow {{0, 667}, {375, 252}} -> {{0, 415}, {375, 252}} 0.25");
     EXPECT_EQ(accessory->window(), window.get());
     EXPECT_EQ(accessory->frame(), (gfx::Rect{0, 415, 375, 36}));
-    ASSERT_TRUE(field->resignFirstResponder());
+    // A field without one: the keyboard stays up and shows again, lower.
+    auto plain = addField(2, 150);
+    ASSERT_TRUE(host.tap(*plain));
     EXPECT_EQ(accessory->superview(), nullptr);
+    ASSERT_EQ(keyboard.entries.size(), 2u);
+    EXPECT_EQ(keyboard.entries[1], "WillShow {{0, 415}, {375, 252}} -> {{0, 451}, {375, 216}} 0.25");
 }
 
 TEST(TextInputTabletTest, KeyboardIsTallerOnATablet) {
