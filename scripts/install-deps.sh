@@ -26,6 +26,10 @@ PACKAGES=(
   fonts-paratype fonts-dejavu-core fonts-league-spartan
   # platform/ui: the window host, and the X server its smoke test runs under
   libgtk-4-dev xvfb xauth xdotool
+  # platform/uiwindow: the web view's engine, and the sandbox of its web process
+  libwebkitgtk-6.0-dev bubblewrap xdg-dbus-proxy
+  # the smoke test switches to a layout with dead keys (setxkbmap)
+  x11-xkb-utils
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked

@@ -8,6 +8,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -20,11 +21,13 @@ HeadlessHost::HeadlessHost(ScreenConfiguration screen) : screen_(std::move(scree
     Application::resetSharedApplication();
     Animator::shared().reset();
     Appearance::resetAll();
+    Keyboard::shared().reset();
 }
 
 HeadlessHost::~HeadlessHost() {
     *alive_ = false;
     Animator::shared().reset();
+    Keyboard::shared().reset();
     if (Host::current() == this) Host::install(previous_);
     // The windows and controllers of this host go with its application.
     Application::resetSharedApplication();

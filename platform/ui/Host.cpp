@@ -1,6 +1,10 @@
 #include "platform/ui/Host.h"
 
+#include "platform/ui/WebView.h"
+
 namespace ui {
+
+std::unique_ptr<WebViewEngine> Host::makeWebViewEngine(WebView&) { return nullptr; }
 
 namespace {
 Host* currentHost = nullptr;

@@ -37,6 +37,8 @@
 namespace ui {
 
 class Window;
+class WebView;
+class WebViewEngine;
 
 class Host {
 public:
@@ -58,6 +60,9 @@ public:
     virtual void windowDidBecomeKey(Window& window) {}
     // `window` was shown or hidden.
     virtual void windowVisibilityChanged(Window& window) {}
+    // The engine of a new web view (see WebView.h); null (the default) gives
+    // the recording engine.
+    virtual std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView);
 };
 
 }  // namespace ui

@@ -1,5 +1,10 @@
 #include "platform/ui/NavigationBar.h"
 
+#include <cmath>
+
+#include "platform/ui/Action.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/ViewController.h"
 
@@ -20,7 +25,83 @@ NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {}
 
 void NavigationBar::setItems(std::vector<core::Ref<NavigationItem>> items) {
     setProperty("items", items_, std::move(items));
+    auto self = std::static_pointer_cast<View>(ref());
+    for (const auto& item : items_) item->setBar(self);
+    setNeedsLayout();
     setNeedsDisplay();
+}
+
+Button* NavigationBar::backButton() const {
+    return backButton_ && backButton_->superview() == this ? backButton_.get() : nullptr;
+}
+
+std::string NavigationBar::backButtonTitle() const {
+    if (items_.size() < 2) return {};
+    const auto& below = items_[items_.size() - 2];
+    if (auto* back = dynamic_cast<BarButtonItem*>(below->backBarButtonItem().get()); back && !back->title().empty())
+        return back->title();
+    if (!below->title().empty()) return below->title();
+    return "Retour";
+}
+
+void NavigationBar::backPressedForAction() { backPressed(); }
+
+void NavigationBar::backPressed() {
+    if (backAction_) backAction_();
+}
+
+void NavigationBar::layoutSubviews() {
+    View::layoutSubviews();
+    for (const auto& v : placedViews_)
+        if (v->superview() == this) v->removeFromSuperview();
+    placedViews_.clear();
+    NavigationItem* item = topItem();
+    if (item == nullptr) return;
+    gfx::Rect b = bounds();
+    constexpr double kMargin = 8;
+    auto place = [&](const core::Ref<View>& v, double x) {
+        gfx::Rect f = v->frame();
+        v->setFrame({x, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(), f.height()});
+        addSubview(v);
+        placedViews_.push_back(v);
+    };
+    double left = b.minX() + kMargin;
+    if (item->leftBarButtonItems().empty() && !item->hidesBackButton() && items_.size() >= 2) {
+        if (!backButton_) {
+            backButton_ = std::make_shared<Button>();
+            backButton_->addTarget(ref(), "navigationBarBackPressed:", ControlEventTouchUpInside);
+        }
+        backButton_->setFont(gfx::Font::systemFont(17));
+        backButton_->setTitleColor(tintColor().value_or(gfx::Color{0, 122 / 255.0, 1, 1}), ControlStateNormal);
+        backButton_->setTitle("‹ " + backButtonTitle(), ControlStateNormal);
+        gfx::Size s = backButton_->sizeThatFits({});
+        backButton_->setFrame({0, 0, std::min(s.width + 8, b.width() / 3), 44});
+        place(backButton_, left);
+        left += backButton_->frame().width() + kMargin;
+    }
+    for (const auto& object : item->leftBarButtonItems()) {
+        auto* barItem = dynamic_cast<BarButtonItem*>(object.get());
+        if (barItem == nullptr) continue;
+        auto v = barItem->view();
+        place(v, left);
+        left += v->frame().width() + kMargin;
+    }
+    double right = b.maxX() - kMargin;
+    for (const auto& object : item->rightBarButtonItems()) {
+        auto* barItem = dynamic_cast<BarButtonItem*>(object.get());
+        if (barItem == nullptr) continue;
+        auto v = barItem->view();
+        right -= v->frame().width();
+        place(v, right);
+        right -= kMargin;
+    }
+    if (const auto& titleView = item->titleView()) {
+        gfx::Rect f = titleView->frame();
+        titleView->setFrame({b.midX() - f.width() / 2, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(),
+                             f.height()});
+        addSubview(titleView);
+        placedViews_.push_back(titleView);
+    }
 }
 
 void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {
@@ -93,6 +174,11 @@ void NavigationBar::describeForDump(core::Dictionary& out) const {
 
 CORE_DEFINE_CLASS(ui::NavigationBar, ui::View, [](core::ClassBuilder<ui::NavigationBar>& c) {
     using ui::NavigationBar;
+    c.classFunction(ui::actionFunctionName("navigationBarBackPressed:"), [](const core::Value& argument) {
+        ui::ActionCall call = ui::unpackActionCall(argument);
+        if (auto* bar = dynamic_cast<NavigationBar*>(call.target)) bar->backPressedForAction();
+        return core::Value();
+    });
     c.property("barTintColor", &NavigationBar::barTintColor, &NavigationBar::setBarTintColor);
     c.property("translucent", &NavigationBar::isTranslucent, &NavigationBar::setTranslucent);
     c.property("barStyle", &NavigationBar::barStyle, &NavigationBar::setBarStyle);

@@ -1,9 +1,15 @@
 #pragma once
 // ui::NavigationBar: the bar across the top of a navigation controller's
 // view, 44 points high, placed under the 20-point status bar. It draws its
-// bar colour and the top item's title; its bar buttons come with the
-// controls.
+// bar colour (or background image), the hairline under it and the top
+// item's title (or title view), and lays out the top item's bar button
+// items: the left ones from the left edge, the right ones from the right
+// edge, and, where the top item has no left items and does not hide it, a
+// back button titled by the item below (its back item's title, else its
+// title, else "Retour") that runs the back action (the navigation
+// controller pops).
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,6 +18,8 @@
 #include "platform/ui/View.h"
 
 namespace ui {
+
+class Button;
 
 class NavigationBar : public View {
     CORE_OBJECT(NavigationBar)
@@ -42,12 +50,27 @@ public:
     const gfx::ImagePtr& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(gfx::ImagePtr image);
 
+    // What the back button does (set by the navigation controller).
+    void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
+    // The back button while one is shown (null otherwise).
+    Button* backButton() const;
+    std::string backButtonTitle() const;
+    // The back button's action (internal: the button's target-action).
+    void backPressedForAction();
+    // The tint of bar button titles and images (blue by default).
+    std::optional<gfx::Color> barButtonTintColor() const { return tintColor(); }
+
     gfx::Size sizeThatFits(gfx::Size size) const override;
+    void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
 
 private:
+    void backPressed();
     std::vector<core::Ref<NavigationItem>> items_;
+    std::vector<core::Ref<View>> placedViews_;
+    core::Ref<Button> backButton_;
+    std::function<void()> backAction_;
     std::optional<gfx::Color> barTintColor_;
     bool translucent_ = true;
     int barStyle_ = 0;

@@ -33,6 +33,11 @@ const core::Ref<NavigationBar>& NavigationController::navigationBar() {
         double width = Screen::mainScreen()->bounds().width();
         navigationBar_ = std::make_shared<NavigationBar>(gfx::Rect{0, 20, width, NavigationBar::Height});
         navigationBar_->setAutoresizingMask(AutoresizingFlexibleWidth);
+        // The bar's back button pops the top controller, animated.
+        std::weak_ptr<core::Object> weak = ref();
+        navigationBar_->setBackAction([weak] {
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->popViewController(true);
+        });
     }
     return navigationBar_;
 }

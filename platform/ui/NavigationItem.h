@@ -1,9 +1,11 @@
 #pragma once
 // ui::NavigationItem: what a view controller shows in a navigation bar when
 // it is on top of a navigation stack: its title (the controller's title when
-// empty), a title view, and the bar button items (whose class comes with the
-// controls; until then they are held as plain objects).
+// empty), a title view, and the bar button items (ui::BarButtonItem, held as
+// objects so that any item kind fits). A change tells the bar that shows the
+// item to lay its buttons out again.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,18 @@ public:
     void setRightBarButtonItems(std::vector<core::Ref<core::Object>> items);
     const core::Ref<core::Object>& backBarButtonItem() const { return backItem_; }
     void setBackBarButtonItem(core::Ref<core::Object> item);
+    // One item on either side (the first of the list), as screens often set.
+    core::Ref<core::Object> leftBarButtonItem() const { return leftItems_.empty() ? nullptr : leftItems_.front(); }
+    void setLeftBarButtonItem(core::Ref<core::Object> item);
+    core::Ref<core::Object> rightBarButtonItem() const { return rightItems_.empty() ? nullptr : rightItems_.front(); }
+    void setRightBarButtonItem(core::Ref<core::Object> item);
+
+    // The bar showing the item (set by the bar), told of changes.
+    void setBar(const core::Ref<View>& bar) { bar_ = bar; }
 
 private:
+    void changed();
+    std::weak_ptr<View> bar_;
     std::string title_;
     core::Ref<View> titleView_;
     bool hidesBackButton_ = false;

@@ -44,6 +44,10 @@ public:
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Called once this object stopped being its window's first responder,
+    // whatever the way (it resigned, another took over, it left the window,
+    // editing was ended by force). Text inputs end their editing here.
+    virtual void didLoseFirstResponder() {}
 
     // The window whose first responder this object would be: the view's
     // window, the controller's view's window.

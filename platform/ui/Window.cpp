@@ -65,8 +65,11 @@ Responder* Window::firstResponder() const {
 }
 
 void Window::setFirstResponder(Responder* responder) {
+    Responder* old = firstResponder();
+    auto keepOld = old != nullptr ? old->ref() : nullptr;
     firstResponderRaw_ = responder;
     firstResponder_ = responder != nullptr ? responder->weakRef() : core::WeakRef<core::Object>();
+    if (old != nullptr && old != responder) old->didLoseFirstResponder();
 }
 
 bool Window::endEditing(bool force) {

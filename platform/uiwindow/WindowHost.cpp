@@ -1,5 +1,9 @@
 #include "platform/uiwindow/WindowHost.h"
 
+// Before the X11 headers, whose macros (None) clash with enumerators.
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
@@ -17,6 +21,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
+#include "platform/uiwindow/WebKitWebViewEngine.h"
 
 namespace ui {
 
@@ -37,19 +42,40 @@ struct WindowHost::Native {
     WindowHost* host = nullptr;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
+    GtkWidget* overlay = nullptr;
+    GtkIMContext* im = nullptr;
     guint sigtermSource = 0;
     gulong closeHandler = 0;
     gulong activeHandler = 0;
     GdkSurface* surface = nullptr;
     gulong stateHandler = 0;
     gfx::Point dragStart;
+    gfx::Point pointer;
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
         static_cast<Native*>(data)->host->drawFrame(cr);
     }
 
+    // The pointer's place, for the wheel (whose events carry no position).
+    static void pointerMoved(GtkEventControllerMotion*, double x, double y, gpointer data) {
+        static_cast<Native*>(data)->pointer = {x, y};
+    }
+
+    // The mouse wheel and the touchpad scroll the scroll view under the
+    // pointer: a wheel notch moves 40 points, a touchpad its own distance.
+    static gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        Window* window = self->host->shownWindow();
+        if (window == nullptr) return FALSE;
+        double unit = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? 40 : 1;
+        window->layoutPass();
+        return ScrollView::sendWheel(*window, self->pointer, dx * unit, dy * unit) ? TRUE : FALSE;
+    }
+
     static void dragBegin(GtkGestureDrag* gesture, double x, double y, gpointer data) {
         auto* self = static_cast<Native*>(data);
+        // A touch on the drawing takes the keyboard back from a web page.
+        gtk_widget_grab_focus(self->area);
         self->dragStart = {x, y};
         self->host->sendTouch(TouchPhase::Began, {x, y}, eventSeconds(GTK_EVENT_CONTROLLER(gesture)));
     }
@@ -73,6 +99,11 @@ struct WindowHost::Native {
 
     static gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
         return static_cast<Native*>(data)->host->sendKey(keyval, state) ? TRUE : FALSE;
+    }
+
+    // Text from the input method: typed characters, and composed ones whole.
+    static void committed(GtkIMContext*, char* text, gpointer data) {
+        if (Window* window = static_cast<Native*>(data)->host->shownWindow()) window->sendText(text);
     }
 
     static gboolean closeRequest(GtkWindow*, gpointer data) {
@@ -175,6 +206,7 @@ bool WindowHost::openDisplay(std::string* reason) {
 WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) {
     CORE_ASSERT(displayOpen, "WindowHost needs an open display: call WindowHost::openDisplay first");
     Application::resetSharedApplication();
+    Keyboard::shared().reset();
     Host::install(this);
 
     native_ = new Native;
@@ -198,11 +230,35 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     g_signal_connect(drag, "cancel", G_CALLBACK(&Native::dragCancel), native_);
     gtk_widget_add_controller(native_->area, GTK_EVENT_CONTROLLER(drag));
 
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(&Native::pointerMoved), native_);
+    g_signal_connect(motion, "enter", G_CALLBACK(&Native::pointerMoved), native_);
+    gtk_widget_add_controller(native_->area, motion);
+    GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    g_signal_connect(wheel, "scroll", G_CALLBACK(&Native::scrolled), native_);
+    gtk_widget_add_controller(native_->area, wheel);
+
     GtkEventController* keys = gtk_event_controller_key_new();
     g_signal_connect(keys, "key-pressed", G_CALLBACK(&Native::keyPressed), native_);
+    // Keys go through the input method first; what it commits is text,
+    // what it leaves (Return, Backspace, shortcuts) comes to key-pressed.
+    native_->im = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(native_->im, native_->area);
+    g_signal_connect(native_->im, "commit", G_CALLBACK(&Native::committed), native_);
+    gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), native_->im);
     gtk_widget_add_controller(native_->window, keys);
 
-    gtk_window_set_child(GTK_WINDOW(native_->window), native_->area);
+    // Web views' engines lie over the drawing area in an overlay.
+    native_->overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(native_->overlay), native_->area);
+    WebKitWebViewEngine::attachOverlay(native_->overlay);
+    gtk_window_set_child(GTK_WINDOW(native_->window), native_->overlay);
+    alive_ = std::make_shared<bool>(true);
+    static const bool localScheme = [] {
+        registerLocalScheme("local", nullptr);
+        return true;
+    }();
+    (void)localScheme;
     native_->closeHandler =
         g_signal_connect(native_->window, "close-request", G_CALLBACK(&Native::closeRequest), native_);
     native_->activeHandler =
@@ -222,7 +278,11 @@ WindowHost::~WindowHost() {
     if (native_->surface && native_->stateHandler) {
         g_signal_handler_disconnect(native_->surface, native_->stateHandler);
     }
+    *alive_ = false;
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), nullptr, nullptr, nullptr);
+    g_signal_handlers_disconnect_by_data(native_->im, native_);
+    gtk_im_context_set_client_widget(native_->im, nullptr);
+    g_object_unref(native_->im);
     gtk_window_destroy(GTK_WINDOW(native_->window));
     g_object_unref(native_->window);
     delete native_;
@@ -240,6 +300,17 @@ void WindowHost::windowNeedsDisplay(Window& window) {
     dirty_ = true;
     // GTK draws on its next frame, once for any number of requests.
     gtk_widget_queue_draw(native_->area);
+    // Web views follow their frames.
+    WebKitWebViewEngine::updatePlacements();
+}
+
+std::unique_ptr<WebViewEngine> WindowHost::makeWebViewEngine(WebView& webView) {
+    return std::make_unique<WebKitWebViewEngine>(webView, native_->overlay, alive_);
+}
+
+void WindowHost::registerLocalScheme(const std::string& scheme,
+                                     std::function<std::optional<std::string>(const std::string& url)> contents) {
+    WebKitWebViewEngine::registerScheme(scheme, std::move(contents));
 }
 
 void WindowHost::windowDidBecomeKey(Window& window) {

@@ -13,8 +13,11 @@
 //   (windowNeedsDisplay): many requests make one redraw on the next frame,
 //   and an expose without a change shows the last picture again.
 // - The pointer's first button is the one touch (down, moves, up); keys go
-//   to the key window's first responder as text, Return as "\n", Backspace
-//   as delete-backward.
+//   to the key window's first responder as text through GTK's input method
+//   (so composed characters arrive whole), Return as "\n", Backspace as
+//   delete-backward.
+// - Web views run WebKitGTK, placed in a GtkOverlay over the drawing area
+//   at their frames (WebKitWebViewEngine.h).
 // - The desktop window's keyboard focus is the application's active state;
 //   minimising it puts the application in the background.
 // - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
@@ -32,6 +35,7 @@
 //   core::RunLoop::main().run();               // until the window closes
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +71,15 @@ public:
     void windowNeedsDisplay(Window& window) override;
     void windowDidBecomeKey(Window& window) override;
     void windowVisibilityChanged(Window& window) override;
+    // A WebKitGTK engine placed over the drawing (WebKitWebViewEngine.h).
+    std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView) override;
+
+    // Registers a local link scheme on the web engine's context: its URLs
+    // are answered with the HTML `contents` gives (nullopt: not found).
+    // "local" is registered with no contents: its links reach the web
+    // views' delegates and load nothing.
+    static void registerLocalScheme(const std::string& scheme,
+                                    std::function<std::optional<std::string>(const std::string& url)> contents);
 
     // What closing the window and SIGTERM do after the application was told
     // to terminate. The default stops the main run loop.
@@ -106,6 +119,7 @@ private:
     int framesDrawn_ = 0;
     bool terminating_ = false;
     std::function<void()> terminationHandler_;
+    std::shared_ptr<bool> alive_;
 };
 
 }  // namespace ui

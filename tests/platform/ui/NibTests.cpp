@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NotWellFormed", "<view>\n<label text=\"a & b\"/>\n</view>", "Broken.ui.xml:3: not well-formed"},
         FaultCase{"UnknownClass", "<view class=\"NoSuchView\"/>", "Broken.ui.xml:2: unknown class \"NoSuchView\""},
         FaultCase{"ClassOfTheWrongKind", "<label class=\"ui::ImageView\"/>", "Broken.ui.xml:2: class \"ui::ImageView\" is no ui::Label"},
-        FaultCase{"UnknownElement", "<view>\n  <slider/>\n</view>", "Broken.ui.xml:3: unknown element <slider>"},
+        FaultCase{"UnknownElement", "<view>\n  <sliderr/>\n</view>", "Broken.ui.xml:3: unknown element <sliderr>"},
         FaultCase{"UnknownProperty", "<view frame=\"0 0 1 1\"\n colour=\"#FFFFFF\"/>", "Broken.ui.xml:2: unknown property \"colour\""},
         FaultCase{"UnknownLayerProperty", "<view layer.cornerRadios=\"3\"/>", "Broken.ui.xml:2: unknown property \"layer.cornerRadios\""},
         FaultCase{"UnreadableValue", "<view alpha=\"half\"/>", "Broken.ui.xml:2: the value \"half\" of \"alpha\" does not read as double"},

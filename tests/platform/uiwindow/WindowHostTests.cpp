@@ -16,8 +16,11 @@
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -63,6 +66,37 @@ public:
 };
 
 }  // namespace
+
+namespace {
+
+// A web view's delegate that writes its calls down and refuses the links it
+// is told to.
+class WebProbeDelegate : public core::Object, public ui::WebViewDelegate {
+    CORE_OBJECT(WebProbeDelegate)
+public:
+    std::vector<std::string> calls;
+    std::string refused;
+    int finished = 0;
+
+    bool shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
+        std::string url = request.url().absoluteString();
+        calls.push_back("should " + url + " " + std::to_string(static_cast<int>(type)));
+        return url != refused;
+    }
+    void didStartLoad(ui::WebView&) override { calls.push_back("start"); }
+    void didFinishLoad(ui::WebView& web) override {
+        ++finished;
+        calls.push_back("finish " + web.request()->url().absoluteString());
+    }
+    void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
+        calls.push_back("fail " + error->localizedDescription());
+    }
+};
+
+}  // namespace
+
+CORE_DEFINE_CLASS(WebProbeDelegate, core::Object)
 
 CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassBuilder<WindowHostProbeController>& c) {
     ui::registerAction(c, "tapped:", &WindowHostProbeController::tapped);
@@ -140,6 +174,15 @@ void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
                " click 1");
 }
 
+// A notch of the mouse wheel (X button 5: down) with the pointer at the point.
+void wheelDownAt(ui::WindowHost& host, gfx::Point windowPoint) {
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
+    ASSERT_TRUE(point.has_value());
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+               std::to_string(static_cast<int>(point->x)) + " " + std::to_string(static_cast<int>(point->y)) +
+               " click 5");
+}
+
 void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected) {
     gfx::Color c = image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale()));
     EXPECT_NEAR(c.red, expected.red, 0.05) << point.description();
@@ -214,6 +257,24 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         runCommand("xdotool type --delay 0 abc");
         runCommand("xdotool key BackSpace Return");
         ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n"; })) << controller->typed;
+        // A composed character (a dead accent, then the letter) comes
+        // through GTK's input method as one character.
+        // The US international layout has dead keys; GTK takes the new
+        // layout from the server's notice.
+        runCommand("setxkbmap -layout us -variant intl");
+        testsupport::runFor(0.3);
+        runCommand("xdotool key dead_acute e");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; })) << "[" << controller->typed << "]";
+
+        // The mouse wheel scrolls the scroll view under the pointer.
+        auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect{0, 400, 375, 200});
+        scroll->setContentSize({375, 2000});
+        controller->view()->addSubview(scroll);
+        wheelDownAt(host, {187, 500});
+        ASSERT_TRUE(testsupport::runUntil([&] { return scroll->contentOffset().y > 0; }))
+            << "the wheel did not scroll";
+        ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
+        testsupport::runFor(0.05);
 
         // Nothing changed: showing the window again draws nothing new.
         int framesAfterShot = host.framesDrawn();
@@ -241,6 +302,116 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         EXPECT_EQ(willTerminate, 2);
     }
     core::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+namespace {
+
+// A script's result, waited for on the run loop.
+std::optional<std::string> evaluate(ui::WebView& web, const std::string& script, double timeout = 20) {
+    bool done = false;
+    std::optional<std::string> answer;
+    web.evaluateScript(script, [&](std::optional<std::string> result, core::ErrorPtr error) {
+        answer = error ? "error: " + error->localizedDescription() : result.value_or("");
+        done = true;
+    });
+    if (!testsupport::runUntil([&] { return done; }, timeout)) return std::nullopt;
+    return answer;
+}
+
+}  // namespace
+
+TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) {
+            GTEST_SKIP() << output;
+        }
+        if (output.find("web engine unavailable") != std::string::npos) {
+            std::printf("%s", output.c_str());
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    std::printf("display opened\n");
+
+    // A second page served by a local scheme of the test's own.
+    ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
+        if (url != "kestrel-test://page/2") return std::nullopt;
+        return std::string("<html><head><title>second</title></head><body>2</body></html>");
+    });
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    delegate->refused = "local://open?dossier=7";
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString("<html><head><title>first</title></head><body>"
+                        "<a id='refused' href='local://open?dossier=7'>dossier</a> "
+                        "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
+                        *core::URL::parse("kestrel-test://page/1"));
+    // The first load starts the web process (about 1.5 s).
+    if (!testsupport::runUntil([&] { return delegate->finished == 1 ||
+                                                        (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+                                             },
+                                             30)) {
+        std::printf("web engine unavailable: the first page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    if (delegate->finished != 1) {
+        // The engine answered, but could not show a page (its web process
+        // could not start here): the reason is the failure's.
+        std::printf("web engine unavailable: %s\n", delegate->calls.back().c_str());
+        GTEST_SKIP() << delegate->calls.back();
+    }
+    EXPECT_EQ(evaluate(*web, "document.title"), "first");
+    EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
+
+    // A refused link never loads: the page stays the first one.
+    EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() >= 4; }, 10))
+        << testing::PrintToString(delegate->calls);
+    testsupport::runFor(0.3);
+    EXPECT_EQ(evaluate(*web, "document.title"), "first");
+    EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/1");
+
+    // An accepted one does.
+    evaluate(*web, "document.getElementById('accepted').click(); 'clicked'");
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 20))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(evaluate(*web, "document.title"), "second");
+    EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/2");
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{
+                                   "should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
+                                   "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
+                                   "finish kestrel-test://page/2"}));
+    // The engine's view lies over the drawing at the web view's frame, and
+    // follows it; a hidden web view hides it.
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{0, 64, 375, 603}; }))
+        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    web->setFrame({20, 100, 300, 400});
+    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{20, 100, 300, 400}; }))
+        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    web->setHidden(true);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
 }
 
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {

@@ -1,0 +1,288 @@
+#include "platform/uiwindow/WebKitWebViewEngine.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<WebKitWebViewEngine*>& engines() {
+    static std::vector<WebKitWebViewEngine*> list;
+    return list;
+}
+
+std::map<std::string, WebKitWebViewEngine::SchemeContents>& schemes() {
+    static std::map<std::string, WebKitWebViewEngine::SchemeContents> table;
+    return table;
+}
+
+WebViewNavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
+        case WEBKIT_NAVIGATION_TYPE_OTHER: break;
+    }
+    return WebViewNavigationType::Other;
+}
+
+core::Ref<net::URLRequest> requestForURI(const char* uri) {
+    auto url = core::URL::parse(uri ? uri : "");
+    return net::URLRequest::requestWithURL(url ? *url : core::URL());
+}
+
+void answerScheme(WebKitURISchemeRequest* request, gpointer) {
+    const char* scheme = webkit_uri_scheme_request_get_scheme(request);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    auto it = schemes().find(scheme ? scheme : "");
+    std::optional<std::string> contents;
+    if (it != schemes().end() && it->second) contents = it->second(uri ? uri : "");
+    if (!contents) {
+        GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "nothing at %s", uri ? uri : "");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GBytes* bytes = g_bytes_new(contents->data(), contents->size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(contents->size()), "text/html");
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// What a script's completion needs after the engine may be gone.
+struct ScriptCall {
+    std::weak_ptr<bool> alive;
+    ScriptCompletion completion;
+};
+
+}  // namespace
+
+struct WebKitWebViewEngine::Native {
+    GtkWidget* view = nullptr;
+    GtkWidget* overlay = nullptr;  // a weak pointer: null once the overlay is gone
+    GdkRectangle place{0, 0, 0, 0};
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;  // responses: WebKit's own choice
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        WebViewNavigationType kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+        std::string text = uri ? uri : "";
+        if (kind == WebViewNavigationType::Other && !engine->pendingURI_.empty() && text == engine->pendingURI_) {
+            // The web view's own load: its delegate was asked already.
+            engine->pendingURI_.clear();
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        auto request = requestForURI(uri);
+        if (!engine->webView_.engineShouldStartLoad(*request, kind)) {
+            webkit_policy_decision_ignore(decision);  // refused: never loads
+            return TRUE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            // No second window: the page opens here.
+            webkit_policy_decision_ignore(decision);
+            webkit_web_view_load_request(WEBKIT_WEB_VIEW(engine->native_->view),
+                                         webkit_navigation_action_get_request(action));
+            engine->pendingURI_ = text;
+            return TRUE;
+        }
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+
+    static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        switch (event) {
+            case WEBKIT_LOAD_STARTED:
+                engine->loading_ = true;
+                engine->failed_ = false;
+                engine->pendingURI_.clear();
+                engine->webView_.engineDidStartLoad();
+                break;
+            case WEBKIT_LOAD_COMMITTED: engine->webView_.engineDidCommit(requestForURI(webkit_web_view_get_uri(view))); break;
+            case WEBKIT_LOAD_FINISHED:
+                engine->loading_ = false;
+                if (!engine->failed_) engine->webView_.engineDidFinishLoad();
+                break;
+            case WEBKIT_LOAD_REDIRECTED: break;
+        }
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+            return FALSE;  // a refused navigation: nothing failed
+        engine->failed_ = true;
+        engine->webView_.engineDidFailLoad(
+            core::Error::make(g_quark_to_string(error->domain), error->code, error->message));
+        return FALSE;
+    }
+
+    // The web process ended (it could not start, or it crashed): a load in
+    // flight fails with the reason.
+    static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED             ? "the web process crashed"
+                          : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
+                                                                              : "the web process was ended";
+        CORE_LOG("%@", why);
+        if (!engine->loading_) return;
+        engine->loading_ = false;
+        engine->failed_ = true;
+        engine->webView_.engineDidFailLoad(core::Error::make("ui.WebView", 1, why));
+    }
+
+    static gboolean childPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer) {
+        for (WebKitWebViewEngine* engine : engines()) {
+            if (engine->native_->view != widget) continue;
+            *allocation = engine->native_->place;
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    static void scriptDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (call->alive.expired() || !call->completion) {
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            return;
+        }
+        if (!value) {
+            auto failure = core::Error::make(g_quark_to_string(error->domain), error->code, error->message);
+            g_error_free(error);
+            call->completion(std::nullopt, failure);
+            return;
+        }
+        std::string text;
+        if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+            char* s = jsc_value_to_string(value);
+            text = s ? s : "";
+            g_free(s);
+        }
+        g_object_unref(value);
+        call->completion(text, nullptr);
+    }
+};
+
+WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
+    : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
+    native_ = new Native;
+    native_->view = webkit_web_view_new();
+    g_object_ref_sink(native_->view);
+    g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
+    g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
+    g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
+    g_signal_connect(native_->view, "web-process-terminated", G_CALLBACK(&Native::processTerminated), this);
+    native_->overlay = static_cast<GtkWidget*>(overlay);
+    g_object_add_weak_pointer(G_OBJECT(native_->overlay), reinterpret_cast<gpointer*>(&native_->overlay));
+    gtk_widget_set_visible(native_->view, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(native_->overlay), native_->view);
+    engines().push_back(this);
+    updatePlacement();
+}
+
+WebKitWebViewEngine::~WebKitWebViewEngine() {
+    *alive_ = false;
+    auto& list = engines();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    g_signal_handlers_disconnect_by_data(native_->view, this);
+    if (native_->overlay) {
+        if (gtk_widget_get_parent(native_->view) == native_->overlay)
+            gtk_overlay_remove_overlay(GTK_OVERLAY(native_->overlay), native_->view);
+        g_object_remove_weak_pointer(G_OBJECT(native_->overlay), reinterpret_cast<gpointer*>(&native_->overlay));
+    }
+    g_object_unref(native_->view);
+    delete native_;
+}
+
+void WebKitWebViewEngine::attachOverlay(void* overlay) {
+    g_signal_connect(overlay, "get-child-position", G_CALLBACK(&Native::childPosition), nullptr);
+}
+
+void WebKitWebViewEngine::registerScheme(const std::string& scheme, SchemeContents contents) {
+    bool known = schemes().count(scheme) > 0;
+    schemes()[scheme] = std::move(contents);
+    if (!known)
+        webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), scheme.c_str(), &answerScheme, nullptr,
+                                               nullptr);
+}
+
+void WebKitWebViewEngine::updatePlacements() {
+    for (WebKitWebViewEngine* engine : engines()) engine->updatePlacement();
+}
+
+void WebKitWebViewEngine::updatePlacement() {
+    if (hostAlive_.expired() || !native_->overlay) return;
+    Window* window = webView_.window();
+    bool shown = window != nullptr && window == Application::sharedApplication()->keyWindow() && window->isVisible();
+    for (const View* v = &webView_; shown && v != nullptr; v = v->superview())
+        if (v->isHidden() || v->alpha() <= 0) shown = false;
+    gfx::Rect frame = shown ? webView_.convertRectToView(webView_.bounds(), nullptr) : gfx::Rect{};
+    GdkRectangle place{static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
+                       static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height()))};
+    shown = shown && place.width > 0 && place.height > 0;
+    bool moved = place.x != native_->place.x || place.y != native_->place.y || place.width != native_->place.width ||
+                 place.height != native_->place.height;
+    native_->place = place;
+    if (static_cast<bool>(gtk_widget_get_visible(native_->view)) != shown) gtk_widget_set_visible(native_->view, shown);
+    if (moved && shown) gtk_widget_queue_allocate(native_->overlay);
+}
+
+std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {
+    if (!native_->overlay || !gtk_widget_get_mapped(native_->view)) return std::nullopt;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(native_->view, native_->overlay, &bounds)) return std::nullopt;
+    return gfx::Rect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
+}
+
+void WebKitWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
+    pendingURI_ = baseURL.isEmpty() ? "about:blank" : baseURL.absoluteString();
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(native_->view), html.c_str(),
+                              baseURL.isEmpty() ? nullptr : baseURL.absoluteString().c_str());
+}
+
+void WebKitWebViewEngine::loadRequest(const net::URLRequest& request) {
+    pendingURI_ = request.url().absoluteString();
+    WebKitURIRequest* uriRequest = webkit_uri_request_new(pendingURI_.c_str());
+    webkit_web_view_load_request(WEBKIT_WEB_VIEW(native_->view), uriRequest);
+    g_object_unref(uriRequest);
+}
+
+void WebKitWebViewEngine::stopLoading() { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(native_->view)); }
+
+void WebKitWebViewEngine::reload() { webkit_web_view_reload(WEBKIT_WEB_VIEW(native_->view)); }
+
+void WebKitWebViewEngine::goBack() { webkit_web_view_go_back(WEBKIT_WEB_VIEW(native_->view)); }
+
+bool WebKitWebViewEngine::canGoBack() const { return webkit_web_view_can_go_back(WEBKIT_WEB_VIEW(native_->view)); }
+
+void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
+    auto* call = new ScriptCall{alive_, std::move(completion)};
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(native_->view), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                        &Native::scriptDone, call);
+}
+
+}  // namespace ui

@@ -1,0 +1,77 @@
+#pragma once
+// ui::WebKitWebViewEngine: the web view's engine in the window host, a
+// WebKitGTK 6.0 view placed in the host's GtkOverlay over the drawing, at the
+// web view's frame (in the window's points) while the web view is in the
+// shown window and not hidden.
+//
+// - Navigations: every navigation action comes through WebKit's
+//   decide-policy signal and asks the web view's delegate with its kind
+//   (link clicked, form submitted, back-forward, reload, form resubmitted,
+//   other); a refusal ignores the decision, so the page never loads. Loads
+//   the web view itself started (an HTML string, a request) were asked
+//   before they began and are not asked again.
+// - Loads: load-changed gives did-start (started) and did-finish
+//   (finished); load-failed gives did-fail with WebKit's error (domain,
+//   code, message), except a load that a refused decision interrupted; a
+//   web process that ends fails the load in flight with the reason.
+// - Scripts: evaluate-JavaScript; the result as text (strings as they are,
+//   other values as JavaScript writes them, "" for undefined and null).
+// - Local link schemes: URI schemes registered on the one web context
+//   (WindowHost::registerLocalScheme), answered by a function of the URL.
+// - The web process runs in WebKit's own bubblewrap sandbox (always on).
+//
+// GTK types stay out of this header.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/WebView.h"
+
+namespace ui {
+
+class WebKitWebViewEngine : public WebViewEngine {
+public:
+    // `overlay` is the host's GtkOverlay; `hostAlive` expires with the host.
+    WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive);
+    ~WebKitWebViewEngine() override;
+
+    void loadHTMLString(const std::string& html, const core::URL& baseURL) override;
+    void loadRequest(const net::URLRequest& request) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    bool canGoBack() const override;
+    bool isLoading() const override { return loading_; }
+    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+    void viewGeometryChanged() override { updatePlacement(); }
+
+    // For tests: where GTK placed the engine's view in the overlay (window
+    // points), nullopt while it is not shown.
+    std::optional<gfx::Rect> placedFrame() const;
+
+    // Shows, hides and places every engine's view as its web view now is
+    // (the host calls it when the toolkit's window changed).
+    static void updatePlacements();
+    // Connects the overlay's get-child-position signal (once per overlay).
+    static void attachOverlay(void* overlay);
+    // Registers `scheme` on the web context: its URLs are answered by
+    // `contents` (HTML text, or nullopt for "not found").
+    using SchemeContents = std::function<std::optional<std::string>(const std::string& url)>;
+    static void registerScheme(const std::string& scheme, SchemeContents contents);
+
+private:
+    struct Native;
+    friend struct Native;
+    void updatePlacement();
+
+    Native* native_ = nullptr;
+    std::weak_ptr<bool> hostAlive_;
+    bool loading_ = false;
+    bool failed_ = false;
+    std::string pendingURI_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace ui

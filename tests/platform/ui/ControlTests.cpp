@@ -1,0 +1,356 @@
+// The controls: their states, their actions and their drawing (pixel
+// probes), driven through the headless host.
+#include <gtest/gtest.h>
+
+#include "platform/core/Timer.h"
+#include "platform/ui/Action.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/testing/ControlDrivers.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/Probe.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace uitest {
+
+// A screen that counts the value-changed actions of its controls.
+class ValueController : public ui::ViewController {
+    CORE_OBJECT(ValueController)
+public:
+    void changed(core::Object* sender) { senders.push_back(sender); }
+    std::vector<core::Object*> senders;
+};
+
+}  // namespace uitest
+
+CORE_DEFINE_CLASS(uitest::ValueController, ui::ViewController, [](core::ClassBuilder<uitest::ValueController>& c) {
+    ui::registerAction(c, "changed:", &uitest::ValueController::changed);
+})
+
+namespace {
+
+using uitest::colorAt;
+using uitest::colorNear;
+
+class ControlTest : public testing::Test {
+protected:
+    ui::HeadlessHost host;
+    core::Ref<uitest::ValueController> controller = std::make_shared<uitest::ValueController>();
+    core::Ref<ui::Window> window;
+
+    ui::View& root() {
+        if (!window) window = host.makeWindow(controller);
+        return *controller->view();
+    }
+};
+
+// ---- activity indicator ----------------------------------------------------
+
+TEST_F(ControlTest, ActivityIndicatorStylesSizeItAndStartStopShowAndHideIt) {
+    ui::ActivityIndicatorView large(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    EXPECT_EQ(large.frame().size, (gfx::Size{37, 37}));
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+    EXPECT_EQ(spinner->frame().size, (gfx::Size{20, 20}));
+    spinner->setCenter({100, 100});
+    spinner->setActivityIndicatorViewStyle(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    EXPECT_EQ(spinner->frame(), (gfx::Rect{81.5, 81.5, 37, 37}));  // resized about its centre
+
+    EXPECT_TRUE(spinner->hidesWhenStopped());
+    EXPECT_TRUE(spinner->isHidden());
+    EXPECT_FALSE(spinner->isAnimating());
+    spinner->startAnimating();
+    EXPECT_TRUE(spinner->isAnimating());
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->stopAnimating();
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_TRUE(spinner->isHidden());
+
+    // With hidesWhenStopped off, a stopped indicator stays where it is shown.
+    spinner->setHidesWhenStopped(false);
+    spinner->setHidden(false);
+    spinner->startAnimating();
+    spinner->stopAnimating();
+    EXPECT_FALSE(spinner->isHidden());
+}
+
+TEST_F(ControlTest, ActivityIndicatorTurnsOnlyWhileAnimatingInAWindow) {
+    testsupport::ScopedManualClock clock;
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    spinner->startAnimating();
+    testsupport::runFor(0.5);
+    EXPECT_EQ(spinner->phase(), 0);  // not in a window: no timer
+    root().addSubview(spinner);
+    testsupport::runFor(0.26);
+    EXPECT_EQ(spinner->phase(), 3);  // twelve steps a second
+    spinner->stopAnimating();
+    int stoppedAt = spinner->phase();
+    testsupport::runFor(0.5);
+    EXPECT_EQ(spinner->phase(), stoppedAt);
+}
+
+TEST_F(ControlTest, ActivityIndicatorDrawsItsSpokesInItsColour) {
+    auto back = std::make_shared<ui::View>(gfx::Rect{0, 0, 60, 60});
+    back->setBackgroundColor(gfx::Color::black());
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setCenter({30, 30});
+    back->addSubview(spinner);
+    spinner->startAnimating();
+    auto image = back->snapshot(2);
+    uitest::keepSnapshot(image, "activity-indicator");
+    // The brightest spoke points up, in white; the centre stays empty.
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::white(), 0.1));
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 30), gfx::Color::black()));
+    spinner->setColor(gfx::Color{1, 0, 0, 1});
+    image = back->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color{1, 0, 0, 1}, 0.1));
+    // Stopped (and so hidden), nothing is drawn.
+    spinner->stopAnimating();
+    image = back->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::black()));
+}
+
+TEST_F(ControlTest, ActivityIndicatorFromAnInterfaceFile) {
+    auto object = core::Class::named("ui::ActivityIndicatorView");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(ui::Nib::classForElement("activityIndicatorView"), std::optional<std::string>("ui::ActivityIndicatorView"));
+    ui::ActivityIndicatorView spinner;
+    spinner.setValueForKey(core::Value("whiteLarge"), "activityIndicatorViewStyle");
+    EXPECT_EQ(spinner.activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::WhiteLarge);
+    spinner.setValueForKey(core::Value(true), "animating");
+    EXPECT_TRUE(spinner.isAnimating());
+}
+
+// ---- slider -----------------------------------------------------------------
+
+TEST_F(ControlTest, SliderPinsItsValueAndItsRange) {
+    ui::Slider slider({0, 0, 200, 31});
+    slider.setMaximumValue(300);
+    slider.setValue(120);
+    EXPECT_EQ(slider.value(), 120);
+    slider.setValue(400);
+    EXPECT_EQ(slider.value(), 300);
+    slider.setValue(-5);
+    EXPECT_EQ(slider.value(), 0);
+    slider.setValue(250);
+    slider.setMaximumValue(100);  // the value follows the range
+    EXPECT_EQ(slider.value(), 100);
+    slider.setMinimumValue(150);  // a minimum above the maximum raises it
+    EXPECT_EQ(slider.maximumValue(), 150);
+    EXPECT_EQ(slider.value(), 150);
+}
+
+TEST_F(ControlTest, MovingTheSliderSendsValueChangedContinuouslyOrOnceAtTheEnd) {
+    for (bool continuous : {true, false}) {
+        SCOPED_TRACE(continuous ? "continuous" : "not continuous");
+        controller->senders.clear();
+        auto slider = std::make_shared<ui::Slider>(gfx::Rect{20, 100, 228, 31});
+        slider->setMaximumValue(600);  // a position in whole seconds
+        slider->setContinuous(continuous);
+        slider->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+        root().addSubview(slider);
+        ASSERT_TRUE(ui::testing::moveSlider(host, *slider, 450));
+        EXPECT_NEAR(slider->value(), 450, 1);
+        if (continuous) EXPECT_GT(controller->senders.size(), 3u);
+        else EXPECT_EQ(controller->senders.size(), 1u);
+        EXPECT_EQ(controller->senders.back(), slider.get());
+        // Setting the value from code sends nothing.
+        std::size_t before = controller->senders.size();
+        slider->setValue(10);
+        EXPECT_EQ(controller->senders.size(), before);
+        // A disabled slider does not move.
+        slider->setEnabled(false);
+        ui::testing::moveSlider(host, *slider, 500);
+        EXPECT_EQ(slider->value(), 10);
+        slider->removeFromSuperview();
+    }
+}
+
+TEST_F(ControlTest, SliderDrawsTheMinimumTrackLeftOfTheThumb) {
+    auto slider = std::make_shared<ui::Slider>(gfx::Rect{0, 0, 228, 31});
+    slider->setBackgroundColor(gfx::Color::white());
+    slider->setMinimumTrackTintColor(gfx::Color{1, 0, 0, 1});
+    slider->setMaximumTrackTintColor(gfx::Color{0, 0, 1, 1});
+    slider->setValue(0.5);
+    auto image = slider->snapshot(2);
+    uitest::keepSnapshot(image, "slider");
+    EXPECT_TRUE(colorNear(colorAt(image, 40, 15.5), gfx::Color{1, 0, 0, 1}, 0.15));
+    EXPECT_TRUE(colorNear(colorAt(image, 190, 15.5), gfx::Color{0, 0, 1, 1}, 0.15));
+    EXPECT_TRUE(colorNear(colorAt(image, slider->xForValue(0.5), 15.5), gfx::Color::white()));  // the thumb
+}
+
+// ---- switch, page control, progress ------------------------------------------
+
+TEST_F(ControlTest, SwitchFlipsOnATapAndTellsItsTarget) {
+    auto toggle = std::make_shared<ui::Switch>(gfx::Rect{20, 100, 10, 10});
+    EXPECT_EQ(toggle->frame().size, (gfx::Size{51, 31}));
+    toggle->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    root().addSubview(toggle);
+    ASSERT_TRUE(host.tap(*toggle));
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(controller->senders.size(), 1u);
+    toggle->setOn(false);  // from code: no action
+    EXPECT_EQ(controller->senders.size(), 1u);
+    toggle->setEnabled(false);
+    host.tap(*toggle);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(controller->senders.size(), 1u);
+
+    toggle->setOn(true);
+    toggle->setOnTintColor(gfx::Color{1, 0, 0, 1});
+    auto image = toggle->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, 8, 15.5), gfx::Color{1, 0, 0, 1}));        // the track, left of the thumb
+    EXPECT_TRUE(colorNear(colorAt(image, 51 - 15.5, 15.5), gfx::Color::white()));  // the thumb on the right
+}
+
+TEST_F(ControlTest, PageControlStepsTowardsTheTapAndPinsItsPage) {
+    auto dots = std::make_shared<ui::PageControl>(gfx::Rect{0, 600, 375, 37});
+    dots->setNumberOfPages(4);
+    dots->setCurrentPage(9);
+    EXPECT_EQ(dots->currentPage(), 3);
+    dots->setCurrentPage(1);
+    dots->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    root().addSubview(dots);
+    host.tapAt(dots->convertPointToView(dots->rectForPage(3).center(), nullptr));
+    EXPECT_EQ(dots->currentPage(), 2);  // one step towards the tap
+    host.tapAt(dots->convertPointToView({10, 18}, nullptr));
+    EXPECT_EQ(dots->currentPage(), 1);
+    EXPECT_EQ(controller->senders.size(), 2u);
+    dots->setNumberOfPages(1);
+    EXPECT_EQ(dots->currentPage(), 0);
+
+    auto drawn = std::make_shared<ui::PageControl>(gfx::Rect{0, 0, 100, 37});
+    drawn->setBackgroundColor(gfx::Color::black());
+    drawn->setNumberOfPages(3);
+    drawn->setCurrentPage(1);
+    drawn->setCurrentPageIndicatorTintColor(gfx::Color{1, 0, 0, 1});
+    auto image = drawn->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, drawn->rectForPage(1).midX(), 18.5), gfx::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(colorNear(colorAt(image, drawn->rectForPage(0).midX(), 18.5), gfx::Color::colorWithWhite(0.3), 0.08));
+}
+
+TEST_F(ControlTest, ProgressViewFillsItsShareFromTheLeft) {
+    auto bar = std::make_shared<ui::ProgressView>(gfx::Rect{0, 0, 100, 2});
+    bar->setProgress(1.7);
+    EXPECT_EQ(bar->progress(), 1);
+    bar->setProgress(0.25);
+    bar->setProgressTintColor(gfx::Color{1, 0, 0, 1});
+    bar->setTrackTintColor(gfx::Color{0, 0, 1, 1});
+    auto image = bar->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, 20, 1), gfx::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 1), gfx::Color{0, 0, 1, 1}));
+}
+
+// ---- segmented control --------------------------------------------------------
+
+TEST_F(ControlTest, PressingASegmentSelectsItOnceAndSkipsDisabledSegments) {
+    auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Les podcasts", "A propos"});
+    segments->setFrame({20, 200, 280, 29});
+    segments->setSelectedSegmentIndex(0);
+    segments->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    root().addSubview(segments);
+    ASSERT_TRUE(ui::testing::pressSegment(host, *segments, 1));
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(controller->senders.size(), 1u);
+    ui::testing::pressSegment(host, *segments, 1);  // already selected: nothing
+    EXPECT_EQ(controller->senders.size(), 1u);
+    segments->setEnabled(false, 0);
+    ui::testing::pressSegment(host, *segments, 0);
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    segments->setEnabled(true, 0);
+    segments->setEnabled(false);  // the whole control
+    ui::testing::pressSegment(host, *segments, 0);
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(controller->senders.size(), 1u);
+    segments->setSelectedSegmentIndex(ui::SegmentedControl::NoSegment);
+    EXPECT_EQ(segments->selectedSegmentIndex(), -1);
+}
+
+TEST_F(ControlTest, SegmentedControlDrawsTheSelectedSegmentInItsTint) {
+    auto segments = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"A", "B"});
+    segments->setFrame({0, 0, 200, 29});
+    segments->setBackgroundColor(gfx::Color::white());
+    segments->setTintColor(gfx::Color{1, 0, 0, 1});
+    segments->setSelectedSegmentIndex(1);
+    auto image = segments->snapshot(2);
+    uitest::keepSnapshot(image, "segmented-control");
+    EXPECT_TRUE(colorNear(colorAt(image, 130, 6), gfx::Color{1, 0, 0, 1}));  // selected: filled
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 6), gfx::Color::white()));      // the other: outlined only
+    EXPECT_TRUE(colorNear(colorAt(image, 30, 0.6), gfx::Color{1, 0, 0, 1}, 0.3));
+}
+
+TEST_F(ControlTest, SegmentIndexOutOfRangeIsAProgrammingError) {
+    ui::SegmentedControl segments(std::vector<std::string>{"A", "B"});
+    EXPECT_DEATH(segments.setSelectedSegmentIndex(2), "selected segment 2 out of range \\(2 segments\\)");
+    EXPECT_DEATH(segments.titleForSegmentAtIndex(5), "segment 5 out of range");
+}
+
+// ---- date picker -------------------------------------------------------------
+
+TEST_F(ControlTest, PickingADateTurnsTheWheelsAndStopsAtTheMaximum) {
+    auto picker = std::make_shared<ui::DatePicker>(gfx::Rect{0, 400, 375, 216});
+    picker->setDatePickerMode(ui::DatePickerMode::Date);
+    core::Date today{1418558400.0};  // 14 December 2014, noon UTC
+    picker->setDate(today);
+    picker->setMaximumDate(today);
+    picker->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    root().addSubview(picker);
+
+    core::Date birthday{644500800.0};  // 4 June 1990, noon UTC
+    ASSERT_TRUE(ui::testing::pickDate(host, *picker, birthday));
+    auto wheels = picker->wheels();
+    ASSERT_EQ(wheels.size(), 3u);
+    EXPECT_EQ(wheels[0].text, "4");
+    EXPECT_EQ(wheels[1].text, "juin");
+    EXPECT_EQ(wheels[2].text, "1990");
+    EXPECT_FALSE(controller->senders.empty());
+    EXPECT_EQ(controller->senders.back(), picker.get());
+
+    // Beyond the maximum the wheels stop at it.
+    EXPECT_FALSE(ui::testing::pickDate(host, *picker, core::Date{1500000000.0}));
+    EXPECT_EQ(picker->date(), today);
+    picker->setDate(core::Date{1600000000.0});  // from code, pinned as well
+    EXPECT_EQ(picker->date(), today);
+}
+
+// ---- refresh control ---------------------------------------------------------
+
+TEST_F(ControlTest, RefreshControlStartsOncePerPullAndEndsFromCode) {
+    auto refresh = std::make_shared<ui::RefreshControl>();
+    refresh->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    std::vector<bool> room;
+    refresh->setRefreshingChangedHandler([&](bool on) { room.push_back(on); });
+    root().addSubview(refresh);
+
+    refresh->pulledBy(40);
+    EXPECT_FALSE(refresh->isRefreshing());
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 5);
+    EXPECT_TRUE(refresh->isRefreshing());
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 30);  // the same pull: no second start
+    EXPECT_EQ(controller->senders.size(), 1u);
+    refresh->endRefreshing();
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 40);  // still held after the end
+    EXPECT_FALSE(refresh->isRefreshing());
+    refresh->dragEnded();
+    refresh->pulledBy(ui::RefreshControl::TriggerDistance + 1);  // a new pull
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(controller->senders.size(), 2u);
+    refresh->endRefreshing();
+    refresh->dragEnded();
+
+    // From code: no action, the room still opens and closes.
+    refresh->beginRefreshing();
+    refresh->endRefreshing();
+    EXPECT_EQ(controller->senders.size(), 2u);
+    EXPECT_EQ(room, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// Bars and sheets: bar button items in a navigation bar (their actions, the
+// back button), the alert view's buttons and delegate, the action sheet's
+// blocks, through the headless host's drivers.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Action.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/BadgeView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/ControlDrivers.h"
+#include "tests/platform/ui/Probe.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace uitest {
+
+// A screen that writes down the actions it receives.
+class ItemController : public ui::ViewController {
+    CORE_OBJECT(ItemController)
+public:
+    void share(core::Object* sender) { log.push_back("share"), senders.push_back(sender); }
+    void close(core::Object* sender) { log.push_back("close"), senders.push_back(sender); }
+    std::vector<std::string> log;
+    std::vector<core::Object*> senders;
+};
+
+class RecordingAlertDelegate : public ui::AlertViewDelegate {
+public:
+    void clickedButtonAtIndex(ui::AlertView&, long index) override { log.push_back("clicked " + std::to_string(index)); }
+    void willDismissWithButtonIndex(ui::AlertView&, long index) override {
+        log.push_back("willDismiss " + std::to_string(index));
+    }
+    void didDismissWithButtonIndex(ui::AlertView& alert, long index) override {
+        log.push_back("didDismiss " + std::to_string(index) + (alert.superview() ? " shown" : " gone"));
+    }
+    std::vector<std::string> log;
+};
+
+}  // namespace uitest
+
+CORE_DEFINE_CLASS(uitest::ItemController, ui::ViewController, [](core::ClassBuilder<uitest::ItemController>& c) {
+    ui::registerAction(c, "share:", &uitest::ItemController::share);
+    ui::registerAction(c, "close:", &uitest::ItemController::close);
+})
+
+namespace {
+
+class SheetTest : public testing::Test {
+protected:
+    ui::HeadlessHost host;
+    core::Ref<uitest::ItemController> first = std::make_shared<uitest::ItemController>();
+    core::Ref<uitest::ItemController> second = std::make_shared<uitest::ItemController>();
+    core::Ref<ui::NavigationController> navigation = std::make_shared<ui::NavigationController>(first);
+    core::Ref<ui::Window> window = host.makeWindow(navigation);
+};
+
+// ---- bar button items --------------------------------------------------------------
+
+TEST_F(SheetTest, BarButtonItemsSitOnTheirSidesAndSendTheirActions) {
+    first->setTitle("Accueil");
+    auto share = ui::BarButtonItem::withTitle("Partager", ui::BarButtonItemStyle::Plain, first, "share:");
+    auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Done, first, "close:");
+    first->navigationItem()->setRightBarButtonItems({share});
+    first->navigationItem()->setLeftBarButtonItem(close);
+    host.layout();
+    auto bar = navigation->navigationBar();
+    ASSERT_NE(share->existingView(), nullptr);
+    gfx::Rect right = share->existingView()->convertRectToView(share->existingView()->bounds(), bar.get());
+    gfx::Rect left = close->existingView()->convertRectToView(close->existingView()->bounds(), bar.get());
+    EXPECT_NEAR(right.maxX(), bar->bounds().width() - 8, 0.5);
+    EXPECT_NEAR(left.minX(), 8, 0.5);
+
+    ASSERT_TRUE(ui::testing::tapBarButtonItem(host, *share));
+    ASSERT_TRUE(ui::testing::tapBarButtonItem(host, *close));
+    EXPECT_EQ(first->log, (std::vector<std::string>{"share", "close"}));
+    EXPECT_EQ(first->senders.front(), share.get());  // the item is the sender
+
+    share->setEnabled(false);
+    ui::testing::tapBarButtonItem(host, *share);
+    EXPECT_EQ(first->log.size(), 2u);
+
+    // Replacing the items takes the old ones off the bar.
+    first->navigationItem()->setRightBarButtonItems({});
+    host.layout();
+    EXPECT_EQ(share->existingView()->superview(), nullptr);
+}
+
+TEST_F(SheetTest, AnItemWhoseTargetIsGoneSendsNothingAndACustomViewIsShownAsItIs) {
+    auto target = std::make_shared<uitest::ItemController>();
+    auto item = ui::BarButtonItem::withTitle("X", ui::BarButtonItemStyle::Plain, target, "share:");
+    target.reset();
+    EXPECT_FALSE(item->sendAction());
+
+    auto custom = std::make_shared<ui::Button>(gfx::Rect{0, 0, 30, 30});
+    auto customItem = ui::BarButtonItem::withCustomView(custom);
+    first->navigationItem()->setRightBarButtonItem(customItem);
+    host.layout();
+    EXPECT_EQ(custom->superview(), navigation->navigationBar().get());
+    EXPECT_EQ(customItem->view(), custom);
+}
+
+TEST_F(SheetTest, TheBackButtonIsTitledByTheItemBelowAndPops) {
+    first->setTitle("Emissions");
+    navigation->pushViewController(second, false);
+    host.finishAnimations();
+    host.layout();
+    auto bar = navigation->navigationBar();
+    ASSERT_NE(bar->backButton(), nullptr);
+    EXPECT_EQ(bar->backButtonTitle(), "Emissions");
+    first->navigationItem()->setBackBarButtonItem(
+        ui::BarButtonItem::withTitle("Retour", ui::BarButtonItemStyle::Plain, nullptr, ""));
+    host.layout();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "\u2039 Retour");
+
+    // Left items or hidesBackButton take the back button away.
+    second->navigationItem()->setHidesBackButton(true);
+    host.layout();
+    EXPECT_EQ(bar->backButton(), nullptr);
+    second->navigationItem()->setHidesBackButton(false);
+    host.layout();
+
+    ASSERT_TRUE(host.tap(*bar->backButton()));
+    host.finishAnimations();
+    EXPECT_EQ(navigation->topViewController(), first.get());
+}
+
+// ---- alert view -----------------------------------------------------------------
+
+TEST_F(SheetTest, AlertButtonsTellTheDelegateAndTheAlertGoes) {
+    auto delegate = std::make_shared<uitest::RecordingAlertDelegate>();
+    auto alert = std::make_shared<ui::AlertView>("Erreur", "Le réseau est absent.", delegate, "OK",
+                                                 std::vector<std::string>{"Réessayer", "Réglages"});
+    EXPECT_EQ(alert->numberOfButtons(), 3);
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    EXPECT_EQ(alert->buttonTitleAtIndex(2), "Réglages");
+    EXPECT_FALSE(ui::testing::pressAlertButton(host, *alert, 1));  // not shown yet
+    alert->show();
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->superview(), window.get());
+    ASSERT_TRUE(ui::testing::pressAlertButton(host, *alert, 1));
+    EXPECT_EQ(delegate->log, (std::vector<std::string>{"clicked 1", "willDismiss 1", "didDismiss 1 gone"}));
+    EXPECT_FALSE(alert->isVisible());
+
+    // A delegate that went away is not called.
+    auto again = std::make_shared<ui::AlertView>("t", "m", delegate, "OK");
+    again->show();
+    delegate.reset();
+    EXPECT_TRUE(ui::testing::pressAlertButton(host, *again, 0));
+    EXPECT_FALSE(again->isVisible());
+}
+
+TEST_F(SheetTest, AlertIsDrawnOverTheWindowOnADimmedBackdrop) {
+    first->view()->setBackgroundColor(gfx::Color::white());
+    auto alert = std::make_shared<ui::AlertView>("Titre", "Message", std::weak_ptr<ui::AlertViewDelegate>(), "OK");
+    alert->show();
+    host.layout();
+    auto image = host.snapshot(window.get());
+    uitest::keepSnapshot(image, "alert");
+    gfx::Rect box = alert->boxFrame();
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 600), gfx::Color::colorWithWhite(0.6)));  // dimmed
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, box.minX() + 4, box.midY()), gfx::Color{0.97, 0.97, 0.97, 1}));
+}
+
+// ---- action sheet ---------------------------------------------------------------
+
+TEST_F(SheetTest, ActionSheetRunsTheBlockOfTheButtonPressedAfterItIsGone) {
+    std::vector<std::string> log;
+    core::Ref<ui::ActionSheet> keptAtPress;
+    {
+        auto sheet = std::make_shared<ui::ActionSheet>("Vous êtes sur le point de supprimer votre compte !");
+        ui::ActionSheet* raw = sheet.get();
+        sheet->addButtonWithTitle("Supprimer", [&log, raw] {
+            log.push_back(std::string("delete, shown: ") + (raw->isVisible() ? "yes" : "no"));
+        });
+        long destructive = sheet->setDestructiveButtonWithTitle("Annuler", nullptr);
+        long cancel = sheet->setCancelButtonWithTitle("Fermer", [&] { log.push_back("cancel"); });
+        EXPECT_EQ(destructive, 1);
+        EXPECT_EQ(cancel, 2);
+        sheet->setDismissHandler([&](long index) { log.push_back("dismissed " + std::to_string(index)); });
+        sheet->showInView(*first->view());
+        keptAtPress = sheet;
+    }
+    std::weak_ptr<ui::ActionSheet> weak = keptAtPress;
+    keptAtPress.reset();
+    ASSERT_FALSE(weak.expired());  // kept alive while shown
+    auto sheet = weak.lock();
+    ASSERT_TRUE(ui::testing::pressActionSheetButton(host, *sheet, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"delete, shown: no", "dismissed 0"}));
+    EXPECT_EQ(sheet->superview(), nullptr);
+
+    // A button without a block only dismisses; the cancel button runs its own.
+    log.clear();
+    sheet->showInView(*first->view());
+    ASSERT_TRUE(ui::testing::pressActionSheetButton(host, *sheet, 1));
+    sheet->showInView(*first->view());
+    ASSERT_TRUE(ui::testing::pressActionSheetButton(host, *sheet, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"dismissed 1", "cancel", "dismissed 2"}));
+    sheet.reset();
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(SheetTest, ActionSheetRisesFromTheBottomWithTheCancelButtonApart) {
+    auto sheet = std::make_shared<ui::ActionSheet>("Titre");
+    sheet->addButtonWithTitle("Un", nullptr);
+    sheet->setDestructiveButtonWithTitle("Supprimer", nullptr);
+    sheet->setCancelButtonWithTitle("Annuler", nullptr);
+    sheet->showInView(*first->view());
+    host.layout();
+    auto image = host.snapshot(window.get());
+    uitest::keepSnapshot(image, "action-sheet");
+    ui::Button* cancel = sheet->buttonAtIndex(2);
+    gfx::Rect cancelFrame = cancel->convertRectToView(cancel->bounds(), nullptr);
+    EXPECT_NEAR(cancelFrame.maxY(), 667 - 8, 0.5);
+    EXPECT_GT(sheet->panelFrame().maxY(), 400);
+    EXPECT_LT(sheet->panelFrame().maxY(), cancelFrame.minY());
+    EXPECT_DEATH(sheet->buttonTitleAtIndex(7), "button 7 out of range");
+}
+
+// ---- progress HUD and badge ------------------------------------------------------
+
+TEST_F(SheetTest, TextHUDSitsBelowTheCentreAndRemovesItselfAfterTheDelay) {
+    testsupport::ScopedManualClock clock;
+    ui::View& view = *first->view();
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view, true);
+    hud->setMode(ui::ProgressHUDMode::Text);
+    hud->setLabelText("");
+    hud->setDetailsLabelText("Impossible de partager cet article");
+    hud->setMargin(10);
+    hud->setYOffset(150);
+    hud->setRemoveFromSuperViewOnHide(true);
+    bool completed = false;
+    hud->setCompletionBlock([&] { completed = true; });
+    hud->hide(true, 3.0);
+    host.layout();
+    EXPECT_EQ(hud->superview(), &view);
+    gfx::Rect box = hud->boxFrame();
+    EXPECT_NEAR(box.midY(), view.bounds().midY() + 150, 1);
+    EXPECT_NEAR(box.midX(), view.bounds().midX(), 1);
+
+    first->view()->setBackgroundColor(gfx::Color::white());
+    auto image = host.snapshot(window.get());
+    uitest::keepSnapshot(image, "hud");
+    gfx::Rect inWindow = hud->convertRectToView(box, nullptr);
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, inWindow.minX() + 3, inWindow.midY()), gfx::Color::colorWithWhite(0.2)));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 300), gfx::Color::white()));  // not dimmed
+
+    testsupport::runFor(2.9);
+    EXPECT_EQ(hud->superview(), &view);
+    testsupport::runFor(0.2);  // the delay: the fade starts
+    host.finishAnimations();
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(SheetTest, HUDDimsTheBackgroundAndAShowCancelsAPendingHide) {
+    testsupport::ScopedManualClock clock;
+    ui::View& view = *first->view();
+    view.setBackgroundColor(gfx::Color::white());
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view, false);
+    hud->setDimBackground(true);
+    hud->hide(false, 1.0);
+    hud->show(false);
+    testsupport::runFor(1.5);
+    EXPECT_TRUE(hud->isShowing());
+    EXPECT_FALSE(hud->isHidden());
+    host.layout();
+    auto image = host.snapshot(window.get());
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 300), gfx::Color::colorWithWhite(0.5)));
+    EXPECT_TRUE(ui::ProgressHUD::hideHUDForView(view, false));
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_FALSE(ui::ProgressHUD::hideHUDForView(view, false));
+}
+
+TEST_F(SheetTest, BadgeFitsItsTextAndDrawsItsOutline) {
+    auto badge = std::make_shared<ui::BadgeView>(gfx::Rect{0, 0, 60, 24});
+    badge->setText("0");
+    badge->setBadgeColor(gfx::Color{1, 0, 0, 1});
+    badge->setShowsOutline(true);
+    badge->setOutlineColor(gfx::Color::white());
+    badge->setCentersHorizontally(true);
+    badge->setBackgroundColor(gfx::Color::black());
+    gfx::Rect one = badge->badgeFrame();
+    EXPECT_NEAR(one.midX(), 30, 0.5);
+    badge->setText("128");
+    EXPECT_GT(badge->badgeFrame().width(), one.width());
+    auto image = badge->snapshot(2);
+    uitest::keepSnapshot(image, "badge");
+    gfx::Rect pill = badge->badgeFrame();
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.midX(), pill.minY() + 0.5), gfx::Color::white(), 0.15));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3), gfx::Color{1, 0, 0, 1}, 0.1));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 1, 1), gfx::Color::black()));
+}
+
+}  // namespace
