@@ -74,9 +74,16 @@ core::Data pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     put32(chunk, width);
     put32(chunk, height);
     chunk.insert(chunk.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
-    put32(out, 13);
-    out.insert(out.end(), chunk.begin(), chunk.end());
-    put32(out, crc32(chunk.data(), chunk.size()));
+    auto addChunk = [&out](const core::Data& typeAndData) {
+        put32(out, static_cast<std::uint32_t>(typeAndData.size() - 4));
+        out.insert(out.end(), typeAndData.begin(), typeAndData.end());
+        put32(out, crc32(typeAndData.data(), typeAndData.size()));
+    };
+    addChunk(chunk);
+    // A few bytes of pixel data, far from what the header declares, so that
+    // a reader gets past the header and meets the declared size.
+    addChunk({'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+    addChunk({'I', 'E', 'N', 'D'});
     return out;
 }
 

@@ -15,8 +15,8 @@ namespace sampleimages {
 core::Data jpeg(int width, int height, int hue = 0, int quality = 85);
 // An opaque PNG of the given size in the colour 0xRRGGBB.
 core::Data png(int width, int height, std::uint32_t rgb);
-// A PNG whose header declares `width` x `height` pixels, followed by no
-// pixel data at all.
+// A PNG whose header declares `width` x `height` pixels, followed by a few
+// bytes of pixel data only.
 core::Data pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 // The first `fraction` of the bytes.
 core::Data truncated(const core::Data& bytes, double fraction);
