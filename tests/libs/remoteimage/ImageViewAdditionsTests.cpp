@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/remoteimage/RIImageViewRemoteImage.h"
+#include "platform/ui/Nib.h"
 #include "tests/libs/remoteimage/RemoteImageTest.h"
 
 namespace {
@@ -62,6 +63,37 @@ TEST_F(ImageViewAdditionsTest, AViewThatGoesAwayIsNotKeptAliveNorIsItsController
     EXPECT_EQ(RIImageViewRemoteImage::controllerCount(), before);
     EXPECT_TRUE(weakController.expired());
     testsupport::runFor(0.3);  // the stopped fetch calls nothing back
+}
+
+}  // namespace
+
+namespace {
+
+// Screens make their controller as an object of their interface file, with
+// the image view connected and the flags set by name.
+TEST_F(ImageViewAdditionsTest, AControllerMadeByAnInterfaceFileServesItsImageView) {
+    auto nib = ui::Nib::nibWithContents(R"(<?xml version="1.0" encoding="UTF-8"?>
+<interface>
+  <imageView id="cover" frame="0 0 100 50"/>
+  <object id="loader" class="RIRemoteController" imageView="@cover" enableActivityIndicator="YES"
+          animateRemoteFetchOnly="YES"/>
+</interface>)",
+                                        "CoverCell.ui.xml");
+    core::ErrorPtr error;
+    auto objects = nib->instantiate(nullptr, &error);
+    ASSERT_EQ(error, nullptr) << error->localizedDescription();
+    ASSERT_EQ(objects.size(), 2u);
+    auto cover = std::dynamic_pointer_cast<ui::ImageView>(objects[0]);
+    auto loader = std::dynamic_pointer_cast<RIRemoteController>(objects[1]);
+    ASSERT_TRUE(cover && loader);
+    EXPECT_EQ(loader->imageView(), cover);
+    EXPECT_TRUE(loader->animateRemoteFetchOnly());
+    ASSERT_EQ(cover->subviews().size(), 1u);  // the indicator, enabled before the view was connected
+
+    auto bytes = sampleimages::jpeg(10, 5);
+    loader->setValueForKey(core::Value(serve("/cover.jpg", bytes)), "url");
+    ASSERT_TRUE(testsupport::runUntil([&] { return cover->image() != nullptr; }));
+    EXPECT_EQ(cover->image()->pixelWidth(), 10);
 }
 
 }  // namespace
