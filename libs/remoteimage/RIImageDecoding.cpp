@@ -1,5 +1,7 @@
 #include "libs/remoteimage/RIImageDecoding.h"
 
+#include "libs/remoteimage/RIJPEGDecoder.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -18,5 +20,5 @@ bool RIImageDecoding::looksLikeImage(const void* bytes, std::size_t length) {
 
 gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length) {
     if (!looksLikeImage(bytes, length)) return nullptr;
-    return gfx::Image::fromData(bytes, length, 1);
+    return RIJPEGDecoder::imageFromData(bytes, length);
 }

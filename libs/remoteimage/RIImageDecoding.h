@@ -1,7 +1,8 @@
 #pragma once
 // RIImageDecoding: how the remote images turn bytes into a picture, the one
 // step shared by the network path and the disk cache (and measured by the
-// benchmark). PNG and JPEG are decoded by gfx at scale 1; gfx refuses a
+// benchmark). Plain JPEGs are decoded by RIJPEGDecoder straight into the
+// image's pixels, everything else by gfx, at scale 1; both refuse a
 // truncated or damaged file and a picture of more than gfx::Image::MaxPixels
 // before decoding, with one log line each. Bytes that are no PNG or JPEG at
 // all (an error page, an empty body) give no image without a log line:
