@@ -1,0 +1,7 @@
+#include "libs/remoteimage/RIDigest.h"
+
+#include "platform/core/Hash.h"
+
+std::string ri_sha1(std::string_view text) {
+    return core::sha1Hex(text);
+}

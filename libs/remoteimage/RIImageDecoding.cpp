@@ -1,0 +1,24 @@
+#include "libs/remoteimage/RIImageDecoding.h"
+
+#include "libs/remoteimage/RIJPEGDecoder.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint8_t kJPEGSignature[3] = {0xff, 0xd8, 0xff};
+
+}  // namespace
+
+bool RIImageDecoding::looksLikeImage(const void* bytes, std::size_t length) {
+    if (!bytes) return false;
+    if (length >= sizeof kPNGSignature && std::memcmp(bytes, kPNGSignature, sizeof kPNGSignature) == 0) return true;
+    return length >= sizeof kJPEGSignature && std::memcmp(bytes, kJPEGSignature, sizeof kJPEGSignature) == 0;
+}
+
+gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length) {
+    if (!looksLikeImage(bytes, length)) return nullptr;
+    return RIJPEGDecoder::imageFromData(bytes, length);
+}

@@ -1,0 +1,314 @@
+#include "libs/remoteimage/RIRemoteController.h"
+
+#include "libs/remoteimage/RIDiskImageCache.h"
+#include "libs/remoteimage/RIImageDecoding.h"
+#include "libs/remoteimage/RIInMemoryImageCache.h"
+#include "platform/core/Log.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/ImageView.h"
+
+CORE_DEFINE_CLASS(RIRemoteController, core::Object, [](core::ClassBuilder<RIRemoteController>& c) {
+    c.property(
+        "url", "NSURL", [](const core::Object& o) { return static_cast<const RIRemoteController&>(o).url(); },
+        [](core::Object& o, const core::Value& v) { static_cast<RIRemoteController&>(o).setUrl(v); });
+    c.property("urlString", &RIRemoteController::urlString, &RIRemoteController::setUrlString);
+    c.property("imageView", &RIRemoteController::imageView, &RIRemoteController::setImageView);
+    c.property("enableActivityIndicator", &RIRemoteController::enableActivityIndicator,
+               &RIRemoteController::setEnableActivityIndicator);
+    c.property("enableCrossDissolveAnimation", &RIRemoteController::enableCrossDissolveAnimation,
+               &RIRemoteController::setEnableCrossDissolveAnimation);
+    c.property("animateRemoteFetchOnly", &RIRemoteController::animateRemoteFetchOnly,
+               &RIRemoteController::setAnimateRemoteFetchOnly);
+    c.property("loading", &RIRemoteController::loading, &RIRemoteController::setLoading);
+    c.keyPathsAffecting("urlString", {"url"});
+})
+
+namespace {
+
+constexpr const char* kQueueLabel = "rez.azivizivuvuzav.RIRemoteController";
+
+core::ObservationContext loadingContext() {
+    return static_cast<core::ObservationContext>(RIRemoteController::LoadingContext);
+}
+
+}  // namespace
+
+RIRemoteController::RIRemoteController() = default;
+
+RIRemoteController::~RIRemoteController() {
+    // Queued operations are dropped; one already running holds the
+    // controller only weakly, so it ends without touching it.
+    cancellations_->fetch_add(1);
+    if (httpFetcher_) httpFetcher_->stopFetching();
+}
+
+// ---- URL -------------------------------------------------------------------
+
+void RIRemoteController::setUrl(const std::optional<core::URL>& url) {
+    setUrl(url ? core::Value(*url) : core::Value());
+}
+
+void RIRemoteController::setUrl(const core::Value& newValue) {
+    core::Value url = newValue;
+    if (!url.isNil() && !url.isURL()) {
+        CORE_LOG("not a URL, taken as none: %@", url);
+        url = core::Value();
+    }
+
+    // The same URL object: nothing to do, unless the view was cleared since
+    // this controller filled it (a reused cell given its URL again).
+    bool same = url.isNil() ? url_.isNil() : (url_.isURL() && &url_.url() == &url.url());
+    if (same) {
+        if (url.isNil() || loading_) return;
+        auto view = imageView();
+        bool stillShown = !view || (hasShownImage_ && view->image() == shownImage_);
+        if (stillShown) return;
+    }
+
+    if (!url_.isNil()) cancelLoad();
+    willChangeValueForKey("url");
+    url_ = url;
+    didChangeValueForKey("url");
+    hasShownImage_ = false;
+    shownImage_.reset();
+
+    if (url_.isNil()) {
+        setImage(nullptr);
+        return;
+    }
+    const core::URL& target = url_.url();
+    if (auto image = RIInMemoryImageCache::sharedCache()->imageForURL(target)) {
+        setImage(image);
+        hasShownImage_ = true;
+        shownImage_ = image;
+        return;
+    }
+    if (diskImageCache()->hasImageForURL(target)) {
+        loadFromDisk(target);
+    } else {
+        loadFromNetwork(target);
+    }
+}
+
+std::string RIRemoteController::urlString() const {
+    return url_.isURL() ? url_.url().absoluteString() : std::string();
+}
+
+void RIRemoteController::setUrlString(const std::string& text) {
+    setUrl(text.empty() ? std::nullopt : core::URL::parse(text));
+}
+
+bool RIRemoteController::isCurrentURL(const core::URL& url) const {
+    return url_.isURL() && url_.url() == url;
+}
+
+// ---- loading ---------------------------------------------------------------
+
+void RIRemoteController::cancelLoad() {
+    cancellations_->fetch_add(1);
+    if (httpFetcher_) {
+        httpFetcher_->stopFetching();
+        setHttpFetcher(nullptr);
+    }
+    setLoading(false);
+}
+
+void RIRemoteController::loadFromDisk(const core::URL& url) {
+    setLoading(true);
+    const std::uint64_t ticket = cancellations_->load();
+    auto cancellations = cancellations_;
+    auto cache = diskImageCache();
+    core::WeakRef<RIRemoteController> weak = std::static_pointer_cast<RIRemoteController>(ref());
+    const bool animated = !animateRemoteFetchOnly_;
+    opQueue().async([=] {
+        if (cancellations->load() != ticket) return;  // cancelled while queued
+        gfx::ImagePtr image = cache->imageForURL(url);
+        core::DispatchQueue::main().async([=] {
+            if (auto self = weak.lock()) self->finishLoad(url, image, animated);
+        });
+    });
+}
+
+void RIRemoteController::loadFromNetwork(const core::URL& url) {
+    auto request = net::URLRequest::requestWithURL(url);
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    setHttpFetcher(fetcher);
+    setLoading(true);
+    core::WeakRef<RIRemoteController> weak = std::static_pointer_cast<RIRemoteController>(ref());
+    fetcher->beginFetch([weak, url](core::Data body, core::ErrorPtr error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->setHttpFetcher(nullptr);
+        if (error) {
+            // The view keeps what it showed; nothing is logged or retried.
+            self->setLoading(false);
+            return;
+        }
+        const std::uint64_t ticket = self->cancellations_->load();
+        auto cancellations = self->cancellations_;
+        auto cache = self->diskImageCache();
+        auto data = std::make_shared<core::Data>(std::move(body));
+        self->opQueue().async([=] {
+            if (cancellations->load() != ticket) return;  // cancelled while queued
+            gfx::ImagePtr image = imageFromData(*data);
+            if (!image && !RIImageDecoding::looksLikeImage(data->data(), data->size()))
+                CORE_LOG("no image in the answer for %@", url.absoluteString());
+            core::ErrorPtr writeError;
+            if (!cache->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
+                CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
+            core::DispatchQueue::main().async([=] {
+                if (auto controller = weak.lock()) controller->finishLoad(url, image, true);
+            });
+        });
+    });
+}
+
+void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, bool animated) {
+    // The image is right for its URL whatever happened since, so the memory
+    // cache keeps it; it is shown only while that URL is still the
+    // controller's, and only then does this load end `loading`.
+    RIInMemoryImageCache::sharedCache()->setImage(image, url, core::Date::now().addingSeconds(MemoryCacheLifetime));
+    if (!isCurrentURL(url)) return;
+    setImage(image, animated);
+    hasShownImage_ = true;
+    shownImage_ = image;
+    setLoading(false);
+}
+
+gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data) {
+    return RIImageDecoding::imageFromData(data);
+}
+
+core::DispatchQueue RIRemoteController::opQueue() {
+    if (!opQueue_) opQueue_.emplace(kQueueLabel);
+    return *opQueue_;
+}
+
+core::Ref<RIDiskImageCache> RIRemoteController::diskImageCache() {
+    if (!diskImageCache_) diskImageCache_ = RIDiskImageCache::sharedCache();
+    return diskImageCache_;
+}
+
+void RIRemoteController::setDiskImageCache(core::Ref<RIDiskImageCache> cache) {
+    diskImageCache_ = std::move(cache);
+}
+
+void RIRemoteController::setHttpFetcher(core::Ref<net::HTTPFetcher> fetcher) {
+    httpFetcher_ = std::move(fetcher);
+}
+
+void RIRemoteController::setLoading(bool loading) {
+    ensureObservingLoading();
+    setProperty("loading", loading_, loading);
+}
+
+// ---- showing ---------------------------------------------------------------
+
+void RIRemoteController::setImage(gfx::ImagePtr image) {
+    setImage(std::move(image), false);
+}
+
+void RIRemoteController::setImage(gfx::ImagePtr image, bool animated) {
+    auto view = imageView();
+    if (!view) return;
+    if (image == view->image()) return;
+    if (animated && enableCrossDissolveAnimation_) {
+        // The platform offers no spring animation: the plain one of the same
+        // duration.
+        view->setAlpha(0);
+        ui::View::animate(FadeDuration, [view, image] {
+            view->setImage(image);
+            view->setAlpha(1);
+        });
+    } else {
+        view->setImage(std::move(image));
+    }
+}
+
+// ---- image view and activity indicator -------------------------------------
+
+core::Ref<ui::ImageView> RIRemoteController::imageView() const {
+    return holdsImageViewWeakly_ ? weakImageView_.lock() : imageView_;
+}
+
+void RIRemoteController::setHoldsImageViewWeakly(bool weakly) {
+    if (weakly == holdsImageViewWeakly_) return;
+    auto view = imageView();
+    holdsImageViewWeakly_ = weakly;
+    imageView_ = weakly ? nullptr : view;
+    weakImageView_ = view;
+}
+
+void RIRemoteController::setImageView(core::Ref<ui::ImageView> view) {
+    auto current = imageView();
+    if (view == current) return;
+    auto indicator = activityIndicatorView();
+    if (indicator) indicator->removeFromSuperview();
+    willChangeValueForKey("imageView");
+    imageView_ = holdsImageViewWeakly_ ? nullptr : view;
+    weakImageView_ = view;
+    didChangeValueForKey("imageView");
+    if (!indicator) return;
+    if (view) {
+        view->addSubview(indicator);
+        gfx::Rect bounds = view->bounds();
+        indicator->setCenter({bounds.width() / 2, bounds.height() / 2});
+    } else {
+        indicator->setCenter({0, 0});
+    }
+}
+
+void RIRemoteController::setEnableActivityIndicator(bool enable) {
+    if (!enable && activityIndicatorView_) {
+        // Released, and taken off the view, so that it cannot be left there
+        // spinning with nobody to stop it.
+        activityIndicatorView_->removeFromSuperview();
+        activityIndicatorView_.reset();
+    }
+    setProperty("enableActivityIndicator", enableActivityIndicator_, enable);
+}
+
+void RIRemoteController::setEnableCrossDissolveAnimation(bool enable) {
+    setProperty("enableCrossDissolveAnimation", enableCrossDissolveAnimation_, enable);
+}
+
+void RIRemoteController::setAnimateRemoteFetchOnly(bool value) {
+    setProperty("animateRemoteFetchOnly", animateRemoteFetchOnly_, value);
+}
+
+core::Ref<ui::ActivityIndicatorView> RIRemoteController::activityIndicatorView() {
+    if (!enableActivityIndicator_) return nullptr;
+    if (!activityIndicatorView_) {
+        activityIndicatorView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+        activityIndicatorView_->setHidesWhenStopped(true);
+    }
+    return activityIndicatorView_;
+}
+
+void RIRemoteController::setActivityIndicatorView(core::Ref<ui::ActivityIndicatorView> view) {
+    activityIndicatorView_ = std::move(view);
+}
+
+void RIRemoteController::ensureObservingLoading() {
+    if (observingLoading_) return;
+    observingLoading_ = true;
+    addObserver(*this, "loading", 0, loadingContext());
+}
+
+void RIRemoteController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                const core::Change& change, core::ObservationContext context) {
+    if (context != loadingContext() || keyPath != "loading")
+        return core::Object::observeValueForKeyPath(keyPath, object, change, context);
+    loadingDidChange();
+}
+
+void RIRemoteController::loadingDidChange() {
+    if (!enableActivityIndicator_) return;
+    auto indicator = activityIndicatorView();
+    if (loading_)
+        indicator->startAnimating();
+    else
+        indicator->stopAnimating();
+}

@@ -1,0 +1,3 @@
+#include "tests/libs/remoteimage/RemoteImageTest.h"
+
+CORE_DEFINE_CLASS(remoteimagetest::Recorder, core::Object)
