@@ -5,7 +5,10 @@
 #include "platform/core/Timer.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/RefreshControl.h"
@@ -351,6 +354,91 @@ TEST_F(ControlTest, RefreshControlStartsOncePerPullAndEndsFromCode) {
     refresh->endRefreshing();
     EXPECT_EQ(controller->senders.size(), 2u);
     EXPECT_EQ(room, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+// ---- button and label ----------------------------------------------------------
+
+class HighlightObserver : public core::Object {
+public:
+    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change& change,
+                                core::ObservationContext) override {
+        seen.push_back(change.newValue.boolValue());
+    }
+    std::vector<bool> seen;
+};
+
+gfx::ImagePtr solid(int w, int h, gfx::Color c) {
+    auto pixel = (static_cast<std::uint32_t>(c.alpha * 255) << 24) | (static_cast<std::uint32_t>(c.red * 255) << 16) |
+                 (static_cast<std::uint32_t>(c.green * 255) << 8) | static_cast<std::uint32_t>(c.blue * 255);
+    return gfx::Image::fromPixels(w, h, 1, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), pixel));
+}
+
+TEST_F(ControlTest, ButtonShowsTheStatesTitleAndImageThroughItsSubviews) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{20, 100, 200, 44});
+    button->setTitle("SUPPRIMER", ui::ControlStateNormal);
+    button->setTitle("EN COURS ...", ui::ControlStateSelected);
+    button->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+    button->setImage(solid(20, 20, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
+    root().addSubview(button);
+    EXPECT_EQ(button->titleLabel()->text(), "SUPPRIMER");
+    button->setSelected(true);
+    EXPECT_EQ(button->titleLabel()->text(), "EN COURS ...");
+    EXPECT_EQ(button->currentTitle(), "EN COURS ...");
+    button->setSelected(false);
+
+    // The highlight is observable and dims a title without its own colour.
+    auto observer = std::make_shared<HighlightObserver>();
+    button->addObserver(*observer, "highlighted", core::ObservingOptionNew);
+    host.drag(button->convertPointToView({100, 22}, nullptr), button->convertPointToView({100, 22}, nullptr), 1);
+    button->removeObserver(*observer, "highlighted");
+    EXPECT_EQ(observer->seen, (std::vector<bool>{true, false}));
+
+    // Image left of the title, both centred; insets move each part.
+    host.layout();
+    gfx::Rect image = button->imageView()->frame(), title = button->titleLabel()->frame();
+    EXPECT_EQ(image.maxX(), title.minX());
+    EXPECT_NEAR((image.minX() + title.maxX()) / 2, 100, 1);
+    double w = image.width();
+    button->setTitleEdgeInsets({0, -w, 0, w});
+    button->setImageEdgeInsets({0, title.width(), 0, -title.width()});
+    host.layout();
+    EXPECT_NEAR(button->titleLabel()->frame().minX(), image.minX(), 1);  // swapped sides
+    EXPECT_NEAR(button->imageView()->frame().maxX(), title.maxX(), 1);
+    button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
+    button->setTitleEdgeInsets({});
+    button->setImageEdgeInsets({});
+    button->setContentEdgeInsets({0, 10, 0, 0});
+    host.layout();
+    EXPECT_EQ(button->imageView()->frame().minX(), 10);
+    EXPECT_EQ(button->sizeThatFits({}).width, 10 + w + button->titleLabel()->sizeThatFits({}).width);
+}
+
+TEST_F(ControlTest, ButtonDrawsItsBackgroundImageAndItsImage) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, 100, 40});
+    button->setBackgroundImage(solid(4, 4, gfx::Color{0, 0, 1, 1}), ui::ControlStateNormal);
+    button->setImage(solid(10, 10, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
+    auto image = button->snapshot(2);
+    uitest::keepSnapshot(image, "button");
+    EXPECT_TRUE(colorNear(colorAt(image, 5, 5), gfx::Color{0, 0, 1, 1}));
+    EXPECT_TRUE(colorNear(colorAt(image, 50, 20), gfx::Color{1, 0, 0, 1}));
+}
+
+TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, 100, 40});
+    label->setBackgroundColor(gfx::Color::white());
+    label->setText("███");  // full blocks: solid ink to probe
+    label->setFont(gfx::Font::systemFont(20));
+    label->setTextColor(gfx::Color{0, 0, 1, 1});
+    auto plain = label->snapshot(2);
+    label->setShadowColor(gfx::Color{1, 0, 0, 1});
+    label->setShadowOffset({0, 6});
+    auto shadowed = label->snapshot(2);
+    uitest::keepSnapshot(shadowed, "label-shadow");
+    // Below the text's ink, the shadow shows in red where there was white.
+    gfx::Size ink = label->font()->measure(label->text(), 0, gfx::LineBreakMode::Clip, 1);
+    double belowInk = 20 + ink.height / 2 + 3;
+    EXPECT_TRUE(colorNear(colorAt(plain, 10, belowInk), gfx::Color::white()));
+    EXPECT_TRUE(colorNear(colorAt(shadowed, 10, belowInk), gfx::Color{1, 0, 0, 1}, 0.2));
 }
 
 }  // namespace
