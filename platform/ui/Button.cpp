@@ -41,6 +41,11 @@ Button::Button(const gfx::Rect& frame) : Control(frame) {
     addSubview(titleLabel_);
 }
 
+void Button::didMoveToWindow() {
+    Control::didMoveToWindow();
+    updateContent();
+}
+
 void Button::stateDidChange() {
     Control::stateDidChange();
     updateContent();

@@ -71,6 +71,9 @@ public:
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    // A title without its own colour follows the inherited tint.
+    void tintColorDidChange() override { updateContent(); }
+    void didMoveToWindow() override;
 
 protected:
     void stateDidChange() override;
