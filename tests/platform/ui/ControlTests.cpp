@@ -441,4 +441,44 @@ TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
     EXPECT_TRUE(colorNear(colorAt(shadowed, 10, belowInk), gfx::Color{1, 0, 0, 1}, 0.2));
 }
 
+// ---- image view content modes --------------------------------------------------
+
+struct ContentModeCase {
+    const char* name;
+    ui::ContentMode mode;
+    gfx::Rect placed;      // where a 40x20 image goes in a 100x100 view
+    gfx::Point redAt;      // a point the image covers
+    gfx::Point blankAt;    // a point it leaves alone (x < 0: it covers the view)
+};
+
+class ImageViewModeTest : public testing::TestWithParam<ContentModeCase> {
+protected:
+    ui::HeadlessHost host;
+};
+
+TEST_P(ImageViewModeTest, PlacesTheImageByItsContentMode) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ui::ImageView::placeImage({40, 20}, {0, 0, 100, 100}, c.mode), c.placed);
+    auto back = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 100});
+    back->setBackgroundColor(gfx::Color::white());
+    auto view = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 100, 100});
+    view->setImage(solid(40, 20, gfx::Color{1, 0, 0, 1}));
+    view->setContentMode(c.mode);
+    view->setClipsToBounds(true);
+    back->addSubview(view);
+    auto image = back->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, c.redAt.x, c.redAt.y), gfx::Color{1, 0, 0, 1}));
+    if (c.blankAt.x >= 0) {
+        EXPECT_TRUE(colorNear(colorAt(image, c.blankAt.x, c.blankAt.y), gfx::Color::white()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ImageViewModeTest,
+    testing::Values(ContentModeCase{"ScaleToFill", ui::ContentMode::ScaleToFill, {0, 0, 100, 100}, {5, 95}, {-1, -1}},
+                    ContentModeCase{"AspectFit", ui::ContentMode::ScaleAspectFit, {0, 25, 100, 50}, {5, 30}, {50, 10}},
+                    ContentModeCase{"AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}},
+                    ContentModeCase{"Center", ui::ContentMode::Center, {30, 40, 40, 20}, {50, 50}, {10, 50}}),
+    [](const testing::TestParamInfo<ContentModeCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
