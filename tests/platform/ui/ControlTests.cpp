@@ -121,15 +121,43 @@ TEST_F(ControlTest, ActivityIndicatorDrawsItsSpokesInItsColour) {
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::black()));
 }
 
-TEST_F(ControlTest, ActivityIndicatorFromAnInterfaceFile) {
-    auto object = core::Class::named("ui::ActivityIndicatorView");
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(ui::Nib::classForElement("activityIndicatorView"), std::optional<std::string>("ui::ActivityIndicatorView"));
-    ui::ActivityIndicatorView spinner;
-    spinner.setValueForKey(core::Value("whiteLarge"), "activityIndicatorViewStyle");
-    EXPECT_EQ(spinner.activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::WhiteLarge);
-    spinner.setValueForKey(core::Value(true), "animating");
-    EXPECT_TRUE(spinner.isAnimating());
+TEST_F(ControlTest, ControlsFromAnInterfaceFile) {
+    const char* text = R"(<interface>
+  <view frame="0 0 375 667">
+    <activityIndicatorView frame="10 10 20 20" activityIndicatorViewStyle="whiteLarge" hidesWhenStopped="NO"/>
+    <slider frame="10 40 300 31" maximumValue="600" value="120" action="changed:" event="valueChanged"/>
+    <segmentedControl frame="10 80 300 29" segmentTitles="Les podcasts|A propos" selectedSegmentIndex="1"/>
+    <datePicker frame="0 400 375 216" datePickerMode="date"/>
+    <switch frame="10 120 51 31" on="YES"/>
+    <pageControl frame="0 160 375 37" numberOfPages="3" currentPage="2"/>
+    <progressView frame="10 200 300 2" progress="0.5"/>
+  </view>
+</interface>)";
+    auto nib = ui::Nib::nibWithContents(text, "Controls.ui.xml", nullptr);
+    core::ErrorPtr error;
+    auto objects = nib->instantiate(controller.get(), &error);
+    ASSERT_FALSE(error) << error->localizedDescription();
+    ASSERT_EQ(objects.size(), 1u);
+    auto root = std::dynamic_pointer_cast<ui::View>(objects.front());
+    const auto& views = root->subviews();
+    ASSERT_EQ(views.size(), 7u);
+    auto* spinner = dynamic_cast<ui::ActivityIndicatorView*>(views[0].get());
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::WhiteLarge);
+    EXPECT_FALSE(spinner->hidesWhenStopped());
+    auto* slider = dynamic_cast<ui::Slider*>(views[1].get());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 120);
+    EXPECT_EQ(slider->actionsForControlEvent(ui::ControlEventValueChanged), std::vector<std::string>{"changed:"});
+    auto* segments = dynamic_cast<ui::SegmentedControl*>(views[2].get());
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->numberOfSegments(), 2u);
+    EXPECT_EQ(segments->titleForSegmentAtIndex(1), "A propos");
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(dynamic_cast<ui::DatePicker&>(*views[3]).datePickerMode(), ui::DatePickerMode::Date);
+    EXPECT_TRUE(dynamic_cast<ui::Switch&>(*views[4]).isOn());
+    EXPECT_EQ(dynamic_cast<ui::PageControl&>(*views[5]).currentPage(), 2);
+    EXPECT_EQ(dynamic_cast<ui::ProgressView&>(*views[6]).progress(), 0.5);
 }
 
 // ---- slider -----------------------------------------------------------------
