@@ -85,10 +85,15 @@ TEST_F(SheetTest, BarButtonItemsSitOnTheirSidesAndSendTheirActions) {
     ui::testing::tapBarButtonItem(host, *share);
     EXPECT_EQ(first->log.size(), 2u);
 
-    // Replacing the items takes the old ones off the bar.
+    // Replacing the items takes the old ones off the bar; a title view sits
+    // in the middle.
     first->navigationItem()->setRightBarButtonItems({});
+    auto logo = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 30});
+    first->navigationItem()->setTitleView(logo);
     host.layout();
     EXPECT_EQ(share->existingView()->superview(), nullptr);
+    EXPECT_EQ(logo->superview(), bar.get());
+    EXPECT_EQ(logo->frame(), (gfx::Rect{bar->bounds().midX() - 50, 7, 100, 30}));
 }
 
 TEST_F(SheetTest, AnItemWhoseTargetIsGoneSendsNothingAndACustomViewIsShownAsItIs) {
