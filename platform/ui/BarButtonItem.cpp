@@ -10,9 +10,6 @@ namespace ui {
 
 namespace {
 
-// The default colour of bar button titles and images.
-constexpr gfx::Color kDefaultTint{0, 122 / 255.0, 1, 1};
-
 std::string systemItemTitle(BarButtonSystemItem item) {
     switch (item) {
         case BarButtonSystemItem::Done: return "OK";
@@ -166,13 +163,12 @@ void BarButtonItem::updateButton() {
     gfx::FontPtr font = core::ValueConversion<gfx::FontPtr>::from(normal["NSFont"]);
     if (!font) font = style_ == BarButtonItemStyle::Done ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17);
     button_->setFont(font);
+    // Without its own tint or title colour, the item follows the bar's tint
+    // (the button's inherited tint), blue by default.
+    button_->setTintColor(tintColor_);
     for (unsigned state : {static_cast<unsigned>(ControlStateNormal), static_cast<unsigned>(ControlStateHighlighted),
                            static_cast<unsigned>(ControlStateDisabled)}) {
-        gfx::Color color = tintColor_.value_or(kDefaultTint);
-        if (auto c = parseColor(titleTextAttributesForState(state)["NSColor"].stringOr(""))) color = *c;
-        if (state == ControlStateHighlighted) color.alpha *= 0.3;
-        if (state == ControlStateDisabled) color.alpha *= 0.35;
-        button_->setTitleColor(color, state);
+        if (auto c = parseColor(titleTextAttributesForState(state)["NSColor"].stringOr(""))) button_->setTitleColor(*c, state);
         button_->setBackgroundImage(backgroundImageForState(state), state);
     }
     button_->setTitle(image_ ? std::string() : title_, ControlStateNormal);

@@ -1,7 +1,13 @@
 #pragma once
-// ui::Button: a plain button: a title (and an image) per state, drawn
-// centred; taps send its actions (see Control). The fuller button comes with
-// the controls.
+// ui::Button: a button of the custom kind: a title, a title colour, an
+// image and a background image per state (normal, highlighted, selected,
+// disabled; a state without its own value shows the normal one), shown
+// through its title label and image view (subviews the screens may style),
+// the image left of the title, both centred in the bounds less the content
+// insets (or against an edge by contentHorizontalAlignment) and each moved
+// by its own insets. A highlighted button without a highlighted title
+// colour dims its title; a disabled one fades it. Taps send its actions
+// (see Control); `highlighted` is observable.
 
 #include <map>
 #include <string>
@@ -10,6 +16,13 @@
 #include "platform/ui/Control.h"
 
 namespace ui {
+class ImageView;
+class Label;
+}
+
+namespace ui {
+
+enum class ControlContentHorizontalAlignment : int { Center = 0, Left = 1, Right = 2, Fill = 3 };
 
 class Button : public Control {
     CORE_OBJECT(Button)
@@ -26,8 +39,23 @@ public:
     void setImage(gfx::ImagePtr image, unsigned state);
     gfx::ImagePtr backgroundImageForState(unsigned state) const;
     void setBackgroundImage(gfx::ImagePtr image, unsigned state);
-    const gfx::FontPtr& font() const { return font_; }
+    // The title label's font.
+    const gfx::FontPtr& font() const;
     void setFont(gfx::FontPtr font);
+    // The views that show the current title and image.
+    const core::Ref<Label>& titleLabel() const { return titleLabel_; }
+    const core::Ref<ImageView>& imageView() const { return imageView_; }
+    gfx::EdgeInsets contentEdgeInsets() const { return contentInsets_; }
+    void setContentEdgeInsets(gfx::EdgeInsets insets);
+    gfx::EdgeInsets titleEdgeInsets() const { return titleInsets_; }
+    void setTitleEdgeInsets(gfx::EdgeInsets insets);
+    gfx::EdgeInsets imageEdgeInsets() const { return imageInsets_; }
+    void setImageEdgeInsets(gfx::EdgeInsets insets);
+    ControlContentHorizontalAlignment contentHorizontalAlignment() const { return alignment_; }
+    void setContentHorizontalAlignment(ControlContentHorizontalAlignment alignment);
+    // Where the title and image go in the bounds (what layout applies).
+    gfx::Rect titleRect() const;
+    gfx::Rect imageRect() const;
     // The title and image shown now.
     std::string currentTitle() const { return titleForState(state()); }
     gfx::ImagePtr currentImage() const { return imageForState(state()); }
@@ -41,15 +69,30 @@ public:
     void setNormalTitleColor(gfx::Color color) { setTitleColor(color, ControlStateNormal); }
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
+    void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    // A title without its own colour follows the inherited tint.
+    void tintColorDidChange() override { updateContent(); }
+    void didMoveToWindow() override;
+
+protected:
+    void stateDidChange() override;
     void describeForDump(core::Dictionary& out) const override;
 
 private:
+    void updateContent();
+    void placeContent(gfx::Rect& imageRect, gfx::Rect& titleRect) const;
+
+    core::Ref<Label> titleLabel_;
+    core::Ref<ImageView> imageView_;
+    gfx::EdgeInsets contentInsets_;
+    gfx::EdgeInsets titleInsets_;
+    gfx::EdgeInsets imageInsets_;
+    ControlContentHorizontalAlignment alignment_ = ControlContentHorizontalAlignment::Center;
     std::map<unsigned, std::string> titles_;
     std::map<unsigned, gfx::Color> titleColors_;
     std::map<unsigned, gfx::ImagePtr> images_;
     std::map<unsigned, gfx::ImagePtr> backgroundImages_;
-    gfx::FontPtr font_;
 };
 
 }  // namespace ui

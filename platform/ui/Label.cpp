@@ -46,6 +46,16 @@ void Label::setNumberOfLines(int lines) {
     setNeedsDisplay();
 }
 
+void Label::setShadowColor(std::optional<gfx::Color> color) {
+    setProperty("shadowColor", shadowColor_, color);
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(gfx::Size offset) {
+    setProperty("shadowOffset", shadowOffset_, offset);
+    setNeedsDisplay();
+}
+
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     if (text_.empty()) return {0, 0};
     double width = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxLayoutWidth_);
@@ -68,6 +78,11 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     // Labels centre their text vertically (a text taller than the label
     // overflows it evenly above and below).
     gfx::Rect textRect{b.minX(), b.minY() + std::floor((b.height() - size.height) / 2), b.width(), size.height};
+    if (shadowColor_ && shadowColor_->alpha > 0) {
+        gfx::Rect shadowRect{textRect.minX() + shadowOffset_.width, textRect.minY() + shadowOffset_.height,
+                             textRect.width(), textRect.height()};
+        canvas.drawText(text_, shadowRect, *font_, *shadowColor_, alignment_, mode, numberOfLines_);
+    }
     canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, numberOfLines_);
 }
 
@@ -81,6 +96,8 @@ CORE_DEFINE_CLASS(ui::Label, ui::View, [](core::ClassBuilder<ui::Label>& c) {
     c.property("font", &Label::font, &Label::setFont);
     c.property("textColor", &Label::textColor, &Label::setTextColor);
     c.property("numberOfLines", &Label::numberOfLines, &Label::setNumberOfLines);
+    c.property("shadowColor", &Label::shadowColor, &Label::setShadowColor);
+    c.property("shadowOffset", &Label::shadowOffset, &Label::setShadowOffset);
     c.property("adjustsFontSizeToFitWidth", &Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth);
     c.property("preferredMaxLayoutWidth", &Label::preferredMaxLayoutWidth, &Label::setPreferredMaxLayoutWidth);
     c.property(

@@ -3,6 +3,7 @@
 // (vertically centred, as labels are), on as many lines as `numberOfLines`
 // allows (1 by default, 0 for no limit).
 
+#include <optional>
 #include <string>
 
 #include "platform/gfx/Font.h"
@@ -31,6 +32,11 @@ public:
     void setNumberOfLines(int lines);
     bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
     void setAdjustsFontSizeToFitWidth(bool value) { adjustsFontSize_ = value; }
+    // A shadow drawn under the text at the offset (none without a colour).
+    std::optional<gfx::Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<gfx::Color> color);
+    gfx::Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(gfx::Size offset);
     // The width at which multi-line text wraps for sizeThatFits (0: the bounds').
     double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
     void setPreferredMaxLayoutWidth(double width) { preferredMaxLayoutWidth_ = width; }
@@ -49,6 +55,8 @@ private:
     int numberOfLines_ = 1;
     bool adjustsFontSize_ = false;
     double preferredMaxLayoutWidth_ = 0;
+    std::optional<gfx::Color> shadowColor_;
+    gfx::Size shadowOffset_{0, -1};
 };
 
 }  // namespace ui

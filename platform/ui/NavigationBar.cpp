@@ -188,6 +188,8 @@ CORE_DEFINE_CLASS(ui::NavigationBar, ui::View, [](core::ClassBuilder<ui::Navigat
         [](core::Object& o, const core::Value& v) {
             static_cast<NavigationBar&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary() : core::Dictionary{});
         });
+    c.property("backgroundImage", &NavigationBar::backgroundImage, &NavigationBar::setBackgroundImage);
+    c.property("shadowImage", &NavigationBar::shadowImage, &NavigationBar::setShadowImage);
     c.property("titleVerticalPositionAdjustment", &NavigationBar::titleVerticalPositionAdjustment,
                &NavigationBar::setTitleVerticalPositionAdjustment);
 })

@@ -80,6 +80,19 @@ void SegmentedControl::setFont(gfx::FontPtr font) {
     setNeedsDisplay();
 }
 
+core::Dictionary SegmentedControl::titleTextAttributesForState(unsigned state) const {
+    auto it = attributes_.find(state);
+    return it == attributes_.end() ? core::Dictionary{} : it->second;
+}
+
+void SegmentedControl::setTitleTextAttributes(core::Dictionary attributes, unsigned state) {
+    if (state == ControlStateNormal) {
+        if (gfx::FontPtr font = core::ValueConversion<gfx::FontPtr>::from(attributes["NSFont"])) setFont(font);
+    }
+    attributes_[state] = std::move(attributes);
+    setNeedsDisplay();
+}
+
 gfx::Rect SegmentedControl::rectForSegment(std::size_t index) const {
     gfx::Rect b = bounds();
     if (segments_.empty()) return {};
@@ -118,6 +131,8 @@ void SegmentedControl::draw(gfx::Canvas& canvas, const gfx::Rect&) {
         }
         if (i > 0) canvas.fillRect({r.minX() - 0.5, r.minY(), 1, r.height()}, tint);
         gfx::Color text = selected ? gfx::Color::white() : tint;
+        auto attrs = titleTextAttributesForState(selected ? ControlStateSelected : ControlStateNormal);
+        if (auto c = parseColor(attrs["NSColor"].stringOr(""))) text = *c;
         if (!segments_[i].enabled) text.alpha *= 0.4;
         gfx::Size size = font_->measure(segments_[i].title, r.width() - 8, gfx::LineBreakMode::TruncateTail, 1);
         canvas.drawText(segments_[i].title, {r.minX() + 4, r.midY() - size.height / 2, r.width() - 8, size.height},
@@ -160,6 +175,15 @@ CORE_DEFINE_CLASS(ui::SegmentedControl, ui::Control, [](core::ClassBuilder<ui::S
     c.property("selectedSegmentIndex", &SegmentedControl::selectedSegmentIndex, &SegmentedControl::setSelectedSegmentIndex);
     c.property("momentary", &SegmentedControl::isMomentary, &SegmentedControl::setMomentary);
     c.property("font", &SegmentedControl::font, &SegmentedControl::setFont);
+    c.property(
+        "titleTextAttributes", "NSDictionary",
+        [](const core::Object& o) {
+            return core::Value(static_cast<const SegmentedControl&>(o).titleTextAttributesForState(ui::ControlStateNormal));
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<SegmentedControl&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary() : core::Dictionary{},
+                                                                     ui::ControlStateNormal);
+        });
     // Interface files write the titles as "Un|Deux|Trois".
     c.property(
         "segmentTitles", "NSString",

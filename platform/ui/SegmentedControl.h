@@ -5,6 +5,7 @@
 // setSelectedSegmentIndex from code sends nothing. The selected segment is
 // filled with the tint colour, the others outlined by it.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
     void setMomentary(bool momentary) { setProperty("momentary", momentary_, momentary); }
     const gfx::FontPtr& font() const { return font_; }
     void setFont(gfx::FontPtr font);
+    // Title attributes per state ("NSFont", "NSColor"): the normal state's
+    // font is the titles' font; a colour replaces the tint for the
+    // segments in that state (ControlStateNormal or ControlStateSelected).
+    core::Dictionary titleTextAttributesForState(unsigned state) const;
+    void setTitleTextAttributes(core::Dictionary attributes, unsigned state);
 
     // The segment's rectangle in the control's coordinates, and the segment
     // at a point (NoSegment outside).
@@ -64,6 +70,7 @@ private:
     long selected_ = NoSegment;
     bool momentary_ = false;
     gfx::FontPtr font_;
+    std::map<unsigned, core::Dictionary> attributes_;
 };
 
 }  // namespace ui

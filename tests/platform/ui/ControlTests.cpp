@@ -5,7 +5,10 @@
 #include "platform/core/Timer.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/RefreshControl.h"
@@ -118,15 +121,43 @@ TEST_F(ControlTest, ActivityIndicatorDrawsItsSpokesInItsColour) {
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::black()));
 }
 
-TEST_F(ControlTest, ActivityIndicatorFromAnInterfaceFile) {
-    auto object = core::Class::named("ui::ActivityIndicatorView");
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(ui::Nib::classForElement("activityIndicatorView"), std::optional<std::string>("ui::ActivityIndicatorView"));
-    ui::ActivityIndicatorView spinner;
-    spinner.setValueForKey(core::Value("whiteLarge"), "activityIndicatorViewStyle");
-    EXPECT_EQ(spinner.activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::WhiteLarge);
-    spinner.setValueForKey(core::Value(true), "animating");
-    EXPECT_TRUE(spinner.isAnimating());
+TEST_F(ControlTest, ControlsFromAnInterfaceFile) {
+    const char* text = R"(<interface>
+  <view frame="0 0 375 667">
+    <activityIndicatorView frame="10 10 20 20" activityIndicatorViewStyle="whiteLarge" hidesWhenStopped="NO"/>
+    <slider frame="10 40 300 31" maximumValue="600" value="120" action="changed:" event="valueChanged"/>
+    <segmentedControl frame="10 80 300 29" segmentTitles="Les podcasts|A propos" selectedSegmentIndex="1"/>
+    <datePicker frame="0 400 375 216" datePickerMode="date"/>
+    <switch frame="10 120 51 31" on="YES"/>
+    <pageControl frame="0 160 375 37" numberOfPages="3" currentPage="2"/>
+    <progressView frame="10 200 300 2" progress="0.5"/>
+  </view>
+</interface>)";
+    auto nib = ui::Nib::nibWithContents(text, "Controls.ui.xml", nullptr);
+    core::ErrorPtr error;
+    auto objects = nib->instantiate(controller.get(), &error);
+    ASSERT_FALSE(error) << error->localizedDescription();
+    ASSERT_EQ(objects.size(), 1u);
+    auto root = std::dynamic_pointer_cast<ui::View>(objects.front());
+    const auto& views = root->subviews();
+    ASSERT_EQ(views.size(), 7u);
+    auto* spinner = dynamic_cast<ui::ActivityIndicatorView*>(views[0].get());
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->activityIndicatorViewStyle(), ui::ActivityIndicatorViewStyle::WhiteLarge);
+    EXPECT_FALSE(spinner->hidesWhenStopped());
+    auto* slider = dynamic_cast<ui::Slider*>(views[1].get());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 120);
+    EXPECT_EQ(slider->actionsForControlEvent(ui::ControlEventValueChanged), std::vector<std::string>{"changed:"});
+    auto* segments = dynamic_cast<ui::SegmentedControl*>(views[2].get());
+    ASSERT_NE(segments, nullptr);
+    EXPECT_EQ(segments->numberOfSegments(), 2u);
+    EXPECT_EQ(segments->titleForSegmentAtIndex(1), "A propos");
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(dynamic_cast<ui::DatePicker&>(*views[3]).datePickerMode(), ui::DatePickerMode::Date);
+    EXPECT_TRUE(dynamic_cast<ui::Switch&>(*views[4]).isOn());
+    EXPECT_EQ(dynamic_cast<ui::PageControl&>(*views[5]).currentPage(), 2);
+    EXPECT_EQ(dynamic_cast<ui::ProgressView&>(*views[6]).progress(), 0.5);
 }
 
 // ---- slider -----------------------------------------------------------------
@@ -352,5 +383,130 @@ TEST_F(ControlTest, RefreshControlStartsOncePerPullAndEndsFromCode) {
     EXPECT_EQ(controller->senders.size(), 2u);
     EXPECT_EQ(room, (std::vector<bool>{true, false, true, false, true, false}));
 }
+
+// ---- button and label ----------------------------------------------------------
+
+class HighlightObserver : public core::Object {
+public:
+    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change& change,
+                                core::ObservationContext) override {
+        seen.push_back(change.newValue.boolValue());
+    }
+    std::vector<bool> seen;
+};
+
+gfx::ImagePtr solid(int w, int h, gfx::Color c) {
+    auto pixel = (static_cast<std::uint32_t>(c.alpha * 255) << 24) | (static_cast<std::uint32_t>(c.red * 255) << 16) |
+                 (static_cast<std::uint32_t>(c.green * 255) << 8) | static_cast<std::uint32_t>(c.blue * 255);
+    return gfx::Image::fromPixels(w, h, 1, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), pixel));
+}
+
+TEST_F(ControlTest, ButtonShowsTheStatesTitleAndImageThroughItsSubviews) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{20, 100, 200, 44});
+    button->setTitle("SUPPRIMER", ui::ControlStateNormal);
+    button->setTitle("EN COURS ...", ui::ControlStateSelected);
+    button->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+    button->setImage(solid(20, 20, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
+    root().addSubview(button);
+    EXPECT_EQ(button->titleLabel()->text(), "SUPPRIMER");
+    button->setSelected(true);
+    EXPECT_EQ(button->titleLabel()->text(), "EN COURS ...");
+    EXPECT_EQ(button->currentTitle(), "EN COURS ...");
+    button->setSelected(false);
+
+    // The highlight is observable and dims a title without its own colour.
+    auto observer = std::make_shared<HighlightObserver>();
+    button->addObserver(*observer, "highlighted", core::ObservingOptionNew);
+    host.drag(button->convertPointToView({100, 22}, nullptr), button->convertPointToView({100, 22}, nullptr), 1);
+    button->removeObserver(*observer, "highlighted");
+    EXPECT_EQ(observer->seen, (std::vector<bool>{true, false}));
+
+    // Image left of the title, both centred; insets move each part.
+    host.layout();
+    gfx::Rect image = button->imageView()->frame(), title = button->titleLabel()->frame();
+    EXPECT_EQ(image.maxX(), title.minX());
+    EXPECT_NEAR((image.minX() + title.maxX()) / 2, 100, 1);
+    double w = image.width();
+    button->setTitleEdgeInsets({0, -w, 0, w});
+    button->setImageEdgeInsets({0, title.width(), 0, -title.width()});
+    host.layout();
+    EXPECT_NEAR(button->titleLabel()->frame().minX(), image.minX(), 1);  // swapped sides
+    EXPECT_NEAR(button->imageView()->frame().maxX(), title.maxX(), 1);
+    button->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
+    button->setTitleEdgeInsets({});
+    button->setImageEdgeInsets({});
+    button->setContentEdgeInsets({0, 10, 0, 0});
+    host.layout();
+    EXPECT_EQ(button->imageView()->frame().minX(), 10);
+    EXPECT_EQ(button->sizeThatFits({}).width, 10 + w + button->titleLabel()->sizeThatFits({}).width);
+}
+
+TEST_F(ControlTest, ButtonDrawsItsBackgroundImageAndItsImage) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, 100, 40});
+    button->setBackgroundImage(solid(4, 4, gfx::Color{0, 0, 1, 1}), ui::ControlStateNormal);
+    button->setImage(solid(10, 10, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
+    auto image = button->snapshot(2);
+    uitest::keepSnapshot(image, "button");
+    EXPECT_TRUE(colorNear(colorAt(image, 5, 5), gfx::Color{0, 0, 1, 1}));
+    EXPECT_TRUE(colorNear(colorAt(image, 50, 20), gfx::Color{1, 0, 0, 1}));
+}
+
+TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, 100, 40});
+    label->setBackgroundColor(gfx::Color::white());
+    label->setText("███");  // full blocks: solid ink to probe
+    label->setFont(gfx::Font::systemFont(20));
+    label->setTextColor(gfx::Color{0, 0, 1, 1});
+    auto plain = label->snapshot(2);
+    label->setShadowColor(gfx::Color{1, 0, 0, 1});
+    label->setShadowOffset({0, 6});
+    auto shadowed = label->snapshot(2);
+    uitest::keepSnapshot(shadowed, "label-shadow");
+    // Below the text's ink, the shadow shows in red where there was white.
+    gfx::Size ink = label->font()->measure(label->text(), 0, gfx::LineBreakMode::Clip, 1);
+    double belowInk = 20 + ink.height / 2 + 3;
+    EXPECT_TRUE(colorNear(colorAt(plain, 10, belowInk), gfx::Color::white()));
+    EXPECT_TRUE(colorNear(colorAt(shadowed, 10, belowInk), gfx::Color{1, 0, 0, 1}, 0.2));
+}
+
+// ---- image view content modes --------------------------------------------------
+
+struct ContentModeCase {
+    const char* name;
+    ui::ContentMode mode;
+    gfx::Rect placed;      // where a 40x20 image goes in a 100x100 view
+    gfx::Point redAt;      // a point the image covers
+    gfx::Point blankAt;    // a point it leaves alone (x < 0: it covers the view)
+};
+
+class ImageViewModeTest : public testing::TestWithParam<ContentModeCase> {
+protected:
+    ui::HeadlessHost host;
+};
+
+TEST_P(ImageViewModeTest, PlacesTheImageByItsContentMode) {
+    const auto& c = GetParam();
+    EXPECT_EQ(ui::ImageView::placeImage({40, 20}, {0, 0, 100, 100}, c.mode), c.placed);
+    auto back = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 100});
+    back->setBackgroundColor(gfx::Color::white());
+    auto view = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 100, 100});
+    view->setImage(solid(40, 20, gfx::Color{1, 0, 0, 1}));
+    view->setContentMode(c.mode);
+    view->setClipsToBounds(true);
+    back->addSubview(view);
+    auto image = back->snapshot(2);
+    EXPECT_TRUE(colorNear(colorAt(image, c.redAt.x, c.redAt.y), gfx::Color{1, 0, 0, 1}));
+    if (c.blankAt.x >= 0) {
+        EXPECT_TRUE(colorNear(colorAt(image, c.blankAt.x, c.blankAt.y), gfx::Color::white()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ImageViewModeTest,
+    testing::Values(ContentModeCase{"ScaleToFill", ui::ContentMode::ScaleToFill, {0, 0, 100, 100}, {5, 95}, {-1, -1}},
+                    ContentModeCase{"AspectFit", ui::ContentMode::ScaleAspectFit, {0, 25, 100, 50}, {5, 30}, {50, 10}},
+                    ContentModeCase{"AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}},
+                    ContentModeCase{"Center", ui::ContentMode::Center, {30, 40, 40, 20}, {50, 50}, {10, 50}}),
+    [](const testing::TestParamInfo<ContentModeCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

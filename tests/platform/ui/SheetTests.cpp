@@ -85,10 +85,15 @@ TEST_F(SheetTest, BarButtonItemsSitOnTheirSidesAndSendTheirActions) {
     ui::testing::tapBarButtonItem(host, *share);
     EXPECT_EQ(first->log.size(), 2u);
 
-    // Replacing the items takes the old ones off the bar.
+    // Replacing the items takes the old ones off the bar; a title view sits
+    // in the middle.
     first->navigationItem()->setRightBarButtonItems({});
+    auto logo = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 30});
+    first->navigationItem()->setTitleView(logo);
     host.layout();
     EXPECT_EQ(share->existingView()->superview(), nullptr);
+    EXPECT_EQ(logo->superview(), bar.get());
+    EXPECT_EQ(logo->frame(), (gfx::Rect{bar->bounds().midX() - 50, 7, 100, 30}));
 }
 
 TEST_F(SheetTest, AnItemWhoseTargetIsGoneSendsNothingAndACustomViewIsShownAsItIs) {
@@ -128,6 +133,25 @@ TEST_F(SheetTest, TheBackButtonIsTitledByTheItemBelowAndPops) {
     ASSERT_TRUE(host.tap(*bar->backButton()));
     host.finishAnimations();
     EXPECT_EQ(navigation->topViewController(), first.get());
+}
+
+TEST_F(SheetTest, BarDrawsItsTintAndHairlineAndItsItemsFollowItsTint) {
+    auto bar = navigation->navigationBar();
+    bar->setBarTintColor(gfx::Color{1, 0, 0, 1});
+    bar->setTintColor(gfx::Color::white());
+    auto item = ui::BarButtonItem::withTitle("Fermer", ui::BarButtonItemStyle::Plain, first, "close:");
+    first->navigationItem()->setRightBarButtonItem(item);
+    host.layout();
+    auto* button = dynamic_cast<ui::Button*>(item->existingView());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->titleColorForState(ui::ControlStateNormal), gfx::Color::white());
+    auto image = bar->snapshot(2);
+    uitest::keepSnapshot(image, "navigation-bar");
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 40, 10), gfx::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 40, 43.8), gfx::Color{0.7, 0, 0, 1}, 0.08));  // the hairline
+    bar->setShadowImage(gfx::Image::transparent());  // an empty image takes the hairline away
+    image = bar->snapshot(2);
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 40, 43.8), gfx::Color{1, 0, 0, 1}));
 }
 
 // ---- alert view -----------------------------------------------------------------
