@@ -372,6 +372,12 @@ void writeDouble(std::string& out, double d) {
         out += "null";
         return;
     }
+    if (d == 0 && std::signbit(d)) {
+        // "-0" would read back as the integer 0 and lose its sign; with a
+        // fraction it reads back as the double it was.
+        out += "-0.0";
+        return;
+    }
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
     out.append(buffer, result.ptr);

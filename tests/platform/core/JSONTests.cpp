@@ -264,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NullAndNil", Value(core::Array{Value::null(), Value()}), "[null,null]"},
         WriteCase{"Numbers", Value(core::Array{Value(-7), Value(0.1), Value(1e300), Value(true), Value(NAN)}),
                   "[-7,0.1,1e+300,true,null]"},
+        // "-0" would read back as the integer 0; the fraction keeps the sign.
+        WriteCase{"NegativeZero", Value(core::Array{Value(-0.0), Value(0.0)}), "[-0.0,0]"},
         WriteCase{"Dictionary", Value(core::Dictionary{{Value("z"), Value(1)}, {Value("a"), Value(core::Array{})}}),
                   R"({"z":1,"a":[]})"},
         WriteCase{"DateDataURL",
