@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 // libFuzzer calls this once before the first input. A run reads millions
 // of inputs and the code logs many of them as refused: the log is turned

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 
 namespace {
 

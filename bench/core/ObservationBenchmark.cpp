@@ -3,8 +3,8 @@
 // bound to "radio.currentTrack.title".
 #include <benchmark/benchmark.h>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <atomic>
 
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Paths.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/RunLoop.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "tests/platform/media/MediaServer.h"
 

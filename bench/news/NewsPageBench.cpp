@@ -23,9 +23,9 @@
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "news/services/BCHtmlComponent.h"
 #include "news/services/BCParagraph.h"
-#include "platform/core/JSON.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/URLRequest.h"
 #include "tests/support/FixtureServer.h"
 

@@ -18,9 +18,9 @@
 #include "news/services/BCInstance.h"
 #include "news/services/BCThema.h"
 #include "news/services/BCThemaArticlesRemoteArrayController.h"
-#include "platform/core/JSON.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/FixtureServer.h"
 

@@ -30,7 +30,7 @@
 
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/JSON.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"

@@ -24,7 +24,7 @@
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"

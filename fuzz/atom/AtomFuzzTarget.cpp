@@ -7,8 +7,8 @@
 
 #include "fuzz/FuzzTarget.h"
 #include "libs/pipeline/atom/RUDAtomDecoderWorker.h"
-#include "platform/core/RunLoop.h"
-#include "platform/core/XMLDocument.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/core/formats/XMLDocument.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 
 namespace fuzz {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/core/JSON.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/threads/RunLoop.h"
 #include "radio/core/service/KRBaseDecoderWorker.h"
 
 namespace fuzz {

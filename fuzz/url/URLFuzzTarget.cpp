@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 namespace fuzz {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/core/XMLDocument.h"
-#include "platform/core/XMLElement.h"
+#include "platform/core/formats/XMLDocument.h"
+#include "platform/core/formats/XMLElement.h"
 
 namespace fuzz {
 

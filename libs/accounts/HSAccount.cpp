@@ -2,8 +2,8 @@
 
 #include "libs/accounts/HSAccountCredential.h"
 #include "libs/accounts/HSAccountType.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSAccount, core::Object, [](core::ClassBuilder<HSAccount>& c) {
     c.property("accountType", &HSAccount::accountType, &HSAccount::setAccountType);

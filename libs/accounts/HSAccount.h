@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class HSAccountCredential;
 class HSAccountType;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class HSAccountCredential : public core::Object {
     CORE_OBJECT(HSAccountCredential)

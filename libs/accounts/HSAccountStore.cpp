@@ -8,12 +8,12 @@
 #include "libs/accounts/HSAccountType.h"
 #include "libs/accounts/HSAccountTypePlugin.h"
 #include "libs/plugins/HSPluginLoader.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/JSON.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/files/UserDefaults.h"
 
 CORE_DEFINE_CLASS(HSAccountStore, core::Object)
 

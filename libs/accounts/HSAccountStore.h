@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/keychain/Keychain.h"
 
 class HSAccount;

@@ -1,7 +1,7 @@
 #include "libs/accounts/HSAccountType.h"
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSAccountType, core::Object, [](core::ClassBuilder<HSAccountType>& c) {
     c.property("accessGranted", &HSAccountType::accessGranted, &HSAccountType::setAccessGranted);

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class HSAccount;
 

@@ -1,6 +1,6 @@
 #include "libs/accounts/HSAccountTypePlugin.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 
 class HSAccountType;
 

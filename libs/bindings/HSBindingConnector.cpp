@@ -7,8 +7,8 @@
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
-#include "platform/core/Assert.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 CORE_DEFINE_CLASS(HSBindingConnector, core::Object)
 

@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "libs/bindings/ValueTransformer.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class HSBindingConnector : public core::Object {
     CORE_OBJECT(HSBindingConnector)

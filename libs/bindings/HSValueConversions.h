@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 std::int64_t hsIntegerValueOf(const core::Value& value);
 bool hsBoolValueOf(const core::Value& value);

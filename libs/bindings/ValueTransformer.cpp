@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 namespace core {
 

@@ -4,7 +4,7 @@
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/store/ManagedObject.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class HSControllerMarker : public core::Object {
     CORE_OBJECT(HSControllerMarker)

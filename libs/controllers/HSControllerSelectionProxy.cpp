@@ -2,7 +2,7 @@
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/controllers/HSObjectController.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSControllerSelectionProxy, core::Object)
 

@@ -6,8 +6,8 @@
 // sets it on every selected object; a selected dictionary is edited in the
 // controller's content.
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class HSObjectController;
 

@@ -1,8 +1,8 @@
 #include "libs/controllers/HSObjectController.h"
 
 #include "libs/bindings/HSBindings.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 #include "platform/store/ManagedObject.h"
 
 CORE_DEFINE_CLASS(HSObjectController, core::Object, [](core::ClassBuilder<HSObjectController>& c) {

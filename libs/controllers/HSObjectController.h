@@ -16,10 +16,10 @@
 #include <string>
 
 #include "libs/controllers/HSControllerSelectionProxy.h"
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/Predicate.h"

@@ -1,8 +1,8 @@
 #include "libs/controllers/HSRemoteArrayController.h"
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/threads/RunLoop.h"
 
 CORE_DEFINE_CLASS(HSRemoteArrayController, HSArrayController, [](core::ClassBuilder<HSRemoteArrayController>& c) {
     c.property(

@@ -24,8 +24,8 @@
 
 #include "libs/controllers/HSArrayController.h"
 #include "libs/controllers/HSRemoteState.h"
-#include "platform/core/Date.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 
 class HSRemoteArrayController : public HSArrayController {

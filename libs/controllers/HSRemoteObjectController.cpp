@@ -1,7 +1,7 @@
 #include "libs/controllers/HSRemoteObjectController.h"
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 #include "platform/store/ManagedObject.h"
 
 CORE_DEFINE_CLASS(HSRemoteObjectController, HSObjectController, [](core::ClassBuilder<HSRemoteObjectController>& c) {

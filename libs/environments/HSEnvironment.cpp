@@ -4,10 +4,10 @@
 
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/plugins/HSPluginLoader.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/Class.h"
-#include "platform/core/JSON.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/files/Paths.h"
 
 CORE_DEFINE_CLASS(HSEnvironment, core::Object, [](core::ClassBuilder<HSEnvironment>& c) {
     c.noFactory();  // the singleton is made only by sharedEnvironment()

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
+#include "platform/core/objects/Value.h"
 
 namespace core {
 class Bundle;

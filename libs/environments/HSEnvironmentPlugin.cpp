@@ -1,6 +1,6 @@
 #include "libs/environments/HSEnvironmentPlugin.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 namespace {
 

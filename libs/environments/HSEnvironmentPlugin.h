@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 class HSEnvironmentPlugin : public virtual HSPluginEntryPoint {
 public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSBigIntegerField, HSIntegerField)
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSBooleanField, HSField)
 

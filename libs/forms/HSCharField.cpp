@@ -1,6 +1,6 @@
 #include "libs/forms/HSCharField.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSCharField, HSField, [](core::ClassBuilder<HSCharField>& c) {
     c.property("minLength", &HSCharField::minLength, &HSCharField::setMinLength);

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "libs/forms/HSFieldText.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSDateField, HSField)
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "libs/forms/HSField.h"
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 
 class HSDateField : public HSField {
     CORE_OBJECT(HSDateField)

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "libs/forms/HSFieldText.h"
-#include "platform/core/Class.h"
-#include "platform/core/Decimal.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Decimal.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(HSDecimalField, HSField, [](core::ClassBuilder<HSDecimalField>& c) {
     c.property("minValue", &HSDecimalField::minValue, &HSDecimalField::setMinValue);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSDeclarativeForm, HSForm)
 

@@ -1,7 +1,7 @@
 #include "libs/forms/HSField.h"
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Class.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSField, core::Object, [](core::ClassBuilder<HSField>& c) {
     c.property("label", &HSField::label, &HSField::setLabel);

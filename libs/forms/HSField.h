@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 inline constexpr const char* HSFieldValidationErrorDomain = "rez.azivizivuvuzav.HSFieldValidationError";
 inline constexpr const char* HSLocalizedFailureReasonErrorKey = "NSLocalizedFailureReason";

@@ -1,6 +1,6 @@
 #include "libs/forms/HSFloatField.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSFloatField, HSNumberField)
 

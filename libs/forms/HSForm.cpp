@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Class.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSForm, core::Object, [](core::ClassBuilder<HSForm>& c) {
     c.property("validated", &HSForm::isValidated);

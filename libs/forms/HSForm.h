@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "libs/forms/HSField.h"
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 // The entry of `errors` that says the form as a whole is invalid when its
 // validation callback answers NO without naming errors of its own.

@@ -11,8 +11,8 @@
 #include "libs/forms/HSDecimalField.h"
 #include "libs/forms/HSFloatField.h"
 #include "libs/forms/HSIntegerField.h"
-#include "platform/core/Class.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(HSModelForm, HSForm, [](core::ClassBuilder<HSModelForm>& c) { c.noFactory(); })
 

@@ -1,8 +1,8 @@
 #include "libs/forms/HSNumberField.h"
 
 #include "libs/forms/HSFieldText.h"
-#include "platform/core/Class.h"
-#include "platform/core/Decimal.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Decimal.h"
 
 CORE_DEFINE_CLASS(HSNumberField, HSField, [](core::ClassBuilder<HSNumberField>& c) {
     c.property("minValue", &HSNumberField::minValue, &HSNumberField::setMinValue);

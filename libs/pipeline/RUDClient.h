@@ -6,7 +6,7 @@
 //   client->process(core::Value(request), [](const core::Value& objects, core::ErrorPtr error) { ... });
 
 #include "libs/pipeline/core/RUDPipeline.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObjectContext.h"
 
 class RUDClient : public RUDPipeline {

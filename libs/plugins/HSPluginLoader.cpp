@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Class.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(HSPluginLoader, core::Object)
 

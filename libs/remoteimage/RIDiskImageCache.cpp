@@ -8,11 +8,11 @@
 
 #include "libs/remoteimage/RIDigest.h"
 #include "libs/remoteimage/RIImageDecoding.h"
-#include "platform/core/Assert.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/files/UserDefaults.h"
 #include "platform/ui/Application.h"
 
 CORE_DEFINE_CLASS(RIDiskImageCache, core::Object, [](core::ClassBuilder<RIDiskImageCache>& c) { c.noFactory(); })

@@ -25,14 +25,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Date.h"
-#include "platform/core/Error.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
-#include "platform/core/URL.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
+#include "platform/core/formats/URL.h"
+#include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 
 class RIDiskImageCache : public core::Object, public core::Singleton<RIDiskImageCache> {

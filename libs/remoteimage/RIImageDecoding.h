@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 
 class RIImageDecoding {

@@ -11,8 +11,8 @@
 // and its controller (with any work it still has) is dropped at the next
 // use of the table.
 
-#include "platform/core/Object.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Value.h"
 
 class RIRemoteController;
 namespace ui {

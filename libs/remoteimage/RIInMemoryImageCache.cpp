@@ -1,6 +1,6 @@
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 
-#include "platform/core/Timer.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/ui/Application.h"
 
 CORE_DEFINE_CLASS(RIInMemoryImageCache, core::Object, [](core::ClassBuilder<RIInMemoryImageCache>& c) {

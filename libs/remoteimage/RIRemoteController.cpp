@@ -3,7 +3,7 @@
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -37,12 +37,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Date.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
+#include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 
 namespace net {

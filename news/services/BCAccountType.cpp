@@ -6,8 +6,8 @@
 #include "news/services/BCClient.h"
 #include "news/services/BCResources.h"
 #include "news/services/BCUser.h"
-#include "platform/core/Assert.h"
-#include "platform/core/JSON.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/HTTPFetcher.h"
 

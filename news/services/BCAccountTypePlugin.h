@@ -3,8 +3,8 @@
 // a new BCAccountType at every call.
 
 #include "libs/accounts/HSAccountTypePlugin.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class BCAccountTypePlugin : public core::Object, public HSAccountTypePlugin {
     CORE_OBJECT(BCAccountTypePlugin)

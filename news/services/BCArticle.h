@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "news/services/BCHtmlComponent.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 

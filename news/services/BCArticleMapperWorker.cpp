@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCArticleMapperWorker, BCMapperWorker, [](core::ClassBuilder<BCArticleMapperWorker>& c) {
     c.protocols({"RUDMapperRegistration"});

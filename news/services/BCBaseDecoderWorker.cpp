@@ -1,6 +1,6 @@
 #include "news/services/BCBaseDecoderWorker.h"
 
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(BCBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<BCBaseDecoderWorker>& c) {
     c.classFunction("registrationPriority", [](const core::Value&) { return core::Value(1); });

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "libs/environments/HSEnvironment.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
 
 CORE_DEFINE_CLASS(BCBaseDocumentController, core::Object,
                   [](core::ClassBuilder<BCBaseDocumentController>& c) { c.noFactory(); })

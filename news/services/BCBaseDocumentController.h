@@ -18,12 +18,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/PersistentStoreCoordinator.h"
 

@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "libs/pipeline/RUDClient.h"
-#include "platform/core/Class.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 

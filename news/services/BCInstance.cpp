@@ -9,7 +9,7 @@
 #include "news/services/BCModelSupport.h"
 #include "news/services/BCResources.h"
 #include "news/services/BCThema.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCInstance, store::ManagedObject, [](core::ClassBuilder<BCInstance>& c) {
     c.property(

@@ -25,7 +25,7 @@
 #include <unordered_set>
 
 #include "news/services/BCRemoteArrayController.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 struct BCRange {
     std::uint32_t location = 0;  // the offset of the page's first object

@@ -4,8 +4,8 @@
 
 #include "libs/forms/HSField.h"
 #include "news/services/BCBrivoServicesDocumentController.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCMapperWorker, RUDMapperWorker, [](core::ClassBuilder<BCMapperWorker>& c) { c.noFactory(); })
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 class BCThema;
 

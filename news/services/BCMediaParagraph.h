@@ -7,7 +7,7 @@
 
 #include "news/services/BCHtmlComponent.h"
 #include "news/services/BCParagraph.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 class BCMediaParagraph : public BCParagraph, public BCHtmlComponent {
     CORE_OBJECT(BCMediaParagraph)

@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "platform/core/URL.h"
-#include "platform/core/Value.h"
+#include "platform/core/formats/URL.h"
+#include "platform/core/objects/Value.h"
 
 namespace BCMediaURL {
 

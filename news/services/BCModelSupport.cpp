@@ -1,6 +1,6 @@
 #include "news/services/BCModelSupport.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/store/FetchRequest.h"
 
 namespace bcmodel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/URL.h"
-#include "platform/core/Value.h"
+#include "platform/core/formats/URL.h"
+#include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/Predicate.h"

@@ -2,8 +2,8 @@
 
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "news/services/BCClient.h"
-#include "platform/core/Assert.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(BCRemoteArrayController, HSRemoteArrayController)
 

@@ -1,7 +1,7 @@
 #include "news/services/BCRemoteObjectController.h"
 
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCRemoteObjectController, HSRemoteObjectController)
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/gfx/Image.h"
 
 // brivoServicesBundle: made once and kept; null when the main bundle lacks it.

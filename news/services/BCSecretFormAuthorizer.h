@@ -13,8 +13,8 @@
 //
 // Main thread only.
 
-#include "platform/core/Error.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/FetcherAuthorizer.h"
 
 class BCSecretFormAuthorizer : public net::FetcherAuthorizer {

@@ -3,7 +3,7 @@
 #include "news/services/BCInstance.h"
 #include "news/services/BCModelSupport.h"
 #include "news/services/BCResources.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCThema, store::ManagedObject, [](core::ClassBuilder<BCThema>& c) {})
 

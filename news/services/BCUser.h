@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/DateFormatter.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 
 inline constexpr const char* BCServiceAccountTypeIdentifier = "diz.brivo.service";

@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/TextEngine.h"
 

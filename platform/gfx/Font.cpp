@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {

@@ -9,8 +9,8 @@
 #include <map>
 #include <tuple>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/gfx/Blur.h"
 #include "platform/gfx/ImageCodec.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 

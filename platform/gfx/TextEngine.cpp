@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace gfx {
 

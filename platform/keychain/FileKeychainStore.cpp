@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/core/Base64.h"
-#include "platform/core/Paths.h"
+#include "platform/core/formats/Base64.h"
+#include "platform/core/files/Paths.h"
 
 namespace keychain {
 

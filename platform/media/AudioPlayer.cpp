@@ -1,6 +1,6 @@
 #include "platform/media/AudioPlayer.h"
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/media/PlaybinAudioPlayer.h"
 
 namespace media {

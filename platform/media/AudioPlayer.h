@@ -20,10 +20,10 @@
 #include <functional>
 #include <optional>
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 
 namespace media {
 

@@ -1,7 +1,7 @@
 #include "platform/media/AudioSession.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/objects/NotificationCenter.h"
 
 namespace media {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
 
 namespace media {
 

@@ -1,6 +1,6 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace media {
 

@@ -9,10 +9,10 @@
 //       {media::NowPlayingInfoCenter::TitleKey, "Morning Show"},
 //       {media::NowPlayingInfoCenter::ArtistKey, "Kestrel Radio"}});
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
+#include "platform/core/objects/Value.h"
 
 namespace media {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace media {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 namespace net {
 

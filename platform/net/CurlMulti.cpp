@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Assert.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace net {
 

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
 
 namespace net {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Date.h"
+#include "platform/core/formats/Date.h"
 
 namespace net {
 

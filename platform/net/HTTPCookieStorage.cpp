@@ -14,10 +14,10 @@
 #include <fstream>
 #include <optional>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace net {
 

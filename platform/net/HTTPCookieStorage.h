@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/HTTPCookie.h"
 
 namespace net {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/core/Assert.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/CurlMulti.h"
 #include "platform/net/FetcherAuthorizer.h"

@@ -14,8 +14,8 @@
 
 #include <optional>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 namespace net {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/HTTPHeaders.h"
 
 namespace net {

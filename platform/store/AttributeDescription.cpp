@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 namespace store {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 namespace store {
 

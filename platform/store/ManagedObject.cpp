@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/StoreError.h"

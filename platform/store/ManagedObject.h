@@ -24,9 +24,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
 #include "platform/store/ManagedObjectID.h"
 
 namespace store {

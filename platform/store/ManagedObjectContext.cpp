@@ -4,9 +4,9 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"

@@ -32,9 +32,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Notification.h"
-#include "platform/core/Object.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/objects/Notification.h"
+#include "platform/core/objects/Object.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObject.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/core/XMLDocument.h"
+#include "platform/core/formats/XMLDocument.h"
 #include "platform/store/StoreError.h"
 
 namespace store {

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/store/EntityDescription.h"
 
 namespace store {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/core/JSON.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/StoreSchema.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Object.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Object.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/StoreError.h"

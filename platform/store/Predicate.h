@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Value.h"
 
 namespace store {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/store/SQLiteStatement.h"
 
 struct sqlite3;

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 namespace store {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 struct sqlite3_stmt;
 

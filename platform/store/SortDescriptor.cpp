@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 
 namespace store {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 namespace store {
 

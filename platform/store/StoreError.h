@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 
 namespace store {
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 namespace ui {
 

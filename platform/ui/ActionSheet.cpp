@@ -1,6 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/Timer.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/EnumNames.h"
 #include "platform/ui/Nib.h"

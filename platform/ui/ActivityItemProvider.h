@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Value.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComposeViewController.h"

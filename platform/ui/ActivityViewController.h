@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/ui/ActivityItemProvider.h"
 #include "platform/ui/ViewController.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/core/Clock.h"
+#include "platform/core/threads/Clock.h"
 
 namespace ui {
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/core/Timer.h"
+#include "platform/core/threads/Timer.h"
 
 namespace ui {
 

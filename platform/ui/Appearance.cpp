@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/core/Class.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/View.h"
 
 namespace ui {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

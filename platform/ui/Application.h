@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/formats/URL.h"
 #include "platform/ui/Responder.h"
 
 namespace ui {

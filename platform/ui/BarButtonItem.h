@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 

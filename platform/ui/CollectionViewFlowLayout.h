@@ -9,8 +9,8 @@
 // the collection view's delegate where it answers, else from the layout.
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/IndexPath.h"
 

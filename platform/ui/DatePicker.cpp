@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/EnumNames.h"
 #include "platform/ui/Event.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Date.h"
+#include "platform/core/formats/Date.h"
 #include "platform/ui/Control.h"
 
 namespace ui {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Event.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/core/Clock.h"
-#include "platform/core/JSON.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/Clock.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Appearance.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/SwipeGestureRecognizer.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/View.h"

@@ -28,7 +28,7 @@
 
 #include <string>
 
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/EnumNames.h"
 

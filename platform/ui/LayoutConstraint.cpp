@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/View.h"
 

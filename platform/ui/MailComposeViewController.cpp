@@ -1,6 +1,6 @@
 #include "platform/ui/MailComposeViewController.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 

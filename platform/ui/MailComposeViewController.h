@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {

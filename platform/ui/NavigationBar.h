@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 

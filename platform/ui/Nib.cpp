@@ -7,9 +7,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/EnumNames.h"

@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Error.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/XMLDocument.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/XMLDocument.h"
 
 namespace ui {
 

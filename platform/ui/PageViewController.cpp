@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/Timer.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/gfx/Geometry.h"
 

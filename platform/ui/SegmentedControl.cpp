@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Nib.h"

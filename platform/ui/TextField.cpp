@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/gfx/Path.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ValueConversions.h"

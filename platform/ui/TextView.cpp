@@ -1,6 +1,6 @@
 #include "platform/ui/TextView.h"
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/Window.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/Screen.h"
 
 namespace ui {

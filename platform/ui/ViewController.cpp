@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"

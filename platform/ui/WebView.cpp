@@ -1,6 +1,6 @@
 #include "platform/ui/WebView.h"
 
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/EnumNames.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Nib.h"

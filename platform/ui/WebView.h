@@ -23,8 +23,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"

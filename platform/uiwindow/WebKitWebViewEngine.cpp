@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 

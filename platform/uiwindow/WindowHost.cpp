@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Clock.h"
-#include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/Clock.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"

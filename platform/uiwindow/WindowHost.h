@@ -40,7 +40,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Host.h"

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Class.h"
-#include "platform/core/JSON.h"
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
 
 CORE_DEFINE_CLASS(KREnvironmentPlugin, core::Object, [](core::ClassBuilder<KREnvironmentPlugin>& c) {
     c.protocols({HSEnvironmentPlugin::ProtocolName, HSPluginEntryPoint::ProtocolName});

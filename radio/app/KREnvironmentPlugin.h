@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "libs/environments/HSEnvironmentPlugin.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class KREnvironmentPlugin : public core::Object, public HSEnvironmentPlugin {
     CORE_OBJECT(KREnvironmentPlugin)

@@ -1,6 +1,6 @@
 #include "tests/support/LogCapture.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #include "tests/support/RunLoopDrivers.h"
 
-#include "platform/core/Clock.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/Clock.h"
+#include "platform/core/threads/RunLoop.h"
 
 namespace testsupport {
 

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/core/Date.h"
-#include "platform/core/ManualClock.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/threads/ManualClock.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 //   });
 
 #include "libs/pipeline/core/RUDPipeline.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 class RUDAtomClient : public RUDPipeline {
     CORE_OBJECT(RUDAtomClient)

@@ -1,8 +1,8 @@
 #include "libs/pipeline/atom/RUDAtomDecoderWorker.h"
 
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Log.h"
-#include "platform/core/XMLElement.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/XMLElement.h"
 
 CORE_DEFINE_CLASS(RUDAtomDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<RUDAtomDecoderWorker>& c) {
     c.protocols({"RUDDecoderRegistration"});

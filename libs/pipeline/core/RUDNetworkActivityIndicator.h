@@ -4,9 +4,9 @@
 // on the main thread; the indicator is visible while the count is above zero.
 // `networkActivityIndicatorVisible` is observable.
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
 
 class RUDNetworkActivityIndicator : public core::Object, public core::Singleton<RUDNetworkActivityIndicator> {
     CORE_OBJECT(RUDNetworkActivityIndicator)

@@ -1,7 +1,7 @@
 #include "libs/pipeline/core/RUDPipeline.h"
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(RUDPipeline, core::Object)
 

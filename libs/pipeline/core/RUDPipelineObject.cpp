@@ -6,8 +6,8 @@
 #include "libs/pipeline/core/RUDPipelineError.h"
 #include "libs/pipeline/decode/RUDResource.h"
 #include "libs/pipeline/parse/RUDParsedDocument.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Log.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(RUDPipelineObject, core::Object)
 

@@ -3,9 +3,9 @@
 // its currentInput, does its work (possibly on another thread) and reports
 // exactly once through the run's continueWithInput.
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
 
 class RUDPipelineObject;
 

@@ -2,7 +2,7 @@
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(RUDDecoder, RUDPipelineStage)
 

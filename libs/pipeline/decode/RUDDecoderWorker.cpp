@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(RUDDecoderWorker, core::Object)
 CORE_DEFINE_CLASS(RUDDjangoJSONDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<RUDDjangoJSONDecoderWorker>& c) {

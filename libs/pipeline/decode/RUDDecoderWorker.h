@@ -8,7 +8,7 @@
 
 #include "libs/pipeline/decode/RUDResource.h"
 #include "libs/pipeline/parse/RUDParsedDocument.h"
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 
 // The error of a document that is not what its decoder reads.
 inline constexpr const char* RUDDecoderErrorDomain = "rez.azivizivuvuzav.DecoderError";

@@ -7,8 +7,8 @@
 
 #include <mutex>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class RUDResource : public core::Object {
     CORE_OBJECT(RUDResource)

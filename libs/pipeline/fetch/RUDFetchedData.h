@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 
 class RUDFetchedData : public core::Object {
     CORE_OBJECT(RUDFetchedData)

@@ -3,7 +3,7 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/fetch/RUDFetchedData.h"
 #include "libs/pipeline/fetch/RUDFetcherWorker.h"
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(RUDFetcher, RUDPipelineStage)
 

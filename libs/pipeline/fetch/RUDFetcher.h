@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "libs/pipeline/core/RUDPipelineStage.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/HTTPHeaders.h"
 
 class RUDFetcher : public RUDPipelineStage {

@@ -4,7 +4,7 @@
 // are asked in the loader's order, each given the previous one's answer.
 
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 #include "platform/net/URLRequest.h"
 
 class RUDFetcherAuthenticationPlugin : public virtual HSPluginEntryPoint {

@@ -2,7 +2,7 @@
 
 #include "libs/pipeline/registry/RUDFetcherRegistry.h"
 #include "libs/pipeline/registry/RUDRegistrationScan.h"
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(RUDFetcherWorker, core::Object)
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URLRequest.h"
 

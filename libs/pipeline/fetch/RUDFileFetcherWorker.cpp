@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/RunLoop.h"
 
 CORE_DEFINE_CLASS(RUDFileFetcherWorker, RUDFetcherWorker, [](core::ClassBuilder<RUDFileFetcherWorker>& c) {
     c.protocols({"RUDFetcherWorkerRegistration"});

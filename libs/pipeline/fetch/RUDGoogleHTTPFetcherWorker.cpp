@@ -2,7 +2,7 @@
 
 #include "libs/pipeline/fetch/RUDFetcherAuthenticationPlugin.h"
 #include "libs/plugins/HSPluginLoader.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/net/HTTPFetcher.h"
 
 CORE_DEFINE_CLASS(RUDGoogleHTTPFetcherWorker, RUDFetcherWorker, [](core::ClassBuilder<RUDGoogleHTTPFetcherWorker>& c) {

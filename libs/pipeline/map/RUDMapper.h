@@ -4,7 +4,7 @@
 // resources, or with the first worker error.
 
 #include "libs/pipeline/core/RUDPipelineStage.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 class RUDMapper : public RUDPipelineStage {
     CORE_OBJECT(RUDMapper)

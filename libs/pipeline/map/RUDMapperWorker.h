@@ -12,7 +12,7 @@
 // read only the store's entity descriptions there.
 
 #include "libs/pipeline/decode/RUDResource.h"
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 
 class RUDMapperWorker : public core::Object {
     CORE_OBJECT(RUDMapperWorker)

@@ -1,6 +1,6 @@
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/Predicate.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObjectID.h"
 
 class RUDManagedObjectCache {

@@ -7,8 +7,8 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "libs/pipeline/merge/RUDMergerWorker.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/StoreError.h"
 

@@ -10,7 +10,7 @@
 // it was.
 
 #include "libs/pipeline/core/RUDPipelineStage.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/store/ManagedObjectContext.h"
 
 class RUDMerger : public RUDPipelineStage {

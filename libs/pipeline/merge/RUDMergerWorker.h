@@ -9,8 +9,8 @@
 #include <string>
 
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
-#include "platform/core/Error.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 

@@ -1,8 +1,8 @@
 #include "libs/pipeline/model/CDWUUIDManagedObject.h"
 
-#include "platform/core/Assert.h"
-#include "platform/core/Hash.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/formats/Hash.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/Predicate.h"

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
-#include "platform/core/XMLDocument.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
+#include "platform/core/formats/XMLDocument.h"
 
 class RUDParsedDocument : public core::Object {
     CORE_OBJECT(RUDParsedDocument)

@@ -2,7 +2,7 @@
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/parse/RUDParserWorker.h"
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(RUDParser, RUDPipelineStage)
 

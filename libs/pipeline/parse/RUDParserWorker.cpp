@@ -1,8 +1,8 @@
 #include "libs/pipeline/parse/RUDParserWorker.h"
 
 #include "libs/pipeline/registry/RUDParserRegistry.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/JSON.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/formats/JSON.h"
 
 CORE_DEFINE_CLASS(RUDParserWorker, core::Object)
 

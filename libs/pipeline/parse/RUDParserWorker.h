@@ -10,7 +10,7 @@
 
 #include "libs/pipeline/fetch/RUDFetchedData.h"
 #include "libs/pipeline/parse/RUDParsedDocument.h"
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 
 class RUDParserWorker : public core::Object {
     CORE_OBJECT(RUDParserWorker)

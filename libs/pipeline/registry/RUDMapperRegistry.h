@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "libs/pipeline/registry/RUDRegistrationInfo.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
 
 inline constexpr const char* RUDMapperRegistrationProtocol = "RUDMapperRegistration";
 

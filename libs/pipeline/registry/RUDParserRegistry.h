@@ -9,10 +9,10 @@
 
 #include "libs/pipeline/registry/RUDRegistrationInfo.h"
 #include "libs/pipeline/registry/RUDRegistrationScan.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
+#include "platform/core/formats/URL.h"
 
 inline constexpr const char* RUDParserRegistrationProtocol = "RUDParserWorkerRegistration";
 

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "libs/plugins/HSPluginLoader.h"
-#include "platform/core/Log.h"
-#include "platform/core/URL.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/URL.h"
 
 namespace rud {
 

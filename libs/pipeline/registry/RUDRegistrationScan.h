@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 #include "libs/pipeline/registry/RUDRegistrationInfo.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 
 namespace rud {
 

@@ -17,7 +17,7 @@
 
 #include "libs/pipeline/core/RUDPipeline.h"
 #include "libs/pipeline/rest/CDWRESTRequest.h"
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObjectContext.h"
 
 class CDWRESTClient : public RUDPipeline {

@@ -4,8 +4,8 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
 #include "libs/pipeline/rest/CDWRESTMapperRegistry.h"
-#include "platform/core/Assert.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(CDWRESTMapper, RUDPipelineStage)
 

@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "libs/pipeline/rest/CDWRESTRequest.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Singleton.h"
 
 inline constexpr const char* CDWRESTMapperRegistrationProtocol = "CDWRESTMapperRegistration";
 

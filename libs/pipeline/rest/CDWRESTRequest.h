@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 
 // The REST operations, with the HTTP method each is sent with.
 enum CDWRESTOperation : std::int32_t {

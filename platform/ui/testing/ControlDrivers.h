@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/core/Date.h"
+#include "platform/core/formats/Date.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/Clock.h"
+#include "platform/core/threads/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/testing/TextInputDrivers.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/WebView.h"
 

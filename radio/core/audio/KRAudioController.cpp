@@ -1,6 +1,6 @@
 #include "radio/core/audio/KRAudioController.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 

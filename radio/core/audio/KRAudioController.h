@@ -22,11 +22,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Error.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
 #include "platform/media/AudioPlayer.h"
 
 enum KRAudioState : std::int64_t {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "radio/core/audio/KRAudioController.h"
 
 CORE_DEFINE_CLASS(KRPlayerController, core::Object, [](core::ClassBuilder<KRPlayerController>& c) {

@@ -18,10 +18,10 @@
 
 #include <cstdint>
 
-#include "platform/core/Class.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Object.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class KRAudioController;
 namespace core {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/core/Log.h"
-#include "platform/core/URL.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/URL.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRPodcast.h"
 

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "radio/core/audio/KRPlayerController.h"
 
 class KRAudioController;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
-#include "platform/core/URL.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/core/formats/URL.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRBaseDocumentController.h"

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "platform/core/Class.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "radio/core/audio/KRPlayerController.h"
 
 class KRAudioController;

@@ -1,6 +1,6 @@
 #include "radio/core/lists/KRLimitOffsetRemoteArrayController.h"
 
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(KRLimitOffsetRemoteArrayController, HSRemoteArrayController,
                   [](core::ClassBuilder<KRLimitOffsetRemoteArrayController>& c) {

@@ -1,6 +1,6 @@
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(KRMenuShowRemoteArrayController, KRShowRemoteArrayController,
                   [](core::ClassBuilder<KRMenuShowRemoteArrayController>& c) {

@@ -1,6 +1,6 @@
 #include "radio/core/lists/KRRadioItemRemoteObjectController.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 
 CORE_DEFINE_CLASS(KRRadioItemRemoteObjectController, HSRemoteObjectController,

@@ -1,6 +1,6 @@
 #include "radio/core/lists/KRVideoChannelArrayController.h"
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRVideoChannel.h"
 

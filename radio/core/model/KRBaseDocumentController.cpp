@@ -1,10 +1,10 @@
 #include "radio/core/model/KRBaseDocumentController.h"
 
 #include "libs/environments/HSEnvironment.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
 
 CORE_DEFINE_CLASS(KRBaseDocumentController, core::Object, [](core::ClassBuilder<KRBaseDocumentController>& c) {
     c.noFactory();

@@ -1,6 +1,6 @@
 #include "radio/core/model/KRFlagCorrection.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 
 CORE_DEFINE_CLASS(KRKestrelRadioDocumentController, KRBaseDocumentController,
                   [](core::ClassBuilder<KRKestrelRadioDocumentController>& c) {})

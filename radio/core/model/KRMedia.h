@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 
 class KRShow;

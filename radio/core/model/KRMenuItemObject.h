@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 
 class KRMenuItemObject : public core::Object, public KRMenuItemProtocol {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/Predicate.h"

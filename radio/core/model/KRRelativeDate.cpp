@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 
 namespace {
 

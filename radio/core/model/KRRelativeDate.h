@@ -7,6 +7,6 @@
 
 #include <string>
 
-#include "platform/core/Date.h"
+#include "platform/core/formats/Date.h"
 
 std::string kr_formatRelativeDate(core::Date date);

@@ -3,7 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "radio/core/model/KRMedia.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"

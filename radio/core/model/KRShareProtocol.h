@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "radio/core/model/KRRadio.h"
 
 CORE_DEFINE_CLASS(KRTrack, store::ManagedObject, [](core::ClassBuilder<KRTrack>& c) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 
 class KRVideo : public store::ManagedObject {

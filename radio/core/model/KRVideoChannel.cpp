@@ -1,6 +1,6 @@
 #include "radio/core/model/KRVideoChannel.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(KRVideoChannel, store::ManagedObject, [](core::ClassBuilder<KRVideoChannel>& c) {
     c.property("hasWebsiteURL", &KRVideoChannel::hasWebsiteURL);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 

@@ -1,6 +1,6 @@
 #include "radio/core/service/KRBaseDecoderWorker.h"
 
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(KRBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<KRBaseDecoderWorker>& c) {
     c.protocols({"RUDDecoderRegistration"});

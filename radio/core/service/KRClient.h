@@ -17,10 +17,10 @@
 #include <string>
 
 #include "libs/pipeline/RUDClient.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/ThreadChecker.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 

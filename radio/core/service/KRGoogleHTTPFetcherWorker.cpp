@@ -1,6 +1,6 @@
 #include "radio/core/service/KRGoogleHTTPFetcherWorker.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 #include "radio/core/service/KRSyncCoordinator.h"
 
 CORE_DEFINE_CLASS(KRGoogleHTTPFetcherWorker, RUDGoogleHTTPFetcherWorker,

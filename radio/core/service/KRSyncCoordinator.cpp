@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 
 CORE_DEFINE_CLASS(KRSyncCoordinator, core::Object, [](core::ClassBuilder<KRSyncCoordinator>& c) {
     c.noFactory();

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/core/Date.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/Singleton.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/objects/Singleton.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class KRSyncCoordinator : public core::Object, public core::Singleton<KRSyncCoordinator> {
     CORE_OBJECT(KRSyncCoordinator)

@@ -1,6 +1,6 @@
 #include "radio/core/service/KRTrackMapperWorker.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(KRTrackMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRTrackMapperWorker>& c) {
     c.protocols({"RUDMapperRegistration"});

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 
 CORE_DEFINE_CLASS(KRVideoMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRVideoMapperWorker>& c) {
     c.protocols({"RUDMapperRegistration"});

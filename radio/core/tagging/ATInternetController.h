@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class ATInternetController : public core::Object {
     CORE_OBJECT(ATInternetController)

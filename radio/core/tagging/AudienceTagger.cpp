@@ -1,6 +1,6 @@
 #include "radio/core/tagging/AudienceTagger.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace services {
 

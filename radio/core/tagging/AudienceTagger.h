@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/ThreadChecker.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 namespace services {
 

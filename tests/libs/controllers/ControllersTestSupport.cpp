@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 
 CORE_DEFINE_CLASS(TestNode, core::Object, [](core::ClassBuilder<TestNode>& c) {
     c.property("title", &TestNode::title, &TestNode::setTitle);

@@ -12,8 +12,8 @@
 #include "libs/forms/HSDecimalField.h"
 #include "libs/forms/HSFloatField.h"
 #include "libs/forms/HSIntegerField.h"
-#include "platform/core/Decimal.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Decimal.h"
+#include "platform/core/diagnostics/Log.h"
 
 namespace {
 

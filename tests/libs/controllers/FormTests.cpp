@@ -7,8 +7,8 @@
 #include "libs/forms/HSCustomForm.h"
 #include "libs/forms/HSDateField.h"
 #include "libs/forms/HSModelForm.h"
-#include "platform/core/Decimal.h"
-#include "platform/core/Log.h"
+#include "platform/core/objects/Decimal.h"
+#include "platform/core/diagnostics/Log.h"
 #include "tests/libs/controllers/ControllersTestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "libs/controllers/HSRemoteArrayController.h"
 #include "libs/controllers/HSRemoteObjectController.h"
-#include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/Clock.h"
+#include "platform/core/threads/ManualClock.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/store/ManagedObject.h"
 #include "tests/libs/controllers/ControllersTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "libs/environments/HSEnvironment.h"
 #include "libs/environments/HSEnvironmentPlugin.h"
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "radio/app/KREnvironmentPlugin.h"
 #include "tests/libs/foundation/ScopedSettings.h"
 #include "tests/support/LogCapture.h"

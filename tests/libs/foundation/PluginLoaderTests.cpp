@@ -8,7 +8,7 @@
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/plugins/HSPluginEntryPoint.h"
 #include "libs/plugins/HSPluginLoader.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "radio/app/KREnvironmentPlugin.h"
 #include "tests/support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include "libs/pipeline/atom/RUDAtomClient.h"
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
-#include "platform/core/XMLDocument.h"
+#include "platform/core/formats/XMLDocument.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"

@@ -6,7 +6,7 @@
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"

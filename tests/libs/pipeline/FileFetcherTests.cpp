@@ -15,7 +15,7 @@
 #include "libs/pipeline/fetch/RUDFetchedData.h"
 #include "libs/pipeline/fetch/RUDFetcher.h"
 #include "libs/pipeline/fetch/RUDFileFetcherWorker.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"

@@ -9,7 +9,7 @@
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "libs/pipeline/registry/RUDFetcherRegistry.h"
 #include "libs/pipeline/registry/RUDMapperRegistry.h"
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "tests/support/FixtureServer.h"

@@ -9,7 +9,7 @@
 #include "libs/pipeline/rest/CDWRESTClient.h"
 #include "libs/pipeline/rest/CDWRESTMapper.h"
 #include "libs/pipeline/rest/CDWRESTMapperRegistry.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"

@@ -6,7 +6,7 @@
 
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/model/CDWUUIDManagedObject.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"

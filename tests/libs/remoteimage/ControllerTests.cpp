@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "libs/remoteimage/RIDigest.h"
-#include "platform/core/Paths.h"
-#include "platform/core/UserDefaults.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -13,7 +13,7 @@
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/ImageView.h"

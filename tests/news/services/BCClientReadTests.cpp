@@ -8,7 +8,7 @@
 #include "news/services/BCDossier.h"
 #include "news/services/BCThema.h"
 #include "news/services/BCUser.h"
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/LogCapture.h"

@@ -7,7 +7,7 @@
 #include "news/services/BCListDecoderWorker.h"
 #include "news/services/BCReadDecoderWorker.h"
 #include "news/services/BCReadUserDecoderWorker.h"
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "news/services/BCBrivoServicesDocumentController.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Paths.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/files/Paths.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/LogCapture.h"
 

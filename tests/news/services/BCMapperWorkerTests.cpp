@@ -6,7 +6,7 @@
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "news/services/BCArticle.h"
 #include "news/services/BCDossier.h"
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"

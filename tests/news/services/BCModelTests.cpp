@@ -10,7 +10,7 @@
 #include "news/services/BCMediaURL.h"
 #include "news/services/BCThema.h"
 #include "news/services/BCUser.h"
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "tests/news/services/NewsTestSupport.h"
 
 namespace {

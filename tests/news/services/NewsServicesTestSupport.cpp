@@ -1,7 +1,7 @@
 #include "tests/news/services/NewsServicesTestSupport.h"
 
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/RunLoopDrivers.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "news/services/BCClient.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObject.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/FixtureServer.h"

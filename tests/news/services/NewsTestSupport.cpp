@@ -6,7 +6,7 @@
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/pipeline/RUDClient.h"
 #include "news/services/BCBrivoServicesDocumentController.h"
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/FetchRequest.h"
 #include "tests/support/RunLoopDrivers.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/support/FixtureServer.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"

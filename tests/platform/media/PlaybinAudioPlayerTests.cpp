@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Paths.h"
-#include "platform/core/URL.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/URL.h"
 #include "platform/media/AudioPlayer.h"
 #include "tests/platform/media/MediaServer.h"
 #include "tests/support/FixtureServer.h"

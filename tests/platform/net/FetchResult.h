@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Error.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/objects/Error.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 
 namespace nettest {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "tests/platform/net/FetchResult.h"
 #include "tests/support/FixtureServer.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLError.h"
 #include "tests/platform/net/FetchResult.h"

@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/FetcherAuthorizer.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLError.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "tests/platform/store/StoreTestSupport.h"
 
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 
 #include "platform/store/StoreError.h"
 

@@ -3,7 +3,7 @@
 // network-activity indicator; the screen; and the appearance registry.
 #include <gtest/gtest.h>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessHost.h"

@@ -2,7 +2,7 @@
 // probes), driven through the headless host.
 #include <gtest/gtest.h>
 
-#include "platform/core/Timer.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"

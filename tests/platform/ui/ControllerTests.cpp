@@ -4,7 +4,7 @@
 // bar's place.
 #include <gtest/gtest.h>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/NavigationController.h"

@@ -3,7 +3,7 @@
 // constant code changes; and the faults of a file, each named by file and line.
 #include <gtest/gtest.h>
 
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HeadlessHost.h"

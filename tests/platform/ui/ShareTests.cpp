@@ -3,7 +3,7 @@
 // stand-ins that record what they are given.
 #include <gtest/gtest.h>
 
-#include "platform/core/URL.h"
+#include "platform/core/formats/URL.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/ComposeViewController.h"
 #include "platform/ui/HeadlessHost.h"

@@ -3,8 +3,8 @@
 // with their frames, secure entry and the search bar's delegate calls.
 #include <gtest/gtest.h>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/HeadlessHost.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 
 namespace radiotest {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObjectContext.h"
 
 namespace radiotest {

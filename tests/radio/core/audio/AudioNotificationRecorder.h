@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "radio/core/audio/KRAudioController.h"
 
 class AudioNotificationRecorder {

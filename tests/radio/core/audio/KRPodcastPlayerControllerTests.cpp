@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRPodcast.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRBaseDocumentController.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 
 class PlayerStateRecorder : public core::Object {
 public:

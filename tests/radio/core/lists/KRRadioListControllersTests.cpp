@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "radio/core/lists/KRCurrentShowRemoteObjectController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"

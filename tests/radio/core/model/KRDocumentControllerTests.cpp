@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "libs/environments/HSEnvironment.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Paths.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/files/Paths.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/LogCapture.h"

@@ -7,7 +7,7 @@
 
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "news/services/BCThema.h"
-#include "platform/core/Paths.h"
+#include "platform/core/files/Paths.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRMenuItemThemaObject.h"
 #include "radio/core/model/KRPodcast.h"

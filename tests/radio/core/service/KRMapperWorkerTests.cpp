@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/JSON.h"
+#include "platform/core/formats/JSON.h"
 #include "radio/core/service/KRBaseDecoderWorker.h"
 #include "radio/core/service/KRMapperWorker.h"
 #include "tests/support/LogCapture.h"

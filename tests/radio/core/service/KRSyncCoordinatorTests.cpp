@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/DateFormatter.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "radio/core/service/KRGoogleHTTPFetcherWorker.h"
 #include "radio/core/service/KRSyncCoordinator.h"
 #include "tests/support/FixtureServer.h"

@@ -1,0 +1,127 @@
+#include "platform/core/formats/DateFormatter.h"
+
+#include <unicode/ucal.h>
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/core/diagnostics/Assert.h"
+
+namespace core {
+
+namespace {
+
+std::u16string toUTF16(std::string_view text, bool* ok = nullptr) {
+    std::u16string out(text.size(), u'\0');  // UTF-16 never needs more units than UTF-8 has bytes
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, text.data(),
+                  static_cast<int32_t>(text.size()), &status);
+    if (ok) *ok = U_SUCCESS(status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+std::string toUTF8(const UChar* text, int32_t length) {
+    std::string out(static_cast<std::size_t>(length) * 3, '\0');
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &written, text, length, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
+    return out;
+}
+
+}  // namespace
+
+struct DateFormatter::Impl {
+    // ICU does not promise that one formatter may be used from two threads at
+    // once, and the shared formatters of the forms and mappers serve the map
+    // queue and the main thread alike, so calls are serialised here; an
+    // uncontended lock costs little next to a format or a parse.
+    std::mutex mutex;
+    UDateFormat* format = nullptr;
+    ~Impl() {
+        if (format) udat_close(format);
+    }
+};
+
+DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeIdentifier,
+                             std::string_view timeZoneName)
+    : impl_(std::make_unique<Impl>()), pattern_(pattern), locale_(localeIdentifier), timeZone_(timeZoneName) {
+    std::u16string zone = toUTF16(timeZone_);
+    if (!zone.empty()) {
+        // ICU silently falls back to GMT for a name it does not know; a
+        // misspelt zone would shift every date, so refuse it outright.
+        UChar canonical[128];
+        UErrorCode status = U_ZERO_ERROR;
+        ucal_getCanonicalTimeZoneID(reinterpret_cast<const UChar*>(zone.data()), static_cast<int32_t>(zone.size()),
+                                    canonical, 128, nullptr, &status);
+        CORE_ASSERT(U_SUCCESS(status), "unknown time zone \"%s\"", timeZone_.c_str());
+    }
+    std::u16string icuPattern = toUTF16(pattern_);
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.empty() ? nullptr : locale_.c_str(),
+                              zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
+                              zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
+                              reinterpret_cast<const UChar*>(icuPattern.data()),
+                              static_cast<int32_t>(icuPattern.size()), &status);
+    CORE_ASSERT(U_SUCCESS(status) && impl_->format, "cannot create a date formatter for \"%s\": %s",
+                pattern_.c_str(), u_errorName(status));
+    // Strict reading: no rolling of 31 February into March, no guessing.
+    udat_setLenient(impl_->format, false);
+}
+
+DateFormatter::~DateFormatter() = default;
+DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
+DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
+
+std::string DateFormatter::string(Date date) const {
+    UChar buffer[256];
+    UErrorCode status = U_ZERO_ERROR;
+    UDate millis = std::floor(date.secondsSince1970 * 1000.0);
+    std::lock_guard lock(impl_->mutex);
+    int32_t length = udat_format(impl_->format, millis, buffer, 256, nullptr, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        std::u16string big(static_cast<std::size_t>(length) + 1, u'\0');
+        status = U_ZERO_ERROR;
+        length = udat_format(impl_->format, millis, reinterpret_cast<UChar*>(big.data()),
+                             static_cast<int32_t>(big.size()), nullptr, &status);
+        return U_SUCCESS(status) ? toUTF8(reinterpret_cast<const UChar*>(big.data()), length) : std::string();
+    }
+    return U_SUCCESS(status) ? toUTF8(buffer, length) : std::string();
+}
+
+std::optional<Date> DateFormatter::date(std::string_view text) const {
+    bool ok = false;
+    std::u16string units = toUTF16(text, &ok);
+    if (!ok || units.empty()) return std::nullopt;
+    int32_t position = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    std::lock_guard lock(impl_->mutex);
+    UDate millis = udat_parse(impl_->format, reinterpret_cast<const UChar*>(units.data()),
+                              static_cast<int32_t>(units.size()), &position, &status);
+    // A match of only the beginning ("2015-06-01 12:30:00 garbage") is no date.
+    if (U_FAILURE(status) || position != static_cast<int32_t>(units.size())) return std::nullopt;
+    return Date{millis / 1000.0};
+}
+
+namespace {
+
+const DateFormatter& httpDateFormatter() {
+    thread_local DateFormatter formatter("EEE, dd MMM yyyy HH:mm:ss 'GMT'", "en_US_POSIX", "GMT");
+    return formatter;
+}
+
+}  // namespace
+
+std::string httpDateString(Date date) {
+    return httpDateFormatter().string(date);
+}
+
+std::optional<Date> parseHTTPDate(std::string_view text) {
+    return httpDateFormatter().date(text);
+}
+
+}  // namespace core

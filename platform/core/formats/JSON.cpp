@@ -1,0 +1,467 @@
+#include "platform/core/formats/JSON.h"
+
+#include <simdjson.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/formats/Base64.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
+
+namespace core::JSON {
+
+namespace {
+
+// ---- reading ------------------------------------------------------------------
+
+// Each thread keeps its parser and its padded input buffer, so that reading
+// many small answers does not allocate (and fault in) fresh memory every
+// time. Texts larger than this get throw-away buffers instead, so that a
+// large answer does not pin its memory to a worker thread for good: the
+// parser's buffers come to about 14 bytes per byte of text, so this bounds
+// what a thread keeps to about 14 MiB (only the pages it touched stay
+// resident), while a large answer's buffers go back to the system as soon as
+// its tree is built.
+constexpr std::size_t kReusedCapacity = 1024 * 1024;
+
+// simdjson counts the document itself as one level, so MaxDepth nested
+// arrays or objects need one more. (It lets an empty innermost container
+// through one level deeper still, which does no harm.)
+constexpr std::size_t kParserDepth = MaxDepth + 1;
+
+struct ThreadState {
+    simdjson::dom::parser parser;
+    std::unique_ptr<char[]> buffer;
+    std::size_t bufferSize = 0;
+
+    ThreadState() {
+        // Sets the depth limit for every later parse; when memory is this
+        // short, the parse itself reports the failure.
+        simdjson::error_code code = parser.allocate(64 * 1024, kParserDepth);
+        static_cast<void>(code);
+    }
+};
+
+ThreadState& threadState() {
+    thread_local ThreadState state;
+    return state;
+}
+
+ErrorPtr makeError(simdjson::error_code code) {
+    long ourCode = SyntaxError;
+    switch (code) {
+        case simdjson::UTF8_ERROR: ourCode = InvalidUTF8Error; break;
+        case simdjson::DEPTH_ERROR: ourCode = TooDeepError; break;
+        case simdjson::CAPACITY: ourCode = TooLargeError; break;
+        default: break;
+    }
+    return Error::make(ErrorDomain, ourCode,
+                       std::string("The JSON text is not valid: ") + simdjson::error_message(code));
+}
+
+// Builds the Value tree from simdjson's document. Object keys repeat from one
+// object to the next (every item of a list has the same keys), so each
+// distinct key is made into a Value once and shared; that also makes the
+// duplicate-key check of an object a comparison of addresses.
+//
+// Finding a key's shared Value is the hot spot of building. The objects of a
+// list usually spell their keys in the same order, so the builder first
+// guesses that the n-th key of an object is the n-th key of the last object
+// built at the same depth, and hashes only when the guess is wrong.
+// Sizes a dictionary's entry storage up front when Dictionary offers that:
+// growing it entry by entry frees blocks that glibc's malloc then has to
+// merge again at the next large string, a tenth of the reading time.
+template <class D>
+void reserveEntries(D& dictionary, std::size_t count) {
+    if constexpr (requires { dictionary.reserve(count); }) dictionary.reserve(count);
+}
+
+class Builder {
+public:
+    Value build(simdjson::dom::element element, std::size_t depth = 0) {
+        using Type = simdjson::dom::element_type;
+        switch (element.type()) {
+            case Type::ARRAY: return buildArray(element.get_array().value_unsafe(), depth);
+            case Type::OBJECT: return buildObject(element.get_object().value_unsafe(), depth);
+            case Type::INT64: return Value(element.get_int64().value_unsafe());
+            case Type::UINT64: return Value(static_cast<double>(element.get_uint64().value_unsafe()));
+            case Type::DOUBLE: return Value(element.get_double().value_unsafe());
+            case Type::STRING: return shortText(element.get_string().value_unsafe());
+            case Type::BOOL: return Value(element.get_bool().value_unsafe());
+            case Type::NULL_VALUE: return Value::null();
+        }
+        return Value::null();
+    }
+
+private:
+    // Short texts that repeat from one object to the next (model names, kinds,
+    // states) are made once and shared, like keys. Only the first distinct
+    // ones are remembered, so an answer of unique texts costs no more than a
+    // bounded table.
+    static constexpr std::size_t kShortText = 15;  // what std::string holds inline
+    static constexpr std::size_t kSharedTexts = 4096;
+
+    std::unordered_map<std::string_view, Value> keys_;
+    std::unordered_map<std::string_view, Value> texts_;
+
+    Value shortText(std::string_view text) {
+        if (text.size() > kShortText) return Value(text);
+        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+        Value value(text);
+        if (texts_.size() < kSharedTexts) {
+            std::string_view stable = value.string();  // the payload outlives the map entry
+            texts_.emplace(stable, value);
+        }
+        return value;
+    }
+
+    std::vector<std::vector<const Value*>> shapes_;  // per depth: the keys of the last object, in order
+    std::vector<const std::string*> seen_;           // keys of the objects being built (small objects)
+
+    const Value& internKey(std::string_view text, std::size_t depth, std::size_t index) {
+        if (depth >= shapes_.size()) shapes_.resize(depth + 1);
+        std::vector<const Value*>& shape = shapes_[depth];
+        if (index < shape.size()) {
+            const std::string& guess = shape[index]->string();
+            if (guess.size() == text.size() && std::memcmp(guess.data(), text.data(), text.size()) == 0) {
+                return *shape[index];
+            }
+        }
+        auto it = keys_.find(text);
+        if (it == keys_.end()) {
+            Value key(text);
+            std::string_view stable = key.string();  // the payload outlives the map entry
+            it = keys_.emplace(stable, std::move(key)).first;
+        }
+        // Map entries never move, so the shape can point at them.
+        if (index < shape.size()) {
+            shape[index] = &it->second;
+        } else if (index == shape.size()) {
+            shape.push_back(&it->second);
+        }
+        return it->second;
+    }
+
+    Value buildArray(simdjson::dom::array array, std::size_t depth) {
+        Array out;
+        out.reserve(array.size());
+        for (simdjson::dom::element child : array) out.push_back(build(child, depth + 1));
+        return Value(std::move(out));
+    }
+
+    Value buildObject(simdjson::dom::object object, std::size_t depth) {
+        Dictionary out;
+        std::size_t count = object.size();
+        reserveEntries(out, count);
+        std::size_t index = 0;
+        if (count <= 16) {
+            // Small objects: remember the keys on a stack shared by the
+            // nesting levels and compare addresses.
+            std::size_t base = seen_.size();
+            for (simdjson::dom::key_value_pair field : object) {
+                const Value& key = internKey(field.key, depth, index++);
+                const std::string* address = &key.string();
+                bool duplicate = false;
+                for (std::size_t i = base; i < seen_.size(); ++i) {
+                    if (seen_[i] == address) {
+                        duplicate = true;
+                        break;
+                    }
+                }
+                Value value = build(field.value, depth + 1);
+                if (duplicate) {
+                    out.set(key, std::move(value));
+                } else {
+                    seen_.push_back(address);
+                    out.appendUnchecked(key, std::move(value));
+                }
+            }
+            seen_.resize(base);
+        } else {
+            std::unordered_set<const std::string*> seen;
+            seen.reserve(count);
+            for (simdjson::dom::key_value_pair field : object) {
+                const Value& key = internKey(field.key, depth, index++);
+                Value value = build(field.value, depth + 1);
+                if (seen.insert(&key.string()).second) {
+                    out.appendUnchecked(key, std::move(value));
+                } else {
+                    out.set(key, std::move(value));
+                }
+            }
+        }
+        return Value(std::move(out));
+    }
+};
+
+// simdjson refuses integers beyond 64 bits. They are valid JSON, and readers
+// expect them as (approximate) doubles, so such texts are read a second time
+// with ".0" after each oversized integer, which makes simdjson read it as a
+// double. Only the characters outside strings are looked at.
+std::string widenBigIntegers(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 64 + simdjson::SIMDJSON_PADDING);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '"') {
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text.substr(i, j - i));
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t j = i;
+            bool integer = true;
+            while (j < text.size()) {
+                char d = text[j];
+                if (d == '.' || d == 'e' || d == 'E') {
+                    integer = false;
+                } else if ((d < '0' || d > '9') && d != '-' && d != '+') {
+                    break;
+                }
+                ++j;
+            }
+            std::string_view token = text.substr(i, j - i);
+            out.append(token);
+            std::int64_t ignored;
+            if (integer && std::from_chars(token.data(), token.data() + token.size(), ignored).ec ==
+                               std::errc::result_out_of_range) {
+                out += ".0";
+            }
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// `padded` says that SIMDJSON_PADDING bytes after the text may be read (they
+// belong to the same allocation); simdjson needs them for its wide loads and
+// ignores what they hold. Otherwise the text is copied into a padded buffer
+// rather than trusting what lies after it. Once simdjson has read the text,
+// its document holds everything the tree needs: `release`, when given, is
+// freed then (with any padded copy), before the tree is built.
+Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code,
+                Data* release = nullptr) {
+    bool reuse = text.size() <= kReusedCapacity;
+    std::unique_ptr<char[]> oneOff;
+    const char* input = text.data();
+    if (!padded) {
+        std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+        char* buffer;
+        if (reuse) {
+            if (state.bufferSize < needed) {
+                state.buffer.reset(new char[needed]);
+                state.bufferSize = needed;
+            }
+            buffer = state.buffer.get();
+        } else {
+            oneOff.reset(new char[needed]);
+            buffer = oneOff.get();
+        }
+        std::memcpy(buffer, text.data(), text.size());
+        std::memset(buffer + text.size(), 0, simdjson::SIMDJSON_PADDING);
+        input = buffer;
+    }
+
+    auto letGoOfTheText = [&oneOff, release] {
+        oneOff.reset();
+        if (release) Data().swap(*release);
+    };
+    simdjson::dom::element root;
+    if (reuse) {
+        code = state.parser.parse(input, text.size(), false).get(root);
+        if (code) return Value();
+        letGoOfTheText();
+        return Builder().build(root);
+    }
+    simdjson::dom::parser parser;
+    code = parser.allocate(text.size(), kParserDepth);
+    if (!code) code = parser.parse(input, text.size(), false).get(root);
+    if (code) return Value();
+    letGoOfTheText();
+    return Builder().build(root);
+}
+
+Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* release = nullptr) {
+    // Some servers start UTF-8 answers with a byte-order mark, which JSON
+    // readers may ignore (RFC 8259) and simdjson does not.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
+    ThreadState& state = threadState();
+    simdjson::error_code code = simdjson::SUCCESS;
+    Value result = parseWith(state, text, padded, code, release);
+    if (code == simdjson::NUMBER_ERROR) {
+        std::string widened = widenBigIntegers(text);
+        if (widened.size() != text.size()) {
+            result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING,
+                               code, release);
+        }
+    }
+    if (code) {
+        if (error) *error = makeError(code);
+        return Value();
+    }
+    if (error) *error = nullptr;
+    return result;
+}
+
+// ---- writing --------------------------------------------------------------------
+
+void writeString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = bytes[i];
+        if (c >= 0x80) {
+            // Copy a well-formed UTF-8 sequence; replace anything else.
+            std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+            bool ok = length > 0 && c <= 0xf4 && i + length <= n;
+            for (std::size_t k = 1; ok && k < length; ++k) ok = (bytes[i + k] & 0xc0) == 0x80;
+            if (ok && length == 3) {
+                unsigned char c1 = bytes[i + 1];
+                ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0);  // overlong, surrogates
+            }
+            if (ok && length == 4) {
+                unsigned char c1 = bytes[i + 1];
+                ok = !(c == 0xf0 && c1 < 0x90) && !(c == 0xf4 && c1 >= 0x90);  // overlong, beyond U+10FFFF
+            }
+            if (ok) {
+                out.append(text.substr(i, length));
+                i += length;
+            } else {
+                out += "\xef\xbf\xbd";
+                ++i;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0x0f];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void writeDouble(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    if (d == 0 && std::signbit(d)) {
+        // "-0" would read back as the integer 0 and lose its sign; with a
+        // fraction it reads back as the double it was.
+        out += "-0.0";
+        return;
+    }
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    out.append(buffer, result.ptr);
+}
+
+void writeValue(std::string& out, const Value& value) {
+    switch (value.type()) {
+        case Value::Type::Nil:
+        case Value::Type::Null: out += "null"; break;
+        case Value::Type::Bool: out += value.boolValue() ? "true" : "false"; break;
+        case Value::Type::Integer: out += std::to_string(value.integerValue()); break;
+        case Value::Type::Double: writeDouble(out, value.doubleValue()); break;
+        case Value::Type::Decimal: out += value.decimalValue().toString(); break;
+        case Value::Type::String: writeString(out, value.string()); break;
+        case Value::Type::Data: writeString(out, base64Encode(value.data())); break;
+        case Value::Type::Date: writeDouble(out, value.date().secondsSince1970); break;
+        case Value::Type::URL: writeString(out, value.url().absoluteString()); break;
+        case Value::Type::Array: {
+            out += '[';
+            bool first = true;
+            for (const Value& element : value.array()) {
+                if (!first) out += ',';
+                first = false;
+                writeValue(out, element);
+            }
+            out += ']';
+            break;
+        }
+        case Value::Type::Set: {
+            out += '[';
+            bool first = true;
+            for (const Value& element : value.set()) {
+                if (!first) out += ',';
+                first = false;
+                writeValue(out, element);
+            }
+            out += ']';
+            break;
+        }
+        case Value::Type::Dictionary: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, element] : value.dictionary()) {
+                if (!first) out += ',';
+                first = false;
+                writeString(out, key.isString() ? key.string() : key.description());
+                out += ':';
+                writeValue(out, element);
+            }
+            out += '}';
+            break;
+        }
+        case Value::Type::Object: writeString(out, value.description()); break;
+    }
+}
+
+}  // namespace
+
+Value parse(std::string_view text, ErrorPtr* error) {
+    return parseText(text, false, error);
+}
+
+Value parse(const std::string& text, ErrorPtr* error) {
+    return parseText(text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(const Data& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error);
+}
+
+Value parse(Data&& bytes, ErrorPtr* error) {
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return parseText(text, bytes.capacity() - bytes.size() >= simdjson::SIMDJSON_PADDING, error, &bytes);
+}
+
+Value parse(const char* text, ErrorPtr* error) {
+    return parseText(text ? std::string_view(text) : std::string_view(), false, error);
+}
+
+std::string write(const Value& value) {
+    std::string out;
+    writeValue(out, value);
+    return out;
+}
+
+}  // namespace core::JSON

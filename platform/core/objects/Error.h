@@ -1,0 +1,42 @@
+#pragma once
+// core::Error: a run-time failure as a value: a string domain, a small
+// integer code and a user-info dictionary. Passed as ErrorPtr, null for
+// "no error".
+
+#include <memory>
+#include <string>
+
+#include "platform/core/objects/Value.h"
+
+namespace core {
+
+class Error;
+using ErrorPtr = std::shared_ptr<const Error>;
+
+class Error {
+public:
+    // The user-info keys of the description and of the underlying error.
+    static constexpr const char* LocalizedDescriptionKey = "NSLocalizedDescription";
+    static constexpr const char* UnderlyingErrorKey = "NSUnderlyingError";
+
+    Error(std::string domain, long code, Dictionary userInfo = {});
+    static ErrorPtr make(std::string domain, long code, Dictionary userInfo = {});
+    static ErrorPtr make(std::string domain, long code, std::string localizedDescription);
+
+    const std::string& domain() const noexcept { return domain_; }
+    long code() const noexcept { return code_; }
+    const Dictionary& userInfo() const noexcept { return userInfo_; }
+    // The user info's description, else "The operation couldn't be completed. (<domain> error <code>.)".
+    std::string localizedDescription() const;
+    // "Error Domain=<domain> Code=<code> \"<description>\" UserInfo=..."
+    std::string description() const;
+
+    bool is(std::string_view domain, long code) const noexcept { return domain_ == domain && code_ == code; }
+
+private:
+    std::string domain_;
+    long code_;
+    Dictionary userInfo_;
+};
+
+}  // namespace core

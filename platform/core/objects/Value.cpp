@@ -1,0 +1,672 @@
+#include "platform/core/objects/Value.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <unordered_map>
+
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Object.h"
+#include "platform/core/formats/URL.h"
+
+namespace core {
+
+namespace {
+
+const Value kNil;
+
+// One heap for the whole process. glibc gives each thread that allocates its
+// own heap (arena) by default, and the system hands data from thread to
+// thread: an answer is fetched on the main thread, parsed and decoded on the
+// global queue, mapped and merged on their own serial queues. Each of those
+// threads then grows its own heap for its stage's output, and what one stage
+// frees is never reused by the next, which allocates fresh pages in its own:
+// the pipeline's peak memory was the sum of its stages instead of the largest.
+// With one heap, the memory a stage frees serves the next one (a fifth to a
+// third less peak memory for a large answer, at no measurable cost in time).
+// Set before main, so before any other thread allocates.
+[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
+
+template <class T>
+const T& payload(const std::shared_ptr<void>& p) {
+    return *static_cast<const T*>(p.get());
+}
+
+// Copy on write: a payload still shared with another Value is copied first.
+template <class T>
+T& mutablePayload(std::shared_ptr<void>& p) {
+    if (p.use_count() > 1) p = std::make_shared<T>(payload<T>(p));
+    return *static_cast<T*>(p.get());
+}
+
+std::size_t hashCombine(std::size_t seed, std::size_t v) {
+    return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Numbers print plainly: integral values without a fraction, others in the
+// shortest form that reads back to the same double.
+void appendDouble(std::string& out, double d) {
+    if (std::isnan(d)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(d)) {
+        out += d < 0 ? "-inf" : "inf";
+        return;
+    }
+    if (d == std::trunc(d) && std::fabs(d) < 1e15) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
+        out.append(buf, r.ptr);
+        return;
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    out.append(buf, r.ptr);
+}
+
+// Strings inside a collection's description are quoted unless they consist of
+// letters, digits and a few safe characters only.
+bool needsQuotes(const std::string& s) {
+    if (s.empty()) return true;
+    for (unsigned char c : s) {
+        if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c == '/' || c == ':' || c >= 0x80)) return true;
+    }
+    return false;
+}
+
+void appendQuoted(std::string& out, const std::string& s) {
+    if (!needsQuotes(s)) {
+        out += s;
+        return;
+    }
+    out += '"';
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+    out += '"';
+}
+
+int numberKindCompare(const Value& a, const Value& b) {
+    // Integers and booleans compare exactly; any double or decimal compares as double,
+    // except decimal against decimal or integer, which compares exactly.
+    auto exact = [](const Value& v) { return v.isInteger() || v.isBool(); };
+    if (exact(a) && exact(b)) {
+        auto x = a.integerValue(), y = b.integerValue();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if ((a.isDecimal() || exact(a)) && (b.isDecimal() || exact(b))) return a.decimalValue().compare(b.decimalValue());
+    double x = a.doubleValue(), y = b.doubleValue();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------
+
+Value::Value(const core::Decimal& d) : type_(Type::Decimal), i_(0), p_(std::make_shared<core::Decimal>(d)) {}
+Value::Value(const char* s) : type_(s ? Type::String : Type::Nil), i_(0) {
+    if (s) p_ = std::make_shared<std::string>(s);
+}
+Value::Value(std::string s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(std::move(s))) {}
+Value::Value(std::string_view s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(s)) {}
+Value::Value(core::Data d) : type_(Type::Data), i_(0), p_(std::make_shared<core::Data>(std::move(d))) {}
+Value::Value(const core::URL& url) : type_(Type::URL), i_(0), p_(std::make_shared<core::URL>(url)) {}
+Value::Value(core::Array a) : type_(Type::Array), i_(0), p_(std::make_shared<core::Array>(std::move(a))) {}
+Value::Value(core::Dictionary d) : type_(Type::Dictionary), i_(0), p_(std::make_shared<core::Dictionary>(std::move(d))) {}
+Value::Value(core::Set s) : type_(Type::Set), i_(0), p_(std::make_shared<core::Set>(std::move(s))) {}
+Value::Value(std::shared_ptr<Object> object) : type_(Type::Object), i_(0) {
+    if (object) {
+        p_ = std::make_shared<std::shared_ptr<Object>>(std::move(object));
+    } else {
+        type_ = Type::Nil;
+    }
+}
+
+Value Value::null() noexcept {
+    Value v;
+    v.type_ = Type::Null;
+    return v;
+}
+
+const char* Value::typeName() const noexcept {
+    switch (type_) {
+        case Type::Nil: return "nil";
+        case Type::Null: return "null";
+        case Type::Bool: return "bool";
+        case Type::Integer: return "integer";
+        case Type::Double: return "double";
+        case Type::Decimal: return "decimal";
+        case Type::String: return "string";
+        case Type::Data: return "data";
+        case Type::Date: return "date";
+        case Type::URL: return "URL";
+        case Type::Array: return "array";
+        case Type::Dictionary: return "dictionary";
+        case Type::Set: return "set";
+        case Type::Object: return "object";
+    }
+    return "?";
+}
+
+// ---- readers ---------------------------------------------------------------
+
+bool Value::boolValue() const {
+    switch (type_) {
+        case Type::Bool: return b_;
+        case Type::Integer: return i_ != 0;
+        case Type::Double: return d_ != 0;
+        case Type::Decimal: return payload<core::Decimal>(p_).mantissa() != 0;
+        case Type::String: {
+            const std::string& s = string();
+            std::size_t i = 0;
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+            if (i < s.size() && (s[i] == 'Y' || s[i] == 'y' || s[i] == 'T' || s[i] == 't')) return true;
+            return std::strtoll(s.c_str() + i, nullptr, 10) != 0;
+        }
+        default: CORE_ASSERT(false, "boolValue of a %s value", typeName());
+    }
+}
+
+std::int64_t Value::integerValue() const {
+    switch (type_) {
+        case Type::Bool: return b_ ? 1 : 0;
+        case Type::Integer: return i_;
+        case Type::Double: {
+            if (std::isnan(d_)) return 0;
+            if (d_ >= 9.2233720368547758e18) return INT64_MAX;
+            if (d_ <= -9.2233720368547758e18) return INT64_MIN;
+            return static_cast<std::int64_t>(d_);
+        }
+        case Type::Decimal: return payload<core::Decimal>(p_).toInteger();
+        case Type::String: return std::strtoll(string().c_str(), nullptr, 10);
+        default: CORE_ASSERT(false, "integerValue of a %s value", typeName());
+    }
+}
+
+double Value::doubleValue() const {
+    switch (type_) {
+        case Type::Bool: return b_ ? 1.0 : 0.0;
+        case Type::Integer: return static_cast<double>(i_);
+        case Type::Double: return d_;
+        case Type::Decimal: return payload<core::Decimal>(p_).toDouble();
+        case Type::String: return std::strtod(string().c_str(), nullptr);
+        case Type::Date: return d_;
+        default: CORE_ASSERT(false, "doubleValue of a %s value", typeName());
+    }
+}
+
+core::Decimal Value::decimalValue() const {
+    switch (type_) {
+        case Type::Bool: return core::Decimal(b_ ? 1 : 0);
+        case Type::Integer: return core::Decimal(i_);
+        case Type::Double: return core::Decimal::fromDouble(d_);
+        case Type::Decimal: return payload<core::Decimal>(p_);
+        case Type::String: return core::Decimal::parse(string()).value_or(core::Decimal());
+        default: CORE_ASSERT(false, "decimalValue of a %s value", typeName());
+    }
+}
+
+const std::string& Value::string() const {
+    CORE_ASSERT(type_ == Type::String, "string of a %s value", typeName());
+    return payload<std::string>(p_);
+}
+const core::Data& Value::data() const {
+    CORE_ASSERT(type_ == Type::Data, "data of a %s value", typeName());
+    return payload<core::Data>(p_);
+}
+core::Date Value::date() const {
+    CORE_ASSERT(type_ == Type::Date, "date of a %s value", typeName());
+    return core::Date{d_};
+}
+const core::URL& Value::url() const {
+    CORE_ASSERT(type_ == Type::URL, "url of a %s value", typeName());
+    return payload<core::URL>(p_);
+}
+const core::Array& Value::array() const {
+    CORE_ASSERT(type_ == Type::Array, "array of a %s value", typeName());
+    return payload<core::Array>(p_);
+}
+const core::Dictionary& Value::dictionary() const {
+    CORE_ASSERT(type_ == Type::Dictionary, "dictionary of a %s value", typeName());
+    return payload<core::Dictionary>(p_);
+}
+const core::Set& Value::set() const {
+    CORE_ASSERT(type_ == Type::Set, "set of a %s value", typeName());
+    return payload<core::Set>(p_);
+}
+const std::shared_ptr<Object>& Value::object() const {
+    CORE_ASSERT(type_ == Type::Object, "object of a %s value", typeName());
+    return payload<std::shared_ptr<Object>>(p_);
+}
+
+std::string Value::stringOr(std::string_view fallback) const {
+    return type_ == Type::String ? string() : std::string(fallback);
+}
+
+core::Array& Value::mutableArray() {
+    CORE_ASSERT(type_ == Type::Array, "mutableArray of a %s value", typeName());
+    return mutablePayload<core::Array>(p_);
+}
+core::Dictionary& Value::mutableDictionary() {
+    CORE_ASSERT(type_ == Type::Dictionary, "mutableDictionary of a %s value", typeName());
+    return mutablePayload<core::Dictionary>(p_);
+}
+core::Set& Value::mutableSet() {
+    CORE_ASSERT(type_ == Type::Set, "mutableSet of a %s value", typeName());
+    return mutablePayload<core::Set>(p_);
+}
+
+std::size_t Value::count() const noexcept {
+    switch (type_) {
+        case Type::Array: return payload<core::Array>(p_).size();
+        case Type::Dictionary: return payload<core::Dictionary>(p_).size();
+        case Type::Set: return payload<core::Set>(p_).size();
+        default: return 0;
+    }
+}
+
+const Value& Value::operator[](std::size_t index) const {
+    if (type_ != Type::Array) return kNil;
+    const auto& a = payload<core::Array>(p_);
+    return index < a.size() ? a[index] : kNil;
+}
+
+const Value& Value::operator[](std::string_view key) const {
+    if (type_ != Type::Dictionary) return kNil;
+    return payload<core::Dictionary>(p_).get(key);
+}
+
+// ---- equality, hash, order -------------------------------------------------
+
+bool Value::isEqual(const Value& other) const {
+    if (isNumber() && other.isNumber()) return numberKindCompare(*this, other) == 0;
+    if (type_ != other.type_) return false;
+    switch (type_) {
+        case Type::Nil:
+        case Type::Null: return true;
+        case Type::Date: return d_ == other.d_;
+        case Type::String: return p_ == other.p_ || string() == other.string();
+        case Type::Data: return p_ == other.p_ || data() == other.data();
+        case Type::URL: return url() == other.url();
+        case Type::Array: {
+            if (p_ == other.p_) return true;
+            const auto &a = array(), &b = other.array();
+            if (a.size() != b.size()) return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!a[i].isEqual(b[i])) return false;
+            return true;
+        }
+        case Type::Dictionary: return p_ == other.p_ || dictionary() == other.dictionary();
+        case Type::Set: return p_ == other.p_ || set() == other.set();
+        case Type::Object: {
+            const auto &a = object(), &b = other.object();
+            return a == b || a->isEqual(*b);
+        }
+        default: return false;
+    }
+}
+
+std::size_t Value::hash() const {
+    switch (type_) {
+        case Type::Nil: return 0;
+        case Type::Null: return 1;
+        case Type::Bool:
+        case Type::Integer:
+        case Type::Double:
+        case Type::Decimal: {
+            // Equal numbers of different kinds must hash alike.
+            double d = doubleValue();
+            if (d == std::trunc(d) && std::fabs(d) < 9e18) return std::hash<std::int64_t>()(static_cast<std::int64_t>(d));
+            return std::hash<double>()(d);
+        }
+        case Type::String: return std::hash<std::string>()(string());
+        case Type::Data: return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(data().data()), data().size()));
+        case Type::Date: return std::hash<double>()(d_);
+        case Type::URL: return std::hash<std::string>()(url().absoluteString());
+        case Type::Array: {
+            std::size_t h = array().size();
+            for (const auto& v : array()) h = hashCombine(h, v.hash());
+            return h;
+        }
+        case Type::Dictionary: return dictionary().size() * 31 + 7;
+        case Type::Set: return set().size() * 31 + 11;
+        case Type::Object: return object()->hash();
+    }
+    return 0;
+}
+
+int Value::compare(const Value& other) const {
+    if (isNumber() && other.isNumber()) return numberKindCompare(*this, other);
+    if (type_ != other.type_) return type_ < other.type_ ? -1 : 1;
+    switch (type_) {
+        case Type::String: {
+            int c = string().compare(other.string());
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case Type::Date: return d_ < other.d_ ? -1 : (d_ > other.d_ ? 1 : 0);
+        case Type::URL: {
+            int c = url().absoluteString().compare(other.url().absoluteString());
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        case Type::Data: return data() < other.data() ? -1 : (other.data() < data() ? 1 : 0);
+        default: return 0;
+    }
+}
+
+// ---- description ------------------------------------------------------------
+
+std::string Value::description() const {
+    std::string out;
+    describeInto(out, 0);
+    return out;
+}
+
+void Value::describeInto(std::string& out, int indent) const {
+    auto pad = [&out](int n) { out.append(static_cast<std::size_t>(n) * 4, ' '); };
+    switch (type_) {
+        case Type::Nil: out += "(null)"; break;
+        case Type::Null: out += "<null>"; break;
+        case Type::Bool: out += b_ ? "1" : "0"; break;
+        case Type::Integer: {
+            char buf[24];
+            auto r = std::to_chars(buf, buf + sizeof buf, i_);
+            out.append(buf, r.ptr);
+            break;
+        }
+        case Type::Double: appendDouble(out, d_); break;
+        case Type::Decimal: out += payload<core::Decimal>(p_).toString(); break;
+        case Type::String:
+            if (indent > 0) {
+                appendQuoted(out, string());
+            } else {
+                out += string();
+            }
+            break;
+        case Type::Data: {
+            static const char* hex = "0123456789abcdef";
+            out += '<';
+            const auto& d = data();
+            for (std::size_t i = 0; i < d.size(); ++i) {
+                if (i && i % 4 == 0) out += ' ';
+                out += hex[d[i] >> 4];
+                out += hex[d[i] & 15];
+            }
+            out += '>';
+            break;
+        }
+        case Type::Date: {
+            // Dates print in UTC with their offset: "2013-05-01 10:00:00 +0000".
+            std::time_t t = static_cast<std::time_t>(std::floor(d_));
+            std::tm tm{};
+            gmtime_r(&t, &tm);
+            char buf[64];
+            std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &tm);
+            out += buf;
+            break;
+        }
+        case Type::URL: out += url().absoluteString(); break;
+        case Type::Array:
+        case Type::Set: {
+            const std::vector<Value>& items = type_ == Type::Array ? array() : set().values();
+            if (type_ == Type::Set) out += "{(";
+            else out += "(";
+            if (items.empty()) {
+                out += type_ == Type::Set ? ")}" : ")";
+                break;
+            }
+            out += '\n';
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                pad(indent + 1);
+                items[i].describeInto(out, indent + 1);
+                if (i + 1 < items.size()) out += ',';
+                out += '\n';
+            }
+            pad(indent);
+            out += type_ == Type::Set ? ")}" : ")";
+            break;
+        }
+        case Type::Dictionary: {
+            const auto& d = dictionary();
+            if (d.empty()) {
+                out += "{\n";
+                pad(indent);
+                out += "}";
+                break;
+            }
+            out += "{\n";
+            for (const auto& [k, v] : d) {
+                pad(indent + 1);
+                k.describeInto(out, indent + 1);
+                out += " = ";
+                v.describeInto(out, indent + 1);
+                out += ";\n";
+            }
+            pad(indent);
+            out += '}';
+            break;
+        }
+        case Type::Object: out += object()->description(); break;
+    }
+}
+
+// ---- Dictionary ------------------------------------------------------------
+
+// Dictionaries with more entries than this keep a hash index of their string keys.
+static constexpr std::size_t kIndexThreshold = 12;
+
+struct Dictionary::Index {
+    std::unordered_multimap<std::size_t, std::size_t> byStringHash;  // hash of the key text -> entry
+};
+
+static std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+    for (const auto& e : entries) set(e.first, e.second);
+}
+Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_), index_(other.index_) {}
+Dictionary& Dictionary::operator=(const Dictionary& other) {
+    if (this != &other) {
+        entries_ = other.entries_;
+        index_ = other.index_;  // an index is never changed in place once shared (see appendUnchecked)
+    }
+    return *this;
+}
+Dictionary::~Dictionary() = default;
+Dictionary::Dictionary(Dictionary&&) noexcept = default;
+Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
+
+void Dictionary::rebuildIndex() {
+    if (entries_.size() <= kIndexThreshold) {
+        index_.reset();
+        return;
+    }
+    auto index = std::make_shared<Index>();
+    index->byStringHash.reserve(entries_.size() * 2);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first.isString()) index->byStringHash.emplace(keyHash(entries_[i].first.string()), i);
+    }
+    index_ = std::move(index);
+}
+
+std::size_t Dictionary::find(std::string_view key) const {
+    if (index_) {
+        auto [first, last] = index_->byStringHash.equal_range(keyHash(key));
+        for (auto it = first; it != last; ++it) {
+            if (entries_[it->second].first.string() == key) return it->second;
+        }
+        return npos;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Value& k = entries_[i].first;
+        if (k.isString() && k.string() == key) return i;
+    }
+    return npos;
+}
+
+std::size_t Dictionary::find(const Value& key) const {
+    if (key.isString()) return find(std::string_view(key.string()));
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first.isEqual(key)) return i;
+    }
+    return npos;
+}
+
+const Value& Dictionary::get(const Value& key) const {
+    std::size_t i = find(key);
+    return i == npos ? kNil : entries_[i].second;
+}
+
+const Value& Dictionary::get(std::string_view key) const {
+    std::size_t i = find(key);
+    return i == npos ? kNil : entries_[i].second;
+}
+
+void Dictionary::set(Value key, Value value) {
+    if (value.isNil()) {
+        remove(key);
+        return;
+    }
+    std::size_t i = find(key);
+    if (i != npos) {
+        entries_[i].second = std::move(value);
+        return;
+    }
+    appendUnchecked(std::move(key), std::move(value));
+}
+
+void Dictionary::appendUnchecked(Value key, Value value) {
+    entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_) {
+        if (entries_.size() > kIndexThreshold) rebuildIndex();
+        return;
+    }
+    // A copy may share this index: give this dictionary its own before changing it.
+    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+    const Value& k = entries_.back().first;
+    if (k.isString()) index_->byStringHash.emplace(keyHash(k.string()), entries_.size() - 1);
+}
+
+bool Dictionary::remove(const Value& key) {
+    std::size_t i = find(key);
+    if (i == npos) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    rebuildIndex();
+    return true;
+}
+
+void Dictionary::clear() {
+    entries_.clear();
+    index_.reset();
+}
+
+std::vector<Value> Dictionary::keys() const {
+    std::vector<Value> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.first);
+    return out;
+}
+
+std::vector<Value> Dictionary::values() const {
+    std::vector<Value> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.second);
+    return out;
+}
+
+bool Dictionary::operator==(const Dictionary& other) const {
+    if (size() != other.size()) return false;
+    for (const auto& [k, v] : entries_) {
+        std::size_t j = other.find(k);
+        if (j == npos || !other.entries_[j].second.isEqual(v)) return false;
+    }
+    return true;
+}
+
+// ---- Set ---------------------------------------------------------------------
+
+// Sets with more members than this keep an index by hash (to-many relations
+// can hold thousands of objects).
+static constexpr std::size_t kSetIndexThreshold = 16;
+
+struct Set::Index {
+    std::unordered_multimap<std::size_t, std::size_t> byHash;
+};
+
+Set::Set(std::initializer_list<Value> values) {
+    for (const auto& v : values) insert(v);
+}
+Set::Set(const Set& other) : values_(other.values_), index_(other.index_) {}
+Set& Set::operator=(const Set& other) {
+    if (this != &other) {
+        values_ = other.values_;
+        index_ = other.index_;
+    }
+    return *this;
+}
+Set::~Set() = default;
+Set::Set(Set&&) noexcept = default;
+Set& Set::operator=(Set&&) noexcept = default;
+
+void Set::rebuildIndex() {
+    if (values_.size() <= kSetIndexThreshold) {
+        index_.reset();
+        return;
+    }
+    auto index = std::make_shared<Index>();
+    index->byHash.reserve(values_.size() * 2);
+    for (std::size_t i = 0; i < values_.size(); ++i) index->byHash.emplace(values_[i].hash(), i);
+    index_ = std::move(index);
+}
+
+std::size_t Set::find(const Value& v) const {
+    if (index_) {
+        auto [first, last] = index_->byHash.equal_range(v.hash());
+        for (auto it = first; it != last; ++it)
+            if (values_[it->second].isEqual(v)) return it->second;
+        return Dictionary::npos;
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        if (values_[i].isEqual(v)) return i;
+    return Dictionary::npos;
+}
+
+bool Set::contains(const Value& v) const { return find(v) != Dictionary::npos; }
+
+bool Set::insert(Value v) {
+    if (v.isNil() || contains(v)) return false;
+    values_.push_back(std::move(v));
+    if (!index_) {
+        if (values_.size() > kSetIndexThreshold) rebuildIndex();
+        return true;
+    }
+    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+    index_->byHash.emplace(values_.back().hash(), values_.size() - 1);
+    return true;
+}
+
+bool Set::remove(const Value& v) {
+    std::size_t i = find(v);
+    if (i == Dictionary::npos) return false;
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
+    rebuildIndex();
+    return true;
+}
+
+bool Set::operator==(const Set& other) const {
+    if (size() != other.size()) return false;
+    return std::all_of(values_.begin(), values_.end(), [&](const Value& v) { return other.contains(v); });
+}
+
+}  // namespace core

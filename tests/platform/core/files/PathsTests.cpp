@@ -1,0 +1,121 @@
+// The application's directories follow the XDG variables of the moment.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/core/files/Paths.h"
+#include "tests/platform/core/ScopedEnvironment.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TemporaryHome;
+
+struct PathsCase {
+    const char* name;
+    const char* variable;
+    std::optional<std::string> value;  // relative to the scratch home; nullopt unsets
+    std::string (*directory)(bool);
+    const char* expected;  // relative to the scratch home
+};
+
+class PathsTest : public testing::TestWithParam<PathsCase> {};
+
+TEST_P(PathsTest, FollowsTheEnvironment) {
+    const PathsCase& c = GetParam();
+    const std::string& home = TemporaryHome::path();
+    std::optional<std::string> value;
+    if (c.value)
+        value = c.value->starts_with("/") ? home + *c.value : *c.value;
+    ScopedEnvironment environment;
+    environment.set(c.variable, value);
+
+    std::string expected = home + c.expected;
+    EXPECT_EQ(c.directory(false), expected);
+    EXPECT_FALSE(fs::exists(expected));
+    EXPECT_EQ(c.directory(true), expected);
+    struct stat st {};
+    ASSERT_EQ(::stat(expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathsTest,
+    testing::Values(
+        PathsCase{"config", "XDG_CONFIG_HOME", "/xdg-config", core::Paths::configDirectory,
+                  "/xdg-config/kestrel-radio"},
+        PathsCase{"config_trailing_slash", "XDG_CONFIG_HOME", "/xdg-config/", core::Paths::configDirectory,
+                  "/xdg-config/kestrel-radio"},
+        PathsCase{"config_fallback", "XDG_CONFIG_HOME", std::nullopt, core::Paths::configDirectory,
+                  "/.config/kestrel-radio"},
+        PathsCase{"config_relative_ignored", "XDG_CONFIG_HOME", "relative/config", core::Paths::configDirectory,
+                  "/.config/kestrel-radio"},
+        PathsCase{"caches", "XDG_CACHE_HOME", "/xdg-cache", core::Paths::cachesDirectory,
+                  "/xdg-cache/kestrel-radio"},
+        PathsCase{"caches_fallback", "XDG_CACHE_HOME", "", core::Paths::cachesDirectory, "/.cache/kestrel-radio"},
+        PathsCase{"data", "XDG_DATA_HOME", "/xdg-data", core::Paths::dataDirectory, "/xdg-data/kestrel-radio"},
+        PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt, core::Paths::dataDirectory,
+                  "/.local/share/kestrel-radio"}),
+    [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
+
+TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
+    std::string blocker = TemporaryHome::path() + "/file";
+    std::ofstream(blocker) << "a file where a folder should be";
+    ScopedEnvironment environment;
+    environment.set("XDG_CACHE_HOME", blocker);
+    testsupport::LogCapture log;
+    EXPECT_EQ(core::Paths::cachesDirectory(), "");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathsWriteFileAtomically, ReplacesTheFileWholeWithMode0600AndLeavesNothingOnFailure) {
+    std::string folder = testsupport::TemporaryHome::path() + "/atomic";
+    ASSERT_TRUE(core::Paths::createDirectories(folder));
+    std::string file = folder + "/settings.json";
+    ASSERT_TRUE(core::Paths::writeFileAtomically(file, "first"));
+    ASSERT_TRUE(core::Paths::writeFileAtomically(file, "second, longer"));
+    EXPECT_EQ(core::Paths::readFile(file), "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    errno = 0;
+    EXPECT_FALSE(core::Paths::writeFileAtomically(folder + "/missing/settings.json", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+TEST(PathsReadFile, ReadsTheWholeFileOrSaysWhyNot) {
+    std::string folder = testsupport::TemporaryHome::path() + "/read";
+    ASSERT_TRUE(core::Paths::createDirectories(folder));
+    // Longer than one read, with bytes that end a C string.
+    std::string bytes(40000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/bytes", bytes));
+    EXPECT_EQ(core::Paths::readFile(folder + "/bytes"), bytes);
+    ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/empty", ""));
+    EXPECT_EQ(core::Paths::readFile(folder + "/empty"), "");
+
+    errno = 0;
+    EXPECT_EQ(core::Paths::readFile(folder + "/missing"), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_EQ(core::Paths::readFile(folder), std::nullopt);
+    EXPECT_EQ(errno, EISDIR);
+}
+
+}  // namespace
