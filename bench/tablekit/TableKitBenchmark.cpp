@@ -41,7 +41,7 @@ public:
     }
 };
 
-double microsecondsPerChange(int objects, int changes) {
+double microsecondsPerChange(int objects, int changes, bool withTable) {
     ui::HeadlessHost host;
     auto root = std::make_shared<ui::ViewController>();
     auto window = host.makeWindow(root);
@@ -64,8 +64,10 @@ double microsecondsPerChange(int objects, int changes) {
     array->setContent(core::Value(content));
     array->rearrangeObjects();
     auto dataSource = std::make_shared<OneSection>();
-    dataSource->section = DODArrayControllerSectionDescription::make(array);
-    controller->setDataSource(dataSource);
+    if (withTable) {
+        dataSource->section = DODArrayControllerSectionDescription::make(array);
+        controller->setDataSource(dataSource);
+    }
     table->reloadData();
     host.layout();
 
@@ -83,10 +85,14 @@ double microsecondsPerChange(int objects, int changes) {
 
 int main() {
     const int changes = 1000;
-    double small = microsecondsPerChange(1000, changes);
-    double large = microsecondsPerChange(10000, changes);
+    double small = microsecondsPerChange(1000, changes, true);
+    double large = microsecondsPerChange(10000, changes, true);
+    double smallAlone = microsecondsPerChange(1000, changes, false);
+    double largeAlone = microsecondsPerChange(10000, changes, false);
     std::printf("array section, 1,000 objects:  %.1f us per change until the table reloaded\n", small);
     std::printf("array section, 10,000 objects: %.1f us per change until the table reloaded\n", large);
     std::printf("ratio 10,000 / 1,000: %.2f\n", large / small);
+    std::printf("of which the array controller's own rearranging (no table): %.1f us and %.1f us\n", smallAlone,
+                largeAlone);
     return 0;
 }

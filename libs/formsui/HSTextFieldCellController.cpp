@@ -87,7 +87,14 @@ void HSTextFieldCellController::showError(const core::ErrorPtr& error) {
     auto label = textCell().formErrorLabel();
     if (!label)
         return;
-    label->setText(error ? error->localizedDescription() : std::string());
+    // The field's own reason ("too long", "not a number") says more than the
+    // generic description.
+    std::string text;
+    if (error) {
+        const core::Value& reason = error->userInfo().get(HSLocalizedFailureReasonErrorKey);
+        text = reason.isString() && !reason.string().empty() ? reason.string() : error->localizedDescription();
+    }
+    label->setText(text);
     label->setHidden(!error);
 }
 

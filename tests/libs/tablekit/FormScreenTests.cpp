@@ -3,6 +3,8 @@
 // the view shrinking for it, and what becomes of input the fields cannot read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "libs/forms/HSBigIntegerField.h"
 #include "libs/forms/HSBooleanField.h"
 #include "libs/forms/HSCharField.h"
@@ -165,6 +167,9 @@ TEST_F(FormScreenTest, AnInvalidFormIsNotReportedAndUnreadableInputStaysWithItsE
     formController->validateForm();
     formController->reloadData();
     host.layout();
+    // UI_TEST_SNAPSHOT_DIR=<dir> keeps a picture of the form with its errors.
+    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
+        host.snapshotToPNG(screen->view().get(), std::string(dir) + "/tablekit-form-errors.png");
     EXPECT_EQ(textField(2).text(), "forty");
     ASSERT_TRUE(textController(2).error());
     EXPECT_FALSE(textController(2).textCell().formErrorLabel()->isHidden());

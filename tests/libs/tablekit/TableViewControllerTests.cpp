@@ -1,6 +1,7 @@
 // The table view controller over each kind of section, through a real table
 // in the headless host: rows and cells, the registry's choice of cell
 // controller, selection, deletion, heights and the faults around them.
+#include <cstdlib>
 #include <limits>
 
 #include "libs/controllers/HSArrayController.h"
@@ -144,6 +145,9 @@ protected:
 };
 
 TEST_F(ArraySectionTest, ShowsObjectsThroughTheRegistryAndTheExtraCellLast) {
+    // UI_TEST_SNAPSHOT_DIR=<dir> keeps a picture of the table.
+    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
+        host.snapshotToPNG(controller->view().get(), std::string(dir) + "/tablekit-array-section.png");
     ASSERT_EQ(table->numberOfRowsInSection(0), 4);
     EXPECT_EQ(textAt(0, 0), "preferred Song 0");
     EXPECT_EQ(textAt(0, 2), "preferred Song 2");
