@@ -1,6 +1,8 @@
 #include "libs/formsui/HSTextFieldCell.h"
 
 #include "libs/formsui/HSFormsNibCache.h"
+#include "libs/formsui/HSInputAccessoryView.h"
+#include "platform/ui/Screen.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/core/Class.h"
 #include "platform/ui/Action.h"
@@ -34,6 +36,12 @@ void HSTextFieldCell::loadContents() {
     dataView_->setFrame(bounds());
     dataView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     contentView()->addSubview(dataView_);
+    // On a phone (or a device that cannot tell) the keyboard gets a button
+    // that dismisses it; a tablet's keyboard has its own.
+    auto screen = ui::Screen::mainScreen();
+    bool tablet = screen && screen->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
+    if (formTextField_ && !tablet)
+        formTextField_->setInputAccessoryView(HSInputAccessoryView::inputAccessoryViewWithTarget(ref(), "dismiss:"));
 }
 
 void HSTextFieldCell::dismiss(core::Object*) {

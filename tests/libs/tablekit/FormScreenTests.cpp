@@ -16,6 +16,7 @@
 #include "libs/formsui/HSBooleanFieldCellController.h"
 #include "libs/formsui/HSFieldCellControllerRegistry.h"
 #include "libs/formsui/HSFormViewController.h"
+#include "libs/formsui/HSInputAccessoryView.h"
 #include "libs/formsui/HSTextFieldCellController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/HeadlessHost.h"
@@ -135,8 +136,9 @@ TEST_F(FormScreenTest, ReturnMovesFromFieldToFieldAndTheLastOneReportsAValidForm
     const double fullHeight = screen->view()->frame().size.height;
     formController->setEditedProperty("name");
     ASSERT_TRUE(textField(1).isFirstResponder());
-    // The keyboard's 216 points, less the 53 left for its dismiss button.
-    EXPECT_EQ(screen->view()->frame().size.height, fullHeight - 163);
+    // The keyboard's 216 points and its 36-point dismiss button, less the 53
+    // points the screen leaves to that button.
+    EXPECT_EQ(screen->view()->frame().size.height, fullHeight - 199);
     EXPECT_EQ(formController->editedProperty(), "name");
 
     host.typeText("Ann");
@@ -192,16 +194,26 @@ TEST_F(FormScreenTest, ASecondKeyboardShowWhileUpShrinksTheViewOnceAndItComesBac
     formController->setEditedProperty("name");
     const gfx::Rect shrunk = screen->view()->frame();
     ASSERT_LT(shrunk.size.height, full.size.height);
-    EXPECT_EQ(shrunk.size.height, full.size.height - 163);
-    // The keyboard announces itself again, 36 points taller (an accessory
-    // came): the view shrinks from its frame before the keyboard, once.
+    EXPECT_EQ(shrunk.size.height, full.size.height - 199);
+    // The keyboard announces itself again, 36 points taller (a taller
+    // accessory): the view shrinks from its frame before the keyboard, once.
     core::Dictionary info;
-    gfx::Rect keyboard{0, full.size.height - 252, full.size.width, 252};
+    gfx::Rect keyboard{0, full.size.height - 288, full.size.width, 288};
     info.set(ui::KeyboardFrameEndUserInfoKey, core::ValueConversion<gfx::Rect>::to(keyboard));
     core::NotificationCenter::defaultCenter().post(ui::KeyboardWillShowNotification, nullptr, info);
-    EXPECT_EQ(screen->view()->frame().size.height, full.size.height - 199);
+    EXPECT_EQ(screen->view()->frame().size.height, full.size.height - 235);
     EXPECT_EQ(screen->viewOriginalFrame(), full);
     textField(1).resignFirstResponder();
+    host.finishAnimations();
+    EXPECT_EQ(screen->view()->frame(), full);
+
+    // The dismiss button above the keyboard gives the keyboard up.
+    formController->setEditedProperty("age");
+    auto accessory = std::dynamic_pointer_cast<HSInputAccessoryView>(textField(2).inputAccessoryView());
+    ASSERT_TRUE(accessory);
+    host.layout();
+    EXPECT_TRUE(host.tap(*accessory->button()));
+    EXPECT_FALSE(textField(2).isFirstResponder());
     host.finishAnimations();
     EXPECT_EQ(screen->view()->frame(), full);
 
