@@ -222,5 +222,20 @@ TEST_F(FormScreenTest, ASecondKeyboardShowWhileUpShrinksTheViewOnceAndItComesBac
     EXPECT_EQ(screen->view()->frame(), full);
 }
 
+TEST(FormScreenOnATablet, TheKeyboardHasNoDismissButtonAndTheViewShrinksByTheWholeKeyboard) {
+    ui::HeadlessHost host(ui::ScreenConfiguration::tablet());
+    auto screen = std::make_shared<HSFormViewController>();
+    screen->setForm(std::make_shared<SignupForm>());
+    auto window = host.makeWindow(screen);
+    host.layout();
+    const gfx::Rect full = screen->view()->frame();
+    screen->formController()->setEditedProperty("name");
+    auto& name = static_cast<HSTextFieldCellController&>(
+        *screen->formController()->fieldCellControllerForRowAtIndexPath(ui::IndexPath(0, 1)));
+    ASSERT_TRUE(name.textCell().formTextField()->isFirstResponder());
+    EXPECT_EQ(name.textCell().formTextField()->inputAccessoryView(), nullptr);
+    EXPECT_EQ(screen->view()->frame().size.height, full.size.height - 264);
+}
+
 }  // namespace
 }  // namespace tktest
