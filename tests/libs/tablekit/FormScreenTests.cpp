@@ -16,6 +16,8 @@
 #include "libs/formsui/HSBooleanFieldCellController.h"
 #include "libs/formsui/HSFieldCellControllerRegistry.h"
 #include "libs/formsui/HSFormViewController.h"
+#include "libs/formsui/HSFormsNibCache.h"
+#include "platform/ui/Application.h"
 #include "libs/formsui/HSInputAccessoryView.h"
 #include "libs/formsui/HSTextFieldCellController.h"
 #include "platform/core/NotificationCenter.h"
@@ -87,6 +89,20 @@ TEST(FieldCellControllerRegistry, ChoosesTheControllerByExactFieldClassAndFallsB
     controller->cellViewDidLoad();
     EXPECT_TRUE(controller->textCell().formTextField()->isSecureTextEntry());
     EXPECT_EQ(controller->textCell().formTextField()->placeholder(), "required");
+}
+
+TEST(FormsNibCache, KeepsTheCellFileUntilAMemoryWarningThenLoadsItAgain) {
+    auto cache = HSFormsNibCache::sharedCache();
+    auto first = HSFieldCellController::fieldCellControllerForField(HSCharField::optionalCharField());
+    first->view();
+    EXPECT_EQ(cache->cachedCount(), 1u);
+    core::NotificationCenter::defaultCenter().post(ui::ApplicationDidReceiveMemoryWarningNotification);
+    EXPECT_EQ(cache->cachedCount(), 0u);
+    auto second = std::static_pointer_cast<HSTextFieldCellController>(
+        HSFieldCellController::fieldCellControllerForField(HSCharField::optionalCharField()));
+    EXPECT_TRUE(second->textCell().formTextField());
+    EXPECT_EQ(cache->cachedCount(), 1u);
+    EXPECT_TRUE(HSFormsNibCache::formsBundle());
 }
 
 TEST(BooleanFieldCell, TheNullMarkerShowsTheInitialValue) {

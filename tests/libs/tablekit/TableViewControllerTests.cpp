@@ -10,6 +10,7 @@
 #include "libs/tablekit/DODStaticCellController.h"
 #include "libs/tablekit/DODStaticCellDescription.h"
 #include "libs/tablekit/DODStaticContentSectionDescription.h"
+#include "libs/tablekit/DODViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/libs/tablekit/TableKitTestSupport.h"
@@ -274,6 +275,23 @@ TEST_F(StaticSectionTest, ShowsDescriptionsAndRunsTheObjectHandlerBeforeTheSecti
     EXPECT_EQ(tableController->cellControllerForCell(cell.get())->className(), "DODStaticCellController");
     ASSERT_TRUE(ui::testing::selectRow(host, *table, {0, 1}));
     EXPECT_EQ(events, (std::vector<std::string>{"object", "section Settings"}));
+}
+
+TEST(ViewControllerOfSections, ShowsItsFixedSectionsInATableFillingItsView) {
+    ui::HeadlessHost host;
+    auto first = std::make_shared<DODStaticContentSectionDescription>();
+    auto about = std::make_shared<DODStaticCellDescription>();
+    about->title = "About";
+    first->setObjects({core::Value(about)});
+    auto second = DODArrayControllerSectionDescription::make(arrayOf(songs(2)));
+    auto screen = DODViewController::make({first, second});
+    auto window = host.makeWindow(screen);
+    host.layout();
+    auto& table = *screen->tableViewController()->view();
+    EXPECT_EQ(table.frame(), screen->view()->bounds());
+    ASSERT_EQ(table.numberOfSections(), 2);
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 0})->textLabel()->text(), "About");
+    EXPECT_EQ(table.cellForRowAtIndexPath({1, 1})->textLabel()->text(), "preferred Song 1");
 }
 
 }  // namespace
