@@ -26,12 +26,13 @@ const core::Ref<ui::TableViewCell>& DODCellController::cell() {
     return cell_;
 }
 
-std::vector<std::shared_ptr<core::Bundle>> DODCellController::searchBundles() {
+std::vector<std::shared_ptr<core::Bundle>> DODCellController::searchBundles(std::shared_ptr<core::Bundle> first) {
     std::vector<std::shared_ptr<core::Bundle>> bundles;
+    if (first)
+        bundles.push_back(std::move(first));
     auto main = core::Bundle::mainBundle();
     if (!main)
         return bundles;
-    bundles.push_back(main);
     for (const std::string& path : main->pathsForResourcesOfType("bundle")) {
         if (auto bundle = core::Bundle::bundleWithPath(path))
             bundles.push_back(bundle);
@@ -43,7 +44,7 @@ void DODCellController::loadCell() {
     const std::string name = nibName();
     std::string identifier = sectionDescription_ ? sectionDescription_->sectionIdentifier() : std::string();
     core::Ref<ui::Nib> nib;
-    for (const auto& bundle : searchBundles()) {
+    for (const auto& bundle : searchBundles(classBundle())) {
         if ((nib = DODNibCache::sharedCache()->nibWithNibName(name, bundle)))
             break;
     }

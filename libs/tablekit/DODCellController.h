@@ -45,6 +45,9 @@ public:
     // another. A file named here that exists nowhere is logged once per load
     // and the standard cell is made instead.
     virtual std::string nibName() const { return className(); }
+    // The bundle that holds the class, searched first: the main bundle,
+    // unless a class ships in a bundle of its own.
+    virtual std::shared_ptr<core::Bundle> classBundle() const { return core::Bundle::mainBundle(); }
 
     // Hooks.
     virtual void loadCell();
@@ -52,9 +55,10 @@ public:
     virtual void configureForObject(const core::Value& object);
     virtual void prepareForReuse();
 
-    // The bundles an interface file named `name` is looked for in, in order:
-    // the one holding the class, then the main bundle's resource bundles.
-    static std::vector<std::shared_ptr<core::Bundle>> searchBundles();
+    // The bundles an interface file is looked for in, in order: `first` (the
+    // one holding the class), then the main bundle's resource bundles.
+    static std::vector<std::shared_ptr<core::Bundle>> searchBundles(
+        std::shared_ptr<core::Bundle> first = core::Bundle::mainBundle());
 
 private:
     core::Ref<ui::TableViewCell> cell_;
