@@ -15,6 +15,7 @@
 #include "libs/forms/HSIntegerField.h"
 #include "libs/formsui/HSBooleanFieldCellController.h"
 #include "libs/formsui/HSFieldCellControllerRegistry.h"
+#include "libs/formsui/HSFindFirstResponder.h"
 #include "libs/formsui/HSFormViewController.h"
 #include "libs/formsui/HSFormsNibCache.h"
 #include "platform/ui/Application.h"
@@ -236,6 +237,26 @@ TEST_F(FormScreenTest, ASecondKeyboardShowWhileUpShrinksTheViewOnceAndItComesBac
     screen->setResizesViewFrameOnKeyboardAppearance(false);
     formController->setEditedProperty("name");
     EXPECT_EQ(screen->view()->frame(), full);
+}
+
+class Dismissed : public HSFormViewControllerDelegate {
+public:
+    int calls = 0;
+    void formViewControllerDidDismissKeyboard(HSFormViewController&) override { ++calls; }
+};
+
+TEST_F(FormScreenTest, LeavingEditingGivesTheKeyboardUpAndTellsTheDelegate) {
+    auto dismissed = std::make_shared<Dismissed>();
+    screen->setDelegate(dismissed);
+    screen->setEditing(true);
+    formController->setEditedProperty("birthday");
+    EXPECT_EQ(HSFindFirstResponder(*screen->view()), textField(3).ref());
+    EXPECT_EQ(dismissed->calls, 0);
+    screen->setEditing(false);
+    EXPECT_FALSE(textField(3).isFirstResponder());
+    EXPECT_EQ(HSFindFirstResponder(*screen->view()), nullptr);
+    EXPECT_EQ(dismissed->calls, 1);
+    EXPECT_FALSE(formController->editedProperty());
 }
 
 TEST(FormScreenOnATablet, TheKeyboardHasNoDismissButtonAndTheViewShrinksByTheWholeKeyboard) {

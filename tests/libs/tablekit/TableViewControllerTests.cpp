@@ -241,6 +241,24 @@ TEST_F(ArraySectionTest, SectionCountChangesAndReloadsDropCachedSectionsAndContr
     EXPECT_EQ(textAt(1, 0), "preferred B0");
 }
 
+TEST_F(ArraySectionTest, ReloadingAnObjectConfiguresItsRowAgainAndOtherSectionsNoticesChangeNothing) {
+    auto song = array->arrangedObjects()[1].objectAs<Song>();
+    song->setTitle("Renamed");
+    EXPECT_EQ(textAt(0, 1), "preferred Song 1");
+    tableController->reloadObject(core::Value(song), 0, ui::TableViewRowAnimation::None);
+    host.layout();
+    EXPECT_EQ(textAt(0, 1), "preferred Renamed");
+    // A notice from a section this controller does not show reloads nothing.
+    auto stranger = DODArrayControllerSectionDescription::make(arrayOf(songs(1)));
+    int asked = screen->asked;
+    song->setTitle("Again");
+    core::NotificationCenter::defaultCenter().post(DODSectionDescriptionProtocol::ContentDidChangeNotification,
+                                                   stranger.get());
+    host.layout();
+    EXPECT_EQ(textAt(0, 1), "preferred Renamed");
+    EXPECT_EQ(screen->asked, asked);
+}
+
 TEST(TableViewControllerWithoutDataSource, ReadsAsEmptySectionsAndCachesNothing) {
     auto controller = DODTableViewController::make();
     auto& table = *controller->view();
