@@ -2,10 +2,11 @@
 // A plug-in (an HSPluginEntryPoint declaring "DODCellControllerPlugin") that
 // can outbid the cell controller registry for an object: the highest score
 // above 0 wins unless the registration's priority is strictly higher.
+#include "libs/plugins/HSPluginEntryPoint.h"
 #include "platform/core/Class.h"
 #include "platform/core/Value.h"
 
-class DODCellControllerPlugin {
+class DODCellControllerPlugin : public virtual HSPluginEntryPoint {
 public:
     static constexpr const char* ProtocolName = "DODCellControllerPlugin";
     virtual ~DODCellControllerPlugin() = default;

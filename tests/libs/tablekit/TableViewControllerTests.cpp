@@ -6,6 +6,7 @@
 
 #include "libs/controllers/HSArrayController.h"
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "libs/tablekit/DODCellControllerPlugin.h"
 #include "libs/tablekit/DODCellControllerRegistry.h"
 #include "libs/tablekit/DODStaticCellController.h"
 #include "libs/tablekit/DODStaticCellDescription.h"
@@ -72,8 +73,36 @@ public:
     std::string nibName() const override { return "NoSuchCellFile"; }
 };
 
+// Outbids the registry for albums and singles with a fixed score.
+class Album : public core::Object {
+    CORE_OBJECT(Album)
+};
+class Single : public core::Object {
+    CORE_OBJECT(Single)
+};
+class Tie : public core::Object {
+    CORE_OBJECT(Tie)
+};
+class RecordsPlugin : public core::Object, public DODCellControllerPlugin {
+    CORE_OBJECT(RecordsPlugin)
+public:
+    std::string name() const override { return "records"; }
+    float scoreForObject(const core::Value& object) override {
+        auto instance = object.objectAs<core::Object>();
+        std::string name = instance ? instance->className() : "";
+        return name == "tktest::Album" ? 0.5f : name == "tktest::Single" ? 2.0f : name == "tktest::Tie" ? 1.0f : 0.0f;
+    }
+    const core::Class* cellControllerClass() override { return &SongCellController::staticClass(); }
+};
+
 }  // namespace tktest
 
+CORE_DEFINE_CLASS(tktest::Album, core::Object)
+CORE_DEFINE_CLASS(tktest::Single, core::Object)
+CORE_DEFINE_CLASS(tktest::Tie, core::Object)
+CORE_DEFINE_CLASS(tktest::RecordsPlugin, core::Object, [](core::ClassBuilder<tktest::RecordsPlugin>& c) {
+    c.protocols({DODCellControllerPlugin::ProtocolName, HSPluginEntryPoint::ProtocolName});
+})
 CORE_DEFINE_CLASS(tktest::Song, core::Object, [](core::ClassBuilder<tktest::Song>& c) {
     c.property("title", &tktest::Song::title, &tktest::Song::setTitle);
 })
@@ -94,7 +123,10 @@ CORE_DEFINE_CLASS(tktest::FirstAlbumCellController, DODCellController, [](auto& 
 })
 CORE_DEFINE_CLASS(tktest::SecondAlbumCellController, DODCellController, [](auto& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
-        return tktest::registrations("tktest::SecondAlbumCellController", "tktest::Album", 0);
+        core::Array all{tktest::registrations("tktest::SecondAlbumCellController", "tktest::Album", 0).array()[0],
+                        tktest::registrations("tktest::SecondAlbumCellController", "tktest::Single", 5).array()[0],
+                        tktest::registrations("tktest::SecondAlbumCellController", "tktest::Tie", 1).array()[0]};
+        return core::Value(all);
     });
 })
 CORE_DEFINE_CLASS(tktest::SizedCell, ui::TableViewCell)
@@ -127,6 +159,16 @@ TEST(CellControllerRegistry, ChoosesByExactClassNameAndStrictlyHigherPriority) {
     // A subclass of a registered model class is not looked up by its base.
     EXPECT_EQ(registry->cellControllerClassForObject(core::Value(std::make_shared<LiveSong>())), nullptr);
     EXPECT_EQ(registry->mapping().at("DODStaticCellDescription")->cellControllerClassName(), "DODStaticCellController");
+}
+
+TEST(CellControllerRegistry, APlugInOutbidsARegistrationUnlessItsPriorityIsStrictlyHigher) {
+    auto registry = DODCellControllerRegistry::sharedRegistry();
+    const core::Class* plugin = &SongCellController::staticClass();
+    // Album: priority 0 against 0.5; Tie: 1 against 1; Single: 5 against 2.
+    EXPECT_EQ(registry->cellControllerClassForObject(core::Value(std::make_shared<Album>())), plugin);
+    EXPECT_EQ(registry->cellControllerClassForObject(core::Value(std::make_shared<Tie>())), plugin);
+    EXPECT_EQ(registry->cellControllerClassForObject(core::Value(std::make_shared<Single>())),
+              &SecondAlbumCellController::staticClass());
 }
 
 class ArraySectionTest : public TableFixture {
