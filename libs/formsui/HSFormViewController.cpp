@@ -43,9 +43,9 @@ void HSFormViewController::viewDidLoad() {
 }
 
 void HSFormViewController::setEditing(bool editing, bool animated) {
-    if (editing == editing_)
+    if (editing == isEditing())
         return;
-    editing_ = editing;
+    ui::ViewController::setEditing(editing, animated);
     if (formController_)
         formController_->setEditing(editing, animated);
     if (editing || !isViewLoaded())

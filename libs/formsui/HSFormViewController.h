@@ -32,8 +32,10 @@ public:
     bool resizesViewFrameOnKeyboardAppearance() const { return resizes_; }
     void setResizesViewFrameOnKeyboardAppearance(bool resizes) { resizes_ = resizes; }
     const gfx::Rect& viewOriginalFrame() const { return viewOriginalFrame_; }
-    bool isEditing() const { return editing_; }
-    void setEditing(bool editing, bool animated = false);
+    using ui::ViewController::setEditing;
+    // Passes the flag on to the form controller; leaving editing gives the
+    // keyboard up and tells the delegate.
+    void setEditing(bool editing, bool animated) override;
 
     void viewDidLoad() override;
     void keyboardWillShow(const core::Notification& notification);
@@ -46,7 +48,6 @@ private:
     gfx::Rect viewOriginalFrame_;
     bool shrunk_ = false;
     bool resizes_ = true;
-    bool editing_ = false;
     core::NotificationCenter::Token showToken_;
     core::NotificationCenter::Token hideToken_;
 };
