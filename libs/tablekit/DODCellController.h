@@ -1,0 +1,69 @@
+#pragma once
+// Loads one table cell, prepares it once, shows an object in it and clears
+// it before reuse. The cell comes from the interface file named after the
+// controller's class (its `cell` outlet), looked for in the class's bundle
+// and then in each resource bundle of the main bundle; without one, a
+// standard subtitle cell. Either way its reuse identifier is the section's
+// identifier, so the table hands it back only within that section.
+//
+// Subclasses register the model classes they show through the class
+// function "preferedMappedObjects" (an array of DODCellControllerRegistration);
+// see DODCellControllerRegistry.
+#include "platform/core/Class.h"
+#include <string>
+#include <vector>
+
+#include "libs/tablekit/DODSectionDescriptionProtocol.h"
+#include "platform/core/Bundle.h"
+#include "platform/ui/TableViewCell.h"
+
+class DODCellController : public core::Object {
+    CORE_OBJECT(DODCellController)
+
+public:
+    DODCellController() = default;
+    ~DODCellController() override;
+
+    // The first call made on a new controller.
+    void initWithSectionDescription(core::Ref<DODSectionDescriptionProtocol> sectionDescription);
+
+    // Loads the cell (loadCell, then cellDidLoad) on first use.
+    const core::Ref<ui::TableViewCell>& cell();
+    bool isCellLoaded() const { return cell_ != nullptr; }
+    // Read/write for interface files (the `cell` outlet).
+    core::Ref<ui::TableViewCell> loadedCell() const { return cell_; }
+    void setCell(core::Ref<ui::TableViewCell> cell) { cell_ = std::move(cell); }
+    const core::Ref<DODSectionDescriptionProtocol>& sectionDescription() const { return sectionDescription_; }
+    const std::vector<core::Ref<core::Object>>& nibTopLevelObjects() const { return nibTopLevelObjects_; }
+
+    bool isFirstRowInSection() const { return isFirstRowInSection_; }
+    void setIsFirstRowInSection(bool first) { isFirstRowInSection_ = first; }
+    bool isLastRowInSection() const { return isLastRowInSection_; }
+    void setIsLastRowInSection(bool last) { isLastRowInSection_ = last; }
+
+    // The interface file's name: the class's own name unless a subclass names
+    // another. A file named here that exists nowhere is logged once per load
+    // and the standard cell is made instead.
+    virtual std::string nibName() const { return className(); }
+    // The bundle that holds the class, searched first: the main bundle,
+    // unless a class ships in a bundle of its own.
+    virtual std::shared_ptr<core::Bundle> classBundle() const { return core::Bundle::mainBundle(); }
+
+    // Hooks.
+    virtual void loadCell();
+    virtual void cellDidLoad();
+    virtual void configureForObject(const core::Value& object);
+    virtual void prepareForReuse();
+
+    // The bundles an interface file is looked for in, in order: `first` (the
+    // one holding the class), then the main bundle's resource bundles.
+    static std::vector<std::shared_ptr<core::Bundle>> searchBundles(
+        std::shared_ptr<core::Bundle> first = core::Bundle::mainBundle());
+
+private:
+    core::Ref<ui::TableViewCell> cell_;
+    core::Ref<DODSectionDescriptionProtocol> sectionDescription_;
+    std::vector<core::Ref<core::Object>> nibTopLevelObjects_;
+    bool isFirstRowInSection_ = false;
+    bool isLastRowInSection_ = false;
+};
