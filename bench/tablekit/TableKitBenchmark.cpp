@@ -11,7 +11,7 @@
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "libs/tablekit/DODTableViewController.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

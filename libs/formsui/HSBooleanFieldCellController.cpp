@@ -1,7 +1,7 @@
 #include "libs/formsui/HSBooleanFieldCellController.h"
 
 #include "libs/formsui/HSFieldCellControllerDescription.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Action.h"
 
 CORE_DEFINE_CLASS(HSBooleanFieldCellController, HSFieldCellController, [](core::ClassBuilder<HSBooleanFieldCellController>& c) {

@@ -1,7 +1,7 @@
 #pragma once
 // Edits a boolean field with a switch (the cell's accessory view); its value
 // is always a boolean, false while the switch is off.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFieldCellController.h"
 #include "platform/ui/Switch.h"
 

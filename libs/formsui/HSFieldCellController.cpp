@@ -1,8 +1,8 @@
 #include "libs/formsui/HSFieldCellController.h"
 
 #include "libs/formsui/HSFieldCellControllerRegistry.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSFieldCellController, core::Object)
 

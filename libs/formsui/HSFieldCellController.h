@@ -4,12 +4,12 @@
 // up the keyboard on request. Subclasses say which field classes they edit
 // through the class function "supportedFieldsDescription" (an array of
 // HSFieldCellControllerDescription); see HSFieldCellControllerRegistry.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <memory>
 
 #include "libs/forms/HSField.h"
 #include "libs/formsui/HSFieldCellControllerDelegate.h"
-#include "platform/core/Error.h"
+#include "platform/core/objects/Error.h"
 #include "platform/ui/TableViewCell.h"
 
 class HSFieldCellController : public core::Object {

@@ -1,6 +1,6 @@
 #pragma once
 // What a field cell controller tells its delegate (the form controller).
-#include "platform/core/Value.h"
+#include "platform/core/objects/Value.h"
 
 class HSFieldCellController;
 

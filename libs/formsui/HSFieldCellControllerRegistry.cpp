@@ -1,7 +1,7 @@
 #include "libs/formsui/HSFieldCellControllerRegistry.h"
 
 #include "libs/formsui/HSTextFieldCellController.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSFieldCellControllerDescription, core::Object)
 CORE_DEFINE_CLASS(HSFieldCellControllerRegistry, core::Object)

@@ -3,13 +3,13 @@
 // built once from every linked descendant of HSFieldCellController answering
 // "supportedFieldsDescription" (a strictly higher priority replaces a stored
 // description); any other field gets an HSTextFieldCellController.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <map>
 #include <string>
 
 #include "libs/formsui/HSFieldCellController.h"
 #include "libs/formsui/HSFieldCellControllerDescription.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Singleton.h"
 
 class HSFieldCellControllerRegistry : public core::Object, public core::Singleton<HSFieldCellControllerRegistry> {
     CORE_OBJECT(HSFieldCellControllerRegistry)

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "libs/formsui/HSFindFirstResponder.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSFormController, core::Object)
 

@@ -5,7 +5,7 @@
 // form is valid, tells the delegate. Edited values go into the form as they
 // are committed; a value the field cannot read stays in its cell with the
 // field's error shown. Made through make() (the table holds it weakly).
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <optional>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "libs/formsui/HSFormViewController.h"
 
 #include "libs/formsui/HSFindFirstResponder.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ValueConversions.h"

@@ -5,9 +5,9 @@
 // goes. The frame before the first shrink is recorded once per keyboard
 // appearance: another show while the keyboard is up shrinks from that same
 // frame, never from the already shrunken one.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFormController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 
 class HSFormViewController;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Application.h"
 
 CORE_DEFINE_CLASS(HSFormsNibCache, core::Object)

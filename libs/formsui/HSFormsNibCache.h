@@ -1,13 +1,13 @@
 #pragma once
 // The forms library's own cache of parsed interface files, keyed by path and
 // emptied on every memory warning; and its resource bundle.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <map>
 #include <string>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Singleton.h"
 #include "platform/ui/Nib.h"
 
 class HSFormsNibCache : public core::Object, public core::Singleton<HSFormsNibCache> {

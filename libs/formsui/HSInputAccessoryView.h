@@ -3,7 +3,7 @@
 // keyboard on phones: 57 × 36 points, hugging the right edge of whatever it
 // is placed in, its button in the bottom-right corner. A tap sends the action
 // to the target (held weakly), with the view as the sender.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 

@@ -4,7 +4,7 @@
 #include "libs/formsui/HSInputAccessoryView.h"
 #include "platform/ui/Screen.h"
 #include "libs/tablekit/DODCellController.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Action.h"
 
 CORE_DEFINE_CLASS(HSTextFieldCell, ui::TableViewCell, [](core::ClassBuilder<HSTextFieldCell>& c) {

@@ -4,7 +4,7 @@
 // "HSTextFieldCell" (found through HSFormsNibCache in the main bundle or one
 // of its resource bundles, "HSFormsResources" in the application). Without
 // the file the cell stays empty. It shows no selection.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"

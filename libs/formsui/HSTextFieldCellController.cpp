@@ -4,8 +4,8 @@
 #include "libs/forms/HSDateField.h"
 #include "libs/forms/HSIntegerField.h"
 #include "libs/formsui/HSFieldCellControllerDescription.h"
-#include "platform/core/Bundle.h"
-#include "platform/core/Class.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(HSTextFieldCellController, HSFieldCellController, [](auto& c) {
     c.classFunction("supportedFieldsDescription", [](const core::Value&) {

@@ -4,7 +4,7 @@
 // field shows its date in the field's own format, so that the text reads
 // back as the same date. A text that does not read as the field's value
 // stays in the text field, with the field's error in the error label.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFieldCellController.h"
 #include "libs/formsui/HSTextFieldCell.h"
 #include "platform/ui/TextField.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/NotificationCenter.h"
 
 CORE_DEFINE_CLASS(DODArrayControllerSectionDescription, DODSectionDescriptionProtocol)
 

@@ -4,7 +4,7 @@
 // posts DODSectionDescriptionProtocol::ContentDidChangeNotification on every
 // real change (an equal array set again posts nothing), on which the table
 // view controller showing it reloads.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <functional>
 
 #include "libs/controllers/HSArrayController.h"

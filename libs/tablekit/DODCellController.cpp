@@ -4,9 +4,9 @@
 
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "libs/tablekit/DODNibCache.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
-#include "platform/core/Log.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(DODCellController, core::Object, [](core::ClassBuilder<DODCellController>& c) {
     c.property("cell", &DODCellController::loadedCell, &DODCellController::setCell);

@@ -9,12 +9,12 @@
 // Subclasses register the model classes they show through the class
 // function "preferedMappedObjects" (an array of DODCellControllerRegistration);
 // see DODCellControllerRegistry.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <string>
 #include <vector>
 
 #include "libs/tablekit/DODSectionDescriptionProtocol.h"
-#include "platform/core/Bundle.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/ui/TableViewCell.h"
 
 class DODCellController : public core::Object {

@@ -3,8 +3,8 @@
 // can outbid the cell controller registry for an object: the highest score
 // above 0 wins unless the registration's priority is strictly higher.
 #include "libs/plugins/HSPluginEntryPoint.h"
-#include "platform/core/Class.h"
-#include "platform/core/Value.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Value.h"
 
 class DODCellControllerPlugin : public virtual HSPluginEntryPoint {
 public:

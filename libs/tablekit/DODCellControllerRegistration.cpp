@@ -1,6 +1,6 @@
 #include "libs/tablekit/DODCellControllerRegistration.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODCellControllerRegistration, core::Object)
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 
 class DODCellControllerRegistration : public core::Object {
     CORE_OBJECT(DODCellControllerRegistration)

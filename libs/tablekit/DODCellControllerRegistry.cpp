@@ -3,7 +3,7 @@
 #include "libs/plugins/HSPluginLoader.h"
 #include "libs/tablekit/DODCellController.h"
 #include "libs/tablekit/DODCellControllerPlugin.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODCellControllerRegistry, core::Object)
 

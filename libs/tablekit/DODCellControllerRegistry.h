@@ -6,12 +6,12 @@
 // priority, so on equal priorities the class registered first keeps it.
 // Plug-ins conforming to "DODCellControllerPlugin" may outbid the registry
 // with a score above the registration's priority.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <map>
 #include <string>
 
 #include "libs/tablekit/DODCellControllerRegistration.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/objects/Singleton.h"
 
 class DODCellControllerRegistry : public core::Object, public core::Singleton<DODCellControllerRegistry> {
     CORE_OBJECT(DODCellControllerRegistry)

@@ -1,6 +1,6 @@
 #include "libs/tablekit/DODNibCache.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/Application.h"
 
 CORE_DEFINE_CLASS(DODNibCache, core::Object)

@@ -1,13 +1,13 @@
 #pragma once
 // Interface files parsed once and instantiated from memory afterwards, keyed
 // by the file's path; emptied on every memory warning.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <map>
 #include <string>
 
-#include "platform/core/Bundle.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/core/Singleton.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/objects/Singleton.h"
 #include "platform/ui/Nib.h"
 
 class DODNibCache : public core::Object, public core::Singleton<DODNibCache> {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODSectionDescription, DODSectionDescriptionProtocol)
 

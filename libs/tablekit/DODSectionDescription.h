@@ -4,7 +4,7 @@
 // which the table view controller calls when it reloads the section); its
 // row count is the store's count until a fetch is cached, and the cached
 // results' count afterwards, so no row ever reads past the cached results.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <functional>
 
 #include "libs/tablekit/DODSectionDescriptionProtocol.h"

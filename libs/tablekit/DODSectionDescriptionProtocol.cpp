@@ -1,5 +1,5 @@
 #include "libs/tablekit/DODSectionDescriptionProtocol.h"
 
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODSectionDescriptionProtocol, core::Object)

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/ui/TableViewCell.h"
 
 class DODSectionDescriptionProtocol : public core::Object {

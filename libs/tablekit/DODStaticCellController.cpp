@@ -2,7 +2,7 @@
 
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "libs/tablekit/DODStaticCellDescription.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODStaticCellDescription, core::Object)
 CORE_DEFINE_CLASS(DODStaticCellController, DODCellController, [](core::ClassBuilder<DODStaticCellController>& c) {

@@ -3,7 +3,7 @@
 // priority 0): a default-style cell with the description's accessory, title
 // and image. A default-style cell has no detail label, so the subtitle shows
 // only in a subclass that makes another style.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "libs/tablekit/DODCellController.h"
 
 class DODStaticCellController : public DODCellController {

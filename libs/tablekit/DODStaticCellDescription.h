@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "libs/tablekit/DODMagicCellContent.h"
-#include "platform/core/Class.h"
-#include "platform/core/Object.h"
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
 #include "platform/ui/TableViewCell.h"
 
 class DODStaticCellDescription : public core::Object, public DODMagicCellContent {

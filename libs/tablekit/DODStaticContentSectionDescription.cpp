@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "libs/tablekit/DODStaticCellDescription.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODStaticContentSectionDescription, DODSectionDescriptionProtocol)
 

@@ -1,6 +1,6 @@
 #pragma once
 // A section over a fixed array, typically of DODStaticCellDescription.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <functional>
 
 #include "libs/tablekit/DODSectionDescriptionProtocol.h"

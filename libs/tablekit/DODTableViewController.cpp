@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "libs/tablekit/DODCellControllerRegistry.h"
-#include "platform/core/Assert.h"
-#include "platform/core/Class.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/Class.h"
 
 CORE_DEFINE_CLASS(DODTableViewController, core::Object)
 

@@ -8,14 +8,14 @@
 // content-change notification from a held section reloads the table.
 //
 // Made through make() (the table holds it weakly). Main thread only.
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include <map>
 #include <set>
 #include <vector>
 
 #include "libs/tablekit/DODCellController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
 class DODTableViewController : public core::Object, public ui::TableViewDataSource, public ui::TableViewDelegate {

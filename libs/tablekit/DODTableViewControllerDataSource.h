@@ -1,7 +1,7 @@
 #pragma once
 // What a screen answers to its DODTableViewController: one section
 // description per section (never null), and optional header and footer views.
-#include "platform/core/Object.h"
+#include "platform/core/objects/Object.h"
 #include "platform/ui/View.h"
 
 class DODSectionDescriptionProtocol;

@@ -1,6 +1,6 @@
 #include "libs/tablekit/DODViewController.h"
 
-#include "platform/core/Assert.h"
+#include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(DODViewController, ui::ViewController)
 

@@ -2,7 +2,7 @@
 // A screen showing a fixed array of section descriptions in a plain table
 // that fills its view.
 #include "libs/tablekit/DODTableViewController.h"
-#include "platform/core/Class.h"
+#include "platform/core/objects/Class.h"
 #include "platform/ui/ViewController.h"
 
 class DODViewController : public ui::ViewController, public DODTableViewControllerDataSource {

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "libs/tablekit/DODSectionDescription.h"
-#include "platform/core/RunLoop.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
 #include "platform/ui/testing/TableDrivers.h"

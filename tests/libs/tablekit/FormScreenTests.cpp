@@ -21,7 +21,7 @@
 #include "platform/ui/Application.h"
 #include "libs/formsui/HSInputAccessoryView.h"
 #include "libs/formsui/HSTextFieldCellController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ValueConversions.h"

@@ -8,7 +8,7 @@
 
 #include "libs/tablekit/DODCellController.h"
 #include "libs/tablekit/DODNibCache.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "tests/libs/tablekit/TableKitTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "libs/tablekit/DODStaticCellDescription.h"
 #include "libs/tablekit/DODStaticContentSectionDescription.h"
 #include "libs/tablekit/DODViewController.h"
-#include "platform/core/NotificationCenter.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/libs/tablekit/TableKitTestSupport.h"
 #include "tests/support/LogCapture.h"
