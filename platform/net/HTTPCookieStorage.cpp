@@ -17,7 +17,6 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/RunLoop.h"
 
 namespace net {
 
@@ -111,7 +110,7 @@ std::string HTTPCookieStorage::filePath() {
 
 void HTTPCookieStorage::followDataDirectory() {
     // The share handle has no locks: every user is on the main thread.
-    CORE_ASSERT(core::RunLoop::isMainThread(), "the cookie store is used on the main thread only");
+    CORE_CHECK_THREAD(threadChecker_);
     std::string path = filePath();
     if (loaded_ && path == loadedPath_)
         return;
@@ -130,6 +129,7 @@ void HTTPCookieStorage::followDataDirectory() {
 }
 
 void HTTPCookieStorage::attach(void* easy) {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     curl_easy_setopt(static_cast<CURL*>(easy), CURLOPT_SHARE, static_cast<CURLSH*>(share_));
     // An empty file name switches the cookie engine on without reading a file.
@@ -155,6 +155,7 @@ void HTTPCookieStorage::replaceAll(const std::vector<std::string>& newLines) {
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     std::vector<HTTPCookie> out;
     std::time_t now = std::time(nullptr);
@@ -166,6 +167,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::string host = lowercased(url.host());
     std::string path = url.path().empty() ? "/" : url.path();
     bool secure = url.scheme() == "https";
@@ -178,6 +180,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const core::URL& url) {
 }
 
 void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     std::vector<std::string> kept;
     bool found = false;
@@ -195,6 +198,7 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
 }
 
 std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::vector<HTTPCookie> doomed = cookiesForURL(url);
     if (doomed.empty())
         return 0;
@@ -212,6 +216,7 @@ std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
 }
 
 void HTTPCookieStorage::cookiesDidChange() {
+    CORE_CHECK_THREAD(threadChecker_);
     save();
 }
 

@@ -24,7 +24,8 @@
 // - The fetcher keeps itself alive until it ends; stopFetching() ends it at
 //   once and its completion never runs.
 // - TLS certificates and host names are always verified.
-// - Fetches are started and stopped on the main thread only.
+// - Fetches are started and stopped on the main thread only (checked: a
+//   fetcher used from another thread stops the program).
 
 #include <cstddef>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "platform/core/Class.h"
 #include "platform/core/Error.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URLRequest.h"
 
@@ -117,6 +119,7 @@ private:
     core::Ref<HTTPFetcher> self_;  // keeps the fetcher alive while it fetches
     std::shared_ptr<void> busy_;   // a RunLoop::PendingWork while it fetches
     bool starting_ = false;        // inside beginFetch
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

@@ -10,12 +10,13 @@
 // NotReachable. Tests fix the status of every monitor with
 // setSimulatedStatus().
 //
-// Main thread only.
+// Main thread only (checked: use from another thread stops the program).
 
 #include <optional>
 
 #include "platform/core/Class.h"
 #include "platform/core/Object.h"
+#include "platform/core/ThreadChecker.h"
 
 namespace net {
 
@@ -57,6 +58,7 @@ private:
     bool notifying_ = false;
     NetworkStatus lastStatus_ = NotReachable;
     unsigned long handlers_[3] = {};
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/core/RunLoop.h"
 #include "platform/net/FetcherAuthorizer.h"
 #include "platform/net/HTTPFetcher.h"
@@ -401,6 +403,12 @@ TEST_F(HTTPFetcherTest, HeaderValuesWithLineBreaksAreNotSent) {
     EXPECT_FALSE(received.header("X-Injected").has_value());
     EXPECT_FALSE(received.header("X-Note").has_value());
     EXPECT_EQ(received.header("X-Other"), "fine");
+}
+
+TEST(HTTPFetcherDeathTest, AFetchStartedOnAnotherThreadStopsWithTheCheckersMessage) {
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor("http://127.0.0.1:9/"));
+    EXPECT_DEATH(std::thread([&] { fetcher->beginFetch([](core::Data, core::ErrorPtr) {}); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+ \\(the main thread\\)");
 }
 
 }  // namespace
