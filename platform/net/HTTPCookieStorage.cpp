@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <optional>
 
 #include "platform/core/Assert.h"
@@ -117,8 +116,12 @@ void HTTPCookieStorage::followDataDirectory() {
     loaded_ = true;
     loadedPath_ = path;
     std::vector<std::string> saved;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
+    // No file yet is no cookie yet.
+    std::string text = path.empty() ? std::string() : core::Paths::readFile(path).value_or("");
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || (line.starts_with('#') && !line.starts_with(HttpOnlyPrefix)))

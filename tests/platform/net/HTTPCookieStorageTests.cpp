@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/Paths.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -20,10 +19,7 @@ using namespace nettest;
 namespace {
 
 std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return core::Paths::readFile(path).value_or("");
 }
 
 std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {

@@ -269,7 +269,7 @@ TEST_F(HTTPFetcherTest, AuthorizerRewritesTheRequestAndIsAskedAgainOnEachRedirec
     EXPECT_EQ(authorizer->asynchronousURLs, std::vector<std::string>{server.url("/start")});
     EXPECT_EQ(authorizer->redirectURLs, (std::vector<std::string>{server.url("/two"), server.url("/three")}));
     auto received = server.requests();
-    ASSERT_EQ(received.size(), 3u) << "the rewritten request replaces the original";
+    ASSERT_EQ(received.size(), 3u) << "the rewritten request replaces the first one";
     EXPECT_EQ(received[0].path, "/one");
     EXPECT_EQ(received[0].header("Authorization"), "Bearer first");
     EXPECT_EQ(received[1].path, "/two");
