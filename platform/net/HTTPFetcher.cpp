@@ -229,7 +229,7 @@ void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) {
     authorizer_ = std::move(authorizer);
 }
 
-void HTTPFetcher::setConnectTo(std::vector<std::string> entries) {
+void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) {
     connectToEntries() = std::move(entries);
 }
 

@@ -90,10 +90,11 @@ public:
     // The header fields of the last answer (empty when none came).
     const HTTPHeaders& responseHeaders() const noexcept { return responseHeaders_; }
 
-    // Test hook: libcurl "connect-to" entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT")
+    // For tests only (the application never calls it; see README.md, "Test
+    // hooks"): libcurl "connect-to" entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT")
     // applied to every fetch of the process, so that tests reach a local
     // server under the host names of the real services. Empty clears them.
-    static void setConnectTo(std::vector<std::string> entries);
+    static void setConnectToForTesting(std::vector<std::string> entries);
 
     struct Transfer;
 

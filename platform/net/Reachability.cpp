@@ -102,7 +102,7 @@ void Reachability::statusMayHaveChanged() {
     core::NotificationCenter::defaultCenter().post(kNetworkHSReachabilityChangedNotification, this);
 }
 
-void Reachability::setSimulatedStatus(std::optional<NetworkStatus> status) {
+void Reachability::setSimulatedStatusForTesting(std::optional<NetworkStatus> status) {
     simulatedStatus() = status;
     // An observer may stop or release a monitor while this runs: work on a
     // copy and skip the monitors that left the list meanwhile.

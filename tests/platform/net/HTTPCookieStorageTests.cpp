@@ -33,13 +33,13 @@ std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {
 class HTTPCookieStorageTest : public testing::Test {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
         server.answer("/login", {.body = "welcome",
                                  .headers = {{"Set-Cookie", "session=s3cr3t; Path=/"},
                                              {"Set-Cookie", "remember=r1; Path=/; Expires=Wed, 01 Jan 2070 00:00:00 "
                                                             "GMT; HttpOnly"}}});
     }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     net::HTTPCookieStorage& storage = net::HTTPCookieStorage::sharedHTTPCookieStorage();
     FixtureServer server;

@@ -21,7 +21,7 @@ namespace {
 
 class HTTPFetcherTest : public testing::Test {
 protected:
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     FixtureServer server;
 };
@@ -330,7 +330,7 @@ TEST_F(HTTPFetcherTest, SeeOtherTurnsAPostIntoAGetWithoutBody) {
 }
 
 TEST_F(HTTPFetcherTest, RedirectToAnotherHostDropsTheCredentialsOfTheFirst) {
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
     server.answer("/away", {.status = 302, .headers = {{"Location", "http://elsewhere.test/here"}}});
     server.answer("/here", {.body = "here"});
     auto request = requestFor("http://radio.test/away");
@@ -359,7 +359,7 @@ TEST_F(HTTPFetcherTest, EndlessRedirectsEndInAnError) {
 // ---- host names ----------------------------------------------------------------
 
 TEST_F(HTTPFetcherTest, ConnectToMappingLetsTwoHostNamesReachTheServer) {
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
 
     auto radio = fetch(*requestFor("http://radio.test/net/hello.json"));
     auto news = fetch(*requestFor("http://news.test:8080/net/hello"));
@@ -378,7 +378,7 @@ TEST_F(HTTPFetcherTest, CertificateNoAuthorityVouchesForIsRefusedBeforeAnythingI
     FixtureServer secure(FixtureServer::fixturesDirectory() + "/net", 0,
                          FixtureServer::TLSIdentity{tls + "selfsigned-cert.pem", tls + "selfsigned-key.pem"});
     ASSERT_TRUE(secure.isListening());
-    net::HTTPFetcher::setConnectTo({secure.connectToEntry("radio.test", 443)});
+    net::HTTPFetcher::setConnectToForTesting({secure.connectToEntry("radio.test", 443)});
 
     auto result = fetch(*requestFor("https://radio.test/hello.json"));
 
