@@ -95,7 +95,7 @@ int main() {
         return testsupport::FixtureServer::Answer{.contentType = "application/json",
                                                   .body = pageAnswer(offsetOf(request.query))};
     });
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("fr.brivo.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("fr.brivo.test")});
 
     // The thema 10 of an instance on fr.brivo.test, in a fresh store.
     auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
@@ -129,7 +129,7 @@ int main() {
         kPages, kPageSize, pages, first, pages / first, first / pages * 1e3, listed);
     std::printf("same list paged again, nothing changed: %.3f s, %.0f pages/s, saved nothing: %s\n", again,
                 pagesAgain / again, savedNothing ? "yes" : "NO");
-    net::HTTPFetcher::setConnectTo({});
+    net::HTTPFetcher::setConnectToForTesting({});
     std::filesystem::remove_all(home);
     bool complete = pages == kPages + 1 && pagesAgain == kPages + 1 && listed == kPages * kPageSize;
     return complete && savedNothing ? 0 : 1;

@@ -185,7 +185,7 @@ int runSize(int records) {
     std::string body = makeAnswer(records);
     testsupport::FixtureServer server(dir);
     server.answer("/records", {.contentType = "application/json", .body = body});
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("bench.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("bench.test")});
 
     core::ErrorPtr error;
     auto model = store::ManagedObjectModel::modelAtPath(KESTREL_BENCH_MODEL, &error);

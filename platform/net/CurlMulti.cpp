@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/core/threads/RunLoop.h"
 
 namespace net {
 
@@ -30,7 +29,7 @@ CurlMulti::CurlMulti() {
 void CurlMulti::assertOwnerThread() const {
     // The multi handle is not thread-safe and its sources live on the main
     // context: a fetch started elsewhere would race with the main loop.
-    CORE_ASSERT(core::RunLoop::isMainThread(), "HTTP fetches must be started and stopped on the main thread");
+    CORE_CHECK_THREAD(threadChecker_);
 }
 
 void CurlMulti::add(CURL* easy, Done done) {

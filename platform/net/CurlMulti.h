@@ -14,6 +14,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "platform/core/threads/ThreadChecker.h"
+
 namespace net {
 
 class CurlMulti {
@@ -52,6 +54,7 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::unordered_map<curl_socket_t, unsigned> watches_;  // GLib source ids
     unsigned timer_ = 0;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

@@ -11,13 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <optional>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Paths.h"
-#include "platform/core/threads/RunLoop.h"
 
 namespace net {
 
@@ -111,15 +109,19 @@ std::string HTTPCookieStorage::filePath() {
 
 void HTTPCookieStorage::followDataDirectory() {
     // The share handle has no locks: every user is on the main thread.
-    CORE_ASSERT(core::RunLoop::isMainThread(), "the cookie store is used on the main thread only");
+    CORE_CHECK_THREAD(threadChecker_);
     std::string path = filePath();
     if (loaded_ && path == loadedPath_)
         return;
     loaded_ = true;
     loadedPath_ = path;
     std::vector<std::string> saved;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
+    // No file yet is no cookie yet.
+    std::string text = path.empty() ? std::string() : core::Paths::readFile(path).value_or("");
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || (line.starts_with('#') && !line.starts_with(HttpOnlyPrefix)))
@@ -130,6 +132,7 @@ void HTTPCookieStorage::followDataDirectory() {
 }
 
 void HTTPCookieStorage::attach(void* easy) {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     curl_easy_setopt(static_cast<CURL*>(easy), CURLOPT_SHARE, static_cast<CURLSH*>(share_));
     // An empty file name switches the cookie engine on without reading a file.
@@ -155,6 +158,7 @@ void HTTPCookieStorage::replaceAll(const std::vector<std::string>& newLines) {
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     std::vector<HTTPCookie> out;
     std::time_t now = std::time(nullptr);
@@ -166,6 +170,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::string host = lowercased(url.host());
     std::string path = url.path().empty() ? "/" : url.path();
     bool secure = url.scheme() == "https";
@@ -178,6 +183,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookiesForURL(const core::URL& url) {
 }
 
 void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
+    CORE_CHECK_THREAD(threadChecker_);
     followDataDirectory();
     std::vector<std::string> kept;
     bool found = false;
@@ -195,6 +201,7 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
 }
 
 std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::vector<HTTPCookie> doomed = cookiesForURL(url);
     if (doomed.empty())
         return 0;
@@ -212,6 +219,7 @@ std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
 }
 
 void HTTPCookieStorage::cookiesDidChange() {
+    CORE_CHECK_THREAD(threadChecker_);
     save();
 }
 

@@ -13,11 +13,13 @@
 // test runs in a home of its own) the next use drops the cookies in memory
 // and loads the file of the new place.
 //
-// Main thread only, like the fetches that use it.
+// Main thread only, like the fetches that use it (checked: use from another
+// thread stops the program).
 
 #include <string>
 #include <vector>
 
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/core/formats/URL.h"
 #include "platform/net/HTTPCookie.h"
 
@@ -62,6 +64,7 @@ private:
     void* control_ = nullptr;  // CURL* joined to the share, used to list and load
     std::string loadedPath_;
     bool loaded_ = false;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

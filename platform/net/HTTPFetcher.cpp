@@ -229,7 +229,7 @@ void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) {
     authorizer_ = std::move(authorizer);
 }
 
-void HTTPFetcher::setConnectTo(std::vector<std::string> entries) {
+void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) {
     connectToEntries() = std::move(entries);
 }
 
@@ -238,6 +238,7 @@ bool HTTPFetcher::isFetching() const noexcept {
 }
 
 bool HTTPFetcher::beginFetch(Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ != State::Idle)
         return false;
     self_ = std::dynamic_pointer_cast<HTTPFetcher>(weak_from_this().lock());
@@ -267,8 +268,11 @@ bool HTTPFetcher::beginFetch(Completion completion) {
 }
 
 void HTTPFetcher::stopFetching() {
+    // An idle fetcher may be stopped anywhere: its owner's destructor stops
+    // it on whichever thread lets the owner go.
     if (!isFetching())
         return;
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ == State::Authorizing && authorizer_)
         authorizer_->stopAuthorization();
     state_ = State::Stopped;
@@ -374,6 +378,7 @@ void HTTPFetcher::send() {
 }
 
 void HTTPFetcher::transferEnded(int curlCode) {
+    CORE_CHECK_THREAD(threadChecker_);
     // The authorizer of a redirect or the completion may stop or drop the
     // fetcher; it must outlive this call.
     auto keepAlive = self_;
@@ -452,6 +457,7 @@ bool HTTPFetcher::followRedirect() {
 }
 
 void HTTPFetcher::finish(core::Data body, core::ErrorPtr error) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!isFetching())
         return;
     if (starting_) {

@@ -24,7 +24,8 @@
 // - The fetcher keeps itself alive until it ends; stopFetching() ends it at
 //   once and its completion never runs.
 // - TLS certificates and host names are always verified.
-// - Fetches are started and stopped on the main thread only.
+// - Fetches are started and stopped on the main thread only (checked: a
+//   fetcher used from another thread stops the program).
 
 #include <cstddef>
 #include <functional>
@@ -35,6 +36,7 @@
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Error.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/net/HTTPHeaders.h"
 #include "platform/net/URLRequest.h"
 
@@ -88,10 +90,11 @@ public:
     // The header fields of the last answer (empty when none came).
     const HTTPHeaders& responseHeaders() const noexcept { return responseHeaders_; }
 
-    // Test hook: libcurl "connect-to" entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT")
+    // For tests only (the application never calls it; see README.md, "Test
+    // hooks"): libcurl "connect-to" entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT")
     // applied to every fetch of the process, so that tests reach a local
     // server under the host names of the real services. Empty clears them.
-    static void setConnectTo(std::vector<std::string> entries);
+    static void setConnectToForTesting(std::vector<std::string> entries);
 
     struct Transfer;
 
@@ -117,6 +120,7 @@ private:
     core::Ref<HTTPFetcher> self_;  // keeps the fetcher alive while it fetches
     std::shared_ptr<void> busy_;   // a RunLoop::PendingWork while it fetches
     bool starting_ = false;        // inside beginFetch
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

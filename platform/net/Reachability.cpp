@@ -45,12 +45,14 @@ core::Ref<Reachability> Reachability::reachabilityForInternetConnection() {
 }
 
 NetworkStatus Reachability::currentReachabilityStatus() const {
+    CORE_CHECK_THREAD(threadChecker_);
     if (simulatedStatus())
         return *simulatedStatus();
     return systemStatus();
 }
 
 bool Reachability::startNotifier() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (notifying_)
         return true;
     notifying_ = true;
@@ -66,8 +68,11 @@ bool Reachability::startNotifier() {
 }
 
 void Reachability::stopNotifier() {
+    // The destructor stops the notifier: a monitor that never notified may
+    // be let go on any thread.
     if (!notifying_)
         return;
+    CORE_CHECK_THREAD(threadChecker_);
     notifying_ = false;
     auto& monitors = notifyingMonitors();
     monitors.erase(std::remove(monitors.begin(), monitors.end(), this), monitors.end());
@@ -89,6 +94,7 @@ void Reachability::propertyChanged(void*, void*, void* self) {
 }
 
 void Reachability::statusMayHaveChanged() {
+    CORE_CHECK_THREAD(threadChecker_);
     NetworkStatus status = currentReachabilityStatus();
     if (status == lastStatus_)
         return;
@@ -96,7 +102,7 @@ void Reachability::statusMayHaveChanged() {
     core::NotificationCenter::defaultCenter().post(kNetworkHSReachabilityChangedNotification, this);
 }
 
-void Reachability::setSimulatedStatus(std::optional<NetworkStatus> status) {
+void Reachability::setSimulatedStatusForTesting(std::optional<NetworkStatus> status) {
     simulatedStatus() = status;
     // An observer may stop or release a monitor while this runs: work on a
     // copy and skip the monitors that left the list meanwhile.

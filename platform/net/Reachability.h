@@ -8,14 +8,15 @@
 //
 // A machine with loopback only (a build machine, a container) reports
 // NotReachable. Tests fix the status of every monitor with
-// setSimulatedStatus().
+// setSimulatedStatusForTesting().
 //
-// Main thread only.
+// Main thread only (checked: use from another thread stops the program).
 
 #include <optional>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 namespace net {
 
@@ -43,10 +44,11 @@ public:
     void stopNotifier();
     bool isNotifying() const noexcept { return notifying_; }
 
-    // Test hook: every monitor reports `status` instead of the system's, and
+    // For tests only (the application never calls it; see README.md, "Test
+    // hooks"): every monitor reports `status` instead of the system's, and
     // the notifying ones post their change at once. Nullopt returns to the
     // system's status.
-    static void setSimulatedStatus(std::optional<NetworkStatus> status);
+    static void setSimulatedStatusForTesting(std::optional<NetworkStatus> status);
 
 private:
     void statusMayHaveChanged();
@@ -57,6 +59,7 @@ private:
     bool notifying_ = false;
     NetworkStatus lastStatus_ = NotReachable;
     unsigned long handlers_[3] = {};
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 }  // namespace net

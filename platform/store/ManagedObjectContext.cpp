@@ -114,6 +114,7 @@ void ManagedObjectContext::noteChanged(ManagedObject& object) {
 }
 
 core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view entityName, core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     const ManagedObjectModel* m = model();
     const EntityDescription* entity = m ? m->entityNamed(entityName) : nullptr;
     if (!entity) {
@@ -136,6 +137,7 @@ core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view 
 }
 
 void ManagedObjectContext::deleteObject(const core::Ref<ManagedObject>& object) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!object || object->deleted_) return;
     CORE_ASSERT(object->context_ == this, "cannot delete an object of another context");
     object->fireFault();
@@ -172,6 +174,7 @@ core::Ref<ManagedObject> ManagedObjectContext::objectRegisteredForID(const Manag
 }
 
 core::Ref<ManagedObject> ManagedObjectContext::objectWithID(const ManagedObjectID& id) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!id.isValid()) return nullptr;
     if (auto object = objectRegisteredForID(id)) return object;
     auto object = makeObject(id.entity(), id);
@@ -180,6 +183,7 @@ core::Ref<ManagedObject> ManagedObjectContext::objectWithID(const ManagedObjectI
 }
 
 core::Ref<ManagedObject> ManagedObjectContext::existingObjectWithID(const ManagedObjectID& id, core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!id.isValid()) {
         fail(error, makeError(ObjectNotFoundError, "no object for an invalid ID"));
         return nullptr;
@@ -436,6 +440,7 @@ static bool checkRequest(const ManagedObjectContext& context, const FetchRequest
 
 std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::executeFetchRequest(const FetchRequest& request,
                                                                                               core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     const EntityDescription* entity = nullptr;
     PredicateRef predicate;
     if (!checkRequest(*this, request, entity, predicate, error)) return std::nullopt;
@@ -478,6 +483,7 @@ std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::execu
 }
 
 std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const FetchRequest& request, core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     const EntityDescription* entity = nullptr;
     PredicateRef predicate;
     if (!checkRequest(*this, request, entity, predicate, error)) return std::nullopt;
@@ -513,6 +519,7 @@ bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
 }
 
 bool ManagedObjectContext::save(core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!hasChanges()) {
         finishSave(false);  // objects inserted and deleted again: forget them
         return true;
@@ -751,6 +758,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
 }
 
 void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!object || object->context_ != this || object->inserted_) return;
     if (mergeChanges) {
         refreshFromSource(*object, true);
@@ -770,6 +778,7 @@ void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object,
 }
 
 void ManagedObjectContext::reset() {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     auto objects = std::move(registered_);
     registered_.clear();
     changed_.clear();
@@ -785,6 +794,7 @@ void ManagedObjectContext::reset() {
 }
 
 void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const core::Notification& notification) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     auto* sender = notification.objectAs<ManagedObjectContext>();
     // A child's save has already put its changes into this context.
     if (sender == this || (sender && sender->parent_.get() == this)) return;

@@ -8,7 +8,8 @@
 // - a child context (one with a parent context) pushes its changes into the
 //   parent, in memory; the parent saves them later.
 //
-// Contexts are confined: a main-queue context is used on the main thread, a
+// Contexts are confined: a main-queue context is used on the main thread (its
+// members stop the program when called from another thread), a
 // private-queue context inside performBlock / performBlockAndWait, a
 // confinement context on the thread that uses it. A child reaches its parent
 // only through the parent's performBlockAndWait, so a child used on the merge
@@ -35,6 +36,7 @@
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/objects/Notification.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObject.h"
 
@@ -165,6 +167,9 @@ private:
     void refreshFromSource(ManagedObject& object, bool keepLocalChanges);
 
     ConcurrencyType type_;
+    // Checked by the public members of a main-queue context only: the other
+    // kinds are confined by their queue or by their user.
+    core::ThreadChecker mainThreadChecker_{core::ThreadChecker::mainThread};
     std::optional<core::DispatchQueue> queue_;
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;
     core::Ref<ManagedObjectContext> parent_;

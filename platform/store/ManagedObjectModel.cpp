@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
+#include "platform/core/files/Paths.h"
 #include "platform/core/formats/XMLDocument.h"
 #include "platform/store/StoreError.h"
 
@@ -71,14 +70,12 @@ std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelAtPath(const 
     std::error_code ec;
     fs::path file(path);
     if (fs::is_directory(file, ec)) file /= file.stem().string() + ".mom";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = core::Paths::readFile(file.string());
+    if (!text) {
         fail(error, makeError(ModelReadError, "cannot read the model file " + file.string()));
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return modelFromXML(text.str(), error);
+    return modelFromXML(*text, error);
 }
 
 std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelFromXML(std::string_view xml,

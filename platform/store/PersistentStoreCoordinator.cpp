@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/core/formats/JSON.h"
-#include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObject.h"
+#include "platform/store/QueryWriter.h"
+#include "platform/store/SQLiteTransaction.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/StoreSchema.h"
 
@@ -13,9 +13,6 @@ namespace store {
 
 namespace {
 
-constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
-constexpr const char* CommitSQL = "COMMIT";
-constexpr const char* RollbackSQL = "ROLLBACK";
 // Takes ?1 row keys of the table of the root entity ?2; answers the next
 // free key after them.
 constexpr const char* ReserveKeysSQL =
@@ -27,26 +24,13 @@ struct Parameter {
     std::size_t slot;
 };
 
-// The kinds of value a column or a constant holds, for telling apart
-// comparisons that can never hold (a text against a number column).
-enum class ValueKind { Numeric, Text, Date, Data, Object, Other };
-
-ValueKind kindOfAttribute(const AttributeDescription& a) {
-    switch (a.attributeType()) {
-    case AttributeType::String: return ValueKind::Text;
-    case AttributeType::Date: return ValueKind::Date;
-    case AttributeType::BinaryData: return ValueKind::Data;
-    default: return ValueKind::Numeric;
-    }
-}
-
-ValueKind kindOfValue(const core::Value& v) {
-    if (v.isNumber()) return ValueKind::Numeric;
-    if (v.isString()) return ValueKind::Text;
-    if (v.isDate()) return ValueKind::Date;
-    if (v.isData()) return ValueKind::Data;
-    if (v.isObject() && dynamic_cast<ManagedObject*>(v.object().get())) return ValueKind::Object;
-    return ValueKind::Other;
+// Runs a statement that returns no rows to its end; false with the
+// connection's error, `what` in front, when it fails.
+bool run(SQLiteDatabase& db, SQLiteStatement& s, std::string_view what, core::ErrorPtr* error) {
+    s.step();
+    bool ok = s.succeeded();
+    s.reset();
+    return ok || fail(error, db.lastError(what, StoreIOError));
 }
 
 }  // namespace
@@ -274,253 +258,6 @@ std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const Ma
     return row;
 }
 
-// Turns predicates and sort keys into SQL over one entity tree's table,
-// joining the tables of the to-one relationships that key paths cross.
-class QueryWriter {
-public:
-    QueryWriter(std::vector<core::Value>& bindings) : bindings_(bindings) {}
-
-    std::string joins;
-
-    bool column(const EntityDescription& entity, const std::string& keyPath, std::string& sql, ValueKind& kind,
-                core::ErrorPtr* error) {
-        const EntityDescription* e = &entity;
-        std::string alias = "t0";
-        std::size_t start = 0;
-        while (true) {
-            std::size_t dot = keyPath.find('.', start);
-            std::string key = keyPath.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-            bool last = dot == std::string::npos;
-            if (const AttributeDescription* a = e->attributeNamed(key); a && last && a->isStored()) {
-                sql = alias + "." + StoreSchema::quote(a->columnName());
-                kind = kindOfAttribute(*a);
-                return true;
-            }
-            const RelationshipDescription* r = e->relationshipNamed(key);
-            if (!r || r->isToMany())
-                return fail(error, makeError(UnknownKeyError, "cannot fetch by the key path \"" + keyPath + "\" of " + entity.name()));
-            if (last) {
-                sql = alias + "." + StoreSchema::quote(r->columnName());
-                kind = ValueKind::Object;
-                objectTree_ = &r->destinationEntity().rootEntity();
-                return true;
-            }
-            std::string prefix = keyPath.substr(0, dot);
-            auto found = aliases_.find(prefix);
-            if (found == aliases_.end()) {
-                std::string next = "t" + std::to_string(aliases_.size() + 1);
-                joins += " LEFT JOIN " + StoreSchema::quote(r->destinationEntity().rootEntity().name()) + " AS " + next +
-                         " ON " + next + ".\"_pk\" = " + alias + "." + StoreSchema::quote(r->columnName());
-                found = aliases_.emplace(prefix, next).first;
-            }
-            alias = found->second;
-            e = &r->destinationEntity();
-            start = dot + 1;
-        }
-    }
-
-    // A constant as a parameter: stored objects by their row key (a new
-    // object matches no row), everything else by its own value.
-    // Lists longer than this are bound as one JSON array.
-    static constexpr std::size_t LargeListThreshold = 500;
-
-    // A value as it is stored: objects by row key, booleans as integers,
-    // dates as seconds since 1970.
-    core::Value plainValue(const core::Value& v) {
-        if (v.isObject()) {
-            auto* object = dynamic_cast<ManagedObject*>(v.object().get());
-            bool stored = object && !object->objectID().isTemporaryID() && objectTree_ &&
-                          &object->entity().rootEntity() == objectTree_;
-            return stored ? core::Value(object->objectID().primaryKey()) : core::Value(-1);
-        }
-        if (v.isBool()) return core::Value(v.boolValue() ? 1 : 0);
-        if (v.isDate()) return core::Value(v.date().secondsSince1970);
-        if (v.isDecimal()) return core::Value(v.doubleValue());
-        if (v.isURL()) return core::Value(v.url().absoluteString());
-        return v;
-    }
-
-    // A stored object compared with a key column of the tree `objectTree_`
-    // (set by the last column read) binds its row key; a new object, or one of
-    // another tree, matches no row.
-    std::string parameter(const core::Value& v) {
-        bindings_.push_back(v.isObject() ? plainValue(v) : v);
-        return numbered();
-    }
-
-    bool predicate(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
-        using Kind = Predicate::Kind;
-        switch (p.kind()) {
-        case Kind::True: sql = "1"; return true;
-        case Kind::False: sql = "0"; return true;
-        case Kind::Not: {
-            std::string inner;
-            if (!predicate(entity, *p.subpredicates()[0], inner, error)) return false;
-            sql = "NOT (" + inner + ")";
-            return true;
-        }
-        case Kind::And:
-        case Kind::Or: {
-            // Comparisons first, then the nested parts: only a long run of
-            // comparisons is grouped, so nesting stays as deep as written.
-            std::vector<std::string> comparisons, nested;
-            comparisons.reserve(p.subpredicates().size());
-            for (const auto& sub : p.subpredicates()) {
-                std::string inner;
-                if (!predicate(entity, *sub, inner, error)) return false;
-                bool compound = sub->kind() == Kind::And || sub->kind() == Kind::Or || sub->kind() == Kind::Not;
-                (compound ? nested : comparisons).push_back(std::move(inner));
-            }
-            const char* separator = p.kind() == Kind::And ? " AND " : " OR ";
-            while (comparisons.size() > 1 && comparisons.size() + nested.size() > ChainLength)
-                comparisons = group(std::move(comparisons), separator);
-            for (std::string& n : nested) comparisons.push_back(std::move(n));
-            sql = chain(std::move(comparisons), separator);
-            return true;
-        }
-        case Kind::Comparison: return comparison(entity, p, sql, error);
-        }
-        return false;
-    }
-
-private:
-    // The parameter just bound, by its number: the parts of a condition may
-    // be written in another order than they were bound (see chain below).
-    std::string numbered() const { return "?" + std::to_string(bindings_.size()); }
-
-    // SQLite reads "a OR b OR c ..." as a tree one level deeper per term and
-    // refuses trees deeper than 1000: a long chain is written in groups of
-    // this many terms (a group of groups for very long ones), a few levels
-    // deep whatever its length.
-    static constexpr std::size_t ChainLength = 64;
-
-    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to, const char* separator) {
-        std::string s = "(";
-        for (std::size_t i = from; i < to; ++i) s += (i > from ? separator : "") + parts[i];
-        return s + ")";
-    }
-
-    // Parts in groups of ChainLength, each group parenthesised.
-    static std::vector<std::string> group(std::vector<std::string> parts, const char* separator) {
-        std::vector<std::string> groups;
-        for (std::size_t i = 0; i < parts.size(); i += ChainLength)
-            groups.push_back(join(parts, i, std::min(parts.size(), i + ChainLength), separator));
-        return groups;
-    }
-
-    static std::string chain(std::vector<std::string> parts, const char* separator) {
-        while (parts.size() > ChainLength) parts = group(std::move(parts), separator);
-        return join(parts, 0, parts.size(), separator);
-    }
-
-    std::vector<core::Value>& bindings_;
-    std::map<std::string, std::string> aliases_;
-    const EntityDescription* objectTree_ = nullptr;
-
-    bool side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql, ValueKind& kind,
-              core::ErrorPtr* error) {
-        if (e.kind == Predicate::Expression::Kind::Self) {
-            sql = "t0.\"_pk\"";
-            kind = ValueKind::Object;
-            objectTree_ = &entity.rootEntity();
-            return true;
-        }
-        return column(entity, e.keyPath, sql, kind, error);
-    }
-
-    bool comparison(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
-        using Op = Predicate::Operator;
-        using EK = Predicate::Expression::Kind;
-        const auto& lhs = p.lhs();
-        const auto& rhs = p.rhs();
-        bool lc = lhs.kind == EK::Constant, rc = rhs.kind == EK::Constant;
-        if (lc && rc) {
-            sql = p.evaluateWithObject(core::Value()) ? "1" : "0";
-            return true;
-        }
-        Op op = p.op();
-        if (op == Op::In) {
-            if (lc) return fail(error, makeError(InvalidPredicateError, "IN needs a key path on its left: " + p.predicateFormat()));
-            std::string column;
-            ValueKind kind;
-            if (!side(entity, lhs, column, kind, error)) return false;
-            const auto& items = rhs.constant.isArray() ? rhs.constant.array()
-                                : rhs.constant.isSet() ? rhs.constant.set().values()
-                                                       : core::Array();
-            std::vector<core::Value> kept;
-            for (const core::Value& item : items)
-                if (!item.isNilOrNull() && kindOfValue(item) == kind) kept.push_back(item);
-            if (kept.empty()) {
-                sql = "0";
-                return true;
-            }
-            std::string list;
-            if (kept.size() > LargeListThreshold && kind != ValueKind::Data) {
-                // A long list is one parameter, a JSON array read back by
-                // json_each: SQLite limits the number of parameters, and one
-                // statement text serves lists of every length.
-                core::Array values;
-                values.reserve(kept.size());
-                for (const core::Value& item : kept) values.push_back(plainValue(item));
-                bindings_.push_back(core::Value(core::JSON::write(core::Value(std::move(values)))));
-                list = "SELECT value FROM json_each(" + numbered() + ")";
-            } else {
-                for (const core::Value& item : kept) list += (list.empty() ? "" : ", ") + parameter(item);
-            }
-            sql = "(" + column + " IS NOT NULL AND " + column + " IN (" + list + "))";
-            return true;
-        }
-        // Put the key path on the left.
-        const Predicate::Expression* left = &lhs;
-        const Predicate::Expression* right = &rhs;
-        if (lc) {
-            std::swap(left, right);
-            switch (op) {
-            case Op::Less: op = Op::Greater; break;
-            case Op::LessOrEqual: op = Op::GreaterOrEqual; break;
-            case Op::Greater: op = Op::Less; break;
-            case Op::GreaterOrEqual: op = Op::LessOrEqual; break;
-            default: break;
-            }
-        }
-        std::string l, r;
-        ValueKind lk, rk;
-        if (!side(entity, *left, l, lk, error)) return false;
-        const EntityDescription* leftTree = objectTree_;
-        bool constant = right->kind == EK::Constant;
-        if (constant) {
-            rk = kindOfValue(right->constant);
-        } else if (!side(entity, *right, r, rk, error)) {
-            return false;
-        }
-        // Two key paths to objects of different tables hold row keys that
-        // mean different objects: only both being nil makes them equal.
-        bool sameTree = constant || lk != ValueKind::Object || leftTree == objectTree_;
-        objectTree_ = leftTree;
-        bool nilConstant = constant && right->constant.isNilOrNull();
-        if (op == Op::Equal || op == Op::NotEqual) {
-            bool equal = op == Op::Equal;
-            if (nilConstant) sql = l + (equal ? " IS NULL" : " IS NOT NULL");
-            else if (lk == rk && sameTree)
-                sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
-            // Values of different kinds are never equal, but two key paths
-            // that are both nil are.
-            else if (constant) sql = equal ? "0" : "1";
-            else sql = std::string(equal ? "" : "NOT ") + "(" + l + " IS NULL AND " + r + " IS NULL)";
-            return true;
-        }
-        // Ordering holds only between two values of one orderable kind.
-        if (nilConstant || lk != rk || lk == ValueKind::Object || lk == ValueKind::Data || lk == ValueKind::Other) {
-            sql = "0";
-            return true;
-        }
-        const char* text = op == Op::Less ? " < " : op == Op::LessOrEqual ? " <= " : op == Op::Greater ? " > " : " >= ";
-        if (constant) sql = "(" + l + " IS NOT NULL AND " + l + text + parameter(right->constant) + ")";
-        else sql = "(" + l + " IS NOT NULL AND " + r + " IS NOT NULL AND " + l + text + r + ")";
-        return true;
-    }
-};
-
 bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, const Predicate* predicate,
                                             const std::vector<SortDescriptor>& sorts, std::size_t limit,
                                             std::size_t offset, bool countOnly, std::string& sql,
@@ -617,7 +354,12 @@ std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entit
     if (!s) return "";
     std::string plan;
     while (s->step()) plan += s->columnText(3) + "\n";
+    bool ok = s->succeeded();
     s->reset();
+    if (!ok) {
+        fail(error, db_.lastError("cannot read a query plan", StoreIOError));
+        return "";
+    }
     return plan;
 }
 
@@ -687,13 +429,10 @@ bool PersistentStoreCoordinator::assignKeys(std::vector<ManagedObjectID>& ids, c
 bool PersistentStoreCoordinator::newPermanentIDs(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
-    core::ErrorPtr e;
-    if (!db_.execute(BeginImmediateSQL, &e)) return fail(error, e);
+    SQLiteTransaction transaction(db_);
+    if (!transaction.begin(error)) return false;
     std::vector<ManagedObjectID> assigned = ids;
-    if (!assignKeys(assigned, &e) || !db_.execute(CommitSQL, &e)) {
-        db_.execute(RollbackSQL, nullptr);
-        return fail(error, e);
-    }
+    if (!assignKeys(assigned, error) || !transaction.commit(error)) return false;
     ids = std::move(assigned);
     return true;
 }
@@ -727,7 +466,7 @@ bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core:
     return true;
 }
 
-bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
+bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
     EntityStorage& storage = *storage_[row.id.entity().index()];
     std::unique_ptr<SQLiteStatement>& statement = insert ? storage.insert : failOnConflict ? storage.update : storage.overwrite;
     if (!statement) {
@@ -766,72 +505,62 @@ bool PersistentStoreCoordinator::writeRow(const RowSnapshot& row, bool insert, b
     if (!insert && !returned && failOnConflict)
         return fail(error, makeError(MergeConflictError, "the object " + row.id.URIRepresentation() +
                                                              " was changed or deleted in the store since it was read"));
-    const_cast<RowSnapshot&>(row).version = version;
+    row.version = version;
+    return true;
+}
+
+bool PersistentStoreCoordinator::deleteRow(const ManagedObjectID& id, core::ErrorPtr* error) {
+    SQLiteStatement* s = db_.statement(storage_[id.entity().index()]->table->deleteSQL, error);
+    if (!s) return false;
+    s->bindInteger(1, id.primaryKey());
+    return run(db_, *s, "cannot delete an object", error);
+}
+
+bool PersistentStoreCoordinator::writeJoinRows(const StoreChanges::JoinRows& join, core::ErrorPtr* error) {
+    std::string table = StoreSchema::quote(join.relationship->joinTableName());
+    SQLiteStatement* s = db_.statement("DELETE FROM " + table + " WHERE \"source\" = ?", error);
+    if (!s) return false;
+    s->bindInteger(1, join.source.primaryKey());
+    if (!run(db_, *s, "cannot write a relationship", error)) return false;
+    for (std::size_t i = 0; i < join.targets.size(); ++i) {
+        s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", error);
+        if (!s) return false;
+        s->bindInteger(1, join.source.primaryKey());
+        s->bindInteger(2, join.targets[i].primaryKey());
+        s->bindInteger(3, static_cast<std::int64_t>(i));
+        if (!run(db_, *s, "cannot write a relationship", error)) return false;
+    }
+    return true;
+}
+
+bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, core::ErrorPtr* error) {
+    // New objects take their row keys inside the save's transaction, so that
+    // a writer on another connection to the file cannot take the same ones.
+    if (!assignPermanentIDs(changes, error)) return false;
+    for (const auto& row : changes.inserted)
+        if (!writeRow(*row, true, false, error)) return false;
+    for (const auto& row : changes.updated)
+        if (!writeRow(*row, false, changes.failOnConflict, error)) return false;
+    for (const ManagedObjectID& id : changes.deleted)
+        if (!deleteRow(id, error)) return false;
+    for (const auto& join : changes.joins)
+        if (!writeJoinRows(join, error)) return false;
     return true;
 }
 
 bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
-    core::ErrorPtr e;
-    if (!db_.execute(BeginImmediateSQL, &e)) return fail(error, e);
-    auto rollback = [&](core::ErrorPtr why) {
-        db_.execute(RollbackSQL, nullptr);
-        return fail(error, std::move(why));
-    };
-    // New objects take their row keys inside this transaction, so that a
-    // writer on another connection to the file cannot take the same ones.
-    if (!assignPermanentIDs(changes, &e)) return rollback(e);
+    // The versions the context read: a failed save leaves them as they were,
+    // so that the context can save the same rows again.
     std::vector<std::int64_t> versions;
+    versions.reserve(changes.updated.size());
     for (const auto& row : changes.updated) versions.push_back(row->version);
-    auto restoreVersions = [&] {
+    SQLiteTransaction transaction(db_);
+    if (!transaction.begin(error) || !writeChanges(changes, error) || !transaction.commit(error)) {
+        transaction.rollback();
         for (std::size_t i = 0; i < versions.size(); ++i) changes.updated[i]->version = versions[i];
-    };
-    for (const auto& row : changes.inserted)
-        if (!writeRow(*row, true, false, &e)) return rollback(e);
-    for (const auto& row : changes.updated)
-        if (!writeRow(*row, false, changes.failOnConflict, &e)) {
-            restoreVersions();
-            return rollback(e);
-        }
-    for (const ManagedObjectID& id : changes.deleted) {
-        SQLiteStatement* s = db_.statement(storage_[id.entity().index()]->table->deleteSQL, &e);
-        if (!s) return rollback(e);
-        s->bindInteger(1, id.primaryKey());
-        s->step();
-        bool ok = s->succeeded();
-        s->reset();
-        if (!ok) {
-            restoreVersions();
-            return rollback(db_.lastError("cannot delete an object", StoreIOError));
-        }
-    }
-    for (const auto& join : changes.joins) {
-        const RelationshipDescription& r = *join.relationship;
-        std::string table = StoreSchema::quote(r.joinTableName());
-        SQLiteStatement* s = db_.statement("DELETE FROM " + table + " WHERE \"source\" = ?", &e);
-        if (!s) return rollback(e);
-        s->bindInteger(1, join.source.primaryKey());
-        s->step();
-        s->reset();
-        for (std::size_t i = 0; i < join.targets.size(); ++i) {
-            s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", &e);
-            if (!s) return rollback(e);
-            s->bindInteger(1, join.source.primaryKey());
-            s->bindInteger(2, join.targets[i].primaryKey());
-            s->bindInteger(3, static_cast<std::int64_t>(i));
-            s->step();
-            bool ok = s->succeeded();
-            s->reset();
-            if (!ok) {
-                restoreVersions();
-                return rollback(db_.lastError("cannot write a relationship", StoreIOError));
-            }
-        }
-    }
-    if (!db_.execute(CommitSQL, &e)) {
-        restoreVersions();
-        return rollback(e);
+        return false;
     }
     // Deleting rows clears the keys that referred to them in other rows, so
     // cached rows may be stale: forget them all.
@@ -841,5 +570,4 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     for (const auto& row : changes.updated) rowCache_[row->id] = row;
     return true;
 }
-
 }  // namespace store

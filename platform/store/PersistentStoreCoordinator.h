@@ -111,7 +111,14 @@ private:
                     std::size_t limit, std::size_t offset, bool countOnly, std::string& sql,
                     std::vector<core::Value>& bindings, core::ErrorPtr* error);
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
-    bool writeRow(const RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
+    // Inside a write transaction: the writes of a save, in order (keys of
+    // new rows, inserts, updates, deletes, join rows).
+    bool writeChanges(StoreChanges& changes, core::ErrorPtr* error);
+    // Inserts or updates one row; the row's version becomes the stored one.
+    bool writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
+    bool deleteRow(const ManagedObjectID& id, core::ErrorPtr* error);
+    // Replaces the join rows of one source object.
+    bool writeJoinRows(const StoreChanges::JoinRows& join, core::ErrorPtr* error);
     // Inside a write transaction: takes `count` keys of `table`, the first
     // in `first`.
     bool reserveKeys(const Table& table, std::int64_t count, std::int64_t& first, core::ErrorPtr* error);

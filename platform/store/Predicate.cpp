@@ -470,13 +470,11 @@ core::Value evaluateExpression(const Expression& e, const core::Value& object) {
     switch (e.kind) {
     case Expression::Kind::Constant: return e.constant;
     case Expression::Kind::Self: return object;
-    case Expression::Kind::KeyPath:
-        try {
-            core::Value v = core::valueForKeyPath(object, e.keyPath);
-            return v.isNull() ? core::Value() : v;
-        } catch (const core::UndefinedKeyError&) {
-            return core::Value();
-        }
+    case Expression::Kind::KeyPath: {
+        // A key the object does not have reads as nil.
+        core::Value v = core::valueForKeyPathIfDefined(object, e.keyPath).value_or(core::Value());
+        return v.isNull() ? core::Value() : v;
+    }
     }
     return core::Value();
 }

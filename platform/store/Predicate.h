@@ -1,6 +1,6 @@
 #pragma once
 // store::Predicate: a condition on objects, written in the predicate format
-// of the original platform ("radio == %@", "identifier IN %@",
+// ("radio == %@", "identifier IN %@",
 // "read == NO AND dossier.user == %@"). A predicate is evaluated in memory on
 // any object through key-value coding, and the store translates it to SQL
 // for fetches; both give the same answers.

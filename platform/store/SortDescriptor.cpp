@@ -7,12 +7,9 @@
 namespace store {
 
 static core::Value sortValue(const core::Value& object, const std::string& keyPath) {
-    try {
-        core::Value v = core::valueForKeyPath(object, keyPath);
-        return v.isNull() ? core::Value() : v;
-    } catch (const core::UndefinedKeyError&) {
-        return core::Value();
-    }
+    // A key the object does not have sorts as nil.
+    core::Value v = core::valueForKeyPathIfDefined(object, keyPath).value_or(core::Value());
+    return v.isNull() ? core::Value() : v;
 }
 
 int SortDescriptor::compareObjects(const core::Value& a, const core::Value& b) const {

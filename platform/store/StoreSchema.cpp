@@ -28,6 +28,7 @@
 
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/SQLiteDatabase.h"
+#include "platform/store/SQLiteTransaction.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -68,9 +69,6 @@ constexpr const char* ReadEntitiesSQL = "SELECT code, name, root FROM \"_entitie
 constexpr const char* InsertEntitySQL = "INSERT INTO \"_entities\" (code, name, root) VALUES (?, ?, ?)";
 constexpr const char* CreatePrimaryKeysTableSQL =
     "CREATE TABLE IF NOT EXISTS \"_primarykeys\" (\"root\" TEXT PRIMARY KEY, \"next\" INTEGER NOT NULL)";
-constexpr const char* BeginImmediateSQL = "BEGIN IMMEDIATE";
-constexpr const char* CommitSQL = "COMMIT";
-constexpr const char* RollbackSQL = "ROLLBACK";
 
 struct Column {
     std::string name;
@@ -121,12 +119,158 @@ bool tableExists(SQLiteDatabase& db, const std::string& name, bool& exists, core
     if (!s) return false;
     s->bindText(1, name);
     exists = s->step() && s->columnInteger(0) > 0;
+    bool ok = s->succeeded();
     s->reset();
-    return true;
+    return ok || fail(error, db.lastError("cannot read the store's tables", StoreOpenError));
 }
 
 core::ErrorPtr migrationError(const std::string& what) {
     return makeError(StoreMigrationError, "the store cannot be carried over to the model: " + what);
+}
+
+// What preparing a file found and did.
+struct Preparation {
+    bool fresh = false;     // the file held no store: everything is created
+    bool migrated = false;  // an existing store gained something of the model
+};
+
+// Reads the file's format: an empty file, or a store of a format this
+// program reads.
+bool checkFormat(SQLiteDatabase& db, Preparation& preparation, core::ErrorPtr* error) {
+    std::int64_t format = 0, tables = 0;
+    if (!db.queryInteger(ReadFormatVersionSQL, format, error) || !db.queryInteger(CountTablesSQL, tables, error)) return false;
+    if (format > StoreSchema::CurrentFormatVersion)
+        return fail(error, makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
+    if (format == 0 && tables > 0) return fail(error, makeError(StoreOpenError, "the file is an SQLite database but not a store"));
+    preparation.fresh = format == 0;
+    return true;
+}
+
+// Entity codes: existing names keep theirs, new entities get the next ones.
+bool recordEntities(SQLiteDatabase& db, const ManagedObjectModel& model, Preparation& preparation,
+                    std::vector<std::int64_t>& entityCodes, core::ErrorPtr* error) {
+    if (preparation.fresh && !db.execute(CreateEntitiesTableSQL, error)) return false;
+    std::map<std::string, std::pair<std::int64_t, std::string>> known;
+    std::int64_t nextCode = 1;
+    SQLiteStatement* s = db.statement(ReadEntitiesSQL, error);
+    if (!s) return false;
+    while (s->step()) {
+        known[s->columnText(1)] = {s->columnInteger(0), s->columnText(2)};
+        nextCode = std::max(nextCode, s->columnInteger(0) + 1);
+    }
+    bool read = s->succeeded();
+    s->reset();
+    if (!read) return fail(error, db.lastError("cannot read the store's entities", StoreOpenError));
+    entityCodes.assign(model.entities().size(), 0);
+    for (const EntityDescription* entity : model.entities()) {
+        auto found = known.find(entity->name());
+        if (found != known.end()) {
+            if (found->second.second != entity->rootEntity().name())
+                return fail(error, migrationError("entity " + entity->name() + " moved from the tree of " + found->second.second));
+            entityCodes[entity->index()] = found->second.first;
+            continue;
+        }
+        if (!preparation.fresh) preparation.migrated = true;
+        SQLiteStatement* insert = db.statement(InsertEntitySQL, error);
+        if (!insert) return false;
+        insert->bindInteger(1, nextCode);
+        insert->bindText(2, entity->name());
+        insert->bindText(3, entity->rootEntity().name());
+        insert->step();
+        bool ok = insert->succeeded();
+        insert->reset();
+        if (!ok) return fail(error, db.lastError("cannot record an entity", StoreIOError));
+        entityCodes[entity->index()] = nextCode++;
+    }
+    return true;
+}
+
+// Creates the table of an entity tree, or adds the columns it lacks.
+bool createOrExtendTable(SQLiteDatabase& db, const EntityDescription& root, Preparation& preparation, core::ErrorPtr* error) {
+    std::vector<Column> columns = columnsOfTree(root);
+    bool exists = false;
+    if (!tableExists(db, root.name(), exists, error)) return false;
+    if (!exists) {
+        if (!preparation.fresh) preparation.migrated = true;
+        std::string sql = "CREATE TABLE " + StoreSchema::quote(root.name()) +
+                          " (\"_pk\" INTEGER PRIMARY KEY, \"_entity\" INTEGER NOT NULL, \"_version\" INTEGER NOT NULL DEFAULT 1";
+        for (const Column& c : columns) sql += ", " + columnDefinition(c);
+        sql += ")";
+        return db.execute(sql, error);
+    }
+    std::map<std::string, std::string> present;
+    SQLiteStatement* s = db.statement(TableColumnsSQL, error);
+    if (!s) return false;
+    s->bindText(1, root.name());
+    while (s->step()) present[s->columnText(0)] = s->columnText(1);
+    bool read = s->succeeded();
+    s->reset();
+    if (!read) return fail(error, db.lastError("cannot read the columns of " + root.name(), StoreOpenError));
+    for (const Column& c : columns) {
+        auto found = present.find(c.name);
+        if (found == present.end()) {
+            preparation.migrated = true;
+            if (!db.execute("ALTER TABLE " + StoreSchema::quote(root.name()) + " ADD COLUMN " + columnDefinition(c), error))
+                return false;
+        } else if (found->second != c.type) {
+            return fail(error, migrationError("column " + root.name() + "." + c.name + " holds " + found->second +
+                                              ", the model wants " + c.type));
+        }
+    }
+    return true;
+}
+
+// The next row key of a tree's table: a new table, or one of a version-1
+// file, starts its keys after the largest in use.
+bool seedRowKeys(SQLiteDatabase& db, const EntityDescription& root, core::ErrorPtr* error) {
+    SQLiteStatement* seed = db.statement("INSERT OR IGNORE INTO \"_primarykeys\" (\"root\", \"next\") SELECT ?, "
+                                         "coalesce(max(\"_pk\"), 0) + 1 FROM " + StoreSchema::quote(root.name()), error);
+    if (!seed) return false;
+    seed->bindText(1, root.name());
+    seed->step();
+    bool seeded = seed->succeeded();
+    seed->reset();
+    return seeded || fail(error, db.lastError("cannot record the next row key", StoreIOError));
+}
+
+bool prepareEntityTables(SQLiteDatabase& db, const ManagedObjectModel& model, Preparation& preparation,
+                         core::ErrorPtr* error) {
+    for (const EntityDescription* root : model.entities()) {
+        if (root->superentity()) continue;
+        if (!createOrExtendTable(db, *root, preparation, error)) return false;
+        for (const std::string& sql : indexStatements(*root))
+            if (!db.execute(sql, error)) return false;
+        if (!seedRowKeys(db, *root, error)) return false;
+    }
+    return true;
+}
+
+// Creates the join tables the file lacks (each once, by its owning side).
+bool prepareJoinTables(SQLiteDatabase& db, const ManagedObjectModel& model, Preparation& preparation, core::ErrorPtr* error) {
+    std::set<std::string> joinTables;
+    for (const EntityDescription* entity : model.entities()) {
+        for (const RelationshipDescription* r : entity->relationships()) {
+            if (&r->entity() != entity || r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
+            if (!joinTables.insert(r->joinTableName()).second) continue;
+            bool exists = false;
+            if (!tableExists(db, r->joinTableName(), exists, error)) return false;
+            if (exists) continue;
+            if (!preparation.fresh) preparation.migrated = true;
+            std::string table = StoreSchema::quote(r->joinTableName());
+            std::string sql = "CREATE TABLE " + table + " (\"source\" INTEGER NOT NULL REFERENCES " +
+                              StoreSchema::quote(r->entity().rootEntity().name()) +
+                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"target\" INTEGER NOT NULL REFERENCES " +
+                              StoreSchema::quote(r->destinationEntity().rootEntity().name()) +
+                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"position\" INTEGER NOT NULL DEFAULT 0, "
+                              "PRIMARY KEY (\"source\", \"target\")) WITHOUT ROWID";
+            if (!db.execute(sql, error)) return false;
+            if (!db.execute("CREATE INDEX " + StoreSchema::quote(r->joinTableName() + "_target_index") + " ON " + table +
+                                " (\"target\")",
+                            error))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -166,124 +310,17 @@ bool StoreSchema::prepare(SQLiteDatabase& db, const ManagedObjectModel& model, b
                           std::vector<std::int64_t>& entityCodes, core::ErrorPtr* error) {
     // The format is read inside the write transaction: two processes that
     // open a new file at once must not both create its tables.
-    if (!db.execute(BeginImmediateSQL, error)) return false;
-    auto rollback = [&](core::ErrorPtr e) {
-        db.execute(RollbackSQL, nullptr);
-        return fail(error, std::move(e));
-    };
-    core::ErrorPtr e;
-    std::int64_t format = 0, tables = 0;
-    if (!db.queryInteger(ReadFormatVersionSQL, format, &e) || !db.queryInteger(CountTablesSQL, tables, &e)) return rollback(e);
-    if (format > CurrentFormatVersion)
-        return rollback(makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
-    if (format == 0 && tables > 0) return rollback(makeError(StoreOpenError, "the file is an SQLite database but not a store"));
-    bool fresh = format == 0;
-    bool migrated = false;
-    if (fresh && !db.execute(CreateEntitiesTableSQL, &e)) return rollback(e);
-    if (!db.execute(CreatePrimaryKeysTableSQL, &e)) return rollback(e);
-
-    // Entity codes: existing names keep theirs, new entities get the next ones.
-    std::map<std::string, std::pair<std::int64_t, std::string>> known;
-    std::int64_t nextCode = 1;
-    {
-        SQLiteStatement* s = db.statement(ReadEntitiesSQL, &e);
-        if (!s) return rollback(e);
-        while (s->step()) {
-            known[s->columnText(1)] = {s->columnInteger(0), s->columnText(2)};
-            nextCode = std::max(nextCode, s->columnInteger(0) + 1);
-        }
-        if (!s->succeeded()) return rollback(db.lastError("cannot read the store's entities", StoreOpenError));
-    }
-    entityCodes.assign(model.entities().size(), 0);
-    for (const EntityDescription* entity : model.entities()) {
-        auto found = known.find(entity->name());
-        if (found != known.end()) {
-            if (found->second.second != entity->rootEntity().name())
-                return rollback(migrationError("entity " + entity->name() + " moved from the tree of " + found->second.second));
-            entityCodes[entity->index()] = found->second.first;
-            continue;
-        }
-        if (!fresh) migrated = true;
-        SQLiteStatement* s = db.statement(InsertEntitySQL, &e);
-        if (!s) return rollback(e);
-        s->bindInteger(1, nextCode);
-        s->bindText(2, entity->name());
-        s->bindText(3, entity->rootEntity().name());
-        s->step();
-        if (!s->succeeded()) return rollback(db.lastError("cannot record an entity", StoreIOError));
-        entityCodes[entity->index()] = nextCode++;
-    }
-
-    for (const EntityDescription* root : model.entities()) {
-        if (root->superentity()) continue;
-        std::vector<Column> columns = columnsOfTree(*root);
-        bool exists = false;
-        if (!tableExists(db, root->name(), exists, &e)) return rollback(e);
-        if (!exists) {
-            if (!fresh) migrated = true;
-            std::string sql = "CREATE TABLE " + quote(root->name()) +
-                              " (\"_pk\" INTEGER PRIMARY KEY, \"_entity\" INTEGER NOT NULL, \"_version\" INTEGER NOT NULL DEFAULT 1";
-            for (const Column& c : columns) sql += ", " + columnDefinition(c);
-            sql += ")";
-            if (!db.execute(sql, &e)) return rollback(e);
-        } else {
-            std::map<std::string, std::string> present;
-            SQLiteStatement* s = db.statement(TableColumnsSQL, &e);
-            if (!s) return rollback(e);
-            s->bindText(1, root->name());
-            while (s->step()) present[s->columnText(0)] = s->columnText(1);
-            for (const Column& c : columns) {
-                auto found = present.find(c.name);
-                if (found == present.end()) {
-                    migrated = true;
-                    if (!db.execute("ALTER TABLE " + quote(root->name()) + " ADD COLUMN " + columnDefinition(c), &e))
-                        return rollback(e);
-                } else if (found->second != c.type) {
-                    return rollback(migrationError("column " + root->name() + "." + c.name + " holds " + found->second +
-                                                   ", the model wants " + c.type));
-                }
-            }
-        }
-        for (const std::string& sql : indexStatements(*root))
-            if (!db.execute(sql, &e)) return rollback(e);
-        // A new table, or one of a version-1 file, starts its keys after the
-        // largest in use.
-        SQLiteStatement* seed = db.statement("INSERT OR IGNORE INTO \"_primarykeys\" (\"root\", \"next\") SELECT ?, "
-                                             "coalesce(max(\"_pk\"), 0) + 1 FROM " + quote(root->name()), &e);
-        if (!seed) return rollback(e);
-        seed->bindText(1, root->name());
-        seed->step();
-        bool seeded = seed->succeeded();
-        seed->reset();
-        if (!seeded) return rollback(db.lastError("cannot record the next row key", StoreIOError));
-    }
-
-    std::set<std::string> joinTables;
-    for (const EntityDescription* entity : model.entities()) {
-        for (const RelationshipDescription* r : entity->relationships()) {
-            if (&r->entity() != entity || r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
-            if (!joinTables.insert(r->joinTableName()).second) continue;
-            bool exists = false;
-            if (!tableExists(db, r->joinTableName(), exists, &e)) return rollback(e);
-            if (exists) continue;
-            if (!fresh) migrated = true;
-            std::string table = quote(r->joinTableName());
-            std::string sql = "CREATE TABLE " + table + " (\"source\" INTEGER NOT NULL REFERENCES " +
-                              quote(r->entity().rootEntity().name()) +
-                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"target\" INTEGER NOT NULL REFERENCES " +
-                              quote(r->destinationEntity().rootEntity().name()) +
-                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"position\" INTEGER NOT NULL DEFAULT 0, "
-                              "PRIMARY KEY (\"source\", \"target\")) WITHOUT ROWID";
-            if (!db.execute(sql, &e)) return rollback(e);
-            if (!db.execute("CREATE INDEX " + quote(r->joinTableName() + "_target_index") + " ON " + table + " (\"target\")", &e))
-                return rollback(e);
-        }
-    }
-
-    if (migrated && !migrate) return rollback(migrationError("the model adds to the store, and migration is off"));
-    if (!db.execute("PRAGMA user_version=" + std::to_string(CurrentFormatVersion), &e)) return rollback(e);
-    if (!db.execute(CommitSQL, &e)) return rollback(e);
-    return true;
+    SQLiteTransaction transaction(db);
+    if (!transaction.begin(error)) return false;
+    Preparation preparation;
+    if (!checkFormat(db, preparation, error) || !db.execute(CreatePrimaryKeysTableSQL, error) ||
+        !recordEntities(db, model, preparation, entityCodes, error) ||
+        !prepareEntityTables(db, model, preparation, error) || !prepareJoinTables(db, model, preparation, error))
+        return false;
+    if (preparation.migrated && !migrate)
+        return fail(error, migrationError("the model adds to the store, and migration is off"));
+    if (!db.execute("PRAGMA user_version=" + std::to_string(CurrentFormatVersion), error)) return false;
+    return transaction.commit(error);
 }
 
 }  // namespace store

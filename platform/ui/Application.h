@@ -44,8 +44,8 @@ extern const char* const ApplicationDidReceiveMemoryWarningNotification;
 extern const char* const ApplicationLaunchOptionsURLKey;
 
 // The application's delegate. Every method is optional (the default does
-// nothing); the application holds the delegate strongly, as the original
-// platform does for its application delegate.
+// nothing); the application holds the delegate strongly, so a delegate made
+// at start-up lives as long as the application.
 class ApplicationDelegate : public Responder {
     CORE_OBJECT(ApplicationDelegate)
 public:

@@ -8,7 +8,7 @@
 //
 //   testsupport::FixtureServer server;  // tests/fixtures, an ephemeral port
 //   server.answer("/radio/api/get_radio.json/", {.status = 500, .body = "oops"});
-//   net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test")});
+//   net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test")});
 //   ... fetch "http://radio.test/radio/api/get_radio.json/" ...
 //   EXPECT_EQ(server.requests().at(0).method, "GET");
 //

@@ -2,7 +2,8 @@
 // RUDPipelineObject: one run of one input through one pipeline. Stages read
 // currentInput and report with continueWithInput, from any thread; the run
 // then starts the next stage or calls the caller's completion, exactly once.
-// Its properties are guarded by a lock, as the original's were atomic.
+// Its properties are guarded by a lock: they are read and written from
+// several threads.
 
 #include <mutex>
 

@@ -21,4 +21,6 @@ private:
 };
 
 // The error of an answer with a status below 200 that came without an error.
+// "todo http error" is the service's own domain text, kept word for word:
+// it is not a placeholder left to fill in.
 inline constexpr const char* RUDHTTPErrorDomain = "todo http error";

@@ -55,8 +55,8 @@ std::string URLQueryString(const core::Dictionary& dictionary) {
 }
 
 std::string stringByAddingAllPercentEscapesUsingEncoding(std::string_view text) {
-    // The two escaping passes of the original come to this: every byte but
-    // the ASCII letters and digits and a few marks is escaped.
+    // Escaping: every byte but the ASCII letters and digits and a few marks
+    // is escaped.
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);

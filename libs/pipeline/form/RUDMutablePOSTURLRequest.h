@@ -1,6 +1,6 @@
 #pragma once
 // RUDMutablePOSTURLRequest: an HTTP POST whose body is the form encoding
-// ("application/x-www-form-urlencoded") of named fields, rebuilt at each
+// ("application/x-www-form-urlencoded") of named fields, made anew at each
 // change of a field. Before the first field is set the request has no body.
 
 #include <map>

@@ -16,7 +16,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     // as its record is made, so the resources and the records are not all
     // alive at once.
     core::Value input = run->takeCurrentInput();
-    CORE_ASSERT(input.isArray(), "%s", "");
+    CORE_ASSERT(input.isArray(), "the mapper's input must be an array, not %s", input.typeName());
     queue().async([run, input = std::move(input)]() mutable {
         core::Array mapped;
         mapped.reserve(input.count());

@@ -102,7 +102,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     // go once it is merged, before the save copies the objects into the
     // caller's context.
     core::Value input = run->takeCurrentInput();
-    CORE_ASSERT(input.isArray(), "%s", "");
+    CORE_ASSERT(input.isArray(), "the merger's input must be an array, not %s", input.typeName());
     core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
     store::MergePolicy policy = parent->mergePolicy();
 

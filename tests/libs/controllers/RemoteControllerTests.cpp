@@ -87,7 +87,7 @@ protected:
         // A read left unanswered holds the controller through its completion.
         controller->pending.clear();
         controller.reset();
-        net::Reachability::setSimulatedStatus(std::nullopt);
+        net::Reachability::setSimulatedStatusForTesting(std::nullopt);
         core::Clock::setCurrent(nullptr);
         StoreFixture::TearDown();
     }
@@ -238,7 +238,7 @@ TEST_F(RemoteArrayController, ThrottleCountsFromTheLastStart) {
 }
 
 TEST_F(RemoteArrayController, DeferredListRunsWhenTheNetworkReturns) {
-    net::Reachability::setSimulatedStatus(net::NotReachable);
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
     Report report;
     controller->setListCompletionHandler(report.block());
     controller->setDelayListRequestsOnConnectionError(true);
@@ -251,7 +251,7 @@ TEST_F(RemoteArrayController, DeferredListRunsWhenTheNetworkReturns) {
     ASSERT_TRUE(report.error);
     EXPECT_TRUE(report.error->is("diz.tenvora.error", 0));
 
-    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return controller->listCalls == 1; }));
     EXPECT_FALSE(controller->connectionErrorOnListRequest());
     controller->answer(items({1}));

@@ -24,8 +24,8 @@ protected:
     FixtureServer server;
     core::Ref<RUDAtomClient> client = std::make_shared<RUDAtomClient>();
 
-    void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("feeds.test")}); }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void SetUp() override { net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("feeds.test")}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     Outcome get(const std::string& path) { return pipelinetest::process(*client, "http://feeds.test" + path); }
 };

@@ -76,8 +76,8 @@ protected:
     core::Ref<store::ManagedObjectContext> context = store.context;
     core::Ref<RUDClient> client = std::make_shared<RUDClient>(context);
 
-    void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")}); }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void SetUp() override { net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("api.test")}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     Outcome get(const std::string& path, const std::string& body) {
         server.answer(path, {.contentType = "application/json", .body = body});

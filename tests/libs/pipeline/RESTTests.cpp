@@ -87,7 +87,7 @@ protected:
     core::Ref<store::ManagedObject> station;
 
     void SetUp() override {
-        net::HTTPFetcher::setConnectTo({server.connectToEntry("rest.test")});
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("rest.test")});
         ASSERT_TRUE(context);
         core::ErrorPtr error;
         client = CDWRESTClient::clientWithManagedObjectContext(context, core::URL::parse("http://rest.test/rest/"));
@@ -99,7 +99,7 @@ protected:
         station->setValueForKey(Value(10), "listeners");
         ASSERT_TRUE(context->save(&error)) << error->description();
     }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     template <class Start>
     Outcome run(Start start) {

@@ -83,8 +83,8 @@ class Stages : public testing::Test {
 protected:
     FixtureServer server;
 
-    void SetUp() override { net::HTTPFetcher::setConnectTo({server.connectToEntry("api.test")}); }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void SetUp() override { net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("api.test")}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     Outcome run(const core::Ref<RUDPipeline>& pipeline, const std::string& url) {
         return pipelinetest::process(*pipeline, url);

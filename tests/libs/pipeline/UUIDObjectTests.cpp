@@ -203,7 +203,7 @@ TEST_F(UUIDObjects, PipelineMergesByUUIDAndRefusesAnAnswerThatDuplicatesOne) {
     insert(*context, "T-1")->setValueForKey(Value("Old"), "title");
     save(*context);
     FixtureServer server;
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("tracks.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("tracks.test")});
     auto client = std::make_shared<RUDClient>(context);
     auto get = [&](const std::string& path, const std::string& body) {
         server.answer(path, {.contentType = "application/json", .body = body});
@@ -228,7 +228,7 @@ TEST_F(UUIDObjects, PipelineMergesByUUIDAndRefusesAnAnswerThatDuplicatesOne) {
 
     testsupport::LogCapture log;
     auto [refused, duplicateError] = get("/stolen", R"([{"model":"Track","pk":"T-9","fields":{"uuid":"T-1"}}])");
-    net::HTTPFetcher::setConnectTo({});
+    net::HTTPFetcher::setConnectToForTesting({});
     ASSERT_TRUE(duplicateError);
     EXPECT_TRUE(duplicateError->is(UUIDDuplicateErrorDomain, UUIDDuplicateErrorCode)) << duplicateError->description();
     EXPECT_TRUE(refused.isNil());

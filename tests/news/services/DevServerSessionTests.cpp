@@ -28,7 +28,7 @@ Outcome wait(const std::function<void(BCClient::PostCompletion)>& operation) {
 TEST(NewsDevServerSession, TheSampleReaderLogsInPostsAndLogsOut) {
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, "sample-for-tests");
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("www.brivo.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test")});
     BCClient::resetSharedClient();
     auto client = BCClient::sharedClient();
 
@@ -54,7 +54,7 @@ TEST(NewsDevServerSession, TheSampleReaderLogsInPostsAndLogsOut) {
     EXPECT_FALSE(anonymous.success);
     EXPECT_TRUE(anonymous.error && anonymous.error->domain() == BCClientAPIErrorDomain);
 
-    net::HTTPFetcher::setConnectTo({});
+    net::HTTPFetcher::setConnectToForTesting({});
     BCClient::resetSharedClient();
 }
 

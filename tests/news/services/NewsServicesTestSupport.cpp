@@ -87,13 +87,13 @@ core::Dictionary formFields(const std::string& body) {
 }
 
 void NewsClientTest::SetUp() {
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
     BCClient::resetSharedClient();
     client = BCClient::sharedClient();
 }
 
 void NewsClientTest::TearDown() {
-    net::HTTPFetcher::setConnectTo({});
+    net::HTTPFetcher::setConnectToForTesting({});
     BCClient::resetSharedClient();
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/files/Paths.h"
 #include "platform/net/HTTPCookieStorage.h"
@@ -20,10 +19,7 @@ using namespace nettest;
 namespace {
 
 std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return core::Paths::readFile(path).value_or("");
 }
 
 std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {
@@ -37,13 +33,13 @@ std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {
 class HTTPCookieStorageTest : public testing::Test {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
         server.answer("/login", {.body = "welcome",
                                  .headers = {{"Set-Cookie", "session=s3cr3t; Path=/"},
                                              {"Set-Cookie", "remember=r1; Path=/; Expires=Wed, 01 Jan 2070 00:00:00 "
                                                             "GMT; HttpOnly"}}});
     }
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     net::HTTPCookieStorage& storage = net::HTTPCookieStorage::sharedHTTPCookieStorage();
     FixtureServer server;

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/FetcherAuthorizer.h"
 #include "platform/net/HTTPFetcher.h"
@@ -19,7 +21,7 @@ namespace {
 
 class HTTPFetcherTest : public testing::Test {
 protected:
-    void TearDown() override { net::HTTPFetcher::setConnectTo({}); }
+    void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 
     FixtureServer server;
 };
@@ -267,7 +269,7 @@ TEST_F(HTTPFetcherTest, AuthorizerRewritesTheRequestAndIsAskedAgainOnEachRedirec
     EXPECT_EQ(authorizer->asynchronousURLs, std::vector<std::string>{server.url("/start")});
     EXPECT_EQ(authorizer->redirectURLs, (std::vector<std::string>{server.url("/two"), server.url("/three")}));
     auto received = server.requests();
-    ASSERT_EQ(received.size(), 3u) << "the rewritten request replaces the original";
+    ASSERT_EQ(received.size(), 3u) << "the rewritten request replaces the first one";
     EXPECT_EQ(received[0].path, "/one");
     EXPECT_EQ(received[0].header("Authorization"), "Bearer first");
     EXPECT_EQ(received[1].path, "/two");
@@ -328,7 +330,7 @@ TEST_F(HTTPFetcherTest, SeeOtherTurnsAPostIntoAGetWithoutBody) {
 }
 
 TEST_F(HTTPFetcherTest, RedirectToAnotherHostDropsTheCredentialsOfTheFirst) {
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
     server.answer("/away", {.status = 302, .headers = {{"Location", "http://elsewhere.test/here"}}});
     server.answer("/here", {.body = "here"});
     auto request = requestFor("http://radio.test/away");
@@ -357,7 +359,7 @@ TEST_F(HTTPFetcherTest, EndlessRedirectsEndInAnError) {
 // ---- host names ----------------------------------------------------------------
 
 TEST_F(HTTPFetcherTest, ConnectToMappingLetsTwoHostNamesReachTheServer) {
-    net::HTTPFetcher::setConnectTo({server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
 
     auto radio = fetch(*requestFor("http://radio.test/net/hello.json"));
     auto news = fetch(*requestFor("http://news.test:8080/net/hello"));
@@ -376,7 +378,7 @@ TEST_F(HTTPFetcherTest, CertificateNoAuthorityVouchesForIsRefusedBeforeAnythingI
     FixtureServer secure(FixtureServer::fixturesDirectory() + "/net", 0,
                          FixtureServer::TLSIdentity{tls + "selfsigned-cert.pem", tls + "selfsigned-key.pem"});
     ASSERT_TRUE(secure.isListening());
-    net::HTTPFetcher::setConnectTo({secure.connectToEntry("radio.test", 443)});
+    net::HTTPFetcher::setConnectToForTesting({secure.connectToEntry("radio.test", 443)});
 
     auto result = fetch(*requestFor("https://radio.test/hello.json"));
 
@@ -401,6 +403,12 @@ TEST_F(HTTPFetcherTest, HeaderValuesWithLineBreaksAreNotSent) {
     EXPECT_FALSE(received.header("X-Injected").has_value());
     EXPECT_FALSE(received.header("X-Note").has_value());
     EXPECT_EQ(received.header("X-Other"), "fine");
+}
+
+TEST(HTTPFetcherDeathTest, AFetchStartedOnAnotherThreadStopsWithTheCheckersMessage) {
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor("http://127.0.0.1:9/"));
+    EXPECT_DEATH(std::thread([&] { fetcher->beginFetch([](core::Data, core::ErrorPtr) {}); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+ \\(the main thread\\)");
 }
 
 }  // namespace

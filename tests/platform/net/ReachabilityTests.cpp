@@ -10,7 +10,7 @@ namespace {
 class ReachabilityTest : public testing::Test {
 protected:
     void SetUp() override {
-        net::Reachability::setSimulatedStatus(net::NotReachable);
+        net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
         token_ = core::NotificationCenter::defaultCenter().addObserver(
             net::kNetworkHSReachabilityChangedNotification, nullptr, [this](const core::Notification& n) {
                 auto* monitor = n.objectAs<net::Reachability>();
@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override {
         core::NotificationCenter::defaultCenter().removeObserver(token_);
-        net::Reachability::setSimulatedStatus(std::nullopt);
+        net::Reachability::setSimulatedStatusForTesting(std::nullopt);
     }
 
     std::vector<std::pair<const core::Object*, int>> seen;
@@ -34,9 +34,9 @@ TEST_F(ReachabilityTest, StartedMonitorPostsEachChangeOfItsStatusWithItselfAsObj
     EXPECT_EQ(monitor->currentReachabilityStatus(), net::NotReachable);
     ASSERT_TRUE(monitor->startNotifier());
 
-    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);
-    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);  // no change, no notice
-    net::Reachability::setSimulatedStatus(net::ReachableViaWWAN);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);  // no change, no notice
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWWAN);
 
     using Seen = std::vector<std::pair<const core::Object*, int>>;
     EXPECT_EQ(seen, (Seen{{monitor.get(), net::ReachableViaWiFi}, {monitor.get(), net::ReachableViaWWAN}}));
@@ -44,7 +44,7 @@ TEST_F(ReachabilityTest, StartedMonitorPostsEachChangeOfItsStatusWithItselfAsObj
 
     seen.clear();
     monitor->stopNotifier();
-    net::Reachability::setSimulatedStatus(net::NotReachable);
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
     EXPECT_TRUE(seen.empty());
 }
 
@@ -53,7 +53,7 @@ TEST_F(ReachabilityTest, ReleasedMonitorIsNoLongerNotified) {
     monitor->startNotifier();
     monitor.reset();
 
-    net::Reachability::setSimulatedStatus(net::ReachableViaWiFi);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
 
     EXPECT_TRUE(seen.empty());
 }

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+<<<<<<< HEAD
 #include "platform/core/objects/NotificationCenter.h"
+=======
+#include <thread>
+
+#include "platform/core/objects/NotificationCenter.h"
+>>>>>>> house20s
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -469,6 +475,17 @@ TEST_F(ContextTest, ChildContextOnItsOwnQueueTalksToAMainQueueParent) {
     EXPECT_EQ(inMain->valueForKey("identifier"), core::Value(5));
     core::ErrorPtr error;
     EXPECT_TRUE(main->save(&error));
+}
+
+using ContextDeathTest = ContextTest;
+
+TEST_F(ContextDeathTest, AMainQueueContextUsedFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+    main->setPersistentStoreCoordinator(coordinator);
+    EXPECT_DEATH(std::thread([&] { main->insertNewObject("Radio"); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+ \\(the main thread\\)");
+    // A confinement context belongs to whichever thread uses it.
+    std::thread([&] { EXPECT_TRUE(context->insertNewObject("Radio")); }).join();
 }
 
 // The merge stage's road: a confinement child used on a serial queue of its

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "platform/store/SQLiteDatabase.h"
 #include "platform/store/StoreError.h"
+#include "platform/store/StoreSchema.h"
 #include "tests/platform/store/StoreTestSupport.h"
 
 namespace {
@@ -112,6 +114,44 @@ TEST_F(RelationshipTest, ManyToManyIsStoredOnceAndReadFromBothSides) {
     save();
     open();
     EXPECT_EQ(fetch("Article", "identifier == 2").at(0)->relatedObjects("relatedArticlesParagraphSet").size(), 0u);
+}
+
+// Every statement of a save is checked: a join row that cannot be removed
+// fails the whole save, and nothing of it reaches the file.
+TEST_F(RelationshipTest, AJoinRowThatCannotBeRemovedFailsTheSaveAndWritesNothing) {
+    auto article = insert("Article", {{"identifier", 1}, {"title", "kept"}});
+    auto block = insert("RelatedArticlesParagraph", {{"identifier", "p1"}});
+    block->setValueForKey(core::Value(core::Array{core::Value(article)}), "relatedArticleSet");
+    save();
+    {
+        // Another connection to the file forbids removing join rows.
+        store::SQLiteDatabase db;
+        core::ErrorPtr error;
+        ASSERT_TRUE(db.open(storePath, &error));
+        std::vector<std::string> tables;
+        store::SQLiteStatement* s =
+            db.statement("SELECT name FROM sqlite_schema WHERE type = 'table' AND substr(name, 1, 6) = '_join_'", &error);
+        ASSERT_TRUE(s);
+        while (s->step()) tables.push_back(s->columnText(0));
+        s->reset();
+        ASSERT_FALSE(tables.empty());
+        for (const std::string& table : tables)
+            ASSERT_TRUE(db.execute("CREATE TRIGGER " + store::StoreSchema::quote(table + "_kept") + " BEFORE DELETE ON " +
+                                       store::StoreSchema::quote(table) + " BEGIN SELECT RAISE(ABORT, 'join rows are kept'); END",
+                                   &error));
+    }
+    article->setValueForKey(core::Value("changed"), "title");
+    block->setValueForKey(core::Value(core::Array{}), "relatedArticleSet");
+    core::ErrorPtr error;
+    EXPECT_FALSE(context->save(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), store::StoreIOError);
+
+    open();
+    auto articles = fetch("Article");
+    ASSERT_EQ(articles.size(), 1u);
+    EXPECT_EQ(articles[0]->valueForKey("title"), core::Value("kept"));
+    EXPECT_EQ(articles[0]->relatedObjects("relatedArticlesParagraphSet").size(), 1u);
 }
 
 TEST_F(RelationshipTest, OrderedToManyKeepsItsOrder) {
