@@ -3,13 +3,9 @@
 
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-#include "platform/core/objects/NotificationCenter.h"
-=======
 #include <thread>
 
 #include "platform/core/objects/NotificationCenter.h"
->>>>>>> house20s
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"
