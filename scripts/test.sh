@@ -17,6 +17,11 @@ TEST_TIMEOUT="${KESTREL_TEST_TIMEOUT:-120}"
 
 bash scripts/build.sh
 
+echo "==> format"
+# The C++ sources the last commit changed (and any uncommitted ones) follow
+# .clang-format; `bash scripts/check-format.sh --fix` rewrites them.
+bash scripts/check-format.sh
+
 echo "==> test"
 # Each GoogleTest case is one CTest test (gtest_discover_tests), so tests run
 # in parallel processes and a hanging one is stopped by its own timeout.
