@@ -16,19 +16,17 @@
 #include <cstdlib>
 
 // Aborts with the broken rule when `condition` does not hold.
-#define KESTREL_FUZZ_CHECK(condition, rule)                                          \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            std::fprintf(stderr, "fuzz check failed: %s (%s)\n", rule, #condition);  \
-            std::abort();                                                            \
-        }                                                                            \
+#define KESTREL_FUZZ_CHECK(condition, rule)                                         \
+    do {                                                                            \
+        if (!(condition)) {                                                         \
+            std::fprintf(stderr, "fuzz check failed: %s (%s)\n", rule, #condition); \
+            std::abort();                                                           \
+        }                                                                           \
     } while (0)
 
 #ifdef KESTREL_FUZZ_ENTRY_POINT
-#define KESTREL_FUZZ_TARGET(function)                                                \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-        return function(data, size);                                                 \
-    }
+#define KESTREL_FUZZ_TARGET(function) \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { return function(data, size); }
 #else
 #define KESTREL_FUZZ_TARGET(function)
 #endif

@@ -34,9 +34,10 @@ private:
     std::uint64_t state_ = 0x4b657374726c;
 };
 
-const char* const kWords[] = {"radio",  "kestrel", "musique", "concert", "album",   "artiste", "scène",  "live",
-                              "festival", "chanson", "émission", "playlist", "studio", "nouveau", "tournée", "rock",
-                              "jazz",   "électro", "classique", "interview", "week-end", "Paris", "Lyon", "ce soir"};
+const char* const kWords[] = {"radio",     "kestrel",   "musique",  "concert", "album",    "artiste",
+                              "scène",     "live",      "festival", "chanson", "émission", "playlist",
+                              "studio",    "nouveau",   "tournée",  "rock",    "jazz",     "électro",
+                              "classique", "interview", "week-end", "Paris",   "Lyon",     "ce soir"};
 constexpr std::size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 void appendWords(std::string& out, Random& random, int count) {

@@ -29,8 +29,7 @@ BENCHMARK(BM_MainLoopPostAndTurn);
 void BM_SerialQueueAsync(benchmark::State& state) {
     core::DispatchQueue queue("bench.serial.async");
     std::atomic<long> ran{0};
-    for (auto _ : state)
-        queue.async([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
+    for (auto _ : state) queue.async([&ran] { ran.fetch_add(1, std::memory_order_relaxed); });
     queue.sync([] {});
     benchmark::DoNotOptimize(ran.load());
 }
@@ -40,8 +39,7 @@ BENCHMARK(BM_SerialQueueAsync);
 void BM_SerialQueueSyncIdle(benchmark::State& state) {
     core::DispatchQueue queue("bench.serial.sync");
     int value = 0;
-    for (auto _ : state)
-        value += queue.sync([] { return 1; });
+    for (auto _ : state) value += queue.sync([] { return 1; });
     benchmark::DoNotOptimize(value);
 }
 BENCHMARK(BM_SerialQueueSyncIdle);
@@ -67,8 +65,7 @@ void BM_NotificationPost(benchmark::State& state) {
         center.addObserver(i % 8 == 0 ? "bench.update" : "bench.other." + std::to_string(i), nullptr,
                            [&delivered](const core::Notification&) { ++delivered; });
     }
-    for (auto _ : state)
-        center.post("bench.update");
+    for (auto _ : state) center.post("bench.update");
     benchmark::DoNotOptimize(delivered);
 }
 BENCHMARK(BM_NotificationPost);

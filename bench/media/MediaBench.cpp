@@ -47,8 +47,7 @@ double cpuSeconds() {
 std::pair<std::string, pid_t> startServer() {
     std::string frames = core::Paths::readFile(KESTREL_BENCH_STREAM_FRAMES).value_or("");
     int channel[2];
-    if (pipe(channel) != 0)
-        return {"", -1};
+    if (pipe(channel) != 0) return {"", -1};
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -63,8 +62,7 @@ std::pair<std::string, pid_t> startServer() {
     close(channel[1]);
     std::string url;
     char c;
-    while (read(channel[0], &c, 1) == 1 && c != '\n')
-        url += c;
+    while (read(channel[0], &c, 1) == 1 && c != '\n') url += c;
     close(channel[0]);
     return {url, child};
 }
@@ -102,9 +100,10 @@ int main() {
 
     std::vector<double> warm(times.begin() + 1, times.end());
     std::sort(warm.begin(), warm.end());
-    std::printf("prepare to ready, loopback MP3 stream: first %.1f ms (starts GStreamer); "
-                "then median %.1f ms, min %.1f ms, max %.1f ms over %zu runs\n",
-                times.front(), warm[warm.size() / 2], warm.front(), warm.back(), warm.size());
+    std::printf(
+        "prepare to ready, loopback MP3 stream: first %.1f ms (starts GStreamer); "
+        "then median %.1f ms, min %.1f ms, max %.1f ms over %zu runs\n",
+        times.front(), warm[warm.size() / 2], warm.front(), warm.back(), warm.size());
 
     audio->play();
     double cpuBefore = cpuSeconds();
@@ -113,9 +112,10 @@ int main() {
     double wall = millisecondsSince(start) / 1000;
     double cpu = cpuSeconds() - cpuBefore;
     double played = audio->avPlayer() ? audio->avPlayer()->currentTime() : 0;
-    std::printf("CPU while a stream plays to the sink for %.1f s: %.2f %% of one core "
-                "(%.3f s of CPU; %.1f s of audio played)\n",
-                wall, 100 * cpu / wall, cpu, played);
+    std::printf(
+        "CPU while a stream plays to the sink for %.1f s: %.2f %% of one core "
+        "(%.3f s of CPU; %.1f s of audio played)\n",
+        wall, 100 * cpu / wall, cpu, played);
     audio->stop();
 
     kill(server, SIGTERM);

@@ -40,9 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The records' keys and names, made once and shared by every record.
 const core::Value kEntity("entity"), kKeys("keys"), kFields("fields"), kRelations("relations"), kUUID("uuid"),
@@ -179,7 +177,8 @@ double baselineSeconds(const std::string& body, const std::string& path) {
 // One size, in this process: prints one line of figures for the parent.
 int runSize(int records) {
     core::RunLoop::main();  // this thread is the main thread
-    std::string dir = (std::filesystem::temp_directory_path() / ("kestrel-pipeline-bench-" + std::to_string(getpid()))).string();
+    std::string dir =
+        (std::filesystem::temp_directory_path() / ("kestrel-pipeline-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
 
     std::string body = makeAnswer(records);
@@ -202,11 +201,12 @@ int runSize(int records) {
         bool done = false;
         core::ErrorPtr runError;
         auto start = Clock::now();
-        client->getURL(*core::URL::parse("http://bench.test/records"), [&](const core::Value& result, core::ErrorPtr e) {
-            objects = result.count();
-            runError = e;
-            done = true;
-        });
+        client->getURL(*core::URL::parse("http://bench.test/records"),
+                       [&](const core::Value& result, core::ErrorPtr e) {
+                           objects = result.count();
+                           runError = e;
+                           done = true;
+                       });
         core::RunLoop::main().runUntil([&] { return done; }, 120);
         if (runError) std::fprintf(stderr, "run failed: %s\n", runError->description().c_str());
         return secondsSince(start);
@@ -253,8 +253,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 5000, 20000, 50000};
 
-    std::printf("records  answer    run    save   total   limit  ratio   peak  peak/answer  second  2nd/1st  "
-                "2nd us/rec\n");
+    std::printf(
+        "records  answer    run    save   total   limit  ratio   peak  peak/answer  second  2nd/1st  "
+        "2nd us/rec\n");
     bool allWell = true, goal = true;
     std::vector<Figures> rows;
     for (int records : sizes) {
@@ -266,10 +267,10 @@ int main(int argc, char** argv) {
             std::string command = "'" + std::string(argv[0]) + "' --one " + std::to_string(records);
             FILE* child = popen(command.c_str(), "r");
             Figures t;
-            int fields = child ? std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf %zu %d", &t.records, &t.bytes,
-                                             &t.first, &t.save, &t.limit, &t.peak, &t.second, &t.secondPeak,
-                                             &t.objects, &t.savedNothing)
-                               : 0;
+            int fields =
+                child ? std::fscanf(child, "%d %lf %lf %lf %lf %lf %lf %lf %zu %d", &t.records, &t.bytes, &t.first,
+                                    &t.save, &t.limit, &t.peak, &t.second, &t.secondPeak, &t.objects, &t.savedNothing)
+                      : 0;
             int status = child ? pclose(child) : -1;
             if (fields != 10 || status != 0) {
                 std::printf("%7d  failed (exit status %d, %d figures)\n", records, status, fields);
@@ -305,9 +306,10 @@ int main(int argc, char** argv) {
         rows.push_back(f);
     }
     std::printf("(times: the median of %d runs, each in a fresh process; peaks: the largest)\n", kRepeats);
-    std::printf("run: fetch to merged objects; save: the caller's save; limit: simdjson parse + plain SQLite insert;\n"
-                "peak: the most the first run and save added to the resident size; second: the same answer again\n"
-                "(saves nothing; its peak is below).\n");
+    std::printf(
+        "run: fetch to merged objects; save: the caller's save; limit: simdjson parse + plain SQLite insert;\n"
+        "peak: the most the first run and save added to the resident size; second: the same answer again\n"
+        "(saves nothing; its peak is below).\n");
     for (const auto& f : rows) std::printf("  %d records: second run's peak %.0f MB\n", f.records, f.secondPeak / 1e6);
     std::printf("goal (ratio <= 3x, peak <= 4x the answer + %.0f MB store cache, second <= half the first): %s\n",
                 kStoreCacheBytes / 1e6, goal && allWell ? "met" : "NOT met");

@@ -37,9 +37,7 @@ constexpr int kDecodeRounds = 40;
 constexpr int kMemoryURLs = 1000;
 constexpr int kDiskURLs = 200;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -73,7 +71,8 @@ bool decodeWithLibjpeg(const core::Data& bytes, std::unique_ptr<unsigned char[]>
 }
 
 core::URL urlNumber(const char* kind, int n) {
-    return *core::URL::parse("http://media.test/" + std::string(kind) + "-" + std::to_string(n) + "-ratio2_800-f1/media.jpg");
+    return *core::URL::parse("http://media.test/" + std::string(kind) + "-" + std::to_string(n) +
+                             "-ratio2_800-f1/media.jpg");
 }
 
 int run() {

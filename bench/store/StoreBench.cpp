@@ -50,9 +50,10 @@ std::vector<Row> makeRows() {
     std::mt19937 random(42);
     for (int i = 0; i < ObjectCount; ++i) {
         rows.push_back({100000 + i, "Article number " + std::to_string(i),
-                        "A lead paragraph of some length for article " + std::to_string(i), "author" + std::to_string(i % 37),
-                        "https://news.example/articles/" + std::to_string(i), 1.7e9 + double(random() % 10000000),
-                        std::int64_t(random() % 1000), i % 3 == 0, i % ThemaCount});
+                        "A lead paragraph of some length for article " + std::to_string(i),
+                        "author" + std::to_string(i % 37), "https://news.example/articles/" + std::to_string(i),
+                        1.7e9 + double(random() % 10000000), std::int64_t(random() % 1000), i % 3 == 0,
+                        i % ThemaCount});
     }
     return rows;
 }
@@ -68,18 +69,20 @@ double plainInsert(const std::string& path, const std::vector<Row>& rows) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_exec(db,
-                 "CREATE TABLE Article (pk INTEGER PRIMARY KEY, identifier INTEGER, title TEXT, abstract TEXT, "
-                 "publishedBy TEXT, publishedDate REAL, linkURLString TEXT, shareCount INTEGER, read INTEGER, thema INTEGER);"
-                 "CREATE INDEX Article_identifier ON Article(identifier); CREATE INDEX Article_thema ON Article(thema);",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE Article (pk INTEGER PRIMARY KEY, identifier INTEGER, title TEXT, abstract TEXT, "
+        "publishedBy TEXT, publishedDate REAL, linkURLString TEXT, shareCount INTEGER, read INTEGER, thema INTEGER);"
+        "CREATE INDEX Article_identifier ON Article(identifier); CREATE INDEX Article_thema ON Article(thema);",
+        nullptr, nullptr, nullptr);
     auto start = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO Article (pk, identifier, title, abstract, publishedBy, publishedDate, linkURLString, "
-                       "shareCount, read, thema) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO Article (pk, identifier, title, abstract, publishedBy, publishedDate, linkURLString, "
+        "shareCount, read, thema) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        -1, &s, nullptr);
     std::int64_t pk = 1;
     for (const Row& r : rows) {
         sqlite3_bind_int64(s, 1, pk++);
@@ -176,11 +179,14 @@ int main() {
         if (round + 1 < ImportRounds) root.reset();
     }
     double plainMs = median(plainTimes), storeMs = median(storeTimes);
-    std::printf("import of %d objects (8 attributes and a to-one each), median of %d rounds\n", ObjectCount, ImportRounds);
-    std::printf("  plain SQLite, one statement, one transaction: %8.1f ms  %9.0f rows/s\n", plainMs, ObjectCount / plainMs * 1000);
-    std::printf("  store, child save then root save:             %8.1f ms  %9.0f objects/s\n", storeMs, ObjectCount / storeMs * 1000);
-    std::printf("    (inserting %.1f ms, child save %.1f ms, root save %.1f ms)\n", median(insertTimes), median(childTimes),
-                median(rootTimes));
+    std::printf("import of %d objects (8 attributes and a to-one each), median of %d rounds\n", ObjectCount,
+                ImportRounds);
+    std::printf("  plain SQLite, one statement, one transaction: %8.1f ms  %9.0f rows/s\n", plainMs,
+                ObjectCount / plainMs * 1000);
+    std::printf("  store, child save then root save:             %8.1f ms  %9.0f objects/s\n", storeMs,
+                ObjectCount / storeMs * 1000);
+    std::printf("    (inserting %.1f ms, child save %.1f ms, root save %.1f ms)\n", median(insertTimes),
+                median(childTimes), median(rootTimes));
     std::printf("  ratio store / plain: %.2fx (aim: at most 3x)\n", storeMs / plainMs);
     std::string storePath = coordinator->storePath();
 
@@ -191,8 +197,8 @@ int main() {
     for (int i = 0; i < InCount; ++i) identifiers.push_back(core::Value(rows[random() % ObjectCount].identifier));
     auto byIdentifier = store::Predicate::withFormat("identifier IN %@", {core::Value(identifiers)});
     const store::EntityDescription& article = *model->entityNamed("Article");
-    auto fetchTimes = [&](const std::function<store::FetchRequest(store::ManagedObjectContext&)>& make, std::size_t& found,
-                          double& cold) {
+    auto fetchTimes = [&](const std::function<store::FetchRequest(store::ManagedObjectContext&)>& make,
+                          std::size_t& found, double& cold) {
         std::vector<double> times;
         for (int round = 0; round < FetchRounds; ++round) {
             if (round == 0) {
@@ -207,39 +213,52 @@ int main() {
             double ms = millisecondsSince(t0);
             check(result.has_value(), "a fetch", error);
             found = result->size();
-            if (round == 0) cold = ms;
-            else times.push_back(ms);
+            if (round == 0)
+                cold = ms;
+            else
+                times.push_back(ms);
         }
         return median(times);
     };
     std::size_t found = 0;
     double cold = 0;
-    double inMs = fetchTimes([&](store::ManagedObjectContext&) {
-        store::FetchRequest r("Article");
-        r.setPredicate(byIdentifier);
-        return r;
-    }, found, cold);
-    std::printf("fetch \"identifier IN %%@\" with %d values: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under 5 ms)\n",
-                InCount, found, inMs, cold);
+    double inMs = fetchTimes(
+        [&](store::ManagedObjectContext&) {
+            store::FetchRequest r("Article");
+            r.setPredicate(byIdentifier);
+            return r;
+        },
+        found, cold);
+    std::printf(
+        "fetch \"identifier IN %%@\" with %d values: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under "
+        "5 ms)\n",
+        InCount, found, inMs, cold);
     std::string themaID = themas[3]->objectID().URIRepresentation();
     auto themaObjectID = themas[3]->objectID();
-    double themaMs = fetchTimes([&](store::ManagedObjectContext& context) {
-        store::FetchRequest r("Article");
-        r.setPredicate(store::Predicate::withFormat("thema == %@", {context.objectWithID(themaObjectID)}));
-        r.setSortDescriptors({{"publishedDate", false}});
-        return r;
-    }, found, cold);
-    std::printf("fetch \"thema == %%@\" sorted by date: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under 5 ms)\n",
-                found, themaMs, cold);
+    double themaMs = fetchTimes(
+        [&](store::ManagedObjectContext& context) {
+            store::FetchRequest r("Article");
+            r.setPredicate(store::Predicate::withFormat("thema == %@", {context.objectWithID(themaObjectID)}));
+            r.setSortDescriptors({{"publishedDate", false}});
+            return r;
+        },
+        found, cold);
+    std::printf(
+        "fetch \"thema == %%@\" sorted by date: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under 5 "
+        "ms)\n",
+        found, themaMs, cold);
     auto themaPredicate = store::Predicate::withFormat("thema == %@", {root->objectWithID(themaObjectID)});
-    std::printf("query plan, identifier IN:\n  %s", coordinator->queryPlan(article, byIdentifier.get(), {}, &error).c_str());
+    std::printf("query plan, identifier IN:\n  %s",
+                coordinator->queryPlan(article, byIdentifier.get(), {}, &error).c_str());
     std::printf("query plan, thema sorted by date:\n  %s",
                 coordinator->queryPlan(article, themaPredicate.get(), {{"publishedDate", false}}, &error).c_str());
 
     root.reset();
     coordinator.reset();
     std::error_code ec;
-    if (!std::getenv("STORE_BENCH_KEEP")) fs::remove_all(dir, ec);
-    else std::printf("kept %s\n", storePath.c_str());
+    if (!std::getenv("STORE_BENCH_KEEP"))
+        fs::remove_all(dir, ec);
+    else
+        std::printf("kept %s\n", storePath.c_str());
     return 0;
 }

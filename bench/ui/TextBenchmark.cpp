@@ -23,8 +23,8 @@
 namespace {
 
 std::vector<std::string> thirtyCharacterTexts() {
-    const char* words[] = {"radio", "morning", "show", "news", "weather", "concert", "album", "live",
-                           "festival", "song", "studio", "tour", "jazz", "rock", "tonight", "guest"};
+    const char* words[] = {"radio",    "morning", "show",   "news", "weather", "concert", "album",   "live",
+                           "festival", "song",    "studio", "tour", "jazz",    "rock",    "tonight", "guest"};
     std::vector<std::string> texts;
     unsigned state = 7;
     while (texts.size() < 64) {

@@ -44,7 +44,8 @@ struct Fixture {
     Fixture() {
         core::ErrorPtr error;
         const char* fixtures = std::getenv("STORE_FIXTURES");
-        model = store::ManagedObjectModel::modelAtPath(std::string(fixtures ? fixtures : STORE_FIXTURES) + "/Library.momd", &error);
+        model = store::ManagedObjectModel::modelAtPath(
+            std::string(fixtures ? fixtures : STORE_FIXTURES) + "/Library.momd", &error);
         if (!model) disagree("", "no model: " + describe(error));
         char directory[] = "/tmp/predicate-fuzzer-XXXXXX";
         if (!mkdtemp(directory)) disagree("", "no temporary directory");
@@ -79,8 +80,13 @@ struct Fixture {
         };
         std::vector<core::Ref<store::ManagedObject>> tracks;
         for (const Row& r : rows) {
-            auto track = insert("Track", {{"identifier", r.id}, {"title", r.title}, {"artist", r.artist}, {"rating", r.rating},
-                                          {"dateCreated", r.date}, {"small", r.small}, {"price", r.price}});
+            auto track = insert("Track", {{"identifier", r.id},
+                                          {"title", r.title},
+                                          {"artist", r.artist},
+                                          {"rating", r.rating},
+                                          {"dateCreated", r.date},
+                                          {"small", r.small},
+                                          {"price", r.price}});
             if (r.radio) track->setValueForKey(core::Value(r.radio), "radio");
             tracks.push_back(track);
         }
@@ -94,7 +100,8 @@ struct Fixture {
             core::Value title;
             bool read;
             core::Ref<store::ManagedObject> dossier;
-        } articles[] = {{1, "Alpha", false, d1}, {2, nullptr, true, d1}, {3, "d1", false, d2}, {4, "2", false, nullptr}};
+        } articles[] = {
+            {1, "Alpha", false, d1}, {2, nullptr, true, d1}, {3, "d1", false, d2}, {4, "2", false, nullptr}};
         for (const auto& a : articles) {
             auto article = insert("Article", {{"identifier", a.id}, {"title", a.title}, {"read", a.read}});
             if (a.dossier) article->setValueForKey(core::Value(a.dossier), "dossier");
@@ -136,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written = predicate->predicateFormat();
     auto again = store::Predicate::withFormat(written, {}, &error);
     if (!again) disagree(format, "its format \"" + written + "\" does not parse: " + describe(error));
-    if (!again->isEqual(*predicate)) disagree(format, "its format \"" + written + "\" parses to \"" + again->predicateFormat() + "\"");
+    if (!again->isEqual(*predicate))
+        disagree(format, "its format \"" + written + "\" parses to \"" + again->predicateFormat() + "\"");
 
     for (const std::string& name : f.entities) {
         const store::EntityDescription& entity = *f.model->entityNamed(name);

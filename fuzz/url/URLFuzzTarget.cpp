@@ -17,9 +17,9 @@ void checkReadsBackAsItself(const core::URL& url) {
     auto again = core::URL::parse(url.absoluteString());
     KESTREL_FUZZ_CHECK(again.has_value(), "a resolved URL parses again");
     KESTREL_FUZZ_CHECK(*again == url, "it parses to the same text");
-    KESTREL_FUZZ_CHECK(again->scheme() == url.scheme() && again->host() == url.host() &&
-                           again->port() == url.port() && again->path() == url.path() &&
-                           again->query() == url.query() && again->fragment() == url.fragment(),
+    KESTREL_FUZZ_CHECK(again->scheme() == url.scheme() && again->host() == url.host() && again->port() == url.port() &&
+                           again->path() == url.path() && again->query() == url.query() &&
+                           again->fragment() == url.fragment(),
                        "it parses to the same parts");
     (void)url.lastPathComponent();
     (void)url.pathExtension();

@@ -29,10 +29,6 @@ void HSAccount::setCredential(core::Ref<HSAccountCredential> credential) {
     setProperty("credential", credential_, std::move(credential));
 }
 
-void HSAccount::setIdentifier(std::string identifier) {
-    setProperty("identifier", identifier_, std::move(identifier));
-}
+void HSAccount::setIdentifier(std::string identifier) { setProperty("identifier", identifier_, std::move(identifier)); }
 
-void HSAccount::setUsername(std::string username) {
-    setProperty("username", username_, std::move(username));
-}
+void HSAccount::setUsername(std::string username) { setProperty("username", username_, std::move(username)); }

@@ -4,13 +4,10 @@
 
 namespace {
 
-core::Value optionalValue(const std::optional<std::string>& text) {
-    return text ? core::Value(*text) : core::Value();
-}
+core::Value optionalValue(const std::optional<std::string>& text) { return text ? core::Value(*text) : core::Value(); }
 
 std::optional<std::string> optionalString(const core::Value& value) {
-    if (value.isString())
-        return value.string();
+    if (value.isString()) return value.string();
     return std::nullopt;
 }
 
@@ -20,7 +17,9 @@ CORE_DEFINE_CLASS(HSAccountCredential, core::Object, [](core::ClassBuilder<HSAcc
     c.property(
         "oauthToken", "NSString",
         [](const core::Object& o) { return optionalValue(static_cast<const HSAccountCredential&>(o).oauthToken()); },
-        [](core::Object& o, const core::Value& v) { static_cast<HSAccountCredential&>(o).setOauthToken(optionalString(v)); });
+        [](core::Object& o, const core::Value& v) {
+            static_cast<HSAccountCredential&>(o).setOauthToken(optionalString(v));
+        });
     c.property(
         "oauthTokenSecret", "NSString",
         [](const core::Object& o) {
@@ -43,6 +42,4 @@ void HSAccountCredential::setOauthTokenSecret(std::optional<std::string> secret)
     setProperty("oauthTokenSecret", oauthTokenSecret_, std::move(secret));
 }
 
-std::string HSAccountCredential::description() const {
-    return "<HSAccountCredential: secrets hidden>";
-}
+std::string HSAccountCredential::description() const { return "<HSAccountCredential: secrets hidden>"; }

@@ -31,9 +31,9 @@ core::ErrorPtr invalidAccountError(const char* what) {
 
 core::ErrorPtr keychainError(const char* action, keychain::Status status) {
     core::Dictionary info{
-        {core::Error::LocalizedDescriptionKey,
-         std::string("Failed to ") + action + " keychain, error is " + std::to_string(status) + " (" +
-             keychain::Keychain::statusDescription(status) + ")."},
+        {core::Error::LocalizedDescriptionKey, std::string("Failed to ") + action + " keychain, error is " +
+                                                   std::to_string(status) + " (" +
+                                                   keychain::Keychain::statusDescription(status) + ")."},
         {HSAccountStore::KeychainStatusKey, core::Value(status)},
     };
     return core::Error::make(HSAccountStore::ErrorDomain, HSAccountStore::ErrorKeychain, std::move(info));
@@ -41,8 +41,7 @@ core::ErrorPtr keychainError(const char* action, keychain::Status status) {
 
 std::optional<std::string> stringMember(const core::Value& object, const char* key) {
     const core::Value& member = object[key];
-    if (member.isString())
-        return member.string();
+    if (member.isString()) return member.string();
     return std::nullopt;
 }
 
@@ -59,16 +58,13 @@ std::shared_ptr<HSAccountStore> HSAccountStore::defaultStore() {
     return store;
 }
 
-std::string HSAccountStore::storeKey() {
-    return kStoreKey;
-}
+std::string HSAccountStore::storeKey() { return kStoreKey; }
 
 core::Ref<HSAccountType> HSAccountStore::accountTypeWithAccountTypeIdentifier(std::string_view identifier) {
     auto plugins =
         HSPluginLoader::sharedLoader()->pluginsConformingTo<HSAccountTypePlugin>(HSAccountTypePlugin::ProtocolName);
     for (const auto& plugin : plugins) {
-        if (plugin->accountTypeIdentifier() == identifier)
-            return plugin->accountType();
+        if (plugin->accountTypeIdentifier() == identifier) return plugin->accountType();
     }
     CORE_ASSERT(false, "no account type found for identifier: %.*s", static_cast<int>(identifier.size()),
                 identifier.data());
@@ -76,11 +72,9 @@ core::Ref<HSAccountType> HSAccountStore::accountTypeWithAccountTypeIdentifier(st
 
 std::vector<core::Ref<HSAccount>> HSAccountStore::accountsWithAccountType(const core::Ref<HSAccountType>& type) {
     std::vector<core::Ref<HSAccount>> accounts;
-    if (!type)
-        return accounts;
+    if (!type) return accounts;
     for (const auto& [identifier, entry] : allAccounts()) {
-        if (!entry.isDictionary() || entry[TypeIdentifierKey].stringOr("") != type->identifier())
-            continue;
+        if (!entry.isDictionary() || entry[TypeIdentifierKey].stringOr("") != type->identifier()) continue;
         if (auto account = accountForData(entry.dictionary())) {
             account->setAccountType(type);
             accounts.push_back(std::move(account));
@@ -94,66 +88,57 @@ std::vector<core::Ref<HSAccount>> HSAccountStore::accountsWithAccountType(const 
 core::Ref<HSAccount> HSAccountStore::accountWithIdentifier(std::string_view identifier) {
     core::Dictionary index = allAccounts();
     const core::Value& entry = index.get(identifier);
-    if (!entry.isDictionary())
-        return nullptr;
+    if (!entry.isDictionary()) return nullptr;
     return accountForData(entry.dictionary());
 }
 
 void HSAccountStore::requestAccessToAccountsWithType(core::Ref<HSAccountType> type, const core::Value& options,
                                                      Completion completion) {
     if (!type) {
-        if (completion)
-            completion(false, invalidAccountError("no account type was given"));
+        if (completion) completion(false, invalidAccountError("no account type was given"));
         return;
     }
     auto self = std::static_pointer_cast<HSAccountStore>(ref());
-    type->requestAccessToAccountsWithOptions(
-        options, [self, completion](core::Ref<HSAccount> account, core::ErrorPtr error) {
-            if (account) {
-                self->saveAccount(std::move(account), completion);
-            } else if (completion) {
-                completion(false, std::move(error));
-            }
-        });
+    type->requestAccessToAccountsWithOptions(options,
+                                             [self, completion](core::Ref<HSAccount> account, core::ErrorPtr error) {
+                                                 if (account) {
+                                                     self->saveAccount(std::move(account), completion);
+                                                 } else if (completion) {
+                                                     completion(false, std::move(error));
+                                                 }
+                                             });
 }
 
 void HSAccountStore::saveAccount(core::Ref<HSAccount> account, Completion completion) {
     // Without a type nobody could check the account, and the caller would
     // wait for a completion that never comes.
     if (!account || !account->accountType()) {
-        if (completion)
-            completion(false, invalidAccountError("it has no account type"));
+        if (completion) completion(false, invalidAccountError("it has no account type"));
         return;
     }
     auto self = std::static_pointer_cast<HSAccountStore>(ref());
     auto type = account->accountType();
     type->checkAccessToAccount(account, [self, account, completion](bool granted, core::ErrorPtr error) {
         if (!granted) {
-            if (completion)
-                completion(false, std::move(error));
+            if (completion) completion(false, std::move(error));
             return;
         }
         // A granted account that could not be stored is reported as not
         // granted: the caller must not believe a login is kept when its
         // secret is not.
         if (core::ErrorPtr failure = self->storeAccount(*account)) {
-            if (completion)
-                completion(false, std::move(failure));
+            if (completion) completion(false, std::move(failure));
             return;
         }
-        if (completion)
-            completion(true, std::move(error));
+        if (completion) completion(true, std::move(error));
         post(*self);
     });
 }
 
 core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
-    if (account.identifier().empty())
-        return invalidAccountError("it has no identifier");
-    if (account.username().empty())
-        return invalidAccountError("it has no user name");
-    if (account.accountType()->identifier().empty())
-        return invalidAccountError("its type has no identifier");
+    if (account.identifier().empty()) return invalidAccountError("it has no identifier");
+    if (account.username().empty()) return invalidAccountError("it has no user name");
+    if (account.accountType()->identifier().empty()) return invalidAccountError("its type has no identifier");
     const auto& credential = account.credential();
     if (!credential || !credential->oauthToken() || !credential->oauthTokenSecret())
         return invalidAccountError("its credential is missing a secret");
@@ -179,12 +164,10 @@ core::ErrorPtr HSAccountStore::storeAccount(const HSAccount& account) {
     bool added = status == keychain::StatusItemNotFound;
     if (added) {
         status = keychain::Keychain::add(query, data, keychain::Accessibility::AfterFirstUnlock);
-        if (status != keychain::StatusSuccess)
-            return keychainError("add to", status);
+        if (status != keychain::StatusSuccess) return keychainError("add to", status);
     } else if (status == keychain::StatusSuccess) {
         status = keychain::Keychain::update(query, data);
-        if (status != keychain::StatusSuccess)
-            return keychainError("update", status);
+        if (status != keychain::StatusSuccess) return keychainError("update", status);
     } else {
         return keychainError("read", status);
     }
@@ -224,8 +207,7 @@ void HSAccountStore::removeAccount(core::Ref<HSAccount> account, Completion comp
     auto self = std::static_pointer_cast<HSAccountStore>(ref());
     if (!account) {
         core::DispatchQueue::main().async([completion] {
-            if (completion)
-                completion(false, invalidAccountError("no account was given"));
+            if (completion) completion(false, invalidAccountError("no account was given"));
         });
         return;
     }
@@ -239,15 +221,13 @@ void HSAccountStore::removeAccount(core::Ref<HSAccount> account, Completion comp
     keychain::Status status = keychain::StatusSuccess;
     for (const auto& query : queries) {
         status = keychain::Keychain::remove(query);
-        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound)
-            break;
+        if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) break;
     }
     if (status != keychain::StatusSuccess && status != keychain::StatusItemNotFound) {
         // The secret is still there, so the account stays listed.
         core::ErrorPtr error = keychainError("delete from", status);
         core::DispatchQueue::main().async([completion, error] {
-            if (completion)
-                completion(false, error);
+            if (completion) completion(false, error);
         });
         return;
     }
@@ -256,8 +236,7 @@ void HSAccountStore::removeAccount(core::Ref<HSAccount> account, Completion comp
         core::Dictionary index = self->allAccounts();
         index.remove(core::Value(identifier));
         self->saveAccounts(index);
-        if (completion)
-            completion(true, nullptr);
+        if (completion) completion(true, nullptr);
         post(*self);
     });
 }
@@ -268,8 +247,7 @@ core::Dictionary HSAccountStore::allAccounts() const {
 
 bool HSAccountStore::saveAccounts(const core::Dictionary& accounts) {
     auto defaults = core::UserDefaults::standardUserDefaults();
-    if (!defaults->setObject(core::Value(accounts), kStoreKey))
-        return false;
+    if (!defaults->setObject(core::Value(accounts), kStoreKey)) return false;
     // Written at once, so that a crash cannot leave a keychain item that no
     // index entry names. A failed write stays pending and is retried later.
     defaults->synchronize();
@@ -297,7 +275,8 @@ core::Ref<HSAccount> HSAccountStore::accountForData(const core::Dictionary& data
         return nullptr;
     // A damaged item still gives a credential, with the secrets it lacks
     // missing; saving such an account again is refused.
-    core::Value object = core::JSON::parse(std::string_view(reinterpret_cast<const char*>(secret.data()), secret.size()));
+    core::Value object =
+        core::JSON::parse(std::string_view(reinterpret_cast<const char*>(secret.data()), secret.size()));
     account->setCredential(std::make_shared<HSAccountCredential>(stringMember(object, kOAuthTokenKey),
                                                                  stringMember(object, kOAuthTokenSecretKey)));
     return account;

@@ -14,13 +14,9 @@ void HSAccountType::requestAccessToAccountsWithOptions(const core::Value&, Reque
     CORE_NOT_IMPLEMENTED();
 }
 
-void HSAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion) {
-    CORE_NOT_IMPLEMENTED();
-}
+void HSAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion) { CORE_NOT_IMPLEMENTED(); }
 
-void HSAccountType::setAccessGranted(bool granted) {
-    setProperty("accessGranted", accessGranted_, granted);
-}
+void HSAccountType::setAccessGranted(bool granted) { setProperty("accessGranted", accessGranted_, granted); }
 
 void HSAccountType::setAccountTypeDescription(std::string description) {
     setProperty("accountTypeDescription", accountTypeDescription_, std::move(description));

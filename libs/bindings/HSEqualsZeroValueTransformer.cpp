@@ -4,4 +4,6 @@
 
 CORE_DEFINE_CLASS(HSEqualsZeroValueTransformer, core::ValueTransformer)
 
-core::Value HSEqualsZeroValueTransformer::transformedValue(const core::Value& value) const { return core::Value(hsIntegerValueOf(value) == 0); }
+core::Value HSEqualsZeroValueTransformer::transformedValue(const core::Value& value) const {
+    return core::Value(hsIntegerValueOf(value) == 0);
+}

@@ -4,4 +4,6 @@
 
 CORE_DEFINE_CLASS(HSGreaterThanZeroValueTransformer, core::ValueTransformer)
 
-core::Value HSGreaterThanZeroValueTransformer::transformedValue(const core::Value& value) const { return core::Value(hsIntegerValueOf(value) > 0); }
+core::Value HSGreaterThanZeroValueTransformer::transformedValue(const core::Value& value) const {
+    return core::Value(hsIntegerValueOf(value) > 0);
+}

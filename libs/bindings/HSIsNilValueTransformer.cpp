@@ -2,4 +2,6 @@
 
 CORE_DEFINE_CLASS(HSIsNilValueTransformer, core::ValueTransformer)
 
-core::Value HSIsNilValueTransformer::transformedValue(const core::Value& value) const { return core::Value(value.isNil()); }
+core::Value HSIsNilValueTransformer::transformedValue(const core::Value& value) const {
+    return core::Value(value.isNil());
+}

@@ -2,4 +2,6 @@
 
 CORE_DEFINE_CLASS(HSIsNotNilValueTransformer, core::ValueTransformer)
 
-core::Value HSIsNotNilValueTransformer::transformedValue(const core::Value& value) const { return core::Value(!value.isNil()); }
+core::Value HSIsNotNilValueTransformer::transformedValue(const core::Value& value) const {
+    return core::Value(!value.isNil());
+}

@@ -4,6 +4,10 @@
 
 CORE_DEFINE_CLASS(HSNegateBooleanValueTransformer, core::ValueTransformer)
 
-core::Value HSNegateBooleanValueTransformer::transformedValue(const core::Value& value) const { return core::Value(!hsBoolValueOf(value)); }
+core::Value HSNegateBooleanValueTransformer::transformedValue(const core::Value& value) const {
+    return core::Value(!hsBoolValueOf(value));
+}
 
-core::Value HSNegateBooleanValueTransformer::reverseTransformedValue(const core::Value& value) const { return transformedValue(value); }
+core::Value HSNegateBooleanValueTransformer::reverseTransformedValue(const core::Value& value) const {
+    return transformedValue(value);
+}

@@ -30,7 +30,8 @@ CORE_DEFINE_CLASS(HSArrayController, HSObjectController, [](core::ClassBuilder<H
         return core::Value(static_cast<const HSArrayController&>(o).arrangedObjects());
     });
     c.property(
-        "contentSet", "NSSet", [](const core::Object& o) { return static_cast<const HSArrayController&>(o).contentSet(); },
+        "contentSet", "NSSet",
+        [](const core::Object& o) { return static_cast<const HSArrayController&>(o).contentSet(); },
         [](core::Object& o, const core::Value& v) {
             static_cast<HSArrayController&>(o).setContentSet(v.isSet() ? v.set() : core::Set());
         });
@@ -247,7 +248,8 @@ void HSArrayController::removeObject(const core::Value& object) {
         core::Set remaining = contentSet_.set();
         remaining.remove(object);
         setContentSet(remaining);
-        const core::Value deletes = HSBindings::infoForBinding(*this, "contentSet").get(HSDeletesObjectsOnRemoveBindingsOption);
+        const core::Value deletes =
+            HSBindings::infoForBinding(*this, "contentSet").get(HSDeletesObjectsOnRemoveBindingsOption);
         if (managed && !deletes.isNil() && deletes.isNumber() && deletes.boolValue()) {
             if (auto* context = managed->managedObjectContext()) context->deleteObject(managed);
         }

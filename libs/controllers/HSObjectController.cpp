@@ -132,7 +132,7 @@ void HSObjectController::fetch(core::Object*) {
 }
 
 std::optional<core::Array> HSObjectController::executeFetch(const store::FetchRequest* request,
-                                                             core::ErrorPtr* error) const {
+                                                            core::ErrorPtr* error) const {
     std::optional<store::FetchRequest> fallback;
     if (!request) {
         fallback = defaultFetchRequest();

@@ -79,7 +79,9 @@ public:
     bool automaticallySavesManagedObjectContextOnSuccess() const noexcept { return autoSaves_; }
     void setAutomaticallySavesManagedObjectContextOnSuccess(bool saves) { autoSaves_ = saves; }
     const core::ErrorPtr& lastRemoteError() const noexcept { return lastRemoteError_; }
-    void setLastRemoteError(core::ErrorPtr error) { setProperty("lastRemoteError", lastRemoteError_, std::move(error)); }
+    void setLastRemoteError(core::ErrorPtr error) {
+        setProperty("lastRemoteError", lastRemoteError_, std::move(error));
+    }
     bool throttlesReadRequests() const noexcept { return throttlesReadRequests_; }
     void setThrottlesReadRequests(bool throttles) { throttlesReadRequests_ = throttles; }
     double readRequestThrottleTimeInterval() const noexcept { return throttleInterval_; }

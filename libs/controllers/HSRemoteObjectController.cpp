@@ -7,7 +7,9 @@
 CORE_DEFINE_CLASS(HSRemoteObjectController, HSObjectController, [](core::ClassBuilder<HSRemoteObjectController>& c) {
     c.property(
         "remoteState", "NSInteger",
-        [](const core::Object& o) { return core::Value(static_cast<const HSRemoteObjectController&>(o).remoteState()); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<const HSRemoteObjectController&>(o).remoteState());
+        },
         [](core::Object& o, const core::Value& v) {
             static_cast<HSRemoteObjectController&>(o).setRemoteState(v.isNumber() ? v.integerValue() : 0);
         });

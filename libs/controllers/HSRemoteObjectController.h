@@ -54,7 +54,9 @@ public:
     bool automaticallySavesManagedObjectContextOnSuccess() const noexcept { return autoSaves_; }
     void setAutomaticallySavesManagedObjectContextOnSuccess(bool saves) { autoSaves_ = saves; }
     const core::ErrorPtr& lastRemoteError() const noexcept { return lastRemoteError_; }
-    void setLastRemoteError(core::ErrorPtr error) { setProperty("lastRemoteError", lastRemoteError_, std::move(error)); }
+    void setLastRemoteError(core::ErrorPtr error) {
+        setProperty("lastRemoteError", lastRemoteError_, std::move(error));
+    }
     const CompletionBlock& readCompletionHandler() const noexcept { return readCompletionHandler_; }
     void setReadCompletionHandler(CompletionBlock handler) { readCompletionHandler_ = std::move(handler); }
     bool requiresRemoteReadBeforePresentedToTheUser() const noexcept { return remoteState_ != HSRemoteStateRead; }

@@ -29,40 +29,34 @@ using EnvironmentList = std::vector<std::pair<std::string, core::Dictionary>>;
 // The dictionary under `name`, created empty when absent.
 core::Dictionary& environmentNamed(EnvironmentList& environments, const std::string& name) {
     for (auto& [environment, settings] : environments) {
-        if (environment == name)
-            return settings;
+        if (environment == name) return settings;
     }
     return environments.emplace_back(name, core::Dictionary()).second;
 }
 
 void mergeInto(core::Dictionary& target, const core::Dictionary& source) {
-    for (const auto& [key, value] : source)
-        target.set(key, value);
+    for (const auto& [key, value] : source) target.set(key, value);
 }
 
 core::Value readSettingsFile(const std::string& path) {
     std::optional<std::string> text = core::Paths::readFile(path);
-    if (!text)
-        return {};
+    if (!text) return {};
     return core::JSON::parse(*text);
 }
 
 }  // namespace
 
-std::shared_ptr<HSEnvironment> HSEnvironment::sharedEnvironment() {
-    return sharedInstance();
-}
+std::shared_ptr<HSEnvironment> HSEnvironment::sharedEnvironment() { return sharedInstance(); }
 
 HSEnvironment::HSEnvironment() {
-    auto plugins = HSPluginLoader::sharedLoader()->pluginsConformingTo<HSEnvironmentPlugin>(
-        HSEnvironmentPlugin::ProtocolName);
+    auto plugins =
+        HSPluginLoader::sharedLoader()->pluginsConformingTo<HSEnvironmentPlugin>(HSEnvironmentPlugin::ProtocolName);
     data_ = loadEnvironmentData(plugins, core::Bundle::mainBundle().get());
     // A larger dictionary builds its lookup index on the first read. Build
     // it now, before the singleton is shared, so that readers on several
     // threads only ever read.
     for (const auto& [name, settings] : data_.environments) {
-        if (settings.isDictionary())
-            settings.dictionary().find(std::string_view());
+        if (settings.isDictionary()) settings.dictionary().find(std::string_view());
     }
 }
 
@@ -100,8 +94,7 @@ HSEnvironment::Data HSEnvironment::loadEnvironmentData(const std::vector<std::sh
             // The environment exists from now on even when the plug-in has
             // nothing for it, so its settings read as empty rather than nil.
             core::Dictionary& settings = environmentNamed(environments, name);
-            if (answer.isDictionary())
-                mergeInto(settings, answer.dictionary());
+            if (answer.isDictionary()) mergeInto(settings, answer.dictionary());
         }
     }
 
@@ -114,24 +107,19 @@ HSEnvironment::Data HSEnvironment::loadEnvironmentData(const std::vector<std::sh
 void HSEnvironment::applyEnvironmentsBundle(const core::Bundle* mainBundle,
                                             std::vector<std::pair<std::string, core::Dictionary>>& environments,
                                             std::string& currentEnvironment) {
-    if (!mainBundle)
-        return;
+    if (!mainBundle) return;
     auto bundlePath = mainBundle->pathForResource(EnvironmentsBundleName, "bundle");
-    if (!bundlePath)
-        return;
+    if (!bundlePath) return;
     auto bundle = core::Bundle::bundleWithPath(*bundlePath);
-    if (!bundle)
-        return;
+    if (!bundle) return;
     if (core::Value current = bundle->objectForInfoDictionaryKey(EnvironmentInfoKey); current.isString())
         currentEnvironment = current.string();
     for (const std::string& path : bundle->pathsForResourcesOfType(kSettingsFileType)) {
         std::filesystem::path file(path);
         std::string fileName = file.filename().string();
-        if (fileName.starts_with(kInfoPrefix))
-            continue;
+        if (fileName.starts_with(kInfoPrefix)) continue;
         core::Value settings = readSettingsFile(path);
-        if (!settings.isDictionary())
-            continue;
+        if (!settings.isDictionary()) continue;
         mergeInto(environmentNamed(environments, file.stem().string()), settings.dictionary());
     }
 }

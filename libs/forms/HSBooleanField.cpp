@@ -10,10 +10,10 @@ CORE_DEFINE_CLASS(HSBooleanField, HSField)
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kTrueWords = {"YES", "yes", "Yes", "Y", "y", "TRUE",
-                                                         "true", "True", "T", "t", "1"};
-constexpr std::array<std::string_view, 11> kFalseWords = {"NO", "no", "No", "N", "n", "FALSE",
-                                                          "false", "False", "F", "f", "0"};
+constexpr std::array<std::string_view, 11> kTrueWords = {"YES",  "yes",  "Yes", "Y", "y", "TRUE",
+                                                         "true", "True", "T",   "t", "1"};
+constexpr std::array<std::string_view, 11> kFalseWords = {"NO",    "no",    "No", "N", "n", "FALSE",
+                                                          "false", "False", "F",  "f", "0"};
 
 bool contains(const std::array<std::string_view, 11>& words, std::string_view text) {
     return std::find(words.begin(), words.end(), text) != words.end();

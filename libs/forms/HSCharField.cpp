@@ -38,7 +38,8 @@ core::Value HSCharField::cleanValue(const core::Value& value, core::ErrorPtr* er
         return fail(error, HSFieldInvalidKindError);
     }
     auto length = static_cast<std::int64_t>(characterCount(text));
-    if (maxLength_.isNumber() && length > maxLength_.integerValue()) return fail(error, HSFieldTooLongError, "too long");
+    if (maxLength_.isNumber() && length > maxLength_.integerValue())
+        return fail(error, HSFieldTooLongError, "too long");
     if (minLength_.isNumber() && length < minLength_.integerValue())
         return fail(error, HSFieldTooShortError, "too short");
     return core::Value(std::move(text));

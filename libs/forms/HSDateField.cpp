@@ -25,8 +25,7 @@ std::optional<double> wholeNumber(const std::string& text) {
     char* end = nullptr;
     errno = 0;
     double number = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(number))
-        return std::nullopt;
+    if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(number)) return std::nullopt;
     return number;
 }
 

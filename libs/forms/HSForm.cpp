@@ -54,7 +54,8 @@ void HSForm::fullClean() {
                                                         core::Bundle::mainBundle()->localizedString("invalid", "")}}));
             }
             for (auto& [name, error] : extra) {
-                auto existing = std::find_if(errors.begin(), errors.end(), [&](const auto& e) { return e.first == name; });
+                auto existing =
+                    std::find_if(errors.begin(), errors.end(), [&](const auto& e) { return e.first == name; });
                 if (existing != errors.end()) {
                     existing->second = std::move(error);
                 } else {

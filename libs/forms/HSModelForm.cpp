@@ -46,19 +46,26 @@ core::Ref<HSField> HSModelForm::fieldForAttributeType(const store::AttributeDesc
             return std::make_shared<HSIntegerField>(label, initial, required,
                                                     core::Value(std::numeric_limits<std::int16_t>::min()),
                                                     core::Value(std::numeric_limits<std::int16_t>::max()));
-        case AttributeType::Integer32: return std::make_shared<HSIntegerField>(label, initial, required);
-        case AttributeType::Integer64: return std::make_shared<HSBigIntegerField>(label, initial, required);
+        case AttributeType::Integer32:
+            return std::make_shared<HSIntegerField>(label, initial, required);
+        case AttributeType::Integer64:
+            return std::make_shared<HSBigIntegerField>(label, initial, required);
         case AttributeType::Decimal:
             return std::make_shared<HSDecimalField>(label, initial, required, core::Value(), core::Value(), ".");
         case AttributeType::Double:
-        case AttributeType::Float: return std::make_shared<HSFloatField>(label, initial, required);
-        case AttributeType::String: return std::make_shared<HSCharField>(label, initial, required);
-        case AttributeType::Boolean: return std::make_shared<HSBooleanField>(label, initial, required);
-        case AttributeType::Date: return HSDateField::isoDateFieldWithLabel(label, initial, required);
+        case AttributeType::Float:
+            return std::make_shared<HSFloatField>(label, initial, required);
+        case AttributeType::String:
+            return std::make_shared<HSCharField>(label, initial, required);
+        case AttributeType::Boolean:
+            return std::make_shared<HSBooleanField>(label, initial, required);
+        case AttributeType::Date:
+            return HSDateField::isoDateFieldWithLabel(label, initial, required);
         default:
-            CORE_LOG("The attribute \"%@\" (NSAttributeType: %d) cannot be mapped to an existing HSField. You may want "
-                     "to declare it in the exclusion list of your HSModelForm.",
-                     label, static_cast<int>(attribute.attributeType()));
+            CORE_LOG(
+                "The attribute \"%@\" (NSAttributeType: %d) cannot be mapped to an existing HSField. You may want "
+                "to declare it in the exclusion list of your HSModelForm.",
+                label, static_cast<int>(attribute.attributeType()));
             return nullptr;
     }
 }

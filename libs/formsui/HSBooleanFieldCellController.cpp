@@ -4,13 +4,15 @@
 #include "platform/core/objects/Class.h"
 #include "platform/ui/Action.h"
 
-CORE_DEFINE_CLASS(HSBooleanFieldCellController, HSFieldCellController, [](core::ClassBuilder<HSBooleanFieldCellController>& c) {
-    c.classFunction("supportedFieldsDescription", [](const core::Value&) {
-        return core::Value(core::Array{core::Value(
-            HSFieldCellControllerDescription::descriptionForController("HSBooleanFieldCellController", "HSBooleanField"))});
-    });
-    ui::registerAction(c, "switchValueChanged:", &HSBooleanFieldCellController::switchValueChanged);
-});
+CORE_DEFINE_CLASS(HSBooleanFieldCellController, HSFieldCellController,
+                  [](core::ClassBuilder<HSBooleanFieldCellController>& c) {
+                      c.classFunction("supportedFieldsDescription", [](const core::Value&) {
+                          return core::Value(
+                              core::Array{core::Value(HSFieldCellControllerDescription::descriptionForController(
+                                  "HSBooleanFieldCellController", "HSBooleanField"))});
+                      });
+                      ui::registerAction(c, "switchValueChanged:", &HSBooleanFieldCellController::switchValueChanged);
+                  });
 
 void HSBooleanFieldCellController::loadView() {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
@@ -23,8 +25,7 @@ void HSBooleanFieldCellController::loadView() {
 void HSBooleanFieldCellController::configureForValue(const core::Value& value) {
     view()->textLabel()->setText(field()->label());
     if (!value.isNilOrNull()) {
-        if (value == core::Value(true))
-            formSwitch().setOn(true);
+        if (value == core::Value(true)) formSwitch().setOn(true);
         return;
     }
     const core::Value& initial = field()->initialValue();

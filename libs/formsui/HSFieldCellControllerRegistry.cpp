@@ -20,12 +20,10 @@ HSFieldCellControllerRegistry::HSFieldCellControllerRegistry() {
         if (cls == &base || !cls->isSubclassOf(base) || !cls->answersClassFunction("supportedFieldsDescription"))
             continue;
         core::Value answer = cls->callClassFunction("supportedFieldsDescription", core::Value(cls->name()));
-        if (!answer.isArray())
-            continue;
+        if (!answer.isArray()) continue;
         for (const core::Value& element : answer.array()) {
             auto description = element.objectAs<HSFieldCellControllerDescription>();
-            if (!description)
-                continue;
+            if (!description) continue;
             auto stored = mapping_.find(description->fieldClassName());
             if (stored == mapping_.end())
                 mapping_.emplace(description->fieldClassName(), description);

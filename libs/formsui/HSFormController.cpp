@@ -8,8 +8,7 @@
 CORE_DEFINE_CLASS(HSFormController, core::Object)
 
 core::Ref<HSFormController> HSFormController::make(core::Ref<HSForm> form, ui::TableViewStyle style) {
-    if (!form)
-        return nullptr;
+    if (!form) return nullptr;
     core::Ref<HSFormController> controller(new HSFormController());
     controller->form_ = std::move(form);
     controller->style_ = style;
@@ -28,13 +27,13 @@ const core::Ref<ui::TableView>& HSFormController::view() {
 }
 
 const std::vector<core::Ref<HSFieldCellController>>& HSFormController::fieldControllers() {
-    if (fieldControllers_)
-        return *fieldControllers_;
+    if (fieldControllers_) return *fieldControllers_;
     std::vector<core::Ref<HSFieldCellController>> controllers;
     auto properties = form_->properties();
     auto self = std::static_pointer_cast<HSFormController>(ref());
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        auto controller = HSFieldCellController::fieldCellControllerForField(form_->fieldForPropertyNamed(properties[i]));
+        auto controller =
+            HSFieldCellController::fieldCellControllerForField(form_->fieldForPropertyNamed(properties[i]));
         controller->setDelegate(std::weak_ptr<HSFieldCellControllerDelegate>(self));
         controller->setIsLastItem(i + 1 == properties.size());
         controller->cellViewDidLoad();
@@ -62,7 +61,7 @@ void HSFormController::configureCellController(HSFieldCellController& controller
 std::string HSFormController::propertyForRowAtIndexPath(const ui::IndexPath& indexPath) const {
     auto properties = form_->properties();
     return indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < properties.size() ? properties[indexPath.row]
-                                                                                               : std::string();
+                                                                                             : std::string();
 }
 
 core::Ref<HSField> HSFormController::fieldForRowAtIndexPath(const ui::IndexPath& indexPath) const {
@@ -72,24 +71,21 @@ core::Ref<HSField> HSFormController::fieldForRowAtIndexPath(const ui::IndexPath&
 std::optional<ui::IndexPath> HSFormController::indexPathForProperty(std::string_view property) const {
     auto properties = form_->properties();
     auto found = std::find(properties.begin(), properties.end(), property);
-    if (found == properties.end())
-        return std::nullopt;
+    if (found == properties.end()) return std::nullopt;
     return ui::IndexPath(0, static_cast<long>(found - properties.begin()));
 }
 
 std::optional<ui::IndexPath> HSFormController::indexPathForFieldController(const HSFieldCellController& controller) {
     const auto& controllers = fieldControllers();
     for (std::size_t i = 0; i < controllers.size(); ++i) {
-        if (controllers[i].get() == &controller)
-            return ui::IndexPath(0, static_cast<long>(i));
+        if (controllers[i].get() == &controller) return ui::IndexPath(0, static_cast<long>(i));
     }
     return std::nullopt;
 }
 
 core::Ref<HSFieldCellController> HSFormController::fieldCellControllerForRowAtIndexPath(
     const std::optional<ui::IndexPath>& indexPath) {
-    if (!indexPath || indexPath->section != 0 || indexPath->row < 0)
-        return nullptr;
+    if (!indexPath || indexPath->section != 0 || indexPath->row < 0) return nullptr;
     const auto& controllers = fieldControllers();
     return static_cast<std::size_t>(indexPath->row) < controllers.size() ? controllers[indexPath->row] : nullptr;
 }
@@ -101,13 +97,11 @@ void HSFormController::setEditedProperty(std::string_view property) {
 
 std::optional<std::string> HSFormController::editedProperty() {
     auto responder = HSFindFirstResponder(*view());
-    if (!responder)
-        return std::nullopt;
+    if (!responder) return std::nullopt;
     gfx::Rect bounds = responder->bounds();
     gfx::Point centre = responder->convertPointToView({bounds.size.width / 2, bounds.size.height / 2}, view_.get());
     auto indexPath = view_->indexPathForRowAtPoint(centre);
-    if (!indexPath)
-        return std::nullopt;
+    if (!indexPath) return std::nullopt;
     return propertyForRowAtIndexPath(*indexPath);
 }
 
@@ -128,8 +122,7 @@ core::Dictionary HSFormController::validateForm() {
     if (fieldControllers_) {
         for (std::size_t i = 0; i < fieldControllers_->size() && i < properties.size(); ++i) {
             core::Value value = (*fieldControllers_)[i]->value();
-            if (!value.isNil())
-                form_->setValueForFormProperty(value, properties[i]);
+            if (!value.isNil()) form_->setValueForFormProperty(value, properties[i]);
         }
     }
     core::Dictionary cleaned = form_->cleanedData();
@@ -160,8 +153,7 @@ void HSFormController::fieldCellControllerDidBeginEditing(HSFieldCellController&
 
 void HSFormController::fieldCellControllerDidEndEditing(HSFieldCellController& controller) {
     auto indexPath = indexPathForFieldController(controller);
-    if (!indexPath)
-        return;
+    if (!indexPath) return;
     auto& table = *view();
     std::optional<ui::IndexPath> next;
     if (indexPath->row + 1 < table.numberOfRowsInSection(indexPath->section))
@@ -174,15 +166,13 @@ void HSFormController::fieldCellControllerDidEndEditing(HSFieldCellController& c
     }
     controller.endEditing();
     if (form_->isValid()) {
-        if (auto delegate = delegate_.lock())
-            delegate->formControllerDidValidateForm(*this, *form_);
+        if (auto delegate = delegate_.lock()) delegate->formControllerDidValidateForm(*this, *form_);
     }
 }
 
 void HSFormController::fieldCellControllerDidChangeValue(HSFieldCellController& controller, const core::Value& value) {
     auto indexPath = indexPathForFieldController(controller);
-    if (!indexPath)
-        return;
+    if (!indexPath) return;
     std::string property = propertyForRowAtIndexPath(*indexPath);
     form_->setValueForFormProperty(value, property);
     controller.showError(form_->errorForProperty(property));

@@ -29,7 +29,8 @@ class HSFormController : public core::Object,
 
 public:
     // Null without a form.
-    static core::Ref<HSFormController> make(core::Ref<HSForm> form, ui::TableViewStyle style = ui::TableViewStyle::Grouped);
+    static core::Ref<HSFormController> make(core::Ref<HSForm> form,
+                                            ui::TableViewStyle style = ui::TableViewStyle::Grouped);
 
     const core::Ref<ui::TableView>& view();
     const core::Ref<HSForm>& form() const { return form_; }
@@ -42,7 +43,8 @@ public:
     core::Ref<HSField> fieldForRowAtIndexPath(const ui::IndexPath& indexPath) const;
     std::optional<ui::IndexPath> indexPathForProperty(std::string_view property) const;
     std::optional<ui::IndexPath> indexPathForFieldController(const HSFieldCellController& controller);
-    core::Ref<HSFieldCellController> fieldCellControllerForRowAtIndexPath(const std::optional<ui::IndexPath>& indexPath);
+    core::Ref<HSFieldCellController> fieldCellControllerForRowAtIndexPath(
+        const std::optional<ui::IndexPath>& indexPath);
     void configureCellController(HSFieldCellController& controller, const ui::IndexPath& indexPath);
     void setEditedProperty(std::string_view property);
     std::optional<std::string> editedProperty();
@@ -52,7 +54,8 @@ public:
     void reloadData();
 
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
-    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                       const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     void fieldCellControllerDidBeginEditing(HSFieldCellController& controller) override;

@@ -9,8 +9,8 @@ CORE_DEFINE_CLASS(HSInputAccessoryView, ui::View, [](core::ClassBuilder<HSInputA
     ui::registerAction(c, "buttonTapped:", &HSInputAccessoryView::buttonTapped);
 });
 
-core::Ref<HSInputAccessoryView> HSInputAccessoryView::inputAccessoryViewWithTarget(const core::Ref<core::Object>& target,
-                                                                                    std::string action) {
+core::Ref<HSInputAccessoryView> HSInputAccessoryView::inputAccessoryViewWithTarget(
+    const core::Ref<core::Object>& target, std::string action) {
     auto view = std::make_shared<HSInputAccessoryView>();
     view->setFrame({0, 0, 320, 36});
     view->target_ = target;
@@ -29,8 +29,7 @@ HSInputAccessoryView::HSInputAccessoryView() {
 
 gfx::ImagePtr HSInputAccessoryView::imageForState(const std::string& state) {
     auto bundle = HSFormsNibCache::formsBundle();
-    if (!bundle)
-        return nullptr;
+    if (!bundle) return nullptr;
     return ui::imageNamed("btn-keyboard-down-" + state + "-47x26.png", bundle);
 }
 
@@ -41,8 +40,7 @@ void HSInputAccessoryView::layoutSubviews() {
         frame.size = sizeThatFits(frame.size);
         sizeToFitDone_ = true;
     }
-    if (superview())
-        frame.origin.x = superview()->bounds().size.width - frame.size.width;
+    if (superview()) frame.origin.x = superview()->bounds().size.width - frame.size.width;
     setFrame(frame);
     gfx::Size buttonSize = button_->frame().size;
     button_->setFrame({frame.size.width - buttonSize.width - 5, frame.size.height - buttonSize.height - 5,
@@ -50,6 +48,5 @@ void HSInputAccessoryView::layoutSubviews() {
 }
 
 void HSInputAccessoryView::buttonTapped(core::Object*) {
-    if (auto target = target_.lock())
-        ui::Application::sharedApplication()->sendAction(action_, target.get(), this);
+    if (auto target = target_.lock()) ui::Application::sharedApplication()->sendAction(action_, target.get(), this);
 }

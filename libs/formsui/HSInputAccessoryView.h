@@ -12,7 +12,7 @@ class HSInputAccessoryView : public ui::View {
 
 public:
     static core::Ref<HSInputAccessoryView> inputAccessoryViewWithTarget(const core::Ref<core::Object>& target,
-                                                                         std::string action);
+                                                                        std::string action);
     HSInputAccessoryView();
 
     const core::Ref<ui::Button>& button() const { return button_; }

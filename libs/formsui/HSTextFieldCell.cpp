@@ -21,18 +21,14 @@ HSTextFieldCell::HSTextFieldCell(std::string reuseIdentifier)
 }
 
 void HSTextFieldCell::loadContents() {
-    if (dataView_)
-        return;
+    if (dataView_) return;
     core::Ref<ui::Nib> nib;
     for (const auto& bundle : DODCellController::searchBundles()) {
-        if ((nib = HSFormsNibCache::sharedCache()->nibWithNibName("HSTextFieldCell", bundle)))
-            break;
+        if ((nib = HSFormsNibCache::sharedCache()->nibWithNibName("HSTextFieldCell", bundle))) break;
     }
-    if (!nib)
-        return;
+    if (!nib) return;
     nibTopLevelObjects_ = nib->instantiateWithOwner(this);
-    if (!dataView_)
-        return;
+    if (!dataView_) return;
     dataView_->setFrame(bounds());
     dataView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     contentView()->addSubview(dataView_);
@@ -45,6 +41,5 @@ void HSTextFieldCell::loadContents() {
 }
 
 void HSTextFieldCell::dismiss(core::Object*) {
-    if (formTextField_)
-        formTextField_->resignFirstResponder();
+    if (formTextField_) formTextField_->resignFirstResponder();
 }

@@ -28,8 +28,7 @@ void HSTextFieldCellController::loadView() {
 
 void HSTextFieldCellController::cellViewDidLoad() {
     auto textField = textCell().formTextField();
-    if (!textField)
-        return;
+    if (!textField) return;
     if (field()->isKindOf(HSCharField::staticClass())) {
         textField->setSecureTextEntry(static_cast<const HSCharField&>(*field()).isSecured());
         textField->setAutocorrectionType(ui::TextAutocorrectionType::No);
@@ -44,27 +43,25 @@ std::string HSTextFieldCellController::textForValue(const core::Value& value) co
     // A date shows in the field's own format, the one it reads text with.
     if (field()->isKindOf(HSDateField::staticClass())) {
         const auto& formatter = static_cast<const HSDateField&>(*field()).dateFormatter();
-        if (value.isDate() && formatter)
-            return formatter->string(value.date());
+        if (value.isDate() && formatter) return formatter->string(value.date());
     }
     return field()->stringRepresentationForValue(value);
 }
 
 void HSTextFieldCellController::configureForValue(const core::Value& value) {
     auto& cell = textCell();
-    if (cell.formLabel())
-        cell.formLabel()->setText(field()->label());
+    if (cell.formLabel()) cell.formLabel()->setText(field()->label());
     auto textField = cell.formTextField();
-    if (!textField)
-        return;
+    if (!textField) return;
     if (value.isNull())
-        textField->setText(field()->initialValue().isNilOrNull() ? std::string() : textForValue(field()->initialValue()));
+        textField->setText(field()->initialValue().isNilOrNull() ? std::string()
+                                                                 : textForValue(field()->initialValue()));
     else if (value.isString() && error())
         textField->setText(value.string());  // what the person typed, kept while it does not read
     else
         textField->setText(textForValue(value));
     textField->setKeyboardType(field()->isKindOf(HSIntegerField::staticClass()) ? ui::KeyboardType::NumberPad
-                                                                                 : ui::KeyboardType::Default);
+                                                                                : ui::KeyboardType::Default);
 }
 
 core::Value HSTextFieldCellController::value() const {
@@ -73,20 +70,17 @@ core::Value HSTextFieldCellController::value() const {
 }
 
 void HSTextFieldCellController::beginEditing() {
-    if (auto textField = textCell().formTextField())
-        textField->becomeFirstResponder();
+    if (auto textField = textCell().formTextField()) textField->becomeFirstResponder();
 }
 
 void HSTextFieldCellController::endEditing() {
-    if (auto textField = textCell().formTextField())
-        textField->resignFirstResponder();
+    if (auto textField = textCell().formTextField()) textField->resignFirstResponder();
 }
 
 void HSTextFieldCellController::showError(const core::ErrorPtr& error) {
     HSFieldCellController::showError(error);
     auto label = textCell().formErrorLabel();
-    if (!label)
-        return;
+    if (!label) return;
     // The field's own reason ("too long", "not a number") says more than the
     // generic description.
     std::string text;
@@ -99,8 +93,7 @@ void HSTextFieldCellController::showError(const core::ErrorPtr& error) {
 }
 
 void HSTextFieldCellController::didBeginEditing(ui::TextField&) {
-    if (auto delegate = this->delegate())
-        delegate->fieldCellControllerDidBeginEditing(*this);
+    if (auto delegate = this->delegate()) delegate->fieldCellControllerDidBeginEditing(*this);
 }
 
 bool HSTextFieldCellController::shouldEndEditing(ui::TextField& textField) {

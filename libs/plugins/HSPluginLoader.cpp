@@ -26,8 +26,7 @@ std::shared_ptr<HSPluginLoader> HSPluginLoader::sharedLoader() {
 std::vector<const core::Class*> HSPluginLoader::classesConformingTo(std::string_view protocol) {
     std::vector<const core::Class*> classes;
     for (const core::Class* cls : core::Class::allClasses()) {
-        if (cls->declaresProtocol(protocol))
-            classes.push_back(cls);
+        if (cls->declaresProtocol(protocol)) classes.push_back(cls);
     }
     return classes;
 }
@@ -44,12 +43,10 @@ HSPluginLoader::PluginList HSPluginLoader::pluginsConformingTo(std::string_view 
             // Every plug-in protocol incorporates the entry point, so this
             // only drops a class that declares a protocol which is no plug-in
             // protocol, or one that cannot be created by name.
-            if (!cls->declaresProtocol(HSPluginEntryPoint::ProtocolName) || !cls->canInstantiate())
-                continue;
+            if (!cls->declaresProtocol(HSPluginEntryPoint::ProtocolName) || !cls->canInstantiate()) continue;
             core::Ref<core::Object> plugin = cls->instantiate();
             auto* entryPoint = dynamic_cast<HSPluginEntryPoint*>(plugin.get());
-            if (!entryPoint)
-                continue;
+            if (!entryPoint) continue;
             plugins->push_back(plugin);
             // A later plug-in of the same name replaces the earlier one here,
             // never in a protocol's list.
@@ -65,8 +62,7 @@ HSPluginLoader::PluginList HSPluginLoader::pluginsConformingTo(std::string_view 
 core::Ref<core::Object> HSPluginLoader::pluginNamed(std::string_view name) {
     core::Ref<core::Object> plugin;
     queue_.sync([&] {
-        if (auto it = pluginByName_.find(name); it != pluginByName_.end())
-            plugin = it->second;
+        if (auto it = pluginByName_.find(name); it != pluginByName_.end()) plugin = it->second;
     });
     return plugin;
 }

@@ -51,8 +51,7 @@ public:
     std::vector<std::shared_ptr<P>> pluginsConformingTo(std::string_view protocol) {
         std::vector<std::shared_ptr<P>> out;
         for (const auto& plugin : *pluginsConformingTo(protocol)) {
-            if (auto typed = std::dynamic_pointer_cast<P>(plugin))
-                out.push_back(std::move(typed));
+            if (auto typed = std::dynamic_pointer_cast<P>(plugin)) out.push_back(std::move(typed));
         }
         return out;
     }

@@ -2,6 +2,4 @@
 
 #include "platform/core/formats/Hash.h"
 
-std::string ri_sha1(std::string_view text) {
-    return core::sha1Hex(text);
-}
+std::string ri_sha1(std::string_view text) { return core::sha1Hex(text); }

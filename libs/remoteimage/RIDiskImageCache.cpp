@@ -59,9 +59,8 @@ std::string RIDiskImageCache::cachesDirectory() {
 
 std::string RIDiskImageCache::fileNameForURL(const core::URL& url) {
     std::string name = url.lastPathComponent();
-    bool unsafe = name.empty() || name == "/" || name == "." || name == ".." ||
-                  name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
-                  name.size() > kMaximumFileNameLength;
+    bool unsafe = name.empty() || name == "/" || name == "." || name == ".." || name.find('/') != std::string::npos ||
+                  name.find('\0') != std::string::npos || name.size() > kMaximumFileNameLength;
     return unsafe ? std::string(FallbackFileName) : name;
 }
 
@@ -167,10 +166,6 @@ void RIDiskImageCache::purge() {
     defaults->removeObjectForKey(ExpirationDefaultsKey);
 }
 
-void RIDiskImageCache::willTerminate() {
-    purgeExpiredItems();
-}
+void RIDiskImageCache::willTerminate() { purgeExpiredItems(); }
 
-void RIDiskImageCache::didEnterBackground() {
-    purgeExpiredItems();
-}
+void RIDiskImageCache::didEnterBackground() { purgeExpiredItems(); }

@@ -39,8 +39,8 @@ gfx::ImagePtr RIInMemoryImageCache::imageForURL(const core::URL& url) const {
     return found == cache_.end() ? nullptr : found->second.image;
 }
 
-bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<core::URL>& url,
-                                    core::Date expirationDate, core::ErrorPtr* error) {
+bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<core::URL>& url, core::Date expirationDate,
+                                    core::ErrorPtr* error) {
     if (!url) return false;
     double lifetime = expirationDate.secondsSince(core::Date::now());
     if (lifetime <= 0 || !image) return true;
@@ -82,9 +82,7 @@ void RIInMemoryImageCache::purge() {
     }
 }
 
-void RIInMemoryImageCache::lowMemoryWarning() {
-    purge();
-}
+void RIInMemoryImageCache::lowMemoryWarning() { purge(); }
 
 void RIInMemoryImageCache::didEnterBackground() {
     // Images stay while the application is in the background; only a memory

@@ -19,9 +19,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+void errorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 void emitMessage(j_common_ptr info, int level) {
     // Data that ends early would be padded with grey: it is an error here.

@@ -92,17 +92,13 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
     }
 }
 
-std::string RIRemoteController::urlString() const {
-    return url_.isURL() ? url_.url().absoluteString() : std::string();
-}
+std::string RIRemoteController::urlString() const { return url_.isURL() ? url_.url().absoluteString() : std::string(); }
 
 void RIRemoteController::setUrlString(const std::string& text) {
     setUrl(text.empty() ? std::nullopt : core::URL::parse(text));
 }
 
-bool RIRemoteController::isCurrentURL(const core::URL& url) const {
-    return url_.isURL() && url_.url() == url;
-}
+bool RIRemoteController::isCurrentURL(const core::URL& url) const { return url_.isURL() && url_.url() == url; }
 
 // ---- loading ---------------------------------------------------------------
 
@@ -177,9 +173,7 @@ void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, b
     setLoading(false);
 }
 
-gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data) {
-    return RIImageDecoding::imageFromData(data);
-}
+gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data) { return RIImageDecoding::imageFromData(data); }
 
 core::DispatchQueue RIRemoteController::opQueue() {
     if (!opQueue_) opQueue_.emplace(kQueueLabel);
@@ -191,13 +185,9 @@ core::Ref<RIDiskImageCache> RIRemoteController::diskImageCache() {
     return diskImageCache_;
 }
 
-void RIRemoteController::setDiskImageCache(core::Ref<RIDiskImageCache> cache) {
-    diskImageCache_ = std::move(cache);
-}
+void RIRemoteController::setDiskImageCache(core::Ref<RIDiskImageCache> cache) { diskImageCache_ = std::move(cache); }
 
-void RIRemoteController::setHttpFetcher(core::Ref<net::HTTPFetcher> fetcher) {
-    httpFetcher_ = std::move(fetcher);
-}
+void RIRemoteController::setHttpFetcher(core::Ref<net::HTTPFetcher> fetcher) { httpFetcher_ = std::move(fetcher); }
 
 void RIRemoteController::setLoading(bool loading) {
     ensureObservingLoading();
@@ -206,9 +196,7 @@ void RIRemoteController::setLoading(bool loading) {
 
 // ---- showing ---------------------------------------------------------------
 
-void RIRemoteController::setImage(gfx::ImagePtr image) {
-    setImage(std::move(image), false);
-}
+void RIRemoteController::setImage(gfx::ImagePtr image) { setImage(std::move(image), false); }
 
 void RIRemoteController::setImage(gfx::ImagePtr image, bool animated) {
     auto view = imageView();

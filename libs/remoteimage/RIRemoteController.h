@@ -143,8 +143,7 @@ private:
     std::optional<core::DispatchQueue> opQueue_;
     // Operations enqueued before the latest cancellation do not run: each
     // carries the count it was enqueued under.
-    std::shared_ptr<std::atomic<std::uint64_t>> cancellations_ =
-        std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> cancellations_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     core::Ref<RIDiskImageCache> diskImageCache_;
     core::Ref<net::HTTPFetcher> httpFetcher_;
     core::Ref<ui::ActivityIndicatorView> activityIndicatorView_;

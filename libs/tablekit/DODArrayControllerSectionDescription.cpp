@@ -16,7 +16,8 @@ core::Ref<DODArrayControllerSectionDescription> DODArrayControllerSectionDescrip
     core::Ref<HSArrayController> arrayController) {
     auto section = std::make_shared<DODArrayControllerSectionDescription>();
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "<%s> %p", section->className().c_str(), static_cast<const void*>(section.get()));
+    std::snprintf(buffer, sizeof buffer, "<%s> %p", section->className().c_str(),
+                  static_cast<const void*>(section.get()));
     section->identifier_ = buffer;
     section->setArrayController(std::move(arrayController));
     return section;
@@ -25,24 +26,21 @@ core::Ref<DODArrayControllerSectionDescription> DODArrayControllerSectionDescrip
 DODArrayControllerSectionDescription::~DODArrayControllerSectionDescription() { stopObservingArrangedObjects(); }
 
 void DODArrayControllerSectionDescription::setArrayController(core::Ref<HSArrayController> arrayController) {
-    if (arrayController == arrayController_)
-        return;
+    if (arrayController == arrayController_) return;
     stopObservingArrangedObjects();
     arrayController_ = std::move(arrayController);
     startObservingArrangedObjects();
 }
 
 void DODArrayControllerSectionDescription::startObservingArrangedObjects() {
-    if (observingArrangedObjects_ || !arrayController_)
-        return;
+    if (observingArrangedObjects_ || !arrayController_) return;
     arrayController_->addObserver(*this, "arrangedObjects", core::ObservingOptionNew | core::ObservingOptionOld,
                                   kArrangedObjectsContext);
     observingArrangedObjects_ = true;
 }
 
 void DODArrayControllerSectionDescription::stopObservingArrangedObjects() {
-    if (!observingArrangedObjects_ || !arrayController_)
-        return;
+    if (!observingArrangedObjects_ || !arrayController_) return;
     arrayController_->removeObserver(*this, "arrangedObjects", kArrangedObjectsContext);
     observingArrangedObjects_ = false;
 }
@@ -58,15 +56,13 @@ std::optional<core::Array> DODArrayControllerSectionDescription::objectsInSectio
 void DODArrayControllerSectionDescription::didSelectObjectAtIndex(std::size_t index) {
     std::size_t count = arrayController_ ? arrayController_->arrangedObjects().size() : 0;
     if (index < count) {
-        if (automaticallyUpdatesSelection)
-            arrayController_->setSelectionIndex(index);
-        if (objectSelectedHandler)
-            objectSelectedHandler(arrayController_->arrangedObjects()[index]);
+        if (automaticallyUpdatesSelection) arrayController_->setSelectionIndex(index);
+        if (objectSelectedHandler) objectSelectedHandler(arrayController_->arrangedObjects()[index]);
         return;
     }
-    CORE_ASSERT(index < count + cells.size(), "row %zu beyond the %zu rows of the section", index, count + cells.size());
-    if (extraCellHandler)
-        extraCellHandler(index - count);
+    CORE_ASSERT(index < count + cells.size(), "row %zu beyond the %zu rows of the section", index,
+                count + cells.size());
+    if (extraCellHandler) extraCellHandler(index - count);
 }
 
 void DODArrayControllerSectionDescription::commitDeletionForObjectAtIndex(std::size_t index) {
@@ -89,8 +85,7 @@ void DODArrayControllerSectionDescription::observeValueForKeyPath(std::string_vi
     }
     const core::Value& before = change.oldValue;
     const core::Value& after = change.newValue;
-    if (before.isArray() && after.isArray() && before.array() == after.array())
-        return;
+    if (before.isArray() && after.isArray() && before.array() == after.array()) return;
     core::Dictionary userInfo;
     core::Dictionary changeInfo;
     changeInfo.set("kind", core::Value(static_cast<std::int64_t>(change.kind)));

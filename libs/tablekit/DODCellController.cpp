@@ -28,14 +28,11 @@ const core::Ref<ui::TableViewCell>& DODCellController::cell() {
 
 std::vector<std::shared_ptr<core::Bundle>> DODCellController::searchBundles(std::shared_ptr<core::Bundle> first) {
     std::vector<std::shared_ptr<core::Bundle>> bundles;
-    if (first)
-        bundles.push_back(std::move(first));
+    if (first) bundles.push_back(std::move(first));
     auto main = core::Bundle::mainBundle();
-    if (!main)
-        return bundles;
+    if (!main) return bundles;
     for (const std::string& path : main->pathsForResourcesOfType("bundle")) {
-        if (auto bundle = core::Bundle::bundleWithPath(path))
-            bundles.push_back(bundle);
+        if (auto bundle = core::Bundle::bundleWithPath(path)) bundles.push_back(bundle);
     }
     return bundles;
 }
@@ -45,8 +42,7 @@ void DODCellController::loadCell() {
     std::string identifier = sectionDescription_ ? sectionDescription_->sectionIdentifier() : std::string();
     core::Ref<ui::Nib> nib;
     for (const auto& bundle : searchBundles(classBundle())) {
-        if ((nib = DODNibCache::sharedCache()->nibWithNibName(name, bundle)))
-            break;
+        if ((nib = DODNibCache::sharedCache()->nibWithNibName(name, bundle))) break;
     }
     if (nib) {
         nibTopLevelObjects_ = nib->instantiateWithOwner(this);
@@ -73,20 +69,16 @@ void DODCellController::cellDidLoad() {
 void DODCellController::configureForObject(const core::Value& object) {
     auto instance = object.objectAs<core::Object>();
     auto* content = dynamic_cast<DODMagicCellContent*>(instance.get());
-    if (!content || !cell_)
-        return;
+    if (!content || !cell_) return;
     cell_->textLabel()->setText(content->cellTitle());
     if (auto subtitle = content->cellSubtitle(); subtitle && cell_->detailTextLabel())
         cell_->detailTextLabel()->setText(*subtitle);
-    if (auto image = content->cellImage())
-        cell_->imageView()->setImage(*image);
+    if (auto image = content->cellImage()) cell_->imageView()->setImage(*image);
 }
 
 void DODCellController::prepareForReuse() {
-    if (!cell_)
-        return;
+    if (!cell_) return;
     cell_->textLabel()->setText("");
-    if (cell_->detailTextLabel())
-        cell_->detailTextLabel()->setText("");
+    if (cell_->detailTextLabel()) cell_->detailTextLabel()->setText("");
     cell_->imageView()->setImage(nullptr);
 }

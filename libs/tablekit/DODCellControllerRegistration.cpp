@@ -4,9 +4,8 @@
 
 CORE_DEFINE_CLASS(DODCellControllerRegistration, core::Object)
 
-core::Ref<DODCellControllerRegistration> DODCellControllerRegistration::make(std::string controller,
-                                                                              std::string object,
-                                                                              std::int32_t priority) {
+core::Ref<DODCellControllerRegistration> DODCellControllerRegistration::make(std::string controller, std::string object,
+                                                                             std::int32_t priority) {
     auto registration = std::make_shared<DODCellControllerRegistration>();
     registration->cellControllerClassName_ = std::move(controller);
     registration->objectClassName_ = std::move(object);

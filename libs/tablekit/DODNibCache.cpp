@@ -17,15 +17,11 @@ void DODNibCache::purgeCache() { cachedNibs_.clear(); }
 
 core::Ref<ui::Nib> DODNibCache::nibWithNibName(const std::string& name, const std::shared_ptr<core::Bundle>& given) {
     std::shared_ptr<core::Bundle> bundle = given ? given : core::Bundle::mainBundle();
-    if (!bundle)
-        return nullptr;
+    if (!bundle) return nullptr;
     auto path = bundle->pathForResource(name, ui::Nib::FileType);
-    if (!path)
-        return nullptr;
-    if (auto cached = cachedNibs_.find(*path); cached != cachedNibs_.end())
-        return cached->second;
+    if (!path) return nullptr;
+    if (auto cached = cachedNibs_.find(*path); cached != cachedNibs_.end()) return cached->second;
     auto nib = ui::Nib::nibWithNibName(name, bundle);
-    if (nib)
-        cachedNibs_.emplace(*path, nib);
+    if (nib) cachedNibs_.emplace(*path, nib);
     return nib;
 }

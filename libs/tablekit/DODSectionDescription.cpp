@@ -9,8 +9,7 @@ CORE_DEFINE_CLASS(DODSectionDescription, DODSectionDescriptionProtocol)
 
 core::Ref<DODSectionDescription> DODSectionDescription::make(store::FetchRequest fetchRequest,
                                                              core::Ref<store::ManagedObjectContext> context) {
-    if (!context)
-        return nullptr;
+    if (!context) return nullptr;
     auto section = std::make_shared<DODSectionDescription>();
     section->fetchRequest_ = std::move(fetchRequest);
     section->context_ = std::move(context);
@@ -27,8 +26,7 @@ std::string DODSectionDescription::sectionIdentifier() {
 }
 
 std::size_t DODSectionDescription::numberOfRows() {
-    if (cachedResults_)
-        return cachedResults_->size();
+    if (cachedResults_) return cachedResults_->size();
     core::ErrorPtr error;
     auto count = context_->countForFetchRequest(fetchRequest_, &error);
     CORE_ASSERT(count.has_value(), "failed to execute request with error %s",
@@ -42,20 +40,17 @@ void DODSectionDescription::executeFetchRequest() {
     CORE_ASSERT(results.has_value(), "failed to execute request %s", error ? error->description().c_str() : "unknown");
     core::Array objects;
     objects.reserve(results->size());
-    for (const auto& object : *results)
-        objects.emplace_back(object);
+    for (const auto& object : *results) objects.emplace_back(object);
     cachedResults_ = std::move(objects);
 }
 
 std::optional<core::Array> DODSectionDescription::objectsInSection() {
-    if (!cachedResults_)
-        executeFetchRequest();
+    if (!cachedResults_) executeFetchRequest();
     return cachedResults_;
 }
 
 void DODSectionDescription::didSelectObjectAtIndex(std::size_t index) {
     auto objects = objectsInSection();
     CORE_ASSERT(index < objects->size(), "row %zu beyond the %zu objects of the section", index, objects->size());
-    if (objectSelectedHandler)
-        objectSelectedHandler((*objects)[index]);
+    if (objectSelectedHandler) objectSelectedHandler((*objects)[index]);
 }

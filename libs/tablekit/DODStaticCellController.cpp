@@ -10,7 +10,8 @@ CORE_DEFINE_CLASS(DODStaticCellController, DODCellController, [](core::ClassBuil
     // inherits this function registers itself.
     c.classFunction("preferedMappedObjects", [](const core::Value& className) {
         std::string name = className.isString() ? className.string() : std::string("DODStaticCellController");
-        return core::Value(core::Array{core::Value(DODCellControllerRegistration::make(name, "DODStaticCellDescription"))});
+        return core::Value(
+            core::Array{core::Value(DODCellControllerRegistration::make(name, "DODStaticCellDescription"))});
     });
 });
 
@@ -21,12 +22,10 @@ void DODStaticCellController::loadCell() {
 
 void DODStaticCellController::configureForObject(const core::Value& object) {
     auto description = object.objectAs<DODStaticCellDescription>();
-    if (!description)
-        return;
+    if (!description) return;
     const auto& cell = this->cell();
     cell->setAccessoryType(description->accessoryType);
     cell->textLabel()->setText(description->title);
-    if (cell->detailTextLabel())
-        cell->detailTextLabel()->setText(description->subtitle);
+    if (cell->detailTextLabel()) cell->detailTextLabel()->setText(description->subtitle);
     cell->imageView()->setImage(description->image);
 }

@@ -17,8 +17,7 @@ std::string DODStaticContentSectionDescription::sectionIdentifier() {
 std::optional<bool> DODStaticContentSectionDescription::canSelectObjects() const {
     for (const core::Value& object : objects_) {
         auto description = object.objectAs<DODStaticCellDescription>();
-        if (description && description->selectedHandler)
-            return true;
+        if (description && description->selectedHandler) return true;
     }
     return static_cast<bool>(objectSelectedHandler);
 }
@@ -28,6 +27,5 @@ void DODStaticContentSectionDescription::didSelectObjectAtIndex(std::size_t inde
     const core::Value object = objects_[index];
     if (auto description = object.objectAs<DODStaticCellDescription>(); description && description->selectedHandler)
         description->selectedHandler();
-    if (objectSelectedHandler)
-        objectSelectedHandler(object);
+    if (objectSelectedHandler) objectSelectedHandler(object);
 }

@@ -17,8 +17,7 @@ core::Ref<DODTableViewController> DODTableViewController::make(ui::TableViewStyl
         DODSectionDescriptionProtocol::ContentDidChangeNotification, nullptr, [weak](const core::Notification& note) {
             auto self = weak.lock();
             // Only the sections already held are searched; nothing is built.
-            if (!self || !self->sectionDescriptions_ || !self->view_)
-                return;
+            if (!self || !self->sectionDescriptions_ || !self->view_) return;
             for (const auto& section : *self->sectionDescriptions_) {
                 if (section.get() == note.object) {
                     self->view_->reloadData();
@@ -30,8 +29,7 @@ core::Ref<DODTableViewController> DODTableViewController::make(ui::TableViewStyl
 }
 
 core::Ref<DODTableViewController> DODTableViewController::makeWithTableView(core::Ref<ui::TableView> tableView) {
-    if (!tableView)
-        return nullptr;
+    if (!tableView) return nullptr;
     auto controller = make(tableView->style());
     controller->view_ = tableView;
     controller->attach(*tableView);
@@ -58,8 +56,7 @@ const core::Ref<ui::TableView>& DODTableViewController::view() {
 }
 
 void DODTableViewController::setView(core::Ref<ui::TableView> tableView) {
-    if (tableView == view_)
-        return;
+    if (tableView == view_) return;
     if (view_) {
         view_->setDataSource({});
         view_->setDelegate({});
@@ -68,8 +65,7 @@ void DODTableViewController::setView(core::Ref<ui::TableView> tableView) {
 }
 
 void DODTableViewController::setNumberOfSections(long count) {
-    if (count == numberOfSections_)
-        return;
+    if (count == numberOfSections_) return;
     numberOfSections_ = count;
     reloadData();
 }
@@ -79,8 +75,7 @@ void DODTableViewController::reloadData() {
     cellControllers_.clear();
     controllerByCell_.clear();
     measuringControllers_.clear();
-    if (view_)
-        view_->reloadData();
+    if (view_) view_->reloadData();
 }
 
 core::Ref<DODSectionDescriptionProtocol> DODTableViewController::askDataSource(long index) {
@@ -91,13 +86,10 @@ core::Ref<DODSectionDescriptionProtocol> DODTableViewController::askDataSource(l
 }
 
 const std::vector<core::Ref<DODSectionDescriptionProtocol>>* DODTableViewController::sectionDescriptions() {
-    if (sectionDescriptions_)
-        return &*sectionDescriptions_;
-    if (dataSource_.expired())
-        return nullptr;
+    if (sectionDescriptions_) return &*sectionDescriptions_;
+    if (dataSource_.expired()) return nullptr;
     std::vector<core::Ref<DODSectionDescriptionProtocol>> sections;
-    for (long i = 0; i < numberOfSections_; ++i)
-        sections.push_back(askDataSource(i));
+    for (long i = 0; i < numberOfSections_; ++i) sections.push_back(askDataSource(i));
     sectionDescriptions_ = std::move(sections);
     return &*sectionDescriptions_;
 }
@@ -109,8 +101,7 @@ std::vector<core::Ref<DODSectionDescriptionProtocol>> DODTableViewController::se
 
 core::Ref<DODSectionDescriptionProtocol> DODTableViewController::descriptionForSectionAtIndex(long index) {
     auto* sections = sectionDescriptions();
-    if (!sections)
-        return nullptr;
+    if (!sections) return nullptr;
     CORE_ASSERT(index >= 0 && static_cast<std::size_t>(index) < sections->size(),
                 "section %ld out of range: the table has %zu sections", index, sections->size());
     return (*sections)[index];
@@ -123,24 +114,21 @@ std::optional<core::Array> DODTableViewController::resultsForSectionAtIndex(long
 
 core::Value DODTableViewController::objectForRowAtIndexPath(const ui::IndexPath& indexPath) {
     auto results = resultsForSectionAtIndex(indexPath.section);
-    if (!results)
-        return {};
+    if (!results) return {};
     // A section that counts more rows than it has objects and extra cells
     // breaks its protocol: stop with a message rather than read past the array.
     CORE_ASSERT(indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < results->size(),
-                "row %ld of section %ld has no object: the section has %zu objects", indexPath.row,
-                indexPath.section, results->size());
+                "row %ld of section %ld has no object: the section has %zu objects", indexPath.row, indexPath.section,
+                results->size());
     return (*results)[indexPath.row];
 }
 
 std::optional<ui::IndexPath> DODTableViewController::indexPathForManagedObject(const core::Value& object) {
     auto* sections = sectionDescriptions();
-    if (!sections)
-        return std::nullopt;
+    if (!sections) return std::nullopt;
     for (std::size_t s = 0; s < sections->size(); ++s) {
         auto results = (*sections)[s]->objectsInSection();
-        if (!results)
-            continue;
+        if (!results) continue;
         auto found = std::find(results->begin(), results->end(), object);
         if (found != results->end())
             return ui::IndexPath(static_cast<long>(s), static_cast<long>(found - results->begin()));
@@ -149,8 +137,7 @@ std::optional<ui::IndexPath> DODTableViewController::indexPathForManagedObject(c
 }
 
 core::Ref<DODCellController> DODTableViewController::cellControllerForRowAtIndexPath(const ui::IndexPath& indexPath) {
-    if (!view_)
-        return nullptr;
+    if (!view_) return nullptr;
     auto cell = view_->cellForRowAtIndexPath(indexPath);
     return cell ? cellControllerForCell(cell.get()) : nullptr;
 }
@@ -167,8 +154,7 @@ void DODTableViewController::configureCell(ui::TableViewCell& cell, const ui::In
 }
 
 long DODTableViewController::numberOfRowsInSection(ui::TableView& tableView, long section) {
-    if (!sectionDescriptions())
-        return 0;
+    if (!sectionDescriptions()) return 0;
     return static_cast<long>(descriptionForSectionAtIndex(section)->numberOfRows());
 }
 
@@ -180,10 +166,8 @@ void DODTableViewController::checkRow(const ui::IndexPath& indexPath, std::size_
 core::Ref<DODCellController> DODTableViewController::makeCellController(
     const core::Ref<DODSectionDescriptionProtocol>& section, const core::Value& object) {
     const core::Class* cls = section->cellControllerClass();
-    if (!cls)
-        cls = DODCellControllerRegistry::sharedRegistry()->cellControllerClassForObject(object);
-    if (!cls || !cls->isSubclassOf(DODCellController::staticClass()))
-        cls = &DODCellController::staticClass();
+    if (!cls) cls = DODCellControllerRegistry::sharedRegistry()->cellControllerClassForObject(object);
+    if (!cls || !cls->isSubclassOf(DODCellController::staticClass())) cls = &DODCellController::staticClass();
     auto controller = std::dynamic_pointer_cast<DODCellController>(cls->instantiate());
     CORE_ASSERT(controller != nullptr, "nil cell controller (unexpected");
     controller->initWithSectionDescription(section);
@@ -199,14 +183,12 @@ core::Ref<ui::TableViewCell> DODTableViewController::cellForRowAtIndexPath(ui::T
     auto extras = section->extraCells();
     if (!extras.empty()) {
         long k = indexPath.row - static_cast<long>(rows - extras.size());
-        if (k >= 0)
-            return extras[k];
+        if (k >= 0) return extras[k];
     }
     core::Ref<DODCellController> controller;
     if (auto dequeued = tableView.dequeueReusableCellWithIdentifier(section->sectionIdentifier())) {
         controller = cellControllerForCell(dequeued.get());
-        if (controller)
-            controller->prepareForReuse();
+        if (controller) controller->prepareForReuse();
     }
     const core::Value object = objectForRowAtIndexPath(indexPath);
     if (!controller) {
@@ -222,43 +204,34 @@ core::Ref<ui::TableViewCell> DODTableViewController::cellForRowAtIndexPath(ui::T
 }
 
 std::optional<std::string> DODTableViewController::titleForHeaderInSection(ui::TableView&, long section) {
-    if (!sectionDescriptions())
-        return std::nullopt;
+    if (!sectionDescriptions()) return std::nullopt;
     return descriptionForSectionAtIndex(section)->sectionTitle();
 }
 
 core::Ref<ui::View> DODTableViewController::viewForHeaderInSection(ui::TableView&, long section) {
-    if (!sectionDescriptions())
-        return nullptr;
-    if (auto view = descriptionForSectionAtIndex(section)->sectionHeaderView())
-        return view;
+    if (!sectionDescriptions()) return nullptr;
+    if (auto view = descriptionForSectionAtIndex(section)->sectionHeaderView()) return view;
     auto dataSource = dataSource_.lock();
     return dataSource ? dataSource->viewForHeaderInSection(*this, section) : nullptr;
 }
 
 std::optional<double> DODTableViewController::heightForHeaderInSection(ui::TableView& tableView, long section) {
-    if (!sectionDescriptions())
-        return 0.0;
-    if (auto height = descriptionForSectionAtIndex(section)->heightForSectionHeaderView())
-        return height;
+    if (!sectionDescriptions()) return 0.0;
+    if (auto height = descriptionForSectionAtIndex(section)->heightForSectionHeaderView()) return height;
     auto view = viewForHeaderInSection(tableView, section);
     return view ? view->frame().size.height : 0.0;
 }
 
 core::Ref<ui::View> DODTableViewController::viewForFooterInSection(ui::TableView&, long section) {
-    if (!sectionDescriptions())
-        return nullptr;
-    if (auto view = descriptionForSectionAtIndex(section)->sectionFooterView())
-        return view;
+    if (!sectionDescriptions()) return nullptr;
+    if (auto view = descriptionForSectionAtIndex(section)->sectionFooterView()) return view;
     auto dataSource = dataSource_.lock();
     return dataSource ? dataSource->viewForFooterInSection(*this, section) : nullptr;
 }
 
 std::optional<double> DODTableViewController::heightForFooterInSection(ui::TableView& tableView, long section) {
-    if (!sectionDescriptions())
-        return 0.0;
-    if (auto height = descriptionForSectionAtIndex(section)->heightForSectionFooterView())
-        return height;
+    if (!sectionDescriptions()) return 0.0;
+    if (auto height = descriptionForSectionAtIndex(section)->heightForSectionFooterView()) return height;
     auto view = viewForFooterInSection(tableView, section);
     return view ? view->frame().size.height : 0.0;
 }
@@ -278,8 +251,7 @@ double DODTableViewController::measureRow(ui::TableView& tableView, const ui::In
         // per question that would pile up until the next reload.
         const core::Value object = objectForRowAtIndexPath(indexPath);
         const core::Class* cls = section->cellControllerClass();
-        if (!cls)
-            cls = DODCellControllerRegistry::sharedRegistry()->cellControllerClassForObject(object);
+        if (!cls) cls = DODCellControllerRegistry::sharedRegistry()->cellControllerClassForObject(object);
         std::string key = section->sectionIdentifier() + "\n" + (cls ? cls->name() : std::string());
         auto& controller = measuringControllers_[key];
         if (!controller)
@@ -291,71 +263,56 @@ double DODTableViewController::measureRow(ui::TableView& tableView, const ui::In
         controller->configureForObject(object);
         cell = controller->cell();
     }
-    if (!cell)
-        return 0;
+    if (!cell) return 0;
     const double largest = std::numeric_limits<float>::max();
     double height = cell->sizeThatFits({tableView.frame().size.width, largest}).height;
-    if (height >= largest)
-        height = tableView.rowHeight();
+    if (height >= largest) height = tableView.rowHeight();
     return std::min(height, MaximumCellLayoutHeight);
 }
 
 std::optional<double> DODTableViewController::heightForRowAtIndexPath(ui::TableView& tableView,
                                                                       const ui::IndexPath& indexPath) {
-    if (!sectionDescriptions())
-        return tableView.rowHeight();
-    if (usesCellHeightFromCellLayout_)
-        return measureRow(tableView, indexPath);
+    if (!sectionDescriptions()) return tableView.rowHeight();
+    if (usesCellHeightFromCellLayout_) return measureRow(tableView, indexPath);
     auto section = descriptionForSectionAtIndex(indexPath.section);
-    if (auto height = section->heightForRowAtIndex(static_cast<std::size_t>(indexPath.row)))
-        return height;
-    if (auto height = section->heightForSectionRows(); height && *height >= 0)
-        return height;
+    if (auto height = section->heightForRowAtIndex(static_cast<std::size_t>(indexPath.row))) return height;
+    if (auto height = section->heightForSectionRows(); height && *height >= 0) return height;
     return tableView.rowHeight();
 }
 
 void DODTableViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto section = descriptionForSectionAtIndex(indexPath.section);
-    if (!section)
-        return;
+    if (!section) return;
     checkRow(indexPath, section->numberOfRows());
     if (section->answersDidSelectObjectAtIndex())
         section->didSelectObjectAtIndex(static_cast<std::size_t>(indexPath.row));
-    if (!section->preserveSelection().value_or(false))
-        tableView.deselectRowAtIndexPath(indexPath, true);
+    if (!section->preserveSelection().value_or(false)) tableView.deselectRowAtIndexPath(indexPath, true);
 }
 
 std::optional<bool> DODTableViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto section = descriptionForSectionAtIndex(indexPath.section);
-    if (!section || !section->answersCommitDeletion())
-        return false;
+    if (!section || !section->answersCommitDeletion()) return false;
     // An extra cell has no object behind it to delete.
     auto results = section->objectsInSection();
-    if (results && indexPath.row >= static_cast<long>(results->size()))
-        return false;
+    if (results && indexPath.row >= static_cast<long>(results->size())) return false;
     return section->canEditObjectAtIndex(static_cast<std::size_t>(indexPath.row)).value_or(false);
 }
 
 void DODTableViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                                                 const ui::IndexPath& indexPath) {
-    if (style != ui::TableViewCellEditingStyle::Delete)
-        return;
+    if (style != ui::TableViewCellEditingStyle::Delete) return;
     auto section = descriptionForSectionAtIndex(indexPath.section);
-    if (!section || !section->answersCommitDeletion())
-        return;
+    if (!section || !section->answersCommitDeletion()) return;
     section->commitDeletionForObjectAtIndex(static_cast<std::size_t>(indexPath.row));
     tableView.deleteRowsAtIndexPaths({indexPath}, ui::TableViewRowAnimation::Fade);
 }
 
 void DODTableViewController::removeCachedDataForSectionAtIndex(long index) {
     auto section = descriptionForSectionAtIndex(index);
-    if (!section)
-        return;
+    if (!section) return;
     std::erase_if(cellControllers_, [&](const core::Ref<DODCellController>& controller) {
-        if (controller->sectionDescription() != section)
-            return false;
-        if (controller->isCellLoaded())
-            controllerByCell_.erase(controller->cell().get());
+        if (controller->sectionDescription() != section) return false;
+        if (controller->isCellLoaded()) controllerByCell_.erase(controller->cell().get());
         return true;
     });
     section->clearCachedData();
@@ -369,19 +326,16 @@ void DODTableViewController::reloadSections(const std::set<long>& sections, ui::
         if (sectionDescriptions_ && static_cast<std::size_t>(index) < sectionDescriptions_->size())
             (*sectionDescriptions_)[index] = replacement;
     }
-    if (view_)
-        view_->reloadSections(sections, animation);
+    if (view_) view_->reloadSections(sections, animation);
 }
 
-void DODTableViewController::reloadObject(const core::Value& object, long section, ui::TableViewRowAnimation animation) {
+void DODTableViewController::reloadObject(const core::Value& object, long section,
+                                          ui::TableViewRowAnimation animation) {
     auto results = resultsForSectionAtIndex(section);
-    if (!results)
-        return;
+    if (!results) return;
     std::vector<ui::IndexPath> paths;
     for (std::size_t i = 0; i < results->size(); ++i) {
-        if ((*results)[i] == object)
-            paths.emplace_back(section, static_cast<long>(i));
+        if ((*results)[i] == object) paths.emplace_back(section, static_cast<long>(i));
     }
-    if (!paths.empty() && view_)
-        view_->reloadRowsAtIndexPaths(paths, animation);
+    if (!paths.empty() && view_) view_->reloadRowsAtIndexPaths(paths, animation);
 }

@@ -34,7 +34,9 @@ public:
     void setView(core::Ref<ui::TableView> tableView);
     long numberOfSections() const { return numberOfSections_; }
     void setNumberOfSections(long count);
-    void setDataSource(std::weak_ptr<DODTableViewControllerDataSource> dataSource) { dataSource_ = std::move(dataSource); }
+    void setDataSource(std::weak_ptr<DODTableViewControllerDataSource> dataSource) {
+        dataSource_ = std::move(dataSource);
+    }
     bool usesCellHeightFromCellLayout() const { return usesCellHeightFromCellLayout_; }
     void setUsesCellHeightFromCellLayout(bool uses) { usesCellHeightFromCellLayout_ = uses; }
     const std::vector<core::Ref<DODCellController>>& cellControllers() const { return cellControllers_; }
@@ -57,7 +59,8 @@ public:
     // Table data source and delegate.
     long numberOfSectionsInTableView(ui::TableView& tableView) override { return numberOfSections_; }
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
-    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                       const ui::IndexPath& indexPath) override;
     std::optional<std::string> titleForHeaderInSection(ui::TableView& tableView, long section) override;
     core::Ref<ui::View> viewForHeaderInSection(ui::TableView& tableView, long section) override;
     std::optional<double> heightForHeaderInSection(ui::TableView& tableView, long section) override;

@@ -11,7 +11,7 @@ class DODTableViewControllerDataSource {
 public:
     virtual ~DODTableViewControllerDataSource() = default;
     virtual core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
-                                                                                long index) = 0;
+                                                                               long index) = 0;
     virtual core::Ref<ui::View> viewForHeaderInSection(DODTableViewController& controller, long section) {
         return nullptr;
     }

@@ -11,8 +11,7 @@ core::Ref<DODViewController> DODViewController::make(std::vector<core::Ref<DODSe
 }
 
 DODViewController::~DODViewController() {
-    if (tableViewController_)
-        tableViewController_->setDataSource({});
+    if (tableViewController_) tableViewController_->setDataSource({});
 }
 
 const core::Ref<DODTableViewController>& DODViewController::tableViewController() {
@@ -34,7 +33,7 @@ void DODViewController::viewDidLoad() {
 }
 
 core::Ref<DODSectionDescriptionProtocol> DODViewController::sectionDescriptionAtIndex(DODTableViewController&,
-                                                                                       long index) {
+                                                                                      long index) {
     CORE_ASSERT(index >= 0 && static_cast<std::size_t>(index) < sections_.size(),
                 "section %ld out of range: the screen has %zu sections", index, sections_.size());
     return sections_[index];

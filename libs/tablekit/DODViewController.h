@@ -18,7 +18,7 @@ public:
 
     void viewDidLoad() override;
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
-                                                                        long index) override;
+                                                                       long index) override;
 
 private:
     std::vector<core::Ref<DODSectionDescriptionProtocol>> sections_;

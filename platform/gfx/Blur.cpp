@@ -46,7 +46,8 @@ struct Divider {
 // One horizontal box pass over each row of `C` interleaved channels, the
 // border values repeated beyond the ends.
 template <int C>
-void horizontalPass(std::uint8_t* data, int width, int height, int stride, int radius, std::vector<std::uint8_t>& line) {
+void horizontalPass(std::uint8_t* data, int width, int height, int stride, int radius,
+                    std::vector<std::uint8_t>& line) {
     Divider divide(2 * radius + 1);
     line.resize(std::size_t(width) * C);
     for (int y = 0; y < height; ++y) {
@@ -101,8 +102,8 @@ void horizontalPass(std::uint8_t* data, int width, int height, int stride, int r
 
 // One vertical box pass: a running sum per column, moved down row by row, so
 // memory is read in order.
-void verticalPass(std::uint8_t* data, int rowBytes, int height, int stride, int radius,
-                  std::vector<std::uint8_t>& copy, std::vector<std::uint32_t>& sums) {
+void verticalPass(std::uint8_t* data, int rowBytes, int height, int stride, int radius, std::vector<std::uint8_t>& copy,
+                  std::vector<std::uint32_t>& sums) {
     const int window = 2 * radius + 1;
     Divider divide(window);
     copy.resize(std::size_t(rowBytes) * height);

@@ -32,19 +32,19 @@ void addPath(cairo_t* cr, const Path& path) {
     cairo_new_path(cr);
     for (const Path::Element& e : path.elements()) {
         switch (e.op) {
-        case Path::Op::Move:
-            cairo_move_to(cr, e.points[0].x, e.points[0].y);
-            break;
-        case Path::Op::Line:
-            cairo_line_to(cr, e.points[0].x, e.points[0].y);
-            break;
-        case Path::Op::Curve:
-            cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                           e.points[2].y);
-            break;
-        case Path::Op::Close:
-            cairo_close_path(cr);
-            break;
+            case Path::Op::Move:
+                cairo_move_to(cr, e.points[0].x, e.points[0].y);
+                break;
+            case Path::Op::Line:
+                cairo_line_to(cr, e.points[0].x, e.points[0].y);
+                break;
+            case Path::Op::Curve:
+                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+                break;
+            case Path::Op::Close:
+                cairo_close_path(cr);
+                break;
         }
     }
 }
@@ -152,15 +152,13 @@ inline std::uint32_t sampleInside(const std::uint32_t* pixels, int width, std::i
     const __m128i zero = _mm_setzero_si128();
     __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), zero);
     __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + width)), zero);
-    __m128i column = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
-                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))),
-        8);
+    __m128i column = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                                  _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))),
+                                    8);
     __m128i right = _mm_srli_si128(column, 8);
-    __m128i mixed = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(column, _mm_set1_epi16(static_cast<short>(256 - wx))),
-                      _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
-        8);
+    __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(column, _mm_set1_epi16(static_cast<short>(256 - wx))),
+                                                 _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(wx)))),
+                                   8);
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
 #else
     return mix(mix(row[0], row[1], wx), mix(row[width], row[width + 1], wx), wy);
@@ -333,8 +331,8 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     // Picture pixels -> rectangle points -> projected points -> device pixels.
-    Matrix3 toRect{{{r.width() / image.pixelWidth(), 0, 0}, {0, r.height() / image.pixelHeight(), 0},
-                    {r.minX(), r.minY(), 1}}};
+    Matrix3 toRect{
+        {{r.width() / image.pixelWidth(), 0, 0}, {0, r.height() / image.pixelHeight(), 0}, {r.minX(), r.minY(), 1}}};
     Matrix3 projection{{{t.m11, t.m12, t.m14}, {t.m21, t.m22, t.m24}, {t.m41, t.m42, t.m44}}};
     Matrix3 device{{{ctm.xx, ctm.yx, 0}, {ctm.xy, ctm.yy, 0}, {ctm.x0, ctm.y0, 1}}};
     Matrix3 forward = toRect * projection * device;

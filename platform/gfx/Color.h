@@ -26,7 +26,9 @@ struct Color {
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color white() { return {1, 1, 1, 1}; }
     // Components from 0 to 255.
-    static constexpr Color fromRGB255(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+    static constexpr Color fromRGB255(int r, int g, int b, double a = 1) {
+        return {r / 255.0, g / 255.0, b / 255.0, a};
+    }
     // "#RRGGBB" or "#RRGGBBAA" (hex digits in either case); nullopt for any
     // other text, so a typo in a colour never turns silently into black.
     static std::optional<Color> fromHex(std::string_view text);

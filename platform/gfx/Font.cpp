@@ -77,8 +77,8 @@ struct Resolved {
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, Resolved, std::less<>> faces;                  // by name
-    std::map<std::pair<std::string, double>, FontPtr> fonts;             // by name and size
+    std::map<std::string, Resolved, std::less<>> faces;       // by name
+    std::map<std::pair<std::string, double>, FontPtr> fonts;  // by name and size
 };
 
 Registry& registry() {

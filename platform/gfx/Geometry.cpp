@@ -67,8 +67,7 @@ Rect Rect::inset(double dx, double dy) const {
 
 Rect Rect::inset(const EdgeInsets& e) const {
     Rect s = standardized();
-    return {s.origin.x + e.left, s.origin.y + e.top, s.size.width - e.left - e.right,
-            s.size.height - e.top - e.bottom};
+    return {s.origin.x + e.left, s.origin.y + e.top, s.size.width - e.left - e.right, s.size.height - e.top - e.bottom};
 }
 
 Rect Rect::intersection(const Rect& r) const {
@@ -116,8 +115,8 @@ AffineTransform AffineTransform::rotation(double angle) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-            c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 AffineTransform AffineTransform::translated(double dx, double dy) const { return translation(dx, dy).concat(*this); }
@@ -298,8 +297,8 @@ std::optional<Transform3D> Transform3D::inverted() const {
 }
 
 bool Transform3D::isAffine() const {
-    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 && m34 == 0 &&
-           m43 == 0 && m44 == 1;
+    return m13 == 0 && m14 == 0 && m23 == 0 && m24 == 0 && m31 == 0 && m32 == 0 && m33 == 1 && m34 == 0 && m43 == 0 &&
+           m44 == 1;
 }
 
 AffineTransform Transform3D::affine() const { return {m11, m12, m21, m22, m41, m42}; }

@@ -95,8 +95,7 @@ ImagePtr Image::fromFile(const std::string& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), MaxPixels, decoded,
-                       error)) {
+    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), MaxPixels, decoded, error)) {
         CORE_LOG("no image at %@: %@", path, error);
         return nullptr;
     }
@@ -235,7 +234,8 @@ const Image& Image::reduced(int level) const {
         int w = (source.width_ + 1) / 2, h = (source.height_ + 1) / 2;
         std::vector<std::uint32_t> half(std::size_t(w) * h);
         for (int y = 0; y < h; ++y) {
-            const std::uint32_t* row0 = &source.pixels_[std::size_t(std::min(2 * y, source.height_ - 1)) * source.width_];
+            const std::uint32_t* row0 =
+                &source.pixels_[std::size_t(std::min(2 * y, source.height_ - 1)) * source.width_];
             const std::uint32_t* row1 =
                 &source.pixels_[std::size_t(std::min(2 * y + 1, source.height_ - 1)) * source.width_];
             for (int x = 0; x < w; ++x) {

@@ -207,8 +207,7 @@ bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixel
     return false;
 }
 
-bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out,
-               std::string& error) {
+bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out, std::string& error) {
     std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
         std::uint32_t p = pixels[i];

@@ -20,7 +20,6 @@ struct Decoded {
 bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error);
 
 // Encodes premultiplied ARGB32 pixels as an 8-bit RGBA PNG.
-bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out,
-               std::string& error);
+bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out, std::string& error);
 
 }  // namespace gfx::codec

@@ -106,17 +106,17 @@ void TextEngine::configure(PangoLayout* layout, std::string_view text, const Fon
     PangoEllipsizeMode ellipsis = PANGO_ELLIPSIZE_NONE;
     if (maxWidth > 0 && numberOfLines > 0) {
         switch (mode) {
-        case LineBreakMode::TruncateHead:
-            ellipsis = PANGO_ELLIPSIZE_START;
-            break;
-        case LineBreakMode::TruncateMiddle:
-            ellipsis = PANGO_ELLIPSIZE_MIDDLE;
-            break;
-        case LineBreakMode::TruncateTail:
-            ellipsis = PANGO_ELLIPSIZE_END;
-            break;
-        default:
-            break;
+            case LineBreakMode::TruncateHead:
+                ellipsis = PANGO_ELLIPSIZE_START;
+                break;
+            case LineBreakMode::TruncateMiddle:
+                ellipsis = PANGO_ELLIPSIZE_MIDDLE;
+                break;
+            case LineBreakMode::TruncateTail:
+                ellipsis = PANGO_ELLIPSIZE_END;
+                break;
+            default:
+                break;
         }
     }
     pango_layout_set_ellipsize(layout, ellipsis);

@@ -48,15 +48,13 @@ std::string encode(const void* bytes, std::size_t size) {
 }
 
 std::optional<Data> decode(const std::string& field) {
-    if (field.empty() || field[0] != kFieldMarker)
-        return std::nullopt;
+    if (field.empty() || field[0] != kFieldMarker) return std::nullopt;
     return core::base64Decode(std::string_view(field).substr(1));
 }
 
 std::optional<std::string> decodeText(const std::string& text) {
     auto data = decode(text);
-    if (!data)
-        return std::nullopt;
+    if (!data) return std::nullopt;
     return std::string(data->begin(), data->end());
 }
 
@@ -64,13 +62,10 @@ std::optional<std::string> decodeText(const std::string& text) {
 // of ours that others could read. Fails on anything that is not a plain
 // directory owned by the user (a symbolic link planted there, for example).
 bool ensurePrivateDirectory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0)
-        return false;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
     return true;
 }
 
@@ -78,8 +73,7 @@ bool ensureParentDirectories(const std::string& path) {
     // Every missing level is created private: nothing else lives there yet.
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string level = path.substr(0, slash);
-        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     return true;
 }
@@ -96,8 +90,7 @@ public:
         }
     }
     ~FileLock() {
-        if (fd_ >= 0)
-            ::close(fd_);  // closing releases the lock
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -111,40 +104,32 @@ private:
 Status readItems(const std::string& directory, std::vector<Item>& items) {
     std::string path = directory + "/" + kFileName;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return errno == ENOENT ? StatusSuccess : StatusIO;
+    if (fd < 0) return errno == ENOENT ? StatusSuccess : StatusIO;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
         ::close(fd);
         return StatusIO;
     }
-    if ((st.st_mode & 0077) != 0)
-        ::fchmod(fd, 0600);
+    if ((st.st_mode & 0077) != 0) ::fchmod(fd, 0600);
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    if (n < 0)
-        return StatusIO;
+    if (n < 0) return StatusIO;
 
     std::istringstream lines(text);
     std::string line;
-    if (!std::getline(lines, line) || line != kFileHeader)
-        return StatusDecode;
+    if (!std::getline(lines, line) || line != kFileHeader) return StatusDecode;
     while (std::getline(lines, line)) {
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         std::istringstream fields(line);
         std::string service, account, accessible, data;
-        if (!(fields >> service >> account >> accessible >> data))
-            return StatusDecode;
+        if (!(fields >> service >> account >> accessible >> data)) return StatusDecode;
         auto serviceText = decodeText(service);
         auto accountText = decodeText(account);
         auto bytes = decode(data);
-        if (!serviceText || !accountText || !bytes)
-            return StatusDecode;
+        if (!serviceText || !accountText || !bytes) return StatusDecode;
         items.push_back(Item{*serviceText, *accountText, accessible, std::move(*bytes)});
     }
     return StatusSuccess;
@@ -162,8 +147,7 @@ Status writeItems(const std::string& directory, const std::vector<Item>& items) 
         text += encode(item.data.data(), item.data.size()) + "\n";
     }
 
-    if (!core::Paths::writeFileAtomically(directory + "/" + kFileName, text))
-        return StatusIO;
+    if (!core::Paths::writeFileAtomically(directory + "/" + kFileName, text)) return StatusIO;
     return StatusSuccess;
 }
 
@@ -180,15 +164,12 @@ Status modify(Change&& change) {
     if (directory.empty() || !ensureParentDirectories(directory) || !ensurePrivateDirectory(directory))
         return StatusNotAvailable;
     FileLock lock(directory);
-    if (!lock.held())
-        return StatusIO;
+    if (!lock.held()) return StatusIO;
     std::vector<Item> items;
-    if (Status status = readItems(directory, items); status != StatusSuccess)
-        return status;
+    if (Status status = readItems(directory, items); status != StatusSuccess) return status;
     bool changed = false;
     Status status = change(items, changed);
-    if (status == StatusSuccess && changed)
-        status = writeItems(directory, items);
+    if (status == StatusSuccess && changed) status = writeItems(directory, items);
     return status;
 }
 
@@ -203,8 +184,7 @@ Status FileKeychainStore::copyMatching(const Query& query, Data* data) {
     return modify([&](std::vector<Item>& items, bool&) {
         for (const Item& item : items) {
             if (matches(item, query)) {
-                if (data)
-                    *data = item.data;
+                if (data) *data = item.data;
                 return StatusSuccess;
             }
         }
@@ -215,8 +195,7 @@ Status FileKeychainStore::copyMatching(const Query& query, Data* data) {
 Status FileKeychainStore::add(const Query& query, const Data& data, Accessibility) {
     return modify([&](std::vector<Item>& items, bool& changed) {
         for (const Item& item : items) {
-            if (matches(item, query))
-                return StatusDuplicateItem;
+            if (matches(item, query)) return StatusDuplicateItem;
         }
         items.push_back(Item{query.service, query.account, kAccessibleAfterFirstUnlock, data});
         changed = true;

@@ -30,7 +30,7 @@ inline constexpr Status StatusDuplicateItem = -25299;
 inline constexpr Status StatusNotAvailable = -25291;  // no store could be reached
 inline constexpr Status StatusIO = -36;               // the store could not be read or written
 inline constexpr Status StatusParam = -50;
-inline constexpr Status StatusDecode = -26275;        // the stored items cannot be read back
+inline constexpr Status StatusDecode = -26275;  // the stored items cannot be read back
 
 // When an item may be read. Only the one kind the system uses exists.
 enum class Accessibility {
@@ -48,7 +48,8 @@ public:
     // The item's data into *data (when data is not null).
     static Status copyMatching(const Query& query, Data* data);
     // A new item; StatusDuplicateItem when one already matches the query.
-    static Status add(const Query& query, const Data& data, Accessibility accessibility = Accessibility::AfterFirstUnlock);
+    static Status add(const Query& query, const Data& data,
+                      Accessibility accessibility = Accessibility::AfterFirstUnlock);
     // Replaces the data of the matching item; its accessibility stays.
     static Status update(const Query& query, const Data& data);
     // Deletes the matching item.

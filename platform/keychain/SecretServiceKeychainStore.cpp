@@ -19,10 +19,10 @@ constexpr int kBusTimeoutMilliseconds = 2000;
 
 bool busNameAnswers(GDBusConnection* bus, const char* method, const char* name) {
     GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", method,
-                                                  method[0] == 'N' ? g_variant_new("(s)", name) : nullptr, nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMilliseconds, nullptr, &error);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    method, method[0] == 'N' ? g_variant_new("(s)", name) : nullptr, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMilliseconds, nullptr, &error);
     if (!reply) {
         g_clear_error(&error);
         return false;
@@ -36,8 +36,7 @@ bool busNameAnswers(GDBusConnection* bus, const char* method, const char* name) 
         GVariantIter* names = nullptr;
         const gchar* entry = nullptr;
         g_variant_get(reply, "(as)", &names);
-        while (!found && g_variant_iter_next(names, "&s", &entry))
-            found = g_strcmp0(entry, name) == 0;
+        while (!found && g_variant_iter_next(names, "&s", &entry)) found = g_strcmp0(entry, name) == 0;
         g_variant_iter_free(names);
     }
     g_variant_unref(reply);
@@ -49,8 +48,7 @@ bool probeSecretService() {
     // Without a session bus address GIO would try to start a bus of its own;
     // a machine without one has no Secret Service either.
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address)
-        return false;
+    if (!address || !*address) return false;
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
@@ -76,7 +74,14 @@ const SecretSchema* schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &kSchema;
 }
@@ -85,15 +90,13 @@ const SecretSchema* schema() {
 // caller turns the status into its own error.
 Status lookup(const Query& query, Data* data) {
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service",
-                                                            query.service.c_str(), "account", query.account.c_str(),
-                                                            nullptr);
+    SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", query.service.c_str(),
+                                                            "account", query.account.c_str(), nullptr);
     if (error) {
         g_clear_error(&error);
         return StatusNotAvailable;
     }
-    if (!value)
-        return StatusItemNotFound;
+    if (!value) return StatusItemNotFound;
     if (data) {
         gsize size = 0;
         const gchar* bytes = secret_value_get(value, &size);
@@ -105,12 +108,12 @@ Status lookup(const Query& query, Data* data) {
 
 Status store(const Query& query, const Data& data) {
     std::string label = "Kestrel Radio account " + query.service;
-    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
-                                          static_cast<gssize>(data.size()), "application/octet-stream");
+    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()),
+                                          "application/octet-stream");
     GError* error = nullptr;
-    gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                                        nullptr, &error, "service", query.service.c_str(), "account",
-                                                        query.account.c_str(), nullptr);
+    gboolean stored =
+        secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
+                                          "service", query.service.c_str(), "account", query.account.c_str(), nullptr);
     secret_value_unref(value);
     g_clear_error(&error);
     return stored ? StatusSuccess : StatusNotAvailable;
@@ -132,25 +135,20 @@ bool SecretServiceKeychainStore::isAvailable() {
 
 #if KESTREL_HAVE_LIBSECRET
 
-Status SecretServiceKeychainStore::copyMatching(const Query& query, Data* data) {
-    return lookup(query, data);
-}
+Status SecretServiceKeychainStore::copyMatching(const Query& query, Data* data) { return lookup(query, data); }
 
 Status SecretServiceKeychainStore::add(const Query& query, const Data& data, Accessibility) {
     std::lock_guard guard(storeMutex());
     Status status = lookup(query, nullptr);
-    if (status == StatusSuccess)
-        return StatusDuplicateItem;
-    if (status != StatusItemNotFound)
-        return status;
+    if (status == StatusSuccess) return StatusDuplicateItem;
+    if (status != StatusItemNotFound) return status;
     return store(query, data);
 }
 
 Status SecretServiceKeychainStore::update(const Query& query, const Data& data) {
     std::lock_guard guard(storeMutex());
     Status status = lookup(query, nullptr);
-    if (status != StatusSuccess)
-        return status;
+    if (status != StatusSuccess) return status;
     // Storing under the same attributes replaces the item's secret.
     return store(query, data);
 }

@@ -16,8 +16,7 @@ bool AudioSession::setCategory(std::string_view category, core::ErrorPtr* error)
         failure = core::Error::make(ErrorDomain, ErrorCodeUnknownCategory,
                                     "Unknown audio session category " + std::string(category));
     if (failure) {
-        if (error)
-            *error = failure;
+        if (error) *error = failure;
         return false;
     }
     category_ = category;
@@ -31,8 +30,8 @@ bool AudioSession::setActive(bool active, core::ErrorPtr*) {
 
 void AudioSession::postInterruptionBegan() {
     CORE_LOG("audio session interrupted");
-    core::NotificationCenter::defaultCenter().post(
-        InterruptionNotification, this, core::Dictionary{{InterruptionTypeKey, InterruptionTypeBegan}});
+    core::NotificationCenter::defaultCenter().post(InterruptionNotification, this,
+                                                   core::Dictionary{{InterruptionTypeKey, InterruptionTypeBegan}});
 }
 
 void AudioSession::postInterruptionEnded(bool shouldResume) {

@@ -23,8 +23,7 @@ core::ErrorPtr setupError(std::string description) {
 
 core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
     core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, error->message ? error->message : ""}};
-    if (debug)
-        userInfo.set("GStreamerDebugInfo", debug);
+    if (debug) userInfo.set("GStreamerDebugInfo", debug);
     return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
 }
 
@@ -48,8 +47,7 @@ GstElement* makeAudioSink(core::ErrorPtr& failure) {
     const char* description = std::getenv(PlaybinAudioPlayer::AudioSinkEnvironmentVariable);
     if (!description || !*description) {
         GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink)
-            failure = setupError("the GStreamer element autoaudiosink is missing");
+        if (!sink) failure = setupError("the GStreamer element autoaudiosink is missing");
         return sink;
     }
     GError* error = nullptr;
@@ -95,10 +93,8 @@ struct PlaybinAudioPlayer::Impl {
     // are no longer to be made.
     std::vector<std::function<void(bool)>> takeSeekCompletions() {
         std::vector<std::function<void(bool)>> taken;
-        if (seekCompletion)
-            taken.push_back(std::move(seekCompletion));
-        if (nextSeek && nextSeek->completion)
-            taken.push_back(std::move(nextSeek->completion));
+        if (seekCompletion) taken.push_back(std::move(seekCompletion));
+        if (nextSeek && nextSeek->completion) taken.push_back(std::move(nextSeek->completion));
         seekCompletion = nullptr;
         nextSeek.reset();
         seekInFlight = false;
@@ -106,8 +102,7 @@ struct PlaybinAudioPlayer::Impl {
     }
 
     void setState(GstState state) const {
-        if (playbin)
-            gst_element_set_state(playbin, state);
+        if (playbin) gst_element_set_state(playbin, state);
     }
 
     // Stops the pipeline and disconnects the bus: messages still queued, or
@@ -141,15 +136,12 @@ core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
 
 PlaybinAudioPlayer::PlaybinAudioPlayer(core::URL url) : AudioPlayer(std::move(url)), impl_(std::make_unique<Impl>()) {}
 
-PlaybinAudioPlayer::~PlaybinAudioPlayer() {
-    impl_->teardown();
-}
+PlaybinAudioPlayer::~PlaybinAudioPlayer() { impl_->teardown(); }
 
 void PlaybinAudioPlayer::later(std::function<void(PlaybinAudioPlayer&)> fn) {
     core::WeakRef<core::Object> weak = weakRef();
     core::RunLoop::main().post([weak, fn = std::move(fn)] {
-        if (auto self = weak.lock())
-            fn(static_cast<PlaybinAudioPlayer&>(*self));
+        if (auto self = weak.lock()) fn(static_cast<PlaybinAudioPlayer&>(*self));
     });
 }
 
@@ -158,19 +150,16 @@ void PlaybinAudioPlayer::start() {
         CORE_LOG("cannot prepare %@: %@", url().absoluteString(), error);
         later([error](PlaybinAudioPlayer& self) { self.reportFailure(error); });
     };
-    if (core::ErrorPtr failure = initializeGStreamer())
-        return fail(failure);
+    if (core::ErrorPtr failure = initializeGStreamer()) return fail(failure);
 
     Impl& d = *impl_;
     d.playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d.playbin)
-        return fail(setupError("the GStreamer element playbin is missing"));
+    if (!d.playbin) return fail(setupError("the GStreamer element playbin is missing"));
     gst_object_ref_sink(d.playbin);
 
     core::ErrorPtr sinkFailure;
     GstElement* sink = makeAudioSink(sinkFailure);
-    if (!sink)
-        return fail(sinkFailure);
+    if (!sink) return fail(sinkFailure);
     // Audio only: a podcast with pictures must not open a video window, and
     // the player screens show their own artwork.
     gst_util_set_object_arg(G_OBJECT(d.playbin), "flags", "audio+soft-volume");
@@ -184,20 +173,20 @@ void PlaybinAudioPlayer::start() {
     g_source_attach(d.busWatch, g_main_context_default());
 
     switch (gst_element_set_state(d.playbin, GST_STATE_PAUSED)) {
-    case GST_STATE_CHANGE_NO_PREROLL:
-        // A live source: paused is as ready as it gets.
-        d.live = true;
-        d.prerolled = true;
-        later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
-        break;
-    case GST_STATE_CHANGE_SUCCESS:
-        d.prerolled = true;
-        later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
-        break;
-    case GST_STATE_CHANGE_ASYNC:
-        break;  // the preroll's async-done message makes the player ready
-    case GST_STATE_CHANGE_FAILURE:
-        break;  // playbin posts the reason as an error message
+        case GST_STATE_CHANGE_NO_PREROLL:
+            // A live source: paused is as ready as it gets.
+            d.live = true;
+            d.prerolled = true;
+            later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
+            break;
+        case GST_STATE_CHANGE_SUCCESS:
+            d.prerolled = true;
+            later([](PlaybinAudioPlayer& self) { self.reportReadyToPlay(); });
+            break;
+        case GST_STATE_CHANGE_ASYNC:
+            break;  // the preroll's async-done message makes the player ready
+        case GST_STATE_CHANGE_FAILURE:
+            break;  // playbin posts the reason as an error message
     }
 }
 
@@ -207,89 +196,79 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
     // item drops it): keep it alive until this message is handled.
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    if (player.isDropped() || !d.playbin)
-        return G_SOURCE_CONTINUE;
+    if (player.isDropped() || !d.playbin) return G_SOURCE_CONTINUE;
 
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ASYNC_DONE:
-        if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin))
-            break;
-        if (!d.prerolled) {
-            d.prerolled = true;
-            player.reportReadyToPlay();
-        } else if (d.seekInFlight) {
-            d.seekInFlight = false;
-            auto completion = std::move(d.seekCompletion);
-            d.seekCompletion = nullptr;
-            bool overtaken = d.nextSeek.has_value();
-            if (overtaken) {
-                Seek next = std::move(*d.nextSeek);
-                d.nextSeek.reset();
-                player.sendSeek(next.position, std::move(next.completion));
+        case GST_MESSAGE_ASYNC_DONE:
+            if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin)) break;
+            if (!d.prerolled) {
+                d.prerolled = true;
+                player.reportReadyToPlay();
+            } else if (d.seekInFlight) {
+                d.seekInFlight = false;
+                auto completion = std::move(d.seekCompletion);
+                d.seekCompletion = nullptr;
+                bool overtaken = d.nextSeek.has_value();
+                if (overtaken) {
+                    Seek next = std::move(*d.nextSeek);
+                    d.nextSeek.reset();
+                    player.sendSeek(next.position, std::move(next.completion));
+                }
+                if (completion) completion(!overtaken);
             }
-            if (completion)
-                completion(!overtaken);
-        }
-        break;
-    case GST_MESSAGE_EOS:
-        player.reportDidPlayToEnd();
-        break;
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gchar* debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        core::ErrorPtr failure = errorFromGError(error, debug);
-        g_clear_error(&error);
-        g_free(debug);
-        CORE_LOG("%@ failed: %@", player.url().absoluteString(), failure);
-        // A failed pipeline is stopped at once so that it lets go of its
-        // connection; the player stays, failed, until its owner drops it.
-        d.setState(GST_STATE_NULL);
-        d.wantsPlaying = false;
-        for (auto& completion : d.takeSeekCompletions())
-            completion(false);
-        player.reportFailure(failure);
-        break;
-    }
-    case GST_MESSAGE_BUFFERING: {
-        // A network source fills its buffer before it plays on; a live
-        // source never waits for it.
-        if (d.live)
             break;
-        gint percent = 100;
-        gst_message_parse_buffering(message, &percent);
-        bool buffering = percent < 100;
-        if (buffering == d.buffering)
+        case GST_MESSAGE_EOS:
+            player.reportDidPlayToEnd();
             break;
-        d.buffering = buffering;
-        if (d.wantsPlaying)
-            d.setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
-        break;
-    }
-    case GST_MESSAGE_CLOCK_LOST:
-        // The clock went away (an audio device changed): choose a new one.
-        if (d.wantsPlaying) {
-            d.setState(GST_STATE_PAUSED);
-            d.setState(GST_STATE_PLAYING);
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
+            core::ErrorPtr failure = errorFromGError(error, debug);
+            g_clear_error(&error);
+            g_free(debug);
+            CORE_LOG("%@ failed: %@", player.url().absoluteString(), failure);
+            // A failed pipeline is stopped at once so that it lets go of its
+            // connection; the player stays, failed, until its owner drops it.
+            d.setState(GST_STATE_NULL);
+            d.wantsPlaying = false;
+            for (auto& completion : d.takeSeekCompletions()) completion(false);
+            player.reportFailure(failure);
+            break;
         }
-        break;
-    default:
-        break;
+        case GST_MESSAGE_BUFFERING: {
+            // A network source fills its buffer before it plays on; a live
+            // source never waits for it.
+            if (d.live) break;
+            gint percent = 100;
+            gst_message_parse_buffering(message, &percent);
+            bool buffering = percent < 100;
+            if (buffering == d.buffering) break;
+            d.buffering = buffering;
+            if (d.wantsPlaying) d.setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+            break;
+        }
+        case GST_MESSAGE_CLOCK_LOST:
+            // The clock went away (an audio device changed): choose a new one.
+            if (d.wantsPlaying) {
+                d.setState(GST_STATE_PAUSED);
+                d.setState(GST_STATE_PLAYING);
+            }
+            break;
+        default:
+            break;
     }
     return G_SOURCE_CONTINUE;
 }
 
 void PlaybinAudioPlayer::play() {
-    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin)
-        return;
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin) return;
     impl_->wantsPlaying = true;
-    if (!impl_->buffering)
-        impl_->setState(GST_STATE_PLAYING);
+    if (!impl_->buffering) impl_->setState(GST_STATE_PLAYING);
 }
 
 void PlaybinAudioPlayer::pause() {
-    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin)
-        return;
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin) return;
     impl_->wantsPlaying = false;
     impl_->setState(GST_STATE_PAUSED);
 }
@@ -311,8 +290,7 @@ std::optional<double> PlaybinAudioPlayer::duration() const {
 
 void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool finished)> completion) {
     auto refuse = [this](std::function<void(bool)> c) {
-        if (c)
-            later([c = std::move(c)](PlaybinAudioPlayer&) { c(false); });
+        if (c) later([c = std::move(c)](PlaybinAudioPlayer&) { c(false); });
     };
     Impl& d = *impl_;
     if (isDropped() || status() == AudioPlayerStatus::Failed || !d.playbin || !d.prerolled || d.live ||
@@ -320,11 +298,9 @@ void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool fini
         return refuse(std::move(completion));
     auto position = static_cast<gint64>(std::max(0.0, seconds) * kNanosecondsPerSecond);
     d.lastPosition = static_cast<double>(position) / kNanosecondsPerSecond;
-    if (!d.seekInFlight)
-        return sendSeek(position, std::move(completion));
+    if (!d.seekInFlight) return sendSeek(position, std::move(completion));
     // The seek in flight ends overtaken; a seek that was waiting is dropped.
-    if (d.nextSeek)
-        refuse(std::move(d.nextSeek->completion));
+    if (d.nextSeek) refuse(std::move(d.nextSeek->completion));
     d.nextSeek = Impl::Seek{position, std::move(completion)};
 }
 
@@ -332,8 +308,7 @@ void PlaybinAudioPlayer::sendSeek(std::int64_t position, std::function<void(bool
     Impl& d = *impl_;
     if (!gst_element_seek_simple(d.playbin, GST_FORMAT_TIME,
                                  static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position)) {
-        if (completion)
-            later([completion = std::move(completion)](PlaybinAudioPlayer&) { completion(false); });
+        if (completion) later([completion = std::move(completion)](PlaybinAudioPlayer&) { completion(false); });
         return;
     }
     d.seekInFlight = true;
@@ -346,8 +321,7 @@ void PlaybinAudioPlayer::dropPlayback() {
     d.teardown();
     if (!pending.empty())
         core::RunLoop::main().post([pending = std::move(pending)] {
-            for (auto& completion : pending)
-                completion(false);
+            for (auto& completion : pending) completion(false);
         });
 }
 

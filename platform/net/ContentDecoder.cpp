@@ -65,8 +65,10 @@ public:
         if (size == 0) return Status::Ok;
         started_ = true;
         if (!gzip_ && !settled_) {
-            if (prefix_.size() + size <= kRawRetryLimit) prefix_.insert(prefix_.end(), data, data + size);
-            else prefixComplete_ = false;
+            if (prefix_.size() + size <= kRawRetryLimit)
+                prefix_.insert(prefix_.end(), data, data + size);
+            else
+                prefixComplete_ = false;
         }
         return inflateSome(data, size, emit);
     }
@@ -167,9 +169,12 @@ ContentDecoder::ContentDecoder(std::string_view codings, std::size_t maximumSize
         std::string coding = lowerTrimmed(codings.substr(0, comma));
         codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
         if (coding.empty() || coding == "identity") continue;
-        if (coding == "gzip" || coding == "x-gzip") applied.push_back(std::make_unique<InflateStage>(true));
-        else if (coding == "deflate") applied.push_back(std::make_unique<InflateStage>(false));
-        else status_ = Status::UnsupportedCoding;
+        if (coding == "gzip" || coding == "x-gzip")
+            applied.push_back(std::make_unique<InflateStage>(true));
+        else if (coding == "deflate")
+            applied.push_back(std::make_unique<InflateStage>(false));
+        else
+            status_ = Status::UnsupportedCoding;
     }
     if (applied.size() > kMaximumCodings) status_ = Status::UnsupportedCoding;
     stages_.assign(std::make_move_iterator(applied.rbegin()), std::make_move_iterator(applied.rend()));

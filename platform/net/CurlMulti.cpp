@@ -41,8 +41,7 @@ void CurlMulti::add(CURL* easy, Done done) {
 
 void CurlMulti::remove(CURL* easy) {
     assertOwnerThread();
-    if (transfers_.erase(easy))
-        curl_multi_remove_handle(multi_, easy);
+    if (transfers_.erase(easy)) curl_multi_remove_handle(multi_, easy);
 }
 
 int CurlMulti::onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
@@ -55,23 +54,17 @@ void CurlMulti::watchSocket(curl_socket_t socket, int what) {
         g_source_remove(it->second);
         watches_.erase(it);
     }
-    if (what == CURL_POLL_REMOVE)
-        return;
+    if (what == CURL_POLL_REMOVE) return;
     unsigned condition = G_IO_ERR | G_IO_HUP;
-    if (what & CURL_POLL_IN)
-        condition |= G_IO_IN;
-    if (what & CURL_POLL_OUT)
-        condition |= G_IO_OUT;
+    if (what & CURL_POLL_IN) condition |= G_IO_IN;
+    if (what & CURL_POLL_OUT) condition |= G_IO_OUT;
     watches_[socket] = g_unix_fd_add(
         socket, static_cast<GIOCondition>(condition),
         [](int fd, GIOCondition ready, gpointer self) -> gboolean {
             int events = 0;
-            if (ready & G_IO_IN)
-                events |= CURL_CSELECT_IN;
-            if (ready & G_IO_OUT)
-                events |= CURL_CSELECT_OUT;
-            if (ready & (G_IO_ERR | G_IO_HUP))
-                events |= CURL_CSELECT_ERR;
+            if (ready & G_IO_IN) events |= CURL_CSELECT_IN;
+            if (ready & G_IO_OUT) events |= CURL_CSELECT_OUT;
+            if (ready & (G_IO_ERR | G_IO_HUP)) events |= CURL_CSELECT_ERR;
             // curl may drop or replace this watch while it acts; GLib allows
             // removing the source being dispatched, so keeping it is harmless.
             static_cast<CurlMulti*>(self)->act(fd, events);
@@ -86,8 +79,7 @@ int CurlMulti::onTimer(CURLM*, long timeoutMs, void* data) {
         g_source_remove(self->timer_);
         self->timer_ = 0;
     }
-    if (timeoutMs < 0)
-        return 0;
+    if (timeoutMs < 0) return 0;
     // curl must not be driven from inside its own callback: the timer only
     // schedules, and the main loop acts on a later turn.
     self->timer_ = g_timeout_add(
@@ -119,8 +111,7 @@ void CurlMulti::reportFinished() {
     std::vector<Finished> finished;
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg != CURLMSG_DONE)
-            continue;
+        if (message->msg != CURLMSG_DONE) continue;
         if (auto it = transfers_.find(message->easy_handle); it != transfers_.end())
             finished.push_back({message->easy_handle, it->second.serial, message->data.result});
     }

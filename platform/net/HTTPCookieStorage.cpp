@@ -40,22 +40,19 @@ std::optional<HTTPCookie> parseLine(std::string_view line) {
     std::vector<std::string_view> fields;
     while (fields.size() < 6) {
         std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos)
-            return std::nullopt;
+        if (tab == std::string_view::npos) return std::nullopt;
         fields.push_back(line.substr(0, tab));
         line.remove_prefix(tab + 1);
     }
     fields.push_back(line);  // the value may be empty
     std::string_view domain = fields[0];
-    if (domain.starts_with('.'))
-        domain.remove_prefix(1);
+    if (domain.starts_with('.')) domain.remove_prefix(1);
     cookie.domain = lowercased(domain);
     cookie.hostOnly = fields[1] != "TRUE";
     cookie.path = std::string(fields[2]);
     cookie.isSecure = fields[3] == "TRUE";
     long long expires = std::strtoll(std::string(fields[4]).c_str(), nullptr, 10);
-    if (expires != 0)
-        cookie.expiresDate = core::Date{static_cast<double>(expires)};
+    if (expires != 0) cookie.expiresDate = core::Date{static_cast<double>(expires)};
     cookie.name = std::string(fields[5]);
     cookie.value = std::string(fields[6]);
     return cookie;
@@ -70,17 +67,14 @@ bool sameCookie(const HTTPCookie& a, const HTTPCookie& b) {
 }
 
 bool domainMatches(const HTTPCookie& cookie, const std::string& host) {
-    if (host == cookie.domain)
-        return true;
+    if (host == cookie.domain) return true;
     return !cookie.hostOnly && host.size() > cookie.domain.size() && host.ends_with(cookie.domain) &&
            host[host.size() - cookie.domain.size() - 1] == '.';
 }
 
 bool pathMatches(const std::string& cookiePath, const std::string& requestPath) {
-    if (requestPath == cookiePath)
-        return true;
-    return requestPath.starts_with(cookiePath) &&
-           (cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/');
+    if (requestPath == cookiePath) return true;
+    return requestPath.starts_with(cookiePath) && (cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/');
 }
 
 }  // namespace
@@ -111,8 +105,7 @@ void HTTPCookieStorage::followDataDirectory() {
     // The share handle has no locks: every user is on the main thread.
     CORE_CHECK_THREAD(threadChecker_);
     std::string path = filePath();
-    if (loaded_ && path == loadedPath_)
-        return;
+    if (loaded_ && path == loadedPath_) return;
     loaded_ = true;
     loadedPath_ = path;
     std::vector<std::string> saved;
@@ -122,10 +115,8 @@ void HTTPCookieStorage::followDataDirectory() {
         std::size_t end = std::min(text.find('\n', start), text.size());
         std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || (line.starts_with('#') && !line.starts_with(HttpOnlyPrefix)))
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || (line.starts_with('#') && !line.starts_with(HttpOnlyPrefix))) continue;
         saved.push_back(std::move(line));
     }
     replaceAll(saved);
@@ -142,10 +133,8 @@ void HTTPCookieStorage::attach(void* easy) {
 std::vector<std::string> HTTPCookieStorage::lines() {
     std::vector<std::string> out;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(static_cast<CURL*>(control_), CURLINFO_COOKIELIST, &list) != CURLE_OK)
-        return out;
-    for (curl_slist* item = list; item; item = item->next)
-        out.emplace_back(item->data);
+    if (curl_easy_getinfo(static_cast<CURL*>(control_), CURLINFO_COOKIELIST, &list) != CURLE_OK) return out;
+    for (curl_slist* item = list; item; item = item->next) out.emplace_back(item->data);
     curl_slist_free_all(list);
     return out;
 }
@@ -153,8 +142,7 @@ std::vector<std::string> HTTPCookieStorage::lines() {
 void HTTPCookieStorage::replaceAll(const std::vector<std::string>& newLines) {
     CURL* control = static_cast<CURL*>(control_);
     curl_easy_setopt(control, CURLOPT_COOKIELIST, "ALL");
-    for (const std::string& line : newLines)
-        curl_easy_setopt(control, CURLOPT_COOKIELIST, line.c_str());
+    for (const std::string& line : newLines) curl_easy_setopt(control, CURLOPT_COOKIELIST, line.c_str());
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
@@ -163,8 +151,7 @@ std::vector<HTTPCookie> HTTPCookieStorage::cookies() {
     std::vector<HTTPCookie> out;
     std::time_t now = std::time(nullptr);
     for (const std::string& line : lines()) {
-        if (auto cookie = parseLine(line); cookie && !isExpired(*cookie, now))
-            out.push_back(std::move(*cookie));
+        if (auto cookie = parseLine(line); cookie && !isExpired(*cookie, now)) out.push_back(std::move(*cookie));
     }
     return out;
 }
@@ -194,8 +181,7 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
         else
             kept.push_back(std::move(line));
     }
-    if (!found)
-        return;
+    if (!found) return;
     replaceAll(kept);
     save();
 }
@@ -203,15 +189,13 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
 std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
     std::vector<HTTPCookie> doomed = cookiesForURL(url);
-    if (doomed.empty())
-        return 0;
+    if (doomed.empty()) return 0;
     std::vector<std::string> kept;
     for (std::string& line : lines()) {
         auto parsed = parseLine(line);
         bool remove = parsed && std::any_of(doomed.begin(), doomed.end(),
                                             [&](const HTTPCookie& c) { return sameCookie(c, *parsed); });
-        if (!remove)
-            kept.push_back(std::move(line));
+        if (!remove) kept.push_back(std::move(line));
     }
     replaceAll(kept);
     save();
@@ -225,15 +209,13 @@ void HTTPCookieStorage::cookiesDidChange() {
 
 void HTTPCookieStorage::save() {
     std::string directory = core::Paths::dataDirectory(true);
-    if (directory.empty())
-        return;  // Paths has said why in the log
+    if (directory.empty()) return;  // Paths has said why in the log
     std::string path = directory + "/" + FileName;
     std::string text = "# Netscape HTTP Cookie File\n";
     std::time_t now = std::time(nullptr);
     for (const std::string& line : lines()) {
         auto cookie = parseLine(line);
-        if (cookie && !cookie->isSessionOnly() && !isExpired(*cookie, now))
-            text += line + "\n";
+        if (cookie && !cookie->isSessionOnly() && !isExpired(*cookie, now)) text += line + "\n";
     }
     // Mode 0600, as a store of session secrets must be.
     if (!core::Paths::writeFileAtomically(path, text)) {

@@ -32,8 +32,7 @@ double monotonicSeconds() {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
@@ -45,13 +44,10 @@ bool isSafeHeaderText(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool isHTTPScheme(const std::string& scheme) {
-    return scheme == "http" || scheme == "https";
-}
+bool isHTTPScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
 int effectivePort(const core::URL& url) {
-    if (auto port = url.port())
-        return *port;
+    if (auto port = url.port()) return *port;
     return url.scheme() == "https" ? 443 : 80;
 }
 
@@ -64,68 +60,68 @@ core::ErrorPtr transportError(long code, std::string description, const core::UR
     core::Dictionary userInfo;
     userInfo.set(core::Error::LocalizedDescriptionKey, std::move(description));
     userInfo.set(URLErrorFailingURLStringKey, url.absoluteString());
-    if (!detail.empty())
-        userInfo.set("NSDebugDescription", std::move(detail));
+    if (!detail.empty()) userInfo.set("NSDebugDescription", std::move(detail));
     return core::Error::make(URLErrorDomain, code, std::move(userInfo));
 }
 
 core::ErrorPtr errorForCurlCode(CURLcode code, const char* detail, const core::URL& url) {
     std::string text = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return transportError(URLErrorTimedOut, "The request timed out.", url, text);
-    case CURLE_COULDNT_CONNECT:
-        return transportError(URLErrorCannotConnectToHost, "Could not connect to the server.", url, text);
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return transportError(URLErrorCannotFindHost, "A server with the specified hostname could not be found.",
-                              url, text);
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-        return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url, text);
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return transportError(URLErrorBadServerResponse, "The server sent an answer that cannot be read.", url,
-                              text);
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return transportError(URLErrorServerCertificateUntrusted, "The certificate for this server is invalid.",
-                              url, text);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-        return transportError(URLErrorSecureConnectionFailed, "A secure connection to the server cannot be made.",
-                              url, text);
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return transportError(URLErrorUnsupportedURL, "unsupported URL", url, text);
-    case CURLE_URL_MALFORMAT:
-        return transportError(URLErrorBadURL, "bad URL", url, text);
-    default:
-        return transportError(URLErrorUnknown, text, url);
+        case CURLE_OPERATION_TIMEDOUT:
+            return transportError(URLErrorTimedOut, "The request timed out.", url, text);
+        case CURLE_COULDNT_CONNECT:
+            return transportError(URLErrorCannotConnectToHost, "Could not connect to the server.", url, text);
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return transportError(URLErrorCannotFindHost, "A server with the specified hostname could not be found.",
+                                  url, text);
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url, text);
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return transportError(URLErrorBadServerResponse, "The server sent an answer that cannot be read.", url,
+                                  text);
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return transportError(URLErrorServerCertificateUntrusted, "The certificate for this server is invalid.",
+                                  url, text);
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return transportError(URLErrorSecureConnectionFailed, "A secure connection to the server cannot be made.",
+                                  url, text);
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return transportError(URLErrorUnsupportedURL, "unsupported URL", url, text);
+        case CURLE_URL_MALFORMAT:
+            return transportError(URLErrorBadURL, "bad URL", url, text);
+        default:
+            return transportError(URLErrorUnknown, text, url);
     }
 }
 
 core::ErrorPtr errorForBody(ContentDecoder::Status status, std::size_t maximumBodySize, const core::URL& url) {
     switch (status) {
-    case ContentDecoder::Status::TooLarge:
-        return transportError(URLErrorDataLengthExceedsMaximum, "The answer is larger than allowed.", url,
-                              "the decoded body passes " + std::to_string(maximumBodySize) + " bytes");
-    case ContentDecoder::Status::Truncated:
-        return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url,
-                              "the compressed body ends before its stream does");
-    case ContentDecoder::Status::UnsupportedCoding:
-        return transportError(URLErrorCannotDecodeContentData, "The answer's content coding is not supported.", url);
-    case ContentDecoder::Status::Corrupt:
-    case ContentDecoder::Status::Ok:
-        break;
+        case ContentDecoder::Status::TooLarge:
+            return transportError(URLErrorDataLengthExceedsMaximum, "The answer is larger than allowed.", url,
+                                  "the decoded body passes " + std::to_string(maximumBodySize) + " bytes");
+        case ContentDecoder::Status::Truncated:
+            return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url,
+                                  "the compressed body ends before its stream does");
+        case ContentDecoder::Status::UnsupportedCoding:
+            return transportError(URLErrorCannotDecodeContentData, "The answer's content coding is not supported.",
+                                  url);
+        case ContentDecoder::Status::Corrupt:
+        case ContentDecoder::Status::Ok:
+            break;
     }
     return transportError(URLErrorCannotDecodeContentData, "The compressed answer cannot be read.", url);
 }
@@ -155,8 +151,7 @@ struct HTTPFetcher::Transfer {
 
     explicit Transfer(std::size_t maximumBodySize) : easy(curl_easy_init()), maximumBodySize(maximumBodySize) {}
     ~Transfer() {
-        if (easy)
-            curl_easy_cleanup(easy);
+        if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
         curl_slist_free_all(connectTo);
     }
@@ -181,8 +176,7 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
     }
     // Anything short of the whole count makes curl end the transfer; the
     // decoder's status then tells why.
-    if (!transfer->decoder->write(reinterpret_cast<const unsigned char*>(data), size * count, transfer->body))
-        return 0;
+    if (!transfer->decoder->write(reinterpret_cast<const unsigned char*>(data), size * count, transfer->body)) return 0;
     return size * count;
 }
 
@@ -197,14 +191,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
         return size * count;
     }
     std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return size * count;
+    if (colon == std::string_view::npos) return size * count;
     std::string_view name = trimmed(line.substr(0, colon));
     std::string_view value = trimmed(line.substr(colon + 1));
     if (!name.empty()) {
         transfer->responseHeaders.add(name, value);
-        if (HTTPHeaders::namesEqual(name, "Set-Cookie"))
-            transfer->setCookie = true;
+        if (HTTPHeaders::namesEqual(name, "Set-Cookie")) transfer->setCookie = true;
     }
     return size * count;
 }
@@ -225,22 +217,15 @@ core::Ref<HTTPFetcher> HTTPFetcher::fetcherWithRequest(const URLRequest& request
     return std::make_shared<HTTPFetcher>(request);
 }
 
-void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) {
-    authorizer_ = std::move(authorizer);
-}
+void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) { authorizer_ = std::move(authorizer); }
 
-void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) {
-    connectToEntries() = std::move(entries);
-}
+void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) { connectToEntries() = std::move(entries); }
 
-bool HTTPFetcher::isFetching() const noexcept {
-    return state_ == State::Authorizing || state_ == State::Sending;
-}
+bool HTTPFetcher::isFetching() const noexcept { return state_ == State::Authorizing || state_ == State::Sending; }
 
 bool HTTPFetcher::beginFetch(Completion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (state_ != State::Idle)
-        return false;
+    if (state_ != State::Idle) return false;
     self_ = std::dynamic_pointer_cast<HTTPFetcher>(weak_from_this().lock());
     CORE_ASSERT(self_, "an HTTP fetcher must be owned through a core::Ref");
     completion_ = std::move(completion);
@@ -253,8 +238,7 @@ bool HTTPFetcher::beginFetch(Completion completion) {
         std::weak_ptr<HTTPFetcher> weak = self_;
         authorizer_->authorizeRequest(request_, [weak](core::ErrorPtr error) {
             auto self = weak.lock();
-            if (!self || self->state_ != State::Authorizing)
-                return;
+            if (!self || self->state_ != State::Authorizing) return;
             if (error)
                 self->finish({}, std::move(error));
             else
@@ -270,11 +254,9 @@ bool HTTPFetcher::beginFetch(Completion completion) {
 void HTTPFetcher::stopFetching() {
     // An idle fetcher may be stopped anywhere: its owner's destructor stops
     // it on whichever thread lets the owner go.
-    if (!isFetching())
-        return;
+    if (!isFetching()) return;
     CORE_CHECK_THREAD(threadChecker_);
-    if (state_ == State::Authorizing && authorizer_)
-        authorizer_->stopAuthorization();
+    if (state_ == State::Authorizing && authorizer_) authorizer_->stopAuthorization();
     state_ = State::Stopped;
     cleanUpTransfer();
     auto keepAlive = std::move(self_);  // released when this call returns
@@ -285,8 +267,7 @@ void HTTPFetcher::stopFetching() {
 }
 
 void HTTPFetcher::cleanUpTransfer() {
-    if (!transfer_)
-        return;
+    if (!transfer_) return;
     CurlMulti::shared().remove(transfer_->easy);
     transfer_.reset();
 }
@@ -345,12 +326,10 @@ void HTTPFetcher::send() {
         if (method == "POST" || body) {
             // The size first, so that curl copies binary bodies whole.
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body && !body->empty()
-                                                                ? reinterpret_cast<const char*>(body->data())
-                                                                : "");
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS,
+                             body && !body->empty() ? reinterpret_cast<const char*>(body->data()) : "");
         }
-        if (method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     bool expectSet = false;
@@ -362,17 +341,13 @@ void HTTPFetcher::send() {
         std::string line = value.empty() ? name + ";" : name + ": " + value;
         t.headers = curl_slist_append(t.headers, line.c_str());
     }
-    if (!expectSet)
-        t.headers = curl_slist_append(t.headers, "Expect:");  // no "100-continue" round trip
+    if (!expectSet) t.headers = curl_slist_append(t.headers, "Expect:");  // no "100-continue" round trip
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
 
-    for (const std::string& entry : connectToEntries())
-        t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
-    if (t.connectTo)
-        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
+    for (const std::string& entry : connectToEntries()) t.connectTo = curl_slist_append(t.connectTo, entry.c_str());
+    if (t.connectTo) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, t.connectTo);
 
-    if (request.httpShouldHandleCookies())
-        HTTPCookieStorage::sharedHTTPCookieStorage().attach(easy);
+    if (request.httpShouldHandleCookies()) HTTPCookieStorage::sharedHTTPCookieStorage().attach(easy);
 
     CurlMulti::shared().add(easy, [this](CURLcode code) { transferEnded(code); });
 }
@@ -395,8 +370,7 @@ void HTTPFetcher::transferEnded(int curlCode) {
         // that stopped before its end was cut short, even when the byte
         // count matched: that body is no answer either.
         bool refused = t.decoder->status() != ContentDecoder::Status::Ok;
-        if (!refused && curlCode == CURLE_OK)
-            refused = !t.decoder->finish();
+        if (!refused && curlCode == CURLE_OK) refused = !t.decoder->finish();
         if (refused) {
             finish({}, errorForBody(t.decoder->status(), t.maximumBodySize, request_->url()));
             return;
@@ -407,8 +381,7 @@ void HTTPFetcher::transferEnded(int curlCode) {
         finish({}, errorForCurlCode(static_cast<CURLcode>(curlCode), t.errorText, request_->url()));
         return;
     }
-    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && followRedirect())
-        return;
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && followRedirect()) return;
     core::Data body = std::move(t.body);
     finish(std::move(body), status >= 300 ? core::Error::make(StatusDomain, status) : nullptr);
 }
@@ -416,8 +389,7 @@ void HTTPFetcher::transferEnded(int curlCode) {
 bool HTTPFetcher::followRedirect() {
     char* location = nullptr;
     curl_easy_getinfo(transfer_->easy, CURLINFO_REDIRECT_URL, &location);
-    if (!location)
-        return false;  // no Location: the answer stands as a status error
+    if (!location) return false;  // no Location: the answer stands as a status error
     const core::URL from = request_->url();
     auto to = core::URL::parse(location);
     if (!to || !isHTTPScheme(to->scheme())) {
@@ -449,8 +421,7 @@ bool HTTPFetcher::followRedirect() {
     request_ = std::move(next);
     if (authorizer_) {
         authorizer_->authorizeRequest(*request_);
-        if (state_ != State::Sending)
-            return true;  // the authorizer stopped the fetch
+        if (state_ != State::Sending) return true;  // the authorizer stopped the fetch
     }
     send();
     return true;
@@ -458,15 +429,13 @@ bool HTTPFetcher::followRedirect() {
 
 void HTTPFetcher::finish(core::Data body, core::ErrorPtr error) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!isFetching())
-        return;
+    if (!isFetching()) return;
     if (starting_) {
         // The completion never runs inside beginFetch: callers set up their
         // state after starting.
         std::weak_ptr<HTTPFetcher> weak = self_;
         core::RunLoop::main().post([weak, body = std::move(body), error = std::move(error)]() mutable {
-            if (auto self = weak.lock())
-                self->finish(std::move(body), std::move(error));
+            if (auto self = weak.lock()) self->finish(std::move(body), std::move(error));
         });
         starting_ = false;
         return;
@@ -478,8 +447,7 @@ void HTTPFetcher::finish(core::Data body, core::ErrorPtr error) {
     auto keepAlive = std::move(self_);
     auto authorizer = std::move(authorizer_);  // no cycle through a worker that authorizes its own fetch
     busy_.reset();
-    if (completion)
-        completion(std::move(body), std::move(error));
+    if (completion) completion(std::move(body), std::move(error));
 }
 
 }  // namespace net

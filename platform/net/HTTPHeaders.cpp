@@ -6,8 +6,7 @@
 namespace net {
 
 HTTPHeaders::HTTPHeaders(std::initializer_list<Field> fields) {
-    for (const auto& [name, value] : fields)
-        add(name, value);
+    for (const auto& [name, value] : fields) add(name, value);
 }
 
 bool HTTPHeaders::namesEqual(std::string_view a, std::string_view b) {
@@ -16,8 +15,7 @@ bool HTTPHeaders::namesEqual(std::string_view a, std::string_view b) {
 
 const std::string* HTTPHeaders::find(std::string_view name) const {
     for (const auto& field : fields_) {
-        if (namesEqual(field.first, name))
-            return &field.second;
+        if (namesEqual(field.first, name)) return &field.second;
     }
     return nullptr;
 }
@@ -27,8 +25,7 @@ std::string* HTTPHeaders::find(std::string_view name) {
 }
 
 std::optional<std::string> HTTPHeaders::value(std::string_view name) const {
-    if (const std::string* v = find(name))
-        return *v;
+    if (const std::string* v = find(name)) return *v;
     return std::nullopt;
 }
 
@@ -50,19 +47,16 @@ void HTTPHeaders::add(std::string_view name, std::string_view value) {
 
 bool HTTPHeaders::remove(std::string_view name) {
     auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); });
-    if (it == fields_.end())
-        return false;
+    if (it == fields_.end()) return false;
     fields_.erase(it);
     return true;
 }
 
 bool HTTPHeaders::operator==(const HTTPHeaders& other) const {
-    if (fields_.size() != other.fields_.size())
-        return false;
+    if (fields_.size() != other.fields_.size()) return false;
     for (const auto& [name, value] : fields_) {
         const std::string* theirs = other.find(name);
-        if (!theirs || *theirs != value)
-            return false;
+        if (!theirs || *theirs != value) return false;
     }
     return true;
 }

@@ -8,9 +8,7 @@ CORE_DEFINE_CLASS(URLRequest, core::Object)
 
 URLRequest::URLRequest(core::URL url) : url_(std::move(url)) {}
 
-core::Ref<URLRequest> URLRequest::requestWithURL(core::URL url) {
-    return std::make_shared<URLRequest>(std::move(url));
-}
+core::Ref<URLRequest> URLRequest::requestWithURL(core::URL url) { return std::make_shared<URLRequest>(std::move(url)); }
 
 core::Ref<URLRequest> URLRequest::copy() const {
     auto request = std::make_shared<URLRequest>();
@@ -35,8 +33,7 @@ void URLRequest::setValueForHTTPHeaderField(std::optional<std::string_view> valu
 }
 
 bool URLRequest::isEqual(const core::Object& other) const {
-    if (this == &other)
-        return true;
+    if (this == &other) return true;
     const auto* request = dynamic_cast<const URLRequest*>(&other);
     return request && &request->objectClass() == &objectClass() && url_ == request->url_ &&
            method_ == request->method_ && headers_ == request->headers_ && body_ == request->body_ &&

@@ -23,8 +23,8 @@ core::Ref<ManagedObject> refOf(const ManagedObject* o) {
     return std::static_pointer_cast<ManagedObject>(const_cast<ManagedObject*>(o)->shared_from_this());
 }
 
-core::ErrorPtr validationError(ErrorCode code, const ManagedObject& object, std::string_view key, const core::Value& value,
-                               const std::string& why) {
+core::ErrorPtr validationError(ErrorCode code, const ManagedObject& object, std::string_view key,
+                               const core::Value& value, const std::string& why) {
     core::Dictionary info;
     info.set(ValidationObjectErrorKey, core::Value(refOf(&object)));
     info.set(ValidationKeyErrorKey, core::Value(std::string(key)));
@@ -113,7 +113,9 @@ void ManagedObject::setValueForKey(const core::Value& value, std::string_view ke
                 return;
             }
             std::vector<core::Ref<ManagedObject>> targets;
-            const std::vector<core::Value>* items = value.isArray() ? &value.array() : value.isSet() ? &value.set().values() : nullptr;
+            const std::vector<core::Value>* items = value.isArray() ? &value.array()
+                                                    : value.isSet() ? &value.set().values()
+                                                                    : nullptr;
             CORE_ASSERT(items || value.isNilOrNull(), "the relationship %s of %s takes a set or an array, not %s",
                         r->name().c_str(), entity_->name().c_str(), value.typeName());
             if (items) {
@@ -183,8 +185,10 @@ void ManagedObject::setToOne(const RelationshipDescription& r, core::Ref<Managed
     const RelationshipDescription* inverse = r.inverseRelationship();
     if (!maintainInverse || !inverse) return;
     if (old) {
-        if (inverse->isToMany()) old->removeToMany(*inverse, this, false);
-        else if (old->relations_[inverse->slot()].object.get() == this) old->setToOne(*inverse, nullptr, false);
+        if (inverse->isToMany())
+            old->removeToMany(*inverse, this, false);
+        else if (old->relations_[inverse->slot()].object.get() == this)
+            old->setToOne(*inverse, nullptr, false);
     }
     if (target) {
         auto self = refOf(this);
@@ -199,7 +203,8 @@ void ManagedObject::setToOne(const RelationshipDescription& r, core::Ref<Managed
     }
 }
 
-void ManagedObject::addToMany(const RelationshipDescription& r, const core::Ref<ManagedObject>& target, bool maintainInverse) {
+void ManagedObject::addToMany(const RelationshipDescription& r, const core::Ref<ManagedObject>& target,
+                              bool maintainInverse) {
     CORE_ASSERT(target->context_ == context_, "illegal relationship %s between objects of different contexts",
                 r.name().c_str());
     Relation& rel = loadedRelation(r);
@@ -231,8 +236,10 @@ void ManagedObject::removeToMany(const RelationshipDescription& r, const Managed
     didChangeForKey(r.name(), core::ChangeKind::Removal);
     const RelationshipDescription* inverse = r.inverseRelationship();
     if (!maintainInverse || !inverse) return;
-    if (inverse->isToMany()) keep->removeToMany(*inverse, this, false);
-    else if (keep->valueForKey(inverse->name()).objectAs<ManagedObject>().get() == this) keep->setToOne(*inverse, nullptr, false);
+    if (inverse->isToMany())
+        keep->removeToMany(*inverse, this, false);
+    else if (keep->valueForKey(inverse->name()).objectAs<ManagedObject>().get() == this)
+        keep->setToOne(*inverse, nullptr, false);
 }
 
 void ManagedObject::setToMany(const RelationshipDescription& r, const std::vector<core::Ref<ManagedObject>>& targets) {
@@ -248,7 +255,8 @@ void ManagedObject::setToMany(const RelationshipDescription& r, const std::vecto
     for (const auto& t : unique) addToMany(r, t, true);
     if (r.isOrdered()) {
         Relation& now = relations_[r.slot()];
-        bool same = now.members.size() == unique.size() && std::equal(unique.begin(), unique.end(), now.members.begin());
+        bool same =
+            now.members.size() == unique.size() && std::equal(unique.begin(), unique.end(), now.members.begin());
         if (!same) {
             willChangeForKey(r.name(), core::ChangeKind::Replacement);
             now.members = unique;
@@ -288,7 +296,8 @@ core::Dictionary ManagedObject::changedValues() const {
 
 bool ManagedObject::validateValue(core::Value&, std::string_view, core::ErrorPtr*) { return true; }
 
-bool ManagedObject::validateModelRules(const AttributeDescription& a, const core::Value& value, core::ErrorPtr* error) const {
+bool ManagedObject::validateModelRules(const AttributeDescription& a, const core::Value& value,
+                                       core::ErrorPtr* error) const {
     if (value.isNil()) {
         if (a.isOptional()) return true;
         return fail(error, validationError(ValidationMissingMandatoryPropertyError, *this, a.name(), value,
@@ -297,7 +306,8 @@ bool ManagedObject::validateModelRules(const AttributeDescription& a, const core
     if (!a.acceptsValue(value))
         return fail(error, validationError(ValidationError, *this, a.name(), value,
                                            "the attribute " + a.name() + " of " + entity_->name() + " takes " +
-                                               AttributeDescription::typeName(a.attributeType()) + ", not " + value.typeName()));
+                                               AttributeDescription::typeName(a.attributeType()) + ", not " +
+                                               value.typeName()));
     return true;
 }
 

@@ -106,9 +106,9 @@ private:
 
     struct Relation {
         core::Ref<ManagedObject> object;                 // to-one
-        std::vector<core::Ref<ManagedObject>> members;    // to-many
+        std::vector<core::Ref<ManagedObject>> members;   // to-many
         std::unordered_set<const ManagedObject*> index;  // to-many membership, built for large sets
-        bool loaded = false;                              // to-many members read
+        bool loaded = false;                             // to-many members read
         bool contains(const ManagedObject* o) const;
         void add(core::Ref<ManagedObject> o);
         bool remove(const ManagedObject* o);
@@ -137,7 +137,7 @@ private:
     std::int64_t version_ = 0;      // the stored row's version when read
     std::vector<core::Value> values_;
     std::vector<Relation> relations_;
-    std::vector<bool> changed_;     // attributes, then relationships
+    std::vector<bool> changed_;  // attributes, then relationships
 };
 
 }  // namespace store

@@ -35,23 +35,35 @@ ManagedObjectContext::~ManagedObjectContext() {
 
 void ManagedObjectContext::performBlock(std::function<void()> work) {
     switch (type_) {
-    case ConcurrencyType::Confinement: work(); break;
-    case ConcurrencyType::MainQueue: core::DispatchQueue::main().async(std::move(work)); break;
-    case ConcurrencyType::PrivateQueue: queue_->async(std::move(work)); break;
+        case ConcurrencyType::Confinement:
+            work();
+            break;
+        case ConcurrencyType::MainQueue:
+            core::DispatchQueue::main().async(std::move(work));
+            break;
+        case ConcurrencyType::PrivateQueue:
+            queue_->async(std::move(work));
+            break;
     }
 }
 
 void ManagedObjectContext::performBlockAndWait(const std::function<void()>& work) {
     switch (type_) {
-    case ConcurrencyType::Confinement: work(); break;
-    case ConcurrencyType::MainQueue:
-        if (core::DispatchQueue::main().isCurrent()) work();
-        else core::DispatchQueue::main().sync(work);
-        break;
-    case ConcurrencyType::PrivateQueue:
-        if (queue_->isCurrent()) work();
-        else queue_->sync(work);
-        break;
+        case ConcurrencyType::Confinement:
+            work();
+            break;
+        case ConcurrencyType::MainQueue:
+            if (core::DispatchQueue::main().isCurrent())
+                work();
+            else
+                core::DispatchQueue::main().sync(work);
+            break;
+        case ConcurrencyType::PrivateQueue:
+            if (queue_->isCurrent())
+                work();
+            else
+                queue_->sync(work);
+            break;
     }
 }
 
@@ -75,7 +87,9 @@ const ManagedObjectModel* ManagedObjectContext::model() const {
     return coordinator ? coordinator->model().get() : nullptr;
 }
 
-PersistentStoreCoordinator* ManagedObjectContext::storeCoordinator() const { return persistentStoreCoordinator().get(); }
+PersistentStoreCoordinator* ManagedObjectContext::storeCoordinator() const {
+    return persistentStoreCoordinator().get();
+}
 
 // ---- objects -------------------------------------------------------------------------
 
@@ -147,12 +161,16 @@ void ManagedObjectContext::deleteObject(const core::Ref<ManagedObject>& object) 
         DeleteRule rule = r->deleteRule();
         if (rule == DeleteRule::Deny || rule == DeleteRule::NoAction) continue;
         std::vector<core::Ref<ManagedObject>> targets;
-        if (r->isToMany()) targets = object->loadedRelation(*r).members;
-        else if (object->relations_[r->slot()].object) targets.push_back(object->relations_[r->slot()].object);
+        if (r->isToMany())
+            targets = object->loadedRelation(*r).members;
+        else if (object->relations_[r->slot()].object)
+            targets.push_back(object->relations_[r->slot()].object);
         if (const RelationshipDescription* inverse = r->inverseRelationship()) {
             for (const auto& t : targets) {
-                if (inverse->isToMany()) t->removeToMany(*inverse, object.get(), false);
-                else if (t->valueForKey(inverse->name()).objectAs<ManagedObject>() == object) t->setToOne(*inverse, nullptr, false);
+                if (inverse->isToMany())
+                    t->removeToMany(*inverse, object.get(), false);
+                else if (t->valueForKey(inverse->name()).objectAs<ManagedObject>() == object)
+                    t->setToOne(*inverse, nullptr, false);
             }
         }
         if (rule == DeleteRule::Cascade)
@@ -190,9 +208,12 @@ core::Ref<ManagedObject> ManagedObjectContext::existingObjectWithID(const Manage
     }
     if (auto object = objectRegisteredForID(id); object && !object->fault_) return object;
     std::shared_ptr<const RowSnapshot> snapshot;
-    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(id, error); });
-    else if (coordinator_) snapshot = coordinator_->snapshot(id, error);
-    else fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+    if (parent_)
+        parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(id, error); });
+    else if (coordinator_)
+        snapshot = coordinator_->snapshot(id, error);
+    else
+        fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
     if (!snapshot) return nullptr;
     auto object = objectRegisteredForID(id);
     if (!object) {
@@ -221,7 +242,8 @@ std::vector<core::Ref<ManagedObject>> ManagedObjectContext::insertedObjects() co
 std::vector<core::Ref<ManagedObject>> ManagedObjectContext::updatedObjects() const {
     std::vector<core::Ref<ManagedObject>> out;
     for (ManagedObject* o : changed_)
-        if (o->isUpdated() && !o->inserted_) out.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+        if (o->isUpdated() && !o->inserted_)
+            out.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
     return out;
 }
 
@@ -236,7 +258,8 @@ bool ManagedObjectContext::hasChanges() const {
     return std::any_of(changed_.begin(), changed_.end(), [](const ManagedObject* o) { return o->hasChanges(); });
 }
 
-void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id, bool rememberTemporaryID) {
+void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id,
+                                             bool rememberTemporaryID) {
     auto node = registered_.extract(object.id_);
     if (rememberTemporaryID) permanentIDs_.emplace(object.id_, id);
     object.id_ = id;
@@ -249,7 +272,8 @@ void ManagedObjectContext::assignPermanentID(ManagedObject& object, const Manage
 bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::Ref<ManagedObject>>& objects,
                                                         core::ErrorPtr* error) {
     PersistentStoreCoordinator* coordinator = storeCoordinator();
-    if (!coordinator || !coordinator->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
+    if (!coordinator || !coordinator->hasStore())
+        return fail(error, makeError(NoStoreError, "the context has no store"));
     std::vector<ManagedObject*> waiting;
     std::vector<ManagedObjectID> ids;
     for (const auto& object : objects)
@@ -268,8 +292,10 @@ bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::
 void ManagedObjectContext::fulfillFault(ManagedObject& object) {
     core::ErrorPtr error;
     std::shared_ptr<const RowSnapshot> snapshot;
-    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
-    else if (coordinator_) snapshot = coordinator_->snapshot(object.id_, &error);
+    if (parent_)
+        parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
+    else if (coordinator_)
+        snapshot = coordinator_->snapshot(object.id_, &error);
     if (!snapshot) {
         // The object is gone from the store (deleted by another context). It
         // reads as empty rather than stopping the program.
@@ -300,9 +326,13 @@ void ManagedObjectContext::loadRelationship(ManagedObject& object, const Relatio
     std::vector<ManagedObjectID> ids;
     core::ErrorPtr error;
     bool ok = true;
-    if (parent_) parent_->performBlockAndWait([&] { ok = parent_->relatedIDs(object.id_, relationship, ids, &error); });
-    else if (coordinator_) ok = coordinator_->relatedIDs(object.id_, relationship, ids, &error);
-    if (!ok) CORE_LOG("cannot load the relationship %@ of %@: %@", relationship.name(), object.id_.URIRepresentation(), error);
+    if (parent_)
+        parent_->performBlockAndWait([&] { ok = parent_->relatedIDs(object.id_, relationship, ids, &error); });
+    else if (coordinator_)
+        ok = coordinator_->relatedIDs(object.id_, relationship, ids, &error);
+    if (!ok)
+        CORE_LOG("cannot load the relationship %@ of %@: %@", relationship.name(), object.id_.URIRepresentation(),
+                 error);
     auto& rel = object.relations_[relationship.slot()];
     rel.members.clear();
     rel.index.clear();
@@ -313,7 +343,8 @@ void ManagedObjectContext::loadRelationship(ManagedObject& object, const Relatio
     rel.loaded = true;
 }
 
-std::shared_ptr<const RowSnapshot> ManagedObjectContext::snapshotForID(const ManagedObjectID& id, core::ErrorPtr* error) {
+std::shared_ptr<const RowSnapshot> ManagedObjectContext::snapshotForID(const ManagedObjectID& id,
+                                                                       core::ErrorPtr* error) {
     auto object = objectRegisteredForID(id);
     if (object && object->deleted_) {
         fail(error, makeError(ObjectNotFoundError, "the object " + id.URIRepresentation() + " was deleted"));
@@ -408,7 +439,8 @@ bool ManagedObjectContext::matchingIDs(const FetchRequest& request, const Entity
         parent_->performBlockAndWait([&] { ok = parent_->matchingIDs(request, entity, predicate, out, error); });
         if (!ok) return false;
     } else {
-        if (!coordinator_) return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+        if (!coordinator_)
+            return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
         std::vector<std::shared_ptr<const RowSnapshot>> rows;
         if (!coordinator_->fetch(entity, predicate, {}, 0, 0, rows, error)) return false;
         out.reserve(rows.size());
@@ -418,8 +450,8 @@ bool ManagedObjectContext::matchingIDs(const FetchRequest& request, const Entity
     return true;
 }
 
-static bool checkRequest(const ManagedObjectContext& context, const FetchRequest& request, const EntityDescription*& entity,
-                         PredicateRef& predicate, core::ErrorPtr* error) {
+static bool checkRequest(const ManagedObjectContext& context, const FetchRequest& request,
+                         const EntityDescription*& entity, PredicateRef& predicate, core::ErrorPtr* error) {
     const ManagedObjectModel* model = context.model();
     if (!model) return fail(error, makeError(NoStoreError, "the context has no coordinator"));
     entity = model->entityNamed(request.entityName());
@@ -438,8 +470,8 @@ static bool checkRequest(const ManagedObjectContext& context, const FetchRequest
     return true;
 }
 
-std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::executeFetchRequest(const FetchRequest& request,
-                                                                                              core::ErrorPtr* error) {
+std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::executeFetchRequest(
+    const FetchRequest& request, core::ErrorPtr* error) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     const EntityDescription* entity = nullptr;
     PredicateRef predicate;
@@ -482,7 +514,8 @@ std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::execu
     return results;
 }
 
-std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const FetchRequest& request, core::ErrorPtr* error) {
+std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const FetchRequest& request,
+                                                                      core::ErrorPtr* error) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     const EntityDescription* entity = nullptr;
     PredicateRef predicate;
@@ -509,10 +542,14 @@ bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
         ManagedObject* o = changed_[i];
         core::ErrorPtr e;
         bool ok = true;
-        if (o->isInserted()) ok = o->validateForInsert(&e);
-        else if (o->isUpdated()) ok = o->validateForUpdate(&e);
-        else if (o->deleted_ && !o->inserted_) ok = o->validateForDelete(&e);
-        if (!ok) errors.push_back(e ? e : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
+        if (o->isInserted())
+            ok = o->validateForInsert(&e);
+        else if (o->isUpdated())
+            ok = o->validateForUpdate(&e);
+        else if (o->deleted_ && !o->inserted_)
+            ok = o->validateForDelete(&e);
+        if (!ok)
+            errors.push_back(e ? e : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
     }
     if (errors.empty()) return true;
     return fail(error, combineErrors(errors));
@@ -536,7 +573,8 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     if (inserted) {
         // Nobody observes an object that this save has just made.
         target->values_ = source.values_;
-        std::fill(target->changed_.begin(), target->changed_.begin() + static_cast<std::ptrdiff_t>(attributes.size()), true);
+        std::fill(target->changed_.begin(), target->changed_.begin() + static_cast<std::ptrdiff_t>(attributes.size()),
+                  true);
     }
     for (const AttributeDescription* a : attributes) {
         if (inserted || !source.changed_[a->slot()]) continue;
@@ -593,7 +631,8 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
 }
 
 bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
-    if (!coordinator_ || !coordinator_->hasStore()) return fail(error, makeError(NoStoreError, "the context has no store"));
+    if (!coordinator_ || !coordinator_->hasStore())
+        return fail(error, makeError(NoStoreError, "the context has no store"));
     auto inserted = insertedObjects();
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
@@ -606,14 +645,14 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
         row->attributes = o->values_;
         row->toOne.resize(o->relations_.size());
         for (std::size_t i = 0; i < o->relations_.size(); ++i)
-            if (const auto& target = o->relations_[i].object; target && !target->deleted_)
-                row->toOne[i] = target->id_;
+            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row->toOne[i] = target->id_;
         (isNew ? changes.inserted : changes.updated).push_back(row);
         std::size_t attributes = o->entity_->attributes().size();
         for (const RelationshipDescription* r : o->entity_->relationships()) {
             if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
             const auto& rel = o->relations_[r->slot()];
-            if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty())) continue;
+            if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty()))
+                continue;
             StoreChanges::JoinRows join{o->id_, r, {}};
             for (const auto& m : rel.members)
                 if (!m->deleted_) join.targets.push_back(m->id_);
@@ -713,8 +752,10 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
     if (object.fault_) return;
     core::ErrorPtr error;
     std::shared_ptr<const RowSnapshot> snapshot;
-    if (parent_) parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
-    else if (coordinator_) snapshot = coordinator_->snapshot(object.id_, &error);
+    if (parent_)
+        parent_->performBlockAndWait([&] { snapshot = parent_->snapshotForID(object.id_, &error); });
+    else if (coordinator_)
+        snapshot = coordinator_->snapshot(object.id_, &error);
     if (!snapshot) return;
     const auto& attributes = object.entity_->attributes();
     for (const AttributeDescription* a : attributes) {
@@ -733,14 +774,16 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
         if (keepLocalChanges && object.changed_[property]) continue;
         auto& rel = object.relations_[r->slot()];
         if (!r->isToMany()) {
-            ManagedObjectID incoming = r->slot() < snapshot->toOne.size() ? snapshot->toOne[r->slot()] : ManagedObjectID();
+            ManagedObjectID incoming =
+                r->slot() < snapshot->toOne.size() ? snapshot->toOne[r->slot()] : ManagedObjectID();
             core::Ref<ManagedObject> target = incoming.isValid() ? objectWithID(incoming) : nullptr;
             if (target == rel.object) continue;
             // The inverse sides read themselves again when next asked.
             if (const RelationshipDescription* inverse = r->inverseRelationship()) {
                 if (inverse->isToMany())
                     for (const auto& side : {rel.object, target})
-                        if (side && !side->fault_ && !side->changed_[side->entity_->attributes().size() + inverse->slot()])
+                        if (side && !side->fault_ &&
+                            !side->changed_[side->entity_->attributes().size() + inverse->slot()])
                             side->relations_[inverse->slot()] = ManagedObject::Relation();
             }
             object.willChangeValueForKey(r->name());

@@ -156,7 +156,8 @@ private:
     // Applies a child's object to this context; `created` is this context's new copy of an inserted one.
     void pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created);
     void finishSave(bool toStore);
-    void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted, const std::vector<core::Ref<ManagedObject>>& updated,
+    void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
+                     const std::vector<core::Ref<ManagedObject>>& updated,
                      const std::vector<core::Ref<ManagedObject>>& deleted);
     // A child that pushed an object here under its temporary ID may still name
     // it so: the root's save remembers the old ID. IDs obtained ahead of time

@@ -20,7 +20,8 @@ core::ErrorPtr modelError(const std::string& what) { return makeError(ModelReadE
 // for the store's own columns and tables.
 bool isPlainName(std::string_view s) {
     if (s.empty() || s.size() > 128 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 bool parseFlag(const std::optional<std::string>& text, bool fallback, bool& out) {
@@ -30,35 +31,40 @@ bool parseFlag(const std::optional<std::string>& text, bool fallback, bool& out)
     }
     std::string t = *text;
     std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (t == "yes" || t == "true" || t == "1") out = true;
-    else if (t == "no" || t == "false" || t == "0") out = false;
-    else return false;
+    if (t == "yes" || t == "true" || t == "1")
+        out = true;
+    else if (t == "no" || t == "false" || t == "0")
+        out = false;
+    else
+        return false;
     return true;
 }
 
 bool parseDefault(const AttributeDescription& a, const std::string& text, core::Value& out) {
     core::Value coerced = a.coerce(core::Value(text));
     switch (a.attributeType()) {
-    case AttributeType::String: out = core::Value(text); return true;
-    case AttributeType::Date:
-        // A date default is written as seconds since 1970.
-        {
-            char* end = nullptr;
-            double seconds = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end) return false;
-            out = core::Value(core::Date{seconds});
-        }
-        return true;
-    case AttributeType::Decimal:
-        if (auto d = core::Decimal::parse(text)) {
-            out = core::Value(*d);
+        case AttributeType::String:
+            out = core::Value(text);
             return true;
-        }
-        return false;
-    default:
-        if (coerced.isString() || !a.acceptsValue(coerced)) return false;
-        out = coerced;
-        return true;
+        case AttributeType::Date:
+            // A date default is written as seconds since 1970.
+            {
+                char* end = nullptr;
+                double seconds = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end) return false;
+                out = core::Value(core::Date{seconds});
+            }
+            return true;
+        case AttributeType::Decimal:
+            if (auto d = core::Decimal::parse(text)) {
+                out = core::Value(*d);
+                return true;
+            }
+            return false;
+        default:
+            if (coerced.isString() || !a.acceptsValue(coerced)) return false;
+            out = coerced;
+            return true;
     }
 }
 
@@ -83,9 +89,11 @@ std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelFromXML(std::
     core::ErrorPtr xmlError;
     auto document = core::XMLDocument::parse(xml, &xmlError);
     if (!document) {
-        fail(error, makeError(ModelReadError, "the model file is not well-formed XML: " +
-                                                  (xmlError ? xmlError->localizedDescription() : std::string()),
-                              {{core::Error::UnderlyingErrorKey, core::Value(xmlError ? xmlError->description() : "")}}));
+        fail(error,
+             makeError(ModelReadError,
+                       "the model file is not well-formed XML: " +
+                           (xmlError ? xmlError->localizedDescription() : std::string()),
+                       {{core::Error::UnderlyingErrorKey, core::Value(xmlError ? xmlError->description() : "")}}));
         return nullptr;
     }
     auto root = document->root();
@@ -151,10 +159,14 @@ std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelFromXML(std::
                 }
                 std::string rule = p.attribute("deleteRule").value_or("nullify");
                 std::transform(rule.begin(), rule.end(), rule.begin(), [](unsigned char c) { return std::tolower(c); });
-                if (rule == "nullify") r->deleteRule_ = DeleteRule::Nullify;
-                else if (rule == "cascade") r->deleteRule_ = DeleteRule::Cascade;
-                else if (rule == "deny") r->deleteRule_ = DeleteRule::Deny;
-                else if (rule == "noaction") r->deleteRule_ = DeleteRule::NoAction;
+                if (rule == "nullify")
+                    r->deleteRule_ = DeleteRule::Nullify;
+                else if (rule == "cascade")
+                    r->deleteRule_ = DeleteRule::Cascade;
+                else if (rule == "deny")
+                    r->deleteRule_ = DeleteRule::Deny;
+                else if (rule == "noaction")
+                    r->deleteRule_ = DeleteRule::NoAction;
                 else {
                     fail(error, modelError("unknown delete rule \"" + rule + "\" of " + what));
                     return nullptr;
@@ -182,7 +194,8 @@ bool ManagedObjectModel::link(core::ErrorPtr* error) {
         EntityDescription* e = entities_[i].get();
         e->index_ = i;
         entityList_.push_back(e);
-        if (!entitiesByName_.emplace(e->name_, e).second) return fail(error, modelError("entity " + e->name_ + " declared twice"));
+        if (!entitiesByName_.emplace(e->name_, e).second)
+            return fail(error, modelError("entity " + e->name_ + " declared twice"));
     }
     for (auto& e : entities_) {
         if (e->parentName_.empty()) continue;
@@ -210,15 +223,19 @@ bool ManagedObjectModel::link(core::ErrorPtr* error) {
             e->relationshipsByName_ = parent->relationshipsByName_;
         }
         for (auto& a : e->ownAttributes_) {
-            if (!isPlainName(a->name_)) return fail(error, modelError("bad attribute name \"" + a->name_ + "\" in " + e->name_));
-            if (e->hasProperty(a->name_)) return fail(error, modelError("property " + e->name_ + "." + a->name_ + " declared twice"));
+            if (!isPlainName(a->name_))
+                return fail(error, modelError("bad attribute name \"" + a->name_ + "\" in " + e->name_));
+            if (e->hasProperty(a->name_))
+                return fail(error, modelError("property " + e->name_ + "." + a->name_ + " declared twice"));
             a->slot_ = e->attributes_.size();
             e->attributes_.push_back(a.get());
             e->attributesByName_.emplace(a->name_, a.get());
         }
         for (auto& r : e->ownRelationships_) {
-            if (!isPlainName(r->name_)) return fail(error, modelError("bad relationship name \"" + r->name_ + "\" in " + e->name_));
-            if (e->hasProperty(r->name_)) return fail(error, modelError("property " + e->name_ + "." + r->name_ + " declared twice"));
+            if (!isPlainName(r->name_))
+                return fail(error, modelError("bad relationship name \"" + r->name_ + "\" in " + e->name_));
+            if (e->hasProperty(r->name_))
+                return fail(error, modelError("property " + e->name_ + "." + r->name_ + " declared twice"));
             r->slot_ = e->relationships_.size();
             e->relationships_.push_back(r.get());
             e->relationshipsByName_.emplace(r->name_, r.get());
@@ -241,7 +258,8 @@ bool ManagedObjectModel::link(core::ErrorPtr* error) {
         for (auto& r : e->ownRelationships_) {
             r->destination_ = entityNamed(r->destinationName_);
             if (!r->destination_)
-                return fail(error, modelError("unknown destination " + r->destinationName_ + " of " + e->name_ + "." + r->name_));
+                return fail(error, modelError("unknown destination " + r->destinationName_ + " of " + e->name_ + "." +
+                                              r->name_));
         }
     }
     for (auto& e : entities_) {
@@ -307,8 +325,10 @@ void ManagedObjectModel::assignStorage() {
             if (inverse && inverse->toMany_) {
                 std::string mine = e->name_ + "." + r->name_;
                 std::string theirs = inverse->entity().name() + "." + inverse->name();
-                if (r->ordered_ != inverse->ordered_) owner = r->ordered_;
-                else owner = mine <= theirs;
+                if (r->ordered_ != inverse->ordered_)
+                    owner = r->ordered_;
+                else
+                    owner = mine <= theirs;
                 const RelationshipDescription* ownerSide = owner ? r.get() : inverse;
                 r->joinTable_ = "_join_" + ownerSide->entity().name() + "_" + ownerSide->name();
             } else {

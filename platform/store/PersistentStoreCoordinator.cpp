@@ -53,9 +53,9 @@ struct PersistentStoreCoordinator::EntityStorage {
     std::vector<int> relationEntityColumn;  // by relationship slot, -1 when none
     std::vector<Parameter> parameters;      // of insertSQL and updateSQL, in order
     std::string insertSQL;
-    std::string updateSQL;       // checks the version read
-    std::string overwriteSQL;    // does not
-    std::string familyFilter;    // "" when the entity is its whole tree
+    std::string updateSQL;     // checks the version read
+    std::string overwriteSQL;  // does not
+    std::string familyFilter;  // "" when the entity is its whole tree
     // Prepared once per store, reused for every row of every save.
     std::unique_ptr<SQLiteStatement> insert, update, overwrite;
 };
@@ -74,18 +74,21 @@ bool PersistentStoreCoordinator::destroySQLiteStore(const std::string& path, cor
     return true;
 }
 
-bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const Options& options, core::ErrorPtr* error) {
+bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const Options& options,
+                                                core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     core::ErrorPtr e;
     auto failed = [&](core::ErrorPtr why) {
         db_.close();
         core::Dictionary info = why ? why->userInfo() : core::Dictionary();
         info.set(StorePathErrorKey, core::Value(path));
-        return fail(error, core::Error::make(why ? why->domain() : ErrorDomain, why ? why->code() : StoreOpenError, info));
+        return fail(error,
+                    core::Error::make(why ? why->domain() : ErrorDomain, why ? why->code() : StoreOpenError, info));
     };
     if (!db_.open(path, &e)) return failed(e);
     std::vector<std::int64_t> codes;
-    if (!StoreSchema::configure(db_, &e) || !StoreSchema::prepare(db_, *model_, options.migrateAutomatically, codes, &e))
+    if (!StoreSchema::configure(db_, &e) ||
+        !StoreSchema::prepare(db_, *model_, options.migrateAutomatically, codes, &e))
         return failed(e);
     path_ = path;
     tables_.clear();
@@ -132,7 +135,8 @@ void PersistentStoreCoordinator::prepareStorage() {
                     }
                 }
         }
-        table->selectByKeySQL = "SELECT " + table->selectList + " FROM " + table->quoted + " AS t0 WHERE t0.\"_pk\" = ?";
+        table->selectByKeySQL =
+            "SELECT " + table->selectList + " FROM " + table->quoted + " AS t0 WHERE t0.\"_pk\" = ?";
         table->deleteSQL = "DELETE FROM " + table->quoted + " WHERE \"_pk\" = ?";
         tableOfRoot[root] = table.get();
         tables_.push_back(std::move(table));
@@ -179,7 +183,8 @@ void PersistentStoreCoordinator::prepareStorage() {
         }
         s->insertSQL = "INSERT INTO " + s->table->quoted + " (" + columns + ") VALUES (" + values + ")";
         s->overwriteSQL = "UPDATE " + s->table->quoted + " SET " + sets + " WHERE \"_pk\" = ? RETURNING \"_version\"";
-        s->updateSQL = "UPDATE " + s->table->quoted + " SET " + sets + " WHERE \"_pk\" = ? AND \"_version\" = ? RETURNING \"_version\"";
+        s->updateSQL = "UPDATE " + s->table->quoted + " SET " + sets +
+                       " WHERE \"_pk\" = ? AND \"_version\" = ? RETURNING \"_version\"";
         storage_[e->index()] = std::move(s);
     }
 }
@@ -199,17 +204,32 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
         if (column < 0 || s.columnIsNull(first + column)) continue;
         column += first;
         switch (attributes[i]->attributeType()) {
-        case AttributeType::Integer16:
-        case AttributeType::Integer32:
-        case AttributeType::Integer64: row->attributes[i] = core::Value(s.columnInteger(column)); break;
-        case AttributeType::Boolean: row->attributes[i] = core::Value(s.columnInteger(column) != 0); break;
-        case AttributeType::Double:
-        case AttributeType::Float: row->attributes[i] = core::Value(s.columnDouble(column)); break;
-        case AttributeType::Decimal: row->attributes[i] = core::Value(core::Decimal::fromDouble(s.columnDouble(column))); break;
-        case AttributeType::Date: row->attributes[i] = core::Value(core::Date{s.columnDouble(column)}); break;
-        case AttributeType::String: row->attributes[i] = core::Value(s.columnTextView(column)); break;
-        case AttributeType::BinaryData: row->attributes[i] = core::Value(s.columnBlob(column)); break;
-        default: break;
+            case AttributeType::Integer16:
+            case AttributeType::Integer32:
+            case AttributeType::Integer64:
+                row->attributes[i] = core::Value(s.columnInteger(column));
+                break;
+            case AttributeType::Boolean:
+                row->attributes[i] = core::Value(s.columnInteger(column) != 0);
+                break;
+            case AttributeType::Double:
+            case AttributeType::Float:
+                row->attributes[i] = core::Value(s.columnDouble(column));
+                break;
+            case AttributeType::Decimal:
+                row->attributes[i] = core::Value(core::Decimal::fromDouble(s.columnDouble(column)));
+                break;
+            case AttributeType::Date:
+                row->attributes[i] = core::Value(core::Date{s.columnDouble(column)});
+                break;
+            case AttributeType::String:
+                row->attributes[i] = core::Value(s.columnTextView(column));
+                break;
+            case AttributeType::BinaryData:
+                row->attributes[i] = core::Value(s.columnBlob(column));
+                break;
+            default:
+                break;
         }
     }
     const auto& relationships = entity->relationships();
@@ -227,7 +247,8 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
     return row;
 }
 
-std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id, core::ErrorPtr* error) {
+std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id,
+                                                                        core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     if (!db_.isOpen()) {
         fail(error, makeError(NoStoreError, "the coordinator has no store"));
@@ -282,8 +303,8 @@ bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, con
         }
         order += "t0.\"_pk\" ASC";
     }
-    sql = std::string("SELECT ") + (countOnly ? "count(*)" : storage.table->selectList) + " FROM " + storage.table->quoted +
-          " AS t0" + writer.joins;
+    sql = std::string("SELECT ") + (countOnly ? "count(*)" : storage.table->selectList) + " FROM " +
+          storage.table->quoted + " AS t0" + writer.joins;
     if (!where.empty()) sql += " WHERE " + where;
     if (!countOnly) sql += " ORDER BY " + order;
     if (!countOnly && (limit || offset)) {
@@ -422,7 +443,8 @@ bool PersistentStoreCoordinator::assignKeys(std::vector<ManagedObjectID>& ids, c
     for (const auto& [table, count] : counts)
         if (!reserveKeys(*table, count, next[table], error)) return false;
     for (ManagedObjectID& id : ids)
-        if (id.isTemporaryID()) id = ManagedObjectID::permanent(id.entity(), next[storage_[id.entity().index()]->table]++);
+        if (id.isTemporaryID())
+            id = ManagedObjectID::permanent(id.entity(), next[storage_[id.entity().index()]->table]++);
     return true;
 }
 
@@ -468,9 +490,14 @@ bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core:
 
 bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
     EntityStorage& storage = *storage_[row.id.entity().index()];
-    std::unique_ptr<SQLiteStatement>& statement = insert ? storage.insert : failOnConflict ? storage.update : storage.overwrite;
+    std::unique_ptr<SQLiteStatement>& statement = insert           ? storage.insert
+                                                  : failOnConflict ? storage.update
+                                                                   : storage.overwrite;
     if (!statement) {
-        statement = db_.prepare(insert ? storage.insertSQL : failOnConflict ? storage.updateSQL : storage.overwriteSQL, error);
+        statement = db_.prepare(insert           ? storage.insertSQL
+                                : failOnConflict ? storage.updateSQL
+                                                 : storage.overwriteSQL,
+                                error);
         if (!statement) return false;
     }
     SQLiteStatement* s = statement.get();
@@ -481,15 +508,21 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
     }
     for (const Parameter& p : storage.parameters) {
         switch (p.kind) {
-        case Parameter::Attribute: s->bind(index++, row.attributes[p.slot]); break;
-        case Parameter::RelationKey:
-            if (row.toOne[p.slot].isValid()) s->bindInteger(index++, row.toOne[p.slot].primaryKey());
-            else s->bindNull(index++);
-            break;
-        case Parameter::RelationEntity:
-            if (row.toOne[p.slot].isValid()) s->bindInteger(index++, storage_[row.toOne[p.slot].entity().index()]->code);
-            else s->bindNull(index++);
-            break;
+            case Parameter::Attribute:
+                s->bind(index++, row.attributes[p.slot]);
+                break;
+            case Parameter::RelationKey:
+                if (row.toOne[p.slot].isValid())
+                    s->bindInteger(index++, row.toOne[p.slot].primaryKey());
+                else
+                    s->bindNull(index++);
+                break;
+            case Parameter::RelationEntity:
+                if (row.toOne[p.slot].isValid())
+                    s->bindInteger(index++, storage_[row.toOne[p.slot].entity().index()]->code);
+                else
+                    s->bindNull(index++);
+                break;
         }
     }
     if (!insert) {
@@ -501,7 +534,8 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
     if (returned) s->step();  // runs the statement to its end
     bool ok = s->succeeded();
     s->resetKeepingBindings();
-    if (!ok) return fail(error, db_.lastError(insert ? "cannot insert an object" : "cannot update an object", StoreIOError));
+    if (!ok)
+        return fail(error, db_.lastError(insert ? "cannot insert an object" : "cannot update an object", StoreIOError));
     if (!insert && !returned && failOnConflict)
         return fail(error, makeError(MergeConflictError, "the object " + row.id.URIRepresentation() +
                                                              " was changed or deleted in the store since it was read"));
@@ -523,7 +557,8 @@ bool PersistentStoreCoordinator::writeJoinRows(const StoreChanges::JoinRows& joi
     s->bindInteger(1, join.source.primaryKey());
     if (!run(db_, *s, "cannot write a relationship", error)) return false;
     for (std::size_t i = 0; i < join.targets.size(); ++i) {
-        s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", error);
+        s = db_.statement(
+            "INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", error);
         if (!s) return false;
         s->bindInteger(1, join.source.primaryKey());
         s->bindInteger(2, join.targets[i].primaryKey());

@@ -107,9 +107,9 @@ public:
 
 private:
     std::shared_ptr<RowSnapshot> readRow(const SQLiteStatement& s, int firstColumn);
-    bool buildQuery(const EntityDescription& entity, const Predicate* predicate, const std::vector<SortDescriptor>& sorts,
-                    std::size_t limit, std::size_t offset, bool countOnly, std::string& sql,
-                    std::vector<core::Value>& bindings, core::ErrorPtr* error);
+    bool buildQuery(const EntityDescription& entity, const Predicate* predicate,
+                    const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset, bool countOnly,
+                    std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
     // Inside a write transaction: the writes of a save, in order (keys of
     // new rows, inserts, updates, deletes, join rows).

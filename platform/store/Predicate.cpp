@@ -18,7 +18,19 @@ namespace {
 using Expression = Predicate::Expression;
 using Operator = Predicate::Operator;
 
-enum class TokenKind { End, Word, Number, String, Argument, Operator, LeftParen, RightParen, LeftBrace, RightBrace, Comma };
+enum class TokenKind {
+    End,
+    Word,
+    Number,
+    String,
+    Argument,
+    Operator,
+    LeftParen,
+    RightParen,
+    LeftBrace,
+    RightBrace,
+    Comma
+};
 
 struct Token {
     TokenKind kind = TokenKind::End;
@@ -35,20 +47,19 @@ std::string upper(std::string s) {
 // Words the format gives a meaning of its own. A key named like one is
 // written with a leading "#", which the parser takes off again.
 bool isReservedWord(std::string_view word) {
-    static const char* reserved[] = {"AND", "OR",  "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE", "NIL",
-                                     "NULL", "YES", "NO", "TRUE", "FALSE", "SELF"};
+    static const char* reserved[] = {"AND", "OR", "NOT",  "IN",    "TRUEPREDICATE", "FALSEPREDICATE", "NIL", "NULL",
+                                     "YES", "NO", "TRUE", "FALSE", "SELF"};
     std::string u = upper(std::string(word));
     return std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return u == r; });
 }
 
-bool isKeyCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#';
-}
+bool isKeyCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == '#'; }
 
 // A key path as a format can hold it: names of letters, digits, "_", "@" and
 // "#" between single dots.
 bool isKeyPath(std::string_view path) {
-    if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string_view::npos) return false;
+    if (path.empty() || path.front() == '.' || path.back() == '.' || path.find("..") != std::string_view::npos)
+        return false;
     return std::all_of(path.begin(), path.end(), [](char c) { return c == '.' || isKeyCharacter(c); });
 }
 
@@ -60,7 +71,8 @@ bool unescapeKeyPath(std::string_view word, std::string& out) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = word.find('.', start);
-        std::string_view name = word.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view name =
+            word.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (name.front() == '#') name.remove_prefix(1);
         if (name.empty()) return false;
         if (start) out += '.';
@@ -77,9 +89,11 @@ std::string escapeKeyPath(std::string_view path) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = path.find('.', start);
-        std::string_view name = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view name =
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (start) out += '.';
-        if (!name.empty() && (name.front() == '#' || std::isdigit(static_cast<unsigned char>(name.front())) || isReservedWord(name)))
+        if (!name.empty() &&
+            (name.front() == '#' || std::isdigit(static_cast<unsigned char>(name.front())) || isReservedWord(name)))
             out += '#';
         out += name;
         if (dot == std::string_view::npos) return out;
@@ -93,12 +107,24 @@ std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out + "\"";
@@ -149,7 +175,8 @@ private:
     };
 
     PredicateRef failure(core::ErrorPtr* error) {
-        fail(error, makeError(InvalidPredicateError, "cannot parse the predicate \"" + std::string(text_) + "\": " + problem_));
+        fail(error, makeError(InvalidPredicateError,
+                              "cannot parse the predicate \"" + std::string(text_) + "\": " + problem_));
         return nullptr;
     }
     void setProblem(std::string what, std::size_t position) {
@@ -174,12 +201,14 @@ private:
                 t.kind = TokenKind::Word;
                 t.text = std::string(text_.substr(start, i - start));
             } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                       ((c == '-' || c == '+') && i + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i + 1])))) {
+                       ((c == '-' || c == '+') && i + 1 < text_.size() &&
+                        std::isdigit(static_cast<unsigned char>(text_[i + 1])))) {
                 std::size_t start = i++;
                 bool real = false;
-                while (i < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[i])) || text_[i] == '.' ||
-                                            text_[i] == 'e' || text_[i] == 'E' ||
-                                            ((text_[i] == '-' || text_[i] == '+') && (text_[i - 1] == 'e' || text_[i - 1] == 'E')))) {
+                while (i < text_.size() &&
+                       (std::isdigit(static_cast<unsigned char>(text_[i])) || text_[i] == '.' || text_[i] == 'e' ||
+                        text_[i] == 'E' ||
+                        ((text_[i] == '-' || text_[i] == '+') && (text_[i - 1] == 'e' || text_[i - 1] == 'E')))) {
                     if (!std::isdigit(static_cast<unsigned char>(text_[i]))) real = true;
                     ++i;
                 }
@@ -213,10 +242,18 @@ private:
                     if (d == '\\' && i < text_.size()) {
                         char e = text_[i++];
                         switch (e) {
-                        case 'n': s += '\n'; break;
-                        case 't': s += '\t'; break;
-                        case 'r': s += '\r'; break;
-                        default: s += e; break;
+                            case 'n':
+                                s += '\n';
+                                break;
+                            case 't':
+                                s += '\t';
+                                break;
+                            case 'r':
+                                s += '\r';
+                                break;
+                            default:
+                                s += e;
+                                break;
                         }
                     } else {
                         s += d;
@@ -242,7 +279,8 @@ private:
                     return false;
                 }
             } else {
-                static const char* operators[] = {"==", "!=", "<>", "<=", "=<", ">=", "=>", "&&", "||", "=", "<", ">", "!"};
+                static const char* operators[] = {"==", "!=", "<>", "<=", "=<", ">=", "=>",
+                                                  "&&", "||", "=",  "<",  ">",  "!"};
                 bool matched = false;
                 for (const char* op : operators) {
                     std::string_view o(op);
@@ -256,12 +294,24 @@ private:
                 }
                 if (!matched) {
                     switch (c) {
-                    case '(': t.kind = TokenKind::LeftParen; break;
-                    case ')': t.kind = TokenKind::RightParen; break;
-                    case '{': t.kind = TokenKind::LeftBrace; break;
-                    case '}': t.kind = TokenKind::RightBrace; break;
-                    case ',': t.kind = TokenKind::Comma; break;
-                    default: setProblem(std::string("unexpected character '") + c + "'", i); return false;
+                        case '(':
+                            t.kind = TokenKind::LeftParen;
+                            break;
+                        case ')':
+                            t.kind = TokenKind::RightParen;
+                            break;
+                        case '{':
+                            t.kind = TokenKind::LeftBrace;
+                            break;
+                        case '}':
+                            t.kind = TokenKind::RightBrace;
+                            break;
+                        case ',':
+                            t.kind = TokenKind::Comma;
+                            break;
+                        default:
+                            setProblem(std::string("unexpected character '") + c + "'", i);
+                            return false;
                     }
                     t.text = std::string(1, c);
                     ++i;
@@ -281,7 +331,8 @@ private:
 
     PredicateRef parseOr() {
         std::vector<PredicateRef> parts{parseAnd()};
-        while (problem_.empty() && (isWord(peek(), "OR") || (peek().kind == TokenKind::Operator && peek().text == "||"))) {
+        while (problem_.empty() &&
+               (isWord(peek(), "OR") || (peek().kind == TokenKind::Operator && peek().text == "||"))) {
             take();
             parts.push_back(parseAnd());
         }
@@ -291,7 +342,8 @@ private:
 
     PredicateRef parseAnd() {
         std::vector<PredicateRef> parts{parseNot()};
-        while (problem_.empty() && (isWord(peek(), "AND") || (peek().kind == TokenKind::Operator && peek().text == "&&"))) {
+        while (problem_.empty() &&
+               (isWord(peek(), "AND") || (peek().kind == TokenKind::Operator && peek().text == "&&"))) {
             take();
             parts.push_back(parseNot());
         }
@@ -335,13 +387,20 @@ private:
         if (!parseExpression(lhs)) return nullptr;
         const Token& opToken = take();
         Operator op;
-        if (opToken.kind == TokenKind::Operator && (opToken.text == "==" || opToken.text == "=")) op = Operator::Equal;
-        else if (opToken.kind == TokenKind::Operator && (opToken.text == "!=" || opToken.text == "<>")) op = Operator::NotEqual;
-        else if (opToken.kind == TokenKind::Operator && opToken.text == "<") op = Operator::Less;
-        else if (opToken.kind == TokenKind::Operator && (opToken.text == "<=" || opToken.text == "=<")) op = Operator::LessOrEqual;
-        else if (opToken.kind == TokenKind::Operator && opToken.text == ">") op = Operator::Greater;
-        else if (opToken.kind == TokenKind::Operator && (opToken.text == ">=" || opToken.text == "=>")) op = Operator::GreaterOrEqual;
-        else if (isWord(opToken, "IN")) op = Operator::In;
+        if (opToken.kind == TokenKind::Operator && (opToken.text == "==" || opToken.text == "="))
+            op = Operator::Equal;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == "!=" || opToken.text == "<>"))
+            op = Operator::NotEqual;
+        else if (opToken.kind == TokenKind::Operator && opToken.text == "<")
+            op = Operator::Less;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == "<=" || opToken.text == "=<"))
+            op = Operator::LessOrEqual;
+        else if (opToken.kind == TokenKind::Operator && opToken.text == ">")
+            op = Operator::Greater;
+        else if (opToken.kind == TokenKind::Operator && (opToken.text == ">=" || opToken.text == "=>"))
+            op = Operator::GreaterOrEqual;
+        else if (isWord(opToken, "IN"))
+            op = Operator::In;
         else {
             setProblem(opToken.kind == TokenKind::End ? "missing comparison operator"
                                                       : "unsupported operator \"" + opToken.text + "\"",
@@ -370,111 +429,121 @@ private:
     bool parseExpression(Expression& out) {
         const Token& t = take();
         switch (t.kind) {
-        case TokenKind::Number:
-            out.kind = Expression::Kind::Constant;
-            out.constant = t.number;
-            return true;
-        case TokenKind::String:
-            out.kind = Expression::Kind::Constant;
-            out.constant = core::Value(t.text);
-            return true;
-        case TokenKind::Argument: {
-            core::Value v;
-            if (!nextArgument(v, t.position)) return false;
-            char spec = t.text[0];
-            if (spec == 'K') {
-                if (!v.isString() || !isKeyPath(v.string())) {
-                    setProblem("%K needs a key path text (names of letters, digits, _, @ and # between dots)", t.position);
-                    return false;
-                }
-                out.kind = Expression::Kind::KeyPath;
-                out.keyPath = v.string();
+            case TokenKind::Number:
+                out.kind = Expression::Kind::Constant;
+                out.constant = t.number;
                 return true;
-            }
-            if (spec != '@' && !v.isNumber()) {
-                setProblem(std::string("%") + spec + " needs a number", t.position);
-                return false;
-            }
-            out.kind = Expression::Kind::Constant;
-            if (spec == 'f') out.constant = core::Value(v.doubleValue());
-            else if (spec == '@') out.constant = v.isNull() ? core::Value() : v;
-            else out.constant = core::Value(v.integerValue());
-            return true;
-        }
-        case TokenKind::LeftBrace: {
-            Nesting nesting(*this);
-            if (!nesting.allowed(t.position)) return false;
-            core::Array items;
-            if (peek().kind != TokenKind::RightBrace) {
-                while (true) {
-                    Expression item;
-                    if (!parseExpression(item)) return false;
-                    if (item.kind != Expression::Kind::Constant) {
-                        setProblem("a list holds constants only", t.position);
+            case TokenKind::String:
+                out.kind = Expression::Kind::Constant;
+                out.constant = core::Value(t.text);
+                return true;
+            case TokenKind::Argument: {
+                core::Value v;
+                if (!nextArgument(v, t.position)) return false;
+                char spec = t.text[0];
+                if (spec == 'K') {
+                    if (!v.isString() || !isKeyPath(v.string())) {
+                        setProblem("%K needs a key path text (names of letters, digits, _, @ and # between dots)",
+                                   t.position);
                         return false;
                     }
-                    items.push_back(item.constant);
-                    if (peek().kind == TokenKind::Comma) {
-                        take();
-                        continue;
-                    }
-                    break;
+                    out.kind = Expression::Kind::KeyPath;
+                    out.keyPath = v.string();
+                    return true;
                 }
-            }
-            if (take().kind != TokenKind::RightBrace) {
-                setProblem("missing \"}\"", t.position);
-                return false;
-            }
-            out.kind = Expression::Kind::Constant;
-            out.constant = core::Value(std::move(items));
-            return true;
-        }
-        case TokenKind::Word: {
-            std::string u = upper(t.text);
-            if (u == "NIL" || u == "NULL") {
-                out.kind = Expression::Kind::Constant;
-                out.constant = core::Value();
-                return true;
-            }
-            if (u == "YES" || u == "TRUE" || u == "NO" || u == "FALSE") {
-                out.kind = Expression::Kind::Constant;
-                out.constant = core::Value(u == "YES" || u == "TRUE");
-                return true;
-            }
-            if (u == "SELF") {
-                out.kind = Expression::Kind::Self;
-                return true;
-            }
-            static const char* reserved[] = {"AND", "OR", "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE"};
-            for (const char* r : reserved)
-                if (u == r) {
-                    setProblem("unexpected keyword " + t.text, t.position);
+                if (spec != '@' && !v.isNumber()) {
+                    setProblem(std::string("%") + spec + " needs a number", t.position);
                     return false;
                 }
-            std::string_view path = t.text;
-            if (u.rfind("SELF.", 0) == 0) path.remove_prefix(5);
-            out.kind = Expression::Kind::KeyPath;
-            if (!unescapeKeyPath(path, out.keyPath)) {
-                setProblem("bad key path \"" + t.text + "\"", t.position);
-                return false;
+                out.kind = Expression::Kind::Constant;
+                if (spec == 'f')
+                    out.constant = core::Value(v.doubleValue());
+                else if (spec == '@')
+                    out.constant = v.isNull() ? core::Value() : v;
+                else
+                    out.constant = core::Value(v.integerValue());
+                return true;
             }
-            return true;
-        }
-        case TokenKind::End: setProblem("unexpected end of the predicate", t.position); return false;
-        default: setProblem("unexpected \"" + t.text + "\"", t.position); return false;
+            case TokenKind::LeftBrace: {
+                Nesting nesting(*this);
+                if (!nesting.allowed(t.position)) return false;
+                core::Array items;
+                if (peek().kind != TokenKind::RightBrace) {
+                    while (true) {
+                        Expression item;
+                        if (!parseExpression(item)) return false;
+                        if (item.kind != Expression::Kind::Constant) {
+                            setProblem("a list holds constants only", t.position);
+                            return false;
+                        }
+                        items.push_back(item.constant);
+                        if (peek().kind == TokenKind::Comma) {
+                            take();
+                            continue;
+                        }
+                        break;
+                    }
+                }
+                if (take().kind != TokenKind::RightBrace) {
+                    setProblem("missing \"}\"", t.position);
+                    return false;
+                }
+                out.kind = Expression::Kind::Constant;
+                out.constant = core::Value(std::move(items));
+                return true;
+            }
+            case TokenKind::Word: {
+                std::string u = upper(t.text);
+                if (u == "NIL" || u == "NULL") {
+                    out.kind = Expression::Kind::Constant;
+                    out.constant = core::Value();
+                    return true;
+                }
+                if (u == "YES" || u == "TRUE" || u == "NO" || u == "FALSE") {
+                    out.kind = Expression::Kind::Constant;
+                    out.constant = core::Value(u == "YES" || u == "TRUE");
+                    return true;
+                }
+                if (u == "SELF") {
+                    out.kind = Expression::Kind::Self;
+                    return true;
+                }
+                static const char* reserved[] = {"AND", "OR", "NOT", "IN", "TRUEPREDICATE", "FALSEPREDICATE"};
+                for (const char* r : reserved)
+                    if (u == r) {
+                        setProblem("unexpected keyword " + t.text, t.position);
+                        return false;
+                    }
+                std::string_view path = t.text;
+                if (u.rfind("SELF.", 0) == 0) path.remove_prefix(5);
+                out.kind = Expression::Kind::KeyPath;
+                if (!unescapeKeyPath(path, out.keyPath)) {
+                    setProblem("bad key path \"" + t.text + "\"", t.position);
+                    return false;
+                }
+                return true;
+            }
+            case TokenKind::End:
+                setProblem("unexpected end of the predicate", t.position);
+                return false;
+            default:
+                setProblem("unexpected \"" + t.text + "\"", t.position);
+                return false;
         }
     }
 };
 
 core::Value evaluateExpression(const Expression& e, const core::Value& object) {
     switch (e.kind) {
-    case Expression::Kind::Constant: return e.constant;
-    case Expression::Kind::Self: return object;
-    case Expression::Kind::KeyPath: {
-        // A key the object does not have reads as nil.
-        core::Value v = core::valueForKeyPathIfDefined(object, e.keyPath).value_or(core::Value());
-        return v.isNull() ? core::Value() : v;
-    }
+        case Expression::Kind::Constant:
+            return e.constant;
+        case Expression::Kind::Self:
+            return object;
+        case Expression::Kind::KeyPath: {
+            // A key the object does not have reads as nil.
+            core::Value v = core::valueForKeyPathIfDefined(object, e.keyPath).value_or(core::Value());
+            return v.isNull() ? core::Value() : v;
+        }
     }
     return core::Value();
 }
@@ -486,8 +555,10 @@ bool comparable(const core::Value& a, const core::Value& b) {
 bool contains(const core::Value& collection, const core::Value& v) {
     if (v.isNil()) return false;
     const std::vector<core::Value>* items = nullptr;
-    if (collection.isArray()) items = &collection.array();
-    else if (collection.isSet()) items = &collection.set().values();
+    if (collection.isArray())
+        items = &collection.array();
+    else if (collection.isSet())
+        items = &collection.set().values();
     if (!items) return false;
     for (const core::Value& item : *items)
         if (predicateValuesEqual(item, v)) return true;
@@ -496,41 +567,52 @@ bool contains(const core::Value& collection, const core::Value& v) {
 
 std::string describe(const Expression& e) {
     switch (e.kind) {
-    case Expression::Kind::KeyPath: return escapeKeyPath(e.keyPath);
-    case Expression::Kind::Self: return "SELF";
-    case Expression::Kind::Constant:
-        if (e.constant.isNilOrNull()) return "nil";
-        if (e.constant.isString()) return quoted(e.constant.string());
-        // An infinity (a number too large for a double) has no digits of its
-        // own: a number that parses to it stands in.
-        if (e.constant.isDouble() && std::isinf(e.constant.doubleValue())) return e.constant.doubleValue() > 0 ? "1e999" : "-1e999";
-        if (e.constant.isBool()) return e.constant.boolValue() ? "YES" : "NO";
-        if (e.constant.isArray() || e.constant.isSet()) {
-            std::string s = "{";
-            const auto& items = e.constant.isArray() ? e.constant.array() : e.constant.set().values();
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                Expression item;
-                item.constant = items[i];
-                s += (i ? ", " : "") + describe(item);
+        case Expression::Kind::KeyPath:
+            return escapeKeyPath(e.keyPath);
+        case Expression::Kind::Self:
+            return "SELF";
+        case Expression::Kind::Constant:
+            if (e.constant.isNilOrNull()) return "nil";
+            if (e.constant.isString()) return quoted(e.constant.string());
+            // An infinity (a number too large for a double) has no digits of its
+            // own: a number that parses to it stands in.
+            if (e.constant.isDouble() && std::isinf(e.constant.doubleValue()))
+                return e.constant.doubleValue() > 0 ? "1e999" : "-1e999";
+            if (e.constant.isBool()) return e.constant.boolValue() ? "YES" : "NO";
+            if (e.constant.isArray() || e.constant.isSet()) {
+                std::string s = "{";
+                const auto& items = e.constant.isArray() ? e.constant.array() : e.constant.set().values();
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    Expression item;
+                    item.constant = items[i];
+                    s += (i ? ", " : "") + describe(item);
+                }
+                return s + "}";
             }
-            return s + "}";
-        }
-        if (auto* object = dynamic_cast<ManagedObject*>(e.constant.isObject() ? e.constant.object().get() : nullptr))
-            return object->objectID().URIRepresentation();
-        return e.constant.description();
+            if (auto* object =
+                    dynamic_cast<ManagedObject*>(e.constant.isObject() ? e.constant.object().get() : nullptr))
+                return object->objectID().URIRepresentation();
+            return e.constant.description();
     }
     return "";
 }
 
 const char* operatorText(Operator op) {
     switch (op) {
-    case Operator::Equal: return "==";
-    case Operator::NotEqual: return "!=";
-    case Operator::Less: return "<";
-    case Operator::LessOrEqual: return "<=";
-    case Operator::Greater: return ">";
-    case Operator::GreaterOrEqual: return ">=";
-    case Operator::In: return "IN";
+        case Operator::Equal:
+            return "==";
+        case Operator::NotEqual:
+            return "!=";
+        case Operator::Less:
+            return "<";
+        case Operator::LessOrEqual:
+            return "<=";
+        case Operator::Greater:
+            return ">";
+        case Operator::GreaterOrEqual:
+            return ">=";
+        case Operator::In:
+            return "IN";
     }
     return "?";
 }
@@ -544,18 +626,27 @@ bool resolveKeyPath(const EntityDescription& entity, const std::string& keyPath,
     std::size_t start = 0;
     while (true) {
         std::size_t dot = keyPath.find('.', start);
-        std::string_view key = std::string_view(keyPath).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string_view key =
+            std::string_view(keyPath).substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         bool last = dot == std::string::npos;
         if (const AttributeDescription* a = e->attributeNamed(key)) {
-            if (!last) return fail(error, makeError(UnknownKeyError, "the key path \"" + keyPath + "\" goes on past the attribute " + std::string(key)));
-            if (!a->isStored()) return fail(error, makeError(UnknownKeyError, "the attribute " + std::string(key) + " is not stored and cannot be fetched by"));
+            if (!last)
+                return fail(error, makeError(UnknownKeyError, "the key path \"" + keyPath +
+                                                                  "\" goes on past the attribute " + std::string(key)));
+            if (!a->isStored())
+                return fail(error, makeError(UnknownKeyError, "the attribute " + std::string(key) +
+                                                                  " is not stored and cannot be fetched by"));
             attribute = a;
             return true;
         }
         const RelationshipDescription* r = e->relationshipNamed(key);
-        if (!r) return fail(error, makeError(UnknownKeyError, "entity " + e->name() + " has no key \"" + std::string(key) + "\" (in \"" + keyPath + "\")"));
+        if (!r)
+            return fail(error, makeError(UnknownKeyError, "entity " + e->name() + " has no key \"" + std::string(key) +
+                                                              "\" (in \"" + keyPath + "\")"));
         if (r->isToMany())
-            return fail(error, makeError(InvalidPredicateError, "the key path \"" + keyPath + "\" crosses the to-many relationship " + r->name()));
+            return fail(error,
+                        makeError(InvalidPredicateError,
+                                  "the key path \"" + keyPath + "\" crosses the to-many relationship " + r->name()));
         if (last) return true;
         e = &r->destinationEntity();
         start = dot + 1;
@@ -598,9 +689,12 @@ bool sameConstant(const core::Value& a, const core::Value& b) {
 bool sameExpression(const Expression& a, const Expression& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
-    case Expression::Kind::KeyPath: return a.keyPath == b.keyPath;
-    case Expression::Kind::Self: return true;
-    case Expression::Kind::Constant: return sameConstant(a.constant, b.constant);
+        case Expression::Kind::KeyPath:
+            return a.keyPath == b.keyPath;
+        case Expression::Kind::Self:
+            return true;
+        case Expression::Kind::Constant:
+            return sameConstant(a.constant, b.constant);
     }
     return false;
 }
@@ -609,7 +703,8 @@ bool sameExpression(const Expression& a, const Expression& b) {
 
 bool Predicate::isEqual(const Predicate& other) const {
     if (kind_ != other.kind_) return false;
-    if (kind_ == Kind::Comparison) return op_ == other.op_ && sameExpression(lhs_, other.lhs_) && sameExpression(rhs_, other.rhs_);
+    if (kind_ == Kind::Comparison)
+        return op_ == other.op_ && sameExpression(lhs_, other.lhs_) && sameExpression(rhs_, other.rhs_);
     return subpredicates_.size() == other.subpredicates_.size() &&
            std::equal(subpredicates_.begin(), subpredicates_.end(), other.subpredicates_.begin(),
                       [](const PredicateRef& x, const PredicateRef& y) { return x->isEqual(*y); });
@@ -673,18 +768,22 @@ PredicateRef Predicate::notPredicate(PredicateRef subpredicate) {
 
 bool Predicate::evaluateWithObject(const core::Value& object) const {
     switch (kind_) {
-    case Kind::True: return true;
-    case Kind::False: return false;
-    case Kind::And:
-        for (const auto& p : subpredicates_)
-            if (!p->evaluateWithObject(object)) return false;
-        return true;
-    case Kind::Or:
-        for (const auto& p : subpredicates_)
-            if (p->evaluateWithObject(object)) return true;
-        return false;
-    case Kind::Not: return !subpredicates_[0]->evaluateWithObject(object);
-    case Kind::Comparison: break;
+        case Kind::True:
+            return true;
+        case Kind::False:
+            return false;
+        case Kind::And:
+            for (const auto& p : subpredicates_)
+                if (!p->evaluateWithObject(object)) return false;
+            return true;
+        case Kind::Or:
+            for (const auto& p : subpredicates_)
+                if (p->evaluateWithObject(object)) return true;
+            return false;
+        case Kind::Not:
+            return !subpredicates_[0]->evaluateWithObject(object);
+        case Kind::Comparison:
+            break;
     }
     core::Value l = evaluateExpression(lhs_, object);
     core::Value r = evaluateExpression(rhs_, object);
@@ -697,28 +796,37 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
             bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
             const Expression& key = keyOnLeft ? lhs_ : rhs_;
             const AttributeDescription* attribute = nullptr;
-            if (key.kind == Expression::Kind::KeyPath && resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) &&
-                attribute) {
+            if (key.kind == Expression::Kind::KeyPath &&
+                resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) && attribute) {
                 core::Value& constant = keyOnLeft ? r : l;
                 constant = coerceConstant(constant, *attribute);
             }
         }
     }
     switch (op_) {
-    case Operator::Equal: return predicateValuesEqual(l, r);
-    case Operator::NotEqual: return !predicateValuesEqual(l, r);
-    case Operator::In: return contains(r, l);
-    default: break;
+        case Operator::Equal:
+            return predicateValuesEqual(l, r);
+        case Operator::NotEqual:
+            return !predicateValuesEqual(l, r);
+        case Operator::In:
+            return contains(r, l);
+        default:
+            break;
     }
     // Ordering needs two values of one kind; anything else (nil included) is false.
     if (!comparable(l, r)) return false;
     int c = l.compare(r);
     switch (op_) {
-    case Operator::Less: return c < 0;
-    case Operator::LessOrEqual: return c <= 0;
-    case Operator::Greater: return c > 0;
-    case Operator::GreaterOrEqual: return c >= 0;
-    default: return false;
+        case Operator::Less:
+            return c < 0;
+        case Operator::LessOrEqual:
+            return c <= 0;
+        case Operator::Greater:
+            return c > 0;
+        case Operator::GreaterOrEqual:
+            return c >= 0;
+        default:
+            return false;
     }
 }
 
@@ -742,8 +850,9 @@ std::size_t compoundDepth(const Predicate& p) {
 
 PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core::ErrorPtr* error) const {
     if (compoundDepth(*this) > MaximumFetchDepth) {
-        fail(error, makeError(InvalidPredicateError, "AND, OR and NOT nest deeper than " + std::to_string(MaximumFetchDepth) +
-                                                         " levels, too deep for a fetch: " + predicateFormat()));
+        fail(error,
+             makeError(InvalidPredicateError, "AND, OR and NOT nest deeper than " + std::to_string(MaximumFetchDepth) +
+                                                  " levels, too deep for a fetch: " + predicateFormat()));
         return nullptr;
     }
     return resolvedPart(entity, error);
@@ -751,28 +860,32 @@ PredicateRef Predicate::resolvedForEntity(const EntityDescription& entity, core:
 
 PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const {
     switch (kind_) {
-    case Kind::True:
-    case Kind::False: return truePredicate()->kind_ == kind_ ? truePredicate() : falsePredicate();
-    case Kind::And:
-    case Kind::Or:
-    case Kind::Not: {
-        std::vector<PredicateRef> parts;
-        for (const auto& p : subpredicates_) {
-            PredicateRef r = p->resolvedPart(entity, error);
-            if (!r) return nullptr;
-            parts.push_back(std::move(r));
+        case Kind::True:
+        case Kind::False:
+            return truePredicate()->kind_ == kind_ ? truePredicate() : falsePredicate();
+        case Kind::And:
+        case Kind::Or:
+        case Kind::Not: {
+            std::vector<PredicateRef> parts;
+            for (const auto& p : subpredicates_) {
+                PredicateRef r = p->resolvedPart(entity, error);
+                if (!r) return nullptr;
+                parts.push_back(std::move(r));
+            }
+            auto copy = std::make_shared<Predicate>(*this);
+            copy->subpredicates_ = std::move(parts);
+            return copy;
         }
-        auto copy = std::make_shared<Predicate>(*this);
-        copy->subpredicates_ = std::move(parts);
-        return copy;
-    }
-    case Kind::Comparison: break;
+        case Kind::Comparison:
+            break;
     }
     auto copy = std::make_shared<Predicate>(*this);
     const AttributeDescription* lhsAttribute = nullptr;
     const AttributeDescription* rhsAttribute = nullptr;
-    if (lhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, lhs_.keyPath, lhsAttribute, error)) return nullptr;
-    if (rhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, rhs_.keyPath, rhsAttribute, error)) return nullptr;
+    if (lhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, lhs_.keyPath, lhsAttribute, error))
+        return nullptr;
+    if (rhs_.kind == Expression::Kind::KeyPath && !resolveKeyPath(entity, rhs_.keyPath, rhsAttribute, error))
+        return nullptr;
     if (op_ == Operator::In && rhs_.kind != Expression::Kind::Constant) {
         fail(error, makeError(InvalidPredicateError, "IN over a key path is not supported: " + predicateFormat()));
         return nullptr;
@@ -788,30 +901,33 @@ PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::Erro
 
 std::string Predicate::predicateFormat() const {
     switch (kind_) {
-    case Kind::True: return "TRUEPREDICATE";
-    case Kind::False: return "FALSEPREDICATE";
-    case Kind::Not: {
-        // Parentheses only around AND and OR: each pair is one more level
-        // of nesting, and the format must parse back within the limit the
-        // text it came from kept to.
-        const Predicate& inner = *subpredicates_[0];
-        bool group = inner.kind_ == Kind::And || inner.kind_ == Kind::Or;
-        return group ? "NOT (" + inner.predicateFormat() + ")" : "NOT " + inner.predicateFormat();
-    }
-    case Kind::And:
-    case Kind::Or: {
-        std::string s;
-        for (std::size_t i = 0; i < subpredicates_.size(); ++i) {
-            if (i) s += kind_ == Kind::And ? " AND " : " OR ";
-            const auto& p = subpredicates_[i];
-            // AND binds tighter than OR, so an AND inside an OR needs no
-            // parentheses (which would nest deeper than the text did).
-            bool group = p->kind_ == Kind::Or || (p->kind_ == Kind::And && kind_ == Kind::And);
-            s += group ? "(" + p->predicateFormat() + ")" : p->predicateFormat();
+        case Kind::True:
+            return "TRUEPREDICATE";
+        case Kind::False:
+            return "FALSEPREDICATE";
+        case Kind::Not: {
+            // Parentheses only around AND and OR: each pair is one more level
+            // of nesting, and the format must parse back within the limit the
+            // text it came from kept to.
+            const Predicate& inner = *subpredicates_[0];
+            bool group = inner.kind_ == Kind::And || inner.kind_ == Kind::Or;
+            return group ? "NOT (" + inner.predicateFormat() + ")" : "NOT " + inner.predicateFormat();
         }
-        return s;
-    }
-    case Kind::Comparison: return describe(lhs_) + " " + operatorText(op_) + " " + describe(rhs_);
+        case Kind::And:
+        case Kind::Or: {
+            std::string s;
+            for (std::size_t i = 0; i < subpredicates_.size(); ++i) {
+                if (i) s += kind_ == Kind::And ? " AND " : " OR ";
+                const auto& p = subpredicates_[i];
+                // AND binds tighter than OR, so an AND inside an OR needs no
+                // parentheses (which would nest deeper than the text did).
+                bool group = p->kind_ == Kind::Or || (p->kind_ == Kind::And && kind_ == Kind::And);
+                s += group ? "(" + p->predicateFormat() + ")" : p->predicateFormat();
+            }
+            return s;
+        }
+        case Kind::Comparison:
+            return describe(lhs_) + " " + operatorText(op_) + " " + describe(rhs_);
     }
     return "";
 }

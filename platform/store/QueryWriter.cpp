@@ -13,10 +13,14 @@ namespace store {
 
 ValueKind kindOfAttribute(const AttributeDescription& a) {
     switch (a.attributeType()) {
-    case AttributeType::String: return ValueKind::Text;
-    case AttributeType::Date: return ValueKind::Date;
-    case AttributeType::BinaryData: return ValueKind::Data;
-    default: return ValueKind::Numeric;
+        case AttributeType::String:
+            return ValueKind::Text;
+        case AttributeType::Date:
+            return ValueKind::Date;
+        case AttributeType::BinaryData:
+            return ValueKind::Data;
+        default:
+            return ValueKind::Numeric;
     }
 }
 
@@ -45,7 +49,8 @@ bool QueryWriter::column(const EntityDescription& entity, const std::string& key
         }
         const RelationshipDescription* r = e->relationshipNamed(key);
         if (!r || r->isToMany())
-            return fail(error, makeError(UnknownKeyError, "cannot fetch by the key path \"" + keyPath + "\" of " + entity.name()));
+            return fail(error, makeError(UnknownKeyError,
+                                         "cannot fetch by the key path \"" + keyPath + "\" of " + entity.name()));
         if (last) {
             sql = alias + "." + StoreSchema::quote(r->columnName());
             kind = ValueKind::Object;
@@ -90,37 +95,43 @@ std::string QueryWriter::parameter(const core::Value& v) {
     return numbered();
 }
 
-bool QueryWriter::predicate(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
+bool QueryWriter::predicate(const EntityDescription& entity, const Predicate& p, std::string& sql,
+                            core::ErrorPtr* error) {
     using Kind = Predicate::Kind;
     switch (p.kind()) {
-    case Kind::True: sql = "1"; return true;
-    case Kind::False: sql = "0"; return true;
-    case Kind::Not: {
-        std::string inner;
-        if (!predicate(entity, *p.subpredicates()[0], inner, error)) return false;
-        sql = "NOT (" + inner + ")";
-        return true;
-    }
-    case Kind::And:
-    case Kind::Or: {
-        // Comparisons first, then the nested parts: only a long run of
-        // comparisons is grouped, so nesting stays as deep as written.
-        std::vector<std::string> comparisons, nested;
-        comparisons.reserve(p.subpredicates().size());
-        for (const auto& sub : p.subpredicates()) {
+        case Kind::True:
+            sql = "1";
+            return true;
+        case Kind::False:
+            sql = "0";
+            return true;
+        case Kind::Not: {
             std::string inner;
-            if (!predicate(entity, *sub, inner, error)) return false;
-            bool compound = sub->kind() == Kind::And || sub->kind() == Kind::Or || sub->kind() == Kind::Not;
-            (compound ? nested : comparisons).push_back(std::move(inner));
+            if (!predicate(entity, *p.subpredicates()[0], inner, error)) return false;
+            sql = "NOT (" + inner + ")";
+            return true;
         }
-        const char* separator = p.kind() == Kind::And ? " AND " : " OR ";
-        while (comparisons.size() > 1 && comparisons.size() + nested.size() > ChainLength)
-            comparisons = group(std::move(comparisons), separator);
-        for (std::string& n : nested) comparisons.push_back(std::move(n));
-        sql = chain(std::move(comparisons), separator);
-        return true;
-    }
-    case Kind::Comparison: return comparison(entity, p, sql, error);
+        case Kind::And:
+        case Kind::Or: {
+            // Comparisons first, then the nested parts: only a long run of
+            // comparisons is grouped, so nesting stays as deep as written.
+            std::vector<std::string> comparisons, nested;
+            comparisons.reserve(p.subpredicates().size());
+            for (const auto& sub : p.subpredicates()) {
+                std::string inner;
+                if (!predicate(entity, *sub, inner, error)) return false;
+                bool compound = sub->kind() == Kind::And || sub->kind() == Kind::Or || sub->kind() == Kind::Not;
+                (compound ? nested : comparisons).push_back(std::move(inner));
+            }
+            const char* separator = p.kind() == Kind::And ? " AND " : " OR ";
+            while (comparisons.size() > 1 && comparisons.size() + nested.size() > ChainLength)
+                comparisons = group(std::move(comparisons), separator);
+            for (std::string& n : nested) comparisons.push_back(std::move(n));
+            sql = chain(std::move(comparisons), separator);
+            return true;
+        }
+        case Kind::Comparison:
+            return comparison(entity, p, sql, error);
     }
     return false;
 }
@@ -129,7 +140,8 @@ bool QueryWriter::predicate(const EntityDescription& entity, const Predicate& p,
 // be written in another order than they were bound (see chain below).
 std::string QueryWriter::numbered() const { return "?" + std::to_string(bindings_.size()); }
 
-std::string QueryWriter::join(const std::vector<std::string>& parts, std::size_t from, std::size_t to, const char* separator) {
+std::string QueryWriter::join(const std::vector<std::string>& parts, std::size_t from, std::size_t to,
+                              const char* separator) {
     std::string s = "(";
     for (std::size_t i = from; i < to; ++i) s += (i > from ? separator : "") + parts[i];
     return s + ")";
@@ -148,8 +160,8 @@ std::string QueryWriter::chain(std::vector<std::string> parts, const char* separ
     return join(parts, 0, parts.size(), separator);
 }
 
-bool QueryWriter::side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql, ValueKind& kind,
-          core::ErrorPtr* error) {
+bool QueryWriter::side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql,
+                       ValueKind& kind, core::ErrorPtr* error) {
     if (e.kind == Predicate::Expression::Kind::Self) {
         sql = "t0.\"_pk\"";
         kind = ValueKind::Object;
@@ -159,7 +171,8 @@ bool QueryWriter::side(const EntityDescription& entity, const Predicate::Express
     return column(entity, e.keyPath, sql, kind, error);
 }
 
-bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p, std::string& sql, core::ErrorPtr* error) {
+bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p, std::string& sql,
+                             core::ErrorPtr* error) {
     using Op = Predicate::Operator;
     using EK = Predicate::Expression::Kind;
     const auto& lhs = p.lhs();
@@ -171,7 +184,9 @@ bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p
     }
     Op op = p.op();
     if (op == Op::In) {
-        if (lc) return fail(error, makeError(InvalidPredicateError, "IN needs a key path on its left: " + p.predicateFormat()));
+        if (lc)
+            return fail(error,
+                        makeError(InvalidPredicateError, "IN needs a key path on its left: " + p.predicateFormat()));
         std::string column;
         ValueKind kind;
         if (!side(entity, lhs, column, kind, error)) return false;
@@ -207,11 +222,20 @@ bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p
     if (lc) {
         std::swap(left, right);
         switch (op) {
-        case Op::Less: op = Op::Greater; break;
-        case Op::LessOrEqual: op = Op::GreaterOrEqual; break;
-        case Op::Greater: op = Op::Less; break;
-        case Op::GreaterOrEqual: op = Op::LessOrEqual; break;
-        default: break;
+            case Op::Less:
+                op = Op::Greater;
+                break;
+            case Op::LessOrEqual:
+                op = Op::GreaterOrEqual;
+                break;
+            case Op::Greater:
+                op = Op::Less;
+                break;
+            case Op::GreaterOrEqual:
+                op = Op::LessOrEqual;
+                break;
+            default:
+                break;
         }
     }
     std::string l, r;
@@ -231,13 +255,16 @@ bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p
     bool nilConstant = constant && right->constant.isNilOrNull();
     if (op == Op::Equal || op == Op::NotEqual) {
         bool equal = op == Op::Equal;
-        if (nilConstant) sql = l + (equal ? " IS NULL" : " IS NOT NULL");
+        if (nilConstant)
+            sql = l + (equal ? " IS NULL" : " IS NOT NULL");
         else if (lk == rk && sameTree)
             sql = "(" + l + (equal ? " IS " : " IS NOT ") + (constant ? parameter(right->constant) : r) + ")";
         // Values of different kinds are never equal, but two key paths
         // that are both nil are.
-        else if (constant) sql = equal ? "0" : "1";
-        else sql = std::string(equal ? "" : "NOT ") + "(" + l + " IS NULL AND " + r + " IS NULL)";
+        else if (constant)
+            sql = equal ? "0" : "1";
+        else
+            sql = std::string(equal ? "" : "NOT ") + "(" + l + " IS NULL AND " + r + " IS NULL)";
         return true;
     }
     // Ordering holds only between two values of one orderable kind.
@@ -246,8 +273,10 @@ bool QueryWriter::comparison(const EntityDescription& entity, const Predicate& p
         return true;
     }
     const char* text = op == Op::Less ? " < " : op == Op::LessOrEqual ? " <= " : op == Op::Greater ? " > " : " >= ";
-    if (constant) sql = "(" + l + " IS NOT NULL AND " + l + text + parameter(right->constant) + ")";
-    else sql = "(" + l + " IS NOT NULL AND " + r + " IS NOT NULL AND " + l + text + r + ")";
+    if (constant)
+        sql = "(" + l + " IS NOT NULL AND " + l + text + parameter(right->constant) + ")";
+    else
+        sql = "(" + l + " IS NOT NULL AND " + r + " IS NOT NULL AND " + l + text + r + ")";
     return true;
 }
 

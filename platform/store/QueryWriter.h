@@ -54,7 +54,8 @@ private:
     core::Value plainValue(const core::Value& v);
     std::string parameter(const core::Value& v);
     std::string numbered() const;
-    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to, const char* separator);
+    static std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to,
+                            const char* separator);
     static std::vector<std::string> group(std::vector<std::string> parts, const char* separator);
     static std::string chain(std::vector<std::string> parts, const char* separator);
     bool side(const EntityDescription& entity, const Predicate::Expression& e, std::string& sql, ValueKind& kind,

@@ -27,17 +27,35 @@ void SQLiteStatement::bindBlob(int index, const void* bytes, std::size_t size) {
 void SQLiteStatement::bind(int index, const core::Value& value) {
     using T = core::Value::Type;
     switch (value.type()) {
-    case T::Nil:
-    case T::Null: bindNull(index); break;
-    case T::Bool: bindInteger(index, value.boolValue() ? 1 : 0); break;
-    case T::Integer: bindInteger(index, value.integerValue()); break;
-    case T::Double:
-    case T::Decimal: bindDouble(index, value.doubleValue()); break;
-    case T::String: bindText(index, value.string()); break;
-    case T::Data: bindBlob(index, value.data().data(), value.data().size()); break;
-    case T::Date: bindDouble(index, value.date().secondsSince1970); break;
-    case T::URL: bindText(index, value.url().absoluteString()); break;
-    default: bindNull(index); break;
+        case T::Nil:
+        case T::Null:
+            bindNull(index);
+            break;
+        case T::Bool:
+            bindInteger(index, value.boolValue() ? 1 : 0);
+            break;
+        case T::Integer:
+            bindInteger(index, value.integerValue());
+            break;
+        case T::Double:
+        case T::Decimal:
+            bindDouble(index, value.doubleValue());
+            break;
+        case T::String:
+            bindText(index, value.string());
+            break;
+        case T::Data:
+            bindBlob(index, value.data().data(), value.data().size());
+            break;
+        case T::Date:
+            bindDouble(index, value.date().secondsSince1970);
+            break;
+        case T::URL:
+            bindText(index, value.url().absoluteString());
+            break;
+        default:
+            bindNull(index);
+            break;
     }
 }
 
@@ -76,7 +94,8 @@ std::string SQLiteStatement::columnText(int column) const {
 std::string_view SQLiteStatement::columnTextView(int column) const {
     const auto* text = sqlite3_column_text(statement_, column);
     int size = sqlite3_column_bytes(statement_, column);
-    return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)) : std::string_view();
+    return text ? std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                : std::string_view();
 }
 
 core::Data SQLiteStatement::columnBlob(int column) const {

@@ -16,12 +16,15 @@ int SortDescriptor::compareObjects(const core::Value& a, const core::Value& b) c
     core::Value x = sortValue(a, keyPath_);
     core::Value y = sortValue(b, keyPath_);
     int c;
-    if (x.isNil() || y.isNil()) c = x.isNil() == y.isNil() ? 0 : (x.isNil() ? -1 : 1);
-    else c = x.compare(y);
+    if (x.isNil() || y.isNil())
+        c = x.isNil() == y.isNil() ? 0 : (x.isNil() ? -1 : 1);
+    else
+        c = x.compare(y);
     return ascending_ ? c : -c;
 }
 
-int SortDescriptor::compareObjects(const std::vector<SortDescriptor>& sorts, const core::Value& a, const core::Value& b) {
+int SortDescriptor::compareObjects(const std::vector<SortDescriptor>& sorts, const core::Value& a,
+                                   const core::Value& b) {
     for (const SortDescriptor& s : sorts)
         if (int c = s.compareObjects(a, b)) return c;
     return 0;

@@ -15,7 +15,8 @@ core::ErrorPtr combineErrors(const std::vector<core::ErrorPtr>& errors) {
         details.push_back(core::Value(e->localizedDescription()));
         description += " " + e->localizedDescription() + ";";
     }
-    return makeError(ValidationMultipleErrorsError, description, {{DetailedErrorsKey, core::Value(std::move(details))}});
+    return makeError(ValidationMultipleErrorsError, description,
+                     {{DetailedErrorsKey, core::Value(std::move(details))}});
 }
 
 bool fail(core::ErrorPtr* error, core::ErrorPtr value) {

@@ -80,7 +80,8 @@ std::vector<Column> columnsOfTree(const EntityDescription& root) {
     std::vector<Column> columns;
     for (const EntityDescription* e : root.selfAndDescendants()) {
         for (const AttributeDescription* a : e->attributes())
-            if (&a->entity() == e && a->isStored()) columns.push_back({a->columnName(), StoreSchema::columnType(a->attributeType()), ""});
+            if (&a->entity() == e && a->isStored())
+                columns.push_back({a->columnName(), StoreSchema::columnType(a->attributeType()), ""});
         for (const RelationshipDescription* r : e->relationships()) {
             if (&r->entity() != e || r->storage() != RelationshipStorage::ForeignKey) continue;
             columns.push_back({r->columnName(), "INTEGER", r->destinationEntity().rootEntity().name()});
@@ -93,7 +94,8 @@ std::vector<Column> columnsOfTree(const EntityDescription& root) {
 std::string columnDefinition(const Column& c) {
     std::string s = StoreSchema::quote(c.name) + " " + c.type;
     if (!c.references.empty())
-        s += " REFERENCES " + StoreSchema::quote(c.references) + "(\"_pk\") ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED";
+        s += " REFERENCES " + StoreSchema::quote(c.references) +
+             "(\"_pk\") ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED";
     return s;
 }
 
@@ -101,8 +103,8 @@ std::vector<std::string> indexStatements(const EntityDescription& root) {
     std::vector<std::string> out;
     std::string table = StoreSchema::quote(root.name());
     auto add = [&](const std::string& column) {
-        out.push_back("CREATE INDEX IF NOT EXISTS " + StoreSchema::quote(root.name() + "_" + column + "_index") + " ON " +
-                      table + " (" + StoreSchema::quote(column) + ")");
+        out.push_back("CREATE INDEX IF NOT EXISTS " + StoreSchema::quote(root.name() + "_" + column + "_index") +
+                      " ON " + table + " (" + StoreSchema::quote(column) + ")");
     };
     for (const EntityDescription* e : root.selfAndDescendants()) {
         for (const AttributeDescription* a : e->attributes())
@@ -138,10 +140,13 @@ struct Preparation {
 // program reads.
 bool checkFormat(SQLiteDatabase& db, Preparation& preparation, core::ErrorPtr* error) {
     std::int64_t format = 0, tables = 0;
-    if (!db.queryInteger(ReadFormatVersionSQL, format, error) || !db.queryInteger(CountTablesSQL, tables, error)) return false;
+    if (!db.queryInteger(ReadFormatVersionSQL, format, error) || !db.queryInteger(CountTablesSQL, tables, error))
+        return false;
     if (format > StoreSchema::CurrentFormatVersion)
-        return fail(error, makeError(StoreOpenError, "the store was written by a newer format (" + std::to_string(format) + ")"));
-    if (format == 0 && tables > 0) return fail(error, makeError(StoreOpenError, "the file is an SQLite database but not a store"));
+        return fail(error, makeError(StoreOpenError,
+                                     "the store was written by a newer format (" + std::to_string(format) + ")"));
+    if (format == 0 && tables > 0)
+        return fail(error, makeError(StoreOpenError, "the file is an SQLite database but not a store"));
     preparation.fresh = format == 0;
     return true;
 }
@@ -166,7 +171,8 @@ bool recordEntities(SQLiteDatabase& db, const ManagedObjectModel& model, Prepara
         auto found = known.find(entity->name());
         if (found != known.end()) {
             if (found->second.second != entity->rootEntity().name())
-                return fail(error, migrationError("entity " + entity->name() + " moved from the tree of " + found->second.second));
+                return fail(error, migrationError("entity " + entity->name() + " moved from the tree of " +
+                                                  found->second.second));
             entityCodes[entity->index()] = found->second.first;
             continue;
         }
@@ -186,14 +192,16 @@ bool recordEntities(SQLiteDatabase& db, const ManagedObjectModel& model, Prepara
 }
 
 // Creates the table of an entity tree, or adds the columns it lacks.
-bool createOrExtendTable(SQLiteDatabase& db, const EntityDescription& root, Preparation& preparation, core::ErrorPtr* error) {
+bool createOrExtendTable(SQLiteDatabase& db, const EntityDescription& root, Preparation& preparation,
+                         core::ErrorPtr* error) {
     std::vector<Column> columns = columnsOfTree(root);
     bool exists = false;
     if (!tableExists(db, root.name(), exists, error)) return false;
     if (!exists) {
         if (!preparation.fresh) preparation.migrated = true;
-        std::string sql = "CREATE TABLE " + StoreSchema::quote(root.name()) +
-                          " (\"_pk\" INTEGER PRIMARY KEY, \"_entity\" INTEGER NOT NULL, \"_version\" INTEGER NOT NULL DEFAULT 1";
+        std::string sql =
+            "CREATE TABLE " + StoreSchema::quote(root.name()) +
+            " (\"_pk\" INTEGER PRIMARY KEY, \"_entity\" INTEGER NOT NULL, \"_version\" INTEGER NOT NULL DEFAULT 1";
         for (const Column& c : columns) sql += ", " + columnDefinition(c);
         sql += ")";
         return db.execute(sql, error);
@@ -210,7 +218,8 @@ bool createOrExtendTable(SQLiteDatabase& db, const EntityDescription& root, Prep
         auto found = present.find(c.name);
         if (found == present.end()) {
             preparation.migrated = true;
-            if (!db.execute("ALTER TABLE " + StoreSchema::quote(root.name()) + " ADD COLUMN " + columnDefinition(c), error))
+            if (!db.execute("ALTER TABLE " + StoreSchema::quote(root.name()) + " ADD COLUMN " + columnDefinition(c),
+                            error))
                 return false;
         } else if (found->second != c.type) {
             return fail(error, migrationError("column " + root.name() + "." + c.name + " holds " + found->second +
@@ -223,8 +232,11 @@ bool createOrExtendTable(SQLiteDatabase& db, const EntityDescription& root, Prep
 // The next row key of a tree's table: a new table, or one of a version-1
 // file, starts its keys after the largest in use.
 bool seedRowKeys(SQLiteDatabase& db, const EntityDescription& root, core::ErrorPtr* error) {
-    SQLiteStatement* seed = db.statement("INSERT OR IGNORE INTO \"_primarykeys\" (\"root\", \"next\") SELECT ?, "
-                                         "coalesce(max(\"_pk\"), 0) + 1 FROM " + StoreSchema::quote(root.name()), error);
+    SQLiteStatement* seed = db.statement(
+        "INSERT OR IGNORE INTO \"_primarykeys\" (\"root\", \"next\") SELECT ?, "
+        "coalesce(max(\"_pk\"), 0) + 1 FROM " +
+            StoreSchema::quote(root.name()),
+        error);
     if (!seed) return false;
     seed->bindText(1, root.name());
     seed->step();
@@ -246,26 +258,29 @@ bool prepareEntityTables(SQLiteDatabase& db, const ManagedObjectModel& model, Pr
 }
 
 // Creates the join tables the file lacks (each once, by its owning side).
-bool prepareJoinTables(SQLiteDatabase& db, const ManagedObjectModel& model, Preparation& preparation, core::ErrorPtr* error) {
+bool prepareJoinTables(SQLiteDatabase& db, const ManagedObjectModel& model, Preparation& preparation,
+                       core::ErrorPtr* error) {
     std::set<std::string> joinTables;
     for (const EntityDescription* entity : model.entities()) {
         for (const RelationshipDescription* r : entity->relationships()) {
-            if (&r->entity() != entity || r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
+            if (&r->entity() != entity || r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable())
+                continue;
             if (!joinTables.insert(r->joinTableName()).second) continue;
             bool exists = false;
             if (!tableExists(db, r->joinTableName(), exists, error)) return false;
             if (exists) continue;
             if (!preparation.fresh) preparation.migrated = true;
             std::string table = StoreSchema::quote(r->joinTableName());
-            std::string sql = "CREATE TABLE " + table + " (\"source\" INTEGER NOT NULL REFERENCES " +
-                              StoreSchema::quote(r->entity().rootEntity().name()) +
-                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"target\" INTEGER NOT NULL REFERENCES " +
-                              StoreSchema::quote(r->destinationEntity().rootEntity().name()) +
-                              "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"position\" INTEGER NOT NULL DEFAULT 0, "
-                              "PRIMARY KEY (\"source\", \"target\")) WITHOUT ROWID";
+            std::string sql =
+                "CREATE TABLE " + table + " (\"source\" INTEGER NOT NULL REFERENCES " +
+                StoreSchema::quote(r->entity().rootEntity().name()) +
+                "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"target\" INTEGER NOT NULL REFERENCES " +
+                StoreSchema::quote(r->destinationEntity().rootEntity().name()) +
+                "(\"_pk\") ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED, \"position\" INTEGER NOT NULL DEFAULT 0, "
+                "PRIMARY KEY (\"source\", \"target\")) WITHOUT ROWID";
             if (!db.execute(sql, error)) return false;
-            if (!db.execute("CREATE INDEX " + StoreSchema::quote(r->joinTableName() + "_target_index") + " ON " + table +
-                                " (\"target\")",
+            if (!db.execute("CREATE INDEX " + StoreSchema::quote(r->joinTableName() + "_target_index") + " ON " +
+                                table + " (\"target\")",
                             error))
                 return false;
         }
@@ -286,16 +301,20 @@ std::string StoreSchema::quote(std::string_view identifier) {
 
 const char* StoreSchema::columnType(AttributeType type) {
     switch (type) {
-    case AttributeType::Integer16:
-    case AttributeType::Integer32:
-    case AttributeType::Integer64:
-    case AttributeType::Boolean: return "INTEGER";
-    case AttributeType::Decimal:
-    case AttributeType::Double:
-    case AttributeType::Float:
-    case AttributeType::Date: return "REAL";
-    case AttributeType::String: return "TEXT";
-    default: return "BLOB";
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64:
+        case AttributeType::Boolean:
+            return "INTEGER";
+        case AttributeType::Decimal:
+        case AttributeType::Double:
+        case AttributeType::Float:
+        case AttributeType::Date:
+            return "REAL";
+        case AttributeType::String:
+            return "TEXT";
+        default:
+            return "BLOB";
     }
 }
 

@@ -23,9 +23,7 @@ const EnumNames& activityIndicatorStyleNames() {
     return names;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ActivityIndicatorView::ActivityIndicatorView() : ActivityIndicatorView(ActivityIndicatorViewStyle::White) {}
 
@@ -160,13 +158,16 @@ CORE_DEFINE_CLASS(ui::ActivityIndicatorView, ui::View, [](core::ClassBuilder<ui:
         [](const core::Object& o) { return core::Value(static_cast<const ActivityIndicatorView&>(o).isAnimating()); },
         [](core::Object& o, const core::Value& v) {
             auto& view = static_cast<ActivityIndicatorView&>(o);
-            if (v.boolValue()) view.startAnimating();
-            else view.stopAnimating();
+            if (v.boolValue())
+                view.startAnimating();
+            else
+                view.stopAnimating();
         });
     c.property(
         "activityIndicatorViewStyle", "UIActivityIndicatorViewStyle",
         [](const core::Object& o) {
-            return core::Value(static_cast<int>(static_cast<const ActivityIndicatorView&>(o).activityIndicatorViewStyle()));
+            return core::Value(
+                static_cast<int>(static_cast<const ActivityIndicatorView&>(o).activityIndicatorViewStyle()));
         },
         [](core::Object& o, const core::Value& v) {
             static_cast<ActivityIndicatorView&>(o).setActivityIndicatorViewStyle(

@@ -17,9 +17,8 @@ namespace {
 
 const std::vector<std::string>& allActivityTypes() {
     static const std::vector<std::string> types{
-        ActivityTypeMessage,       ActivityTypeMail,           ActivityTypePostToFacebook,
-        ActivityTypePostToTwitter, ActivityTypeCopyToPasteboard, ActivityTypePrint,
-        ActivityTypeAssignToContact, ActivityTypeSaveToCameraRoll,
+        ActivityTypeMessage,          ActivityTypeMail,  ActivityTypePostToFacebook,  ActivityTypePostToTwitter,
+        ActivityTypeCopyToPasteboard, ActivityTypePrint, ActivityTypeAssignToContact, ActivityTypeSaveToCameraRoll,
     };
     return types;
 }
@@ -82,9 +81,12 @@ bool ActivityViewController::performActivity(const std::string& activityType) {
     std::vector<std::string> urls;
     std::size_t images = 0;
     for (const auto& v : items) {
-        if (v.isString()) text += (text.empty() ? "" : "\n") + v.string();
-        else if (v.isURL()) urls.push_back(v.url().absoluteString());
-        else if (v.objectAs<ImageObject>()) ++images;
+        if (v.isString())
+            text += (text.empty() ? "" : "\n") + v.string();
+        else if (v.isURL())
+            urls.push_back(v.url().absoluteString());
+        else if (v.objectAs<ImageObject>())
+            ++images;
     }
     if (activityType == ActivityTypeMail) {
         auto mail = std::make_shared<MailComposeViewController>();
@@ -128,7 +130,8 @@ void ActivityViewController::loadView() {
     panel->layer()->setCornerRadius(13);
     panel->setClipsToBounds(true);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-        auto row = std::make_shared<Button>(gfx::Rect{0, kRowHeight * static_cast<double>(i), b.width() - 16, kRowHeight});
+        auto row =
+            std::make_shared<Button>(gfx::Rect{0, kRowHeight * static_cast<double>(i), b.width() - 16, kRowHeight});
         row->setTitle(activityTitle(rows_[i]), ControlStateNormal);
         row->setTitleColor(kTint, ControlStateNormal);
         row->setTag(static_cast<long>(i));

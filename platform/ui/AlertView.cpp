@@ -97,8 +97,10 @@ void AlertView::build() {
         if (i != cancelIndex_) order.push_back(i);
     bool sideBySide = numberOfButtons() == 2;
     if (cancelIndex_ >= 0) {
-        if (sideBySide) order.insert(order.begin(), cancelIndex_);
-        else order.push_back(cancelIndex_);
+        if (sideBySide)
+            order.insert(order.begin(), cancelIndex_);
+        else
+            order.push_back(cancelIndex_);
     }
     buttons_.resize(buttonTitles_.size());
     for (std::size_t k = 0; k < order.size(); ++k) {

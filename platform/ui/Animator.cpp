@@ -17,7 +17,8 @@ void Animator::animate(double duration, double delay, std::function<void()> anim
     if (animations) animations();
     --depth_;
     if (!completion) return;
-    schedule(std::max(0.0, delay) + std::max(0.0, duration), [completion = std::move(completion)] { completion(true); });
+    schedule(std::max(0.0, delay) + std::max(0.0, duration),
+             [completion = std::move(completion)] { completion(true); });
 }
 
 void Animator::after(double seconds, std::function<void()> completion) {

@@ -71,7 +71,8 @@ void Appearance::applyTo(core::Object& object, const View* container) {
     if (entries.empty()) return;
     // The class chain, base classes first.
     std::vector<const core::Class*> chain;
-    for (const core::Class* c = &object.objectClass(); c != nullptr; c = c->superclass()) chain.insert(chain.begin(), c);
+    for (const core::Class* c = &object.objectClass(); c != nullptr; c = c->superclass())
+        chain.insert(chain.begin(), c);
     for (const core::Class* c : chain) {
         auto it = entries.find({c->name(), std::string()});
         if (it != entries.end()) applyValues(object, it->second);

@@ -150,9 +150,13 @@ void Application::sendRemoteControlEvent(EventSubtype subtype) {
     responder->remoteControlReceivedWithEvent(event);
 }
 
-void Application::beginReceivingRemoteControlEvents() { setProperty("receivingRemoteControlEvents", receivingRemoteControl_, true); }
+void Application::beginReceivingRemoteControlEvents() {
+    setProperty("receivingRemoteControlEvents", receivingRemoteControl_, true);
+}
 
-void Application::endReceivingRemoteControlEvents() { setProperty("receivingRemoteControlEvents", receivingRemoteControl_, false); }
+void Application::endReceivingRemoteControlEvents() {
+    setProperty("receivingRemoteControlEvents", receivingRemoteControl_, false);
+}
 
 void Application::beginIgnoringInteractionEvents() { ++ignoringInteraction_; }
 
@@ -199,14 +203,17 @@ void Application::setNetworkActivityIndicatorVisible(bool visible) {
     setProperty("networkActivityIndicatorVisible", networkActivityIndicatorVisible_, visible);
 }
 
-void Application::setApplicationIconBadgeNumber(long number) { setProperty("applicationIconBadgeNumber", badgeNumber_, number); }
+void Application::setApplicationIconBadgeNumber(long number) {
+    setProperty("applicationIconBadgeNumber", badgeNumber_, number);
+}
 
 // ---- push notifications ----------------------------------------------------------
 
 void Application::registerForRemoteNotificationTypes(unsigned types) { pushRegistrations_.push_back(types); }
 
 void Application::registerForRemoteNotifications() {
-    pushRegistrations_.push_back(RemoteNotificationTypeBadge | RemoteNotificationTypeSound | RemoteNotificationTypeAlert);
+    pushRegistrations_.push_back(RemoteNotificationTypeBadge | RemoteNotificationTypeSound |
+                                 RemoteNotificationTypeAlert);
 }
 
 void Application::didRegisterForRemoteNotifications(const core::Data& deviceToken) {

@@ -12,15 +12,23 @@ namespace {
 
 std::string systemItemTitle(BarButtonSystemItem item) {
     switch (item) {
-        case BarButtonSystemItem::Done: return "OK";
-        case BarButtonSystemItem::Cancel: return "Annuler";
-        case BarButtonSystemItem::Edit: return "Modifier";
-        case BarButtonSystemItem::Save: return "Enregistrer";
-        case BarButtonSystemItem::Add: return "+";
-        case BarButtonSystemItem::Action: return "\u2191";
-        case BarButtonSystemItem::Refresh: return "\u21BB";
+        case BarButtonSystemItem::Done:
+            return "OK";
+        case BarButtonSystemItem::Cancel:
+            return "Annuler";
+        case BarButtonSystemItem::Edit:
+            return "Modifier";
+        case BarButtonSystemItem::Save:
+            return "Enregistrer";
+        case BarButtonSystemItem::Add:
+            return "+";
+        case BarButtonSystemItem::Action:
+            return "\u2191";
+        case BarButtonSystemItem::Refresh:
+            return "\u21BB";
         case BarButtonSystemItem::FlexibleSpace:
-        case BarButtonSystemItem::FixedSpace: break;
+        case BarButtonSystemItem::FixedSpace:
+            break;
     }
     return {};
 }
@@ -53,8 +61,8 @@ core::Ref<BarButtonItem> BarButtonItem::withImage(gfx::ImagePtr image, BarButton
     return item;
 }
 
-core::Ref<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem system, const core::Ref<core::Object>& target,
-                                                       std::string action) {
+core::Ref<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem system,
+                                                       const core::Ref<core::Object>& target, std::string action) {
     auto item = std::make_shared<BarButtonItem>();
     item->systemItem_ = system;
     item->title_ = systemItemTitle(system);
@@ -87,9 +95,7 @@ void BarButtonItem::setStyle(BarButtonItemStyle style) {
     updateButton();
 }
 
-void BarButtonItem::setCustomView(core::Ref<View> view) {
-    setProperty("customView", customView_, std::move(view));
-}
+void BarButtonItem::setCustomView(core::Ref<View> view) { setProperty("customView", customView_, std::move(view)); }
 
 void BarButtonItem::setEnabled(bool enabled) {
     setProperty("enabled", enabled_, enabled);
@@ -168,7 +174,8 @@ void BarButtonItem::updateButton() {
     button_->setTintColor(tintColor_);
     for (unsigned state : {static_cast<unsigned>(ControlStateNormal), static_cast<unsigned>(ControlStateHighlighted),
                            static_cast<unsigned>(ControlStateDisabled)}) {
-        if (auto c = parseColor(titleTextAttributesForState(state)["NSColor"].stringOr(""))) button_->setTitleColor(*c, state);
+        if (auto c = parseColor(titleTextAttributesForState(state)["NSColor"].stringOr("")))
+            button_->setTitleColor(*c, state);
         button_->setBackgroundImage(backgroundImageForState(state), state);
     }
     button_->setTitle(image_ ? std::string() : title_, ControlStateNormal);
@@ -204,10 +211,11 @@ CORE_DEFINE_CLASS(ui::BarButtonItem, core::Object, [](core::ClassBuilder<ui::Bar
     c.property(
         "titleTextAttributes", "NSDictionary",
         [](const core::Object& o) {
-            return core::Value(static_cast<const BarButtonItem&>(o).titleTextAttributesForState(ui::ControlStateNormal));
+            return core::Value(
+                static_cast<const BarButtonItem&>(o).titleTextAttributesForState(ui::ControlStateNormal));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<BarButtonItem&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary() : core::Dictionary{},
-                                                                  ui::ControlStateNormal);
+            static_cast<BarButtonItem&>(o).setTitleTextAttributes(
+                v.isDictionary() ? v.dictionary() : core::Dictionary{}, ui::ControlStateNormal);
         });
 })

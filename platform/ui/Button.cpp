@@ -18,7 +18,8 @@ namespace {
 template <class T>
 const T* lookup(const std::map<unsigned, T>& values, unsigned state) {
     if (auto it = values.find(state); it != values.end()) return &it->second;
-    for (unsigned single : {unsigned(ControlStateHighlighted), unsigned(ControlStateDisabled), unsigned(ControlStateSelected)})
+    for (unsigned single :
+         {unsigned(ControlStateHighlighted), unsigned(ControlStateDisabled), unsigned(ControlStateSelected)})
         if (state & single)
             if (auto it = values.find(single); it != values.end()) return &it->second;
     if (auto it = values.find(ControlStateNormal); it != values.end()) return &it->second;
@@ -98,8 +99,10 @@ void Button::placeContent(gfx::Rect& imageRect, gfx::Rect& titleRect) const {
     textSize.width = std::min(textSize.width, textRoom);
     double total = imageSize.width + textSize.width;
     double x = content.midX() - total / 2;
-    if (alignment_ == ControlContentHorizontalAlignment::Left) x = content.minX();
-    else if (alignment_ == ControlContentHorizontalAlignment::Right) x = content.maxX() - total;
+    if (alignment_ == ControlContentHorizontalAlignment::Left)
+        x = content.minX();
+    else if (alignment_ == ControlContentHorizontalAlignment::Right)
+        x = content.maxX() - total;
     // Insets move each part: against an edge by the inset on that side;
     // centred by half the difference of the two sides (so that {0, -w, 0, w}
     // moves a part left by w).
@@ -193,7 +196,8 @@ void Button::setFont(gfx::FontPtr font) {
 }
 
 gfx::Size Button::sizeThatFits(gfx::Size size) const {
-    gfx::Size text = currentTitle().empty() ? gfx::Size{} : font()->measure(currentTitle(), 0, gfx::LineBreakMode::Clip, 1);
+    gfx::Size text =
+        currentTitle().empty() ? gfx::Size{} : font()->measure(currentTitle(), 0, gfx::LineBreakMode::Clip, 1);
     gfx::Size image = currentImage() ? currentImage()->size() : gfx::Size{};
     return {text.width + image.width + contentInsets_.left + contentInsets_.right,
             std::max(text.height, image.height) + contentInsets_.top + contentInsets_.bottom};
@@ -232,11 +236,11 @@ CORE_DEFINE_CLASS(ui::Button, ui::Control, [](core::ClassBuilder<ui::Button>& c)
             static_cast<Button&>(o).setContentHorizontalAlignment(
                 static_cast<ui::ControlContentHorizontalAlignment>(ui::enumValue(v, names)));
         });
-    ui::Nib::registerValueReader("UIControlContentHorizontalAlignment",
-                                 [](std::string_view text, const ui::Nib&) -> std::optional<core::Value> {
-                                     static const ui::EnumNames names{{"center", 0}, {"left", 1}, {"right", 2}, {"fill", 3}};
-                                     auto v = ui::parseEnum(text, names);
-                                     if (!v) return std::nullopt;
-                                     return core::Value(*v);
-                                 });
+    ui::Nib::registerValueReader(
+        "UIControlContentHorizontalAlignment", [](std::string_view text, const ui::Nib&) -> std::optional<core::Value> {
+            static const ui::EnumNames names{{"center", 0}, {"left", 1}, {"right", 2}, {"fill", 3}};
+            auto v = ui::parseEnum(text, names);
+            if (!v) return std::nullopt;
+            return core::Value(*v);
+        });
 })

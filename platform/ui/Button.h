@@ -18,7 +18,7 @@
 namespace ui {
 class ImageView;
 class Label;
-}
+}  // namespace ui
 
 namespace ui {
 

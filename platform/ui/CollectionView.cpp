@@ -111,7 +111,8 @@ long CollectionView::numberOfItemsInSection(long section) {
 
 void CollectionView::checkIndexPath(const IndexPath& p, const char* what) {
     ensureLoaded();
-    bool valid = p.section >= 0 && p.section < static_cast<long>(counts_.size()) && p.row >= 0 && p.row < counts_[p.section];
+    bool valid =
+        p.section >= 0 && p.section < static_cast<long>(counts_.size()) && p.row >= 0 && p.row < counts_[p.section];
     CORE_ASSERT(valid, "%s at invalid index path (%s)", what, p.description().c_str());
 }
 
@@ -269,7 +270,8 @@ CORE_DEFINE_CLASS(ui::CollectionView, ui::ScrollView, [](core::ClassBuilder<ui::
     c.property(
         "dataSource", "object",
         [](const core::Object& o) {
-            return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const CollectionView&>(o).dataSource()));
+            return core::Value(
+                std::dynamic_pointer_cast<core::Object>(static_cast<const CollectionView&>(o).dataSource()));
         },
         [](core::Object& o, const core::Value& v) {
             static_cast<CollectionView&>(o).setDataSource(
@@ -278,7 +280,8 @@ CORE_DEFINE_CLASS(ui::CollectionView, ui::ScrollView, [](core::ClassBuilder<ui::
     c.property(
         "delegate", "object",
         [](const core::Object& o) {
-            return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const CollectionView&>(o).delegate()));
+            return core::Value(
+                std::dynamic_pointer_cast<core::Object>(static_cast<const CollectionView&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
             static_cast<CollectionView&>(o).setDelegate(

@@ -38,16 +38,20 @@ public:
     virtual long numberOfSectionsInCollectionView(CollectionView& collectionView) { return 1; }
     virtual long numberOfItemsInSection(CollectionView& collectionView, long section) = 0;
     // Must answer a cell, normally a dequeued one.
-    virtual core::Ref<CollectionViewCell> cellForItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) = 0;
+    virtual core::Ref<CollectionViewCell> cellForItemAtIndexPath(CollectionView& collectionView,
+                                                                 const IndexPath& indexPath) = 0;
 };
 
 // The delegate, with the flow layout's questions (each optional).
 class CollectionViewDelegate : public ScrollViewDelegate {
 public:
-    virtual bool shouldSelectItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) { return true; }
+    virtual bool shouldSelectItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) {
+        return true;
+    }
     virtual void didSelectItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) {}
     virtual void didDeselectItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) {}
-    virtual std::optional<gfx::Size> sizeForItemAtIndexPath(CollectionView& collectionView, const IndexPath& indexPath) {
+    virtual std::optional<gfx::Size> sizeForItemAtIndexPath(CollectionView& collectionView,
+                                                            const IndexPath& indexPath) {
         return std::nullopt;
     }
     virtual std::optional<gfx::EdgeInsets> insetForSectionAtIndex(CollectionView& collectionView, long section) {
@@ -56,7 +60,8 @@ public:
     virtual std::optional<double> minimumLineSpacingForSectionAtIndex(CollectionView& collectionView, long section) {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView& collectionView, long section) {
+    virtual std::optional<double> minimumInteritemSpacingForSectionAtIndex(CollectionView& collectionView,
+                                                                           long section) {
         return std::nullopt;
     }
 };

@@ -43,7 +43,8 @@ void CollectionViewCell::updateBackground() {
     if (!selectedBackgroundView_) return;
     if (selected_ || highlighted_) {
         selectedBackgroundView_->setFrame(bounds());
-        if (selectedBackgroundView_->superview() != this) insertSubviewBelow(selectedBackgroundView_, contentView_.get());
+        if (selectedBackgroundView_->superview() != this)
+            insertSubviewBelow(selectedBackgroundView_, contentView_.get());
     } else {
         selectedBackgroundView_->removeFromSuperview();
     }

@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 // How far outside its bounds a touch may wander and still count as inside.
 constexpr double kTouchSlop = 70;
-}
+}  // namespace
 
 Control::Control() = default;
 

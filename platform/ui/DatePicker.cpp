@@ -93,11 +93,16 @@ core::Date DatePicker::dateByTurning(std::size_t wheel, int rows) const {
     std::tm tm{};
     localtime_r(&seconds, &tm);
     std::string component = kinds[wheel].component;
-    if (component == "day" || component == "date") tm.tm_mday += rows;
-    else if (component == "month") tm.tm_mon += rows;
-    else if (component == "year") tm.tm_year += rows;
-    else if (component == "hour") tm.tm_hour += rows;
-    else if (component == "minute") tm.tm_min += rows;
+    if (component == "day" || component == "date")
+        tm.tm_mday += rows;
+    else if (component == "month")
+        tm.tm_mon += rows;
+    else if (component == "year")
+        tm.tm_year += rows;
+    else if (component == "hour")
+        tm.tm_hour += rows;
+    else if (component == "minute")
+        tm.tm_min += rows;
     tm.tm_isdst = -1;
     std::time_t moved = std::mktime(&tm);
     return pinned(core::Date{static_cast<double>(moved) + fraction});
@@ -117,9 +122,9 @@ void DatePicker::draw(gfx::Canvas& canvas, const gfx::Rect&) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         gfx::Rect column{b.minX() + columnWidth * static_cast<double>(i), b.minY(), columnWidth, b.height()};
         for (int row = -2; row <= 2; ++row) {
-            std::string text = row == 0 ? list[i].text
-                                        : core::DateFormatter(wheelsFor(mode_)[i].pattern, locale_)
-                                              .string(dateByTurning(i, row));
+            std::string text =
+                row == 0 ? list[i].text
+                         : core::DateFormatter(wheelsFor(mode_)[i].pattern, locale_).string(dateByTurning(i, row));
             if (row != 0 && text == list[i].text) continue;  // pinned: no row beyond the limit
             gfx::Color color = gfx::Color::colorWithWhite(row == 0 ? 0 : 0.6, row == 0 ? 1 : 1 - 0.3 * std::abs(row));
             gfx::Rect r{column.minX(), midY - RowHeight / 2 + row * RowHeight + 6, column.width(), RowHeight - 8};
@@ -159,16 +164,19 @@ void DatePicker::describeForDump(core::Dictionary& out) const { out.set("date", 
 CORE_DEFINE_CLASS(ui::DatePicker, ui::Control, [](core::ClassBuilder<ui::DatePicker>& c) {
     using ui::DatePicker;
     ui::Nib::registerElement("datePicker", "ui::DatePicker");
-    ui::Nib::registerValueReader("UIDatePickerMode", [](std::string_view text, const ui::Nib&) -> std::optional<core::Value> {
-        auto v = ui::parseEnum(text, ui::datePickerModeNames());
-        if (!v) return std::nullopt;
-        return core::Value(*v);
-    });
+    ui::Nib::registerValueReader("UIDatePickerMode",
+                                 [](std::string_view text, const ui::Nib&) -> std::optional<core::Value> {
+                                     auto v = ui::parseEnum(text, ui::datePickerModeNames());
+                                     if (!v) return std::nullopt;
+                                     return core::Value(*v);
+                                 });
     c.property("date", &DatePicker::date, static_cast<void (DatePicker::*)(core::Date)>(&DatePicker::setDate));
     c.property("localeIdentifier", &DatePicker::localeIdentifier, &DatePicker::setLocaleIdentifier);
     c.property(
         "datePickerMode", "UIDatePickerMode",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const DatePicker&>(o).datePickerMode())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const DatePicker&>(o).datePickerMode()));
+        },
         [](core::Object& o, const core::Value& v) {
             static_cast<DatePicker&>(o).setDatePickerMode(
                 static_cast<ui::DatePickerMode>(ui::enumValue(v, ui::datePickerModeNames())));

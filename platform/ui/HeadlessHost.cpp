@@ -15,7 +15,8 @@
 
 namespace ui {
 
-HeadlessHost::HeadlessHost(ScreenConfiguration screen) : screen_(std::move(screen)), alive_(std::make_shared<bool>(true)) {
+HeadlessHost::HeadlessHost(ScreenConfiguration screen)
+    : screen_(std::move(screen)), alive_(std::make_shared<bool>(true)) {
     previous_ = Host::current();
     Host::install(this);
     Application::resetSharedApplication();
@@ -111,10 +112,18 @@ void HeadlessHost::swipe(View& view, SwipeDirection direction) {
     constexpr double half = 60;
     gfx::Point from = c, to = c;
     switch (direction) {
-        case SwipeDirectionRight: from.x -= half, to.x += half; break;
-        case SwipeDirectionLeft: from.x += half, to.x -= half; break;
-        case SwipeDirectionUp: from.y += half, to.y -= half; break;
-        case SwipeDirectionDown: from.y -= half, to.y += half; break;
+        case SwipeDirectionRight:
+            from.x -= half, to.x += half;
+            break;
+        case SwipeDirectionLeft:
+            from.x += half, to.x -= half;
+            break;
+        case SwipeDirectionUp:
+            from.y += half, to.y -= half;
+            break;
+        case SwipeDirectionDown:
+            from.y -= half, to.y += half;
+            break;
     }
     drag(from, to, 6, window);
 }

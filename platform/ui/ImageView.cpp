@@ -10,8 +10,7 @@ ImageView::ImageView() : ImageView(gfx::Rect{}) {}
 
 ImageView::ImageView(const gfx::Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
-ImageView::ImageView(gfx::ImagePtr image)
-    : ImageView(gfx::Rect{{0, 0}, image ? image->size() : gfx::Size{}}) {
+ImageView::ImageView(gfx::ImagePtr image) : ImageView(gfx::Rect{{0, 0}, image ? image->size() : gfx::Size{}}) {
     image_ = std::move(image);
 }
 
@@ -56,15 +55,32 @@ gfx::Rect ImageView::placeImage(gfx::Size s, const gfx::Rect& b, ContentMode mod
     }
     double x = b.midX() - s.width / 2, y = b.midY() - s.height / 2;
     switch (mode) {
-        case ContentMode::Top: y = b.minY(); break;
-        case ContentMode::Bottom: y = b.maxY() - s.height; break;
-        case ContentMode::Left: x = b.minX(); break;
-        case ContentMode::Right: x = b.maxX() - s.width; break;
-        case ContentMode::TopLeft: x = b.minX(), y = b.minY(); break;
-        case ContentMode::TopRight: x = b.maxX() - s.width, y = b.minY(); break;
-        case ContentMode::BottomLeft: x = b.minX(), y = b.maxY() - s.height; break;
-        case ContentMode::BottomRight: x = b.maxX() - s.width, y = b.maxY() - s.height; break;
-        default: break;
+        case ContentMode::Top:
+            y = b.minY();
+            break;
+        case ContentMode::Bottom:
+            y = b.maxY() - s.height;
+            break;
+        case ContentMode::Left:
+            x = b.minX();
+            break;
+        case ContentMode::Right:
+            x = b.maxX() - s.width;
+            break;
+        case ContentMode::TopLeft:
+            x = b.minX(), y = b.minY();
+            break;
+        case ContentMode::TopRight:
+            x = b.maxX() - s.width, y = b.minY();
+            break;
+        case ContentMode::BottomLeft:
+            x = b.minX(), y = b.maxY() - s.height;
+            break;
+        case ContentMode::BottomRight:
+            x = b.maxX() - s.width, y = b.maxY() - s.height;
+            break;
+        default:
+            break;
     }
     return {x, y, s.width, s.height};
 }

@@ -2,8 +2,6 @@
 
 namespace ui {
 
-std::string IndexPath::description() const {
-    return "{" + std::to_string(section) + ", " + std::to_string(row) + "}";
-}
+std::string IndexPath::description() const { return "{" + std::to_string(section) + ", " + std::to_string(row) + "}"; }
 
 }  // namespace ui

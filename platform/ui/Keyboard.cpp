@@ -41,9 +41,9 @@ const EnumNames& keyboardTypeNames() {
 }
 
 const EnumNames& returnKeyTypeNames() {
-    static const EnumNames names{{"default", 0}, {"go", 1},     {"google", 2}, {"join", 3},
-                                 {"next", 4},    {"route", 5},  {"search", 6}, {"send", 7},
-                                 {"yahoo", 8},   {"done", 9},   {"emergencyCall", 10}};
+    static const EnumNames names{{"default", 0}, {"go", 1},    {"google", 2},        {"join", 3},
+                                 {"next", 4},    {"route", 5}, {"search", 6},        {"send", 7},
+                                 {"yahoo", 8},   {"done", 9},  {"emergencyCall", 10}};
     return names;
 }
 
@@ -126,9 +126,11 @@ void Keyboard::show(double height) {
     post(KeyboardWillShowNotification, begin, end);
     unsigned generation = ++generation_;
     // The slide-in ends on the run loop's clock like any animation.
-    View::animate(AnimationDuration, [] {}, [this, generation, begin, end](bool) {
-        if (generation == generation_ && visible_) post(KeyboardDidShowNotification, begin, end);
-    });
+    View::animate(
+        AnimationDuration, [] {},
+        [this, generation, begin, end](bool) {
+            if (generation == generation_ && visible_) post(KeyboardDidShowNotification, begin, end);
+        });
 }
 
 void Keyboard::hide() {
@@ -142,9 +144,11 @@ void Keyboard::hide() {
     visible_ = false;
     post(KeyboardWillHideNotification, begin, end);
     unsigned generation = ++generation_;
-    View::animate(AnimationDuration, [] {}, [this, generation, begin, end](bool) {
-        if (generation == generation_ && !visible_) post(KeyboardDidHideNotification, begin, end);
-    });
+    View::animate(
+        AnimationDuration, [] {},
+        [this, generation, begin, end](bool) {
+            if (generation == generation_ && !visible_) post(KeyboardDidHideNotification, begin, end);
+        });
 }
 
 void Keyboard::placeAccessory() {

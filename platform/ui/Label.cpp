@@ -59,12 +59,11 @@ void Label::setShadowOffset(gfx::Size offset) {
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     if (text_.empty()) return {0, 0};
     double width = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxLayoutWidth_);
-    return font_->measure(text_, width, numberOfLines_ == 1 ? gfx::LineBreakMode::Clip : lineBreakMode_, numberOfLines_);
+    return font_->measure(text_, width, numberOfLines_ == 1 ? gfx::LineBreakMode::Clip : lineBreakMode_,
+                          numberOfLines_);
 }
 
-std::optional<gfx::Size> Label::intrinsicContentSize() const {
-    return sizeThatFits({preferredMaxLayoutWidth_, 0});
-}
+std::optional<gfx::Size> Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
 
 void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (text_.empty()) return;
@@ -102,14 +101,18 @@ CORE_DEFINE_CLASS(ui::Label, ui::View, [](core::ClassBuilder<ui::Label>& c) {
     c.property("preferredMaxLayoutWidth", &Label::preferredMaxLayoutWidth, &Label::setPreferredMaxLayoutWidth);
     c.property(
         "textAlignment", "NSTextAlignment",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const Label&>(o).textAlignment())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const Label&>(o).textAlignment()));
+        },
         [](core::Object& o, const core::Value& v) {
             static_cast<Label&>(o).setTextAlignment(
                 static_cast<gfx::TextAlignment>(ui::enumValue(v, ui::textAlignmentNames())));
         });
     c.property(
         "lineBreakMode", "NSLineBreakMode",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const Label&>(o).lineBreakMode())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const Label&>(o).lineBreakMode()));
+        },
         [](core::Object& o, const core::Value& v) {
             static_cast<Label&>(o).setLineBreakMode(
                 static_cast<gfx::LineBreakMode>(ui::enumValue(v, ui::lineBreakModeNames())));

@@ -209,8 +209,9 @@ void Layer::setNeedsDisplay() { changed(); }
 
 bool Layer::hasPerspective() const {
     if (!transform_.isAffine()) return true;
-    return superlayer_ == nullptr ? false : !superlayer_->sublayerTransform_.isIdentity() &&
-                                                !superlayer_->sublayerTransform_.isAffine();
+    return superlayer_ == nullptr
+               ? false
+               : !superlayer_->sublayerTransform_.isIdentity() && !superlayer_->sublayerTransform_.isAffine();
 }
 
 }  // namespace ui

@@ -78,16 +78,25 @@ bool horizontal(LayoutAttribute a) {
 double valueOf(const gfx::Rect& r, LayoutAttribute attribute) {
     switch (attribute) {
         case LayoutAttribute::Left:
-        case LayoutAttribute::Leading: return r.minX();
+        case LayoutAttribute::Leading:
+            return r.minX();
         case LayoutAttribute::Right:
-        case LayoutAttribute::Trailing: return r.maxX();
-        case LayoutAttribute::Top: return r.minY();
-        case LayoutAttribute::Bottom: return r.maxY();
-        case LayoutAttribute::Width: return r.width();
-        case LayoutAttribute::Height: return r.height();
-        case LayoutAttribute::CenterX: return r.midX();
-        case LayoutAttribute::CenterY: return r.midY();
-        default: return 0;
+        case LayoutAttribute::Trailing:
+            return r.maxX();
+        case LayoutAttribute::Top:
+            return r.minY();
+        case LayoutAttribute::Bottom:
+            return r.maxY();
+        case LayoutAttribute::Width:
+            return r.width();
+        case LayoutAttribute::Height:
+            return r.height();
+        case LayoutAttribute::CenterX:
+            return r.midX();
+        case LayoutAttribute::CenterY:
+            return r.midY();
+        default:
+            return 0;
     }
 }
 
@@ -145,15 +154,24 @@ void offer(Axis& axis, LayoutAttribute attribute, double value, Strength strengt
     switch (attribute) {
         case LayoutAttribute::Left:
         case LayoutAttribute::Leading:
-        case LayoutAttribute::Top: axis.min.offer(value, strength); break;
+        case LayoutAttribute::Top:
+            axis.min.offer(value, strength);
+            break;
         case LayoutAttribute::Right:
         case LayoutAttribute::Trailing:
-        case LayoutAttribute::Bottom: axis.max.offer(value, strength); break;
+        case LayoutAttribute::Bottom:
+            axis.max.offer(value, strength);
+            break;
         case LayoutAttribute::Width:
-        case LayoutAttribute::Height: axis.size.offer(value, strength); break;
+        case LayoutAttribute::Height:
+            axis.size.offer(value, strength);
+            break;
         case LayoutAttribute::CenterX:
-        case LayoutAttribute::CenterY: axis.center.offer(value, strength); break;
-        default: break;
+        case LayoutAttribute::CenterY:
+            axis.center.offer(value, strength);
+            break;
+        default:
+            break;
     }
 }
 
@@ -190,7 +208,8 @@ void solveConstraints(View& holder) {
             offer(axisOf(item, c.firstAttribute()), c.firstAttribute(), target, sibling ? Sibling : Strong);
             // Backwards, for a chain of siblings: the other item's edge follows this one's.
             if (sibling && other != &holder && c.multiplier() != 0 && other->superview() != nullptr) {
-                double back = (valueOf(rectIn(item, other->superview()), c.firstAttribute()) - c.constant()) / c.multiplier();
+                double back =
+                    (valueOf(rectIn(item, other->superview()), c.firstAttribute()) - c.constant()) / c.multiplier();
                 offer(axisOf(other, c.secondAttribute()), c.secondAttribute(), back, Inverse);
             }
         };
@@ -271,9 +290,11 @@ public:
             fail(!take("]"), "expected ]");
             auto superview = superviewOf(view);
             if (!previous && leadingEdge) {
-                out.push_back(LayoutConstraint::make(view, lead, LayoutRelation::Equal, superview, lead, 1, pending.value_or(0)));
+                out.push_back(
+                    LayoutConstraint::make(view, lead, LayoutRelation::Equal, superview, lead, 1, pending.value_or(0)));
             } else if (previous) {
-                out.push_back(LayoutConstraint::make(view, lead, LayoutRelation::Equal, previous, trail, 1, pending.value_or(0)));
+                out.push_back(
+                    LayoutConstraint::make(view, lead, LayoutRelation::Equal, previous, trail, 1, pending.value_or(0)));
             }
             previous = view;
             pending = spacing(false);
@@ -282,7 +303,8 @@ public:
         if (take("|")) {
             auto superview = superviewOf(previous);
             // Written with the view first, so that the solver places the view.
-            out.push_back(LayoutConstraint::make(previous, trail, LayoutRelation::Equal, superview, trail, 1, -pending.value_or(0)));
+            out.push_back(LayoutConstraint::make(previous, trail, LayoutRelation::Equal, superview, trail, 1,
+                                                 -pending.value_or(0)));
         }
         fail(pos_ != text_.size(), "unexpected text");
         return out;
@@ -318,7 +340,8 @@ private:
     char peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
     std::string identifier() {
         std::size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
+        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            ++pos_;
         fail(start == pos_, "expected a name");
         return std::string(text_.substr(start, pos_ - start));
     }

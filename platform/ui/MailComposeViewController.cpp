@@ -20,7 +20,8 @@ void MailComposeViewController::finish(MailComposeResult result) {
     if (result == MailComposeResult::Sent) {
         // Only the subject goes to the log: the body and recipients are the
         // user's own.
-        CORE_LOG("mail stand-in: sent \"%s\" to %zu recipients", message_.subject.c_str(), message_.toRecipients.size());
+        CORE_LOG("mail stand-in: sent \"%s\" to %zu recipients", message_.subject.c_str(),
+                 message_.toRecipients.size());
         recorded().push_back(message_);
     }
     if (auto delegate = delegate_.lock()) delegate->didFinishWithResult(*this, result, nullptr);

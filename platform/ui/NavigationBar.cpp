@@ -97,8 +97,8 @@ void NavigationBar::layoutSubviews() {
     }
     if (const auto& titleView = item->titleView()) {
         gfx::Rect f = titleView->frame();
-        titleView->setFrame({b.midX() - f.width() / 2, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(),
-                             f.height()});
+        titleView->setFrame(
+            {b.midX() - f.width() / 2, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(), f.height()});
         addSubview(titleView);
         placedViews_.push_back(titleView);
     }
@@ -186,7 +186,8 @@ CORE_DEFINE_CLASS(ui::NavigationBar, ui::View, [](core::ClassBuilder<ui::Navigat
         "titleTextAttributes", "NSDictionary",
         [](const core::Object& o) { return core::Value(static_cast<const NavigationBar&>(o).titleTextAttributes()); },
         [](core::Object& o, const core::Value& v) {
-            static_cast<NavigationBar&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary() : core::Dictionary{});
+            static_cast<NavigationBar&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary()
+                                                                                   : core::Dictionary{});
         });
     c.property("backgroundImage", &NavigationBar::backgroundImage, &NavigationBar::setBackgroundImage);
     c.property("shadowImage", &NavigationBar::shadowImage, &NavigationBar::setShadowImage);

@@ -64,7 +64,8 @@ gfx::Rect NavigationController::contentFrameFor(const ViewController& controller
     gfx::Rect b = view_ ? view_->bounds() : Screen::mainScreen()->bounds();
     double barBottom = Application::sharedApplication()->statusBarHeight() + NavigationBar::Height;
     bool barShown = !navigationBarHidden_;
-    bool under = (controller.edgesForExtendedLayout() & RectEdgeTop) && navigationBar_ && navigationBar_->isTranslucent();
+    bool under =
+        (controller.edgesForExtendedLayout() & RectEdgeTop) && navigationBar_ && navigationBar_->isTranslucent();
     double top = barShown && !under ? barBottom : 0;
     return {b.origin.x, b.origin.y + top, b.size.width, std::max(0.0, b.size.height - top)};
 }
@@ -76,7 +77,8 @@ void NavigationController::layoutNavigationView() {
     bar->setFrame({b.origin.x, b.origin.y + Application::sharedApplication()->statusBarHeight(), b.size.width,
                    NavigationBar::Height});
     if (ViewController* top = topViewController()) {
-        if (top->isViewLoaded() && top->view()->superview() == view_.get()) top->view()->setFrame(contentFrameFor(*top));
+        if (top->isViewLoaded() && top->view()->superview() == view_.get())
+            top->view()->setFrame(contentFrameFor(*top));
     }
     view_->bringSubviewToFront(bar.get());
 }

@@ -143,7 +143,8 @@ int startLine(const std::string& contents, const core::XMLElement& element) {
         std::size_t next = at + open.size();
         char c = next < contents.size() ? contents[next] : '>';
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>')
-            return 1 + static_cast<int>(std::count(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+            return 1 + static_cast<int>(
+                           std::count(contents.begin(), contents.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         if (at == 0) break;
         at = contents.rfind(open, at - 1);
     }
@@ -217,7 +218,8 @@ private:
         objects_.push_back(object);
 
         if (auto id = element.attribute("id")) {
-            if (*id == "owner" || *id == "superview" || ids_.count(*id)) fault(element, "the id \"" + *id + "\" is taken");
+            if (*id == "owner" || *id == "superview" || ids_.count(*id))
+                fault(element, "the id \"" + *id + "\" is taken");
             ids_[*id] = object;
         }
         auto* view = dynamic_cast<View*>(object.get());
@@ -286,11 +288,11 @@ private:
                      const std::string& text) {
         auto [target, key] = resolve(element, object, keyPath);
         const core::Class::Property* p = target->objectClass().property(key);
-        if (p == nullptr || !p->setter)
-            fault(element, "unknown property \"" + keyPath + "\" of " + object.className());
+        if (p == nullptr || !p->setter) fault(element, "unknown property \"" + keyPath + "\" of " + object.className());
         auto reader = valueReaders().find(p->typeName);
         if (reader == valueReaders().end())
-            fault(element, "the property \"" + keyPath + "\" (" + p->typeName + ") is set with a reference (\"@id\"), not a text");
+            fault(element, "the property \"" + keyPath + "\" (" + p->typeName +
+                               ") is set with a reference (\"@id\"), not a text");
         std::optional<core::Value> value = reader->second(text, nib_);
         if (!value) fault(element, "the value \"" + text + "\" of \"" + keyPath + "\" does not read as " + p->typeName);
         p->setter(*target, *value);
@@ -363,7 +365,7 @@ private:
     }
 
     void addConstraint(const core::XMLElement& element, View& holder) {
-        static const char* const known[] = {"id",        "identifier", "item",     "attribute", "relation", "toItem",
+        static const char* const known[] = {"id",          "identifier", "item",     "attribute", "relation", "toItem",
                                             "toAttribute", "multiplier", "constant", "priority",  "outlet"};
         for (const std::string& name : element.attributeNames())
             if (std::find(std::begin(known), std::end(known), name) == std::end(known))
@@ -391,7 +393,8 @@ private:
             toAttribute = attribute;
             if (auto toName = element.attribute("toAttribute")) {
                 toAttribute = LayoutConstraint::attributeNamed(*toName);
-                if (toAttribute == LayoutAttribute::NotAnAttribute) fault(element, "unknown attribute \"" + *toName + "\"");
+                if (toAttribute == LayoutAttribute::NotAnAttribute)
+                    fault(element, "unknown attribute \"" + *toName + "\"");
             }
         } else if (attribute != LayoutAttribute::Width && attribute != LayoutAttribute::Height) {
             fault(element, "a constraint on \"" + attributeName + "\" needs a toItem");
@@ -413,8 +416,8 @@ private:
             if (!v) fault(element, std::string("the value \"") + *text + "\" of \"" + name + "\" is not a number");
             return v->doubleValue();
         };
-        auto constraint = LayoutConstraint::make(item, attribute, relation, toItem, toAttribute, number("multiplier", 1),
-                                                 number("constant", 0));
+        auto constraint = LayoutConstraint::make(item, attribute, relation, toItem, toAttribute,
+                                                 number("multiplier", 1), number("constant", 0));
         constraint->setPriority(number("priority", 1000));
         if (auto identifier = element.attribute("identifier")) constraint->setIdentifier(*identifier);
         if (auto id = element.attribute("id")) {

@@ -46,7 +46,8 @@ gfx::Size PageControl::sizeForNumberOfPages(long pages) const {
 
 gfx::Rect PageControl::rectForPage(long page) const {
     gfx::Rect b = bounds();
-    double rowWidth = static_cast<double>(pages_) * DotSize + static_cast<double>(std::max(0L, pages_ - 1)) * DotSpacing;
+    double rowWidth =
+        static_cast<double>(pages_) * DotSize + static_cast<double>(std::max(0L, pages_ - 1)) * DotSpacing;
     double x = b.midX() - rowWidth / 2 + static_cast<double>(page) * (DotSize + DotSpacing);
     return {x, b.midY() - DotSize / 2, DotSize, DotSize};
 }

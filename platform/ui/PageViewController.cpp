@@ -9,7 +9,8 @@
 namespace ui {
 
 PageViewController::PageViewController()
-    : PageViewController(PageViewControllerTransitionStyle::Scroll, PageViewControllerNavigationOrientation::Horizontal) {}
+    : PageViewController(PageViewControllerTransitionStyle::Scroll,
+                         PageViewControllerNavigationOrientation::Horizontal) {}
 
 PageViewController::PageViewController(PageViewControllerTransitionStyle style,
                                        PageViewControllerNavigationOrientation orientation)
@@ -47,7 +48,8 @@ const core::Ref<ScrollView>& PageViewController::scrollView() {
 std::vector<ViewController*> PageViewController::childViewControllersForAppearance() const {
     std::vector<ViewController*> out;
     for (const auto* page : {&current_, &before_, &after_})
-        if (*page && (*page)->isViewLoaded() && (*page)->view()->superview() == scrollView_.get()) out.push_back(page->get());
+        if (*page && (*page)->isViewLoaded() && (*page)->view()->superview() == scrollView_.get())
+            out.push_back(page->get());
     return out;
 }
 
@@ -70,7 +72,8 @@ void PageViewController::setViewControllers(const std::vector<core::Ref<ViewCont
     retile();
     if (!completion) return;
     if (animated)
-        View::animate(0.3, [] {}, [completion](bool finished) { completion(finished); });
+        View::animate(
+            0.3, [] {}, [completion](bool finished) { completion(finished); });
     else
         completion(true);
 }
@@ -118,8 +121,10 @@ void PageViewController::placePages() {
     tiling_ = true;
     scrollView_->setContentSize({size.width * count, size.height});
     for (const auto* page : {&before_, &current_, &after_})
-        if (*page && (*page)->isViewLoaded()) (*page)->view()->setFrame({slotOf(page->get()), 0, size.width, size.height});
-    if (!scrollView_->isDragging() && !scrollView_->isDecelerating()) scrollView_->setContentOffset({slotOf(current_.get()), 0});
+        if (*page && (*page)->isViewLoaded())
+            (*page)->view()->setFrame({slotOf(page->get()), 0, size.width, size.height});
+    if (!scrollView_->isDragging() && !scrollView_->isDecelerating())
+        scrollView_->setContentOffset({slotOf(current_.get()), 0});
     tiling_ = wasTiling;
 }
 

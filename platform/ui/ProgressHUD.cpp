@@ -111,8 +111,11 @@ void ProgressHUD::show(bool animated) {
     showing_ = true;
     setHidden(false);
     rebuild();
-    if (animated) View::animate(AnimationDuration, [this] { setAlpha(1); }, nullptr);
-    else setAlpha(1);
+    if (animated)
+        View::animate(
+            AnimationDuration, [this] { setAlpha(1); }, nullptr);
+    else
+        setAlpha(1);
 }
 
 void ProgressHUD::hide(bool animated) {
@@ -129,11 +132,13 @@ void ProgressHUD::hide(bool animated) {
         return;
     }
     std::weak_ptr<core::Object> weak = ref();
-    View::animate(AnimationDuration, [this] { setAlpha(0); }, [weak](bool) {
-        if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
-            if (!self->showing_) self->finishHiding();
-        }
-    });
+    View::animate(
+        AnimationDuration, [this] { setAlpha(0); },
+        [weak](bool) {
+            if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
+                if (!self->showing_) self->finishHiding();
+            }
+        });
 }
 
 void ProgressHUD::hide(bool animated, double delay) {
@@ -186,9 +191,12 @@ void ProgressHUD::layoutSubviews() {
     // The content, stacked: the indicator (or custom view or ring), the
     // label, the details; the box wraps it with the margin all round.
     gfx::Size indicator{};
-    if (mode_ == ProgressHUDMode::Indeterminate) indicator = spinner_->frame().size;
-    else if (mode_ == ProgressHUDMode::Determinate) indicator = {37, 37};
-    else if (mode_ == ProgressHUDMode::CustomView && customView_) indicator = customView_->frame().size;
+    if (mode_ == ProgressHUDMode::Indeterminate)
+        indicator = spinner_->frame().size;
+    else if (mode_ == ProgressHUDMode::Determinate)
+        indicator = {37, 37};
+    else if (mode_ == ProgressHUDMode::CustomView && customView_)
+        indicator = customView_->frame().size;
     gfx::Size label = labelText_.empty() ? gfx::Size{} : label_->sizeThatFits({maxText, 0});
     label.width = std::min(label.width, maxText);
     gfx::Size details = detailsText_.empty() ? gfx::Size{} : details_->sizeThatFits({maxText, 0});
@@ -207,9 +215,12 @@ void ProgressHUD::layoutSubviews() {
         v.setFrame({std::round(b.midX() + xOffset_ - s.width / 2), cy, s.width, s.height});
         cy += s.height + kPadding;
     };
-    if (mode_ == ProgressHUDMode::Indeterminate) place(*spinner_, indicator);
-    else if (mode_ == ProgressHUDMode::CustomView && customView_) place(*customView_, indicator);
-    else if (mode_ == ProgressHUDMode::Determinate) cy += indicator.height + kPadding;
+    if (mode_ == ProgressHUDMode::Indeterminate)
+        place(*spinner_, indicator);
+    else if (mode_ == ProgressHUDMode::CustomView && customView_)
+        place(*customView_, indicator);
+    else if (mode_ == ProgressHUDMode::Determinate)
+        cy += indicator.height + kPadding;
     place(*label_, label);
     place(*details_, details);
 }

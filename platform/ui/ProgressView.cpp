@@ -41,7 +41,8 @@ void ProgressView::describeForDump(core::Dictionary& out) const { out.set("progr
 CORE_DEFINE_CLASS(ui::ProgressView, ui::View, [](core::ClassBuilder<ui::ProgressView>& c) {
     using ui::ProgressView;
     ui::Nib::registerElement("progressView", "ui::ProgressView");
-    c.property("progress", &ProgressView::progress, static_cast<void (ProgressView::*)(double)>(&ProgressView::setProgress));
+    c.property("progress", &ProgressView::progress,
+               static_cast<void (ProgressView::*)(double)>(&ProgressView::setProgress));
     c.property("progressTintColor", &ProgressView::progressTintColor, &ProgressView::setProgressTintColor);
     c.property("trackTintColor", &ProgressView::trackTintColor, &ProgressView::setTrackTintColor);
 })

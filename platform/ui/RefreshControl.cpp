@@ -31,8 +31,10 @@ RefreshControl::RefreshControl() : Control(gfx::Rect{0, -Height, Screen::mainScr
 void RefreshControl::setRefreshing(bool refreshing) {
     if (refreshing == refreshing_) return;
     setProperty("refreshing", refreshing_, refreshing);
-    if (refreshing) spinner_->startAnimating();
-    else spinner_->stopAnimating();
+    if (refreshing)
+        spinner_->startAnimating();
+    else
+        spinner_->stopAnimating();
     setNeedsDisplay();
     if (refreshingChanged_) refreshingChanged_(refreshing);
 }

@@ -10,11 +10,13 @@ core::Ref<Screen> Screen::mainScreen() {
     // One screen object per configuration in force: a new host with another
     // screen gives a new object, the same host always the same one.
     static core::Ref<Screen> screen;
-    ScreenConfiguration configuration = Host::current() ? Host::current()->screenConfiguration() : ScreenConfiguration{};
-    if (!screen || screen->configuration_.size != configuration.size || screen->configuration_.scale != configuration.scale ||
-        screen->configuration_.idiom != configuration.idiom ||
+    ScreenConfiguration configuration =
+        Host::current() ? Host::current()->screenConfiguration() : ScreenConfiguration{};
+    if (!screen || screen->configuration_.size != configuration.size ||
+        screen->configuration_.scale != configuration.scale || screen->configuration_.idiom != configuration.idiom ||
         screen->configuration_.systemVersion != configuration.systemVersion ||
-        screen->configuration_.systemName != configuration.systemName || screen->configuration_.model != configuration.model)
+        screen->configuration_.systemName != configuration.systemName ||
+        screen->configuration_.model != configuration.model)
         screen = std::make_shared<Screen>(configuration);
     return screen;
 }

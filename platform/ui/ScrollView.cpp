@@ -78,11 +78,12 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
         return;
     }
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
-    View::animate(0.3, [&] { setContentOffset(offset); },
-                  [weak](bool) {
-                      if (auto self = weak.lock())
-                          if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
-                  });
+    View::animate(
+        0.3, [&] { setContentOffset(offset); },
+        [weak](bool) {
+            if (auto self = weak.lock())
+                if (auto d = self->delegate()) d->scrollViewDidEndScrollingAnimation(*self);
+        });
 }
 
 void ScrollView::notifyDidScroll() {
@@ -113,8 +114,7 @@ bool ScrollView::canScrollHorizontally() const {
 }
 
 bool ScrollView::canScrollVertically() const {
-    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y ||
-           (pullTarget() != nullptr);
+    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y || (pullTarget() != nullptr);
 }
 
 void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
@@ -134,8 +134,7 @@ bool ScrollView::scrollByWheel(double dx, double dy) {
     if (pagingEnabled_) {
         // A wheel step on a paged view turns one page in its direction.
         gfx::Size page = bounds().size;
-        if (dx != 0 && page.width > 0)
-            target.x = (std::round(before.x / page.width) + (dx > 0 ? 1 : -1)) * page.width;
+        if (dx != 0 && page.width > 0) target.x = (std::round(before.x / page.width) + (dx > 0 ? 1 : -1)) * page.width;
         if (dy != 0 && page.height > 0)
             target.y = (std::round(before.y / page.height) + (dy > 0 ? 1 : -1)) * page.height;
         target = clampedOffset(target);
@@ -272,13 +271,15 @@ void ScrollView::endDrag(gfx::Point velocity) {
     decelerationToken_ = token;
     std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
     std::weak_ptr<int> weakToken = token;
-    View::animate(DecelerationDuration, [] {}, [weak, weakToken](bool) {
-        auto self = weak.lock();
-        if (!self || weakToken.expired()) return;
-        self->decelerating_ = false;
-        self->decelerationToken_.reset();
-        if (auto d = self->delegate()) d->scrollViewDidEndDecelerating(*self);
-    });
+    View::animate(
+        DecelerationDuration, [] {},
+        [weak, weakToken](bool) {
+            auto self = weak.lock();
+            if (!self || weakToken.expired()) return;
+            self->decelerating_ = false;
+            self->decelerationToken_.reset();
+            if (auto d = self->delegate()) d->scrollViewDidEndDecelerating(*self);
+        });
 }
 
 }  // namespace ui

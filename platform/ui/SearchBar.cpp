@@ -226,7 +226,8 @@ CORE_DEFINE_CLASS(ui::SearchBar, ui::View, [](core::ClassBuilder<ui::SearchBar>&
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const SearchBar&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<SearchBar&>(o).setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(v.objectAs<core::Object>()));
+            static_cast<SearchBar&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::SearchBarDelegate>(v.objectAs<core::Object>()));
         });
     ui::Nib::registerElement("searchBar", "ui::SearchBar");
 })

@@ -30,8 +30,10 @@ void SegmentedControl::removeSegmentAtIndex(std::size_t index, bool) {
     CORE_ASSERT(index < segments_.size(), "SegmentedControl: segment %zu out of range (%zu segments)", index,
                 segments_.size());
     segments_.erase(segments_.begin() + static_cast<long>(index));
-    if (selected_ == static_cast<long>(index)) setProperty("selectedSegmentIndex", selected_, NoSegment);
-    else if (selected_ > static_cast<long>(index)) setProperty("selectedSegmentIndex", selected_, selected_ - 1);
+    if (selected_ == static_cast<long>(index))
+        setProperty("selectedSegmentIndex", selected_, NoSegment);
+    else if (selected_ > static_cast<long>(index))
+        setProperty("selectedSegmentIndex", selected_, selected_ - 1);
     setNeedsDisplay();
 }
 
@@ -109,7 +111,8 @@ long SegmentedControl::segmentAtPoint(gfx::Point point) const {
 gfx::Size SegmentedControl::sizeThatFits(gfx::Size) const {
     // Segments are equal: each as wide as the widest title plus margins.
     double widest = 0;
-    for (const auto& s : segments_) widest = std::max(widest, font_->measure(s.title, 0, gfx::LineBreakMode::Clip, 1).width);
+    for (const auto& s : segments_)
+        widest = std::max(widest, font_->measure(s.title, 0, gfx::LineBreakMode::Clip, 1).width);
     return {(widest + 24) * static_cast<double>(segments_.size()), 29};
 }
 
@@ -172,17 +175,19 @@ core::Value SegmentedControl::titlesValue() const {
 CORE_DEFINE_CLASS(ui::SegmentedControl, ui::Control, [](core::ClassBuilder<ui::SegmentedControl>& c) {
     using ui::SegmentedControl;
     ui::Nib::registerElement("segmentedControl", "ui::SegmentedControl");
-    c.property("selectedSegmentIndex", &SegmentedControl::selectedSegmentIndex, &SegmentedControl::setSelectedSegmentIndex);
+    c.property("selectedSegmentIndex", &SegmentedControl::selectedSegmentIndex,
+               &SegmentedControl::setSelectedSegmentIndex);
     c.property("momentary", &SegmentedControl::isMomentary, &SegmentedControl::setMomentary);
     c.property("font", &SegmentedControl::font, &SegmentedControl::setFont);
     c.property(
         "titleTextAttributes", "NSDictionary",
         [](const core::Object& o) {
-            return core::Value(static_cast<const SegmentedControl&>(o).titleTextAttributesForState(ui::ControlStateNormal));
+            return core::Value(
+                static_cast<const SegmentedControl&>(o).titleTextAttributesForState(ui::ControlStateNormal));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<SegmentedControl&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary() : core::Dictionary{},
-                                                                     ui::ControlStateNormal);
+            static_cast<SegmentedControl&>(o).setTitleTextAttributes(
+                v.isDictionary() ? v.dictionary() : core::Dictionary{}, ui::ControlStateNormal);
         });
     // Interface files write the titles as "Un|Deux|Trois".
     c.property(

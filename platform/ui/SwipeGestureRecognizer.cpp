@@ -24,15 +24,19 @@ void SwipeGestureRecognizer::touchesEnded(const Touch& touch, const Event& event
 
 }  // namespace ui
 
-CORE_DEFINE_CLASS(ui::SwipeGestureRecognizer, ui::GestureRecognizer, [](core::ClassBuilder<ui::SwipeGestureRecognizer>& c) {
-    c.property(
-        "direction", "UISwipeGestureRecognizerDirection",
-        [](const core::Object& o) { return core::Value(static_cast<const ui::SwipeGestureRecognizer&>(o).direction()); },
-        [](core::Object& o, const core::Value& v) {
-            static const ui::EnumNames names = {{"right", ui::SwipeDirectionRight},
-                                                {"left", ui::SwipeDirectionLeft},
-                                                {"up", ui::SwipeDirectionUp},
-                                                {"down", ui::SwipeDirectionDown}};
-            static_cast<ui::SwipeGestureRecognizer&>(o).setDirection(static_cast<unsigned>(ui::enumValue(v, names)));
-        });
-})
+CORE_DEFINE_CLASS(ui::SwipeGestureRecognizer, ui::GestureRecognizer,
+                  [](core::ClassBuilder<ui::SwipeGestureRecognizer>& c) {
+                      c.property(
+                          "direction", "UISwipeGestureRecognizerDirection",
+                          [](const core::Object& o) {
+                              return core::Value(static_cast<const ui::SwipeGestureRecognizer&>(o).direction());
+                          },
+                          [](core::Object& o, const core::Value& v) {
+                              static const ui::EnumNames names = {{"right", ui::SwipeDirectionRight},
+                                                                  {"left", ui::SwipeDirectionLeft},
+                                                                  {"up", ui::SwipeDirectionUp},
+                                                                  {"down", ui::SwipeDirectionDown}};
+                              static_cast<ui::SwipeGestureRecognizer&>(o).setDirection(
+                                  static_cast<unsigned>(ui::enumValue(v, names)));
+                          });
+                  })

@@ -168,7 +168,8 @@ void TableView::loadGeometry() {
 }
 
 void TableView::placeSections(std::size_t from) {
-    double y = from == 0 ? (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0) : sections_[from - 1].bottom();
+    double y =
+        from == 0 ? (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0) : sections_[from - 1].bottom();
     for (std::size_t s = from; s < sections_.size(); ++s) {
         Section& section = sections_[s];
         section.top = y;
@@ -268,7 +269,8 @@ void TableView::layoutVisible() {
         tableHeaderView_->setFrame({0, 0, width, f.size.height});
     }
     if (tableFooterView_) {
-        double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0) : sections_.back().bottom();
+        double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().size.height : 0)
+                                     : sections_.back().bottom();
         tableFooterView_->setFrame({0, y, width, tableFooterView_->frame().size.height});
     }
 
@@ -362,8 +364,10 @@ void TableView::layoutHeaders(const gfx::Rect& visible) {
             if (!view) continue;
             views[index] = view;
             view->setFrame(frame);
-            if (view->superview() != this) addSubview(view);
-            else bringSubviewToFront(view.get());
+            if (view->superview() != this)
+                addSubview(view);
+            else
+                bringSubviewToFront(view.get());
         }
         for (auto it = views.begin(); it != views.end();) {
             if (keep.count(it->first) == 0) {
@@ -385,7 +389,8 @@ core::Ref<View> TableView::makeHeaderView(long section, bool footer) {
     }
     auto source = dataSource();
     if (!source) return nullptr;
-    auto title = footer ? source->titleForFooterInSection(*this, section) : source->titleForHeaderInSection(*this, section);
+    auto title =
+        footer ? source->titleForFooterInSection(*this, section) : source->titleForHeaderInSection(*this, section);
     if (!title) return nullptr;
     // The standard header: the title on a light grey band.
     auto view = std::make_shared<View>(gfx::Rect{0, 0, 320, 22});
@@ -580,11 +585,14 @@ void TableView::applyUpdates() {
     const long newSections = source ? source->numberOfSectionsInTableView(*this) : 0;
     const long ins = static_cast<long>(u.insertedSections.size()), del = static_cast<long>(u.deletedSections.size());
     for (long s : u.deletedSections)
-        CORE_ASSERT(s >= 0 && s < oldSections, "attempt to delete section %ld, but there are only %ld sections before the update", s, oldSections);
+        CORE_ASSERT(s >= 0 && s < oldSections,
+                    "attempt to delete section %ld, but there are only %ld sections before the update", s, oldSections);
     for (long s : u.reloadedSections)
-        CORE_ASSERT(s >= 0 && s < oldSections, "attempt to reload section %ld, but there are only %ld sections before the update", s, oldSections);
+        CORE_ASSERT(s >= 0 && s < oldSections,
+                    "attempt to reload section %ld, but there are only %ld sections before the update", s, oldSections);
     for (long s : u.insertedSections)
-        CORE_ASSERT(s >= 0 && s < newSections, "attempt to insert section %ld but there are only %ld sections after the update", s, newSections);
+        CORE_ASSERT(s >= 0 && s < newSections,
+                    "attempt to insert section %ld but there are only %ld sections after the update", s, newSections);
     CORE_ASSERT(newSections == oldSections + ins - del,
                 "Invalid update: invalid number of sections.  The number of sections contained in the table view after "
                 "the update (%ld) must be equal to the number of sections contained in the table view before the "
@@ -616,10 +624,12 @@ void TableView::applyUpdates() {
                     "attempt to reload row %ld from section %ld which only contains %ld rows before the update", p.row,
                     p.section, p.section >= 0 && p.section < oldSections ? sections_[p.section].rows : 0L);
     for (const IndexPath& p : u.insertedRows) {
-        long rows = p.section >= 0 && p.section < newSections && source ? source->numberOfRowsInSection(*this, p.section) : 0;
-        CORE_ASSERT(p.section >= 0 && p.section < newSections && p.row >= 0 && p.row < rows,
-                    "attempt to insert row %ld into section %ld, but there are only %ld rows in section %ld after the update",
-                    p.row, p.section, rows, p.section);
+        long rows =
+            p.section >= 0 && p.section < newSections && source ? source->numberOfRowsInSection(*this, p.section) : 0;
+        CORE_ASSERT(
+            p.section >= 0 && p.section < newSections && p.row >= 0 && p.row < rows,
+            "attempt to insert row %ld into section %ld, but there are only %ld rows in section %ld after the update",
+            p.row, p.section, rows, p.section);
         insertedRows[p.section].push_back(p.row);
     }
     for (auto* lists : {&deletedRows, &insertedRows})
@@ -633,12 +643,13 @@ void TableView::applyUpdates() {
         long before = sections_[s].rows;
         long after = source ? source->numberOfRowsInSection(*this, ns) : 0;
         long added = static_cast<long>(insertedRows[ns].size()), removed = static_cast<long>(deletedRows[s].size());
-        CORE_ASSERT(after == before + added - removed,
-                    "Invalid update: invalid number of rows in section %ld.  The number of rows contained in an existing "
-                    "section after the update (%ld) must be equal to the number of rows contained in that section before "
-                    "the update (%ld), plus or minus the number of rows inserted or deleted from that section (%ld "
-                    "inserted, %ld deleted).",
-                    ns, after, before, added, removed);
+        CORE_ASSERT(
+            after == before + added - removed,
+            "Invalid update: invalid number of rows in section %ld.  The number of rows contained in an existing "
+            "section after the update (%ld) must be equal to the number of rows contained in that section before "
+            "the update (%ld), plus or minus the number of rows inserted or deleted from that section (%ld "
+            "inserted, %ld deleted).",
+            ns, after, before, added, removed);
     }
 
     // Where an old row goes, if it stays.
@@ -672,7 +683,8 @@ void TableView::applyUpdates() {
     headers_.clear();
     footers_.clear();
     loadGeometry();
-    setContentOffsetQuietly({contentOffset().x, std::clamp(contentOffset().y, minimumContentOffset().y, maximumContentOffset().y)});
+    setContentOffsetQuietly(
+        {contentOffset().x, std::clamp(contentOffset().y, minimumContentOffset().y, maximumContentOffset().y)});
     layoutVisible();
 }
 
@@ -705,12 +717,20 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
     gfx::Point offset = contentOffset();
     double height = bounds().size.height;
     switch (position) {
-        case TableViewScrollPosition::Top: offset.y = row.minY() - contentInset().top; break;
-        case TableViewScrollPosition::Middle: offset.y = row.midY() - height / 2; break;
-        case TableViewScrollPosition::Bottom: offset.y = row.maxY() - height + contentInset().bottom; break;
+        case TableViewScrollPosition::Top:
+            offset.y = row.minY() - contentInset().top;
+            break;
+        case TableViewScrollPosition::Middle:
+            offset.y = row.midY() - height / 2;
+            break;
+        case TableViewScrollPosition::Bottom:
+            offset.y = row.maxY() - height + contentInset().bottom;
+            break;
         case TableViewScrollPosition::None:
-            if (row.minY() < offset.y + contentInset().top) offset.y = row.minY() - contentInset().top;
-            else if (row.maxY() > offset.y + height - contentInset().bottom) offset.y = row.maxY() - height + contentInset().bottom;
+            if (row.minY() < offset.y + contentInset().top)
+                offset.y = row.minY() - contentInset().top;
+            else if (row.maxY() > offset.y + height - contentInset().bottom)
+                offset.y = row.maxY() - height + contentInset().bottom;
             break;
     }
     offset.y = std::clamp(offset.y, minimumContentOffset().y, maximumContentOffset().y);
@@ -857,9 +877,12 @@ CORE_DEFINE_CLASS(ui::TableView, ui::ScrollView, [](core::ClassBuilder<ui::Table
     c.property("editing", &TableView::isEditing, static_cast<void (TableView::*)(bool)>(&TableView::setEditing));
     c.property(
         "separatorStyle", "UITableViewCellSeparatorStyle",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TableView&>(o).separatorStyle())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TableView&>(o).separatorStyle()));
+        },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TableView&>(o).setSeparatorStyle(static_cast<ui::TableViewCellSeparatorStyle>(v.integerValue()));
+            static_cast<TableView&>(o).setSeparatorStyle(
+                static_cast<ui::TableViewCellSeparatorStyle>(v.integerValue()));
         });
     // Interface files connect the data source and the delegate by reference.
     c.property(
@@ -868,7 +891,8 @@ CORE_DEFINE_CLASS(ui::TableView, ui::ScrollView, [](core::ClassBuilder<ui::Table
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const TableView&>(o).dataSource()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TableView&>(o).setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(v.objectAs<core::Object>()));
+            static_cast<TableView&>(o).setDataSource(
+                std::dynamic_pointer_cast<ui::TableViewDataSource>(v.objectAs<core::Object>()));
         });
     c.property(
         "delegate", "object",
@@ -876,7 +900,8 @@ CORE_DEFINE_CLASS(ui::TableView, ui::ScrollView, [](core::ClassBuilder<ui::Table
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const TableView&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TableView&>(o).setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(v.objectAs<core::Object>()));
+            static_cast<TableView&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::TableViewDelegate>(v.objectAs<core::Object>()));
         });
     ui::Nib::registerElement("tableView", "ui::TableView");
     ui::registerAction(c, "swipeToDelete:", &TableView::swipeToDelete);

@@ -32,7 +32,16 @@ class Nib;
 class TableView;
 
 enum class TableViewStyle : int { Plain = 0, Grouped = 1 };
-enum class TableViewRowAnimation : int { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+enum class TableViewRowAnimation : int {
+    Fade = 0,
+    Right = 1,
+    Left = 2,
+    Top = 3,
+    Bottom = 4,
+    None = 5,
+    Middle = 6,
+    Automatic = 100
+};
 enum class TableViewScrollPosition : int { None = 0, Top = 1, Middle = 2, Bottom = 3 };
 enum class TableViewCellEditingStyle : int { None = 0, Delete = 1, Insert = 2 };
 
@@ -43,17 +52,26 @@ public:
     virtual long numberOfRowsInSection(TableView& tableView, long section) = 0;
     // Must answer a cell (a null cell is a programming error).
     virtual core::Ref<TableViewCell> cellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) = 0;
-    virtual std::optional<std::string> titleForHeaderInSection(TableView& tableView, long section) { return std::nullopt; }
-    virtual std::optional<std::string> titleForFooterInSection(TableView& tableView, long section) { return std::nullopt; }
+    virtual std::optional<std::string> titleForHeaderInSection(TableView& tableView, long section) {
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> titleForFooterInSection(TableView& tableView, long section) {
+        return std::nullopt;
+    }
     // Rows can be deleted only where this answers true.
-    virtual std::optional<bool> canEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return std::nullopt; }
+    virtual std::optional<bool> canEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return std::nullopt;
+    }
     // The data source removes the row's object, then deletes the row from the table.
-    virtual void commitEditingStyle(TableView& tableView, TableViewCellEditingStyle style, const IndexPath& indexPath) {}
+    virtual void commitEditingStyle(TableView& tableView, TableViewCellEditingStyle style, const IndexPath& indexPath) {
+    }
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual std::optional<double> heightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return std::nullopt; }
+    virtual std::optional<double> heightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return std::nullopt;
+    }
     virtual std::optional<double> heightForHeaderInSection(TableView& tableView, long section) { return std::nullopt; }
     virtual std::optional<double> heightForFooterInSection(TableView& tableView, long section) { return std::nullopt; }
     virtual core::Ref<View> viewForHeaderInSection(TableView& tableView, long section) { return nullptr; }
@@ -62,11 +80,16 @@ public:
     virtual void didEndDisplayingCell(TableView& tableView, TableViewCell& cell, const IndexPath& indexPath) {}
     virtual bool shouldHighlightRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return true; }
     // Answers the row to select instead, or nullopt to select none.
-    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return indexPath; }
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return indexPath;
+    }
     virtual void didSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {}
-    virtual std::optional<IndexPath> willDeselectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) { return indexPath; }
+    virtual std::optional<IndexPath> willDeselectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return indexPath;
+    }
     virtual void didDeselectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {}
-    virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+    virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& tableView,
+                                                                                         const IndexPath& indexPath) {
         return std::nullopt;
     }
 };
@@ -111,7 +134,9 @@ public:
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { setProperty("allowsSelection", allowsSelection_, allows); }
     bool allowsMultipleSelection() const { return allowsMultipleSelection_; }
-    void setAllowsMultipleSelection(bool allows) { setProperty("allowsMultipleSelection", allowsMultipleSelection_, allows); }
+    void setAllowsMultipleSelection(bool allows) {
+        setProperty("allowsMultipleSelection", allowsMultipleSelection_, allows);
+    }
     bool allowsSelectionDuringEditing() const { return allowsSelectionDuringEditing_; }
     void setAllowsSelectionDuringEditing(bool allows) { allowsSelectionDuringEditing_ = allows; }
 
@@ -135,7 +160,8 @@ public:
     // registered class or interface file, else null.
     core::Ref<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
     // The same, where an identifier with nothing registered is a programming error.
-    core::Ref<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier, const IndexPath& indexPath);
+    core::Ref<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                               const IndexPath& indexPath);
     // The cell of a visible row, else null.
     core::Ref<TableViewCell> cellForRowAtIndexPath(const IndexPath& indexPath);
     std::optional<IndexPath> indexPathForCell(const TableViewCell& cell);

@@ -167,7 +167,8 @@ void TableViewCell::layoutSubviews() {
     if (backgroundView_) backgroundView_->setFrame(b);
     if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
     if (editingControl_) editingControl_->setFrame({8, (b.size.height - 22) / 2, 22, 22});
-    if (deleteButton_) deleteButton_->setFrame({b.size.width - DeleteButtonWidth, 0, DeleteButtonWidth, b.size.height - separator});
+    if (deleteButton_)
+        deleteButton_->setFrame({b.size.width - DeleteButtonWidth, 0, DeleteButtonWidth, b.size.height - separator});
     if (accessoryView_ && !deleteButton_) {
         gfx::Size s = accessoryView_->frame().size;
         accessoryView_->setFrame({b.size.width - Margin - s.width, (b.size.height - s.height) / 2, s.width, s.height});
@@ -238,15 +239,21 @@ CORE_DEFINE_CLASS(ui::TableViewCell, ui::View, [](core::ClassBuilder<ui::TableVi
     c.property("contentView", &TableViewCell::contentView);
     c.property(
         "accessoryType", "UITableViewCellAccessoryType",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TableViewCell&>(o).accessoryType())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TableViewCell&>(o).accessoryType()));
+        },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TableViewCell&>(o).setAccessoryType(static_cast<ui::TableViewCellAccessoryType>(v.integerValue()));
+            static_cast<TableViewCell&>(o).setAccessoryType(
+                static_cast<ui::TableViewCellAccessoryType>(v.integerValue()));
         });
     c.property(
         "selectionStyle", "UITableViewCellSelectionStyle",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TableViewCell&>(o).selectionStyle())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TableViewCell&>(o).selectionStyle()));
+        },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TableViewCell&>(o).setSelectionStyle(static_cast<ui::TableViewCellSelectionStyle>(v.integerValue()));
+            static_cast<TableViewCell&>(o).setSelectionStyle(
+                static_cast<ui::TableViewCellSelectionStyle>(v.integerValue()));
         });
     c.property("selected", &TableViewCell::isSelected,
                static_cast<void (TableViewCell::*)(bool)>(&TableViewCell::setSelected));

@@ -18,7 +18,12 @@ namespace ui {
 class Button;
 
 enum class TableViewCellStyle : int { Default = 0, Value1 = 1, Value2 = 2, Subtitle = 3 };
-enum class TableViewCellAccessoryType : int { None = 0, DisclosureIndicator = 1, DetailDisclosureButton = 2, Checkmark = 3 };
+enum class TableViewCellAccessoryType : int {
+    None = 0,
+    DisclosureIndicator = 1,
+    DetailDisclosureButton = 2,
+    Checkmark = 3
+};
 enum class TableViewCellSelectionStyle : int { None = 0, Blue = 1, Gray = 2, Default = 3 };
 enum class TableViewCellSeparatorStyle : int { None = 0, SingleLine = 1, SingleLineEtched = 2 };
 
@@ -31,7 +36,9 @@ public:
 
     TableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
-    void setReuseIdentifier(std::string identifier) { setProperty("reuseIdentifier", reuseIdentifier_, std::move(identifier)); }
+    void setReuseIdentifier(std::string identifier) {
+        setProperty("reuseIdentifier", reuseIdentifier_, std::move(identifier));
+    }
 
     const core::Ref<View>& contentView() const { return contentView_; }
     const core::Ref<Label>& textLabel() const { return textLabel_; }

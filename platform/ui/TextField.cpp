@@ -154,10 +154,14 @@ void TextField::setLeftViewMode(TextFieldViewMode mode) {
 
 bool TextField::showsInMode(TextFieldViewMode mode) const {
     switch (mode) {
-        case TextFieldViewMode::Never: return false;
-        case TextFieldViewMode::WhileEditing: return editing_;
-        case TextFieldViewMode::UnlessEditing: return !editing_;
-        case TextFieldViewMode::Always: return true;
+        case TextFieldViewMode::Never:
+            return false;
+        case TextFieldViewMode::WhileEditing:
+            return editing_;
+        case TextFieldViewMode::UnlessEditing:
+            return !editing_;
+        case TextFieldViewMode::Always:
+            return true;
     }
     return false;
 }
@@ -313,9 +317,14 @@ std::string TextField::displayedText() const {
 void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Rect b = bounds();
     switch (borderStyle_) {
-        case TextBorderStyle::None: break;
-        case TextBorderStyle::Line: canvas.strokeRect(b.inset(0.5, 0.5), gfx::Color::black(), 1); break;
-        case TextBorderStyle::Bezel: canvas.strokeRect(b.inset(0.5, 0.5), gfx::Color{0.5, 0.5, 0.5, 1}, 1); break;
+        case TextBorderStyle::None:
+            break;
+        case TextBorderStyle::Line:
+            canvas.strokeRect(b.inset(0.5, 0.5), gfx::Color::black(), 1);
+            break;
+        case TextBorderStyle::Bezel:
+            canvas.strokeRect(b.inset(0.5, 0.5), gfx::Color{0.5, 0.5, 0.5, 1}, 1);
+            break;
         case TextBorderStyle::RoundedRect:
             canvas.fillRoundedRect(b, 5, gfx::Color::white());
             canvas.strokeRoundedRect(b.inset(0.5, 0.5), 5, gfx::Color{0.8, 0.8, 0.8, 1}, 1);
@@ -327,7 +336,8 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     std::string shown = displayedText();
     if (shown.empty()) {
         if (!placeholder_.empty())
-            canvas.drawText(placeholder_, line, *font_, placeholderColor_, alignment_, gfx::LineBreakMode::TruncateTail, 1);
+            canvas.drawText(placeholder_, line, *font_, placeholderColor_, alignment_, gfx::LineBreakMode::TruncateTail,
+                            1);
     } else {
         canvas.drawText(shown, line, *font_, textColor_, alignment_, gfx::LineBreakMode::Clip, 1);
     }
@@ -336,7 +346,7 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
         double width = shown.empty() ? 0 : font_->measure(shown, 0, gfx::LineBreakMode::Clip, 1).width;
         double x = alignment_ == gfx::TextAlignment::Center  ? line.midX() + width / 2
                    : alignment_ == gfx::TextAlignment::Right ? line.maxX()
-                                                              : line.minX() + width;
+                                                             : line.minX() + width;
         canvas.fillRect({std::min(x, line.maxX() - 2), line.minY(), 2, lineHeight},
                         tintColor().value_or(gfx::Color{0, 0.48, 1, 1}));
     }
@@ -370,12 +380,12 @@ core::Value enumToValue(E e) {
 
 }  // namespace
 
-#define TEXT_FIELD_ENUM_PROPERTY(key, typeName, Enum, getter, setter, names)                                   \
-    c.property(                                                                                                  \
-        key, typeName,                                                                                           \
-        [](const core::Object& o) { return enumToValue(static_cast<const ui::TextField&>(o).getter()); },        \
-        [](core::Object& o, const core::Value& v) {                                                              \
-            static_cast<ui::TextField&>(o).setter(static_cast<Enum>(ui::enumValue(v, names)));                   \
+#define TEXT_FIELD_ENUM_PROPERTY(key, typeName, Enum, getter, setter, names)                              \
+    c.property(                                                                                           \
+        key, typeName,                                                                                    \
+        [](const core::Object& o) { return enumToValue(static_cast<const ui::TextField&>(o).getter()); }, \
+        [](core::Object& o, const core::Value& v) {                                                       \
+            static_cast<ui::TextField&>(o).setter(static_cast<Enum>(ui::enumValue(v, names)));            \
         })
 
 CORE_DEFINE_CLASS(ui::TextField, ui::Control, [](core::ClassBuilder<ui::TextField>& c) {
@@ -416,7 +426,8 @@ CORE_DEFINE_CLASS(ui::TextField, ui::Control, [](core::ClassBuilder<ui::TextFiel
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const TextField&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TextField&>(o).setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(v.objectAs<core::Object>()));
+            static_cast<TextField&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::TextFieldDelegate>(v.objectAs<core::Object>()));
         });
     ui::registerTextInputNames();
     ui::Nib::registerElement("textField", "ui::TextField");

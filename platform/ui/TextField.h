@@ -122,7 +122,9 @@ public:
         setProperty("keyboardAppearance", keyboardAppearance_, appearance);
     }
     TextAutocorrectionType autocorrectionType() const { return autocorrection_; }
-    void setAutocorrectionType(TextAutocorrectionType type) { setProperty("autocorrectionType", autocorrection_, type); }
+    void setAutocorrectionType(TextAutocorrectionType type) {
+        setProperty("autocorrectionType", autocorrection_, type);
+    }
     TextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(TextAutocapitalizationType type) {
         setProperty("autocapitalizationType", autocapitalization_, type);

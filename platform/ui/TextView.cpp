@@ -139,22 +139,30 @@ CORE_DEFINE_CLASS(ui::TextView, ui::View, [](core::ClassBuilder<ui::TextView>& c
     c.property("inputAccessoryView", &TextView::inputAccessoryView, &TextView::setInputAccessoryView);
     c.property(
         "textAlignment", "NSTextAlignment",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TextView&>(o).textAlignment())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TextView&>(o).textAlignment()));
+        },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TextView&>(o).setTextAlignment(static_cast<gfx::TextAlignment>(ui::enumValue(v, ui::textAlignmentNames())));
+            static_cast<TextView&>(o).setTextAlignment(
+                static_cast<gfx::TextAlignment>(ui::enumValue(v, ui::textAlignmentNames())));
         });
     c.property(
         "keyboardAppearance", "UIKeyboardAppearance",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TextView&>(o).keyboardAppearance())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TextView&>(o).keyboardAppearance()));
+        },
         [](core::Object& o, const core::Value& v) {
             static_cast<TextView&>(o).setKeyboardAppearance(
                 static_cast<ui::KeyboardAppearance>(ui::enumValue(v, ui::keyboardAppearanceNames())));
         });
     c.property(
         "returnKeyType", "UIReturnKeyType",
-        [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const TextView&>(o).returnKeyType())); },
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const TextView&>(o).returnKeyType()));
+        },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TextView&>(o).setReturnKeyType(static_cast<ui::ReturnKeyType>(ui::enumValue(v, ui::returnKeyTypeNames())));
+            static_cast<TextView&>(o).setReturnKeyType(
+                static_cast<ui::ReturnKeyType>(ui::enumValue(v, ui::returnKeyTypeNames())));
         });
     c.property(
         "delegate", "id",
@@ -162,7 +170,8 @@ CORE_DEFINE_CLASS(ui::TextView, ui::View, [](core::ClassBuilder<ui::TextView>& c
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const TextView&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<TextView&>(o).setDelegate(std::dynamic_pointer_cast<ui::TextViewDelegate>(v.objectAs<core::Object>()));
+            static_cast<TextView&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::TextViewDelegate>(v.objectAs<core::Object>()));
         });
     ui::registerTextInputNames();
     ui::Nib::registerElement("textView", "ui::TextView");

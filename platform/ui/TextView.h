@@ -67,7 +67,9 @@ public:
         setProperty("keyboardAppearance", keyboardAppearance_, appearance);
     }
     const core::Ref<View>& inputAccessoryView() const { return inputAccessoryView_; }
-    void setInputAccessoryView(core::Ref<View> view) { setProperty("inputAccessoryView", inputAccessoryView_, std::move(view)); }
+    void setInputAccessoryView(core::Ref<View> view) {
+        setProperty("inputAccessoryView", inputAccessoryView_, std::move(view));
+    }
 
     // Held weakly.
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }

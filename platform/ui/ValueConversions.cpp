@@ -58,8 +58,8 @@ std::optional<std::vector<double>> parseNumbers(std::string_view text) {
     const char* p = s.c_str();
     while (*p) {
         char c = *p;
-        if (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == '{' || c == '}' || c == '[' ||
-            c == ']' || c == '(' || c == ')') {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == '{' || c == '}' || c == '[' || c == ']' ||
+            c == '(' || c == ')') {
             ++p;
             continue;
         }

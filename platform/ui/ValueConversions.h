@@ -78,23 +78,22 @@ void setNameOfImage(const gfx::ImagePtr& image, std::string name);
 
 namespace core {
 
-#define UI_TEXT_VALUE_CONVERSION(Type, TypeName, parser, fallback)                      \
-    template <>                                                                         \
-    struct ValueConversion<Type> {                                                      \
-        static Value to(const Type& v) { return Value(::ui::describe(v)); }             \
-        static Type from(const Value& v) {                                              \
-            if (!v.isString()) return fallback;                                         \
-            return ::ui::parser(v.string()).value_or(fallback);                         \
-        }                                                                               \
-        static constexpr const char* name = TypeName;                                   \
+#define UI_TEXT_VALUE_CONVERSION(Type, TypeName, parser, fallback)          \
+    template <>                                                             \
+    struct ValueConversion<Type> {                                          \
+        static Value to(const Type& v) { return Value(::ui::describe(v)); } \
+        static Type from(const Value& v) {                                  \
+            if (!v.isString()) return fallback;                             \
+            return ::ui::parser(v.string()).value_or(fallback);             \
+        }                                                                   \
+        static constexpr const char* name = TypeName;                       \
     };
 
 UI_TEXT_VALUE_CONVERSION(gfx::Point, "CGPoint", parsePoint, gfx::Point{})
 UI_TEXT_VALUE_CONVERSION(gfx::Size, "CGSize", parseSize, gfx::Size{})
 UI_TEXT_VALUE_CONVERSION(gfx::Rect, "CGRect", parseRect, gfx::Rect{})
 UI_TEXT_VALUE_CONVERSION(gfx::EdgeInsets, "UIEdgeInsets", parseEdgeInsets, gfx::EdgeInsets{})
-UI_TEXT_VALUE_CONVERSION(gfx::AffineTransform, "CGAffineTransform", parseAffineTransform,
-                         gfx::AffineTransform{})
+UI_TEXT_VALUE_CONVERSION(gfx::AffineTransform, "CGAffineTransform", parseAffineTransform, gfx::AffineTransform{})
 UI_TEXT_VALUE_CONVERSION(gfx::Transform3D, "CATransform3D", parseTransform3D, gfx::Transform3D{})
 
 #undef UI_TEXT_VALUE_CONVERSION
@@ -143,7 +142,8 @@ struct ValueConversion<std::vector<std::shared_ptr<T>>> {
     static Value to(const std::vector<std::shared_ptr<T>>& list) {
         Array out;
         out.reserve(list.size());
-        for (const auto& item : list) out.push_back(item ? Value(std::static_pointer_cast<Object>(item)) : Value::null());
+        for (const auto& item : list)
+            out.push_back(item ? Value(std::static_pointer_cast<Object>(item)) : Value::null());
         return Value(std::move(out));
     }
     static std::vector<std::shared_ptr<T>> from(const Value& v) {

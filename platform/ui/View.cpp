@@ -172,7 +172,9 @@ void View::propagateTintChange() {
         if (!subview->tintColor_) subview->propagateTintChange();
 }
 
-void View::setUserInteractionEnabled(bool enabled) { setProperty("userInteractionEnabled", userInteractionEnabled_, enabled); }
+void View::setUserInteractionEnabled(bool enabled) {
+    setProperty("userInteractionEnabled", userInteractionEnabled_, enabled);
+}
 
 void View::setTag(long tag) { setProperty("tag", tag_, tag); }
 
@@ -485,7 +487,8 @@ void View::sizeToFit() {
 
 void View::addConstraint(const core::Ref<LayoutConstraint>& constraint) {
     if (!constraint) return;
-    if (constraint->holder_ != nullptr && constraint->holder_ != this) constraint->holder_->removeConstraint(constraint.get());
+    if (constraint->holder_ != nullptr && constraint->holder_ != this)
+        constraint->holder_->removeConstraint(constraint.get());
     if (constraint->holder_ == this) return;
     constraint->holder_ = this;
     constraints_.push_back(constraint);
@@ -499,8 +502,8 @@ void View::addConstraints(const std::vector<core::Ref<LayoutConstraint>>& constr
 }
 
 void View::removeConstraint(const LayoutConstraint* constraint) {
-    auto it = std::find_if(constraints_.begin(), constraints_.end(),
-                           [&](const auto& c) { return c.get() == constraint; });
+    auto it =
+        std::find_if(constraints_.begin(), constraints_.end(), [&](const auto& c) { return c.get() == constraint; });
     if (it == constraints_.end()) return;
     (*it)->holder_ = nullptr;
     constraints_.erase(it);
@@ -527,7 +530,8 @@ View* View::hitTest(gfx::Point point, const Event* event) {
 
 void View::addGestureRecognizer(const core::Ref<GestureRecognizer>& recognizer) {
     if (!recognizer) return;
-    if (recognizer->view_ != nullptr && recognizer->view_ != this) recognizer->view_->removeGestureRecognizer(recognizer.get());
+    if (recognizer->view_ != nullptr && recognizer->view_ != this)
+        recognizer->view_->removeGestureRecognizer(recognizer.get());
     if (recognizer->view_ == this) return;
     recognizer->view_ = this;
     gestureRecognizers_.push_back(recognizer);
@@ -650,7 +654,8 @@ CORE_DEFINE_CLASS(ui::View, ui::Responder, [](core::ClassBuilder<ui::View>& c) {
         "contentMode", "UIViewContentMode",
         [](const core::Object& o) { return core::Value(static_cast<int>(static_cast<const View&>(o).contentMode())); },
         [](core::Object& o, const core::Value& v) {
-            static_cast<View&>(o).setContentMode(static_cast<ui::ContentMode>(ui::enumValue(v, ui::contentModeNames())));
+            static_cast<View&>(o).setContentMode(
+                static_cast<ui::ContentMode>(ui::enumValue(v, ui::contentModeNames())));
         });
     c.property("layer", "CALayer", [](const core::Object& o) {
         return core::Value(std::static_pointer_cast<core::Object>(static_cast<const View&>(o).layer()));

@@ -97,7 +97,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         transitionAnimated_ = animated;
         viewWillDisappear(animated);
     }
-    for (ViewController* child : childViewControllersForAppearance()) child->beginAppearanceTransition(appearing, animated);
+    for (ViewController* child : childViewControllersForAppearance())
+        child->beginAppearanceTransition(appearing, animated);
 }
 
 void ViewController::endAppearanceTransition() {
@@ -108,7 +109,8 @@ void ViewController::endAppearanceTransition() {
         viewDidAppear(animated);
         // The screen on top decides the status bar: a window's root, or what is presented.
         Window* window = view_ ? view_->window() : nullptr;
-        if (presenting_ != nullptr || (parent_ == nullptr && window != nullptr && window->rootViewController().get() == this))
+        if (presenting_ != nullptr ||
+            (parent_ == nullptr && window != nullptr && window->rootViewController().get() == this))
             setNeedsStatusBarAppearanceUpdate();
         auto children = children_;
         for (auto& child : children)
@@ -258,7 +260,8 @@ void ViewController::presentViewController(const core::Ref<ViewController>& cont
     }
     Window* window = host->view_ ? host->view_->window() : nullptr;
     if (window == nullptr) {
-        CORE_LOG("%s is not in a window: %s is not presented", host->className().c_str(), controller->className().c_str());
+        CORE_LOG("%s is not in a window: %s is not presented", host->className().c_str(),
+                 controller->className().c_str());
         return;
     }
     auto keepHost = std::static_pointer_cast<ViewController>(host->ref());
@@ -294,7 +297,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         // Nothing presented here: dismiss this controller (or its outermost
         // container) from what presents it.
         for (ViewController* c = this; c != nullptr; c = c->parent_)
-            if (c->presenting_ != nullptr) return c->presenting_->dismissViewController(animated, std::move(completion));
+            if (c->presenting_ != nullptr)
+                return c->presenting_->dismissViewController(animated, std::move(completion));
         CORE_LOG("%s presents nothing and is not presented", className().c_str());
         return;
     }
@@ -352,5 +356,6 @@ CORE_DEFINE_CLASS(ui::ViewController, ui::Responder, [](core::ClassBuilder<ui::V
         },
         [](core::Object& o, const core::Value& v) { static_cast<ViewController&>(o).setView(v.objectAs<ui::View>()); });
     c.property("title", &ViewController::title, &ViewController::setTitle);
-    c.property("editing", &ViewController::isEditing, static_cast<void (ViewController::*)(bool)>(&ViewController::setEditing));
+    c.property("editing", &ViewController::isEditing,
+               static_cast<void (ViewController::*)(bool)>(&ViewController::setEditing));
 })

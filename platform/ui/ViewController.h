@@ -49,8 +49,13 @@ enum RectEdge : unsigned {
     RectEdgeAll = 15,
 };
 
-enum class ModalPresentationStyle : int { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3,
-                                          OverFullScreen = 5 };
+enum class ModalPresentationStyle : int {
+    FullScreen = 0,
+    PageSheet = 1,
+    FormSheet = 2,
+    CurrentContext = 3,
+    OverFullScreen = 5
+};
 
 class ViewController : public Responder {
     CORE_OBJECT(ViewController)

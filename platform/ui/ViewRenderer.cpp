@@ -12,14 +12,13 @@ namespace {
 
 bool hasShadow(const Layer& layer) { return layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0; }
 
-
 // The area a layer may paint in its superlayer's coordinates: its frame,
 // grown by its shadow.
 gfx::Rect paintedArea(const Layer& layer) {
     gfx::Rect frame = layer.frame();
     if (!hasShadow(layer)) return frame;
-    double grow = layer.shadowRadius() * 3 + std::max(std::fabs(layer.shadowOffset().width),
-                                                      std::fabs(layer.shadowOffset().height));
+    double grow = layer.shadowRadius() * 3 +
+                  std::max(std::fabs(layer.shadowOffset().width), std::fabs(layer.shadowOffset().height));
     return frame.inset(-grow, -grow);
 }
 
@@ -47,9 +46,10 @@ gfx::Rect ViewRenderer::extentOf(const Layer& layer, const View* view, bool with
             gfx::Rect b = child.bounds();
             gfx::Rect frame = child.frame();
             // The child's extent around its frame (translation and scale of the frame).
-            double sx = b.width() > 0 ? frame.width() / b.width() : 1, sy = b.height() > 0 ? frame.height() / b.height() : 1;
-            extent = extent.unionWith({frame.minX() + (e.minX() - b.minX()) * sx, frame.minY() + (e.minY() - b.minY()) * sy,
-                                       e.width() * sx, e.height() * sy});
+            double sx = b.width() > 0 ? frame.width() / b.width() : 1,
+                   sy = b.height() > 0 ? frame.height() / b.height() : 1;
+            extent = extent.unionWith({frame.minX() + (e.minX() - b.minX()) * sx,
+                                       frame.minY() + (e.minY() - b.minY()) * sy, e.width() * sx, e.height() * sy});
         };
         for (const auto& sublayer : layer.sublayers()) addChild(*sublayer, nullptr);
         if (view != nullptr)
@@ -64,8 +64,9 @@ gfx::Rect ViewRenderer::extentOf(const Layer& layer, const View* view, bool with
     return extent;
 }
 
-
-gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view) { return extentOf(layer, view, false); }
+gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view) {
+    return extentOf(layer, view, false);
+}
 
 void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper) {
@@ -86,7 +87,9 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
             gfx::Rect sb = superlayer->bounds();
             gfx::Point sa{sb.origin.x + superlayer->anchorPoint().x * sb.size.width,
                           sb.origin.y + superlayer->anchorPoint().y * sb.size.height};
-            m = m.concat(translation3D(-sa.x, -sa.y)).concat(superlayer->sublayerTransform()).concat(translation3D(sa.x, sa.y));
+            m = m.concat(translation3D(-sa.x, -sa.y))
+                    .concat(superlayer->sublayerTransform())
+                    .concat(translation3D(sa.x, sa.y));
         }
         drawProjected(layer, view, m, canvas, visibleInSuper);
         return;
@@ -103,7 +106,8 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
     canvas.translate(position.x, position.y);
     gfx::Rect localVisible;
     if (t.isIdentity()) {
-        localVisible = visibleInSuper.offset(-(position.x - anchor.x - b.origin.x), -(position.y - anchor.y - b.origin.y));
+        localVisible =
+            visibleInSuper.offset(-(position.x - anchor.x - b.origin.x), -(position.y - anchor.y - b.origin.y));
     } else {
         canvas.concat(t);
         auto inverse = t.inverted();
@@ -117,7 +121,8 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
         // Off screen itself, but its children may not be: only they are drawn.
         for (auto& sublayer : layer.sublayers()) drawPlaced(*sublayer, nullptr, &layer, canvas, localVisible);
         if (view != nullptr)
-            for (auto& subview : view->subviews()) drawPlaced(*subview->layer(), subview.get(), &layer, canvas, localVisible);
+            for (auto& subview : view->subviews())
+                drawPlaced(*subview->layer(), subview.get(), &layer, canvas, localVisible);
     }
     canvas.restore();
 }
@@ -190,10 +195,11 @@ void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3
                                  const gfx::Rect& visibleInSuper) {
     const gfx::Rect b = layer.bounds();
     const gfx::Point position = layer.position();
-    gfx::Rect rect{position.x - layer.anchorPoint().x * b.size.width, position.y - layer.anchorPoint().y * b.size.height,
-                   b.size.width, b.size.height};
+    gfx::Rect rect{position.x - layer.anchorPoint().x * b.size.width,
+                   position.y - layer.anchorPoint().y * b.size.height, b.size.width, b.size.height};
     // Cull by the projected corners, unless a corner is behind the viewer.
-    gfx::Point corners[4] = {rect.origin, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
+    gfx::Point corners[4] = {
+        rect.origin, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
     bool behind = false;
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     for (auto& c : corners) {

@@ -219,7 +219,8 @@ CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) 
             return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const WebView&>(o).delegate()));
         },
         [](core::Object& o, const core::Value& v) {
-            static_cast<WebView&>(o).setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(v.objectAs<core::Object>()));
+            static_cast<WebView&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::WebViewDelegate>(v.objectAs<core::Object>()));
         });
     ui::Nib::registerElement("webView", "ui::WebView");
 })

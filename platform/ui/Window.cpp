@@ -170,11 +170,19 @@ void Window::sendEvent(const Event& event) {
             viewTouchCancelled_ = true;  // recognised at once: the view never hears of it
         } else if (!viewTouchCancelled_) {
             switch (touch->phase) {
-                case TouchPhase::Began: view->touchesBegan(touches, event); break;
+                case TouchPhase::Began:
+                    view->touchesBegan(touches, event);
+                    break;
                 case TouchPhase::Moved:
-                case TouchPhase::Stationary: view->touchesMoved(touches, event); break;
-                case TouchPhase::Ended: view->touchesEnded(touches, event); break;
-                case TouchPhase::Cancelled: view->touchesCancelled(touches, event); break;
+                case TouchPhase::Stationary:
+                    view->touchesMoved(touches, event);
+                    break;
+                case TouchPhase::Ended:
+                    view->touchesEnded(touches, event);
+                    break;
+                case TouchPhase::Cancelled:
+                    view->touchesCancelled(touches, event);
+                    break;
             }
         }
     }

@@ -66,7 +66,6 @@ public:
 
     Responder* nextResponder() const override;
 
-
 private:
     friend class Responder;
     friend class View;

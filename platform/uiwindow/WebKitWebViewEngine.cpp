@@ -28,12 +28,18 @@ std::map<std::string, WebKitWebViewEngine::SchemeContents>& schemes() {
 
 WebViewNavigationType navigationType(WebKitNavigationType type) {
     switch (type) {
-        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
-        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
-        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
-        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
-        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
-        case WEBKIT_NAVIGATION_TYPE_OTHER: break;
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+            return WebViewNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+            return WebViewNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+            return WebViewNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD:
+            return WebViewNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+            return WebViewNavigationType::FormResubmitted;
+        case WEBKIT_NAVIGATION_TYPE_OTHER:
+            break;
     }
     return WebViewNavigationType::Other;
 }
@@ -118,12 +124,15 @@ struct WebKitWebViewEngine::Native {
                 engine->pendingURI_.clear();
                 engine->webView_.engineDidStartLoad();
                 break;
-            case WEBKIT_LOAD_COMMITTED: engine->webView_.engineDidCommit(requestForURI(webkit_web_view_get_uri(view))); break;
+            case WEBKIT_LOAD_COMMITTED:
+                engine->webView_.engineDidCommit(requestForURI(webkit_web_view_get_uri(view)));
+                break;
             case WEBKIT_LOAD_FINISHED:
                 engine->loading_ = false;
                 if (!engine->failed_) engine->webView_.engineDidFinishLoad();
                 break;
-            case WEBKIT_LOAD_REDIRECTED: break;
+            case WEBKIT_LOAD_REDIRECTED:
+                break;
         }
     }
 
@@ -141,9 +150,9 @@ struct WebKitWebViewEngine::Native {
     // flight fails with the reason.
     static void processTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
-        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED             ? "the web process crashed"
+        const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "the web process crashed"
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "the web process ran out of memory"
-                                                                              : "the web process was ended";
+                                                                               : "the web process was ended";
         CORE_LOG("%@", why);
         if (!engine->loading_) return;
         engine->loading_ = false;

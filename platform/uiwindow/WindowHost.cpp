@@ -138,7 +138,8 @@ struct WindowHost::Native {
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
         if (surface && GDK_IS_TOPLEVEL(surface)) {
             self->surface = surface;
-            self->stateHandler = g_signal_connect(surface, "notify::state", G_CALLBACK(&Native::surfaceStateChanged), self);
+            self->stateHandler =
+                g_signal_connect(surface, "notify::state", G_CALLBACK(&Native::surfaceStateChanged), self);
         }
     }
 
@@ -162,8 +163,8 @@ std::optional<ScreenConfiguration> WindowHost::screenFromSetting(std::string_vie
     if (std::sscanf(value.c_str(), "%lfx%lf@%lf%n", &width, &height, &scale, &consumed) == 3 &&
         consumed == static_cast<int>(value.size()) && width > 0 && height > 0 && scale > 0 && width <= 10000 &&
         height <= 10000 && scale <= 4) {
-        ScreenConfiguration screen = width >= 768 && height >= 768 ? ScreenConfiguration::tablet()
-                                                                   : ScreenConfiguration::phone();
+        ScreenConfiguration screen =
+            width >= 768 && height >= 768 ? ScreenConfiguration::tablet() : ScreenConfiguration::phone();
         screen.size = {width, height};
         screen.scale = scale;
         return screen;
@@ -371,14 +372,14 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
         return false;
     }
     switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-        return window->sendText("\n");
-    case GDK_KEY_BackSpace:
-        return window->sendDeleteBackward();
-    default:
-        break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            return window->sendText("\n");
+        case GDK_KEY_BackSpace:
+            return window->sendDeleteBackward();
+        default:
+            break;
     }
     if (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) {
         return false;  // shortcuts are not text

@@ -17,11 +17,9 @@ namespace {
 constexpr std::size_t kEngagementKeyLength = 32;
 
 bool isEngagementKey(std::string_view key) {
-    if (key.size() != kEngagementKeyLength)
-        return false;
+    if (key.size() != kEngagementKeyLength) return false;
     for (char c : key) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
     return true;
 }
@@ -31,15 +29,12 @@ std::optional<std::string> deploymentEngagementKey() {
     if (const char* variable = std::getenv(KREnvironmentPlugin::EngagementKeyVariable); variable && *variable)
         return std::string(variable);
     std::string directory = core::Paths::configDirectory(false);
-    if (directory.empty())
-        return std::nullopt;
+    if (directory.empty()) return std::nullopt;
     std::optional<std::string> text = core::Paths::readFile(directory + "/" + KREnvironmentPlugin::DeploymentFileName);
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     core::Value settings = core::JSON::parse(*text);
     const core::Value& key = settings[KREnvironmentPlugin::EngagementKeySetting];
-    if (key.isString() && !key.string().empty())
-        return key.string();
+    if (key.isString() && !key.string().empty()) return key.string();
     return std::nullopt;
 }
 
@@ -70,9 +65,7 @@ core::Dictionary settingsWith(long siteID, long interstitialFormatId, const char
 
 }  // namespace
 
-std::string KREnvironmentPlugin::name() const {
-    return PluginName;
-}
+std::string KREnvironmentPlugin::name() const { return PluginName; }
 
 core::Value KREnvironmentPlugin::settingsForEnvironment(std::string_view environment) {
     // Shared by every instance and built once; the deployment's key is read
@@ -98,8 +91,9 @@ std::optional<std::string> KREnvironmentPlugin::readEngagementKey() {
         return std::nullopt;
     }
     if (!isEngagementKey(*key)) {
-        CORE_LOG("the engagement agent key of the deployment settings is not 32 lowercase hexadecimal characters; "
-                 "the key stays unset");
+        CORE_LOG(
+            "the engagement agent key of the deployment settings is not 32 lowercase hexadecimal characters; "
+            "the key stays unset");
         return std::nullopt;
     }
     return key;

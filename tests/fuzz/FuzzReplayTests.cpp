@@ -46,8 +46,7 @@ TEST_P(FuzzReplay, KeptInputsPassTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          testing::Values(Target{"json", fuzz::jsonToValues}, Target{"xml", fuzz::xmlDocument},
                                          Target{"url", fuzz::urlResolution}, Target{"atom", fuzz::atomDecoder},
-                                         Target{"radio", fuzz::radioDecoder},
-                                         Target{"http", fuzz::contentDecoder}),
+                                         Target{"radio", fuzz::radioDecoder}, Target{"http", fuzz::contentDecoder}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 namespace testsupport {
 
-std::string FixtureServer::fixturesDirectory() {
-    return KESTREL_FIXTURES_DIR;
-}
+std::string FixtureServer::fixturesDirectory() { return KESTREL_FIXTURES_DIR; }
 
 }  // namespace testsupport

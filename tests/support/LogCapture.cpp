@@ -11,25 +11,20 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() {
-    core::setLogSink({});
-}
+LogCapture::~LogCapture() { core::setLogSink({}); }
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_;
 }
 
-bool LogCapture::contains(std::string_view text) const {
-    return count(text) > 0;
-}
+bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
 
 std::size_t LogCapture::count(std::string_view text) const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t n = 0;
     for (const auto& line : lines_) {
-        if (line.find(text) != std::string::npos)
-            ++n;
+        if (line.find(text) != std::string::npos) ++n;
     }
     return n;
 }

@@ -9,17 +9,12 @@ bool runUntil(std::function<bool()> condition, double timeoutSeconds) {
     return core::RunLoop::main().runUntil(condition, timeoutSeconds);
 }
 
-void runFor(double seconds) {
-    core::RunLoop::main().runFor(seconds);
-}
+void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
-bool runOnce() {
-    return core::RunLoop::main().runOnce();
-}
+bool runOnce() { return core::RunLoop::main().runOnce(); }
 
 void drainMainLoop(int maxTurns) {
-    for (int turn = 0; turn < maxTurns && core::RunLoop::main().runOnce(); ++turn) {
-    }
+    for (int turn = 0; turn < maxTurns && core::RunLoop::main().runOnce(); ++turn) {}
 }
 
 ScopedManualClock::ScopedManualClock(core::Date start)
@@ -27,9 +22,7 @@ ScopedManualClock::ScopedManualClock(core::Date start)
     core::Clock::setCurrent(clock_);
 }
 
-ScopedManualClock::~ScopedManualClock() {
-    core::Clock::setCurrent(previous_);
-}
+ScopedManualClock::~ScopedManualClock() { core::Clock::setCurrent(previous_); }
 
 void RunLoopIsolation::OnTestEnd(const testing::TestInfo&) {
     core::Clock::setCurrent(nullptr);

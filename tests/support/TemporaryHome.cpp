@@ -46,14 +46,12 @@ std::string makeHome(const std::string& base, const char* prefix) {
 // Points HOME, the XDG variables and TMPDIR into `home`.
 void pointEnvironmentAt(const std::string& home) {
     ::setenv("HOME", home.c_str(), 1);
-    for (const auto& folder : kFolders)
-        ::setenv(folder.variable, (home + "/" + folder.relative).c_str(), 1);
+    for (const auto& folder : kFolders) ::setenv(folder.variable, (home + "/" + folder.relative).c_str(), 1);
     gCurrentHome = home;
 }
 
 void removeHome(const std::string& home) {
-    if (home.empty())
-        return;
+    if (home.empty()) return;
     std::error_code error;
     std::filesystem::remove_all(home, error);
 }
@@ -66,30 +64,24 @@ void removeStaleProgramHomes(const std::string& base) {
     const std::string prefix = "kestrel-tests-";
     for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0)
-            continue;
+        if (name.rfind(prefix, 0) != 0) continue;
         char* end = nullptr;
         long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '-' || pid == ::getpid())
-            continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            removeHome(entry.path().string());
+        if (pid <= 0 || *end != '-' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) removeHome(entry.path().string());
     }
 }
 
 }  // namespace
 
-const std::string& TemporaryHome::path() {
-    return gCurrentHome;
-}
+const std::string& TemporaryHome::path() { return gCurrentHome; }
 
 void TemporaryHome::OnTestProgramStart(const testing::UnitTest&) {
     const char* tmp = std::getenv("TMPDIR");
     baseDirectory_ = tmp && *tmp == '/' ? tmp : "/tmp";
     removeStaleProgramHomes(baseDirectory_);
     programHome_ = makeHome(baseDirectory_, ("kestrel-tests-" + std::to_string(::getpid())).c_str());
-    if (!programHome_.empty())
-        pointEnvironmentAt(programHome_);
+    if (!programHome_.empty()) pointEnvironmentAt(programHome_);
 }
 
 void TemporaryHome::OnTestStart(const testing::TestInfo&) {
@@ -97,13 +89,11 @@ void TemporaryHome::OnTestStart(const testing::TestInfo&) {
     // leaves one folder behind at most. (A death test's child process makes
     // its own inside the parent test's home, removed with it.)
     testHome_ = makeHome(programHome_.empty() ? baseDirectory_ : programHome_ + "/.tmp", "test");
-    if (!testHome_.empty())
-        pointEnvironmentAt(testHome_);
+    if (!testHome_.empty()) pointEnvironmentAt(testHome_);
 }
 
 void TemporaryHome::OnTestEnd(const testing::TestInfo&) {
-    if (!programHome_.empty())
-        pointEnvironmentAt(programHome_);
+    if (!programHome_.empty()) pointEnvironmentAt(programHome_);
     removeHome(testHome_);
     testHome_.clear();
 }

@@ -107,7 +107,8 @@ std::string samplePassword() {
     return value && *value ? value : DefaultSamplePassword;
 }
 
-void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password) {
+void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot,
+                        const std::string& password) {
     auto sessions = std::make_shared<Sessions>();
 
     server.answer("/login/api/connect/", [sessions, password](const Request& request) {

@@ -53,10 +53,8 @@ bool isRegularFile(const std::string& path) {
 }
 
 int socketPort(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     return -1;
 }
 
@@ -66,12 +64,10 @@ int socketPort(const sockaddr_storage& address) {
 // itself when its write fails.
 void dropConnection(int serverPort, int clientPort) {
     DIR* fds = ::opendir("/proc/self/fd");
-    if (!fds)
-        return;
+    if (!fds) return;
     while (dirent* entry = ::readdir(fds)) {
         int fd = std::atoi(entry->d_name);
-        if (fd <= 2 || fd == ::dirfd(fds))
-            continue;
+        if (fd <= 2 || fd == ::dirfd(fds)) continue;
         sockaddr_storage local{}, peer{};
         socklen_t localSize = sizeof local, peerSize = sizeof peer;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
@@ -89,8 +85,7 @@ void dropConnection(int serverPort, int clientPort) {
 
 std::optional<std::string> FixtureServer::Request::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (namesEqual(key, name))
-            return value;
+        if (namesEqual(key, name)) return value;
     }
     return std::nullopt;
 }
@@ -127,8 +122,7 @@ std::string FixtureServer::contentTypeForPath(std::string_view path) {
     std::size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return "application/json";  // the web services' answers carry no extension
+    if (dot == std::string_view::npos) return "application/json";  // the web services' answers carry no extension
     std::string_view extension = name.substr(dot + 1);
     static const std::pair<const char*, const char*> types[] = {
         {"json", "application/json"}, {"xml", "application/xml"}, {"atom", "application/atom+xml"},
@@ -137,8 +131,7 @@ std::string FixtureServer::contentTypeForPath(std::string_view path) {
         {"mp3", "audio/mpeg"},
     };
     for (const auto& [ext, type] : types) {
-        if (namesEqual(extension, ext))
-            return type;
+        if (namesEqual(extension, ext)) return type;
     }
     return "application/octet-stream";
 }
@@ -155,8 +148,7 @@ FixtureServer::FixtureServer(std::string root, int port, std::optional<TLSIdenti
     } else {
         impl_->server = std::make_unique<httplib::Server>();
     }
-    if (!impl_->server->is_valid())
-        return;  // unreadable TLS files: not listening
+    if (!impl_->server->is_valid()) return;  // unreadable TLS files: not listening
     auto& server = *impl_->server;
     // One request per connection: no worker thread waits on an idle
     // connection, so stop() returns at once.
@@ -173,8 +165,7 @@ FixtureServer::FixtureServer(std::string root, int port, std::optional<TLSIdenti
     } else {
         impl_->port = server.bind_to_port("127.0.0.1", port) ? port : -1;
     }
-    if (impl_->port <= 0)
-        return;
+    if (impl_->port <= 0) return;
     impl_->thread = std::thread([this] {
         impl_->server->listen_after_bind();
         impl_->listenEnded = true;
@@ -185,9 +176,7 @@ FixtureServer::FixtureServer(std::string root, int port, std::optional<TLSIdenti
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-FixtureServer::~FixtureServer() {
-    stop();
-}
+FixtureServer::~FixtureServer() { stop(); }
 
 void FixtureServer::stop() {
     {
@@ -201,21 +190,15 @@ void FixtureServer::stop() {
     }
 }
 
-bool FixtureServer::isListening() const {
-    return impl_->port > 0;
-}
+bool FixtureServer::isListening() const { return impl_->port > 0; }
 
-int FixtureServer::port() const {
-    return impl_->port;
-}
+int FixtureServer::port() const { return impl_->port; }
 
 std::string FixtureServer::baseURL() const {
     return (impl_->secure ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(impl_->port);
 }
 
-std::string FixtureServer::url(std::string_view path) const {
-    return baseURL() + std::string(path);
-}
+std::string FixtureServer::url(std::string_view path) const { return baseURL() + std::string(path); }
 
 std::string FixtureServer::connectToEntry(std::string_view host, int hostPort) const {
     return std::string(host) + ":" + std::to_string(hostPort) + ":127.0.0.1:" + std::to_string(impl_->port);
@@ -225,7 +208,8 @@ void FixtureServer::answer(std::string path, Answer answer) {
     auto body = std::make_shared<const std::string>(std::move(answer.body));
     answer.body.clear();
     std::lock_guard lock(impl_->mutex);
-    impl_->answers[std::move(path)] = Impl::Scripted{{}, std::make_shared<const Answer>(std::move(answer)), std::move(body)};
+    impl_->answers[std::move(path)] =
+        Impl::Scripted{{}, std::make_shared<const Answer>(std::move(answer)), std::move(body)};
 }
 
 void FixtureServer::answer(std::string path, Handler handler) {
@@ -261,8 +245,7 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
         request.query = in.target.substr(question + 1);
     for (const auto& [name, value] : in.headers) {
         // cpp-httplib adds the connection's addresses as pseudo fields.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            continue;
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
         request.headers.emplace_back(name, value);
     }
     request.body = in.body;
@@ -271,8 +254,7 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
     {
         std::lock_guard lock(mutex);
         requests.push_back(request);
-        if (auto it = answers.find(request.path); it != answers.end())
-            scripted = it->second;
+        if (auto it = answers.find(request.path); it != answers.end()) scripted = it->second;
     }
     std::optional<Answer> made;
     const Answer* answer = scripted.fixed.get();
@@ -282,8 +264,7 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
             made = scripted.handler(request);
         else
             made = fileAnswer(request.path);
-        if (!made)
-            made = Answer{.status = 404, .contentType = "text/plain", .body = "not found\n"};
+        if (!made) made = Answer{.status = 404, .contentType = "text/plain", .body = "not found\n"};
         body = std::make_shared<const std::string>(std::move(made->body));
         answer = &*made;
     }
@@ -301,33 +282,27 @@ void FixtureServer::Impl::handle(const httplib::Request& in, httplib::Response& 
 }
 
 std::optional<FixtureServer::Answer> FixtureServer::Impl::fileAnswer(const std::string& path) const {
-    if (root.empty())
-        return std::nullopt;
+    if (root.empty()) return std::nullopt;
     std::string relative;
     std::stringstream segments(path);
     for (std::string segment; std::getline(segments, segment, '/');) {
-        if (segment.empty() || segment == ".")
-            continue;
-        if (segment == "..")
-            return std::nullopt;
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") return std::nullopt;
         relative += "/" + segment;
     }
     std::string base = root + relative;
     for (const std::string& candidate : {base, base + "/index.json", base + ".json"}) {
-        if (!isRegularFile(candidate))
-            continue;
+        if (!isRegularFile(candidate)) continue;
         // Symbolic links may not lead out of the root either.
         std::string real = realPath(candidate);
-        if (real.compare(0, root.size() + 1, root + "/") != 0)
-            return std::nullopt;
+        if (real.compare(0, root.size() + 1, root + "/") != 0) return std::nullopt;
         // Read once into a body of the file's size (a stream's text would be
         // copied again on the way out); an unreadable file answers nothing.
         std::ifstream file(real, std::ios::binary | std::ios::ate);
         std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
         std::string body(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
         file.seekg(0);
-        if (!body.empty() && !file.read(body.data(), static_cast<std::streamsize>(body.size())))
-            body.clear();
+        if (!body.empty() && !file.read(body.data(), static_cast<std::streamsize>(body.size()))) body.clear();
         return Answer{.status = 200, .contentType = contentTypeForPath(candidate), .body = std::move(body)};
     }
     return std::nullopt;
@@ -344,16 +319,14 @@ void FixtureServer::Impl::send(const Answer& answer, std::shared_ptr<const std::
         hasDate = hasDate || namesEqual(name, "Date");
         out.headers.emplace(name, value);
     }
-    if (!hasDate)
-        out.set_header("Date", httpDate(std::time(nullptr)));
+    if (!hasDate) out.set_header("Date", httpDate(std::time(nullptr)));
     // Bodies go out through a content provider of known length: cpp-httplib
     // then sends them as scripted, where a plain body would be compressed for
     // a client that accepts it (brotli takes seconds for a large answer, and a
     // test may check the bytes on the wire).
     if (body->empty()) {
         out.body.clear();
-        if (!answer.contentType.empty())
-            out.set_header("Content-Type", answer.contentType);
+        if (!answer.contentType.empty()) out.set_header("Content-Type", answer.contentType);
         return;
     }
     bool cut = answer.drop == Answer::Drop::MidBody;
@@ -366,8 +339,7 @@ void FixtureServer::Impl::send(const Answer& answer, std::shared_ptr<const std::
                                  sink.write(body->data() + offset, length);
                                  return true;
                              });
-    if (answer.contentType.empty())
-        out.headers.erase("Content-Type");
+    if (answer.contentType.empty()) out.headers.erase("Content-Type");
 }
 
 }  // namespace fixtureserver

@@ -52,7 +52,7 @@ public:
         int status = 200;
         std::string contentType{};  // none when empty
         std::string body{};
-        Fields headers{};           // further fields, e.g. {"Date", "..."}, {"Set-Cookie", "..."}
+        Fields headers{};  // further fields, e.g. {"Date", "..."}, {"Set-Cookie", "..."}
         std::chrono::milliseconds delay{0};
         Drop drop = Drop::None;
     };

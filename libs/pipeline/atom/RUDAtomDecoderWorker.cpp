@@ -26,8 +26,10 @@ void storeLinks(const core::XMLElement& parent, bool byRel, core::Dictionary& fi
         std::optional<std::string> href = link.attribute("href");
         if (!href) continue;
         std::optional<std::string> rel = byRel ? link.attribute("rel") : std::nullopt;
-        if (!rel) fields.set("linkhref", *href);
-        else if (!rel->empty()) fields.set("link" + *rel, *href);
+        if (!rel)
+            fields.set("linkhref", *href);
+        else if (!rel->empty())
+            fields.set("link" + *rel, *href);
     }
 }
 

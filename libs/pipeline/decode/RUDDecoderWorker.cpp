@@ -67,7 +67,8 @@ core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
 }
 
 core::Value convertField(const core::Value& value) {
-    if (value.isDictionary() && value.dictionary().contains("model")) return core::Value(resourceFrom(value.dictionary()));
+    if (value.isDictionary() && value.dictionary().contains("model"))
+        return core::Value(resourceFrom(value.dictionary()));
     if (value.isArray()) {
         core::Array nested;
         for (const auto& element : value.array()) {
@@ -140,9 +141,9 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         bool wellFormed = content.isArray() && std::all_of(content.array().begin(), content.array().end(),
                                                            [](const core::Value& v) { return v.isDictionary(); });
         if (!wellFormed) {
-            self->completeOnMainQueue(core::Value(), core::Error::make(RUDDecoderErrorDomain,
-                                                                       RUDDecoderErrorUnexpectedDocument,
-                                                                       "the answer is not an array of objects"));
+            self->completeOnMainQueue(core::Value(),
+                                      core::Error::make(RUDDecoderErrorDomain, RUDDecoderErrorUnexpectedDocument,
+                                                        "the answer is not an array of objects"));
             return;
         }
         core::Array resources;

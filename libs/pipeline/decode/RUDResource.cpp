@@ -3,9 +3,8 @@
 CORE_DEFINE_CLASS(RUDResource, core::Object, [](core::ClassBuilder<RUDResource>& c) {
     c.property("modelName", &RUDResource::modelName, &RUDResource::setModelName);
     c.property("identifier", &RUDResource::identifier, &RUDResource::setIdentifier);
-    c.property("fields", "NSDictionary", [](const core::Object& o) {
-        return core::Value(static_cast<const RUDResource&>(o).fields());
-    });
+    c.property("fields", "NSDictionary",
+               [](const core::Object& o) { return core::Value(static_cast<const RUDResource&>(o).fields()); });
 })
 
 core::Value RUDResource::modelName() const {

@@ -10,7 +10,8 @@ CORE_DEFINE_CLASS(RUDFetcher, RUDPipelineStage)
 bool RUDFetcher::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
     core::Value input = run->currentInput();
     auto request = input.objectAs<net::URLRequest>();
-    CORE_ASSERT(request, "unexpected type %s", input.isObject() ? input.object()->className().c_str() : input.typeName());
+    CORE_ASSERT(request, "unexpected type %s",
+                input.isObject() ? input.object()->className().c_str() : input.typeName());
     auto worker = RUDFetcherWorker::workerForURLRequest(request);
     if (!worker) return false;
     core::URL sourceURL = request->url();

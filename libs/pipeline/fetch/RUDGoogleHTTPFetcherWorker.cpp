@@ -7,7 +7,9 @@
 
 CORE_DEFINE_CLASS(RUDGoogleHTTPFetcherWorker, RUDFetcherWorker, [](core::ClassBuilder<RUDGoogleHTTPFetcherWorker>& c) {
     c.protocols({"RUDFetcherWorkerRegistration"});
-    c.classFunction("supportedURLSchemes", [](const core::Value&) { return core::Value(core::Array{"http", "https"}); });
+    c.classFunction("supportedURLSchemes", [](const core::Value&) {
+        return core::Value(core::Array{"http", "https"});
+    });
     c.classFunction("supportedURLPath", [](const core::Value&) { return core::Value("^/"); });
 })
 

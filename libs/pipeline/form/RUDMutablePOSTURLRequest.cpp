@@ -7,7 +7,9 @@ RUDMutablePOSTURLRequest::RUDMutablePOSTURLRequest() {
     setValueForHTTPHeaderField("application/x-www-form-urlencoded", "content-type");
 }
 
-RUDMutablePOSTURLRequest::RUDMutablePOSTURLRequest(core::URL url) : RUDMutablePOSTURLRequest() { setURL(std::move(url)); }
+RUDMutablePOSTURLRequest::RUDMutablePOSTURLRequest(core::URL url) : RUDMutablePOSTURLRequest() {
+    setURL(std::move(url));
+}
 
 core::Ref<RUDMutablePOSTURLRequest> RUDMutablePOSTURLRequest::requestWithURL(core::URL url) {
     return std::make_shared<RUDMutablePOSTURLRequest>(std::move(url));

@@ -43,16 +43,18 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
         if (!entity) {
             const core::Value& name = mappedResource()["entity"];
             if (error) {
-                *error = core::Error::make(RUDMergerErrorDomain, RUDMergerErrorUnknownEntity,
-                                           core::Dictionary{{RUDMergerEntityNameKey, name.isNil() ? core::Value::null() : name}});
+                *error = core::Error::make(
+                    RUDMergerErrorDomain, RUDMergerErrorUnknownEntity,
+                    core::Dictionary{{RUDMergerEntityNameKey, name.isNil() ? core::Value::null() : name}});
             }
             return nullptr;
         }
         // After the prefetch of this entity and key, a miss means the store
         // has no such object: the lookup fetch would find nothing.
         const core::Value& keys = mappedResource()["keys"];
-        bool knownMissing = keys.count() == 1 &&
-                            objectCache()->wasPrefetched(entity->name(), keys.dictionary().entries().front().first.description());
+        bool knownMissing =
+            keys.count() == 1 &&
+            objectCache()->wasPrefetched(entity->name(), keys.dictionary().entries().front().first.description());
         std::optional<std::vector<core::Ref<store::ManagedObject>>> found;
         if (!knownMissing) {
             found = context->executeFetchRequest(fetchRequest(), error);
@@ -76,7 +78,8 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool*
 namespace {
 
 // The validation error of a value that the property `name` cannot hold.
-core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name, const core::Value& value) {
+core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name,
+                              const core::Value& value) {
     return core::Error::make(store::ErrorDomain, store::ValidationError,
                              core::Dictionary{{core::Error::LocalizedDescriptionKey,
                                                "\"" + name + "\" of " + entity.name() + " cannot hold the " +

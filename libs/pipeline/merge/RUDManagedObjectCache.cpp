@@ -20,7 +20,7 @@ std::string RUDManagedObjectCache::cacheKeyForMappedResource(const core::Value& 
 }
 
 std::string RUDManagedObjectCache::cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
-                                                       const core::Value& value) {
+                                                        const core::Value& value) {
     std::string text = value.description();
     std::string key;
     key.reserve(entity.size() + keyName.size() + text.size() + 2);

@@ -154,7 +154,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             auto inserted = child->insertedObjects();
             if (!inserted.empty()) {
                 core::ErrorPtr error;
-                CORE_ASSERT(child->obtainPermanentIDsForObjects(inserted, &error), "failed to get permanent IDs, error is %s",
+                CORE_ASSERT(child->obtainPermanentIDsForObjects(inserted, &error),
+                            "failed to get permanent IDs, error is %s",
                             error ? error->description().c_str() : "(null)");
             }
             // Saving pushes the changes into the parent; when nothing changed,

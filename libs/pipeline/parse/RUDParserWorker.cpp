@@ -31,7 +31,8 @@ core::Ref<RUDParserWorker> RUDParserWorker::workerForFetchedData(const core::Ref
         worker = std::make_shared<RUDPassThroughParserWorker>();
     } else {
         const core::Class* cls = nullptr;
-        if (data->contentType()) cls = RUDParserRegistry::sharedRegistry()->workerClassForContentType(*data->contentType());
+        if (data->contentType())
+            cls = RUDParserRegistry::sharedRegistry()->workerClassForContentType(*data->contentType());
         if (cls && cls->canInstantiate()) worker = std::dynamic_pointer_cast<RUDParserWorker>(cls->instantiate());
         if (!worker) worker = std::make_shared<CDWJSONParserWorker>();
     }

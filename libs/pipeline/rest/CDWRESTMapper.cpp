@@ -23,8 +23,10 @@ std::string escapedSegmentText(const std::string& text) {
     std::string out;
     out.reserve(escaped.size());
     for (char c : escaped) {
-        if (c == '.') out += "%2E";
-        else out += c;
+        if (c == '.')
+            out += "%2E";
+        else
+            out += c;
     }
     return out;
 }
@@ -104,9 +106,8 @@ core::Ref<net::URLRequest> CDWRESTMapper::urlRequestForRESTRequest(const CDWREST
             const core::Class* cls = registry->valueTransformClassForEntityNamed(*entityName, operation);
             CORE_ASSERT(cls, "failed to find a value tranformer for entity '%s' and rest operation '%d'",
                         entityName->c_str(), int(operation));
-            auto transformer = cls->canInstantiate()
-                                   ? std::dynamic_pointer_cast<core::ValueTransformer>(cls->instantiate())
-                                   : nullptr;
+            auto transformer =
+                cls->canInstantiate() ? std::dynamic_pointer_cast<core::ValueTransformer>(cls->instantiate()) : nullptr;
             CORE_ASSERT(transformer, "%s is not a value transformer", cls->name().c_str());
             core::Value fields = transformer->transformedValue(request.object());
             CORE_ASSERT(fields.isDictionary(), "the value transformer %s gave no dictionary of form fields",

@@ -2,9 +2,8 @@
 
 #include "libs/plugins/HSPluginLoader.h"
 
-CORE_DEFINE_CLASS(CDWRESTMapperRegistry, core::Object, [](core::ClassBuilder<CDWRESTMapperRegistry>& c) {
-    c.noFactory();
-})
+CORE_DEFINE_CLASS(CDWRESTMapperRegistry, core::Object,
+                  [](core::ClassBuilder<CDWRESTMapperRegistry>& c) { c.noFactory(); })
 
 CDWRESTMapperRegistry::CDWRESTMapperRegistry() { registerAllURLs(); }
 

@@ -19,9 +19,9 @@ const char* functionName(const char* function, const char* prettyFunction) noexc
 #define CORE_FUNCTION_NAME ::core::functionName(__func__, __PRETTY_FUNCTION__)
 
 // CORE_ASSERT(condition, "printf-style message", args...)
-#define CORE_ASSERT(condition, ...)                                           \
-    do {                                                                      \
-        if (!(condition)) [[unlikely]]                                        \
+#define CORE_ASSERT(condition, ...)                                                         \
+    do {                                                                                    \
+        if (!(condition)) [[unlikely]]                                                      \
             ::core::assertionFailed(CORE_FUNCTION_NAME, __LINE__, #condition, __VA_ARGS__); \
     } while (0)
 

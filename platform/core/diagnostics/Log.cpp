@@ -50,7 +50,10 @@ std::string formatScalar(const std::string& spec, const Value& v) {
             while (!head.empty() && (head.back() == 'l' || head.back() == 'h' || head.back() == 'z' ||
                                      head.back() == 'q' || head.back() == 'j' || head.back() == 't'))
                 head.pop_back();
-            long long n = v.isNumber() ? v.integerValue() : (v.isNilOrNull() ? 0 : v.isString() ? std::atoll(v.string().c_str()) : 0);
+            long long n = v.isNumber() ? v.integerValue()
+                                       : (v.isNilOrNull() ? 0
+                                          : v.isString()  ? std::atoll(v.string().c_str())
+                                                          : 0);
             if (conv == 'c') {
                 std::snprintf(buf, sizeof buf, (head + "c").c_str(), static_cast<int>(n));
             } else {
@@ -70,7 +73,8 @@ std::string formatScalar(const std::string& spec, const Value& v) {
             std::snprintf(buf, sizeof buf, (head + conv).c_str(), d);
             return buf;
         }
-        default: return spec;
+        default:
+            return spec;
     }
 }
 
@@ -100,9 +104,9 @@ std::string enclosingName(std::string_view signature) {
     }
     if (open == std::string_view::npos) return {};
     std::string_view head = signature.substr(0, open);
-    if (std::size_t op = head.rfind("operator");
-        op != std::string_view::npos && (op == 0 || !isIdentifierCharacter(head[op - 1])) &&
-        op + 8 < head.size() && !isIdentifierCharacter(head[op + 8])) {
+    if (std::size_t op = head.rfind("operator"); op != std::string_view::npos &&
+                                                 (op == 0 || !isIdentifierCharacter(head[op - 1])) &&
+                                                 op + 8 < head.size() && !isIdentifierCharacter(head[op + 8])) {
         return std::string(head.substr(op));
     }
     // Template arguments ("t<int>") are not part of the name.
@@ -173,7 +177,8 @@ std::string formatString(std::string_view format, std::initializer_list<LogArg> 
         }
         // Collect flags, width, precision and length up to the conversion.
         std::size_t j = i + 1;
-        while (j < format.size() && std::string_view("-+ #0123456789.*lhqLzjt").find(format[j]) != std::string_view::npos)
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.*lhqLzjt").find(format[j]) != std::string_view::npos)
             ++j;
         if (j >= format.size()) {
             out.append(format.substr(i));

@@ -35,7 +35,9 @@ public:
     LogArg(bool b) : v_(b) {}
     LogArg(const std::shared_ptr<const Error>& e);
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
-    LogArg(const std::shared_ptr<T>& o) : v_(o ? Value(std::static_pointer_cast<Object>(std::const_pointer_cast<std::remove_const_t<T>>(o))) : Value()) {}
+    LogArg(const std::shared_ptr<T>& o)
+        : v_(o ? Value(std::static_pointer_cast<Object>(std::const_pointer_cast<std::remove_const_t<T>>(o)))
+               : Value()) {}
     const Value& value() const { return v_; }
 
 private:
@@ -57,5 +59,4 @@ void setLogSink(LogSink sink);  // empty restores the default
 
 }  // namespace core
 
-#define CORE_LOG(format, ...) \
-    ::core::logLine(CORE_FUNCTION_NAME, __LINE__, ::core::formatString(format, {__VA_ARGS__}))
+#define CORE_LOG(format, ...) ::core::logLine(CORE_FUNCTION_NAME, __LINE__, ::core::formatString(format, {__VA_ARGS__}))

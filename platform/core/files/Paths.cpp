@@ -16,8 +16,7 @@ namespace core {
 namespace {
 
 std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
@@ -26,8 +25,7 @@ std::string withoutTrailingSlashes(std::string path) {
 // relative path would depend on the current directory of the moment.
 std::string baseDirectory(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
-    if (value && value[0] == '/')
-        return withoutTrailingSlashes(value);
+    if (value && value[0] == '/') return withoutTrailingSlashes(value);
     return withoutTrailingSlashes(Paths::homeDirectory()) + "/" + fallback;
 }
 
@@ -48,16 +46,13 @@ std::string applicationDirectory(const char* variable, const char* fallback, boo
 bool Paths::createDirectories(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return true;
+        if (S_ISDIR(st.st_mode)) return true;
         errno = ENOTDIR;
         return false;
     }
     std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !createDirectories(path.substr(0, slash)))
-        return false;
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
+    if (slash != std::string::npos && slash > 0 && !createDirectories(path.substr(0, slash))) return false;
+    if (::mkdir(path.c_str(), 0700) == 0) return true;
     // Another thread or process may have made it in the meantime.
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -65,16 +60,13 @@ bool Paths::createDirectories(const std::string& path) {
 bool Paths::writeFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());  // mode 0600
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = true;
     while (ok && !bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
-        if (ok)
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (ok) bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     ok = ok && ::fsync(fd) == 0;
     int error = errno;
@@ -105,8 +97,7 @@ bool Paths::writeFileAtomically(const std::string& path, std::string_view bytes)
 
 std::string Paths::homeDirectory() {
     const char* home = std::getenv("HOME");
-    if (home && home[0] != '\0')
-        return home;
+    if (home && home[0] != '\0') return home;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     struct passwd entry {};
@@ -116,36 +107,27 @@ std::string Paths::homeDirectory() {
     return "/";
 }
 
-std::string Paths::configDirectory(bool create) {
-    return applicationDirectory("XDG_CONFIG_HOME", ".config", create);
-}
+std::string Paths::configDirectory(bool create) { return applicationDirectory("XDG_CONFIG_HOME", ".config", create); }
 
-std::string Paths::cachesDirectory(bool create) {
-    return applicationDirectory("XDG_CACHE_HOME", ".cache", create);
-}
+std::string Paths::cachesDirectory(bool create) { return applicationDirectory("XDG_CACHE_HOME", ".cache", create); }
 
-std::string Paths::dataDirectory(bool create) {
-    return applicationDirectory("XDG_DATA_HOME", ".local/share", create);
-}
+std::string Paths::dataDirectory(bool create) { return applicationDirectory("XDG_DATA_HOME", ".local/share", create); }
 
 std::optional<std::string> Paths::readFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     std::string contents;
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;
             ::close(fd);
             errno = error;
             return std::nullopt;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         contents.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);

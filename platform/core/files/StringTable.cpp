@@ -38,10 +38,8 @@ public:
     template <class Map>
     bool read(Map& entries) {
         for (;;) {
-            if (!skipBlanks())
-                return false;
-            if (pos_ == text_.size())
-                return true;
+            if (!skipBlanks()) return false;
+            if (pos_ == text_.size()) return true;
             std::string key, value;
             if (!expect('"', "expected a quoted key") || !readQuoted(key) || !skipBlanks() ||
                 !expect('=', "expected '=' after the key") || !skipBlanks() ||
@@ -67,14 +65,12 @@ private:
 
     char next() {
         char c = text_[pos_++];
-        if (c == '\n')
-            ++line_;
+        if (c == '\n') ++line_;
         return c;
     }
 
     bool expect(char c, std::string_view message) {
-        if (pos_ == text_.size() || text_[pos_] != c)
-            return fail(message);
+        if (pos_ == text_.size() || text_[pos_] != c) return fail(message);
         next();
         return true;
     }
@@ -92,11 +88,9 @@ private:
                     line_ = startLine;
                     return fail("unterminated comment");
                 }
-                while (pos_ < end + 2)
-                    next();
+                while (pos_ < end + 2) next();
             } else if (text_.substr(pos_, 2) == "//") {
-                while (pos_ < text_.size() && text_[pos_] != '\n')
-                    next();
+                while (pos_ < text_.size() && text_[pos_] != '\n') next();
             } else {
                 break;
             }
@@ -105,8 +99,7 @@ private:
     }
 
     std::optional<std::uint32_t> readHex4() {
-        if (text_.size() - pos_ < 4)
-            return std::nullopt;
+        if (text_.size() - pos_ < 4) return std::nullopt;
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i) {
             char c = text_[pos_ + i];
@@ -129,41 +122,45 @@ private:
         int startLine = line_;
         while (pos_ < text_.size()) {
             char c = next();
-            if (c == '"')
-                return true;
+            if (c == '"') return true;
             if (c != '\\') {
                 out += c;
                 continue;
             }
-            if (pos_ == text_.size())
-                break;
+            if (pos_ == text_.size()) break;
             char e = next();
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'u':
-            case 'U': {
-                std::optional<std::uint32_t> unit = readHex4();
-                if (!unit)
-                    return fail("invalid \\u escape");
-                std::uint32_t code = *unit;
-                if (code >= 0xDC00 && code <= 0xDFFF)
-                    return fail("invalid \\u escape: a lone low surrogate");
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    std::optional<std::uint32_t> low;
-                    if (text_.substr(pos_, 2) == "\\u" || text_.substr(pos_, 2) == "\\U") {
-                        pos_ += 2;
-                        low = readHex4();
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'u':
+                case 'U': {
+                    std::optional<std::uint32_t> unit = readHex4();
+                    if (!unit) return fail("invalid \\u escape");
+                    std::uint32_t code = *unit;
+                    if (code >= 0xDC00 && code <= 0xDFFF) return fail("invalid \\u escape: a lone low surrogate");
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        std::optional<std::uint32_t> low;
+                        if (text_.substr(pos_, 2) == "\\u" || text_.substr(pos_, 2) == "\\U") {
+                            pos_ += 2;
+                            low = readHex4();
+                        }
+                        if (!low || *low < 0xDC00 || *low > 0xDFFF)
+                            return fail("invalid \\u escape: a high surrogate without its low half");
+                        code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
                     }
-                    if (!low || *low < 0xDC00 || *low > 0xDFFF)
-                        return fail("invalid \\u escape: a high surrogate without its low half");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+                    appendUTF8(out, code);
+                    break;
                 }
-                appendUTF8(out, code);
-                break;
-            }
-            default: out += e; break;  // \" \\ and any other character stand for themselves
+                default:
+                    out += e;
+                    break;  // \" \\ and any other character stand for themselves
             }
         }
         line_ = startLine;
@@ -177,8 +174,7 @@ StringTable StringTable::parse(std::string_view text, std::string* error) {
     StringTable table;
     Reader reader(text);
     bool ok = reader.read(table.entries_);
-    if (error)
-        *error = ok ? std::string() : reader.error();
+    if (error) *error = ok ? std::string() : reader.error();
     return table;
 }
 

@@ -18,9 +18,7 @@ constexpr std::string_view kDateTag = "$date";
 constexpr std::string_view kDataTag = "$data";
 constexpr std::string_view kDictionaryTag = "$dictionary";
 
-bool isTag(std::string_view key) {
-    return key == kDateTag || key == kDataTag || key == kDictionaryTag;
-}
+bool isTag(std::string_view key) { return key == kDateTag || key == kDataTag || key == kDictionaryTag; }
 
 bool isValidUTF8(std::string_view s) {
     std::size_t i = 0;
@@ -40,18 +38,15 @@ bool isValidUTF8(std::string_view s) {
         } else {
             return false;
         }
-        if (i + length > s.size())
-            return false;
+        if (i + length > s.size()) return false;
         for (std::size_t k = 1; k < length; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
+            if ((cc & 0xC0) != 0x80) return false;
             code = (code << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
         static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return false;
+        if (code < kSmallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
         i += length;
     }
     return true;
@@ -62,57 +57,53 @@ bool isValidUTF8(std::string_view s) {
 // unreadable, and every other setting with it, so it is refused up front.
 bool isStorable(const Value& value) {
     switch (value.type()) {
-    case Value::Type::Null:
-    case Value::Type::Bool:
-    case Value::Type::Integer:
-    case Value::Type::Decimal:
-    case Value::Type::Data:
-        return true;
-    case Value::Type::Double:
-        return std::isfinite(value.doubleValue());
-    case Value::Type::Date:
-        return std::isfinite(value.date().secondsSince1970);
-    case Value::Type::String:
-        return isValidUTF8(value.string());
-    case Value::Type::Array:
-        for (const Value& element : value.array())
-            if (!isStorable(element))
-                return false;
-        return true;
-    case Value::Type::Dictionary:
-        for (const auto& [key, element] : value.dictionary())
-            if (!key.isString() || !isValidUTF8(key.string()) || !isStorable(element))
-                return false;
-        return true;
-    default:
-        return false;
+        case Value::Type::Null:
+        case Value::Type::Bool:
+        case Value::Type::Integer:
+        case Value::Type::Decimal:
+        case Value::Type::Data:
+            return true;
+        case Value::Type::Double:
+            return std::isfinite(value.doubleValue());
+        case Value::Type::Date:
+            return std::isfinite(value.date().secondsSince1970);
+        case Value::Type::String:
+            return isValidUTF8(value.string());
+        case Value::Type::Array:
+            for (const Value& element : value.array())
+                if (!isStorable(element)) return false;
+            return true;
+        case Value::Type::Dictionary:
+            for (const auto& [key, element] : value.dictionary())
+                if (!key.isString() || !isValidUTF8(key.string()) || !isStorable(element)) return false;
+            return true;
+        default:
+            return false;
     }
 }
 
 // The value as the file holds it: dates and data as tagged objects.
 Value encode(const Value& value) {
     switch (value.type()) {
-    case Value::Type::Date:
-        return Dictionary{{Value(kDateTag), Value(value.date().secondsSince1970)}};
-    case Value::Type::Data:
-        return Dictionary{{Value(kDataTag), Value(base64Encode(value.data()))}};
-    case Value::Type::Array: {
-        Array out;
-        out.reserve(value.array().size());
-        for (const Value& element : value.array())
-            out.push_back(encode(element));
-        return out;
-    }
-    case Value::Type::Dictionary: {
-        Dictionary out;
-        for (const auto& [key, element] : value.dictionary())
-            out.appendUnchecked(key, encode(element));
-        if (out.size() == 1 && isTag(out.entries().front().first.string()))
-            return Dictionary{{Value(kDictionaryTag), Value(std::move(out))}};
-        return out;
-    }
-    default:
-        return value;
+        case Value::Type::Date:
+            return Dictionary{{Value(kDateTag), Value(value.date().secondsSince1970)}};
+        case Value::Type::Data:
+            return Dictionary{{Value(kDataTag), Value(base64Encode(value.data()))}};
+        case Value::Type::Array: {
+            Array out;
+            out.reserve(value.array().size());
+            for (const Value& element : value.array()) out.push_back(encode(element));
+            return out;
+        }
+        case Value::Type::Dictionary: {
+            Dictionary out;
+            for (const auto& [key, element] : value.dictionary()) out.appendUnchecked(key, encode(element));
+            if (out.size() == 1 && isTag(out.entries().front().first.string()))
+                return Dictionary{{Value(kDictionaryTag), Value(std::move(out))}};
+            return out;
+        }
+        default:
+            return value;
     }
 }
 
@@ -120,8 +111,7 @@ Value decode(const Value& value);
 
 Dictionary decodeEntries(const Dictionary& dictionary) {
     Dictionary out;
-    for (const auto& [key, element] : dictionary)
-        out.appendUnchecked(key, decode(element));
+    for (const auto& [key, element] : dictionary) out.appendUnchecked(key, decode(element));
     return out;
 }
 
@@ -131,24 +121,19 @@ Value decode(const Value& value) {
     if (value.isArray()) {
         Array out;
         out.reserve(value.array().size());
-        for (const Value& element : value.array())
-            out.push_back(decode(element));
+        for (const Value& element : value.array()) out.push_back(decode(element));
         return out;
     }
-    if (!value.isDictionary())
-        return value;
+    if (!value.isDictionary()) return value;
     const Dictionary& dictionary = value.dictionary();
     if (dictionary.size() == 1 && dictionary.entries().front().first.isString()) {
         const std::string& tag = dictionary.entries().front().first.string();
         const Value& content = dictionary.entries().front().second;
-        if (tag == kDateTag && (content.isInteger() || content.isDouble()))
-            return Date{content.doubleValue()};
+        if (tag == kDateTag && (content.isInteger() || content.isDouble())) return Date{content.doubleValue()};
         if (tag == kDataTag && content.isString()) {
-            if (std::optional<Data> bytes = base64Decode(content.string()))
-                return std::move(*bytes);
+            if (std::optional<Data> bytes = base64Decode(content.string())) return std::move(*bytes);
         }
-        if (tag == kDictionaryTag && content.isDictionary())
-            return decodeEntries(content.dictionary());
+        if (tag == kDictionaryTag && content.isDictionary()) return decodeEntries(content.dictionary());
     }
     return decodeEntries(dictionary);
 }
@@ -164,9 +149,7 @@ Standard& standard() {
     return *s;
 }
 
-std::string standardFilePath() {
-    return Paths::configDirectory(false) + "/" + std::string(UserDefaults::FileName);
-}
+std::string standardFilePath() { return Paths::configDirectory(false) + "/" + std::string(UserDefaults::FileName); }
 
 // Saves the standard defaults' pending changes, but only those of the
 // current configuration folder: defaults whose folder is no longer the
@@ -203,9 +186,7 @@ void UserDefaults::resetStandardUserDefaults() {
     standard().instance.reset();
 }
 
-UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {
-    load();
-}
+UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) { load(); }
 
 void UserDefaults::load() {
     std::optional<std::string> text = Paths::readFile(filePath_);
@@ -231,10 +212,8 @@ Value UserDefaults::objectForKey(std::string_view key) const {
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
     Value value = objectForKey(key);
-    if (value.isString())
-        return value.string();
-    if (value.isNumber())
-        return value.description();
+    if (value.isString()) return value.string();
+    if (value.isNumber()) return value.description();
     return std::nullopt;
 }
 
@@ -289,22 +268,15 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     return true;
 }
 
-void UserDefaults::setInteger(std::int64_t value, std::string_view key) {
-    setObject(Value(value), key);
-}
+void UserDefaults::setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
 
-void UserDefaults::setDouble(double value, std::string_view key) {
-    setObject(Value(value), key);
-}
+void UserDefaults::setDouble(double value, std::string_view key) { setObject(Value(value), key); }
 
-void UserDefaults::setBool(bool value, std::string_view key) {
-    setObject(Value(value), key);
-}
+void UserDefaults::setBool(bool value, std::string_view key) { setObject(Value(value), key); }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
     std::lock_guard lock(mutex_);
-    if (values_.remove(Value(key)))
-        dirty_ = true;
+    if (values_.remove(Value(key))) dirty_ = true;
 }
 
 Dictionary UserDefaults::dictionaryRepresentation() const {
@@ -319,10 +291,8 @@ bool UserDefaults::hasUnsavedChanges() const {
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    if (!dirty_)
-        return true;
-    if (!writeLocked())
-        return false;
+    if (!dirty_) return true;
+    if (!writeLocked()) return false;
     dirty_ = false;
     return true;
 }

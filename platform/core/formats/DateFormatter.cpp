@@ -47,8 +47,7 @@ struct DateFormatter::Impl {
     }
 };
 
-DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeIdentifier,
-                             std::string_view timeZoneName)
+DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeIdentifier, std::string_view timeZoneName)
     : impl_(std::make_unique<Impl>()), pattern_(pattern), locale_(localeIdentifier), timeZone_(timeZoneName) {
     std::u16string zone = toUTF16(timeZone_);
     if (!zone.empty()) {
@@ -62,13 +61,13 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
     }
     std::u16string icuPattern = toUTF16(pattern_);
     UErrorCode status = U_ZERO_ERROR;
-    impl_->format = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.empty() ? nullptr : locale_.c_str(),
-                              zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
-                              zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
-                              reinterpret_cast<const UChar*>(icuPattern.data()),
-                              static_cast<int32_t>(icuPattern.size()), &status);
-    CORE_ASSERT(U_SUCCESS(status) && impl_->format, "cannot create a date formatter for \"%s\": %s",
-                pattern_.c_str(), u_errorName(status));
+    impl_->format =
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.empty() ? nullptr : locale_.c_str(),
+                  zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
+                  zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
+                  reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()), &status);
+    CORE_ASSERT(U_SUCCESS(status) && impl_->format, "cannot create a date formatter for \"%s\": %s", pattern_.c_str(),
+                u_errorName(status));
     // Strict reading: no rolling of 31 February into March, no guessing.
     udat_setLenient(impl_->format, false);
 }
@@ -116,12 +115,8 @@ const DateFormatter& httpDateFormatter() {
 
 }  // namespace
 
-std::string httpDateString(Date date) {
-    return httpDateFormatter().string(date);
-}
+std::string httpDateString(Date date) { return httpDateFormatter().string(date); }
 
-std::optional<Date> parseHTTPDate(std::string_view text) {
-    return httpDateFormatter().date(text);
-}
+std::optional<Date> parseHTTPDate(std::string_view text) { return httpDateFormatter().date(text); }
 
 }  // namespace core

@@ -55,10 +55,17 @@ ThreadState& threadState() {
 ErrorPtr makeError(simdjson::error_code code) {
     long ourCode = SyntaxError;
     switch (code) {
-        case simdjson::UTF8_ERROR: ourCode = InvalidUTF8Error; break;
-        case simdjson::DEPTH_ERROR: ourCode = TooDeepError; break;
-        case simdjson::CAPACITY: ourCode = TooLargeError; break;
-        default: break;
+        case simdjson::UTF8_ERROR:
+            ourCode = InvalidUTF8Error;
+            break;
+        case simdjson::DEPTH_ERROR:
+            ourCode = TooDeepError;
+            break;
+        case simdjson::CAPACITY:
+            ourCode = TooLargeError;
+            break;
+        default:
+            break;
     }
     return Error::make(ErrorDomain, ourCode,
                        std::string("The JSON text is not valid: ") + simdjson::error_message(code));
@@ -86,14 +93,22 @@ public:
     Value build(simdjson::dom::element element, std::size_t depth = 0) {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
-            case Type::ARRAY: return buildArray(element.get_array().value_unsafe(), depth);
-            case Type::OBJECT: return buildObject(element.get_object().value_unsafe(), depth);
-            case Type::INT64: return Value(element.get_int64().value_unsafe());
-            case Type::UINT64: return Value(static_cast<double>(element.get_uint64().value_unsafe()));
-            case Type::DOUBLE: return Value(element.get_double().value_unsafe());
-            case Type::STRING: return shortText(element.get_string().value_unsafe());
-            case Type::BOOL: return Value(element.get_bool().value_unsafe());
-            case Type::NULL_VALUE: return Value::null();
+            case Type::ARRAY:
+                return buildArray(element.get_array().value_unsafe(), depth);
+            case Type::OBJECT:
+                return buildObject(element.get_object().value_unsafe(), depth);
+            case Type::INT64:
+                return Value(element.get_int64().value_unsafe());
+            case Type::UINT64:
+                return Value(static_cast<double>(element.get_uint64().value_unsafe()));
+            case Type::DOUBLE:
+                return Value(element.get_double().value_unsafe());
+            case Type::STRING:
+                return shortText(element.get_string().value_unsafe());
+            case Type::BOOL:
+                return Value(element.get_bool().value_unsafe());
+            case Type::NULL_VALUE:
+                return Value::null();
         }
         return Value::null();
     }
@@ -301,8 +316,8 @@ Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* relea
     if (code == simdjson::NUMBER_ERROR) {
         std::string widened = widenBigIntegers(text);
         if (widened.size() != text.size()) {
-            result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING,
-                               code, release);
+            result = parseWith(state, widened, widened.capacity() - widened.size() >= simdjson::SIMDJSON_PADDING, code,
+                               release);
         }
     }
     if (code) {
@@ -346,13 +361,27 @@ void writeString(std::string& out, std::string_view text) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -386,15 +415,33 @@ void writeDouble(std::string& out, double d) {
 void writeValue(std::string& out, const Value& value) {
     switch (value.type()) {
         case Value::Type::Nil:
-        case Value::Type::Null: out += "null"; break;
-        case Value::Type::Bool: out += value.boolValue() ? "true" : "false"; break;
-        case Value::Type::Integer: out += std::to_string(value.integerValue()); break;
-        case Value::Type::Double: writeDouble(out, value.doubleValue()); break;
-        case Value::Type::Decimal: out += value.decimalValue().toString(); break;
-        case Value::Type::String: writeString(out, value.string()); break;
-        case Value::Type::Data: writeString(out, base64Encode(value.data())); break;
-        case Value::Type::Date: writeDouble(out, value.date().secondsSince1970); break;
-        case Value::Type::URL: writeString(out, value.url().absoluteString()); break;
+        case Value::Type::Null:
+            out += "null";
+            break;
+        case Value::Type::Bool:
+            out += value.boolValue() ? "true" : "false";
+            break;
+        case Value::Type::Integer:
+            out += std::to_string(value.integerValue());
+            break;
+        case Value::Type::Double:
+            writeDouble(out, value.doubleValue());
+            break;
+        case Value::Type::Decimal:
+            out += value.decimalValue().toString();
+            break;
+        case Value::Type::String:
+            writeString(out, value.string());
+            break;
+        case Value::Type::Data:
+            writeString(out, base64Encode(value.data()));
+            break;
+        case Value::Type::Date:
+            writeDouble(out, value.date().secondsSince1970);
+            break;
+        case Value::Type::URL:
+            writeString(out, value.url().absoluteString());
+            break;
         case Value::Type::Array: {
             out += '[';
             bool first = true;
@@ -430,15 +477,15 @@ void writeValue(std::string& out, const Value& value) {
             out += '}';
             break;
         }
-        case Value::Type::Object: writeString(out, value.description()); break;
+        case Value::Type::Object:
+            writeString(out, value.description());
+            break;
     }
 }
 
 }  // namespace
 
-Value parse(std::string_view text, ErrorPtr* error) {
-    return parseText(text, false, error);
-}
+Value parse(std::string_view text, ErrorPtr* error) { return parseText(text, false, error); }
 
 Value parse(const std::string& text, ErrorPtr* error) {
     return parseText(text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, error);

@@ -44,8 +44,8 @@ std::string_view withoutFragment(std::string_view text) {
 
 bool isUnreservedInPath(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '!' || c == '$' ||
-           c == '&' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == ';' ||
-           c == '=' || c == ':' || c == '@';
+           c == '&' || c == '\'' || c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == ';' || c == '=' ||
+           c == ':' || c == '@';
 }
 
 // The text of a resolved file URL, from its parts.
@@ -150,7 +150,7 @@ std::optional<URL> URL::parse(std::string_view text, const URL& base) {
     // Curl writes file URLs without their query (and with "(nil)" for an
     // empty path), so those are written here from their parts.
     std::string resolved = getPart(handle.get(), CURLUPART_SCHEME) == "file" ? fileURLText(handle.get())
-                                                                            : getPart(handle.get(), CURLUPART_URL);
+                                                                             : getPart(handle.get(), CURLUPART_URL);
     if (resolved.empty()) return std::nullopt;
     std::optional<URL> url = fromCurl(handle.get(), std::move(resolved));
     // Whatever resolution gives must read back as itself, and keep the

@@ -34,11 +34,11 @@ public:
     const std::string& absoluteString() const noexcept { return string_; }
     bool isEmpty() const noexcept { return string_.empty(); }
 
-    const std::string& scheme() const noexcept { return scheme_; }  // lower case
-    const std::string& host() const noexcept { return host_; }      // without IPv6 brackets
-    std::optional<int> port() const;                                // only when written
-    const std::string& path() const noexcept { return path_; }      // percent-decoded
-    const std::string& query() const noexcept { return query_; }    // as written, without "?"; empty when none
+    const std::string& scheme() const noexcept { return scheme_; }      // lower case
+    const std::string& host() const noexcept { return host_; }          // without IPv6 brackets
+    std::optional<int> port() const;                                    // only when written
+    const std::string& path() const noexcept { return path_; }          // percent-decoded
+    const std::string& query() const noexcept { return query_; }        // as written, without "?"; empty when none
     const std::string& fragment() const noexcept { return fragment_; }  // as written, without "#"
     // The last segment of the path, trailing slashes ignored ("/" for the root).
     std::string lastPathComponent() const;

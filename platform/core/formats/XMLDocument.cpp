@@ -26,8 +26,7 @@ ErrorPtr makeError(long code, std::string message, int line = 0) {
     if (line <= 0) return Error::make(XMLDocument::ErrorDomain, code, std::move(message));
     // The line of the fault, for readers of hand-written files.
     return Error::make(XMLDocument::ErrorDomain, code,
-                       Dictionary{{Error::LocalizedDescriptionKey, std::move(message)},
-                                  {XMLDocument::LineKey, line}});
+                       Dictionary{{Error::LocalizedDescriptionKey, std::move(message)}, {XMLDocument::LineKey, line}});
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view bytes, ErrorPtr
         if (error) *error = makeError(XML_ERR_NO_MEMORY, "cannot create an XML parser");
         return nullptr;
     }
-    xmlDocPtr doc = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
-                                      kParseOptions);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, kParseOptions);
     if (doc == nullptr || !context->wellFormed) {
         const xmlError* last = xmlCtxtGetLastError(context);
         if (error) {

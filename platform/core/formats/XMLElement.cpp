@@ -9,9 +9,7 @@ namespace core {
 
 namespace {
 
-const char* chars(const xmlChar* text) {
-    return reinterpret_cast<const char*>(text);
-}
+const char* chars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 
 std::string takeString(xmlChar* text) {
     if (text == nullptr) return {};

@@ -61,8 +61,7 @@ public:
 
 private:
     friend class XMLDocument;
-    XMLElement(std::shared_ptr<XMLDocument> document, _xmlNode* node)
-        : document_(std::move(document)), node_(node) {}
+    XMLElement(std::shared_ptr<XMLDocument> document, _xmlNode* node) : document_(std::move(document)), node_(node) {}
 
     std::shared_ptr<XMLDocument> document_;
     _xmlNode* node_ = nullptr;

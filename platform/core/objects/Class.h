@@ -247,13 +247,11 @@ Class::Factory defaultFactory() {
 }  // namespace core
 
 // Inside a class body: declares the class-object accessors.
-#define CORE_OBJECT(ClassName)                                   \
-public:                                                          \
-    static const ::core::Class& staticClass();                   \
-    const ::core::Class& objectClass() const override {          \
-        return staticClass();                                    \
-    }                                                            \
-                                                                 \
+#define CORE_OBJECT(ClassName)                                                  \
+public:                                                                         \
+    static const ::core::Class& staticClass();                                  \
+    const ::core::Class& objectClass() const override { return staticClass(); } \
+                                                                                \
 private:
 
 #define CORE_CLASS_REGISTRATION_CONCAT(a, b) a##b
@@ -262,17 +260,15 @@ private:
 // In the class's source file: registers the class. A qualified name
 // (store::ManagedObject) registers under that qualified name. `Setup` is a callable
 // taking core::ClassBuilder<ClassName>&, or omitted.
-#define CORE_DEFINE_CLASS(ClassName, BaseName, ...)                                               \
-    const ::core::Class& ClassName::staticClass() {                                               \
-        static ::core::Class& cls = [] () -> ::core::Class& {                                     \
-            ::core::Class& kestrel_cls_ =                                                         \
-                ::core::Class::registerClass(#ClassName, &BaseName::staticClass());               \
-            ::core::ClassBuilder<ClassName> kestrel_builder_(kestrel_cls_);                       \
-            kestrel_builder_.factory(::core::detail::defaultFactory<ClassName>());                \
-            __VA_OPT__((__VA_ARGS__)(kestrel_builder_);)                                          \
-            return kestrel_cls_;                                                                  \
-        }();                                                                                      \
-        return cls;                                                                               \
-    }                                                                                             \
-    [[maybe_unused]] static const ::core::Class& CORE_CLASS_REGISTRATION_NAME(__LINE__) =        \
-        ClassName::staticClass();
+#define CORE_DEFINE_CLASS(ClassName, BaseName, ...)                                                           \
+    const ::core::Class& ClassName::staticClass() {                                                           \
+        static ::core::Class& cls = []() -> ::core::Class& {                                                  \
+            ::core::Class& kestrel_cls_ = ::core::Class::registerClass(#ClassName, &BaseName::staticClass()); \
+            ::core::ClassBuilder<ClassName> kestrel_builder_(kestrel_cls_);                                   \
+            kestrel_builder_.factory(::core::detail::defaultFactory<ClassName>());                            \
+            __VA_OPT__((__VA_ARGS__)(kestrel_builder_);)                                                      \
+            return kestrel_cls_;                                                                              \
+        }();                                                                                                  \
+        return cls;                                                                                           \
+    }                                                                                                         \
+    [[maybe_unused]] static const ::core::Class& CORE_CLASS_REGISTRATION_NAME(__LINE__) = ClassName::staticClass();

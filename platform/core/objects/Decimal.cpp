@@ -99,8 +99,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             ++exponent;
         }
     }
-    std::int64_t mantissa = negative ? static_cast<std::int64_t>(std::uint64_t(0) - magnitude)
-                                     : static_cast<std::int64_t>(magnitude);
+    std::int64_t mantissa =
+        negative ? static_cast<std::int64_t>(std::uint64_t(0) - magnitude) : static_cast<std::int64_t>(magnitude);
     return Decimal(mantissa, exponent);
 }
 

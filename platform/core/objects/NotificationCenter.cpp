@@ -31,15 +31,13 @@ NotificationCenter::Token NotificationCenter::addObserver(std::string_view name,
 }
 
 void NotificationCenter::removeObserver(Token token) {
-    if (!token)
-        return;
+    if (!token) return;
     std::shared_ptr<Registration> removed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = std::find_if(registrations_.begin(), registrations_.end(),
                                [&](const auto& registration) { return registration->id == token.id_; });
-        if (it == registrations_.end())
-            return;
+        if (it == registrations_.end()) return;
         removed = *it;
         registrations_.erase(it);
         // A post under way holds the registration; the flag tells it to skip.
@@ -66,17 +64,14 @@ void NotificationCenter::post(const Notification& notification) {
             return false;
         });
         for (const auto& registration : registrations_) {
-            if (!registration->name.empty() && registration->name != notification.name)
-                continue;
-            if (registration->sender && registration->sender != notification.object)
-                continue;
+            if (!registration->name.empty() && registration->name != notification.name) continue;
+            if (registration->sender && registration->sender != notification.object) continue;
             matching.push_back(registration);
         }
     }
     // Handlers run outside the lock: they may post, add and remove.
     for (const auto& registration : matching) {
-        if (!registration->removed)
-            registration->handler(notification);
+        if (!registration->removed) registration->handler(notification);
     }
 }
 

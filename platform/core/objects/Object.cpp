@@ -31,8 +31,9 @@ std::string Object::description() const {
 }
 
 UndefinedKeyError::UndefinedKeyError(std::string className, std::string key)
-    : std::runtime_error("[<" + className + "> valueForUndefinedKey:]: this class is not key value coding-compliant for the key " +
-                         key + "."),
+    : std::runtime_error("[<" + className +
+                         "> valueForUndefinedKey:]: this class is not key value coding-compliant for the key " + key +
+                         "."),
       className_(std::move(className)),
       key_(std::move(key)) {}
 
@@ -68,7 +69,9 @@ void Object::setValueForKey(const Value& value, std::string_view key) {
     setValueForUndefinedKey(value, key);
 }
 
-Value Object::valueForUndefinedKey(std::string_view key) const { throw UndefinedKeyError(className(), std::string(key)); }
+Value Object::valueForUndefinedKey(std::string_view key) const {
+    throw UndefinedKeyError(className(), std::string(key));
+}
 
 void Object::setValueForUndefinedKey(const Value&, std::string_view key) {
     throw UndefinedKeyError(className(), std::string(key));
@@ -94,7 +97,8 @@ void Object::setValueForKeyPath(const Value& value, std::string_view keyPath) {
 
 Value valueForKey(const Value& target, std::string_view key) {
     switch (target.type()) {
-        case Value::Type::Object: return target.object()->valueForKey(key);
+        case Value::Type::Object:
+            return target.object()->valueForKey(key);
         case Value::Type::Dictionary:
             if (!key.empty() && key[0] == '@') {
                 if (key == "@count") return Value(static_cast<std::int64_t>(target.count()));
@@ -123,8 +127,10 @@ Value valueForKey(const Value& target, std::string_view key) {
             return Value(std::move(out));
         }
         case Value::Type::Nil:
-        case Value::Type::Null: return Value();
-        default: throw UndefinedKeyError(target.typeName(), std::string(key));
+        case Value::Type::Null:
+            return Value();
+        default:
+            throw UndefinedKeyError(target.typeName(), std::string(key));
     }
 }
 
@@ -175,11 +181,17 @@ std::optional<Value> Object::valueForKeyPathIfDefined(std::string_view keyPath) 
 
 void setValueForKey(Value& target, const Value& value, std::string_view key) {
     switch (target.type()) {
-        case Value::Type::Object: target.object()->setValueForKey(value, key); return;
-        case Value::Type::Dictionary: target.mutableDictionary().set(Value(key), value); return;
+        case Value::Type::Object:
+            target.object()->setValueForKey(value, key);
+            return;
+        case Value::Type::Dictionary:
+            target.mutableDictionary().set(Value(key), value);
+            return;
         case Value::Type::Nil:
-        case Value::Type::Null: return;
-        default: throw UndefinedKeyError(target.typeName(), std::string(key));
+        case Value::Type::Null:
+            return;
+        default:
+            throw UndefinedKeyError(target.typeName(), std::string(key));
     }
 }
 
@@ -318,12 +330,12 @@ public:
         if (depth_ < kMaxDependencyDepth) {
             for (const auto& path : object.objectClass().keyPathsAffecting(key)) {
                 auto dependencyParts = std::make_shared<const std::vector<std::string>>(splitPath(path));
-                dependencies_.push_back(std::make_unique<PathNode>(dependencyParts, 0, object, depth_ + 1,
-                                                                   [this](bool isWill, ChangeKind) {
-                                                                       // A dependency's change is a change of this key.
-                                                                       if (!isWill) rearmChild();
-                                                                       sink_(isWill, ChangeKind::Setting);
-                                                                   }));
+                dependencies_.push_back(
+                    std::make_unique<PathNode>(dependencyParts, 0, object, depth_ + 1, [this](bool isWill, ChangeKind) {
+                        // A dependency's change is a change of this key.
+                        if (!isWill) rearmChild();
+                        sink_(isWill, ChangeKind::Setting);
+                    }));
             }
         }
         rearmChild();
@@ -480,9 +492,10 @@ void Object::removeObserver(Object& observer, std::string_view keyPath, Observat
         }
     }
     if (!removed) {
-        CORE_LOG("cannot remove an observer %@ for the key path \"%@\" from %@ because it is not registered as an "
-                 "observer",
-                 observer.description(), std::string(keyPath), description());
+        CORE_LOG(
+            "cannot remove an observer %@ for the key path \"%@\" from %@ because it is not registered as an "
+            "observer",
+            observer.description(), std::string(keyPath), description());
         return;
     }
     retire(std::move(removed));

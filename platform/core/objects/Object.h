@@ -47,8 +47,8 @@ enum class ChangeKind : std::uint8_t {
 // The change record handed to an observer.
 struct Change {
     ChangeKind kind = ChangeKind::Setting;
-    Value newValue;      // set with ObservingOptionNew (nil when the new value is nil)
-    Value oldValue;      // set with ObservingOptionOld
+    Value newValue;        // set with ObservingOptionNew (nil when the new value is nil)
+    Value oldValue;        // set with ObservingOptionOld
     bool isPrior = false;  // the notice sent before the change (ObservingOptionPrior)
 };
 

@@ -62,15 +62,16 @@ protected:
     }
     // A copy is reached only by classes that are copyable otherwise (a
     // core::Object never is).
-    Singleton(const Singleton&) { core::assertionFailed(__func__, __LINE__, "false", "Attempted to copy the singleton."); }
+    Singleton(const Singleton&) {
+        core::assertionFailed(__func__, __LINE__, "false", "Attempted to copy the singleton.");
+    }
     Singleton& operator=(const Singleton&) {
         core::assertionFailed(__func__, __LINE__, "false", "Attempted to copy the singleton.");
     }
     ~Singleton() {
         State& s = state();
         std::lock_guard<std::recursive_mutex> lock(s.mutex);
-        if (s.instance == this)
-            s.instance = nullptr;
+        if (s.instance == this) s.instance = nullptr;
     }
 
 private:

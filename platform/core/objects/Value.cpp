@@ -87,11 +87,20 @@ void appendQuoted(std::string& out, const std::string& s) {
     out += '"';
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
         }
     }
     out += '"';
@@ -123,7 +132,8 @@ Value::Value(std::string_view s) : type_(Type::String), i_(0), p_(std::make_shar
 Value::Value(core::Data d) : type_(Type::Data), i_(0), p_(std::make_shared<core::Data>(std::move(d))) {}
 Value::Value(const core::URL& url) : type_(Type::URL), i_(0), p_(std::make_shared<core::URL>(url)) {}
 Value::Value(core::Array a) : type_(Type::Array), i_(0), p_(std::make_shared<core::Array>(std::move(a))) {}
-Value::Value(core::Dictionary d) : type_(Type::Dictionary), i_(0), p_(std::make_shared<core::Dictionary>(std::move(d))) {}
+Value::Value(core::Dictionary d)
+    : type_(Type::Dictionary), i_(0), p_(std::make_shared<core::Dictionary>(std::move(d))) {}
 Value::Value(core::Set s) : type_(Type::Set), i_(0), p_(std::make_shared<core::Set>(std::move(s))) {}
 Value::Value(std::shared_ptr<Object> object) : type_(Type::Object), i_(0) {
     if (object) {
@@ -141,20 +151,34 @@ Value Value::null() noexcept {
 
 const char* Value::typeName() const noexcept {
     switch (type_) {
-        case Type::Nil: return "nil";
-        case Type::Null: return "null";
-        case Type::Bool: return "bool";
-        case Type::Integer: return "integer";
-        case Type::Double: return "double";
-        case Type::Decimal: return "decimal";
-        case Type::String: return "string";
-        case Type::Data: return "data";
-        case Type::Date: return "date";
-        case Type::URL: return "URL";
-        case Type::Array: return "array";
-        case Type::Dictionary: return "dictionary";
-        case Type::Set: return "set";
-        case Type::Object: return "object";
+        case Type::Nil:
+            return "nil";
+        case Type::Null:
+            return "null";
+        case Type::Bool:
+            return "bool";
+        case Type::Integer:
+            return "integer";
+        case Type::Double:
+            return "double";
+        case Type::Decimal:
+            return "decimal";
+        case Type::String:
+            return "string";
+        case Type::Data:
+            return "data";
+        case Type::Date:
+            return "date";
+        case Type::URL:
+            return "URL";
+        case Type::Array:
+            return "array";
+        case Type::Dictionary:
+            return "dictionary";
+        case Type::Set:
+            return "set";
+        case Type::Object:
+            return "object";
     }
     return "?";
 }
@@ -163,10 +187,14 @@ const char* Value::typeName() const noexcept {
 
 bool Value::boolValue() const {
     switch (type_) {
-        case Type::Bool: return b_;
-        case Type::Integer: return i_ != 0;
-        case Type::Double: return d_ != 0;
-        case Type::Decimal: return payload<core::Decimal>(p_).mantissa() != 0;
+        case Type::Bool:
+            return b_;
+        case Type::Integer:
+            return i_ != 0;
+        case Type::Double:
+            return d_ != 0;
+        case Type::Decimal:
+            return payload<core::Decimal>(p_).mantissa() != 0;
         case Type::String: {
             const std::string& s = string();
             std::size_t i = 0;
@@ -174,46 +202,65 @@ bool Value::boolValue() const {
             if (i < s.size() && (s[i] == 'Y' || s[i] == 'y' || s[i] == 'T' || s[i] == 't')) return true;
             return std::strtoll(s.c_str() + i, nullptr, 10) != 0;
         }
-        default: CORE_ASSERT(false, "boolValue of a %s value", typeName());
+        default:
+            CORE_ASSERT(false, "boolValue of a %s value", typeName());
     }
 }
 
 std::int64_t Value::integerValue() const {
     switch (type_) {
-        case Type::Bool: return b_ ? 1 : 0;
-        case Type::Integer: return i_;
+        case Type::Bool:
+            return b_ ? 1 : 0;
+        case Type::Integer:
+            return i_;
         case Type::Double: {
             if (std::isnan(d_)) return 0;
             if (d_ >= 9.2233720368547758e18) return INT64_MAX;
             if (d_ <= -9.2233720368547758e18) return INT64_MIN;
             return static_cast<std::int64_t>(d_);
         }
-        case Type::Decimal: return payload<core::Decimal>(p_).toInteger();
-        case Type::String: return std::strtoll(string().c_str(), nullptr, 10);
-        default: CORE_ASSERT(false, "integerValue of a %s value", typeName());
+        case Type::Decimal:
+            return payload<core::Decimal>(p_).toInteger();
+        case Type::String:
+            return std::strtoll(string().c_str(), nullptr, 10);
+        default:
+            CORE_ASSERT(false, "integerValue of a %s value", typeName());
     }
 }
 
 double Value::doubleValue() const {
     switch (type_) {
-        case Type::Bool: return b_ ? 1.0 : 0.0;
-        case Type::Integer: return static_cast<double>(i_);
-        case Type::Double: return d_;
-        case Type::Decimal: return payload<core::Decimal>(p_).toDouble();
-        case Type::String: return std::strtod(string().c_str(), nullptr);
-        case Type::Date: return d_;
-        default: CORE_ASSERT(false, "doubleValue of a %s value", typeName());
+        case Type::Bool:
+            return b_ ? 1.0 : 0.0;
+        case Type::Integer:
+            return static_cast<double>(i_);
+        case Type::Double:
+            return d_;
+        case Type::Decimal:
+            return payload<core::Decimal>(p_).toDouble();
+        case Type::String:
+            return std::strtod(string().c_str(), nullptr);
+        case Type::Date:
+            return d_;
+        default:
+            CORE_ASSERT(false, "doubleValue of a %s value", typeName());
     }
 }
 
 core::Decimal Value::decimalValue() const {
     switch (type_) {
-        case Type::Bool: return core::Decimal(b_ ? 1 : 0);
-        case Type::Integer: return core::Decimal(i_);
-        case Type::Double: return core::Decimal::fromDouble(d_);
-        case Type::Decimal: return payload<core::Decimal>(p_);
-        case Type::String: return core::Decimal::parse(string()).value_or(core::Decimal());
-        default: CORE_ASSERT(false, "decimalValue of a %s value", typeName());
+        case Type::Bool:
+            return core::Decimal(b_ ? 1 : 0);
+        case Type::Integer:
+            return core::Decimal(i_);
+        case Type::Double:
+            return core::Decimal::fromDouble(d_);
+        case Type::Decimal:
+            return payload<core::Decimal>(p_);
+        case Type::String:
+            return core::Decimal::parse(string()).value_or(core::Decimal());
+        default:
+            CORE_ASSERT(false, "decimalValue of a %s value", typeName());
     }
 }
 
@@ -269,10 +316,14 @@ core::Set& Value::mutableSet() {
 
 std::size_t Value::count() const noexcept {
     switch (type_) {
-        case Type::Array: return payload<core::Array>(p_).size();
-        case Type::Dictionary: return payload<core::Dictionary>(p_).size();
-        case Type::Set: return payload<core::Set>(p_).size();
-        default: return 0;
+        case Type::Array:
+            return payload<core::Array>(p_).size();
+        case Type::Dictionary:
+            return payload<core::Dictionary>(p_).size();
+        case Type::Set:
+            return payload<core::Set>(p_).size();
+        default:
+            return 0;
     }
 }
 
@@ -294,11 +345,16 @@ bool Value::isEqual(const Value& other) const {
     if (type_ != other.type_) return false;
     switch (type_) {
         case Type::Nil:
-        case Type::Null: return true;
-        case Type::Date: return d_ == other.d_;
-        case Type::String: return p_ == other.p_ || string() == other.string();
-        case Type::Data: return p_ == other.p_ || data() == other.data();
-        case Type::URL: return url() == other.url();
+        case Type::Null:
+            return true;
+        case Type::Date:
+            return d_ == other.d_;
+        case Type::String:
+            return p_ == other.p_ || string() == other.string();
+        case Type::Data:
+            return p_ == other.p_ || data() == other.data();
+        case Type::URL:
+            return url() == other.url();
         case Type::Array: {
             if (p_ == other.p_) return true;
             const auto &a = array(), &b = other.array();
@@ -307,42 +363,55 @@ bool Value::isEqual(const Value& other) const {
                 if (!a[i].isEqual(b[i])) return false;
             return true;
         }
-        case Type::Dictionary: return p_ == other.p_ || dictionary() == other.dictionary();
-        case Type::Set: return p_ == other.p_ || set() == other.set();
+        case Type::Dictionary:
+            return p_ == other.p_ || dictionary() == other.dictionary();
+        case Type::Set:
+            return p_ == other.p_ || set() == other.set();
         case Type::Object: {
             const auto &a = object(), &b = other.object();
             return a == b || a->isEqual(*b);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 std::size_t Value::hash() const {
     switch (type_) {
-        case Type::Nil: return 0;
-        case Type::Null: return 1;
+        case Type::Nil:
+            return 0;
+        case Type::Null:
+            return 1;
         case Type::Bool:
         case Type::Integer:
         case Type::Double:
         case Type::Decimal: {
             // Equal numbers of different kinds must hash alike.
             double d = doubleValue();
-            if (d == std::trunc(d) && std::fabs(d) < 9e18) return std::hash<std::int64_t>()(static_cast<std::int64_t>(d));
+            if (d == std::trunc(d) && std::fabs(d) < 9e18)
+                return std::hash<std::int64_t>()(static_cast<std::int64_t>(d));
             return std::hash<double>()(d);
         }
-        case Type::String: return std::hash<std::string>()(string());
-        case Type::Data: return std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char*>(data().data()), data().size()));
-        case Type::Date: return std::hash<double>()(d_);
-        case Type::URL: return std::hash<std::string>()(url().absoluteString());
+        case Type::String:
+            return std::hash<std::string>()(string());
+        case Type::Data:
+            return std::hash<std::string_view>()(
+                std::string_view(reinterpret_cast<const char*>(data().data()), data().size()));
+        case Type::Date:
+            return std::hash<double>()(d_);
+        case Type::URL:
+            return std::hash<std::string>()(url().absoluteString());
         case Type::Array: {
             std::size_t h = array().size();
             for (const auto& v : array()) h = hashCombine(h, v.hash());
             return h;
         }
-        case Type::Dictionary: return dictionary().size() * 31 + 7;
-        case Type::Set: return set().size() * 31 + 11;
-        case Type::Object: return object()->hash();
+        case Type::Dictionary:
+            return dictionary().size() * 31 + 7;
+        case Type::Set:
+            return set().size() * 31 + 11;
+        case Type::Object:
+            return object()->hash();
     }
     return 0;
 }
@@ -355,13 +424,16 @@ int Value::compare(const Value& other) const {
             int c = string().compare(other.string());
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
-        case Type::Date: return d_ < other.d_ ? -1 : (d_ > other.d_ ? 1 : 0);
+        case Type::Date:
+            return d_ < other.d_ ? -1 : (d_ > other.d_ ? 1 : 0);
         case Type::URL: {
             int c = url().absoluteString().compare(other.url().absoluteString());
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
-        case Type::Data: return data() < other.data() ? -1 : (other.data() < data() ? 1 : 0);
-        default: return 0;
+        case Type::Data:
+            return data() < other.data() ? -1 : (other.data() < data() ? 1 : 0);
+        default:
+            return 0;
     }
 }
 
@@ -376,17 +448,27 @@ std::string Value::description() const {
 void Value::describeInto(std::string& out, int indent) const {
     auto pad = [&out](int n) { out.append(static_cast<std::size_t>(n) * 4, ' '); };
     switch (type_) {
-        case Type::Nil: out += "(null)"; break;
-        case Type::Null: out += "<null>"; break;
-        case Type::Bool: out += b_ ? "1" : "0"; break;
+        case Type::Nil:
+            out += "(null)";
+            break;
+        case Type::Null:
+            out += "<null>";
+            break;
+        case Type::Bool:
+            out += b_ ? "1" : "0";
+            break;
         case Type::Integer: {
             char buf[24];
             auto r = std::to_chars(buf, buf + sizeof buf, i_);
             out.append(buf, r.ptr);
             break;
         }
-        case Type::Double: appendDouble(out, d_); break;
-        case Type::Decimal: out += payload<core::Decimal>(p_).toString(); break;
+        case Type::Double:
+            appendDouble(out, d_);
+            break;
+        case Type::Decimal:
+            out += payload<core::Decimal>(p_).toString();
+            break;
         case Type::String:
             if (indent > 0) {
                 appendQuoted(out, string());
@@ -416,12 +498,16 @@ void Value::describeInto(std::string& out, int indent) const {
             out += buf;
             break;
         }
-        case Type::URL: out += url().absoluteString(); break;
+        case Type::URL:
+            out += url().absoluteString();
+            break;
         case Type::Array:
         case Type::Set: {
             const std::vector<Value>& items = type_ == Type::Array ? array() : set().values();
-            if (type_ == Type::Set) out += "{(";
-            else out += "(";
+            if (type_ == Type::Set)
+                out += "{(";
+            else
+                out += "(";
             if (items.empty()) {
                 out += type_ == Type::Set ? ")}" : ")";
                 break;
@@ -457,7 +543,9 @@ void Value::describeInto(std::string& out, int indent) const {
             out += '}';
             break;
         }
-        case Type::Object: out += object()->description(); break;
+        case Type::Object:
+            out += object()->description();
+            break;
     }
 }
 

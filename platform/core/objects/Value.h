@@ -33,8 +33,8 @@ class Set;
 class Value {
 public:
     enum class Type : std::uint8_t {
-        Nil,         // no value at all
-        Null,        // the null marker: a value that says "nothing", distinct from nil and ""
+        Nil,   // no value at all
+        Null,  // the null marker: a value that says "nothing", distinct from nil and ""
         Bool,
         Integer,
         Double,
@@ -131,10 +131,12 @@ public:
     core::Set& mutableSet();
 
     // Collection helpers that read as nil when the value is no collection.
-    std::size_t count() const noexcept;  // elements of a collection, 0 otherwise
-    const Value& operator[](std::size_t index) const;          // array element or nil
-    const Value& operator[](int index) const { return index < 0 ? (*this)[SIZE_MAX] : (*this)[static_cast<std::size_t>(index)]; }
-    const Value& operator[](std::string_view key) const;       // dictionary entry or nil
+    std::size_t count() const noexcept;                // elements of a collection, 0 otherwise
+    const Value& operator[](std::size_t index) const;  // array element or nil
+    const Value& operator[](int index) const {
+        return index < 0 ? (*this)[SIZE_MAX] : (*this)[static_cast<std::size_t>(index)];
+    }
+    const Value& operator[](std::string_view key) const;  // dictionary entry or nil
     const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
 
     // Equality of contents. Numbers compare by value across kinds (a number

@@ -55,16 +55,13 @@ void Clock::setCurrent(std::shared_ptr<Clock> clock) {
     double delta = 0;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
-        if (!clock)
-            clock = state().real;
-        if (clock == state().current)
-            return;
+        if (!clock) clock = state().real;
+        if (clock == state().current) return;
         delta = clock->monotonicSeconds() - state().current->monotonicSeconds();
         state().current = std::move(clock);
     }
     for (const auto& listener : listenersCopy()) {
-        if (listener.shifted)
-            listener.shifted(delta);
+        if (listener.shifted) listener.shifted(delta);
     }
 }
 
@@ -80,15 +77,12 @@ void Clock::addListener(Listener listener) {
 
 void Clock::notifyAdvanced() {
     for (const auto& listener : listenersCopy()) {
-        if (listener.advanced)
-            listener.advanced();
+        if (listener.advanced) listener.advanced();
     }
 }
 
 // Declared in Date.h: the date of the clock in force, so that tests with a
 // manual clock see the dates they set.
-Date Date::now() {
-    return Clock::current()->now();
-}
+Date Date::now() { return Clock::current()->now(); }
 
 }  // namespace core

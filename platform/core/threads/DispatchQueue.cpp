@@ -167,11 +167,9 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
                     changed.notify_all();
                 }
                 bool onMain = RunLoop::isMainThread();
-                if (onMain)
-                    gMainThreadWaitsFor = this;
+                if (onMain) gMainThreadWaitsFor = this;
                 changed.wait(lock, [&turn] { return turn.reached; });
-                if (onMain)
-                    gMainThreadWaitsFor = nullptr;
+                if (onMain) gMainThreadWaitsFor = nullptr;
             }
         }
         // The queue is ours: run the work here, then hand the queue back.
@@ -190,8 +188,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     void poolAsync(Item item) {
         std::lock_guard<std::mutex> lock(mutex);
         poolItems.push_back(std::move(item));
-        if (poolIdle > 0)
-            changed.notify_one();
+        if (poolIdle > 0) changed.notify_one();
         if (static_cast<int>(poolItems.size()) > poolIdle && poolThreads < poolMaximum) {
             ++poolThreads;
             std::thread([self = shared_from_this(), n = poolThreads] {
@@ -263,8 +260,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
         });
         std::unique_lock<std::mutex> lock(state.mutex);
         state.done.wait(lock, [&state] { return state.finished; });
-        if (state.exception)
-            std::rethrow_exception(state.exception);
+        if (state.exception) std::rethrow_exception(state.exception);
     }
 
     void sync(const std::function<void()>& work) {
@@ -317,8 +313,7 @@ public:
 
     std::optional<double> nextDelayedDeadline() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (heap_.empty())
-            return std::nullopt;
+        if (heap_.empty()) return std::nullopt;
         return heap_.front().deadline;
     }
 
@@ -339,8 +334,7 @@ private:
         std::function<void()> work;
     };
     static bool laterThan(const Entry& a, const Entry& b) {
-        if (a.deadline != b.deadline)
-            return a.deadline > b.deadline;
+        if (a.deadline != b.deadline) return a.deadline > b.deadline;
         return a.sequence > b.sequence;
     }
 
@@ -354,8 +348,7 @@ private:
             [this](double delta) {
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    for (auto& entry : heap_)
-                        entry.deadline += delta;
+                    for (auto& entry : heap_) entry.deadline += delta;
                 }
                 changed_.notify_all();
             },
@@ -369,8 +362,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             takeDue(due);
         }
-        for (auto& entry : due)
-            entry.queue->async(std::move(entry.work));
+        for (auto& entry : due) entry.queue->async(std::move(entry.work));
     }
 
     // Under mutex_.
@@ -391,8 +383,7 @@ private:
             takeDue(due);
             if (!due.empty()) {
                 lock.unlock();
-                for (auto& entry : due)
-                    entry.queue->async(std::move(entry.work));
+                for (auto& entry : due) entry.queue->async(std::move(entry.work));
                 due.clear();
                 lock.lock();
                 continue;
@@ -438,22 +429,17 @@ DispatchQueue& DispatchQueue::global() {
 std::optional<DispatchQueue> DispatchQueue::current() {
     if (!tCurrentQueues.empty()) {
         const Impl* innermost = tCurrentQueues.back();
-        if (innermost == main().impl_.get())
-            return main();
-        if (innermost == global().impl_.get())
-            return global();
+        if (innermost == main().impl_.get()) return main();
+        if (innermost == global().impl_.get()) return global();
         // A serial queue is alive while its work runs: its worker (or the
         // sync caller's handle) holds it.
         return DispatchQueue(std::const_pointer_cast<Impl>(innermost->shared_from_this()));
     }
-    if (RunLoop::isMainThread())
-        return main();
+    if (RunLoop::isMainThread()) return main();
     return std::nullopt;
 }
 
-void DispatchQueue::async(std::function<void()> work) const {
-    impl_->async(std::move(work));
-}
+void DispatchQueue::async(std::function<void()> work) const { impl_->async(std::move(work)); }
 
 void DispatchQueue::after(double seconds, std::function<void()> work) const {
     if (impl_->kind == Kind::Main) {
@@ -463,21 +449,14 @@ void DispatchQueue::after(double seconds, std::function<void()> work) const {
     DelayedWork::instance().add(impl_, seconds, std::move(work));
 }
 
-void DispatchQueue::syncVoid(const std::function<void()>& work) const {
-    impl_->sync(work);
-}
+void DispatchQueue::syncVoid(const std::function<void()>& work) const { impl_->sync(work); }
 
-const std::string& DispatchQueue::label() const {
-    return impl_->label;
-}
+const std::string& DispatchQueue::label() const { return impl_->label; }
 
-DispatchQueue::Kind DispatchQueue::kind() const {
-    return impl_->kind;
-}
+DispatchQueue::Kind DispatchQueue::kind() const { return impl_->kind; }
 
 bool DispatchQueue::isCurrent() const {
-    if (impl_->kind == Kind::Main && RunLoop::isMainThread())
-        return true;
+    if (impl_->kind == Kind::Main && RunLoop::isMainThread()) return true;
     return inCurrentQueues(impl_.get());
 }
 

@@ -32,8 +32,7 @@ void ManualClock::advance(double seconds) {
 void ManualClock::advanceTo(double monotonicSeconds) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (monotonicSeconds <= monotonic_)
-            return;
+        if (monotonicSeconds <= monotonic_) return;
         monotonic_ = monotonicSeconds;
     }
     notifyAdvanced();

@@ -48,12 +48,12 @@ std::atomic<long> gWorkInFlight{0};
 // Runs one piece of work of the main thread. An exception that escapes it is
 // a programming error: nothing on the main thread could handle it.
 void invokeOnMainThread(std::function<void()>& fn) {
-    if (!fn)
-        return;
+    if (!fn) return;
     try {
         fn();
     } catch (const std::exception& e) {
-        core::assertionFailed(__func__, __LINE__, "no exception", "uncaught exception on the main run loop: %s", e.what());
+        core::assertionFailed(__func__, __LINE__, "no exception", "uncaught exception on the main run loop: %s",
+                              e.what());
     } catch (...) {
         core::assertionFailed(__func__, __LINE__, "no exception", "uncaught exception on the main run loop");
     }
@@ -61,8 +61,7 @@ void invokeOnMainThread(std::function<void()>& fn) {
 
 int millisecondsUntil(SteadyClock::time_point end) {
     auto remaining = std::chrono::duration<double, std::milli>(end - SteadyClock::now()).count();
-    if (remaining <= 0)
-        return 0;
+    if (remaining <= 0) return 0;
     return static_cast<int>(std::min(std::ceil(remaining), static_cast<double>(INT_MAX / 2)));
 }
 
@@ -83,8 +82,7 @@ public:
     // The order of the heap: the earliest deadline on top, then the earliest
     // scheduled.
     static bool laterThan(const std::shared_ptr<Scheduled>& a, const std::shared_ptr<Scheduled>& b) {
-        if (a->deadline != b->deadline)
-            return a->deadline > b->deadline;
+        if (a->deadline != b->deadline) return a->deadline > b->deadline;
         return a->sequence > b->sequence;
     }
 
@@ -129,13 +127,11 @@ public:
     }
 
     void cancel(const std::shared_ptr<Scheduled>& scheduled) {
-        if (!scheduled)
-            return;
+        if (!scheduled) return;
         std::function<void()> dropped;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (scheduled->done)
-                return;
+            if (scheduled->done) return;
             scheduled->done = true;
             dropped = std::move(scheduled->fn);
             scheduled->fn = nullptr;
@@ -154,8 +150,8 @@ public:
         auto request = std::make_shared<PerformRequest>();
         request->target = &target;
         request->weakTarget = target.weakRef();
-        CORE_ASSERT(!request->weakTarget.expired(), "performAfterDelay: the target %s must be owned through a core::Ref",
-                    target.className().c_str());
+        CORE_ASSERT(!request->weakTarget.expired(),
+                    "performAfterDelay: the target %s must be owned through a core::Ref", target.className().c_str());
         request->action = std::move(action);
         request->argument = std::move(argument);
         request->fn = std::move(fn);
@@ -180,23 +176,20 @@ public:
         if (argument) {
             std::erase_if(candidates, [&](const auto& request) { return !request->argument.isEqual(*argument); });
         }
-        if (candidates.empty())
-            return;
+        if (candidates.empty()) return;
         {
             std::lock_guard<std::mutex> lock(performMutex_);
             std::erase_if(performs_, [&](const auto& request) {
                 return std::find(candidates.begin(), candidates.end(), request) != candidates.end();
             });
         }
-        for (const auto& request : candidates)
-            cancel(request->scheduled.lock());
+        for (const auto& request : candidates) cancel(request->scheduled.lock());
     }
 
     std::optional<double> nextDeadline() {
         std::lock_guard<std::mutex> lock(mutex_);
         dropDoneAtTop();
-        if (heap_.empty())
-            return std::nullopt;
+        if (heap_.empty()) return std::nullopt;
         return heap_.front()->deadline;
     }
 
@@ -215,8 +208,7 @@ public:
             heap.swap(heap_);
             count = posts.size();
             for (auto& scheduled : heap) {
-                if (scheduled->done)
-                    continue;
+                if (scheduled->done) continue;
                 scheduled->done = true;
                 dropped.push_back(std::move(scheduled->fn));
                 scheduled->fn = nullptr;
@@ -255,8 +247,7 @@ public:
         auto next = nextDeadline();
         for (auto* source : sources()) {
             auto delayed = source->nextDelayedDeadline();
-            if (delayed && (!next || *delayed < *next))
-                next = delayed;
+            if (delayed && (!next || *delayed < *next)) next = delayed;
         }
         return next;
     }
@@ -265,14 +256,11 @@ public:
     // deadline no later than `limit`. Answers whether it moved. `wasBusy`
     // must have been read before the turn that found nothing to run.
     bool advanceManualClock(bool wasBusy, double limit = INFINITY) {
-        if (wasBusy)
-            return false;
+        if (wasBusy) return false;
         auto manual = std::dynamic_pointer_cast<ManualClock>(Clock::current());
-        if (!manual)
-            return false;
+        if (!manual) return false;
         auto next = nextDeadlineOfAll();
-        if (!next || *next > limit || *next <= manual->monotonicSeconds())
-            return false;
+        if (!next || *next > limit || *next <= manual->monotonicSeconds()) return false;
         manual->advanceTo(*next);
         return true;
     }
@@ -341,8 +329,7 @@ private:
             batch.swap(posts_);
             sequenceLimit = nextSequence_;
         }
-        for (auto& fn : batch)
-            invokeOnMainThread(fn);
+        for (auto& fn : batch) invokeOnMainThread(fn);
         batch.clear();
 
         // The calls due now, in deadline order; those scheduled meanwhile wait
@@ -353,8 +340,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 dropDoneAtTop();
-                if (heap_.empty() || heap_.front()->deadline > now || heap_.front()->sequence >= sequenceLimit)
-                    break;
+                if (heap_.empty() || heap_.front()->deadline > now || heap_.front()->sequence >= sequenceLimit) break;
                 auto scheduled = heap_.front();
                 std::pop_heap(heap_.begin(), heap_.end(), laterThan);
                 heap_.pop_back();
@@ -371,16 +357,14 @@ private:
             std::lock_guard<std::mutex> lock(performMutex_);
             std::erase(performs_, request);
         }
-        if (auto target = request->weakTarget.lock())
-            request->fn(*target, request->argument);
+        if (auto target = request->weakTarget.lock()) request->fn(*target, request->argument);
     }
 
     // The clock was replaced: keep every remaining delay.
     void shift(double delta) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            for (auto& scheduled : heap_)
-                scheduled->deadline += delta;
+            for (auto& scheduled : heap_) scheduled->deadline += delta;
         }
         g_main_context_wakeup(context_);
     }
@@ -422,25 +406,19 @@ bool RunLoop::isMainThread() {
     return isMain;
 }
 
-void RunLoop::post(std::function<void()> fn) {
-    impl_->post(std::move(fn));
-}
+void RunLoop::post(std::function<void()> fn) { impl_->post(std::move(fn)); }
 
 void RunLoop::postAfter(double delay, std::function<void()> fn) {
     impl_->scheduleAt(Clock::current()->monotonicSeconds() + std::max(0.0, delay), std::move(fn));
 }
 
-void RunLoop::addDelayedWorkSource(DelayedWorkSource& source) {
-    impl_->addSource(source);
-}
+void RunLoop::addDelayedWorkSource(DelayedWorkSource& source) { impl_->addSource(source); }
 
 void RunLoop::schedulePerform(Object& target, std::string action, Value argument, double delay, PerformFunction fn) {
     impl_->schedulePerform(target, std::move(action), std::move(argument), delay, std::move(fn));
 }
 
-void RunLoop::cancelPreviousPerformRequests(const Object& target) {
-    impl_->cancelPerforms(target, nullptr, nullptr);
-}
+void RunLoop::cancelPreviousPerformRequests(const Object& target) { impl_->cancelPerforms(target, nullptr, nullptr); }
 
 void RunLoop::cancelPreviousPerformRequests(const Object& target, std::string_view action, const Value& argument) {
     impl_->cancelPerforms(target, &action, &argument);
@@ -450,23 +428,17 @@ std::shared_ptr<RunLoop::Scheduled> RunLoop::scheduleAt(double deadline, std::fu
     return impl_->scheduleAt(deadline, std::move(fn));
 }
 
-void RunLoop::cancel(const std::shared_ptr<Scheduled>& scheduled) {
-    impl_->cancel(scheduled);
-}
+void RunLoop::cancel(const std::shared_ptr<Scheduled>& scheduled) { impl_->cancel(scheduled); }
 
-double RunLoop::deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const {
-    return impl_->deadlineOf(scheduled);
-}
+double RunLoop::deadlineOf(const std::shared_ptr<Scheduled>& scheduled) const { return impl_->deadlineOf(scheduled); }
 
 void RunLoop::run() {
     CORE_CHECK_THREAD(impl_->drivers);
     impl_->stopRequested = false;
     while (!impl_->stopRequested) {
         bool busy = hasWorkInFlight();
-        if (impl_->iterate(0))
-            continue;
-        if (impl_->advanceManualClock(busy))
-            continue;
+        if (impl_->iterate(0)) continue;
+        if (impl_->advanceManualClock(busy)) continue;
         // With the real clock the sources' own timeouts bound the wait; a
         // manual clock needs the driver back to move it.
         impl_->iterate(Clock::current()->isManual() ? kDriverSliceMilliseconds : -1);
@@ -489,15 +461,11 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double timeoutSec
     auto end = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                         std::chrono::duration<double>(std::max(0.0, timeoutSeconds)));
     for (;;) {
-        if (condition())
-            return true;
-        if (SteadyClock::now() >= end)
-            return false;
+        if (condition()) return true;
+        if (SteadyClock::now() >= end) return false;
         bool busy = hasWorkInFlight();
-        if (impl_->iterate(0))
-            continue;
-        if (impl_->advanceManualClock(busy))
-            continue;
+        if (impl_->iterate(0)) continue;
+        if (impl_->advanceManualClock(busy)) continue;
         impl_->iterate(std::max(1, std::min(kDriverSliceMilliseconds, millisecondsUntil(end))));
     }
 }
@@ -510,8 +478,7 @@ void RunLoop::runFor(double seconds) {
         auto end = SteadyClock::now() +
                    std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
         impl_->iterate(0);
-        while (SteadyClock::now() < end)
-            impl_->iterate(std::max(1, millisecondsUntil(end)));
+        while (SteadyClock::now() < end) impl_->iterate(std::max(1, millisecondsUntil(end)));
         return;
     }
 
@@ -519,17 +486,14 @@ void RunLoop::runFor(double seconds) {
     auto busyLimit = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
                                               std::chrono::duration<double>(kManualRunForBusyLimitSeconds));
     for (;;) {
-        if (Clock::current() != manual)
-            return;  // a callback replaced the clock: the manual time line is gone
+        if (Clock::current() != manual) return;  // a callback replaced the clock: the manual time line is gone
         bool busy = hasWorkInFlight();
-        if (impl_->iterate(0))
-            continue;
+        if (impl_->iterate(0)) continue;
         if (busy && SteadyClock::now() < busyLimit) {
             impl_->iterate(kDriverSliceMilliseconds);
             continue;
         }
-        if (impl_->advanceManualClock(false, target))
-            continue;
+        if (impl_->advanceManualClock(false, target)) continue;
         if (manual->monotonicSeconds() < target) {
             manual->advanceTo(target);
             continue;
@@ -540,31 +504,20 @@ void RunLoop::runFor(double seconds) {
 
 std::size_t RunLoop::discardPendingWork() {
     std::size_t count = impl_->discard();
-    for (auto* source : impl_->sources())
-        count += source->discardDelayedWork();
+    for (auto* source : impl_->sources()) count += source->discardDelayedWork();
     return count;
 }
 
 // ---- work in flight -------------------------------------------------------
 
-void RunLoop::workBegan() {
-    gWorkInFlight.fetch_add(1, std::memory_order_seq_cst);
-}
+void RunLoop::workBegan() { gWorkInFlight.fetch_add(1, std::memory_order_seq_cst); }
 
-void RunLoop::workEnded() {
-    gWorkInFlight.fetch_sub(1, std::memory_order_seq_cst);
-}
+void RunLoop::workEnded() { gWorkInFlight.fetch_sub(1, std::memory_order_seq_cst); }
 
-bool RunLoop::hasWorkInFlight() {
-    return gWorkInFlight.load(std::memory_order_seq_cst) > 0;
-}
+bool RunLoop::hasWorkInFlight() { return gWorkInFlight.load(std::memory_order_seq_cst) > 0; }
 
-RunLoop::PendingWork::PendingWork() {
-    RunLoop::workBegan();
-}
+RunLoop::PendingWork::PendingWork() { RunLoop::workBegan(); }
 
-RunLoop::PendingWork::~PendingWork() {
-    RunLoop::workEnded();
-}
+RunLoop::PendingWork::~PendingWork() { RunLoop::workEnded(); }
 
 }  // namespace core

@@ -66,7 +66,7 @@ public:
     // `fn` takes the target as its own class and, optionally, the argument:
     //   fn(T& target, const Value& argument), fn(T& target) or fn().
     template <class T, class F>
-        requires std::derived_from<T, Object>
+    requires std::derived_from<T, Object>
     void performAfterDelay(T& target, std::string action, Value argument, double delay, F fn);
 
     // Cancels every pending request of `target`.
@@ -162,7 +162,7 @@ private:
 };
 
 template <class T, class F>
-    requires std::derived_from<T, Object>
+requires std::derived_from<T, Object>
 void RunLoop::performAfterDelay(T& target, std::string action, Value argument, double delay, F fn) {
     PerformFunction call;
     if constexpr (std::is_invocable_v<F&, T&, const Value&>) {

@@ -14,8 +14,7 @@ std::string describeThread(int id) {
     char name[16] = {};
     if (id == ThreadChecker::currentThreadId() && pthread_getname_np(pthread_self(), name, sizeof name) == 0 && name[0])
         description += " \"" + std::string(name) + "\"";
-    if (id == static_cast<int>(::getpid()))
-        description += " (the main thread)";
+    if (id == static_cast<int>(::getpid())) description += " (the main thread)";
     return description;
 }
 
@@ -32,18 +31,14 @@ ThreadChecker& ThreadChecker::operator=(const ThreadChecker& other) {
     return *this;
 }
 
-void ThreadChecker::detach() {
-    owner_ = 0;
-}
+void ThreadChecker::detach() { owner_ = 0; }
 
 void ThreadChecker::bindIfDetached() const {
     int detached = 0;
     owner_.compare_exchange_strong(detached, currentThreadId());
 }
 
-bool ThreadChecker::isCurrent() const {
-    return owner_.load() == currentThreadId();
-}
+bool ThreadChecker::isCurrent() const { return owner_.load() == currentThreadId(); }
 
 std::string ThreadChecker::misuseMessage() const {
     return "used on thread " + describeThread(currentThreadId()) + ", but it belongs to thread " +

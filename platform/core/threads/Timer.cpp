@@ -24,7 +24,8 @@ std::shared_ptr<Timer> Timer::scheduledTimer(double interval, bool repeats, Valu
 void Timer::scheduleAt(double deadline) {
     // The run loop holds the timer through the scheduled call until it is
     // made or cancelled.
-    auto scheduled = RunLoop::main().scheduleAt(deadline, [self = shared_from_this(), deadline] { self->fired(deadline); });
+    auto scheduled =
+        RunLoop::main().scheduleAt(deadline, [self = shared_from_this(), deadline] { self->fired(deadline); });
     std::shared_ptr<RunLoop::Scheduled> stale;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -42,8 +43,7 @@ void Timer::fired(double deadline) {
     Callback callback;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!valid_)
-            return;
+        if (!valid_) return;
         callback = callback_;
         scheduled_ = nullptr;
         deadline_ = deadline;
@@ -52,14 +52,11 @@ void Timer::fired(double deadline) {
         // Keep the rhythm; skip the firings that were missed.
         double now = Clock::current()->monotonicSeconds();
         double next = deadline + interval_;
-        if (next <= now)
-            next += std::floor((now - next) / interval_ + 1) * interval_;
+        if (next <= now) next += std::floor((now - next) / interval_ + 1) * interval_;
         scheduleAt(next);
     }
-    if (callback)
-        callback(*this);
-    if (!repeats_)
-        invalidate();
+    if (callback) callback(*this);
+    if (!repeats_) invalidate();
 }
 
 void Timer::invalidate() {
@@ -67,11 +64,9 @@ void Timer::invalidate() {
     Callback released;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!valid_)
-            return;
+        if (!valid_) return;
         valid_ = false;
-        if (scheduled_)
-            deadline_ = RunLoop::main().deadlineOf(scheduled_);
+        if (scheduled_) deadline_ = RunLoop::main().deadlineOf(scheduled_);
         scheduled = std::move(scheduled_);
         released = std::move(callback_);
         callback_ = nullptr;
@@ -100,14 +95,11 @@ void Timer::fire() {
     Callback callback;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!valid_)
-            return;
+        if (!valid_) return;
         callback = callback_;
     }
-    if (callback)
-        callback(*this);
-    if (!repeats_)
-        invalidate();
+    if (callback) callback(*this);
+    if (!repeats_) invalidate();
 }
 
 }  // namespace core

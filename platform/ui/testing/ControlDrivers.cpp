@@ -121,7 +121,8 @@ bool chooseActivity(HeadlessHost& host, ActivityViewController& sheet, const std
     while (!pending.empty()) {
         View* v = pending.back();
         pending.pop_back();
-        if (auto* button = dynamic_cast<Button*>(v); button && button->currentTitle() == title) return host.tap(*button);
+        if (auto* button = dynamic_cast<Button*>(v); button && button->currentTitle() == title)
+            return host.tap(*button);
         for (const auto& child : v->subviews()) pending.push_back(child.get());
     }
     return false;

@@ -57,9 +57,9 @@ bool pullToRefresh(HeadlessHost& host, ScrollView& scrollView) {
 
 bool tapItem(HeadlessHost& host, CollectionView& collectionView, const IndexPath& indexPath) {
     if (!collectionView.cellForItemAtIndexPath(indexPath))
-        collectionView.scrollToItemAtIndexPath(indexPath, CollectionViewScrollPositionCenteredVertically |
-                                                              CollectionViewScrollPositionCenteredHorizontally,
-                                               false);
+        collectionView.scrollToItemAtIndexPath(
+            indexPath,
+            CollectionViewScrollPositionCenteredVertically | CollectionViewScrollPositionCenteredHorizontally, false);
     host.layout();
     auto cell = collectionView.cellForItemAtIndexPath(indexPath);
     return cell && host.tap(*cell);

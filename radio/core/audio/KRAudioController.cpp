@@ -45,17 +45,11 @@ KRAudioController::~KRAudioController() {
     dropCurrentPlayer();
 }
 
-void KRAudioController::setPlayerFactory(PlayerFactory factory) {
-    playerFactory_ = std::move(factory);
-}
+void KRAudioController::setPlayerFactory(PlayerFactory factory) { playerFactory_ = std::move(factory); }
 
-core::ErrorPtr KRAudioController::lastError() const {
-    return avPlayer_ ? avPlayer_->error() : nullptr;
-}
+core::ErrorPtr KRAudioController::lastError() const { return avPlayer_ ? avPlayer_->error() : nullptr; }
 
-void KRAudioController::post(const char* name) {
-    core::NotificationCenter::defaultCenter().post(name, this);
-}
+void KRAudioController::post(const char* name) { core::NotificationCenter::defaultCenter().post(name, this); }
 
 void KRAudioController::prepareAudioWithURL(const core::URL& url) {
     post(KRAudioControllerWillPrepareNotificationName);
@@ -63,16 +57,14 @@ void KRAudioController::prepareAudioWithURL(const core::URL& url) {
 }
 
 void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
-    if (player == avPlayer_)
-        return;
+    if (player == avPlayer_) return;
     stop();
     // A player that was prepared but not started, or that failed, is still
     // current after stop(): it is dropped all the same, so that no report of
     // a replaced player ever reaches this controller.
     dropCurrentPlayer();
     avPlayer_ = std::move(player);
-    if (!avPlayer_)
-        return;
+    if (!avPlayer_) return;
     endOfItemToken_ = core::NotificationCenter::defaultCenter().addObserver(
         media::AudioPlayer::DidPlayToEndTimeNotification, avPlayer_.get(),
         [this](const core::Notification& n) { playerItemDidReachEnd(n); });
@@ -80,8 +72,7 @@ void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
 }
 
 void KRAudioController::dropCurrentPlayer() {
-    if (!avPlayer_)
-        return;
+    if (!avPlayer_) return;
     core::NotificationCenter::defaultCenter().removeObserver(endOfItemToken_);
     endOfItemToken_ = {};
     avPlayer_->removeObserver(*this, "status", kPlayerStatusContext);
@@ -94,8 +85,7 @@ void KRAudioController::dropCurrentPlayer() {
 void KRAudioController::play() {
     // A failed player cannot play: claiming it does would show a playing
     // state over silence.
-    if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed)
-        return;
+    if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed) return;
     resumesAfterInterruption_ = false;
     state_ = KRAudioStatePlaying;
     avPlayer_->play();
@@ -103,26 +93,21 @@ void KRAudioController::play() {
 }
 
 void KRAudioController::pause() {
-    if (state_ != KRAudioStatePlaying)
-        return;
+    if (state_ != KRAudioStatePlaying) return;
     state_ = KRAudioStatePaused;
-    if (avPlayer_)
-        avPlayer_->pause();
+    if (avPlayer_) avPlayer_->pause();
     post(KRAudioControllerDidPauseNotificationName);
 }
 
 void KRAudioController::resume() {
-    if (state_ == KRAudioStatePaused)
-        play();
+    if (state_ == KRAudioStatePaused) play();
 }
 
 void KRAudioController::stop() {
-    if (state_ == KRAudioStateStopped)
-        return;
+    if (state_ == KRAudioStateStopped) return;
     state_ = KRAudioStateStopped;
     resumesAfterInterruption_ = false;
-    if (avPlayer_)
-        post(KRAudioControllerDidStopNotificationName);
+    if (avPlayer_) post(KRAudioControllerDidStopNotificationName);
     dropCurrentPlayer();
 }
 
@@ -137,28 +122,22 @@ void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std:
                                             const std::string& artist, const std::string& album) {
     using Center = media::NowPlayingInfoCenter;
     core::Dictionary info;
-    if (!title.empty())
-        info.set(Center::TitleKey, title);
-    if (!artist.empty())
-        info.set(Center::ArtistKey, artist);
-    if (!album.empty())
-        info.set(Center::AlbumTitleKey, album);
-    if (!image.isNilOrNull())
-        info.set(Center::ArtworkKey, image);
+    if (!title.empty()) info.set(Center::TitleKey, title);
+    if (!artist.empty()) info.set(Center::ArtistKey, artist);
+    if (!album.empty()) info.set(Center::AlbumTitleKey, album);
+    if (!image.isNilOrNull()) info.set(Center::ArtworkKey, image);
     Center::defaultCenter()->setNowPlayingInfo(std::move(info));
 }
 
 void KRAudioController::handleAudioInterruption(const core::Notification& notification) {
     const core::Value& type = notification.userInfo[media::AudioSession::InterruptionTypeKey];
-    if (!type.isNumber())
-        return;
+    if (!type.isNumber()) return;
     if (type.integerValue() == media::AudioSession::InterruptionTypeBegan) {
         resumesAfterInterruption_ = isPlaying();
         pause();
         return;
     }
-    if (type.integerValue() != media::AudioSession::InterruptionTypeEnded)
-        return;
+    if (type.integerValue() != media::AudioSession::InterruptionTypeEnded) return;
     // Only playback that the interruption paused comes back: what the
     // listener paused before the call stays paused.
     bool resumes = resumesAfterInterruption_;
@@ -175,9 +154,7 @@ void KRAudioController::handleRouteChange(const core::Notification& notification
         pause();
 }
 
-void KRAudioController::playerItemDidReachEnd(const core::Notification&) {
-    stop();
-}
+void KRAudioController::playerItemDidReachEnd(const core::Notification&) { stop(); }
 
 void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                const core::Change& change, core::ObservationContext context) {
@@ -185,20 +162,18 @@ void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::O
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
-    if (&object != avPlayer_.get())
-        return;
+    if (&object != avPlayer_.get()) return;
     switch (avPlayer_->status()) {
-    case media::AudioPlayerStatus::Failed:
-        // The failed player stays current until the next preparation or
-        // replacement, so that lastError() can tell why.
-        post(KRAudioControllerDidFailNotificationName);
-        state_ = KRAudioStateStopped;
-        break;
-    case media::AudioPlayerStatus::ReadyToPlay:
-        if (state_ != KRAudioStatePlaying)
-            post(KRAudioControllerDidPrepareNotificationName);
-        break;
-    case media::AudioPlayerStatus::Unknown:
-        break;
+        case media::AudioPlayerStatus::Failed:
+            // The failed player stays current until the next preparation or
+            // replacement, so that lastError() can tell why.
+            post(KRAudioControllerDidFailNotificationName);
+            state_ = KRAudioStateStopped;
+            break;
+        case media::AudioPlayerStatus::ReadyToPlay:
+            if (state_ != KRAudioStatePlaying) post(KRAudioControllerDidPrepareNotificationName);
+            break;
+        case media::AudioPlayerStatus::Unknown:
+            break;
     }
 }

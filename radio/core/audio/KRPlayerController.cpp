@@ -18,8 +18,7 @@ KRPlayerController::~KRPlayerController() {
     // Stop listening first, so that the stop below reaches no handler of an
     // object that is going away.
     setListenToAudioController(false);
-    if (state_ != states_.stopped)
-        audioController_->stop();
+    if (state_ != states_.stopped) audioController_->stop();
 }
 
 void KRPlayerController::prepareAudio(const core::URL& url) {
@@ -42,8 +41,7 @@ void KRPlayerController::letGoOfAudio() {
 }
 
 void KRPlayerController::setListenToAudioController(bool listen) {
-    if (listen == listening_)
-        return;
+    if (listen == listening_) return;
     listening_ = listen;
     auto& center = core::NotificationCenter::defaultCenter();
     if (!listen) {
@@ -84,8 +82,7 @@ void KRPlayerController::audioControllerWillPrepare(const core::Notification&) {
 
 void KRPlayerController::audioControllerDidPrepare(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (state_ != states_.preparing)
-        return;
+    if (state_ != states_.preparing) return;
     setState(states_.prepared);
     audioController_->play();
 }
@@ -99,8 +96,7 @@ void KRPlayerController::audioControllerDidStop(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
     // While preparing, the stop is that of the player being replaced (the
     // other client's, say), not of this player's audio.
-    if (state_ == states_.preparing)
-        return;
+    if (state_ == states_.preparing) return;
     // The audio has ended or was stopped: it is no longer this player's
     // until it prepares again.
     setState(states_.stopped);

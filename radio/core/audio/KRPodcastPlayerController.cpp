@@ -7,16 +7,13 @@
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRPodcast.h"
 
-CORE_DEFINE_CLASS(KRPodcastPlayerController, KRPlayerController,
-                  [](core::ClassBuilder<KRPodcastPlayerController>& c) {
-                      c.noFactory();
-                      c.property("podcast", &KRPodcastPlayerController::podcast,
-                                 &KRPodcastPlayerController::setPodcast);
-                      c.property("state", "NSInteger", [](const core::Object& o) {
-                          return core::Value(static_cast<std::int64_t>(
-                              static_cast<const KRPodcastPlayerController&>(o).state()));
-                      });
-                  })
+CORE_DEFINE_CLASS(KRPodcastPlayerController, KRPlayerController, [](core::ClassBuilder<KRPodcastPlayerController>& c) {
+    c.noFactory();
+    c.property("podcast", &KRPodcastPlayerController::podcast, &KRPodcastPlayerController::setPodcast);
+    c.property("state", "NSInteger", [](const core::Object& o) {
+        return core::Value(static_cast<std::int64_t>(static_cast<const KRPodcastPlayerController&>(o).state()));
+    });
+})
 
 const core::Ref<KRPodcastPlayerController>& KRPodcastPlayerController::sharedInstance() {
     // Never destroyed, like the audio controller it drives.
@@ -32,16 +29,14 @@ KRPodcastPlayerController::KRPodcastPlayerController(core::Ref<KRAudioController
 
 void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (podcast == podcast_)
-        return;
+    if (podcast == podcast_) return;
     setState(KRPodcastPlayerStateStopped);
     audioController_->stop();
     // A podcast that is replaced or cleared no longer owns the audio; the
     // next preparation listens again.
     setListenToAudioController(false);
     setProperty("podcast", podcast_, std::move(podcast));
-    if (!podcast_)
-        return;
+    if (!podcast_) return;
     _prepare();
     _notifyUpdatePodcast();
 }
@@ -49,18 +44,18 @@ void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
 void KRPodcastPlayerController::play() {
     CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
-    case KRPodcastPlayerStateStopped:
-    case KRPodcastPlayerStateFailed:
-        _prepare();
-        break;
-    case KRPodcastPlayerStatePrepared:
-    case KRPodcastPlayerStatePaused:
-        audioController_->play();
-        break;
-    case KRPodcastPlayerStatePreparing:
-    case KRPodcastPlayerStatePlaying:
-        CORE_LOG("cannot play if player is not prepared");
-        break;
+        case KRPodcastPlayerStateStopped:
+        case KRPodcastPlayerStateFailed:
+            _prepare();
+            break;
+        case KRPodcastPlayerStatePrepared:
+        case KRPodcastPlayerStatePaused:
+            audioController_->play();
+            break;
+        case KRPodcastPlayerStatePreparing:
+        case KRPodcastPlayerStatePlaying:
+            CORE_LOG("cannot play if player is not prepared");
+            break;
     }
 }
 
@@ -91,8 +86,7 @@ void KRPodcastPlayerController::tooglePlayPause() {
 }
 
 void KRPodcastPlayerController::_prepare() {
-    if (!podcast_)
-        return;
+    if (!podcast_) return;
     std::optional<core::URL> url = core::URL::parse(podcast_->url());
     if (!url) {
         // Without a file there is nothing that could ever become ready: say
@@ -106,8 +100,7 @@ void KRPodcastPlayerController::_prepare() {
 
 void KRPodcastPlayerController::_notifyUpdatePodcast() {
     core::Dictionary userInfo;
-    if (podcast_)
-        userInfo.set("podcast", core::Value(podcast_));
+    if (podcast_) userInfo.set("podcast", core::Value(podcast_));
     core::NotificationCenter::defaultCenter().post(KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr,
                                                    std::move(userInfo));
 }

@@ -75,8 +75,7 @@ void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
     // concerns this controller; the preparation below listens again.
     setListenToAudioController(false);
     setProperty("radio", radio_, std::move(radio));
-    if (!radio_)
-        return;
+    if (!radio_) return;
 
     // The stored track of the radio shows until the first read answers.
     const auto& tracker = trackRemoteObjectController();
@@ -99,58 +98,55 @@ const core::Ref<KRCurrentTrackRemoteObjectController>& KRRadioPlayerController::
 void KRRadioPlayerController::tooglePlayStop() {
     CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
-    case KRRadioPlayerStateStopped:
-        podcastPlayerController_->stop();
-        podcastPlayerController_->setPodcast(nullptr);
-        _prepare();
-        break;
-    case KRRadioPlayerStatePrepared:
-        podcastPlayerController_->stop();
-        podcastPlayerController_->setPodcast(nullptr);
-        play();
-        break;
-    case KRRadioPlayerStatePreparing:
-    case KRRadioPlayerStatePlaying:
-    case KRRadioPlayerStateFailed:
-        stop();
-        break;
+        case KRRadioPlayerStateStopped:
+            podcastPlayerController_->stop();
+            podcastPlayerController_->setPodcast(nullptr);
+            _prepare();
+            break;
+        case KRRadioPlayerStatePrepared:
+            podcastPlayerController_->stop();
+            podcastPlayerController_->setPodcast(nullptr);
+            play();
+            break;
+        case KRRadioPlayerStatePreparing:
+        case KRRadioPlayerStatePlaying:
+        case KRRadioPlayerStateFailed:
+            stop();
+            break;
     }
 }
 
 void KRRadioPlayerController::play() {
     CORE_CHECK_THREAD(threadChecker_);
     switch (state()) {
-    case KRRadioPlayerStateStopped:
-    case KRRadioPlayerStateFailed:
-        _prepare();
-        break;
-    case KRRadioPlayerStatePrepared:
-        audioController_->play();
-        break;
-    case KRRadioPlayerStatePreparing:
-    case KRRadioPlayerStatePlaying:
-        CORE_LOG("cannot play if player is not prepared");
-        break;
+        case KRRadioPlayerStateStopped:
+        case KRRadioPlayerStateFailed:
+            _prepare();
+            break;
+        case KRRadioPlayerStatePrepared:
+            audioController_->play();
+            break;
+        case KRRadioPlayerStatePreparing:
+        case KRRadioPlayerStatePlaying:
+            CORE_LOG("cannot play if player is not prepared");
+            break;
     }
 }
 
 void KRRadioPlayerController::stop() {
     CORE_CHECK_THREAD(threadChecker_);
-    if (state() == KRRadioPlayerStateStopped)
-        return;
+    if (state() == KRRadioPlayerStateStopped) return;
     letGoOfAudio();
     setState(KRRadioPlayerStateStopped);
     setListenToAudioController(false);
     // Nobody sees the track of a stopped radio in the background: stop
     // reading it until the radio is prepared again.
-    if (backgrounded_)
-        setTracking(false);
+    if (backgrounded_) setTracking(false);
 }
 
 void KRRadioPlayerController::setTracking(bool tracking) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (tracking == tracking_)
-        return;
+    if (tracking == tracking_) return;
     setProperty("tracking", tracking_, tracking);
     if (tracking_)
         _remoteUpdateCurrentTrack();
@@ -159,8 +155,7 @@ void KRRadioPlayerController::setTracking(bool tracking) {
 }
 
 void KRRadioPlayerController::_prepare() {
-    if (!radio_)
-        return;
+    if (!radio_) return;
     std::optional<core::URL> url = core::URL::parse(radio_->sourceURL());
     if (!url) {
         // Without a stream nothing could ever become ready: say so at once
@@ -178,8 +173,7 @@ void KRRadioPlayerController::_notifyUpdateTrack() {
     core::Dictionary userInfo;
     if (radio_) {
         userInfo.set("radio", core::Value(radio_));
-        if (auto track = radio_->currentTrack())
-            userInfo.set("track", core::Value(track));
+        if (auto track = radio_->currentTrack()) userInfo.set("track", core::Value(track));
     }
     core::NotificationCenter::defaultCenter().post(KRRadioPlayerControllerUpdateTrackNotificationName, nullptr,
                                                    std::move(userInfo));
@@ -189,8 +183,7 @@ void KRRadioPlayerController::_remoteUpdateCurrentTrack() {
     CORE_CHECK_THREAD(threadChecker_);
     // A radio without a current-track path cannot be read: no completion
     // comes, and so nothing further is scheduled.
-    auto weakSelf = std::weak_ptr<KRRadioPlayerController>(
-        std::static_pointer_cast<KRRadioPlayerController>(ref()));
+    auto weakSelf = std::weak_ptr<KRRadioPlayerController>(std::static_pointer_cast<KRRadioPlayerController>(ref()));
     trackRemoteObjectController()->readObjectWithCompletionBlock([weakSelf](bool, core::ErrorPtr) {
         // Whatever the read gave: a failed read keeps the last known track,
         // whose end has passed, so the next read comes in 30 seconds.
@@ -203,8 +196,7 @@ void KRRadioPlayerController::_remoteUpdateCurrentTrack() {
 
 void KRRadioPlayerController::_scheduleNextTrackUpdate() {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!tracking_)
-        return;
+    if (!tracking_) return;
     auto& runLoop = core::RunLoop::main();
     runLoop.cancelPreviousPerformRequests(*this, kRemoteUpdateAction, core::Value());
 
@@ -216,8 +208,7 @@ void KRRadioPlayerController::_scheduleNextTrackUpdate() {
         core::Date localEnd = KRSyncCoordinator::sharedInstance()->convertToLocalTime(*end);
         delay = localEnd.secondsSince(core::Date::now());
     }
-    if (!(delay > 0))
-        delay = DefaultTrackUpdateDelay;
+    if (!(delay > 0)) delay = DefaultTrackUpdateDelay;
     runLoop.performAfterDelay(*this, kRemoteUpdateAction, core::Value(), delay,
                               [](KRRadioPlayerController& self) { self._remoteUpdateCurrentTrack(); });
 }
@@ -225,8 +216,7 @@ void KRRadioPlayerController::_scheduleNextTrackUpdate() {
 void KRRadioPlayerController::didEnterBackground(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
     backgrounded_ = true;
-    if (state() == KRRadioPlayerStateStopped)
-        setTracking(false);
+    if (state() == KRRadioPlayerStateStopped) setTracking(false);
 }
 
 void KRRadioPlayerController::willEnterForeground(const core::Notification&) {

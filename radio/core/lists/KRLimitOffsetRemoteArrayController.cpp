@@ -55,16 +55,14 @@ void KRLimitOffsetRemoteArrayController::listObjectsRemotelyWithCompletionBlock(
     const KRRange asked = range_;
     core::Dictionary options{{"a", core::Value(asked.length)}, {"de", core::Value(asked.location)}};
     auto self = std::static_pointer_cast<KRLimitOffsetRemoteArrayController>(ref());
-    listObjectsRemotelyWithOptions(
-        options, [self, token, asked, completion = std::move(completion)](const core::Value& objects,
-                                                                          core::ErrorPtr error) {
-            self->handleAnswer(token, asked, objects, error, completion);
-        });
+    listObjectsRemotelyWithOptions(options, [self, token, asked, completion = std::move(completion)](
+                                                const core::Value& objects, core::ErrorPtr error) {
+        self->handleAnswer(token, asked, objects, error, completion);
+    });
 }
 
 void KRLimitOffsetRemoteArrayController::handleAnswer(std::uint64_t token, KRRange asked, const core::Value& objects,
-                                                      const core::ErrorPtr& error,
-                                                      const RemoteCompletion& completion) {
+                                                      const core::ErrorPtr& error, const RemoteCompletion& completion) {
     CORE_CHECK_THREAD(threadChecker_);
     if (!pendingClientRequests_.count(token)) {
         requestWasAborted();

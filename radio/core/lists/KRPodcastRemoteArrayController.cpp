@@ -33,8 +33,8 @@ const core::Ref<KRClient>& KRPodcastRemoteArrayController::client() {
 
 void KRPodcastRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                     RemoteCompletion completion) {
-    client()->listPodcastsForShow(show_, options, [completion = std::move(completion)](const core::Value& podcasts,
-                                                                                      core::ErrorPtr error) {
-        completion(error ? core::Value() : podcasts, error);
-    });
+    client()->listPodcastsForShow(
+        show_, options, [completion = std::move(completion)](const core::Value& podcasts, core::ErrorPtr error) {
+            completion(error ? core::Value() : podcasts, error);
+        });
 }

@@ -31,12 +31,12 @@ const core::Ref<KRClient>& KRRadioRemoteArrayController::client() {
 
 void KRRadioRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
     auto context = managedObjectContext();
-    client()->listRadios([context, completion = std::move(completion)](const core::Value& radios,
-                                                                        core::ErrorPtr error) {
-        if (radios.isArray() && !error) {
-            KRFlagCorrection::disableMissingObjects("Radio", radios.array(), context);
-            KRFlagCorrection::saveIgnoringFailure(context);
-        }
-        completion(radios, error);
-    });
+    client()->listRadios(
+        [context, completion = std::move(completion)](const core::Value& radios, core::ErrorPtr error) {
+            if (radios.isArray() && !error) {
+                KRFlagCorrection::disableMissingObjects("Radio", radios.array(), context);
+                KRFlagCorrection::saveIgnoringFailure(context);
+            }
+            completion(radios, error);
+        });
 }

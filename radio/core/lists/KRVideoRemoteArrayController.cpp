@@ -24,8 +24,8 @@ const core::Ref<KRClient>& KRVideoRemoteArrayController::client() {
 
 void KRVideoRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                   RemoteCompletion completion) {
-    client()->listYoutubeVideosWithOptions(options, [completion = std::move(completion)](const core::Value& videos,
-                                                                                        core::ErrorPtr error) {
-        completion(error ? core::Value() : videos, error);
-    });
+    client()->listYoutubeVideosWithOptions(
+        options, [completion = std::move(completion)](const core::Value& videos, core::ErrorPtr error) {
+            completion(error ? core::Value() : videos, error);
+        });
 }

@@ -6,9 +6,8 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Paths.h"
 
-CORE_DEFINE_CLASS(KRBaseDocumentController, core::Object, [](core::ClassBuilder<KRBaseDocumentController>& c) {
-    c.noFactory();
-})
+CORE_DEFINE_CLASS(KRBaseDocumentController, core::Object,
+                  [](core::ClassBuilder<KRBaseDocumentController>& c) { c.noFactory(); })
 
 namespace {
 

@@ -25,9 +25,8 @@ namespace {
 std::atomic<double> gScreenScale{1.0};
 
 bool isPlainWord(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char ch) {
-        return std::isalnum(ch) || ch == '_' || ch == '-';
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch == '-'; });
 }
 
 }  // namespace
@@ -52,8 +51,8 @@ std::optional<std::string> KRMedia::computeMediaURLString(unsigned width, unsign
     if (identifierValue.isNilOrNull() || typeValue.isNilOrNull()) return std::nullopt;
     std::string typeText = typeValue.description();
     if (!isPlainWord(typeText)) return std::nullopt;
-    std::string path = typeText + "-" + identifierValue.description() + "-ratio" + std::to_string(ratio) + "_" +
-                       std::to_string(width);
+    std::string path =
+        typeText + "-" + identifierValue.description() + "-ratio" + std::to_string(ratio) + "_" + std::to_string(width);
     core::Value fingerprintValue = fingerprint();
     if (!fingerprintValue.isNilOrNull()) path += "-f" + fingerprintValue.description();
     return path + "/media.jpg";

@@ -9,8 +9,9 @@ CORE_DEFINE_CLASS(KRGoogleHTTPFetcherWorker, RUDGoogleHTTPFetcherWorker,
                       c.classFunction("registrationPriority", [](const core::Value&) {
                           return core::Value(KRGoogleHTTPFetcherWorker::RegistrationPriority);
                       });
-                      c.classFunction("supportedURLSchemes",
-                                      [](const core::Value&) { return core::Value(core::Array{"http", "https"}); });
+                      c.classFunction("supportedURLSchemes", [](const core::Value&) {
+                          return core::Value(core::Array{"http", "https"});
+                      });
                       c.classFunction("supportedURLPath", [](const core::Value&) { return core::Value("^/"); });
                   })
 

@@ -8,10 +8,9 @@ CORE_DEFINE_CLASS(KRTrackMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRT
 })
 
 const KRMapperWorker::MappingTable& KRTrackMapperWorker::mappingTable() const {
-    static const MappingTable table{{"duration", "duration"},         {"album", "album"},
-                                    {"title", "title"},               {"coverURLString", "cover"},
-                                    {"dateCreated", "date_created"},  {"dateEnd", "date_end"},
-                                    {"artist", "artist"}};
+    static const MappingTable table{
+        {"duration", "duration"},        {"album", "album"},      {"title", "title"},  {"coverURLString", "cover"},
+        {"dateCreated", "date_created"}, {"dateEnd", "date_end"}, {"artist", "artist"}};
     return table;
 }
 
@@ -20,8 +19,10 @@ bool KRTrackMapperWorker::buildRelations(const core::Dictionary& fields, core::D
     const core::Value& radio = fields.get("id_radio");
     if (!radio.isNilOrNull()) {
         core::Value reference = mappedEntityNamed("Radio", radio);
-        if (reference.isNil()) CORE_LOG("ignoring the radio reference %@ of a track", radio);
-        else relations.set("radio", reference);
+        if (reference.isNil())
+            CORE_LOG("ignoring the radio reference %@ of a track", radio);
+        else
+            relations.set("radio", reference);
     }
     return true;
 }

@@ -10,8 +10,11 @@ CORE_DEFINE_CLASS(KRVideoMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRV
 })
 
 const KRMapperWorker::MappingTable& KRVideoMapperWorker::mappingTable() const {
-    static const MappingTable table{{"thumbnailURLString", "hq2"}, {"title", "title"},   {"summary", "description"},
-                                    {"videoURLString", "embed"},   {"author", "author"}};
+    static const MappingTable table{{"thumbnailURLString", "hq2"},
+                                    {"title", "title"},
+                                    {"summary", "description"},
+                                    {"videoURLString", "embed"},
+                                    {"author", "author"}};
     return table;
 }
 

@@ -10,13 +10,9 @@ namespace {
 std::atomic<ATInternetController::InterfaceIdiom> currentIdiom{ATInternetController::InterfaceIdiom::Unspecified};
 }  // namespace
 
-void ATInternetController::setInterfaceIdiom(InterfaceIdiom idiom) {
-    currentIdiom = idiom;
-}
+void ATInternetController::setInterfaceIdiom(InterfaceIdiom idiom) { currentIdiom = idiom; }
 
-ATInternetController::InterfaceIdiom ATInternetController::interfaceIdiom() {
-    return currentIdiom;
-}
+ATInternetController::InterfaceIdiom ATInternetController::interfaceIdiom() { return currentIdiom; }
 
 void ATInternetController::markPage(const std::string& page, const std::string& subsite) {
     CORE_CHECK_THREAD(threadChecker_);

@@ -139,7 +139,8 @@ TEST_F(Bindings, SelectedObjectWithoutValueShowsTheNullPlaceholder) {
     array->setContent(core::Value(core::Array{core::Value(TestNode::make())}));
     array->rearrangeObjects();
     array->setSelectionIndex(0);
-    HSBindings::bind(*label, "text", *array, "selection.title", core::Dictionary{{HSNullPlaceholderBindingOption, "-"}});
+    HSBindings::bind(*label, "text", *array, "selection.title",
+                     core::Dictionary{{HSNullPlaceholderBindingOption, "-"}});
     EXPECT_TRUE(label->text() == core::Value("-"));
 }
 
@@ -200,7 +201,8 @@ TEST_F(Bindings, UnbindingFromTheDestructorIsSafeAndStopsAtOnce) {
 TEST_F(Bindings, EditsReachDictionaryContent) {
     // An object controller whose content is a dictionary, with a dictionary
     // inside it.
-    controller->setContent(core::Value(core::Dictionary{{"title", "Hello"}, {"track", core::Dictionary{{"title", "T"}}}}));
+    controller->setContent(
+        core::Value(core::Dictionary{{"title", "Hello"}, {"track", core::Dictionary{{"title", "T"}}}}));
     HSBindings::bind(*label, "text", *controller, "content.title");
     label->setText(core::Value("Edited"));
     EXPECT_TRUE(controller->content()["title"] == core::Value("Edited"));
@@ -249,7 +251,8 @@ TEST_F(Bindings, ExposedBindingsIncludeBaseClasses) {
 TEST(BindingsDeathTest, NotApplicableNeedsAPlaceholder) {
     auto label = std::make_shared<TestLabel>();
     auto node = TestNode::make(core::Value(HSNotApplicableMarker));
-    EXPECT_DEATH(HSBindings::bind(*label, "text", *node, "title"), "please give me a default value for HSNotApplicableMarker");
+    EXPECT_DEATH(HSBindings::bind(*label, "text", *node, "title"),
+                 "please give me a default value for HSNotApplicableMarker");
 }
 
 TEST(BindingsDeathTest, AChangeHeardOnAnotherThreadStopsWithTheCheckersMessage) {
@@ -257,8 +260,10 @@ TEST(BindingsDeathTest, AChangeHeardOnAnotherThreadStopsWithTheCheckersMessage) 
     auto node = TestNode::make(core::Value("A"));
     HSBindings::bind(*label, "text", *node, "title");
     // The connector hears the change on the thread that makes it.
-    EXPECT_DEATH(std::thread([&] { node->setTitle(core::Value("B")); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
-    EXPECT_DEATH(std::thread([&] { HSBindings::unbind(*label, "text"); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { node->setTitle(core::Value("B")); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { HSBindings::unbind(*label, "text"); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
     HSBindings::unbind(*label, "text");
 }
 

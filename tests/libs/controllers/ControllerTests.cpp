@@ -82,7 +82,8 @@ TEST(ObjectControllerDeathTest, MisuseIsAnAssertion) {
 TEST(ObjectControllerDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
     auto controller = std::make_shared<HSArrayController>();
     controller->setContent(nodes({TestNode::make(core::Value("A"))}));
-    EXPECT_DEATH(std::thread([&] { controller->setSelectionIndex(0); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { controller->setSelectionIndex(0); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 // ---- array controller, in memory ---------------------------------------------------------

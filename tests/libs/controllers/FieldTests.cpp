@@ -50,7 +50,9 @@ TEST_P(FieldCleaning, CleansOrRejectsWithTheFieldCode) {
 
 core::Ref<HSField> optionalChar() { return HSCharField::optionalCharField(); }
 core::Ref<HSField> requiredChar() { return HSCharField::requiredCharField(); }
-core::Ref<HSField> charMax3() { return std::make_shared<HSCharField>("", core::Value(), false, core::Value(), core::Value(3)); }
+core::Ref<HSField> charMax3() {
+    return std::make_shared<HSCharField>("", core::Value(), false, core::Value(), core::Value(3));
+}
 core::Ref<HSField> charMin5Max3() {
     return std::make_shared<HSCharField>("", core::Value(), false, core::Value(5), core::Value(3));
 }

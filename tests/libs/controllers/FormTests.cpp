@@ -166,8 +166,10 @@ public:
 }  // namespace
 
 CORE_DEFINE_CLASS(ContactForm, HSCustomForm, [](core::ClassBuilder<ContactForm>& c) {
-    c.property("name", "HSCharField", [](const core::Object& o) { return core::Value(static_cast<const ContactForm&>(o).name); });
-    c.property("note", "NSString", [](const core::Object& o) { return core::Value(static_cast<const ContactForm&>(o).note); });
+    c.property("name", "HSCharField",
+               [](const core::Object& o) { return core::Value(static_cast<const ContactForm&>(o).name); });
+    c.property("note", "NSString",
+               [](const core::Object& o) { return core::Value(static_cast<const ContactForm&>(o).note); });
     c.property("birthday", "HSDateField",
                [](const core::Object& o) { return core::Value(static_cast<const ContactForm&>(o).birthday); });
 })

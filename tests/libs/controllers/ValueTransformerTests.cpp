@@ -18,9 +18,7 @@ struct TransformCase {
     core::Value expected;
 };
 
-void PrintTo(const TransformCase& c, std::ostream* os) {
-    *os << c.transformer << "(" << c.input.description() << ")";
-}
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.transformer << "(" << c.input.description() << ")"; }
 
 class ForwardTransformation : public ::testing::TestWithParam<TransformCase> {};
 
@@ -35,26 +33,25 @@ TEST_P(ForwardTransformation, GivesTheTableValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transformers, ForwardTransformation,
-    ::testing::Values(
-        TransformCase{"HSNegateBooleanValueTransformer", core::Value(true), core::Value(false)},
-        TransformCase{"HSNegateBooleanValueTransformer", core::Value(false), core::Value(true)},
-        TransformCase{"HSNegateBooleanValueTransformer", core::Value(), core::Value(true)},
-        TransformCase{"HSIsNilValueTransformer", core::Value(), core::Value(true)},
-        TransformCase{"HSIsNilValueTransformer", core::Value::null(), core::Value(false)},
-        TransformCase{"HSIsNilValueTransformer", core::Value(""), core::Value(false)},
-        TransformCase{"HSIsNotNilValueTransformer", core::Value(), core::Value(false)},
-        TransformCase{"HSIsNotNilValueTransformer", core::Value::null(), core::Value(true)},
-        TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(0), core::Value(false)},
-        TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(-3), core::Value(false)},
-        TransformCase{"HSGreaterThanZeroValueTransformer", core::Value("5"), core::Value(true)},
-        TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(), core::Value(false)},
-        TransformCase{"HSEqualsZeroValueTransformer", core::Value(), core::Value(true)},
-        TransformCase{"HSEqualsZeroValueTransformer", core::Value(2), core::Value(false)},
-        TransformCase{"HSEqualsZeroValueTransformer", core::Value(core::Dictionary()), core::Value(true)},
-        TransformCase{"HSDescriptionValueTransformer", core::Value(42), core::Value("42")},
-        TransformCase{"HSDescriptionValueTransformer", core::Value(), core::Value()},
-        TransformCase{"HSIdentityValueTransformer", core::Value("x"), core::Value("x")},
-        TransformCase{"HSMediumStyleDateValueTransformer", core::Value(), core::Value()}));
+    ::testing::Values(TransformCase{"HSNegateBooleanValueTransformer", core::Value(true), core::Value(false)},
+                      TransformCase{"HSNegateBooleanValueTransformer", core::Value(false), core::Value(true)},
+                      TransformCase{"HSNegateBooleanValueTransformer", core::Value(), core::Value(true)},
+                      TransformCase{"HSIsNilValueTransformer", core::Value(), core::Value(true)},
+                      TransformCase{"HSIsNilValueTransformer", core::Value::null(), core::Value(false)},
+                      TransformCase{"HSIsNilValueTransformer", core::Value(""), core::Value(false)},
+                      TransformCase{"HSIsNotNilValueTransformer", core::Value(), core::Value(false)},
+                      TransformCase{"HSIsNotNilValueTransformer", core::Value::null(), core::Value(true)},
+                      TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(0), core::Value(false)},
+                      TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(-3), core::Value(false)},
+                      TransformCase{"HSGreaterThanZeroValueTransformer", core::Value("5"), core::Value(true)},
+                      TransformCase{"HSGreaterThanZeroValueTransformer", core::Value(), core::Value(false)},
+                      TransformCase{"HSEqualsZeroValueTransformer", core::Value(), core::Value(true)},
+                      TransformCase{"HSEqualsZeroValueTransformer", core::Value(2), core::Value(false)},
+                      TransformCase{"HSEqualsZeroValueTransformer", core::Value(core::Dictionary()), core::Value(true)},
+                      TransformCase{"HSDescriptionValueTransformer", core::Value(42), core::Value("42")},
+                      TransformCase{"HSDescriptionValueTransformer", core::Value(), core::Value()},
+                      TransformCase{"HSIdentityValueTransformer", core::Value("x"), core::Value("x")},
+                      TransformCase{"HSMediumStyleDateValueTransformer", core::Value(), core::Value()}));
 
 TEST(ValueTransformer, ReversibilityIsTheClassAnswer) {
     EXPECT_TRUE(std::make_shared<HSNegateBooleanValueTransformer>()->allowsReverseTransformation());
@@ -77,8 +74,8 @@ TEST(ValueTransformer, LookupByClassNameRegistersOneInstance) {
 }
 
 TEST(ValueTransformer, MediumStyleDateGivesText) {
-    core::Value text = std::make_shared<HSMediumStyleDateValueTransformer>()->transformedValue(
-        core::Value(core::Date{1433154600}));
+    core::Value text =
+        std::make_shared<HSMediumStyleDateValueTransformer>()->transformedValue(core::Value(core::Date{1433154600}));
     ASSERT_TRUE(text.isString());
     EXPECT_NE(text.string().find("2015"), std::string::npos) << text.string();
 }

@@ -50,7 +50,8 @@ public:
         account->setUsername(options["login"].stringOr(""));
         account->setAccountDescription("Test account");
         auto text = [](const core::Value& v) { return v.isString() ? std::optional(v.string()) : std::nullopt; };
-        account->setCredential(std::make_shared<HSAccountCredential>(text(options["login"]), text(options["password"])));
+        account->setCredential(
+            std::make_shared<HSAccountCredential>(text(options["login"]), text(options["password"])));
         completion(account, nullptr);
     }
     void checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion completion) override {
@@ -93,11 +94,11 @@ protected:
         script = TypeScript{};
         store_ = HSAccountStore::defaultStore();
         type_ = store_->accountTypeWithAccountTypeIdentifier(kTypeIdentifier);
-        token_ = core::NotificationCenter::defaultCenter().addObserver(
-            HSAccountStore::DidChangeNotification, nullptr, [this](const core::Notification& n) {
-                EXPECT_EQ(n.object, store_.get());
-                ++notifications_;
-            });
+        token_ = core::NotificationCenter::defaultCenter().addObserver(HSAccountStore::DidChangeNotification, nullptr,
+                                                                       [this](const core::Notification& n) {
+                                                                           EXPECT_EQ(n.object, store_.get());
+                                                                           ++notifications_;
+                                                                       });
     }
     void TearDown() override { core::NotificationCenter::defaultCenter().removeObserver(token_); }
 
@@ -138,8 +139,7 @@ protected:
     }
     static std::vector<std::string> identifiers(const std::vector<core::Ref<HSAccount>>& accounts) {
         std::vector<std::string> out;
-        for (const auto& account : accounts)
-            out.push_back(account->identifier());
+        for (const auto& account : accounts) out.push_back(account->identifier());
         return out;
     }
     void damageKeychainFile() {
@@ -165,11 +165,10 @@ TEST_F(AccountStoreTest, RequestedAccountIsCheckedThenStoredWithItsSecretOnlyInT
     EXPECT_EQ(script.checks, 1);  // the store checks again through the type before saving
     EXPECT_EQ(notifications_, 1);
 
-    EXPECT_EQ(store_->allAccounts().get("acc-1"),
-              core::Value(core::Dictionary{{"identifier", "acc-1"},
-                                           {"account_description", "Test account"},
-                                           {"username", "alice"},
-                                           {"type_identifier", kTypeIdentifier}}));
+    EXPECT_EQ(store_->allAccounts().get("acc-1"), core::Value(core::Dictionary{{"identifier", "acc-1"},
+                                                                               {"account_description", "Test account"},
+                                                                               {"username", "alice"},
+                                                                               {"type_identifier", kTypeIdentifier}}));
     EXPECT_EQ(secret("acc-1", "alice"), R"({"oauth_token":"alice","oauth_token_secret":"pw-secret-1"})");
 
     auto accounts = store_->accountsWithAccountType(type_);
@@ -407,23 +406,19 @@ struct MisuseCase {
 
 class AccountMisuseDeathTest : public testing::TestWithParam<MisuseCase> {};
 
-TEST_P(AccountMisuseDeathTest, StopsOnTheAssertion) {
-    EXPECT_DEATH(GetParam().misuse(), GetParam().message);
-}
+TEST_P(AccountMisuseDeathTest, StopsOnTheAssertion) { EXPECT_DEATH(GetParam().misuse(), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Accounts, AccountMisuseDeathTest,
     testing::Values(
-        MisuseCase{"unknownType",
-                   [] { HSAccountStore::defaultStore()->accountTypeWithAccountTypeIdentifier("nope"); },
+        MisuseCase{"unknownType", [] { HSAccountStore::defaultStore()->accountTypeWithAccountTypeIdentifier("nope"); },
                    "no account type found for identifier: nope"},
         MisuseCase{"accountWithoutType", [] { HSAccount account(nullptr); },
                    "Invalid parameter not satisfying: type != nil"},
         MisuseCase{"baseTypeRequest",
                    [] { HSAccountType().requestAccessToAccountsWithOptions(core::Value(), nullptr); },
                    "not implemented"},
-        MisuseCase{"baseTypeCheck", [] { HSAccountType().checkAccessToAccount(nullptr, nullptr); },
-                   "not implemented"}),
+        MisuseCase{"baseTypeCheck", [] { HSAccountType().checkAccessToAccount(nullptr, nullptr); }, "not implemented"}),
     [](const testing::TestParamInfo<MisuseCase>& param) { return std::string(param.param.label); });
 
 }  // namespace

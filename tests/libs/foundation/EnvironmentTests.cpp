@@ -48,9 +48,9 @@ TEST(EnvironmentLoadingTest, PluginsAreAskedForTheirEnvironmentsAndLaterPluginsW
         {"Production", core::Dictionary{{"host", "first"}, {"color", "#000000"}}},
         {"Development", core::Dictionary{{"host", "dev"}}},
     });
-    auto second = std::make_shared<RecordingPlugin>(
-        core::Dictionary{{"Production", core::Dictionary{{"host", "second"}}}},
-        std::vector<std::string>{"Production", "Staging"});
+    auto second =
+        std::make_shared<RecordingPlugin>(core::Dictionary{{"Production", core::Dictionary{{"host", "second"}}}},
+                                          std::vector<std::string>{"Production", "Staging"});
 
     HSEnvironment::Data data = HSEnvironment::loadEnvironmentData({first, second}, nullptr);
 

@@ -82,8 +82,7 @@ TEST_P(EngagementKeyTest, ReadsTheKeyFromTheDeploymentAndNeverLogsIt) {
     const KeyCase& c = GetParam();
     ScopedSettings settings;
     settings.set(KREnvironmentPlugin::EngagementKeyVariable, c.variable);
-    if (c.file)
-        std::ofstream(core::Paths::configDirectory() + "/deployment.json") << *c.file;
+    if (c.file) std::ofstream(core::Paths::configDirectory() + "/deployment.json") << *c.file;
     testsupport::LogCapture log;
     EXPECT_EQ(KREnvironmentPlugin::readEngagementKey(), c.expected);
     EXPECT_EQ(log.lines().size(), c.expected ? 0u : 1u) << log.text();

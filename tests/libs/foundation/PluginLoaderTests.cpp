@@ -44,9 +44,8 @@ class KestrelTestSecondProbe : public core::Object, public HSPluginEntryPoint {
 public:
     std::string name() const override { return "probe"; }
 };
-CORE_DEFINE_CLASS(KestrelTestSecondProbe, core::Object, [](core::ClassBuilder<KestrelTestSecondProbe>& c) {
-    c.protocols({kProbeProtocol});
-});
+CORE_DEFINE_CLASS(KestrelTestSecondProbe, core::Object,
+                  [](core::ClassBuilder<KestrelTestSecondProbe>& c) { c.protocols({kProbeProtocol}); });
 
 // Inherits the protocol without declaring it: not a plug-in.
 class KestrelTestInheritingProbe : public KestrelTestFirstProbe {
@@ -58,8 +57,7 @@ namespace {
 
 std::vector<std::string> classNames(const std::vector<const core::Class*>& classes) {
     std::vector<std::string> names;
-    for (const auto* cls : classes)
-        names.push_back(cls->name());
+    for (const auto* cls : classes) names.push_back(cls->name());
     return names;
 }
 
@@ -100,11 +98,10 @@ TEST(PluginLoaderTest, CreatesPluginsOncePerProtocolAndCachesEvenEmptyAnswers) {
 }
 
 TEST(PluginLoaderTest, SharedLoaderFindsTheApplicationsEnvironmentPlugin) {
-    auto plugins = HSPluginLoader::sharedLoader()->pluginsConformingTo<HSEnvironmentPlugin>(
-        HSEnvironmentPlugin::ProtocolName);
-    auto found = std::find_if(plugins.begin(), plugins.end(), [](const auto& plugin) {
-        return plugin->name() == "diz.tenvora.KREnvironmentPlugin";
-    });
+    auto plugins =
+        HSPluginLoader::sharedLoader()->pluginsConformingTo<HSEnvironmentPlugin>(HSEnvironmentPlugin::ProtocolName);
+    auto found = std::find_if(plugins.begin(), plugins.end(),
+                              [](const auto& plugin) { return plugin->name() == "diz.tenvora.KREnvironmentPlugin"; });
     ASSERT_NE(found, plugins.end());
     EXPECT_NE(std::dynamic_pointer_cast<KREnvironmentPlugin>(*found), nullptr);
     EXPECT_EQ(HSPluginLoader::sharedLoader()->pluginNamed("diz.tenvora.KREnvironmentPlugin"),

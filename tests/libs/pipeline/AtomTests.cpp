@@ -67,11 +67,10 @@ TEST_F(AtomClient, RealFeedBecomesOneFeedResourceHoldingItsEntries) {
     EXPECT_EQ(entry["linkalternate"], Value("http://kestrel.test/news/grille-ete"));
     EXPECT_EQ(entry["linkenclosure"], Value("http://media.kestrel.test/grille-ete.mp3"));
     EXPECT_EQ(entry["linkhref"], Value("http://kestrel.test/n/17"));
-    EXPECT_EQ(entry["categories"],
-              Value(core::Array{core::Dictionary{{"term", "programmes"},
-                                                 {"scheme", "http://kestrel.test/categories"},
-                                                 {"label", "Programmes"}},
-                                core::Dictionary{{"term", "ete"}}}))
+    EXPECT_EQ(entry["categories"], Value(core::Array{core::Dictionary{{"term", "programmes"},
+                                                                      {"scheme", "http://kestrel.test/categories"},
+                                                                      {"label", "Programmes"}},
+                                                     core::Dictionary{{"term", "ete"}}}))
         << "a category with only empty attributes gives nothing";
     for (const char* unread : {"content", "published", "authorname"}) EXPECT_FALSE(entry.contains(unread)) << unread;
 
@@ -113,15 +112,17 @@ TEST_P(AtomRejectedDocument, EndsTheRunWithAnError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, AtomRejectedDocument,
-    testing::Values(
-        RejectedDocument{"FeedWithoutId", R"(<feed xmlns="http://www.w3.org/2005/Atom"><title>t</title>
-            <entry><id>urn:e:1</id></entry></feed>)", RUDDecoderErrorDomain},
-        RejectedDocument{"FeedWithBlankId", R"(<feed xmlns="http://www.w3.org/2005/Atom"><id>  </id></feed>)",
-                         RUDDecoderErrorDomain},
-        RejectedDocument{"NotAFeed", R"(<rss version="2.0"><channel><title>t</title><id>x</id></channel></rss>)",
-                         RUDDecoderErrorDomain},
-        RejectedDocument{"BrokenXML", R"(<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:x</feed>)",
-                         core::XMLDocument::ErrorDomain}),
+    testing::Values(RejectedDocument{"FeedWithoutId", R"(<feed xmlns="http://www.w3.org/2005/Atom"><title>t</title>
+            <entry><id>urn:e:1</id></entry></feed>)",
+                                     RUDDecoderErrorDomain},
+                    RejectedDocument{"FeedWithBlankId",
+                                     R"(<feed xmlns="http://www.w3.org/2005/Atom"><id>  </id></feed>)",
+                                     RUDDecoderErrorDomain},
+                    RejectedDocument{"NotAFeed",
+                                     R"(<rss version="2.0"><channel><title>t</title><id>x</id></channel></rss>)",
+                                     RUDDecoderErrorDomain},
+                    RejectedDocument{"BrokenXML", R"(<feed xmlns="http://www.w3.org/2005/Atom"><id>urn:x</feed>)",
+                                     core::XMLDocument::ErrorDomain}),
     [](const testing::TestParamInfo<RejectedDocument>& param) { return std::string(param.param.name); });
 
 }  // namespace

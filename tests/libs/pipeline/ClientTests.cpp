@@ -45,9 +45,10 @@ public:
                     auto episode = e.objectAs<RUDResource>();  // nested resources, as the decoder makes them
                     core::Dictionary episodeFields{{"identifier", episode->identifier()}};
                     if (auto t = episode->fields()["title"]; !t.isNil()) episodeFields.set("title", t);
-                    list.push_back(Value(core::Dictionary{{"entity", "Episode"},
-                                                          {"keys", core::Dictionary{{"identifier", episode->identifier()}}},
-                                                          {"fields", episodeFields}}));
+                    list.push_back(
+                        Value(core::Dictionary{{"entity", "Episode"},
+                                               {"keys", core::Dictionary{{"identifier", episode->identifier()}}},
+                                               {"fields", episodeFields}}));
                 }
                 relations.set("episodes", Value(std::move(list)));
             }
@@ -56,7 +57,8 @@ public:
             const Value& host = fields["host"];
             relations.set("host", Value(core::Dictionary{{"entity", "Host"},
                                                          {"keys", core::Dictionary{{"identifier", host["id"]}}},
-                                                         {"fields", core::Dictionary{{"identifier", host["id"]}, {"name", host["name"]}}}}));
+                                                         {"fields", core::Dictionary{{"identifier", host["id"]},
+                                                                                     {"name", host["name"]}}}}));
         }
         if (!relations.empty()) record.set("relations", relations);
         return Value(std::move(record));
@@ -92,7 +94,9 @@ protected:
     }
 };
 
-std::string title(const Value& object) { return object.objectAs<store::ManagedObject>()->valueForKey("title").stringOr(""); }
+std::string title(const Value& object) {
+    return object.objectAs<store::ManagedObject>()->valueForKey("title").stringOr("");
+}
 
 TEST_F(Client, AnswerBecomesObjectsOfTheCallersContextInOrder) {
     Outcome outcome = get("/shows", R"([
@@ -142,14 +146,17 @@ TEST_F(Client, RelationsReplaceClearAndKeepMembers) {
 }
 
 TEST_F(Client, UnknownEntitiesAreLeftOutAndBadValuesEndTheRunWithNothingWritten) {
-    Outcome mixed = get("/mixed", R"([{"model":"nosuch","pk":1},{"fields":{}},{"model":"item","pk":"u1","fields":{"x":5,"ignored":1}}])");
+    Outcome mixed =
+        get("/mixed",
+            R"([{"model":"nosuch","pk":1},{"fields":{}},{"model":"item","pk":"u1","fields":{"x":5,"ignored":1}}])");
     ASSERT_FALSE(mixed.error);
     ASSERT_EQ(mixed.result.count(), 1u) << "the pass-through record of a known entity is merged";
     EXPECT_EQ(mixed.result[0].objectAs<store::ManagedObject>()->valueForKey("x"), Value(5));
 
     core::ErrorPtr error;
     ASSERT_TRUE(context->save(&error));
-    Outcome bad = get("/bad", R"([{"model":"show","pk":5,"fields":{"title":"ok"}},{"model":"show","pk":6,"fields":{"title":42}}])");
+    Outcome bad = get(
+        "/bad", R"([{"model":"show","pk":5,"fields":{"title":"ok"}},{"model":"show","pk":6,"fields":{"title":42}}])");
     ASSERT_TRUE(bad.error);
     EXPECT_TRUE(bad.error->is(store::ErrorDomain, store::ValidationError)) << bad.error->description();
     EXPECT_TRUE(bad.result.isNil());
@@ -158,7 +165,8 @@ TEST_F(Client, UnknownEntitiesAreLeftOutAndBadValuesEndTheRunWithNothingWritten)
 }
 
 TEST_F(Client, NumberAndTextKeysShareOneObjectAndEmptyAnswersSaveNothing) {
-    Outcome outcome = get("/keys", R"([{"model":"item","pk":"5","fields":{"x":1}},{"model":"item","pk":"5","fields":{"x":2}}])");
+    Outcome outcome =
+        get("/keys", R"([{"model":"item","pk":"5","fields":{"x":1}},{"model":"item","pk":"5","fields":{"x":2}}])");
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(outcome.result[0], outcome.result[1]);
     EXPECT_EQ(count("item"), 1u);
@@ -175,8 +183,10 @@ TEST_F(Client, NumberAndTextKeysShareOneObjectAndEmptyAnswersSaveNothing) {
 }
 
 TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
-    server.answer("/a", {.contentType = "application/json", .body = R"([{"model":"show","pk":1,"fields":{"title":"A"}}])"});
-    server.answer("/b", {.contentType = "application/json", .body = R"([{"model":"show","pk":2,"fields":{"title":"B"}}])",
+    server.answer("/a",
+                  {.contentType = "application/json", .body = R"([{"model":"show","pk":1,"fields":{"title":"A"}}])"});
+    server.answer("/b", {.contentType = "application/json",
+                         .body = R"([{"model":"show","pk":2,"fields":{"title":"B"}}])",
                          .delay = std::chrono::milliseconds(50)});
     Outcome a, b;
     client->getURL(*core::URL::parse("http://api.test/a"), pipelinetest::recordInto(a));
@@ -191,10 +201,13 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
 
 // ---- the pass-through mapper's records -------------------------------------------
 
-std::string uuid(const Value& object) { return object.objectAs<store::ManagedObject>()->valueForKey("uuid").stringOr(""); }
+std::string uuid(const Value& object) {
+    return object.objectAs<store::ManagedObject>()->valueForKey("uuid").stringOr("");
+}
 
 TEST_F(Client, ThePassThroughKeyIsWrittenSoASecondReadFindsTheFirstObject) {
-    const std::string body = R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"item","pk":7,"fields":{"x":2}}])";
+    const std::string body =
+        R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"item","pk":7,"fields":{"x":2}}])";
     Outcome first = get("/items", body);
     ASSERT_FALSE(first.error) << first.error->description();
     ASSERT_EQ(first.result.count(), 2u);
@@ -216,7 +229,8 @@ TEST_F(Client, AResourceWithoutAnIdentifierIsLeftOut) {
     core::ErrorPtr error;
     ASSERT_TRUE(context->save(&error));
 
-    Outcome outcome = get("/anonymous", R"([{"model":"item","fields":{"x":9}},{"model":"item","pk":"u2","fields":{"x":3}}])");
+    Outcome outcome =
+        get("/anonymous", R"([{"model":"item","fields":{"x":9}},{"model":"item","pk":"u2","fields":{"x":3}}])");
     ASSERT_FALSE(outcome.error) << outcome.error->description();
     ASSERT_EQ(outcome.result.count(), 1u) << "no stored object stands in for the anonymous resource";
     EXPECT_EQ(outcome.result[0].objectAs<store::ManagedObject>()->valueForKey("x"), Value(3));
@@ -230,7 +244,9 @@ TEST_F(Client, AResourceWithoutAnIdentifierIsLeftOut) {
 
 TEST_F(Client, AnEntityWithoutTheMappersKeyEndsTheRunWithAnError) {
     // The pass-through mapper keys by "uuid", which hosts do not have.
-    Outcome outcome = get("/hosts", R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"Host","pk":"h1","fields":{"name":"Ana"}}])");
+    Outcome outcome =
+        get("/hosts",
+            R"([{"model":"item","pk":"u1","fields":{"x":1}},{"model":"Host","pk":"h1","fields":{"name":"Ana"}}])");
     ASSERT_TRUE(outcome.error);
     EXPECT_TRUE(outcome.error->is(store::ErrorDomain, store::UnknownKeyError)) << outcome.error->description();
     EXPECT_TRUE(outcome.result.isNil());

@@ -43,7 +43,9 @@ void writeFile(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-Outcome run(RUDPipeline& pipeline, const core::URL& url) { return pipelinetest::process(pipeline, url.absoluteString()); }
+Outcome run(RUDPipeline& pipeline, const core::URL& url) {
+    return pipelinetest::process(pipeline, url.absoluteString());
+}
 
 struct ExtensionCase {
     const char* name;
@@ -63,8 +65,10 @@ TEST_P(FileFetcherExtension, AnswersTheFileWithTheTypeOfItsExtension) {
     auto fetched = outcome.result.objectAs<RUDFetchedData>();
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->data(), core::Data(contents.begin(), contents.end()));
-    if (c.contentType) EXPECT_EQ(fetched->contentType(), std::optional<std::string>(c.contentType));
-    else EXPECT_EQ(fetched->contentType(), std::nullopt);
+    if (c.contentType)
+        EXPECT_EQ(fetched->contentType(), std::optional<std::string>(c.contentType));
+    else
+        EXPECT_EQ(fetched->contentType(), std::nullopt);
     EXPECT_EQ(fetched->sourceURL(), core::URL::fileURL(homeFile(c.fileName)));
 }
 
@@ -73,13 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ExtensionCase{"Json", "data.json", "application/json"},
                     ExtensionCase{"Xml", "feed.xml", "text/xml"},
                     ExtensionCase{"XmlDialect", "style.xsl", "application/xml"},
-                    ExtensionCase{"Html", "index.htm", "text/html"},
-                    ExtensionCase{"Text", "notes.txt", "text/plain"},
+                    ExtensionCase{"Html", "index.htm", "text/html"}, ExtensionCase{"Text", "notes.txt", "text/plain"},
                     ExtensionCase{"Binary", "module.so", "application/octet-stream"},
-                    ExtensionCase{"Jpeg", "cover.jpe", "image/jpeg"},
-                    ExtensionCase{"Png", "logo.png", "image/png"},
-                    ExtensionCase{"Audio", "jingle.mp2", "audio/mpeg"},
-                    ExtensionCase{"Video", "clip.mp4", "video/mp4"},
+                    ExtensionCase{"Jpeg", "cover.jpe", "image/jpeg"}, ExtensionCase{"Png", "logo.png", "image/png"},
+                    ExtensionCase{"Audio", "jingle.mp2", "audio/mpeg"}, ExtensionCase{"Video", "clip.mp4", "video/mp4"},
                     ExtensionCase{"Other", "report.pdf", "application/pdf"},
                     ExtensionCase{"CapitalsAreUnknown", "page.HTML", nullptr},
                     ExtensionCase{"UnknownExtension", "archive.tgz", nullptr},
@@ -125,24 +126,23 @@ TEST_P(FileFetcherUnreadable, ReportsStatus200NoDataAndTheReadError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileFetcherUnreadable,
-    testing::Values(
-        UnreadableCase{"Missing", [] { return homeFile("missing.json"); }, ENOENT},
-        UnreadableCase{"NotPermitted",
-                       [] {
-                           if (geteuid() == 0) return std::string();
-                           writeFile(homeFile("secret.json"), "[]");
-                           ::chmod(homeFile("secret.json").c_str(), 0);
-                           return homeFile("secret.json");
-                       },
-                       EACCES},
-        UnreadableCase{"Folder", [] { return testsupport::TemporaryHome::path(); }, EISDIR},
-        // A FIFO would block a plain read until a writer came.
-        UnreadableCase{"Fifo",
-                       [] {
-                           ::mkfifo(homeFile("pipe.json").c_str(), 0600);
-                           return homeFile("pipe.json");
-                       },
-                       EINVAL}),
+    testing::Values(UnreadableCase{"Missing", [] { return homeFile("missing.json"); }, ENOENT},
+                    UnreadableCase{"NotPermitted",
+                                   [] {
+                                       if (geteuid() == 0) return std::string();
+                                       writeFile(homeFile("secret.json"), "[]");
+                                       ::chmod(homeFile("secret.json").c_str(), 0);
+                                       return homeFile("secret.json");
+                                   },
+                                   EACCES},
+                    UnreadableCase{"Folder", [] { return testsupport::TemporaryHome::path(); }, EISDIR},
+                    // A FIFO would block a plain read until a writer came.
+                    UnreadableCase{"Fifo",
+                                   [] {
+                                       ::mkfifo(homeFile("pipe.json").c_str(), 0600);
+                                       return homeFile("pipe.json");
+                                   },
+                                   EINVAL}),
     [](const testing::TestParamInfo<UnreadableCase>& param) { return std::string(param.param.name); });
 
 // A worker started off the main thread answers on the queue that started it.

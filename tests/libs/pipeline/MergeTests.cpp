@@ -30,9 +30,8 @@ protected:
     Outcome merge(core::Array records) {
         auto pipeline = std::make_shared<RUDPipeline>();
         pipeline->setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDMerger>(context)});
-        return pipelinetest::runToEnd([&](RUDPipeline::CompletionBlock done) {
-            pipeline->process(Value(std::move(records)), std::move(done));
-        });
+        return pipelinetest::runToEnd(
+            [&](RUDPipeline::CompletionBlock done) { pipeline->process(Value(std::move(records)), std::move(done)); });
     }
 
     // Stores objects with these identifiers and saves.
@@ -63,9 +62,9 @@ protected:
 
 struct NestedCase {
     const char* name;
-    const char* entity;      // the entity of the stored objects
-    core::Array answer;      // the stored object 2 is reached only through a nested record
-    std::size_t expected;    // objects of the entity after the merge
+    const char* entity;    // the entity of the stored objects
+    core::Array answer;    // the stored object 2 is reached only through a nested record
+    std::size_t expected;  // objects of the entity after the merge
 };
 
 void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.name; }
@@ -91,10 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pipeline, MergeNested,
     testing::Values(
         // Episode 1 at the top, Episode 2 as a to-many item of a show.
-        NestedCase{"ToManyItem", "Episode",
-                   core::Array{record("Episode", 1),
-                               record("Show", 5, {{"episodes", core::Array{record("Episode", 2)}}})},
-                   2},
+        NestedCase{
+            "ToManyItem", "Episode",
+            core::Array{record("Episode", 1), record("Show", 5, {{"episodes", core::Array{record("Episode", 2)}}})}, 2},
         // Show 1 at the top, Show 2 as the to-one owner of an episode.
         NestedCase{"ToOneOwner", "Show",
                    core::Array{record("Show", 1), record("Episode", 9, {{"show", record("Show", 2)}})}, 2},
@@ -135,11 +133,12 @@ TEST_P(MergeWrongKind, EndsTheRunWithAValidationErrorAndLeavesTheCallersContextA
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, MergeWrongKind,
-    testing::Values(WrongKindCase{"TextForAToOne", withFields("Episode", 3, {{"show", "s1"}})},
-                    WrongKindCase{"NumberForAToOne", withFields("Episode", 3, {{"show", 1}})},
-                    WrongKindCase{"ItemsForAToMany", withFields("Show", 4, {{"episodes", core::Array{core::Dictionary{
-                                                                                            {"identifier", 5}}}}})},
-                    WrongKindCase{"RecordForAToOne", withFields("Episode", 3, {{"show", core::Dictionary{{"identifier", 1}}}})}),
+    testing::Values(
+        WrongKindCase{"TextForAToOne", withFields("Episode", 3, {{"show", "s1"}})},
+        WrongKindCase{"NumberForAToOne", withFields("Episode", 3, {{"show", 1}})},
+        WrongKindCase{"ItemsForAToMany",
+                      withFields("Show", 4, {{"episodes", core::Array{core::Dictionary{{"identifier", 5}}}}})},
+        WrongKindCase{"RecordForAToOne", withFields("Episode", 3, {{"show", core::Dictionary{{"identifier", 1}}}})}),
     [](const testing::TestParamInfo<WrongKindCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {

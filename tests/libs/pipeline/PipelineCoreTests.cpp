@@ -181,7 +181,9 @@ class SpecificDecoder : public core::Object {
 };
 CORE_DEFINE_CLASS(SpecificDecoder, core::Object, [](core::ClassBuilder<SpecificDecoder>& c) {
     c.protocols({"RUDDecoderRegistration"});
-    c.classFunction("supportedURLPaths", [](const Value&) { return Value(core::Array{"^/api/radios", "^/api/radios"}); });
+    c.classFunction("supportedURLPaths", [](const Value&) {
+        return Value(core::Array{"^/api/radios", "^/api/radios"});
+    });
     c.classFunction("registrationPriority", [](const Value&) { return Value(1); });
 })
 
@@ -213,7 +215,8 @@ TEST(Registries, HigherPriorityWinsAndSchemesCompareExactly) {
     EXPECT_EQ(registry->workerClassForURLScheme("TESTHTTP", "/radios"), nullptr);
     EXPECT_EQ(registry->workerClassForURLScheme("ftp"), nullptr);
     for (const char* scheme : {"testhttp", "testhttps", ""})
-        EXPECT_EQ(registry->workerClassForURLScheme(scheme, "/only"), scheme[0] ? &HighHTTPWorker::staticClass() : nullptr);
+        EXPECT_EQ(registry->workerClassForURLScheme(scheme, "/only"),
+                  scheme[0] ? &HighHTTPWorker::staticClass() : nullptr);
 }
 
 TEST(Registries, PathBeatsTypeByPriorityAndSubclassesDoNotInherit) {

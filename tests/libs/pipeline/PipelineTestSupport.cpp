@@ -31,7 +31,8 @@ Outcome runToEnd(const std::function<void(RUDPipeline::CompletionBlock)>& start,
 
 Outcome process(RUDPipeline& pipeline, const std::string& url) {
     auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
-    return runToEnd([&](RUDPipeline::CompletionBlock done) { pipeline.process(core::Value(request), std::move(done)); });
+    return runToEnd(
+        [&](RUDPipeline::CompletionBlock done) { pipeline.process(core::Value(request), std::move(done)); });
 }
 
 core::Ref<store::ManagedObjectContext> TestStore::newContext() const {

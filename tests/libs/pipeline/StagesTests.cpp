@@ -28,9 +28,9 @@ class MappingPipeline : public RUDPipeline {
     CORE_OBJECT(MappingPipeline)
 protected:
     void loadPipeline() override {
-        setComponents(std::vector<core::Ref<RUDPipelineStage>>{
-            std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(), std::make_shared<RUDDecoder>(),
-            std::make_shared<RUDMapper>()});
+        setComponents(
+            std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(),
+                                                     std::make_shared<RUDDecoder>(), std::make_shared<RUDMapper>()});
     }
 };
 CORE_DEFINE_CLASS(MappingPipeline, RUDPipeline)
@@ -40,9 +40,8 @@ class DecodingPipeline : public RUDPipeline {
     CORE_OBJECT(DecodingPipeline)
 protected:
     void loadPipeline() override {
-        setComponents(std::vector<core::Ref<RUDPipelineStage>>{std::make_shared<RUDFetcher>(),
-                                                               std::make_shared<RUDParser>(),
-                                                               std::make_shared<RUDDecoder>()});
+        setComponents(std::vector<core::Ref<RUDPipelineStage>>{
+            std::make_shared<RUDFetcher>(), std::make_shared<RUDParser>(), std::make_shared<RUDDecoder>()});
     }
 };
 CORE_DEFINE_CLASS(DecodingPipeline, RUDPipeline)
@@ -57,7 +56,8 @@ public:
             *error = core::Error::make("test.mapper", 2);
             return Value();
         }
-        return Value(core::Dictionary{{"entity", "Strict"}, {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
+        return Value(core::Dictionary{{"entity", "Strict"},
+                                      {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
     }
 };
 CORE_DEFINE_CLASS(StrictMapper, RUDMapperWorker, [](core::ClassBuilder<StrictMapper>& c) {
@@ -69,7 +69,8 @@ class SkippingMapper : public RUDMapperWorker {
 public:
     Value mappedResource(core::ErrorPtr*) override {
         if (decodedResource()->identifier() == Value(2)) return Value();
-        return Value(core::Dictionary{{"entity", "Skip"}, {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
+        return Value(core::Dictionary{{"entity", "Skip"},
+                                      {"keys", core::Dictionary{{"identifier", decodedResource()->identifier()}}}});
     }
 };
 CORE_DEFINE_CLASS(SkippingMapper, RUDMapperWorker, [](core::ClassBuilder<SkippingMapper>& c) {
@@ -100,15 +101,15 @@ TEST_F(Stages, AnswerBecomesMappedResources) {
     Outcome outcome = map("/items");
     ASSERT_FALSE(outcome.error) << outcome.error->description();
     ASSERT_EQ(outcome.result.count(), 2u);
-    EXPECT_EQ(outcome.result[0], Value(core::Dictionary{{"entity", "a"},
-                                                        {"keys", core::Dictionary{{"uuid", 1}}},
-                                                        {"fields", core::Dictionary{{"x", 2}, {"y", 3}, {"uuid", "1"}}}}));
+    EXPECT_EQ(outcome.result[0],
+              Value(core::Dictionary{{"entity", "a"},
+                                     {"keys", core::Dictionary{{"uuid", 1}}},
+                                     {"fields", core::Dictionary{{"x", 2}, {"y", 3}, {"uuid", "1"}}}}));
     EXPECT_TRUE(outcome.result[1]["fields"]["n"].isNull()) << "the null marker passes through";
 }
 
 TEST_F(Stages, NestedResourcesFollowTheirLayout) {
-    server.answer("/nested", {.contentType = "application/json",
-                              .body = R"([{"model":"a","pk":1,"fields":{
+    server.answer("/nested", {.contentType = "application/json", .body = R"([{"model":"a","pk":1,"fields":{
                                   "list":[{"pk":5},7], "plain":[1,2], "empty":[],
                                   "one":{"model":"b","pk":9}, "dict":{"pk":9}}}])"});
     Outcome outcome = run(std::make_shared<DecodingPipeline>(), "http://api.test/nested");
@@ -196,9 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"server_error", {.status = 500}, net::HTTPFetcher::StatusDomain, 500},
         Road{"invalid_json", {.contentType = "application/json", .body = "{\"a\":"}, core::JSON::ErrorDomain, 0},
         Road{"html_read_as_json", {.contentType = "text/html", .body = "<html></html>"}, core::JSON::ErrorDomain, 0},
-        Road{"object_not_array", {.contentType = "application/json", .body = "{\"status\":0}"}, RUDDecoderErrorDomain,
+        Road{"object_not_array",
+             {.contentType = "application/json", .body = "{\"status\":0}"},
+             RUDDecoderErrorDomain,
              RUDDecoderErrorUnexpectedDocument},
-        Road{"bare_number", {.contentType = "application/json", .body = "42"}, RUDDecoderErrorDomain,
+        Road{"bare_number",
+             {.contentType = "application/json", .body = "42"},
+             RUDDecoderErrorDomain,
              RUDDecoderErrorUnexpectedDocument},
         Road{"dropped", {.drop = FixtureServer::Answer::Drop::BeforeAnswer}, "*", 0}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -241,12 +246,14 @@ TEST(DecoderChoice, ADocumentNoDecoderClaimsHasNoWorker) {
     unclaimed->setDocumentURL(*core::URL::parse("http://api.test/nobody/claims/this"));
     EXPECT_FALSE(RUDDecoderWorker::decoderWorkerForParsedDocument(unclaimed));
     auto empty = RUDParsedDocument::documentWithContent(Value(), std::nullopt);
-    EXPECT_TRUE(std::dynamic_pointer_cast<RUDPassThroughDecoderWorker>(RUDDecoderWorker::decoderWorkerForParsedDocument(empty)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RUDPassThroughDecoderWorker>(
+        RUDDecoderWorker::decoderWorkerForParsedDocument(empty)));
 }
 
 TEST_F(Stages, AMapperErrorDropsTheWholeAnswerAndASkipDropsOneResource) {
-    server.answer("/strict", {.contentType = "application/json",
-                              .body = R"([{"model":"strict","pk":1},{"model":"strict","pk":2},{"model":"strict","pk":3}])"});
+    server.answer("/strict",
+                  {.contentType = "application/json",
+                   .body = R"([{"model":"strict","pk":1},{"model":"strict","pk":2},{"model":"strict","pk":3}])"});
     Outcome failed = map("/strict");
     ASSERT_TRUE(failed.error);
     EXPECT_TRUE(failed.error->is("test.mapper", 2));

@@ -242,15 +242,16 @@ TEST_P(UnsafeFileNameTest, IsReplacedSoThatNeitherTheFileNorThePurgeLeavesTheFol
     EXPECT_TRUE(cache->hasImageForURL(neighbour));  // the caches directory and its other files stay
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, UnsafeFileNameTest,
-                         testing::Values("http://media.test/",              // "/"
-                                         "http://media.test/a/%2E%2E",      // ".."
-                                         "http://media.test/a/%2e",         // "."
-                                         "http://media.test/a%2F..%2F..",   // holds "/"
-                                         "http://media.test/a%00b.jpg",     // holds NUL
-                                         "http://media.test/"
-                                         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                                         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-                                         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.jpg"));  // too long
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeFileNameTest,
+    testing::Values("http://media.test/",             // "/"
+                    "http://media.test/a/%2E%2E",     // ".."
+                    "http://media.test/a/%2e",        // "."
+                    "http://media.test/a%2F..%2F..",  // holds "/"
+                    "http://media.test/a%00b.jpg",    // holds NUL
+                    "http://media.test/"
+                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.jpg"));  // too long
 
 }  // namespace

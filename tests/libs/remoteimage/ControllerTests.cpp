@@ -138,14 +138,13 @@ TEST_P(FadeTest, FadesAsConfigured) {
     EXPECT_TRUE(RIInMemoryImageCache::sharedCache()->hasImageForURL(cover));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, FadeTest,
-    testing::Values(FadeCase{"DiskFades", true, false, true, true},
-                    FadeCase{"DiskWithRemoteOnlyDoesNot", true, true, true, false},
-                    FadeCase{"NetworkWithRemoteOnlyFades", false, true, true, true},
-                    FadeCase{"DiskWithoutCrossDissolve", true, false, false, false},
-                    FadeCase{"NetworkWithoutCrossDissolve", false, false, false, false}),
-    [](const testing::TestParamInfo<FadeCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, FadeTest,
+                         testing::Values(FadeCase{"DiskFades", true, false, true, true},
+                                         FadeCase{"DiskWithRemoteOnlyDoesNot", true, true, true, false},
+                                         FadeCase{"NetworkWithRemoteOnlyFades", false, true, true, true},
+                                         FadeCase{"DiskWithoutCrossDissolve", true, false, false, false},
+                                         FadeCase{"NetworkWithoutCrossDissolve", false, false, false, false}),
+                         [](const testing::TestParamInfo<FadeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ControllerTest, AnExpiredDiskFileIsStillUsedUntilThePurge) {
     testsupport::ScopedManualClock clock;
@@ -164,8 +163,10 @@ TEST_F(ControllerTest, AnExpiredDiskFileIsStillUsedUntilThePurge) {
 }
 
 TEST_F(ControllerTest, ANewURLStopsTheFetchUnderWayWhoseImageIsNeverShown) {
-    server.answer("/slow.jpg", {.status = 200, .contentType = "image/jpeg",
-                                .body = sampleimages::asString(sampleimages::jpeg(40, 40)), .delay = 300ms});
+    server.answer("/slow.jpg", {.status = 200,
+                                .contentType = "image/jpeg",
+                                .body = sampleimages::asString(sampleimages::jpeg(40, 40)),
+                                .delay = 300ms});
     auto fast = serve("/fast.jpg", sampleimages::jpeg(20, 20));
     auto controller = makeController();
     controller->setUrl(core::Value(url("/slow.jpg")));
@@ -205,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"ServerError", {.status = 500, .contentType = "image/jpeg", .body = "oops"}},
                     FailureCase{"Dropped", {.drop = fixtureserver::FixtureServer::Answer::Drop::BeforeAnswer}},
                     FailureCase{"CutShort",
-                                {.status = 200, .contentType = "image/jpeg", .body = std::string(4000, 'x'),
+                                {.status = 200,
+                                 .contentType = "image/jpeg",
+                                 .body = std::string(4000, 'x'),
                                  .drop = fixtureserver::FixtureServer::Answer::Drop::MidBody}}),
     [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
@@ -281,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ControllerTest, AFailedDiskWriteIsLoggedAndTheImageStillShows) {
     auto cover = serve("/cover.jpg", sampleimages::jpeg(10, 10));
     // A plain file where the URL's folder should go.
-    ASSERT_TRUE(core::Paths::writeFileAtomically(
-        core::Paths::cachesDirectory() + "/" + ri_sha1(cover.absoluteString()), "x"));
+    ASSERT_TRUE(
+        core::Paths::writeFileAtomically(core::Paths::cachesDirectory() + "/" + ri_sha1(cover.absoluteString()), "x"));
     testsupport::LogCapture log;
     auto controller = makeController();
     controller->setUrl(core::Value(cover));
@@ -353,8 +356,10 @@ TEST_F(ControllerTest, ACellClearedForReuseShowsItsImageAgainForTheSameURLObject
 // ---- activity indicator -----------------------------------------------------
 
 TEST_F(ControllerTest, AnIndicatorEnabledBeforeTheViewIsSetSpinsCentredOnItWhileLoading) {
-    server.answer("/cover.jpg", {.status = 200, .contentType = "image/jpeg",
-                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)), .delay = 50ms});
+    server.answer("/cover.jpg", {.status = 200,
+                                 .contentType = "image/jpeg",
+                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)),
+                                 .delay = 50ms});
     auto controller = std::make_shared<RIRemoteController>();
     controller->setEnableActivityIndicator(true);
     controller->setImageView(view);
@@ -383,8 +388,10 @@ TEST_F(ControllerTest, AnIndicatorEnabledBeforeTheViewIsSetSpinsCentredOnItWhile
 }
 
 TEST_F(ControllerTest, AnIndicatorEnabledAfterTheViewIsSetIsNeverShown) {
-    server.answer("/cover.jpg", {.status = 200, .contentType = "image/jpeg",
-                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)), .delay = 50ms});
+    server.answer("/cover.jpg", {.status = 200,
+                                 .contentType = "image/jpeg",
+                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)),
+                                 .delay = 50ms});
     auto controller = makeController();
     EXPECT_EQ(controller->activityIndicatorView(), nullptr);  // not enabled: none
     controller->setEnableActivityIndicator(true);
@@ -405,8 +412,10 @@ TEST_F(ControllerTest, TurningTheIndicatorOffTakesItOffTheView) {
 }
 
 TEST_F(ControllerTest, AControllerGoneDuringAFetchLeavesNothingBehind) {
-    server.answer("/cover.jpg", {.status = 200, .contentType = "image/jpeg",
-                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)), .delay = 100ms});
+    server.answer("/cover.jpg", {.status = 200,
+                                 .contentType = "image/jpeg",
+                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)),
+                                 .delay = 100ms});
     auto controller = makeController();
     controller->setUrl(core::Value(url("/cover.jpg")));
     core::WeakRef<net::HTTPFetcher> fetch = controller->httpFetcher();

@@ -46,7 +46,8 @@ TEST_F(ImageViewAdditionsTest, ControllersCanBeSetAndRemovedByHand) {
 }
 
 TEST_F(ImageViewAdditionsTest, AViewThatGoesAwayIsNotKeptAliveNorIsItsController) {
-    server.answer("/slow.jpg", {.status = 200, .contentType = "image/jpeg",
+    server.answer("/slow.jpg", {.status = 200,
+                                .contentType = "image/jpeg",
                                 .body = sampleimages::asString(sampleimages::jpeg(8, 8)),
                                 .delay = std::chrono::milliseconds(100)});
     const std::size_t before = RIImageViewRemoteImage::controllerCount();

@@ -92,8 +92,6 @@ core::Data truncated(const core::Data& bytes, double fraction) {
     return core::Data(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
 }
 
-std::string asString(const core::Data& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string asString(const core::Data& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace sampleimages

@@ -43,10 +43,13 @@ public:
 
 CORE_DEFINE_CLASS(tktest::SignupForm, HSCustomForm, [](core::ClassBuilder<tktest::SignupForm>& c) {
     using F = tktest::SignupForm;
-    c.property("newsletter", "HSBooleanField", [](const core::Object& o) { return core::Value(static_cast<const F&>(o).newsletter); });
+    c.property("newsletter", "HSBooleanField",
+               [](const core::Object& o) { return core::Value(static_cast<const F&>(o).newsletter); });
     c.property("name", "HSCharField", [](const core::Object& o) { return core::Value(static_cast<const F&>(o).name); });
-    c.property("age", "HSIntegerField", [](const core::Object& o) { return core::Value(static_cast<const F&>(o).age); });
-    c.property("birthday", "HSDateField", [](const core::Object& o) { return core::Value(static_cast<const F&>(o).birthday); });
+    c.property("age", "HSIntegerField",
+               [](const core::Object& o) { return core::Value(static_cast<const F&>(o).age); });
+    c.property("birthday", "HSDateField",
+               [](const core::Object& o) { return core::Value(static_cast<const F&>(o).birthday); });
 })
 
 namespace tktest {
@@ -86,7 +89,8 @@ TEST(FieldCellControllerRegistry, ChoosesTheControllerByExactFieldClassAndFallsB
     // A required, secured character field: masked, with the "required" placeholder.
     auto secret = HSCharField::requiredCharField();
     secret->setSecured(true);
-    auto controller = std::static_pointer_cast<HSTextFieldCellController>(HSFieldCellController::fieldCellControllerForField(secret));
+    auto controller =
+        std::static_pointer_cast<HSTextFieldCellController>(HSFieldCellController::fieldCellControllerForField(secret));
     controller->cellViewDidLoad();
     EXPECT_TRUE(controller->textCell().formTextField()->isSecureTextEntry());
     EXPECT_EQ(controller->textCell().formTextField()->placeholder(), "required");
@@ -129,7 +133,8 @@ protected:
         formController->setDelegate(validated);
     }
     HSTextFieldCellController& textController(long row) {
-        return static_cast<HSTextFieldCellController&>(*formController->fieldCellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
+        return static_cast<HSTextFieldCellController&>(
+            *formController->fieldCellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
     }
     ui::TextField& textField(long row) { return *textController(row).textCell().formTextField(); }
 

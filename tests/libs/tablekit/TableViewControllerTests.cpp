@@ -62,7 +62,9 @@ public:
     }
     void configureForObject(const core::Value& object) override {
         auto title = object.objectAs<Song>()->title();
-        static_cast<SizedCell&>(*cell()).fitted = title == "huge" ? 3000 : title == "unbounded" ? std::numeric_limits<float>::max() : 60;
+        static_cast<SizedCell&>(*cell()).fitted = title == "huge"        ? 3000
+                                                  : title == "unbounded" ? std::numeric_limits<float>::max()
+                                                                         : 60;
     }
 };
 
@@ -108,8 +110,9 @@ CORE_DEFINE_CLASS(tktest::Song, core::Object, [](core::ClassBuilder<tktest::Song
 })
 CORE_DEFINE_CLASS(tktest::LiveSong, tktest::Song)
 CORE_DEFINE_CLASS(tktest::SongCellController, DODCellController, [](auto& c) {
-    c.classFunction("preferedMappedObjects",
-                    [](const core::Value&) { return tktest::registrations("tktest::SongCellController", "tktest::Song", 0); });
+    c.classFunction("preferedMappedObjects", [](const core::Value&) {
+        return tktest::registrations("tktest::SongCellController", "tktest::Song", 0);
+    });
 })
 CORE_DEFINE_CLASS(tktest::PreferredSongCellController, DODCellController, [](auto& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
@@ -235,7 +238,7 @@ TEST_F(ArraySectionTest, TapsSelectObjectsOrRunTheExtraCellHandler) {
     ASSERT_TRUE(ui::testing::selectRow(host, *table, {0, 1}));
     ASSERT_TRUE(ui::testing::selectRow(host, *table, {0, 3}));
     EXPECT_EQ(events, (std::vector<std::string>{"Song 1 at 1", "extra 0"}));
-    EXPECT_EQ(array->selectionIndex(), 1u);  // the extra cell left the selection alone
+    EXPECT_EQ(array->selectionIndex(), 1u);          // the extra cell left the selection alone
     EXPECT_FALSE(table->indexPathForSelectedRow());  // deselected after the tap
 
     section->preserveSelectionFlag = true;
@@ -330,7 +333,8 @@ TEST_F(StaticSectionTest, ShowsDescriptionsAndRunsTheObjectHandlerBeforeTheSecti
     EXPECT_EQ(textAt(0, 0), "About");
     auto cell = table->cellForRowAtIndexPath({0, 1});
     EXPECT_EQ(cell->accessoryType(), ui::TableViewCellAccessoryType::Checkmark);
-    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->accessoryType(),
+              ui::TableViewCellAccessoryType::DisclosureIndicator);
     EXPECT_EQ(cell->reuseIdentifier(), section->sectionIdentifier());
     EXPECT_EQ(tableController->cellControllerForCell(cell.get())->className(), "DODStaticCellController");
     ASSERT_TRUE(ui::testing::selectRow(host, *table, {0, 1}));

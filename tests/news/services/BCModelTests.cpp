@@ -91,7 +91,8 @@ TEST_F(NewsModel, DossierAndUserImages) {
 }
 
 TEST_F(NewsModel, ADossiersMediaHostComesFromItsThemaThenFromOneOfItsArticles) {
-    auto instance = insert<BCInstance>("Instance", {{"identifier", 3}, {"mediaSubDomain", "m"}, {"mediaDomain", "example.org"}});
+    auto instance =
+        insert<BCInstance>("Instance", {{"identifier", 3}, {"mediaSubDomain", "m"}, {"mediaDomain", "example.org"}});
     auto thema = insert<BCThema>("Thema", {{"identifier", "t"}, {"instance", core::Value(instance)}});
     auto dossier = insert<BCDossier>("Dossier", {{"identifier", "1"}, {"mediaIdentifier", 9}, {"mediaFingerprint", 1}});
     insert<BCArticle>("Article", {{"identifier", 1}, {"thema", core::Value(thema)}, {"dossier", core::Value(dossier)}});

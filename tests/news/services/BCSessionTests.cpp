@@ -261,8 +261,9 @@ TEST_F(NewsSession, LogoutForgetsTheAccountAndTheSessionCookiesOfEveryNewsHost) 
     withCookie.headers.emplace_back("Set-Cookie", "pref=fr; Path=/");
     server.answer("/actu/mobile/get_fil.json", withCookie);
     run([&](auto done) { client->listLatestArticlesFromHostname(instanceHost(), {}, done); });
-    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test"),
-                                    server.connectToEntry("radio.test")});
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                              server.connectToEntry("fr.brivo.test"),
+                                              server.connectToEntry("radio.test")});
     Answer radioCookie = json("{}");
     radioCookie.headers.emplace_back("Set-Cookie", "radio=1; Path=/");
     server.answer("/radio", radioCookie);

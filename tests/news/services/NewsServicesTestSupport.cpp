@@ -87,7 +87,8 @@ core::Dictionary formFields(const std::string& body) {
 }
 
 void NewsClientTest::SetUp() {
-    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
+    net::HTTPFetcher::setConnectToForTesting(
+        {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
     BCClient::resetSharedClient();
     client = BCClient::sharedClient();
 }

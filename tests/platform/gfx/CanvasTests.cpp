@@ -38,7 +38,7 @@ TEST(CanvasTest, RoundedRectLeavesItsCornersTransparent) {
     canvas.fillRoundedRect({0, 0, 100, 100}, 20, Red);
     EXPECT_TRUE(isClear(canvas.pixelColor(1, 1)));
     EXPECT_TRUE(isClear(canvas.pixelColor(198, 198)));
-    EXPECT_EQ(canvas.pixelColor(100, 1), Red);   // middle of the top edge
+    EXPECT_EQ(canvas.pixelColor(100, 1), Red);  // middle of the top edge
     EXPECT_EQ(canvas.pixelColor(100, 100), Red);
     // A clip to a rounded rect cuts a square fill the same way.
     Canvas clipped({100, 100}, 2);
@@ -51,9 +51,9 @@ TEST(CanvasTest, RoundedRectLeavesItsCornersTransparent) {
 TEST(CanvasTest, BorderLiesInsideTheEdge) {
     Canvas canvas({50, 50}, 2);
     canvas.strokeRoundedRect({10, 10, 30, 30}, 0, Red, 2);
-    EXPECT_EQ(canvas.pixelColor(21, 50), Red);            // point 10.5, inside the edge
-    EXPECT_TRUE(isClear(canvas.pixelColor(19, 50)));      // point 9.5, outside
-    EXPECT_TRUE(isClear(canvas.pixelColor(50, 50)));      // the middle is not filled
+    EXPECT_EQ(canvas.pixelColor(21, 50), Red);        // point 10.5, inside the edge
+    EXPECT_TRUE(isClear(canvas.pixelColor(19, 50)));  // point 9.5, outside
+    EXPECT_TRUE(isClear(canvas.pixelColor(50, 50)));  // the middle is not filled
 }
 
 TEST(CanvasTest, ShadowFallsAtItsOffsetBehindTheShape) {
@@ -189,8 +189,7 @@ TEST(CanvasTest, PerspectiveMakesTheFarEdgeOfAPictureShorter) {
     // nothing behind the viewer is drawn: at 180 degrees it is mirrored.
     Canvas back({200, 200}, 1);
     back.translate(100, 100);
-    back.drawImage(*image, {-50, -50, 100, 100},
-                   Transform3D::rotation(std::numbers::pi, 0, 1, 0).concat(perspective));
+    back.drawImage(*image, {-50, -50, 100, 100}, Transform3D::rotation(std::numbers::pi, 0, 1, 0).concat(perspective));
     EXPECT_EQ(back.pixelColor(100, 100), Green);
 }
 

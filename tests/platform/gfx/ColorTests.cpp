@@ -25,12 +25,9 @@ TEST_P(ColorHexTest, ParsesOnlyWellFormedTexts) {
 INSTANTIATE_TEST_SUITE_P(Texts, ColorHexTest,
                          testing::Values(HexCase{"#FF0000", Color{1, 0, 0, 1}},
                                          HexCase{"#00ff80", Color{0, 1, 128 / 255.0, 1}},
-                                         HexCase{"#FFFFFF00", Color{1, 1, 1, 0}},
-                                         HexCase{"FF0000", std::nullopt},
-                                         HexCase{"#FF000", std::nullopt},
-                                         HexCase{"#GG0000", std::nullopt},
-                                         HexCase{"#FF0000 ", std::nullopt},
-                                         HexCase{"", std::nullopt}));
+                                         HexCase{"#FFFFFF00", Color{1, 1, 1, 0}}, HexCase{"FF0000", std::nullopt},
+                                         HexCase{"#FF000", std::nullopt}, HexCase{"#GG0000", std::nullopt},
+                                         HexCase{"#FF0000 ", std::nullopt}, HexCase{"", std::nullopt}));
 
 TEST(ColorTest, WhiteLevelsClearAlphaAndHexRoundTrip) {
     EXPECT_EQ(Color::colorWithWhite(0.5, 0.25), (Color{0.5, 0.5, 0.5, 0.25}));

@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FontFaceTest,
                                          FaceCase{"PTSans-CaptionBold", "PT Sans Caption"},
                                          FaceCase{"Gotham-Book", "League Spartan"},
                                          FaceCase{"Gotham-Medium", "League Spartan"},
-                                         FaceCase{"Gotham-Bold", "League Spartan"},
-                                         FaceCase{"System", "DejaVu Sans"},
+                                         FaceCase{"Gotham-Bold", "League Spartan"}, FaceCase{"System", "DejaVu Sans"},
                                          FaceCase{"System-Bold", "DejaVu Sans"}));
 
 TEST(FontTest, AnUnknownNameFallsBackToTheSystemFontWithOneLogLinePerName) {

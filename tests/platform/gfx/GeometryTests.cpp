@@ -48,17 +48,17 @@ TEST_P(RectPairTest, IntersectionUnionAndContainment) {
     EXPECT_EQ(c.a.contains(c.b), c.containsB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectPairTest,
-                         testing::Values(
-                             RectCase{"overlap", {0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, {0, 0, 15, 15}, true, false},
-                             RectCase{"inside", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}, true, true},
-                             // Rectangles that only touch share no area.
-                             RectCase{"touching", {0, 0, 10, 10}, {10, 0, 5, 5}, {}, {0, 0, 15, 10}, false, false},
-                             RectCase{"apart", {0, 0, 1, 1}, {5, 5, 1, 1}, {}, {0, 0, 6, 6}, false, false},
-                             // An empty rectangle adds nothing to a union.
-                             RectCase{"empty", {1, 2, 3, 4}, {50, 50, 0, 0}, {}, {1, 2, 3, 4}, false, false},
-                             RectCase{"negative", {10, 10, -10, -10}, {0, 0, 5, 5}, {0, 0, 5, 5}, {0, 0, 10, 10}, true, true}),
-                         [](const testing::TestParamInfo<RectCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RectPairTest,
+    testing::Values(RectCase{"overlap", {0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, {0, 0, 15, 15}, true, false},
+                    RectCase{"inside", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}, true, true},
+                    // Rectangles that only touch share no area.
+                    RectCase{"touching", {0, 0, 10, 10}, {10, 0, 5, 5}, {}, {0, 0, 15, 10}, false, false},
+                    RectCase{"apart", {0, 0, 1, 1}, {5, 5, 1, 1}, {}, {0, 0, 6, 6}, false, false},
+                    // An empty rectangle adds nothing to a union.
+                    RectCase{"empty", {1, 2, 3, 4}, {50, 50, 0, 0}, {}, {1, 2, 3, 4}, false, false},
+                    RectCase{"negative", {10, 10, -10, -10}, {0, 0, 5, 5}, {0, 0, 5, 5}, {0, 0, 10, 10}, true, true}),
+    [](const testing::TestParamInfo<RectCase>& param) { return param.param.name; });
 
 TEST(RectTest, ContainsPointsOnTheMinimumEdgesOnly) {
     Rect r{0, 0, 10, 10};

@@ -156,8 +156,7 @@ std::string pngOf16x16() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageBadInputTest,
-    testing::Values(BadInput{"Text", "this is not a picture", "not a PNG or JPEG"},
-                    BadInput{"Empty", "", "no data"},
+    testing::Values(BadInput{"Text", "this is not a picture", "not a PNG or JPEG"}, BadInput{"Empty", "", "no data"},
                     BadInput{"TruncatedJPEG", truncated(fixture("halves.jpg"), 0.5), "truncated or damaged JPEG"},
                     BadInput{"TruncatedJPEGHeader", truncated(fixture("halves.jpg"), 0.05), "JPEG"},
                     BadInput{"TruncatedPNG", pngOf16x16().substr(0, 60), "PNG"},

@@ -109,8 +109,7 @@ TEST_F(FileKeychainTest, DamagedFileIsReportedAndNeverOverwritten) {
 
 // The desktop store, on machines where a Secret Service answers.
 TEST(SecretServiceKeychainTest, ItemLifecycle) {
-    if (!keychain::SecretServiceKeychainStore::isAvailable())
-        GTEST_SKIP() << "no Secret Service on the session bus";
+    if (!keychain::SecretServiceKeychainStore::isAvailable()) GTEST_SKIP() << "no Secret Service on the session bus";
     ::setenv("KESTREL_KEYCHAIN", "secret-service", 1);
     Query query{"kestrel-keychain-test", "alice"};
     Keychain::remove(query);

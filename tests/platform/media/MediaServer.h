@@ -42,8 +42,7 @@ public:
             response.set_chunked_content_provider(
                 "audio/mpeg",
                 [this](std::size_t offset, httplib::DataSink& sink) {
-                    if (stopping_ || frames_.empty())
-                        return false;
+                    if (stopping_ || frames_.empty()) return false;
                     // Go on inside the repeated frames where the last chunk ended.
                     std::size_t start = offset % frames_.size();
                     std::size_t length = std::min(kChunkSize, frames_.size() - start);
@@ -52,14 +51,12 @@ public:
                 [this](bool) { --openStreams_; });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0)
-            return;
+        if (port_ <= 0) return;
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() only reaches a server that runs its accept loop: one stopped
         // before the loop began would then run forever. Wait for the loop.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     }
 
     ~MediaServer() { stop(); }

@@ -124,17 +124,13 @@ struct FailureCase {
     testsupport::FixtureServer::Answer answer;  // scripted unless the status is 0
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
-class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest,
-                                      public testing::WithParamInterface<FailureCase> {};
+class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
     const FailureCase& c = GetParam();
-    if (c.answer.status != 0)
-        server.answer(c.path, c.answer);
+    if (c.answer.status != 0) server.answer(c.path, c.answer);
     auto player = prepare(server.url(c.path));
     ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
     ASSERT_NE(player->error(), nullptr);
@@ -152,12 +148,14 @@ TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Media, PlaybinAudioPlayerFailureTest,
-    testing::Values(
-        FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}},
-        FailureCase{"WebPage", "/media/page.mp3",
-                    {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"}},
-        FailureCase{"TextServedAsAudio", "/media/notes.mp3",
-                    {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')}}),
+    testing::Values(FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}},
+                    FailureCase{
+                        "WebPage",
+                        "/media/page.mp3",
+                        {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"}},
+                    FailureCase{"TextServedAsAudio",
+                                "/media/notes.mp3",
+                                {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')}}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 TEST_F(PlaybinAudioPlayerTest, UnusableAudioSinkFailsThePlayer) {

@@ -18,14 +18,11 @@ using namespace nettest;
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    return core::Paths::readFile(path).value_or("");
-}
+std::string fileText(const std::string& path) { return core::Paths::readFile(path).value_or(""); }
 
 std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {
     std::vector<std::string> out;
-    for (const auto& cookie : cookies)
-        out.push_back(cookie.name);
+    for (const auto& cookie : cookies) out.push_back(cookie.name);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -33,11 +30,13 @@ std::vector<std::string> names(const std::vector<net::HTTPCookie>& cookies) {
 class HTTPCookieStorageTest : public testing::Test {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
+        net::HTTPFetcher::setConnectToForTesting(
+            {server.connectToEntry("radio.test"), server.connectToEntry("news.test")});
         server.answer("/login", {.body = "welcome",
                                  .headers = {{"Set-Cookie", "session=s3cr3t; Path=/"},
-                                             {"Set-Cookie", "remember=r1; Path=/; Expires=Wed, 01 Jan 2070 00:00:00 "
-                                                            "GMT; HttpOnly"}}});
+                                             {"Set-Cookie",
+                                              "remember=r1; Path=/; Expires=Wed, 01 Jan 2070 00:00:00 "
+                                              "GMT; HttpOnly"}}});
     }
     void TearDown() override { net::HTTPFetcher::setConnectToForTesting({}); }
 

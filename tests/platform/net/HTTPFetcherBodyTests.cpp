@@ -108,7 +108,8 @@ class HTTPFetcherCodingTest : public HTTPFetcherBodyTest, public testing::WithPa
 
 TEST_P(HTTPFetcherCodingTest, CompressedBodyIsDecodedWholeOrNotAtAll) {
     const CodingCase& c = GetParam();
-    server.answer("/coded", {.contentType = "application/json", .body = c.body, .headers = {{"Content-Encoding", c.coding}}});
+    server.answer("/coded",
+                  {.contentType = "application/json", .body = c.body, .headers = {{"Content-Encoding", c.coding}}});
 
     auto result = fetch(*requestFor(server.url("/coded")));
 
@@ -131,29 +132,29 @@ std::string halfOf(const std::string& text) { return text.substr(0, text.size() 
 
 INSTANTIATE_TEST_SUITE_P(
     Codings, HTTPFetcherCodingTest,
-    testing::Values(
-        CodingCase{"Gzip", "gzip", compressed(sampleText(), Wrapper::Gzip), 0},
-        CodingCase{"Deflate", "deflate", compressed(sampleText(), Wrapper::Zlib), 0},
-        CodingCase{"RawDeflate", "deflate", compressed(sampleText(), Wrapper::Raw), 0},
-        CodingCase{"TwoGzipMembers", "GZIP",
-                   compressed(sampleText().substr(0, 100), Wrapper::Gzip) +
-                       compressed(sampleText().substr(100), Wrapper::Gzip),
-                   0},
-        CodingCase{"GzipTwiceOver", "gzip, gzip", compressed(compressed(sampleText(), Wrapper::Gzip), Wrapper::Gzip),
-                   0},
-        // The stream ends early while the byte count matches the
-        // Content-Length: cut short all the same.
-        CodingCase{"GzipCutShort", "gzip", halfOf(compressed(sampleText(), Wrapper::Gzip)),
-                   net::URLErrorNetworkConnectionLost},
-        CodingCase{"GzipWithoutTrailer", "gzip",
-                   compressed(sampleText(), Wrapper::Gzip).substr(0, compressed(sampleText(), Wrapper::Gzip).size() - 4),
-                   net::URLErrorNetworkConnectionLost},
-        CodingCase{"DeflateCutShort", "deflate", halfOf(compressed(sampleText(), Wrapper::Zlib)),
-                   net::URLErrorNetworkConnectionLost},
-        CodingCase{"GzipHeaderOnly", "gzip", compressed(sampleText(), Wrapper::Gzip).substr(0, 10),
-                   net::URLErrorNetworkConnectionLost},
-        CodingCase{"NotGzipAtAll", "gzip", sampleText(), net::URLErrorCannotDecodeContentData},
-        CodingCase{"UnknownCoding", "br", sampleText(), net::URLErrorCannotDecodeContentData}),
+    testing::Values(CodingCase{"Gzip", "gzip", compressed(sampleText(), Wrapper::Gzip), 0},
+                    CodingCase{"Deflate", "deflate", compressed(sampleText(), Wrapper::Zlib), 0},
+                    CodingCase{"RawDeflate", "deflate", compressed(sampleText(), Wrapper::Raw), 0},
+                    CodingCase{"TwoGzipMembers", "GZIP",
+                               compressed(sampleText().substr(0, 100), Wrapper::Gzip) +
+                                   compressed(sampleText().substr(100), Wrapper::Gzip),
+                               0},
+                    CodingCase{"GzipTwiceOver", "gzip, gzip",
+                               compressed(compressed(sampleText(), Wrapper::Gzip), Wrapper::Gzip), 0},
+                    // The stream ends early while the byte count matches the
+                    // Content-Length: cut short all the same.
+                    CodingCase{"GzipCutShort", "gzip", halfOf(compressed(sampleText(), Wrapper::Gzip)),
+                               net::URLErrorNetworkConnectionLost},
+                    CodingCase{"GzipWithoutTrailer", "gzip",
+                               compressed(sampleText(), Wrapper::Gzip)
+                                   .substr(0, compressed(sampleText(), Wrapper::Gzip).size() - 4),
+                               net::URLErrorNetworkConnectionLost},
+                    CodingCase{"DeflateCutShort", "deflate", halfOf(compressed(sampleText(), Wrapper::Zlib)),
+                               net::URLErrorNetworkConnectionLost},
+                    CodingCase{"GzipHeaderOnly", "gzip", compressed(sampleText(), Wrapper::Gzip).substr(0, 10),
+                               net::URLErrorNetworkConnectionLost},
+                    CodingCase{"NotGzipAtAll", "gzip", sampleText(), net::URLErrorCannotDecodeContentData},
+                    CodingCase{"UnknownCoding", "br", sampleText(), net::URLErrorCannotDecodeContentData}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- maximum size ---------------------------------------------------------------
@@ -162,7 +163,8 @@ TEST_F(HTTPFetcherBodyTest, BodyThatInflatesPastTheDefaultMaximumIsAnError) {
     // About 260 KB of gzip that inflate to 256 MiB of zeros.
     std::string bomb = gzipOfZeros(256u * 1024 * 1024);
     ASSERT_LT(bomb.size(), 300u * 1024);
-    server.answer("/bomb", {.contentType = "application/json", .body = bomb, .headers = {{"Content-Encoding", "gzip"}}});
+    server.answer("/bomb",
+                  {.contentType = "application/json", .body = bomb, .headers = {{"Content-Encoding", "gzip"}}});
 
     auto result = fetchWithMaximum("/bomb", 0);
 

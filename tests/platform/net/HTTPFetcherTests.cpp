@@ -155,24 +155,24 @@ TEST_P(HTTPFetcherFailureTest, FailureWithoutUsableAnswerIsAURLErrorWithNoBody) 
     std::string url = server.url("/failing");
     auto request = requestFor(url);
     switch (c.failure) {
-    case Failure::Refused:
-        request = requestFor("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
-        break;
-    case Failure::DroppedBeforeAnswer:
-        server.answer("/failing", {.drop = FixtureServer::Answer::Drop::BeforeAnswer});
-        break;
-    case Failure::DroppedMidBody:
-        server.answer("/failing", {.contentType = "application/json",
-                                   .body = "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]",
-                                   .drop = FixtureServer::Answer::Drop::MidBody});
-        break;
-    case Failure::TimedOut:
-        server.answer("/failing", {.body = "late", .delay = std::chrono::seconds(20)});
-        request->setTimeoutInterval(0.3);
-        break;
-    case Failure::UnsupportedScheme:
-        request = requestFor("ftp://127.0.0.1/file.txt");
-        break;
+        case Failure::Refused:
+            request = requestFor("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+            break;
+        case Failure::DroppedBeforeAnswer:
+            server.answer("/failing", {.drop = FixtureServer::Answer::Drop::BeforeAnswer});
+            break;
+        case Failure::DroppedMidBody:
+            server.answer("/failing", {.contentType = "application/json",
+                                       .body = "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]",
+                                       .drop = FixtureServer::Answer::Drop::MidBody});
+            break;
+        case Failure::TimedOut:
+            server.answer("/failing", {.body = "late", .delay = std::chrono::seconds(20)});
+            request->setTimeoutInterval(0.3);
+            break;
+        case Failure::UnsupportedScheme:
+            request = requestFor("ftp://127.0.0.1/file.txt");
+            break;
     }
 
     auto result = startFetch(*request);
@@ -191,7 +191,8 @@ TEST_P(HTTPFetcherFailureTest, FailureWithoutUsableAnswerIsAURLErrorWithNoBody) 
 INSTANTIATE_TEST_SUITE_P(
     Failures, HTTPFetcherFailureTest,
     testing::Values(FailureCase{"Refused", Failure::Refused, net::URLErrorCannotConnectToHost, 0},
-                    FailureCase{"DroppedBeforeAnswer", Failure::DroppedBeforeAnswer, net::URLErrorNetworkConnectionLost, 0},
+                    FailureCase{"DroppedBeforeAnswer", Failure::DroppedBeforeAnswer, net::URLErrorNetworkConnectionLost,
+                                0},
                     // The status line came, the body did not: still a failure, never half a body.
                     FailureCase{"DroppedMidBody", Failure::DroppedMidBody, net::URLErrorNetworkConnectionLost, 200},
                     FailureCase{"TimedOut", Failure::TimedOut, net::URLErrorTimedOut, 0},
@@ -234,8 +235,7 @@ public:
         asynchronousURLs.push_back(request->url().absoluteString());
         if (!failWith) {
             request->setValueForHTTPHeaderField("Bearer first", "Authorization");
-            if (!rewritePathTo.empty())
-                request->setURL(*core::URL::parse(rewritePathTo, request->url()));
+            if (!rewritePathTo.empty()) request->setURL(*core::URL::parse(rewritePathTo, request->url()));
             authorized_ = request;
         }
         // Answers on a later turn, as an authorizer that asks elsewhere does.
@@ -330,7 +330,8 @@ TEST_F(HTTPFetcherTest, SeeOtherTurnsAPostIntoAGetWithoutBody) {
 }
 
 TEST_F(HTTPFetcherTest, RedirectToAnotherHostDropsTheCredentialsOfTheFirst) {
-    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
+    net::HTTPFetcher::setConnectToForTesting(
+        {server.connectToEntry("radio.test"), server.connectToEntry("elsewhere.test")});
     server.answer("/away", {.status = 302, .headers = {{"Location", "http://elsewhere.test/here"}}});
     server.answer("/here", {.body = "here"});
     auto request = requestFor("http://radio.test/away");
@@ -359,7 +360,8 @@ TEST_F(HTTPFetcherTest, EndlessRedirectsEndInAnError) {
 // ---- host names ----------------------------------------------------------------
 
 TEST_F(HTTPFetcherTest, ConnectToMappingLetsTwoHostNamesReachTheServer) {
-    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
+    net::HTTPFetcher::setConnectToForTesting(
+        {server.connectToEntry("radio.test"), server.connectToEntry("news.test", 8080)});
 
     auto radio = fetch(*requestFor("http://radio.test/net/hello.json"));
     auto news = fetch(*requestFor("http://news.test:8080/net/hello"));

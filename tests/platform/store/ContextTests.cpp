@@ -25,9 +25,15 @@ protected:
 };
 
 TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
-    auto track = insert("Track", {{"identifier", 7}, {"title", "Étoile"}, {"small", -3}, {"duration", 215},
-                                  {"rating", 4.25}, {"weight", 0.5}, {"price", core::Decimal(1999, -2)},
-                                  {"dateCreated", core::Date{1700000000.5}}, {"artwork", core::Data{0, 1, 255}},
+    auto track = insert("Track", {{"identifier", 7},
+                                  {"title", "Étoile"},
+                                  {"small", -3},
+                                  {"duration", 215},
+                                  {"rating", 4.25},
+                                  {"weight", 0.5},
+                                  {"price", core::Decimal(1999, -2)},
+                                  {"dateCreated", core::Date{1700000000.5}},
+                                  {"artwork", core::Data{0, 1, 255}},
                                   {"scratch", "kept in memory only"}});
     EXPECT_TRUE(track->objectID().isTemporaryID());
     save();
@@ -36,7 +42,8 @@ TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
 
     open();  // a new coordinator on the same file: nothing cached
     core::ErrorPtr error;
-    auto again = context->existingObjectWithID(store::ManagedObjectID::permanent(*model->entityNamed("Track"), id.primaryKey()), &error);
+    auto again = context->existingObjectWithID(
+        store::ManagedObjectID::permanent(*model->entityNamed("Track"), id.primaryKey()), &error);
     ASSERT_TRUE(again) << error->localizedDescription();
     EXPECT_EQ(again->valueForKey("identifier"), core::Value(7));
     EXPECT_EQ(again->valueForKey("title"), core::Value("Étoile"));
@@ -112,11 +119,11 @@ TEST_F(ContextTest, FetchesSeeUnsavedInsertsChangesAndDeletes) {
     save();
     auto tracks = fetch("Track", "", {}, {{"identifier"}});
     ASSERT_EQ(tracks.size(), 5u);
-    insert("Track", {{"identifier", 6}, {"title", "a"}});       // new, matches
-    insert("Track", {{"identifier", 7}, {"title", "zz"}});      // new, does not match
-    tracks[1]->setValueForKey(core::Value("zz"), "title");      // no longer matches
-    tracks[4]->setValueForKey(core::Value("b"), "title");       // matched already
-    context->deleteObject(tracks[2]);                           // gone
+    insert("Track", {{"identifier", 6}, {"title", "a"}});   // new, matches
+    insert("Track", {{"identifier", 7}, {"title", "zz"}});  // new, does not match
+    tracks[1]->setValueForKey(core::Value("zz"), "title");  // no longer matches
+    tracks[4]->setValueForKey(core::Value("b"), "title");   // matched already
+    context->deleteObject(tracks[2]);                       // gone
 
     store::FetchRequest request("Track");
     request.setPredicate(store::Predicate::withFormat("title < 'y'"));
@@ -210,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
     BadValues, ValidationTest,
     ::testing::Values(
         Invalid{"RequiredAttributeMissing", "Radio", {{"title", "x"}}, store::ValidationMissingMandatoryPropertyError},
-        Invalid{"RequiredTextMissing", "Show", {{"identifier", 1}, {"name", core::Value::null()}}, store::ValidationMissingMandatoryPropertyError},
+        Invalid{"RequiredTextMissing",
+                "Show",
+                {{"identifier", 1}, {"name", core::Value::null()}},
+                store::ValidationMissingMandatoryPropertyError},
         Invalid{"TextForANumber", "Radio", {{"identifier", "twelve"}}, store::ValidationError},
         Invalid{"NumberForAText", "Radio", {{"identifier", 1}, {"title", 12}}, store::ValidationError},
         Invalid{"FractionForAnInteger", "Radio", {{"identifier", 1.5}}, store::ValidationError},
@@ -332,7 +342,8 @@ TEST_F(ContextTest, DidSaveCarriesTheSavedObjectsAndAnotherContextMergesIt) {
 TEST_F(ContextTest, TheMergePolicyDecidesWhichChangedValueAMergeKeeps) {
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "stored"}, {"listeners", 1}});
     save();
-    for (auto policy : {store::MergePolicy::MergeByPropertyObjectTrump, store::MergePolicy::MergeByPropertyStoreTrump}) {
+    for (auto policy :
+         {store::MergePolicy::MergeByPropertyObjectTrump, store::MergePolicy::MergeByPropertyStoreTrump}) {
         bool storeWins = policy == store::MergePolicy::MergeByPropertyStoreTrump;
         SCOPED_TRACE(storeWins ? "store trump" : "object trump");
         auto mine = newRootContext();
@@ -371,7 +382,8 @@ TEST_F(ContextTest, ConflictingSavesFailUnderTheErrorPolicyAndOverwriteOtherwise
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->is(store::ErrorDomain, store::MergeConflictError));
     // All or nothing: the other object of the failed save was not written either.
-    EXPECT_EQ(newRootContext()->existingObjectWithID(bystander->objectID(), nullptr)->valueForKey("title"), core::Value("z"));
+    EXPECT_EQ(newRootContext()->existingObjectWithID(bystander->objectID(), nullptr)->valueForKey("title"),
+              core::Value("z"));
     second->setMergePolicy(store::MergePolicy::MergeByPropertyObjectTrump);
     save(second);
     auto check = newRootContext();
@@ -385,7 +397,8 @@ TEST_F(ContextTest, ChildSavePushesIntoTheParentAndOnlyTheRootWritesTheFile) {
 
     auto child = newChildContext();
     auto inChild = child->objectWithID(stored->objectID());
-    EXPECT_EQ(inChild->valueForKey("title"), core::Value("parent's unsaved title"));  // the parent's state, not the file's
+    EXPECT_EQ(inChild->valueForKey("title"),
+              core::Value("parent's unsaved title"));  // the parent's state, not the file's
     EXPECT_EQ(fetch("Radio", "title == %@", {"parent's unsaved title"}, {}, child).size(), 1u);
 
     auto created = insert("Radio", {{"identifier", 2}, {"title", "new"}}, child);

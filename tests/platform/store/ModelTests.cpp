@@ -49,11 +49,11 @@ TEST(ManagedObjectModel, EveryTypeCodeReadsAsItsKind) {
         const char* name;
         AttributeType type;
         bool stored;
-    } cases[] = {{"small", AttributeType::Integer16, true},   {"duration", AttributeType::Integer32, true},
+    } cases[] = {{"small", AttributeType::Integer16, true},      {"duration", AttributeType::Integer32, true},
                  {"identifier", AttributeType::Integer64, true}, {"price", AttributeType::Decimal, true},
-                 {"rating", AttributeType::Double, true},      {"weight", AttributeType::Float, true},
-                 {"title", AttributeType::String, true},       {"dateCreated", AttributeType::Date, true},
-                 {"artwork", AttributeType::BinaryData, true}, {"scratch", AttributeType::Undefined, false}};
+                 {"rating", AttributeType::Double, true},        {"weight", AttributeType::Float, true},
+                 {"title", AttributeType::String, true},         {"dateCreated", AttributeType::Date, true},
+                 {"artwork", AttributeType::BinaryData, true},   {"scratch", AttributeType::Undefined, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const store::AttributeDescription* a = track->attributeNamed(c.name);
@@ -120,23 +120,36 @@ TEST_P(BadModelTest, IsRefusedWithAModelError) {
 INSTANTIATE_TEST_SUITE_P(
     ModelFiles, BadModelTest,
     ::testing::Values(
-        BadModel{"NotXML", "<model><entity name='A'>"},
-        BadModel{"WrongRoot", "<entities/>"},
+        BadModel{"NotXML", "<model><entity name='A'>"}, BadModel{"WrongRoot", "<entities/>"},
         BadModel{"UnknownTypeCode", "<model><entity name='A'><attribute name='a' type='150'/></entity></model>"},
         BadModel{"TypeCodeNotANumber", "<model><entity name='A'><attribute name='a' type='int'/></entity></model>"},
         BadModel{"EntityNameThatIsNoIdentifier", "<model><entity name='A\"; DROP TABLE x; --'/></model>"},
-        BadModel{"AttributeNameThatIsNoIdentifier", "<model><entity name='A'><attribute name='a b' type='700'/></entity></model>"},
-        BadModel{"ReservedLeadingUnderscore", "<model><entity name='A'><attribute name='_pk' type='300'/></entity></model>"},
+        BadModel{"AttributeNameThatIsNoIdentifier",
+                 "<model><entity name='A'><attribute name='a b' type='700'/></entity></model>"},
+        BadModel{"ReservedLeadingUnderscore",
+                 "<model><entity name='A'><attribute name='_pk' type='300'/></entity></model>"},
         BadModel{"DuplicateEntity", "<model><entity name='A'/><entity name='A'/></model>"},
-        BadModel{"DuplicateProperty", "<model><entity name='A'><attribute name='a' type='700'/><attribute name='a' type='300'/></entity></model>"},
-        BadModel{"PropertyHidingAnInheritedOne", "<model><entity name='A'><attribute name='a' type='700'/></entity><entity name='B' parent='A'><attribute name='a' type='700'/></entity></model>"},
+        BadModel{"DuplicateProperty",
+                 "<model><entity name='A'><attribute name='a' type='700'/><attribute name='a' "
+                 "type='300'/></entity></model>"},
+        BadModel{"PropertyHidingAnInheritedOne",
+                 "<model><entity name='A'><attribute name='a' type='700'/></entity><entity name='B' "
+                 "parent='A'><attribute name='a' type='700'/></entity></model>"},
         BadModel{"UnknownParent", "<model><entity name='A' parent='Z'/></model>"},
         BadModel{"InheritanceLoop", "<model><entity name='A' parent='B'/><entity name='B' parent='A'/></model>"},
-        BadModel{"UnknownDestination", "<model><entity name='A'><relationship name='r' destination='Z'/></entity></model>"},
-        BadModel{"UnknownInverse", "<model><entity name='A'><relationship name='r' destination='A' inverse='q'/></entity></model>"},
-        BadModel{"InverseLeadingElsewhere", "<model><entity name='A'><relationship name='b' destination='B' inverse='c'/></entity><entity name='B'><relationship name='c' destination='C'/></entity><entity name='C'/></model>"},
-        BadModel{"UnknownDeleteRule", "<model><entity name='A'><relationship name='r' destination='A' deleteRule='explode'/></entity></model>"},
-        BadModel{"BadFlag", "<model><entity name='A'><attribute name='a' type='700' optional='maybe'/></entity></model>"},
-        BadModel{"DefaultOfTheWrongKind", "<model><entity name='A'><attribute name='a' type='300' default='twelve'/></entity></model>"},
+        BadModel{"UnknownDestination",
+                 "<model><entity name='A'><relationship name='r' destination='Z'/></entity></model>"},
+        BadModel{"UnknownInverse",
+                 "<model><entity name='A'><relationship name='r' destination='A' inverse='q'/></entity></model>"},
+        BadModel{"InverseLeadingElsewhere",
+                 "<model><entity name='A'><relationship name='b' destination='B' inverse='c'/></entity><entity "
+                 "name='B'><relationship name='c' destination='C'/></entity><entity name='C'/></model>"},
+        BadModel{
+            "UnknownDeleteRule",
+            "<model><entity name='A'><relationship name='r' destination='A' deleteRule='explode'/></entity></model>"},
+        BadModel{"BadFlag",
+                 "<model><entity name='A'><attribute name='a' type='700' optional='maybe'/></entity></model>"},
+        BadModel{"DefaultOfTheWrongKind",
+                 "<model><entity name='A'><attribute name='a' type='300' default='twelve'/></entity></model>"},
         BadModel{"UnknownElement", "<model><entity name='A'><index name='x'/></entity></model>"}),
     [](const auto& p) { return std::string(p.param.name); });

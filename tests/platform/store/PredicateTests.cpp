@@ -37,8 +37,12 @@ protected:
             {8, "", "", 2.5, core::Date{2000}, -1, core::Decimal(0), radioTwo},
         };
         for (const Row& r : rows) {
-            auto track = insert("Track", {{"identifier", r.id}, {"title", r.title}, {"artist", r.artist},
-                                          {"rating", r.rating}, {"dateCreated", r.date}, {"small", r.small},
+            auto track = insert("Track", {{"identifier", r.id},
+                                          {"title", r.title},
+                                          {"artist", r.artist},
+                                          {"rating", r.rating},
+                                          {"dateCreated", r.date},
+                                          {"small", r.small},
                                           {"price", r.price}});
             if (r.radio) track->setValueForKey(core::Value(r.radio), "radio");
             tracks.push_back(track);
@@ -91,16 +95,22 @@ protected:
     core::Array resolve(const std::vector<core::Value>& arguments) {
         core::Array out;
         for (const core::Value& a : arguments) {
-            if (a.isString() && a.string() == "@radioOne") out.push_back(core::Value(radioOne));
-            else if (a.isString() && a.string() == "@radioTwo") out.push_back(core::Value(radioTwo));
-            else if (a.isString() && a.string() == "@ann") out.push_back(core::Value(ann));
-            else if (a.isString() && a.string() == "@track3") out.push_back(core::Value(tracks[2]));
-            else if (a.isString() && a.string() == "@track1") out.push_back(core::Value(tracks[0]));
+            if (a.isString() && a.string() == "@radioOne")
+                out.push_back(core::Value(radioOne));
+            else if (a.isString() && a.string() == "@radioTwo")
+                out.push_back(core::Value(radioTwo));
+            else if (a.isString() && a.string() == "@ann")
+                out.push_back(core::Value(ann));
+            else if (a.isString() && a.string() == "@track3")
+                out.push_back(core::Value(tracks[2]));
+            else if (a.isString() && a.string() == "@track1")
+                out.push_back(core::Value(tracks[0]));
             else if (a.isString() && a.string() == "@radios")
                 out.push_back(core::Value(core::Array{core::Value(radioOne), core::Value(radioTwo)}));
             else if (a.isString() && a.string() == "@tracks13")
                 out.push_back(core::Value(core::Array{core::Value(tracks[0]), core::Value(tracks[2])}));
-            else out.push_back(a);
+            else
+                out.push_back(a);
         }
         return out;
     }
@@ -211,8 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RelationshipAgainstAnObjectOfAnotherTable", "Track", "radio == %@", {"@track1"}, {}},
         Case{"TruePredicate", "Radio", "TRUEPREDICATE", {}, {1, 2}},
         Case{"FalsePredicate", "Radio", "FALSEPREDICATE", {}, {}},
-        Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}},
-        Case{"BooleanNo", "Radio", "enabled == NO", {}, {2}},
+        Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}}, Case{"BooleanNo", "Radio", "enabled == NO", {}, {2}},
         Case{"UnreadOfAUser", "Article", "read == NO AND dossier.user == %@", {"@ann"}, {1}},
         Case{"TwoHops", "Article", "dossier.user.login == 'bob'", {}, {3}},
         Case{"FollowedDossiers", "Article", "dossier.user != nil", {}, {1, 2, 3}}),
@@ -272,21 +281,18 @@ TEST_P(PredicateParseError, IsAnErrorNotAPredicate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PredicateParseError,
-    ::testing::Values(BadFormat{"Empty", "", {}}, BadFormat{"MissingRightSide", "title ==", {}},
-                      BadFormat{"MissingLeftSide", "== 3", {}}, BadFormat{"TripleEquals", "title === 3", {}},
-                      BadFormat{"UnterminatedString", "title == 'abc", {}},
-                      BadFormat{"UnclosedParenthesis", "(title == 3", {}},
-                      BadFormat{"StrayParenthesis", "title == 3)", {}},
-                      BadFormat{"UnsupportedOperator", "title BEGINSWITH 'a'", {}},
-                      BadFormat{"TooFewArguments", "title == %@", {}},
-                      BadFormat{"KeyArgumentThatIsNoText", "%K == 3", {3}},
-                      BadFormat{"KeyArgumentThatIsNoKeyPath", "%K == 3", {"a b"}},
-                      BadFormat{"KeyArgumentWithAnEmptyName", "%K == 3", {"a..b"}},
-                      BadFormat{"EscapeOfNothing", "# == 3", {}},
-                      BadFormat{"NumberArgumentThatIsText", "identifier == %d", {"3"}},
-                      BadFormat{"InWithoutAList", "identifier IN 3", {}}, BadFormat{"DanglingAnd", "title == 3 AND", {}},
-                      BadFormat{"KeywordAlone", "AND", {}}, BadFormat{"UnknownCharacter", "title == $x", {}},
-                      BadFormat{"BadKeyPath", "radio..title == 1", {}}),
+    ::testing::Values(
+        BadFormat{"Empty", "", {}}, BadFormat{"MissingRightSide", "title ==", {}},
+        BadFormat{"MissingLeftSide", "== 3", {}}, BadFormat{"TripleEquals", "title === 3", {}},
+        BadFormat{"UnterminatedString", "title == 'abc", {}}, BadFormat{"UnclosedParenthesis", "(title == 3", {}},
+        BadFormat{"StrayParenthesis", "title == 3)", {}}, BadFormat{"UnsupportedOperator", "title BEGINSWITH 'a'", {}},
+        BadFormat{"TooFewArguments", "title == %@", {}}, BadFormat{"KeyArgumentThatIsNoText", "%K == 3", {3}},
+        BadFormat{"KeyArgumentThatIsNoKeyPath", "%K == 3", {"a b"}},
+        BadFormat{"KeyArgumentWithAnEmptyName", "%K == 3", {"a..b"}}, BadFormat{"EscapeOfNothing", "# == 3", {}},
+        BadFormat{"NumberArgumentThatIsText", "identifier == %d", {"3"}},
+        BadFormat{"InWithoutAList", "identifier IN 3", {}}, BadFormat{"DanglingAnd", "title == 3 AND", {}},
+        BadFormat{"KeywordAlone", "AND", {}}, BadFormat{"UnknownCharacter", "title == $x", {}},
+        BadFormat{"BadKeyPath", "radio..title == 1", {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Nesting is parsed by recursion: past a fixed depth the text is refused
@@ -316,8 +322,9 @@ TEST(Predicate, DeepNestingIsAParseError) {
         EXPECT_TRUE(error->is(store::ErrorDomain, store::InvalidPredicateError)) << error->description().substr(0, 200);
     }
     // A hundred levels are still fine.
-    for (const std::string& format : {repeat("(", 100) + "title == 1" + repeat(")", 100), repeat("NOT ", 100) + "title == 1",
-                                      "title IN " + repeat("{", 100) + repeat("}", 100)}) {
+    for (const std::string& format :
+         {repeat("(", 100) + "title == 1" + repeat(")", 100), repeat("NOT ", 100) + "title == 1",
+          "title IN " + repeat("{", 100) + repeat("}", 100)}) {
         core::ErrorPtr error;
         EXPECT_TRUE(Predicate::withFormat(format, {}, &error)) << error->description().substr(0, 200);
     }
@@ -406,8 +413,10 @@ TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {
 TEST_F(PredicateData, PredicatesTooDeepForSQLAreAFetchError) {
     const char* tooDeep[] = {
         "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!0=1",
-        "identifier == 1 OR (identifier == 2 AND (identifier == 3 OR (identifier == 4 AND (identifier == 5 OR (identifier "
-        "== 6 AND (identifier == 7 OR (identifier == 8 AND (identifier == 9 OR (identifier == 10 AND (identifier == 11 OR "
+        "identifier == 1 OR (identifier == 2 AND (identifier == 3 OR (identifier == 4 AND (identifier == 5 OR "
+        "(identifier "
+        "== 6 AND (identifier == 7 OR (identifier == 8 AND (identifier == 9 OR (identifier == 10 AND (identifier == 11 "
+        "OR "
         "(identifier == 12 AND (identifier == 13 OR (identifier == 14 AND (identifier == 15 OR (identifier == 16 AND "
         "(identifier == 17 OR (identifier == 18 AND (identifier == 19 OR (identifier == 20 AND (identifier == 21 OR "
         "identifier == 22))))))))))))))))))))",
@@ -430,7 +439,8 @@ TEST_F(PredicateData, PredicatesTooDeepForSQLAreAFetchError) {
     for (int level = 0; level < 19; ++level) {
         const char* join = level % 2 ? " AND " : " OR ";
         std::string chain;
-        for (int i = 0; i < 70; ++i) chain += std::string(level % 2 ? "identifier != " : "identifier == ") + std::to_string(100 + i) + join;
+        for (int i = 0; i < 70; ++i)
+            chain += std::string(level % 2 ? "identifier != " : "identifier == ") + std::to_string(100 + i) + join;
         format = chain + "(" + format + ")";
     }
     EXPECT_EQ(identifiers(fetch("Track", format)), (std::set<std::int64_t>{1, 2}));
@@ -477,7 +487,8 @@ TEST_F(PredicateData, LongInListsMatchLikeShortOnes) {
 TEST_F(PredicateData, HotFetchesUseIndexes) {
     const auto* track = context->model()->entityNamed("Track");
     core::ErrorPtr error;
-    std::string plan = coordinator->queryPlan(*track, Predicate::withFormat("identifier IN %@", {core::Array{1, 2}}).get(), {}, &error);
+    std::string plan = coordinator->queryPlan(
+        *track, Predicate::withFormat("identifier IN %@", {core::Array{1, 2}}).get(), {}, &error);
     EXPECT_NE(plan.find("Track_identifier_index"), std::string::npos) << plan;
     plan = coordinator->queryPlan(*track, Predicate::withFormat("radio == %@", {radioOne}).get(), {}, &error);
     EXPECT_NE(plan.find("Track_radio_index"), std::string::npos) << plan;

@@ -129,15 +129,16 @@ TEST_F(RelationshipTest, AJoinRowThatCannotBeRemovedFailsTheSaveAndWritesNothing
         core::ErrorPtr error;
         ASSERT_TRUE(db.open(storePath, &error));
         std::vector<std::string> tables;
-        store::SQLiteStatement* s =
-            db.statement("SELECT name FROM sqlite_schema WHERE type = 'table' AND substr(name, 1, 6) = '_join_'", &error);
+        store::SQLiteStatement* s = db.statement(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND substr(name, 1, 6) = '_join_'", &error);
         ASSERT_TRUE(s);
         while (s->step()) tables.push_back(s->columnText(0));
         s->reset();
         ASSERT_FALSE(tables.empty());
         for (const std::string& table : tables)
-            ASSERT_TRUE(db.execute("CREATE TRIGGER " + store::StoreSchema::quote(table + "_kept") + " BEFORE DELETE ON " +
-                                       store::StoreSchema::quote(table) + " BEGIN SELECT RAISE(ABORT, 'join rows are kept'); END",
+            ASSERT_TRUE(db.execute("CREATE TRIGGER " + store::StoreSchema::quote(table + "_kept") +
+                                       " BEFORE DELETE ON " + store::StoreSchema::quote(table) +
+                                       " BEGIN SELECT RAISE(ABORT, 'join rows are kept'); END",
                                    &error));
     }
     article->setValueForKey(core::Value("changed"), "title");
@@ -179,8 +180,8 @@ TEST_F(RelationshipTest, DeleteRulesCascadeNullifyAndDeny) {
     save();
 
     context->deleteObject(radio);
-    EXPECT_TRUE(track->isDeleted());                      // cascade
-    EXPECT_FALSE(show->isDeleted());                      // nullify
+    EXPECT_TRUE(track->isDeleted());  // cascade
+    EXPECT_FALSE(show->isDeleted());  // nullify
     EXPECT_TRUE(show->valueForKey("radio").isNil());
     context->deleteObject(article);
     EXPECT_TRUE(paragraph->isDeleted());                  // cascade through an entity tree
@@ -253,12 +254,12 @@ TEST_F(RelationshipTest, RelationshipChangesAreObservableOnBothSidesAndThroughKe
     auto track = insert("Track", {{"identifier", 1}, {"title", "a"}});
     radio->addObserver(*observer, "trackSet");
     radio->addObserver(*observer, "currentTrack.title");
-    track->setValueForKey(core::Value(radio), "radio");             // the inverse side changes: an insertion
-    radio->setValueForKey(core::Value(track), "currentTrack");      // the key path's middle object changes
-    track->setValueForKey(core::Value("b"), "title");               // the key path's end changes
-    radio->removeRelatedObject("trackSet", track);                  // a removal
-    EXPECT_EQ(observer->seen, (std::vector<std::string>{"trackSet:2", "currentTrack.title:1", "currentTrack.title:1",
-                                                        "trackSet:3"}));
+    track->setValueForKey(core::Value(radio), "radio");         // the inverse side changes: an insertion
+    radio->setValueForKey(core::Value(track), "currentTrack");  // the key path's middle object changes
+    track->setValueForKey(core::Value("b"), "title");           // the key path's end changes
+    radio->removeRelatedObject("trackSet", track);              // a removal
+    EXPECT_EQ(observer->seen,
+              (std::vector<std::string>{"trackSet:2", "currentTrack.title:1", "currentTrack.title:1", "trackSet:3"}));
     radio->removeObserver(*observer, "trackSet");
     radio->removeObserver(*observer, "currentTrack.title");
 }

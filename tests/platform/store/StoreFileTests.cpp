@@ -21,7 +21,8 @@ using store::PersistentStoreCoordinator;
 
 class StoreFileTest : public StoreTest {
 protected:
-    bool tryOpen(const std::string& modelName, core::ErrorPtr* error, PersistentStoreCoordinator::Options options = {}) {
+    bool tryOpen(const std::string& modelName, core::ErrorPtr* error,
+                 PersistentStoreCoordinator::Options options = {}) {
         auto m = loadModel(modelName);
         auto c = std::make_shared<PersistentStoreCoordinator>(m);
         return c->addSQLiteStore(storePath, options, error);
@@ -83,13 +84,19 @@ class UnopenableStore : public StoreFileTest, public ::testing::WithParamInterfa
 
 TEST_P(UnopenableStore, IsAnErrorThenDestroyAndRecreateWorks) {
     switch (GetParam().damage) {
-    case Damage::NotADatabase: writeFile(storePath, std::string(4096, 'x')); break;
-    case Damage::AnotherProgramsDatabase: execute("CREATE TABLE notes (body TEXT)"); break;
-    case Damage::NewerFormat:
-        open("Library.momd");
-        execute("PRAGMA user_version=99");
-        break;
-    case Damage::WrittenByAnIncompatibleModel: open("LibraryV1.mom"); break;
+        case Damage::NotADatabase:
+            writeFile(storePath, std::string(4096, 'x'));
+            break;
+        case Damage::AnotherProgramsDatabase:
+            execute("CREATE TABLE notes (body TEXT)");
+            break;
+        case Damage::NewerFormat:
+            open("Library.momd");
+            execute("PRAGMA user_version=99");
+            break;
+        case Damage::WrittenByAnIncompatibleModel:
+            open("LibraryV1.mom");
+            break;
     }
     context.reset();
     coordinator.reset();
@@ -112,10 +119,11 @@ TEST_P(UnopenableStore, IsAnErrorThenDestroyAndRecreateWorks) {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnopenableStore,
     ::testing::Values(Unopenable{"NotADatabase", Damage::NotADatabase, "Library.momd", store::StoreOpenError},
-                      Unopenable{"AnotherProgramsDatabase", Damage::AnotherProgramsDatabase, "Library.momd", store::StoreOpenError},
+                      Unopenable{"AnotherProgramsDatabase", Damage::AnotherProgramsDatabase, "Library.momd",
+                                 store::StoreOpenError},
                       Unopenable{"NewerFormat", Damage::NewerFormat, "Library.momd", store::StoreOpenError},
-                      Unopenable{"AttributeChangedItsKind", Damage::WrittenByAnIncompatibleModel, "LibraryIncompatible.mom",
-                                 store::StoreMigrationError}),
+                      Unopenable{"AttributeChangedItsKind", Damage::WrittenByAnIncompatibleModel,
+                                 "LibraryIncompatible.mom", store::StoreMigrationError}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The child process saves batches of radios in a loop and tells the parent,
@@ -313,7 +321,8 @@ TEST_F(StoreFileTest, TwoProcessesSavingInTurnsBothSaveEverything) {
         tracks.insert(identifier);
         auto radio = track->valueForKey("radio").objectAs<store::ManagedObject>();
         ASSERT_TRUE(radio);
-        EXPECT_EQ(radio->valueForKey("identifier").integerValue(), identifier) << "a track refers to another side's radio";
+        EXPECT_EQ(radio->valueForKey("identifier").integerValue(), identifier)
+            << "a track refers to another side's radio";
     }
     EXPECT_EQ(tracks.size(), 2u * rounds);
 }

@@ -72,7 +72,8 @@ core::Ref<store::ManagedObject> StoreTest::insert(const std::string& entity, cor
 }
 
 std::vector<core::Ref<store::ManagedObject>> StoreTest::fetch(const std::string& entity, const std::string& format,
-                                                              core::Array arguments, std::vector<store::SortDescriptor> sorts,
+                                                              core::Array arguments,
+                                                              std::vector<store::SortDescriptor> sorts,
                                                               const core::Ref<store::ManagedObjectContext>& in) {
     auto& c = in ? in : context;
     store::FetchRequest request(entity);

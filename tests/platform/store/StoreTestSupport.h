@@ -58,7 +58,8 @@ protected:
     core::Ref<store::ManagedObject> insert(const std::string& entity, core::Dictionary values,
                                            const core::Ref<store::ManagedObjectContext>& context = nullptr);
     std::vector<core::Ref<store::ManagedObject>> fetch(const std::string& entity, const std::string& format = "",
-                                                       core::Array arguments = {}, std::vector<store::SortDescriptor> sorts = {},
+                                                       core::Array arguments = {},
+                                                       std::vector<store::SortDescriptor> sorts = {},
                                                        const core::Ref<store::ManagedObjectContext>& context = nullptr);
     void save(const core::Ref<store::ManagedObjectContext>& context = nullptr);
 

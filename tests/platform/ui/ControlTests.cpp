@@ -190,8 +190,10 @@ TEST_F(ControlTest, MovingTheSliderSendsValueChangedContinuouslyOrOnceAtTheEnd) 
         root().addSubview(slider);
         ASSERT_TRUE(ui::testing::moveSlider(host, *slider, 450));
         EXPECT_NEAR(slider->value(), 450, 1);
-        if (continuous) EXPECT_GT(controller->senders.size(), 3u);
-        else EXPECT_EQ(controller->senders.size(), 1u);
+        if (continuous)
+            EXPECT_GT(controller->senders.size(), 3u);
+        else
+            EXPECT_EQ(controller->senders.size(), 1u);
         EXPECT_EQ(controller->senders.back(), slider.get());
         // Setting the value from code sends nothing.
         std::size_t before = controller->senders.size();
@@ -238,7 +240,7 @@ TEST_F(ControlTest, SwitchFlipsOnATapAndTellsItsTarget) {
     toggle->setOn(true);
     toggle->setOnTintColor(gfx::Color{1, 0, 0, 1});
     auto image = toggle->snapshot(2);
-    EXPECT_TRUE(colorNear(colorAt(image, 8, 15.5), gfx::Color{1, 0, 0, 1}));        // the track, left of the thumb
+    EXPECT_TRUE(colorNear(colorAt(image, 8, 15.5), gfx::Color{1, 0, 0, 1}));       // the track, left of the thumb
     EXPECT_TRUE(colorNear(colorAt(image, 51 - 15.5, 15.5), gfx::Color::white()));  // the thumb on the right
 }
 
@@ -474,9 +476,9 @@ TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
 struct ContentModeCase {
     const char* name;
     ui::ContentMode mode;
-    gfx::Rect placed;      // where a 40x20 image goes in a 100x100 view
-    gfx::Point redAt;      // a point the image covers
-    gfx::Point blankAt;    // a point it leaves alone (x < 0: it covers the view)
+    gfx::Rect placed;    // where a 40x20 image goes in a 100x100 view
+    gfx::Point redAt;    // a point the image covers
+    gfx::Point blankAt;  // a point it leaves alone (x < 0: it covers the view)
 };
 
 class ImageViewModeTest : public testing::TestWithParam<ContentModeCase> {
@@ -505,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ImageViewModeTest,
     testing::Values(ContentModeCase{"ScaleToFill", ui::ContentMode::ScaleToFill, {0, 0, 100, 100}, {5, 95}, {-1, -1}},
                     ContentModeCase{"AspectFit", ui::ContentMode::ScaleAspectFit, {0, 25, 100, 50}, {5, 30}, {50, 10}},
-                    ContentModeCase{"AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}},
+                    ContentModeCase{
+                        "AspectFill", ui::ContentMode::ScaleAspectFill, {-50, 0, 200, 100}, {2, 98}, {-1, -1}},
                     ContentModeCase{"Center", ui::ContentMode::Center, {30, 40, 40, 20}, {50, 50}, {10, 50}}),
     [](const testing::TestParamInfo<ContentModeCase>& param) { return std::string(param.param.name); });
 

@@ -81,7 +81,8 @@ TEST_F(ControllerTest, PushAndPopSendAppearanceCallsAroundTheTransition) {
     testsupport::runFor(ui::ViewController::PushDuration / 2);
     EXPECT_EQ(take(), Lines{});
     testsupport::runFor(ui::ViewController::PushDuration);
-    EXPECT_EQ(take(), (Lines{"A didDisappear animated", "B didAppear animated", "B didMoveToParent", "delegate didShow B"}));
+    EXPECT_EQ(take(),
+              (Lines{"A didDisappear animated", "B didAppear animated", "B didMoveToParent", "delegate didShow B"}));
     EXPECT_EQ(a->view()->superview(), nullptr);
 
     auto popped = nav->popViewController(true);
@@ -151,20 +152,22 @@ TEST_F(ControllerTest, ChildrenHearTheirParentsAppearanceAndTheirOwnPlacement) {
     parent->addChildViewController(child);
     parent->view()->addSubview(child->view());
     child->didMoveToParentViewController(parent.get());
-    EXPECT_EQ(take(), (Lines{"C willMoveToParent", "C viewDidLoad", "C willAppear", "C didAppear", "C didMoveToParent"}));
+    EXPECT_EQ(take(),
+              (Lines{"C willMoveToParent", "C viewDidLoad", "C willAppear", "C didAppear", "C didMoveToParent"}));
 
     // The parent's appearance calls are forwarded to the child it shows.
     window->setRootViewController(make("Other"));
     EXPECT_EQ(take(), (Lines{"P willDisappear", "C willDisappear", "P didDisappear", "C didDisappear",
                              "Other viewDidLoad", "Other willAppear", "Other didAppear"}));
     window->setRootViewController(parent);
-    EXPECT_EQ(take(), (Lines{"Other willDisappear", "Other didDisappear", "P willAppear", "C willAppear",
-                             "P didAppear", "C didAppear"}));
+    EXPECT_EQ(take(), (Lines{"Other willDisappear", "Other didDisappear", "P willAppear", "C willAppear", "P didAppear",
+                             "C didAppear"}));
 
     child->willMoveToParentViewController(nullptr);
     child->view()->removeFromSuperview();
     child->removeFromParentViewController();
-    EXPECT_EQ(take(), (Lines{"C willMoveToParent(null)", "C willDisappear", "C didDisappear", "C didMoveToParent(null)"}));
+    EXPECT_EQ(take(),
+              (Lines{"C willMoveToParent(null)", "C willDisappear", "C didDisappear", "C didMoveToParent(null)"}));
     EXPECT_TRUE(parent->childViewControllers().empty());
 }
 
@@ -213,7 +216,9 @@ TEST_F(ControllerTest, NavigationBarSitsUnderTheStatusBarAndHides) {
 class LayoutRecorder : public RecordingController {
 public:
     using RecordingController::RecordingController;
-    void viewWillLayoutSubviews() override { layouts.push_back("will " + std::to_string(int(view()->bounds().width()))); }
+    void viewWillLayoutSubviews() override {
+        layouts.push_back("will " + std::to_string(int(view()->bounds().width())));
+    }
     void viewDidLayoutSubviews() override { layouts.push_back("did"); }
     std::vector<std::string> layouts;
 };

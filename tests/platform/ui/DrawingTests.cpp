@@ -36,8 +36,8 @@ bool near(const gfx::Color& c, const gfx::Color& expected, double tolerance = 0.
 
 ::testing::AssertionResult isColor(const gfx::Color& c, const gfx::Color& expected, double tolerance = 0.05) {
     if (near(c, expected, tolerance)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << c.hexString() << " (" << c.red << ", " << c.green << ", " << c.blue
-                                         << ", " << c.alpha << "), expected " << expected.hexString();
+    return ::testing::AssertionFailure() << "got " << c.hexString() << " (" << c.red << ", " << c.green << ", "
+                                         << c.blue << ", " << c.alpha << "), expected " << expected.hexString();
 }
 
 void keep(const gfx::ImagePtr& image, const char* name) {
@@ -83,10 +83,10 @@ TEST_F(DrawingTest, ShadowFallsBesideTheViewByItsOffset) {
         container->addSubview(v);
         auto image = container->snapshot(2);
         keep(image, withPath ? "shadow-path" : "shadow-content");
-        EXPECT_TRUE(isColor(at(image, 70, 70), kRed));                     // the view over its shadow
-        EXPECT_LT(at(image, 110, 110).red, 0.2);                           // shadow beyond the view's corner
-        EXPECT_TRUE(isColor(at(image, 30, 30), gfx::Color::white()));      // no shadow up and left
-        EXPECT_TRUE(isColor(at(image, 150, 150), gfx::Color::white()));    // nor far away
+        EXPECT_TRUE(isColor(at(image, 70, 70), kRed));                   // the view over its shadow
+        EXPECT_LT(at(image, 110, 110).red, 0.2);                         // shadow beyond the view's corner
+        EXPECT_TRUE(isColor(at(image, 30, 30), gfx::Color::white()));    // no shadow up and left
+        EXPECT_TRUE(isColor(at(image, 150, 150), gfx::Color::white()));  // nor far away
     }
 }
 
@@ -119,11 +119,11 @@ TEST_F(DrawingTest, ClippingHidingAndOrder) {
     canvas->addSubview(hidden);
     auto image = canvas->snapshot(2);
     keep(image, "clipping");
-    EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                   // child inside the clip
-    EXPECT_TRUE(isColor(at(image, 80, 80), gfx::Color::white()));    // clipped away
-    EXPECT_TRUE(isColor(at(image, 160, 80), kRed));                  // not clipped
-    EXPECT_TRUE(isColor(at(image, 110, 30), kBlue));                 // the superview under its child
-    EXPECT_TRUE(isColor(at(image, 40, 140), gfx::Color::white()));   // hidden
+    EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                  // child inside the clip
+    EXPECT_TRUE(isColor(at(image, 80, 80), gfx::Color::white()));   // clipped away
+    EXPECT_TRUE(isColor(at(image, 160, 80), kRed));                 // not clipped
+    EXPECT_TRUE(isColor(at(image, 110, 30), kBlue));                // the superview under its child
+    EXPECT_TRUE(isColor(at(image, 40, 140), gfx::Color::white()));  // hidden
 }
 
 TEST_F(DrawingTest, PlainSublayersDrawAboveTheContentAndBelowSubviews) {
@@ -136,7 +136,7 @@ TEST_F(DrawingTest, PlainSublayersDrawAboveTheContentAndBelowSubviews) {
     canvas->addSubview(v);
     auto image = canvas->snapshot(2);
     EXPECT_TRUE(isColor(at(image, 30, 30), kBlue));
-    EXPECT_TRUE(isColor(at(image, 30, 70), kRed));                // the sublayer over the background
+    EXPECT_TRUE(isColor(at(image, 30, 70), kRed));                 // the sublayer over the background
     EXPECT_TRUE(isColor(at(image, 70, 70), gfx::Color::black()));  // the subview over the sublayer
     band->setHidden(true);
     EXPECT_TRUE(isColor(at(canvas->snapshot(2), 30, 70), kBlue));

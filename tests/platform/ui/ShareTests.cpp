@@ -48,7 +48,8 @@ protected:
     std::vector<std::pair<std::string, bool>> completions;
 
     void present() {
-        sheet->setCompletionHandler([this](const std::string& type, bool done) { completions.emplace_back(type, done); });
+        sheet->setCompletionHandler(
+            [this](const std::string& type, bool done) { completions.emplace_back(type, done); });
         root->presentViewController(sheet, false);
         host.finishAnimations();
     }
@@ -56,8 +57,8 @@ protected:
 
 TEST_F(ShareTest, ProvidersAnswerPerKindAndMailGetsTheSubject) {
     sheet->setValueForKey(core::Value("Vu sur Radio"), "subject");
-    sheet->setExcludedActivityTypes({ui::ActivityTypeCopyToPasteboard, ui::ActivityTypeAssignToContact,
-                                     ui::ActivityTypeSaveToCameraRoll});
+    sheet->setExcludedActivityTypes(
+        {ui::ActivityTypeCopyToPasteboard, ui::ActivityTypeAssignToContact, ui::ActivityTypeSaveToCameraRoll});
     auto offered = sheet->availableActivityTypes();
     EXPECT_EQ(std::count(offered.begin(), offered.end(), ui::ActivityTypeCopyToPasteboard), 0);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), ui::ActivityTypeMail), 1);
@@ -102,7 +103,8 @@ TEST_F(ShareTest, ExcludedKindsAreNotOfferedAndCancelTellsTheHandler) {
 
 TEST_F(ShareTest, MailStandInTellsItsDelegateAndRecordsOnlySentMessages) {
     struct Delegate : ui::MailComposeViewControllerDelegate {
-        void didFinishWithResult(ui::MailComposeViewController&, ui::MailComposeResult r, const core::ErrorPtr&) override {
+        void didFinishWithResult(ui::MailComposeViewController&, ui::MailComposeResult r,
+                                 const core::ErrorPtr&) override {
             results.push_back(r);
         }
         std::vector<ui::MailComposeResult> results;

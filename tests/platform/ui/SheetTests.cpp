@@ -32,7 +32,9 @@ public:
 
 class RecordingAlertDelegate : public ui::AlertViewDelegate {
 public:
-    void clickedButtonAtIndex(ui::AlertView&, long index) override { log.push_back("clicked " + std::to_string(index)); }
+    void clickedButtonAtIndex(ui::AlertView&, long index) override {
+        log.push_back("clicked " + std::to_string(index));
+    }
     void willDismissWithButtonIndex(ui::AlertView&, long index) override {
         log.push_back("willDismiss " + std::to_string(index));
     }
@@ -271,7 +273,8 @@ TEST_F(SheetTest, TextHUDSitsBelowTheCentreAndRemovesItselfAfterTheDelay) {
     auto image = host.snapshot(window.get());
     uitest::keepSnapshot(image, "hud");
     gfx::Rect inWindow = hud->convertRectToView(box, nullptr);
-    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, inWindow.minX() + 3, inWindow.midY()), gfx::Color::colorWithWhite(0.2)));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, inWindow.minX() + 3, inWindow.midY()),
+                                  gfx::Color::colorWithWhite(0.2)));
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 300), gfx::Color::white()));  // not dimmed
 
     testsupport::runFor(2.9);
@@ -317,7 +320,8 @@ TEST_F(SheetTest, BadgeFitsItsTextAndDrawsItsOutline) {
     uitest::keepSnapshot(image, "badge");
     gfx::Rect pill = badge->badgeFrame();
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.midX(), pill.minY() + 0.5), gfx::Color::white(), 0.15));
-    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3), gfx::Color{1, 0, 0, 1}, 0.1));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3),
+                                  gfx::Color{1, 0, 0, 1}, 0.1));
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 1, 1), gfx::Color::black()));
 }
 

@@ -56,7 +56,8 @@ public:
         return std::nullopt;
     }
     std::optional<bool> canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override { return p.row != 0; }
-    void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& p) override {
+    void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                            const ui::IndexPath& p) override {
         commits.push_back(p);
         sections[p.section].erase(sections[p.section].begin() + p.row);
         table.deleteRowsAtIndexPaths({p}, ui::TableViewRowAnimation::Fade);
@@ -130,8 +131,9 @@ public:
 CORE_DEFINE_CLASS(uitest::RecordingCell, ui::TableViewCell)
 CORE_DEFINE_CLASS(uitest::Rows, core::Object)
 CORE_DEFINE_CLASS(uitest::PullControl, ui::Control)
-CORE_DEFINE_CLASS(uitest::Refresher, core::Object,
-                  [](core::ClassBuilder<uitest::Refresher>& c) { ui::registerAction(c, "refresh", &uitest::Refresher::refresh); })
+CORE_DEFINE_CLASS(uitest::Refresher, core::Object, [](core::ClassBuilder<uitest::Refresher>& c) {
+    ui::registerAction(c, "refresh", &uitest::Refresher::refresh);
+})
 
 namespace {
 
@@ -139,7 +141,8 @@ using uitest::RecordingCell;
 using uitest::Rows;
 
 void keepSnapshot(ui::HeadlessHost& host, ui::View* view, const std::string& name) {
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR")) host.snapshotToPNG(view, std::string(dir) + "/" + name + ".png");
+    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
+        host.snapshotToPNG(view, std::string(dir) + "/" + name + ".png");
 }
 
 class TableTest : public testing::Test {
@@ -336,29 +339,35 @@ TEST_P(TableDeathTest, IsAProgrammingErrorWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TableDeathTest,
     testing::Values(
-        BadUpdate{"InsertWithoutNewRow",
-                  [](ui::TableView& tv, Rows&) { tv.insertRowsAtIndexPaths({{0, 3}}, ui::TableViewRowAnimation::Fade); },
-                  "Invalid update: invalid number of rows in section 0.  The number of rows contained in an existing "
-                  "section after the update \\(1000\\) must be equal to the number of rows contained in that section "
-                  "before the update \\(1000\\), plus or minus the number of rows inserted or deleted from that section "
-                  "\\(1 inserted, 0 deleted\\)"},
+        BadUpdate{
+            "InsertWithoutNewRow",
+            [](ui::TableView& tv, Rows&) {
+                tv.insertRowsAtIndexPaths({{0, 3}}, ui::TableViewRowAnimation::Fade);
+            },
+            "Invalid update: invalid number of rows in section 0.  The number of rows contained in an existing "
+            "section after the update \\(1000\\) must be equal to the number of rows contained in that section "
+            "before the update \\(1000\\), plus or minus the number of rows inserted or deleted from that section "
+            "\\(1 inserted, 0 deleted\\)"},
         BadUpdate{"DeleteOutOfRange",
                   [](ui::TableView& tv, Rows& r) {
                       r.sections[0].pop_back();
                       tv.deleteRowsAtIndexPaths({{0, 1000}}, ui::TableViewRowAnimation::Fade);
                   },
                   "attempt to delete row 1000 from section 0 which only contains 1000 rows before the update"},
-        BadUpdate{"SectionsDoNotAddUp",
-                  [](ui::TableView& tv, Rows& r) {
-                      r.sections.push_back({});
-                      r.sections.push_back({});
-                      tv.insertSections({1}, ui::TableViewRowAnimation::Fade);
-                  },
-                  "Invalid update: invalid number of sections.  The number of sections contained in the table view "
-                  "after the update \\(3\\) must be equal to the number of sections contained in the table view before "
-                  "the update \\(1\\), plus or minus the number of sections inserted or deleted \\(1 inserted, 0 deleted\\)"},
+        BadUpdate{
+            "SectionsDoNotAddUp",
+            [](ui::TableView& tv, Rows& r) {
+                r.sections.push_back({});
+                r.sections.push_back({});
+                tv.insertSections({1}, ui::TableViewRowAnimation::Fade);
+            },
+            "Invalid update: invalid number of sections.  The number of sections contained in the table view "
+            "after the update \\(3\\) must be equal to the number of sections contained in the table view before "
+            "the update \\(1\\), plus or minus the number of sections inserted or deleted \\(1 inserted, 0 deleted\\)"},
         BadUpdate{"ScrollOutOfRange",
-                  [](ui::TableView& tv, Rows&) { tv.scrollToRowAtIndexPath({0, 1000}, ui::TableViewScrollPosition::Top, false); },
+                  [](ui::TableView& tv, Rows&) {
+                      tv.scrollToRowAtIndexPath({0, 1000}, ui::TableViewScrollPosition::Top, false);
+                  },
                   "attempt to scroll to a row at invalid index path \\(\\{0, 1000\\}\\)"},
         BadUpdate{"NoCell",
                   [](ui::TableView& tv, Rows& r) {
@@ -367,7 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "must return a cell from cellForRowAtIndexPath"},
         BadUpdate{"UnregisteredIdentifier",
-                  [](ui::TableView& tv, Rows&) { tv.dequeueReusableCellWithIdentifier("Nobody", {0, 0}); },
+                  [](ui::TableView& tv, Rows&) {
+                      tv.dequeueReusableCellWithIdentifier("Nobody", {0, 0});
+                  },
                   "unable to dequeue a cell with identifier Nobody"}),
     [](const testing::TestParamInfo<BadUpdate>& param) { return param.param.name; });
 
@@ -501,7 +512,8 @@ class Items : public core::Object, public ui::CollectionViewDataSource, public u
     CORE_OBJECT(Items)
 public:
     long numberOfItemsInSection(ui::CollectionView&, long) override { return count; }
-    core::Ref<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& p) override {
+    core::Ref<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& view,
+                                                             const ui::IndexPath& p) override {
         auto cell = view.dequeueReusableCellWithReuseIdentifier("Item", p);
         cell->setTag(p.row);
         return cell;
@@ -593,11 +605,13 @@ public:
 class Pages : public core::Object, public ui::PageViewControllerDataSource, public ui::PageViewControllerDelegate {
     CORE_OBJECT(Pages)
 public:
-    core::Ref<ui::ViewController> viewControllerBeforeViewController(ui::PageViewController&, ui::ViewController& vc) override {
+    core::Ref<ui::ViewController> viewControllerBeforeViewController(ui::PageViewController&,
+                                                                     ui::ViewController& vc) override {
         long i = indexOf(vc);
         return i > 0 ? pages[i - 1] : nullptr;
     }
-    core::Ref<ui::ViewController> viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& vc) override {
+    core::Ref<ui::ViewController> viewControllerAfterViewController(ui::PageViewController&,
+                                                                    ui::ViewController& vc) override {
         long i = indexOf(vc);
         return i >= 0 && i + 1 < static_cast<long>(pages.size()) ? pages[i + 1] : nullptr;
     }

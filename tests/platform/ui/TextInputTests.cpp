@@ -184,10 +184,9 @@ TEST_F(TextInputTest, FieldAsksItsDelegateAndTheKeyboardComesAndGoesWithFrames) 
               (std::vector<std::string>{"WillHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25",
                                         "DidHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25"}));
 
-    EXPECT_EQ(delegate->journal,
-              (Journal{"1 shouldBegin", "1 didBegin", "1 change 0,0 'a'", "1 change 1,0 'b'", "1 change 2,0 'x'",
-                       "1 change 1,1 ''", "2 shouldBegin", "1 shouldEnd", "1 didEnd", "2 didBegin", "2 shouldEnd",
-                       "2 shouldEnd", "2 didEnd"}));
+    EXPECT_EQ(delegate->journal, (Journal{"1 shouldBegin", "1 didBegin", "1 change 0,0 'a'", "1 change 1,0 'b'",
+                                          "1 change 2,0 'x'", "1 change 1,1 ''", "2 shouldBegin", "1 shouldEnd",
+                                          "1 didEnd", "2 didBegin", "2 shouldEnd", "2 shouldEnd", "2 didEnd"}));
 }
 
 TEST_F(TextInputTest, FieldLeavingTheWindowEndsEditingAndTheKeyboardGoes) {
@@ -257,7 +256,8 @@ TEST_F(TextInputTest, SecureEntryIsNeverShownOrDumped) {
     EXPECT_EQ(field->text(), "s3cr\xC3\xA9t");
     std::string dump = host.dumpTree();
     EXPECT_EQ(dump.find("s3cr"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\""), std::string::npos)
+    EXPECT_NE(dump.find("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\""),
+              std::string::npos)
         << dump;  // six bullets, one per character
     // Backspace takes a whole character, never half of one.
     host.pressBackspace();
@@ -302,9 +302,8 @@ TEST_F(TextInputTest, TextViewEditsOnlyWhenEditable) {
     delegate->refusedText = "b";
     host.typeText("b");
     EXPECT_EQ(view->text(), "a\n");
-    EXPECT_EQ(delegate->journal,
-              (Journal{"view shouldBegin", "view change 'a'", "view didChange a", "view change '\n'",
-                       "view didChange a\n", "view change 'b'"}));
+    EXPECT_EQ(delegate->journal, (Journal{"view shouldBegin", "view change 'a'", "view didChange a", "view change '\n'",
+                                          "view didChange a\n", "view change 'b'"}));
     // No longer editable: the keyboard goes and taps do not bring it back.
     view->setEditable(false);
     EXPECT_FALSE(view->isFirstResponder());

@@ -136,7 +136,9 @@ TEST_F(ViewTest, ConstraintsPinEdgesEqualSizesAndFollowConstants) {
     auto height = ui::LayoutConstraint::make(left, A::Height, R::Equal, nullptr, A::NotAnAttribute, 1, 40);
     height->setIdentifier("height");
     root->addConstraints({
-        ui::LayoutConstraint::make(left, A::Leading, R::Equal, root, A::Leading, 1, 0), top, height,
+        ui::LayoutConstraint::make(left, A::Leading, R::Equal, root, A::Leading, 1, 0),
+        top,
+        height,
         ui::LayoutConstraint::make(right, A::Trailing, R::Equal, root, A::Trailing, 1, 0),
         ui::LayoutConstraint::make(right, A::Leading, R::Equal, left, A::Trailing, 1, 0),
         ui::LayoutConstraint::make(right, A::Width, R::Equal, left, A::Width, 1, 0),
@@ -196,7 +198,8 @@ TEST_F(ViewTest, VisualFormatPinsAViewToItsContainer) {
     container->addSubview(bar);
     std::map<std::string, core::Ref<View>> views{{"content", content}, {"bar", bar}};
     container->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[content]|", {}, views));
-    container->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|-20-[content]-8-[bar(44)]|", {}, views));
+    container->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|-20-[content]-8-[bar(44)]|", {}, views));
     container->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|-m-[bar]-m-|", {{"m", 10}}, views));
     container->layoutIfNeeded();
     EXPECT_EQ(content->frame(), (gfx::Rect{0, 20, 320, 408}));

@@ -26,7 +26,9 @@ public:
         return std::find(refused.begin(), refused.end(), url) == refused.end();
     }
     void didStartLoad(ui::WebView& web) override { calls.push_back("start " + web.request()->url().absoluteString()); }
-    void didFinishLoad(ui::WebView& web) override { calls.push_back("finish " + web.request()->url().absoluteString()); }
+    void didFinishLoad(ui::WebView& web) override {
+        calls.push_back("finish " + web.request()->url().absoluteString());
+    }
     void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
         calls.push_back("fail " + std::to_string(error->code()));
     }
@@ -42,7 +44,9 @@ protected:
         controller->view()->addSubview(web);
     }
     static core::URL url(const char* text) { return *core::URL::parse(text); }
-    void finishLoads() { ASSERT_TRUE(testsupport::runUntil([&] { return !web->isLoading(); })); }
+    void finishLoads() {
+        ASSERT_TRUE(testsupport::runUntil([&] { return !web->isLoading(); }));
+    }
 
     ui::HeadlessHost host;
     core::Ref<ui::ViewController> controller;
@@ -79,15 +83,15 @@ TEST_F(WebViewTest, NavigationsAskTheDelegateAndRefusedOnesNeverLoad) {
     // A refused HTML string keeps the page shown.
     web->loadHTMLString("<p>other</p>", url("http://news.example/"));
     EXPECT_EQ(engine.loadedURLs(), (std::vector<core::URL>{url("http://news.example/"), url("http://news.example/a/2"),
-                                                            url("http://news.example/")}));
+                                                           url("http://news.example/")}));
 
-    EXPECT_EQ(journal->calls,
-              (std::vector<std::string>{"should http://news.example/ 5", "start http://news.example/",
-                                        "finish http://news.example/", "should local://open?dossier=7 0",
-                                        "should http://news.example/a/2 0", "start http://news.example/a/2",
-                                        "finish http://news.example/a/2", "should http://news.example/ 2",
-                                        "start http://news.example/", "finish http://news.example/",
-                                        "should http://news.example/ 3", "should http://news.example/ 5"}));
+    EXPECT_EQ(
+        journal->calls,
+        (std::vector<std::string>{
+            "should http://news.example/ 5", "start http://news.example/", "finish http://news.example/",
+            "should local://open?dossier=7 0", "should http://news.example/a/2 0", "start http://news.example/a/2",
+            "finish http://news.example/a/2", "should http://news.example/ 2", "start http://news.example/",
+            "finish http://news.example/", "should http://news.example/ 3", "should http://news.example/ 5"}));
 }
 
 TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
@@ -97,9 +101,10 @@ TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
     finishLoads();
     web->loadRequest(*net::URLRequest::requestWithURL(url("http://video.example/")));
     finishLoads();
-    EXPECT_EQ(journal->calls, (std::vector<std::string>{"should http://video.example/ 5", "start http://video.example/",
-                                                        "fail -1003", "should http://video.example/ 5",
-                                                        "start http://video.example/", "finish http://video.example/"}));
+    EXPECT_EQ(journal->calls,
+              (std::vector<std::string>{"should http://video.example/ 5", "start http://video.example/", "fail -1003",
+                                        "should http://video.example/ 5", "start http://video.example/",
+                                        "finish http://video.example/"}));
     // A delegate that is gone is not called; the load still happens.
     journal.reset();
     EXPECT_TRUE(ui::testing::followWebLink(*web, url("http://video.example/next")));

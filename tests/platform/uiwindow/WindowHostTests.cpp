@@ -134,8 +134,8 @@ int runUnderXvfb(bool& started, std::string& output) {
     gchar* err = nullptr;
     gint status = 0;
     GError* error = nullptr;
-    gboolean spawned = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err,
-                                    &status, &error);
+    gboolean spawned =
+        g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
     g_unsetenv(UnderXvfb);
     if (!spawned) {
         output = std::string("xvfb-run could not be run: ") + error->message;
@@ -184,7 +184,8 @@ void wheelDownAt(ui::WindowHost& host, gfx::Point windowPoint) {
 }
 
 void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected) {
-    gfx::Color c = image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale()));
+    gfx::Color c =
+        image.pixelColor(static_cast<int>(point.x * image.scale()), static_cast<int>(point.y * image.scale()));
     EXPECT_NEAR(c.red, expected.red, 0.05) << point.description();
     EXPECT_NEAR(c.green, expected.green, 0.05) << point.description();
     EXPECT_NEAR(c.blue, expected.blue, 0.05) << point.description();
@@ -228,9 +229,8 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         int framesBeforeTap = host.framesDrawn();
         // The window has the keyboard focus: the application is active.
-        EXPECT_TRUE(testsupport::runUntil([] {
-            return ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active;
-        }));
+        EXPECT_TRUE(testsupport::runUntil(
+            [] { return ui::Application::sharedApplication()->applicationState() == ui::ApplicationState::Active; }));
 
         // A click through the X server on the button's middle.
         clickAt(host, {160, 230});
@@ -264,15 +264,15 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         runCommand("setxkbmap -layout us -variant intl");
         testsupport::runFor(0.3);
         runCommand("xdotool key dead_acute e");
-        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; })) << "[" << controller->typed << "]";
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; }))
+            << "[" << controller->typed << "]";
 
         // The mouse wheel scrolls the scroll view under the pointer.
         auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect{0, 400, 375, 200});
         scroll->setContentSize({375, 2000});
         controller->view()->addSubview(scroll);
         wheelDownAt(host, {187, 500});
-        ASSERT_TRUE(testsupport::runUntil([&] { return scroll->contentOffset().y > 0; }))
-            << "the wheel did not scroll";
+        ASSERT_TRUE(testsupport::runUntil([&] { return scroll->contentOffset().y > 0; })) << "the wheel did not scroll";
         ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
         testsupport::runFor(0.05);
 
@@ -362,15 +362,18 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     controller->view()->addSubview(web);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
-    web->loadHTMLString("<html><head><title>first</title></head><body>"
-                        "<a id='refused' href='local://open?dossier=7'>dossier</a> "
-                        "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
-                        *core::URL::parse("kestrel-test://page/1"));
+    web->loadHTMLString(
+        "<html><head><title>first</title></head><body>"
+        "<a id='refused' href='local://open?dossier=7'>dossier</a> "
+        "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
+        *core::URL::parse("kestrel-test://page/1"));
     // The first load starts the web process (about 1.5 s).
-    if (!testsupport::runUntil([&] { return delegate->finished == 1 ||
-                                                        (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-                                             },
-                                             30)) {
+    if (!testsupport::runUntil(
+            [&] {
+                return delegate->finished == 1 ||
+                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+            },
+            30)) {
         std::printf("web engine unavailable: the first page did not load within 30 s\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -397,19 +400,21 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
         << testing::PrintToString(delegate->calls);
     EXPECT_EQ(evaluate(*web, "document.title"), "second");
     EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/2");
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{
-                                   "should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
-                                   "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
-                                   "finish kestrel-test://page/2"}));
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
+                                        "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
+                                        "finish kestrel-test://page/2"}));
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
     ASSERT_NE(engine, nullptr);
-    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{0, 64, 375, 603}; }))
-        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        return engine->placedFrame() == gfx::Rect{0, 64, 375, 603};
+    })) << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
     web->setFrame({20, 100, 300, 400});
-    ASSERT_TRUE(testsupport::runUntil([&] { return engine->placedFrame() == gfx::Rect{20, 100, 300, 400}; }))
-        << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        return engine->placedFrame() == gfx::Rect{20, 100, 300, 400};
+    })) << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
     web->setHidden(true);
     ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
 }

@@ -20,16 +20,15 @@ TEST_P(LogFormat, FormatsLikePrintfWithObjects) { EXPECT_EQ(GetParam().text, Get
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LogFormat,
-    testing::Values(
-        FormatCase{"object", core::formatString("cannot list Radios: %@", {core::Value(core::Array{1})}),
-                   "cannot list Radios: (\n    1\n)"},
-        FormatCase{"padded_line", core::formatString("%s:%03d x", {"f", 7}), "f:007 x"},
-        FormatCase{"long_and_unsigned", core::formatString("%ld %lu %lld", {-1L, 2UL, 3LL}), "-1 2 3"},
-        FormatCase{"floats", core::formatString("%.2f %g", {1.005, 0.5}), "1.00 0.5"},
-        FormatCase{"percent_and_missing", core::formatString("100%% %@", {}), "100% (null)"},
-        FormatCase{"width_string", core::formatString("[%-4s]", {"ab"}), "[ab  ]"},
-        FormatCase{"error", core::formatString("%@", {core::Error::make("d", 2)}),
-                   "Error Domain=d Code=2 \"The operation couldn\u2019t be completed. (d error 2.)\""}),
+    testing::Values(FormatCase{"object", core::formatString("cannot list Radios: %@", {core::Value(core::Array{1})}),
+                               "cannot list Radios: (\n    1\n)"},
+                    FormatCase{"padded_line", core::formatString("%s:%03d x", {"f", 7}), "f:007 x"},
+                    FormatCase{"long_and_unsigned", core::formatString("%ld %lu %lld", {-1L, 2UL, 3LL}), "-1 2 3"},
+                    FormatCase{"floats", core::formatString("%.2f %g", {1.005, 0.5}), "1.00 0.5"},
+                    FormatCase{"percent_and_missing", core::formatString("100%% %@", {}), "100% (null)"},
+                    FormatCase{"width_string", core::formatString("[%-4s]", {"ab"}), "[ab  ]"},
+                    FormatCase{"error", core::formatString("%@", {core::Error::make("d", 2)}),
+                               "Error Domain=d Code=2 \"The operation couldn\u2019t be completed. (d error 2.)\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Log, LinesCarryFunctionAndLineAndCanBeCaptured) {
@@ -86,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LogFunctionName,
     testing::Values(
         NameCase{"plain", "saveAccount", "void HSAccountStore::saveAccount(int)", "saveAccount"},
-        NameCase{"gcc_member", "operator()",
-                 "ns::S::m(int, std::function<void(bool)>) const::<lambda(bool)>", "m"},
+        NameCase{"gcc_member", "operator()", "ns::S::m(int, std::function<void(bool)>) const::<lambda(bool)>", "m"},
         NameCase{"gcc_nested", "operator()", "ns::S::m(int) const::<lambda(bool)>::<lambda()>", "m"},
         NameCase{"gcc_template", "operator()", "ns::S::t<int>(int)::<lambda()>", "t"},
         NameCase{"gcc_operator", "operator()", "ns::S::operator==(const ns::S&) const::<lambda()>", "operator=="},
@@ -97,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"clang_member", "operator()",
                  "auto ns::S::m(int, std::function<void (bool)>)::(anonymous class)::operator()(bool) const", "m"},
         NameCase{"clang_nested", "operator()",
-                 "auto ns::S::m(int)::(anonymous class)::operator()(bool)::(anonymous class)::operator()() const",
-                 "m"},
+                 "auto ns::S::m(int)::(anonymous class)::operator()(bool)::(anonymous class)::operator()() const", "m"},
         NameCase{"clang_anonymous_namespace", "operator()",
                  "auto (anonymous namespace)::f()::(anonymous class)::operator()() const", "f"},
         NameCase{"clang_member_initializer", "operator()", "auto ns::S::(anonymous class)::operator()() const",

@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"missing_semicolon_keeps_earlier", "\"a\" = \"b\";\n\"c\" = \"d\"\n\"e\" = \"f\";", "a", "b", true},
         ParseCase{"missing_semicolon_drops_entry", "\"a\" = \"b\";\n\"c\" = \"d\"\n\"e\" = \"f\";", "c", std::nullopt,
                   true},
-        ParseCase{"missing_semicolon_drops_later", "\"a\" = \"b\";\n\"c\" = \"d\"\n\"e\" = \"f\";", "e",
-                  std::nullopt, true},
+        ParseCase{"missing_semicolon_drops_later", "\"a\" = \"b\";\n\"c\" = \"d\"\n\"e\" = \"f\";", "e", std::nullopt,
+                  true},
         ParseCase{"missing_equals", "\"a\" \"b\";", "a", std::nullopt, true},
         ParseCase{"unquoted_key", "a = \"b\";", "a", std::nullopt, true},
         ParseCase{"unterminated_string", "\"a\" = \"b\";\n\"c\" = \"d;", "a", "b", true},
@@ -126,25 +126,24 @@ TEST_P(BundleLookupTest, FindsOnlyInsideTheBundle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BundleLookupTest,
-    testing::Values(
-        LookupCase{"name_and_type", "Info", "json", "", "Info.json"},
-        LookupCase{"extension_in_name", "Info.json", "", "", "Info.json"},
-        LookupCase{"type_with_dot", "Info", ".json", "", "Info.json"},
-        LookupCase{"in_directory", "icon", "png", "images", "images/icon.png"},
-        LookupCase{"in_directory_trailing_slash", "icon", "png", "images/", "images/icon.png"},
-        LookupCase{"sub_bundle", "Nested", "bundle", "", "Nested.bundle"},
-        LookupCase{"language_folder", "only-fr", "txt", "", "fr.lproj/only-fr.txt"},
-        LookupCase{"missing", "missing", "png", "", std::nullopt},
-        LookupCase{"wrong_directory", "icon", "png", "sounds", std::nullopt},
-        LookupCase{"empty_name", "", "json", "", std::nullopt},
-        // Each of these would reach Outside.txt (or /etc) if taken literally.
-        LookupCase{"parent_in_name", "../Outside", "txt", "", std::nullopt},
-        LookupCase{"slash_in_name", "images/icon", "png", "", std::nullopt},
-        LookupCase{"parent_in_type", "x", "/../../Outside.txt", "", std::nullopt},
-        LookupCase{"dot_dot_name", "..", "", "", std::nullopt},
-        LookupCase{"parent_directory", "Outside", "txt", "..", std::nullopt},
-        LookupCase{"parent_after_directory", "Outside", "txt", "images/../..", std::nullopt},
-        LookupCase{"absolute_directory", "passwd", "", "/etc", std::nullopt}),
+    testing::Values(LookupCase{"name_and_type", "Info", "json", "", "Info.json"},
+                    LookupCase{"extension_in_name", "Info.json", "", "", "Info.json"},
+                    LookupCase{"type_with_dot", "Info", ".json", "", "Info.json"},
+                    LookupCase{"in_directory", "icon", "png", "images", "images/icon.png"},
+                    LookupCase{"in_directory_trailing_slash", "icon", "png", "images/", "images/icon.png"},
+                    LookupCase{"sub_bundle", "Nested", "bundle", "", "Nested.bundle"},
+                    LookupCase{"language_folder", "only-fr", "txt", "", "fr.lproj/only-fr.txt"},
+                    LookupCase{"missing", "missing", "png", "", std::nullopt},
+                    LookupCase{"wrong_directory", "icon", "png", "sounds", std::nullopt},
+                    LookupCase{"empty_name", "", "json", "", std::nullopt},
+                    // Each of these would reach Outside.txt (or /etc) if taken literally.
+                    LookupCase{"parent_in_name", "../Outside", "txt", "", std::nullopt},
+                    LookupCase{"slash_in_name", "images/icon", "png", "", std::nullopt},
+                    LookupCase{"parent_in_type", "x", "/../../Outside.txt", "", std::nullopt},
+                    LookupCase{"dot_dot_name", "..", "", "", std::nullopt},
+                    LookupCase{"parent_directory", "Outside", "txt", "..", std::nullopt},
+                    LookupCase{"parent_after_directory", "Outside", "txt", "images/../..", std::nullopt},
+                    LookupCase{"absolute_directory", "passwd", "", "/etc", std::nullopt}),
     [](const testing::TestParamInfo<LookupCase>& p) { return std::string(p.param.name); });
 
 TEST(Bundle, SubBundleIsItsOwnBundle) {
@@ -168,9 +167,9 @@ TEST(Bundle, WithPathNeedsAFolder) {
 TEST(Bundle, ResourcesOfType) {
     auto bundle = sampleBundle();
     std::string root = (kFixtures / "Sample.bundle").string();
-    EXPECT_EQ(bundle->pathsForResourcesOfType("strings"),
-              (std::vector<std::string>{root + "/Broken.strings", root + "/Localizable.strings",
-                                        root + "/Other.strings"}));
+    EXPECT_EQ(
+        bundle->pathsForResourcesOfType("strings"),
+        (std::vector<std::string>{root + "/Broken.strings", root + "/Localizable.strings", root + "/Other.strings"}));
     EXPECT_TRUE(bundle->pathsForResourcesOfType("strings", "..").empty());
 }
 
@@ -227,12 +226,10 @@ TEST_P(LocalizedStringTest, Looks) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalizedStringTest,
     testing::Values(
-        LocalizedCase{"no_language_reads_french", std::nullopt, std::nullopt, "Greeting", "", "Localizable",
-                      "Bonjour"},
+        LocalizedCase{"no_language_reads_french", std::nullopt, std::nullopt, "Greeting", "", "Localizable", "Bonjour"},
         LocalizedCase{"c_locale_reads_french", std::nullopt, "C.UTF-8", "Greeting", "", "Localizable", "Bonjour"},
         LocalizedCase{"lang_english", std::nullopt, "en_GB.UTF-8", "Greeting", "", "Localizable", "Hello"},
-        LocalizedCase{"language_list_first_present", "de:en:fr", "fr_FR.UTF-8", "Greeting", "", "Localizable",
-                      "Hello"},
+        LocalizedCase{"language_list_first_present", "de:en:fr", "fr_FR.UTF-8", "Greeting", "", "Localizable", "Hello"},
         LocalizedCase{"language_without_folder_reads_french", std::nullopt, "de_DE.UTF-8", "Greeting", "",
                       "Localizable", "Bonjour"},
         LocalizedCase{"key_only_at_root", std::nullopt, std::nullopt, "Root only", "", "Localizable", "Racine"},
@@ -260,8 +257,7 @@ TEST(Bundle, MalformedTableLogsOnceAndKeepsEarlierEntries) {
             after[i] = bundle->localizedString("after", "", "Broken");
         });
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(before[i], "read");
         EXPECT_EQ(after[i], "after");

@@ -32,8 +32,7 @@ TEST_P(PathsTest, FollowsTheEnvironment) {
     const PathsCase& c = GetParam();
     const std::string& home = TemporaryHome::path();
     std::optional<std::string> value;
-    if (c.value)
-        value = c.value->starts_with("/") ? home + *c.value : *c.value;
+    if (c.value) value = c.value->starts_with("/") ? home + *c.value : *c.value;
     ScopedEnvironment environment;
     environment.set(c.variable, value);
 
@@ -47,24 +46,24 @@ TEST_P(PathsTest, FollowsTheEnvironment) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathsTest,
-    testing::Values(
-        PathsCase{"config", "XDG_CONFIG_HOME", "/xdg-config", core::Paths::configDirectory,
-                  "/xdg-config/kestrel-radio"},
-        PathsCase{"config_trailing_slash", "XDG_CONFIG_HOME", "/xdg-config/", core::Paths::configDirectory,
-                  "/xdg-config/kestrel-radio"},
-        PathsCase{"config_fallback", "XDG_CONFIG_HOME", std::nullopt, core::Paths::configDirectory,
-                  "/.config/kestrel-radio"},
-        PathsCase{"config_relative_ignored", "XDG_CONFIG_HOME", "relative/config", core::Paths::configDirectory,
-                  "/.config/kestrel-radio"},
-        PathsCase{"caches", "XDG_CACHE_HOME", "/xdg-cache", core::Paths::cachesDirectory,
-                  "/xdg-cache/kestrel-radio"},
-        PathsCase{"caches_fallback", "XDG_CACHE_HOME", "", core::Paths::cachesDirectory, "/.cache/kestrel-radio"},
-        PathsCase{"data", "XDG_DATA_HOME", "/xdg-data", core::Paths::dataDirectory, "/xdg-data/kestrel-radio"},
-        PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt, core::Paths::dataDirectory,
-                  "/.local/share/kestrel-radio"}),
-    [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PathsTest,
+                         testing::Values(PathsCase{"config", "XDG_CONFIG_HOME", "/xdg-config",
+                                                   core::Paths::configDirectory, "/xdg-config/kestrel-radio"},
+                                         PathsCase{"config_trailing_slash", "XDG_CONFIG_HOME", "/xdg-config/",
+                                                   core::Paths::configDirectory, "/xdg-config/kestrel-radio"},
+                                         PathsCase{"config_fallback", "XDG_CONFIG_HOME", std::nullopt,
+                                                   core::Paths::configDirectory, "/.config/kestrel-radio"},
+                                         PathsCase{"config_relative_ignored", "XDG_CONFIG_HOME", "relative/config",
+                                                   core::Paths::configDirectory, "/.config/kestrel-radio"},
+                                         PathsCase{"caches", "XDG_CACHE_HOME", "/xdg-cache",
+                                                   core::Paths::cachesDirectory, "/xdg-cache/kestrel-radio"},
+                                         PathsCase{"caches_fallback", "XDG_CACHE_HOME", "",
+                                                   core::Paths::cachesDirectory, "/.cache/kestrel-radio"},
+                                         PathsCase{"data", "XDG_DATA_HOME", "/xdg-data", core::Paths::dataDirectory,
+                                                   "/xdg-data/kestrel-radio"},
+                                         PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt,
+                                                   core::Paths::dataDirectory, "/.local/share/kestrel-radio"}),
+                         [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
 
 TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
     std::string blocker = TemporaryHome::path() + "/file";
@@ -103,8 +102,7 @@ TEST(PathsReadFile, ReadsTheWholeFileOrSaysWhyNot) {
     ASSERT_TRUE(core::Paths::createDirectories(folder));
     // Longer than one read, with bytes that end a C string.
     std::string bytes(40000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
     ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/bytes", bytes));
     EXPECT_EQ(core::Paths::readFile(folder + "/bytes"), bytes);
     ASSERT_TRUE(core::Paths::writeFileAtomically(folder + "/empty", ""));

@@ -30,8 +30,8 @@ void checkHome() {
     EXPECT_EQ(env("XDG_STATE_HOME"), home + "/.local/state");
     EXPECT_EQ(env("XDG_RUNTIME_DIR"), home + "/.run");
     EXPECT_EQ(env("TMPDIR"), home + "/.tmp");
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                                 "XDG_RUNTIME_DIR", "TMPDIR"}) {
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         struct stat st {};
         ASSERT_EQ(::stat(env(variable).c_str(), &st), 0) << variable;
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << variable;
@@ -52,10 +52,6 @@ void checkHome() {
 
 }  // namespace
 
-TEST(TemporaryHome, EveryTestHasAFreshHome) {
-    checkHome();
-}
+TEST(TemporaryHome, EveryTestHasAFreshHome) { checkHome(); }
 
-TEST(TemporaryHome, TheNextTestHasAnotherFreshHome) {
-    checkHome();
-}
+TEST(TemporaryHome, TheNextTestHasAnotherFreshHome) { checkHome(); }

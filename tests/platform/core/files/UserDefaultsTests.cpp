@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 using testsupport::LogCapture;
 using testsupport::TemporaryHome;
 
-std::string readFile(const fs::path& path) {
-    return core::Paths::readFile(path.string()).value_or("");
-}
+std::string readFile(const fs::path& path) { return core::Paths::readFile(path.string()).value_or(""); }
 
 void writeFile(const fs::path& path, const std::string& contents) {
     fs::create_directories(path.parent_path());
@@ -37,8 +35,7 @@ void writeFile(const fs::path& path, const std::string& contents) {
 
 std::vector<std::string> directoryListing(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -76,8 +73,7 @@ TEST_P(UserDefaultsRoundTripTest, ReadsBackWhatWasWritten) {
 
 core::Data allBytes() {
     core::Data bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
     return bytes;
 }
 
@@ -85,35 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, UserDefaultsRoundTripTest,
     testing::Values(
         RoundTripCase{"string", core::Value("dernière radio \"écoutée\"\n")},
-        RoundTripCase{"empty_string", core::Value("")},
-        RoundTripCase{"integer", core::Value(12)},
+        RoundTripCase{"empty_string", core::Value("")}, RoundTripCase{"integer", core::Value(12)},
         RoundTripCase{"largest_integer", core::Value(std::numeric_limits<std::int64_t>::max())},
-        RoundTripCase{"negative_integer", core::Value(-7)},
-        RoundTripCase{"double", core::Value(0.1)},
-        RoundTripCase{"true", core::Value(true)},
-        RoundTripCase{"false", core::Value(false)},
-        RoundTripCase{"null", core::Value::null()},
-        RoundTripCase{"date", core::Value(core::Date{1700000000.25})},
+        RoundTripCase{"negative_integer", core::Value(-7)}, RoundTripCase{"double", core::Value(0.1)},
+        RoundTripCase{"true", core::Value(true)}, RoundTripCase{"false", core::Value(false)},
+        RoundTripCase{"null", core::Value::null()}, RoundTripCase{"date", core::Value(core::Date{1700000000.25})},
         RoundTripCase{"date_before_1970", core::Value(core::Date{-86400.5})},
-        RoundTripCase{"data", core::Value(allBytes())},
-        RoundTripCase{"empty_data", core::Value(core::Data{})},
-        RoundTripCase{"array_of_kinds", core::Value(core::Array{core::Value(1), core::Value("a"),
-                                                                core::Value(core::Date{5}),
-                                                                core::Value(core::Data{1, 2})})},
+        RoundTripCase{"data", core::Value(allBytes())}, RoundTripCase{"empty_data", core::Value(core::Data{})},
+        RoundTripCase{"array_of_kinds",
+                      core::Value(core::Array{core::Value(1), core::Value("a"), core::Value(core::Date{5}),
+                                              core::Value(core::Data{1, 2})})},
         RoundTripCase{"nested_dictionary",
                       core::Value(core::Dictionary{
-                          {core::Value("42"), core::Value(core::Dictionary{
-                                                  {core::Value("expires"), core::Value(core::Date{1800000000})},
-                                                  {core::Value("bytes"), core::Value(core::Data{0, 255})}})}})},
+                          {core::Value("42"),
+                           core::Value(core::Dictionary{{core::Value("expires"), core::Value(core::Date{1800000000})},
+                                                        {core::Value("bytes"), core::Value(core::Data{0, 255})}})}})},
         // Dictionaries of the user's that look like the file's own tags stay dictionaries.
         RoundTripCase{"dictionary_like_a_date_tag",
                       core::Value(core::Dictionary{{core::Value("$date"), core::Value(5)}})},
         RoundTripCase{"dictionary_like_a_data_tag",
                       core::Value(core::Dictionary{{core::Value("$data"), core::Value("AAEC")}})},
-        RoundTripCase{"dictionary_like_a_dictionary_tag",
-                      core::Value(core::Dictionary{
-                          {core::Value("$dictionary"),
-                           core::Value(core::Dictionary{{core::Value("$date"), core::Value(1)}})}})}),
+        RoundTripCase{
+            "dictionary_like_a_dictionary_tag",
+            core::Value(core::Dictionary{
+                {core::Value("$dictionary"), core::Value(core::Dictionary{{core::Value("$date"), core::Value(1)}})}})}),
     [](const testing::TestParamInfo<RoundTripCase>& p) { return std::string(p.param.name); });
 
 TEST_F(UserDefaultsTest, TypedAccessors) {
@@ -247,13 +238,11 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
         threads.emplace_back([&defaults, t] {
             for (int i = 0; i < 200; ++i) {
                 defaults.setInteger(i, "k" + std::to_string(t) + "." + std::to_string(i));
-                if (i % 50 == 0)
-                    defaults.synchronize();
+                if (i % 50 == 0) defaults.synchronize();
             }
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
     ASSERT_TRUE(defaults.synchronize());
     core::UserDefaults reader(file_);
     EXPECT_EQ(reader.dictionaryRepresentation().size(), 800u);
@@ -284,8 +273,7 @@ TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenAtExit) {
     // variable, inherited from the parent, tells it where the parent looks.
     static constexpr const char* kParentConfig = "KESTREL_TEST_PARENT_CONFIG_HOME";
     ScopedEnvironment environment;
-    if (!std::getenv(kParentConfig))
-        environment.set(kParentConfig, std::string(std::getenv("XDG_CONFIG_HOME")));
+    if (!std::getenv(kParentConfig)) environment.set(kParentConfig, std::string(std::getenv("XDG_CONFIG_HOME")));
     std::string parentConfig = std::getenv(kParentConfig);
     EXPECT_EXIT(
         {

@@ -19,9 +19,7 @@ struct PatternCase {
     const char* text;
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class DateFormatterPatternTest : public testing::TestWithParam<PatternCase> {};
 
@@ -36,23 +34,22 @@ TEST_P(DateFormatterPatternTest, WritesAndReadsBack) {
 
 // 1433161800 is 2015-06-01 12:30:00 UTC (summer time in Paris, UTC+2);
 // 1421323200 is 2015-01-15 12:00:00 UTC (winter, UTC+1).
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, DateFormatterPatternTest,
-    testing::Values(
-        PatternCase{"IsoUTC", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC", 1433161800, "2015-06-01 12:30:00"},
-        PatternCase{"IsoParisSummer", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "Europe/Paris", 1433161800,
-                    "2015-06-01 14:30:00"},
-        PatternCase{"IsoParisWinter", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "Europe/Paris", 1421323200,
-                    "2015-01-15 13:00:00"},
-        PatternCase{"MillisecondsGMT", "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'", "en_US_POSIX", "GMT", 1433161800.125,
-                    "2015-06-01T12:30:00.125Z"},
-        PatternCase{"HttpQuoted", "EEE',' dd MMM yyyy HH':'mm':'ss 'GMT'", "en", "GMT", 784111777,
-                    "Sun, 06 Nov 1994 08:49:37 GMT"},
-        PatternCase{"FrenchDayNewYork", "EEEE dd-MM-yyyy HH:mm", "fr_FR", "America/New_York", 1433161800,
-                    "lundi 01-06-2015 08:30"},
-        PatternCase{"FrenchMonthParis", "d MMMM yyyy HH'h'mm", "fr_FR", "Europe/Paris", 1421323200,
-                    "15 janvier 2015 13h00"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Patterns, DateFormatterPatternTest,
+                         testing::Values(PatternCase{"IsoUTC", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC", 1433161800,
+                                                     "2015-06-01 12:30:00"},
+                                         PatternCase{"IsoParisSummer", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX",
+                                                     "Europe/Paris", 1433161800, "2015-06-01 14:30:00"},
+                                         PatternCase{"IsoParisWinter", "yyyy-MM-dd HH:mm:ss", "en_US_POSIX",
+                                                     "Europe/Paris", 1421323200, "2015-01-15 13:00:00"},
+                                         PatternCase{"MillisecondsGMT", "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'",
+                                                     "en_US_POSIX", "GMT", 1433161800.125, "2015-06-01T12:30:00.125Z"},
+                                         PatternCase{"HttpQuoted", "EEE',' dd MMM yyyy HH':'mm':'ss 'GMT'", "en", "GMT",
+                                                     784111777, "Sun, 06 Nov 1994 08:49:37 GMT"},
+                                         PatternCase{"FrenchDayNewYork", "EEEE dd-MM-yyyy HH:mm", "fr_FR",
+                                                     "America/New_York", 1433161800, "lundi 01-06-2015 08:30"},
+                                         PatternCase{"FrenchMonthParis", "d MMMM yyyy HH'h'mm", "fr_FR", "Europe/Paris",
+                                                     1421323200, "15 janvier 2015 13h00"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DateFormatterTest, ReadsOnlyTextsThatMatchInFull) {
     DateFormatter iso("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");

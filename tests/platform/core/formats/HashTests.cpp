@@ -39,9 +39,7 @@ struct Base64Case {
     std::string text;
 };
 
-void PrintTo(const Base64Case& c, std::ostream* os) {
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const Base64Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class Base64Test : public testing::TestWithParam<Base64Case> {};
 

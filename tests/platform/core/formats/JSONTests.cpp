@@ -22,9 +22,7 @@ struct GoodCase {
     Value::Type type;
 };
 
-void PrintTo(const GoodCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
 
 class JSONGoodTest : public testing::TestWithParam<GoodCase> {};
 
@@ -71,9 +69,7 @@ struct BadCase {
     long code;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class JSONBadTest : public testing::TestWithParam<BadCase> {};
 
@@ -88,9 +84,7 @@ TEST_P(JSONBadTest, GivesNilAndAnError) {
 }
 
 // `depth` arrays, one inside the other, around a number.
-std::string nested(std::size_t depth) {
-    return std::string(depth, '[') + "0" + std::string(depth, ']');
-}
+std::string nested(std::size_t depth) { return std::string(depth, '[') + "0" + std::string(depth, ']'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JSONBadTest,
@@ -172,7 +166,8 @@ TEST(JSONTest, TakenBytesAreReadAndLetGo) {
     // room after them and without, and one with an integer beyond 64 bits
     // (read a second time): the value is the one read from a copy.
     std::string large = "[" + std::string(2 * 1024 * 1024, ' ') + "{\"a\":[1,\"x\"]}]";
-    for (std::string text : {std::string(R"({"a":[1,"x"],"b":null})"), large, std::string("[123456789012345678901234]")}) {
+    for (std::string text :
+         {std::string(R"({"a":[1,"x"],"b":null})"), large, std::string("[123456789012345678901234]")}) {
         for (bool room : {true, false}) {
             core::Data bytes(text.begin(), text.end());
             if (room) bytes.reserve(bytes.size() + 64);
@@ -196,7 +191,8 @@ TEST(JSONTest, RepeatedAndUniqueShortTextsReadBackAsWritten) {
     std::string text = "[";
     for (int i = 0; i < 6000; ++i) {
         text += (i ? "," : "");
-        text += "[\"kind" + std::to_string(i % 3) + "\",\"t" + std::to_string(i) + "\",\"" + std::string(20, 'a' + i % 26) + "\"]";
+        text += "[\"kind" + std::to_string(i % 3) + "\",\"t" + std::to_string(i) + "\",\"" +
+                std::string(20, 'a' + i % 26) + "\"]";
     }
     text += "]";
     Value v = JSON::parse(text);
@@ -244,34 +240,34 @@ struct WriteCase {
     std::string expected;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class JSONWriteTest : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(JSONWriteTest, WritesCompactText) {
-    EXPECT_EQ(JSON::write(GetParam().value), GetParam().expected);
-}
+TEST_P(JSONWriteTest, WritesCompactText) { EXPECT_EQ(JSON::write(GetParam().value), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, JSONWriteTest,
-    testing::Values(
-        WriteCase{"Escapes", Value("a\"b\\c\n\t\x01/é"), R"("a\"b\\c\n\t\u0001/é")"},
-        // A stray byte, then a UTF-16 surrogate written as UTF-8: one U+FFFD per broken byte.
-        WriteCase{"BrokenUTF8", Value(std::string("a\xff" "b\xed\xa0\x80")),
-                  "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-        WriteCase{"NullAndNil", Value(core::Array{Value::null(), Value()}), "[null,null]"},
-        WriteCase{"Numbers", Value(core::Array{Value(-7), Value(0.1), Value(1e300), Value(true), Value(NAN)}),
-                  "[-7,0.1,1e+300,true,null]"},
-        // "-0" would read back as the integer 0; the fraction keeps the sign.
-        WriteCase{"NegativeZero", Value(core::Array{Value(-0.0), Value(0.0)}), "[-0.0,0]"},
-        WriteCase{"Dictionary", Value(core::Dictionary{{Value("z"), Value(1)}, {Value("a"), Value(core::Array{})}}),
-                  R"({"z":1,"a":[]})"},
-        WriteCase{"DateDataURL",
-                  Value(core::Array{Value(core::Date{1433161800.5}), Value(core::Data{'h', 'i', '!'}),
-                                    Value(*core::URL::parse("http://h/x?y=1"))}),
-                  R"([1433161800.5,"aGkh","http://h/x?y=1"])"}),
+    testing::Values(WriteCase{"Escapes", Value("a\"b\\c\n\t\x01/é"), R"("a\"b\\c\n\t\u0001/é")"},
+                    // A stray byte, then a UTF-16 surrogate written as UTF-8: one U+FFFD per broken byte.
+                    WriteCase{"BrokenUTF8",
+                              Value(std::string("a\xff"
+                                                "b\xed\xa0\x80")),
+                              "\"a\xef\xbf\xbd"
+                              "b\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+                    WriteCase{"NullAndNil", Value(core::Array{Value::null(), Value()}), "[null,null]"},
+                    WriteCase{"Numbers",
+                              Value(core::Array{Value(-7), Value(0.1), Value(1e300), Value(true), Value(NAN)}),
+                              "[-7,0.1,1e+300,true,null]"},
+                    // "-0" would read back as the integer 0; the fraction keeps the sign.
+                    WriteCase{"NegativeZero", Value(core::Array{Value(-0.0), Value(0.0)}), "[-0.0,0]"},
+                    WriteCase{"Dictionary",
+                              Value(core::Dictionary{{Value("z"), Value(1)}, {Value("a"), Value(core::Array{})}}),
+                              R"({"z":1,"a":[]})"},
+                    WriteCase{"DateDataURL",
+                              Value(core::Array{Value(core::Date{1433161800.5}), Value(core::Data{'h', 'i', '!'}),
+                                                Value(*core::URL::parse("http://h/x?y=1"))}),
+                              R"([1433161800.5,"aGkh","http://h/x?y=1"])"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(JSONTest, WrittenTextReadsBackToTheSameValue) {

@@ -13,9 +13,7 @@ struct Resolution {
     const char* expected;
 };
 
-void PrintTo(const Resolution& c, std::ostream* os) {
-    *os << '"' << c.reference << '"';
-}
+void PrintTo(const Resolution& c, std::ostream* os) { *os << '"' << c.reference << '"'; }
 
 class URLResolutionTest : public testing::TestWithParam<Resolution> {};
 
@@ -32,10 +30,9 @@ INSTANTIATE_TEST_SUITE_P(RFC3986, URLResolutionTest,
                                          Resolution{"g/", "http://a/b/c/g/"}, Resolution{"/g", "http://a/g"},
                                          Resolution{"//g/x", "http://g/x"}, Resolution{"?y", "http://a/b/c/d;p?y"},
                                          Resolution{"g?y#s", "http://a/b/c/g?y#s"},
-                                         Resolution{"#s", "http://a/b/c/d;p?q#s"},
-                                         Resolution{"", "http://a/b/c/d;p?q"}, Resolution{"..", "http://a/b/"},
-                                         Resolution{"../g", "http://a/b/g"}, Resolution{"../../../g", "http://a/g"},
-                                         Resolution{"g/../h", "http://a/b/c/h"},
+                                         Resolution{"#s", "http://a/b/c/d;p?q#s"}, Resolution{"", "http://a/b/c/d;p?q"},
+                                         Resolution{"..", "http://a/b/"}, Resolution{"../g", "http://a/b/g"},
+                                         Resolution{"../../../g", "http://a/g"}, Resolution{"g/../h", "http://a/b/c/h"},
                                          Resolution{"https://other.example/x", "https://other.example/x"}));
 
 // Resolution against file bases: curl writes file URLs without their query
@@ -46,9 +43,7 @@ struct FileResolution {
     const char* expected;  // nullptr: the reference does not resolve
 };
 
-void PrintTo(const FileResolution& c, std::ostream* os) {
-    *os << '"' << c.reference << "\" against " << c.base;
-}
+void PrintTo(const FileResolution& c, std::ostream* os) { *os << '"' << c.reference << "\" against " << c.base; }
 
 class URLFileResolutionTest : public testing::TestWithParam<FileResolution> {};
 
@@ -70,20 +65,20 @@ TEST_P(URLFileResolutionTest, ResolvedURLKeepsItsPartsAndParsesAgainToItself) {
     EXPECT_EQ(again->fragment(), resolved->fragment());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileBase, URLFileResolutionTest,
-    testing::Values(FileResolution{"file:///tmp/a/b.html", "style.css?v=2", "file:///tmp/a/style.css?v=2"},
-                    FileResolution{"file:///tmp/a/b.html", "x?q#top", "file:///tmp/a/x?q#top"},
-                    FileResolution{"file:///tmp/a/b.html", "../../../../x", "file:///x"},
-                    FileResolution{"file:///tmp/a/b.html", "g", "file:///tmp/a/g"},
-                    FileResolution{"file:///a/b?q=1#f", "?x", "file:///a/b?x"},
-                    FileResolution{"file:///a/b?q=1#f", "#g", "file:///a/b?q=1#g"},
-                    FileResolution{"file:///a/b?q=1#f", "c", "file:///a/c"},
-                    FileResolution{"file://localhost/a/b", "/", "file:///"},
-                    FileResolution{"file://localhost/a/b", "/?x", "file:///?x"},
-                    FileResolution{"file:///", "x", nullptr},
-                    FileResolution{"file:///tmp/a/b.html", "//elsewhere/x", nullptr},
-                    FileResolution{"http://a/b/c", "file:///tmp/x?y", "file:///tmp/x?y"}));
+INSTANTIATE_TEST_SUITE_P(FileBase, URLFileResolutionTest,
+                         testing::Values(FileResolution{"file:///tmp/a/b.html", "style.css?v=2",
+                                                        "file:///tmp/a/style.css?v=2"},
+                                         FileResolution{"file:///tmp/a/b.html", "x?q#top", "file:///tmp/a/x?q#top"},
+                                         FileResolution{"file:///tmp/a/b.html", "../../../../x", "file:///x"},
+                                         FileResolution{"file:///tmp/a/b.html", "g", "file:///tmp/a/g"},
+                                         FileResolution{"file:///a/b?q=1#f", "?x", "file:///a/b?x"},
+                                         FileResolution{"file:///a/b?q=1#f", "#g", "file:///a/b?q=1#g"},
+                                         FileResolution{"file:///a/b?q=1#f", "c", "file:///a/c"},
+                                         FileResolution{"file://localhost/a/b", "/", "file:///"},
+                                         FileResolution{"file://localhost/a/b", "/?x", "file:///?x"},
+                                         FileResolution{"file:///", "x", nullptr},
+                                         FileResolution{"file:///tmp/a/b.html", "//elsewhere/x", nullptr},
+                                         FileResolution{"http://a/b/c", "file:///tmp/x?y", "file:///tmp/x?y"}));
 
 TEST(URLTest, ComponentsOfAnAbsoluteURL) {
     auto url = URL::parse("HTTPS://media.example:8443/images/a%20b/cover.large.JPG?w=140&r=1#top");

@@ -32,7 +32,8 @@ protected:
 TEST(NotificationCenterDefaultTest, TheDefaultCenterIsOneForTheProcess) {
     EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
     int calls = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(kLogout, nullptr, [&](const Notification&) { ++calls; });
+    auto token =
+        NotificationCenter::defaultCenter().addObserver(kLogout, nullptr, [&](const Notification&) { ++calls; });
     NotificationCenter::defaultCenter().post(kLogout);
     NotificationCenter::defaultCenter().removeObserver(token);
     NotificationCenter::defaultCenter().post(kLogout);
@@ -171,8 +172,7 @@ TEST_F(NotificationCenterTest, RegistrationIsSafeFromManyThreadsWhilePosting) {
     std::atomic<int> delivered{0};
     std::atomic<bool> stop{false};
     std::thread poster([&] {
-        while (!stop)
-            center.post(kUpdateTrack);
+        while (!stop) center.post(kUpdateTrack);
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
@@ -184,8 +184,7 @@ TEST_F(NotificationCenterTest, RegistrationIsSafeFromManyThreadsWhilePosting) {
             center.addObserver(kUpdateTrack, nullptr, [&](const Notification&) { ++delivered; });
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     stop = true;
     poster.join();
     EXPECT_EQ(center.observerCount(), 8u);

@@ -60,10 +60,8 @@ TEST(SingletonTest, ConcurrentFirstCallsMakeOneInstance) {
     std::vector<const Counter*> seen(16);
     for (std::size_t i = 0; i < seen.size(); ++i)
         threads.emplace_back([&seen, i] { seen[i] = Counter::sharedInstance().get(); });
-    for (auto& thread : threads)
-        thread.join();
-    for (const auto* instance : seen)
-        EXPECT_EQ(instance, seen.front());
+    for (auto& thread : threads) thread.join();
+    for (const auto* instance : seen) EXPECT_EQ(instance, seen.front());
 }
 
 TEST(SingletonDeathTest, ASecondAllocationIsAnAssertion) {

@@ -35,29 +35,29 @@ TEST_P(ValueEquality, FollowsIsEqualRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ValueEquality,
-    testing::Values(EqualityCase{"nil_nil", Value(), Value(), true},
-                    EqualityCase{"null_null", Value::null(), Value::null(), true},
-                    EqualityCase{"nil_vs_null", Value(), Value::null(), false},
-                    EqualityCase{"null_vs_empty_string", Value::null(), Value(""), false},
-                    EqualityCase{"int_double", Value(3), Value(3.0), true},
-                    EqualityCase{"int_decimal", Value(3), Value(Decimal(3)), true},
-                    EqualityCase{"decimal_double", Value(*Decimal::parse("0.5")), Value(0.5), true},
-                    EqualityCase{"bool_int", Value(true), Value(1), true},
-                    EqualityCase{"number_vs_string", Value(3), Value("3"), false},
-                    EqualityCase{"strings", Value("abc"), Value(std::string("abc")), true},
-                    EqualityCase{"different_strings", Value("abc"), Value("abd"), false},
-                    EqualityCase{"arrays", Value(Array{1, "a"}), Value(Array{1.0, "a"}), true},
-                    EqualityCase{"array_order", Value(Array{1, 2}), Value(Array{2, 1}), false},
-                    EqualityCase{"dictionaries_any_order", Value(Dictionary{{"a", 1}, {"b", 2}}),
-                                 Value(Dictionary{{"b", 2}, {"a", 1}}), true},
-                    EqualityCase{"dictionary_value_differs", Value(Dictionary{{"a", 1}}),
-                                 Value(Dictionary{{"a", 2}}), false},
-                    EqualityCase{"sets", Value(core::Set{1, 2}), Value(core::Set{2, 1}), true},
-                    EqualityCase{"dates", Value(core::Date{10}), Value(core::Date{10}), true},
-                    EqualityCase{"date_vs_number", Value(core::Date{10}), Value(10), false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ValueEquality,
+                         testing::Values(EqualityCase{"nil_nil", Value(), Value(), true},
+                                         EqualityCase{"null_null", Value::null(), Value::null(), true},
+                                         EqualityCase{"nil_vs_null", Value(), Value::null(), false},
+                                         EqualityCase{"null_vs_empty_string", Value::null(), Value(""), false},
+                                         EqualityCase{"int_double", Value(3), Value(3.0), true},
+                                         EqualityCase{"int_decimal", Value(3), Value(Decimal(3)), true},
+                                         EqualityCase{"decimal_double", Value(*Decimal::parse("0.5")), Value(0.5),
+                                                      true},
+                                         EqualityCase{"bool_int", Value(true), Value(1), true},
+                                         EqualityCase{"number_vs_string", Value(3), Value("3"), false},
+                                         EqualityCase{"strings", Value("abc"), Value(std::string("abc")), true},
+                                         EqualityCase{"different_strings", Value("abc"), Value("abd"), false},
+                                         EqualityCase{"arrays", Value(Array{1, "a"}), Value(Array{1.0, "a"}), true},
+                                         EqualityCase{"array_order", Value(Array{1, 2}), Value(Array{2, 1}), false},
+                                         EqualityCase{"dictionaries_any_order", Value(Dictionary{{"a", 1}, {"b", 2}}),
+                                                      Value(Dictionary{{"b", 2}, {"a", 1}}), true},
+                                         EqualityCase{"dictionary_value_differs", Value(Dictionary{{"a", 1}}),
+                                                      Value(Dictionary{{"a", 2}}), false},
+                                         EqualityCase{"sets", Value(core::Set{1, 2}), Value(core::Set{2, 1}), true},
+                                         EqualityCase{"dates", Value(core::Date{10}), Value(core::Date{10}), true},
+                                         EqualityCase{"date_vs_number", Value(core::Date{10}), Value(10), false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct DescriptionCase {
     const char* name;
@@ -72,8 +72,7 @@ TEST_P(ValueDescription, PrintsAsTheOriginal) { EXPECT_EQ(GetParam().value.descr
 INSTANTIATE_TEST_SUITE_P(
     Table, ValueDescription,
     testing::Values(DescriptionCase{"integer", Value(42), "42"}, DescriptionCase{"negative", Value(-7), "-7"},
-                    DescriptionCase{"integral_double", Value(3.0), "3"},
-                    DescriptionCase{"fraction", Value(0.5), "0.5"},
+                    DescriptionCase{"integral_double", Value(3.0), "3"}, DescriptionCase{"fraction", Value(0.5), "0.5"},
                     DescriptionCase{"shortest_double", Value(0.1), "0.1"},
                     DescriptionCase{"bool_yes", Value(true), "1"}, DescriptionCase{"bool_no", Value(false), "0"},
                     DescriptionCase{"decimal", Value(*Decimal::parse("12.50")), "12.5"},

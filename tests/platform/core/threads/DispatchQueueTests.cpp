@@ -24,8 +24,7 @@ namespace {
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::yield();
     }
     return true;
@@ -48,8 +47,7 @@ TEST(DispatchQueueTest, ASerialQueueRunsItsWorkInOrderOneAtATime) {
     }
     queue.sync([] {});  // after everything queued before it
     ASSERT_EQ(order.size(), 500u);
-    for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(mostAtOnce.load(), 1);
 }
 
@@ -134,11 +132,9 @@ TEST(DispatchQueueTest, AQueueLivesOnWhileItHasWorkAfterItsLastHandleIsGone) {
 
 TEST(DispatchQueueTest, ManySerialQueuesWorkSideBySide) {
     std::vector<DispatchQueue> queues;
-    for (int i = 0; i < 100; ++i)
-        queues.emplace_back("core.tests.many." + std::to_string(i));
+    for (int i = 0; i < 100; ++i) queues.emplace_back("core.tests.many." + std::to_string(i));
     std::atomic<int> ran{0};
-    for (auto& queue : queues)
-        queue.async([&] { ++ran; });
+    for (auto& queue : queues) queue.async([&] { ++ran; });
     ASSERT_TRUE(runUntil([&] { return ran.load() == 100; }));
 }
 
@@ -151,8 +147,7 @@ TEST(DispatchQueueTest, TheGlobalQueueRunsWorkConcurrently) {
     for (int i = 0; i < 2; ++i) {
         DispatchQueue::global().async([&] {
             ++arrived;
-            if (!spinUntil([&] { return arrived.load() == 2; }))
-                bothMet = false;
+            if (!spinUntil([&] { return arrived.load() == 2; })) bothMet = false;
             EXPECT_TRUE(DispatchQueue::global().isCurrent());
             ++finished;
         });

@@ -29,9 +29,7 @@ public:
     }
 };
 
-core::RunLoop& loop() {
-    return core::RunLoop::main();
-}
+core::RunLoop& loop() { return core::RunLoop::main(); }
 
 }  // namespace
 
@@ -39,8 +37,7 @@ core::RunLoop& loop() {
 
 TEST(RunLoopTest, PostedFunctionsRunOnALaterTurnInOrder) {
     std::vector<int> order;
-    for (int i = 0; i < 5; ++i)
-        loop().post([&order, i] { order.push_back(i); });
+    for (int i = 0; i < 5; ++i) loop().post([&order, i] { order.push_back(i); });
     EXPECT_TRUE(order.empty()) << "post never runs its function at once";
     ASSERT_TRUE(runUntil([&] { return order.size() == 5; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -271,9 +268,8 @@ TEST(RunLoopTest, ARepeatingTimerKeepsItsRhythmUntilInvalidated) {
     ScopedManualClock clock;
     const double start = clock.now().secondsSince1970;
     std::vector<double> firings;
-    auto timer = core::Timer::scheduledTimer(30, true, [&](core::Timer&) {
-        firings.push_back(core::Date::now().secondsSince1970 - start);
-    });
+    auto timer = core::Timer::scheduledTimer(
+        30, true, [&](core::Timer&) { firings.push_back(core::Date::now().secondsSince1970 - start); });
     runFor(95);
     EXPECT_EQ(firings, (std::vector<double>{30, 60, 90}));
     EXPECT_TRUE(timer->isValid());
@@ -289,8 +285,7 @@ TEST(RunLoopTest, ARepeatingTimerMayInvalidateItselfFromItsCallback) {
     ScopedManualClock clock;
     int firings = 0;
     auto timer = core::Timer::scheduledTimer(1, true, [&](core::Timer& t) {
-        if (++firings == 2)
-            t.invalidate();
+        if (++firings == 2) t.invalidate();
     });
     runFor(10);
     EXPECT_EQ(firings, 2);

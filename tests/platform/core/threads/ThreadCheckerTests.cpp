@@ -24,9 +24,7 @@ private:
     core::ThreadChecker checker_;
 };
 
-void onAnotherThread(const std::function<void()>& fn) {
-    std::thread(fn).join();
-}
+void onAnotherThread(const std::function<void()>& fn) { std::thread(fn).join(); }
 
 constexpr const char* kMisuse = "used on thread [0-9]+.*, but it belongs to thread [0-9]+";
 

@@ -33,8 +33,7 @@ public:
         }
     }
     ~AudioNotificationRecorder() {
-        for (auto token : tokens_)
-            core::NotificationCenter::defaultCenter().removeObserver(token);
+        for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     }
     AudioNotificationRecorder(const AudioNotificationRecorder&) = delete;
     AudioNotificationRecorder& operator=(const AudioNotificationRecorder&) = delete;

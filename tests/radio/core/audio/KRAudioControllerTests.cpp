@@ -57,40 +57,50 @@ struct Sequence {
     int plays;       // play calls the newest player got
 };
 
-void PrintTo(const Sequence& s, std::ostream* out) {
-    *out << s.name;
-}
+void PrintTo(const Sequence& s, std::ostream* out) { *out << s.name; }
 
 class KRAudioControllerSequenceTest : public KRAudioControllerTest, public testing::WithParamInterface<Sequence> {
 protected:
     void apply(Event event) {
         auto* session = AudioSession::sharedInstance().get();
         switch (event) {
-        case Event::Prepare: return prepare();
-        case Event::Ready: return players.back()->becomeReady();
-        case Event::Fail: return players.back()->fail(core::Error::make("test", 7, "the stream broke"));
-        case Event::End: return players.back()->reachEnd();
-        case Event::Play: return controller->play();
-        case Event::Pause: return controller->pause();
-        case Event::Resume: return controller->resume();
-        case Event::Stop: return controller->stop();
-        case Event::Toggle: return controller->playPauseToggle();
-        case Event::InterruptionBegan: return session->postInterruptionBegan();
-        case Event::InterruptionEnded: return session->postInterruptionEnded(false);
-        case Event::InterruptionEndedShouldResume: return session->postInterruptionEnded(true);
-        case Event::HeadphonesUnplugged:
-            return session->postRouteChange(AudioSession::RouteChangeReasonOldDeviceUnavailable);
-        case Event::HeadphonesPluggedIn:
-            return session->postRouteChange(AudioSession::RouteChangeReasonNewDeviceAvailable);
-        case Event::EndOfPreviousPlayer: return players.at(players.size() - 2)->postEndRegardless();
+            case Event::Prepare:
+                return prepare();
+            case Event::Ready:
+                return players.back()->becomeReady();
+            case Event::Fail:
+                return players.back()->fail(core::Error::make("test", 7, "the stream broke"));
+            case Event::End:
+                return players.back()->reachEnd();
+            case Event::Play:
+                return controller->play();
+            case Event::Pause:
+                return controller->pause();
+            case Event::Resume:
+                return controller->resume();
+            case Event::Stop:
+                return controller->stop();
+            case Event::Toggle:
+                return controller->playPauseToggle();
+            case Event::InterruptionBegan:
+                return session->postInterruptionBegan();
+            case Event::InterruptionEnded:
+                return session->postInterruptionEnded(false);
+            case Event::InterruptionEndedShouldResume:
+                return session->postInterruptionEnded(true);
+            case Event::HeadphonesUnplugged:
+                return session->postRouteChange(AudioSession::RouteChangeReasonOldDeviceUnavailable);
+            case Event::HeadphonesPluggedIn:
+                return session->postRouteChange(AudioSession::RouteChangeReasonNewDeviceAvailable);
+            case Event::EndOfPreviousPlayer:
+                return players.at(players.size() - 2)->postEndRegardless();
         }
     }
 };
 
 TEST_P(KRAudioControllerSequenceTest, GivesItsStatesAndNotifications) {
     const Sequence& s = GetParam();
-    for (Event event : s.events)
-        apply(event);
+    for (Event event : s.events) apply(event);
 
     EXPECT_EQ(controller->state(), s.state);
     EXPECT_EQ(controller->isPlaying(), s.state == KRAudioStatePlaying);
@@ -104,8 +114,7 @@ TEST_P(KRAudioControllerSequenceTest, GivesItsStatesAndNotifications) {
     // Every player that is no longer current is stopped for good and no
     // longer observed.
     for (const auto& player : players) {
-        if (player == controller->avPlayer())
-            continue;
+        if (player == controller->avPlayer()) continue;
         EXPECT_TRUE(player->isDropped());
         EXPECT_FALSE(player->hasObservers());
     }
@@ -119,65 +128,153 @@ INSTANTIATE_TEST_SUITE_P(
     AudioController, KRAudioControllerSequenceTest,
     testing::Values(
         Sequence{"PlayBeforeAnyPreparation", {E::Play, E::Toggle, E::Stop}, KRAudioStateStopped, {}, false, 0},
-        Sequence{"PrepareIsReadyThenPlays", {E::Prepare, E::Ready, E::Play}, KRAudioStatePlaying,
-                 {kWill, kPrepared, kStart}, true, 1},
-        Sequence{"ReadyWhilePlayingIsNotAnnounced", {E::Prepare, E::Play, E::Ready}, KRAudioStatePlaying,
-                 {kWill, kStart}, true, 1},
-        Sequence{"PausingTwicePausesOnce", {E::Prepare, E::Ready, E::Play, E::Pause, E::Pause}, KRAudioStatePaused,
-                 {kWill, kPrepared, kStart, kPause}, true, 1},
-        Sequence{"ResumeAfterPause", {E::Prepare, E::Ready, E::Play, E::Pause, E::Resume}, KRAudioStatePlaying,
-                 {kWill, kPrepared, kStart, kPause, kStart}, true, 2},
-        Sequence{"ResumeOnlyWhenPaused", {E::Prepare, E::Ready, E::Resume}, KRAudioStateStopped,
-                 {kWill, kPrepared}, true, 0},
-        Sequence{"ToggleAlternates", {E::Prepare, E::Ready, E::Toggle, E::Toggle, E::Toggle}, KRAudioStatePlaying,
-                 {kWill, kPrepared, kStart, kPause, kStart}, true, 2},
-        Sequence{"StoppingTwiceStopsOnce", {E::Prepare, E::Ready, E::Play, E::Stop, E::Stop}, KRAudioStateStopped,
-                 {kWill, kPrepared, kStart, kStop}, false, 1},
-        Sequence{"StopBeforePlayingKeepsThePreparedPlayer", {E::Prepare, E::Ready, E::Stop}, KRAudioStateStopped,
-                 {kWill, kPrepared}, true, 0},
-        Sequence{"PausedThenStopped", {E::Prepare, E::Ready, E::Play, E::Pause, E::Stop}, KRAudioStateStopped,
-                 {kWill, kPrepared, kStart, kPause, kStop}, false, 1},
-        Sequence{"EndOfItemStopsAndDropsThePlayer", {E::Prepare, E::Ready, E::Play, E::End}, KRAudioStateStopped,
-                 {kWill, kPrepared, kStart, kStop}, false, 1},
+        Sequence{"PrepareIsReadyThenPlays",
+                 {E::Prepare, E::Ready, E::Play},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart},
+                 true,
+                 1},
+        Sequence{"ReadyWhilePlayingIsNotAnnounced",
+                 {E::Prepare, E::Play, E::Ready},
+                 KRAudioStatePlaying,
+                 {kWill, kStart},
+                 true,
+                 1},
+        Sequence{"PausingTwicePausesOnce",
+                 {E::Prepare, E::Ready, E::Play, E::Pause, E::Pause},
+                 KRAudioStatePaused,
+                 {kWill, kPrepared, kStart, kPause},
+                 true,
+                 1},
+        Sequence{"ResumeAfterPause",
+                 {E::Prepare, E::Ready, E::Play, E::Pause, E::Resume},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kPause, kStart},
+                 true,
+                 2},
+        Sequence{"ResumeOnlyWhenPaused",
+                 {E::Prepare, E::Ready, E::Resume},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared},
+                 true,
+                 0},
+        Sequence{"ToggleAlternates",
+                 {E::Prepare, E::Ready, E::Toggle, E::Toggle, E::Toggle},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kPause, kStart},
+                 true,
+                 2},
+        Sequence{"StoppingTwiceStopsOnce",
+                 {E::Prepare, E::Ready, E::Play, E::Stop, E::Stop},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kStop},
+                 false,
+                 1},
+        Sequence{"StopBeforePlayingKeepsThePreparedPlayer",
+                 {E::Prepare, E::Ready, E::Stop},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared},
+                 true,
+                 0},
+        Sequence{"PausedThenStopped",
+                 {E::Prepare, E::Ready, E::Play, E::Pause, E::Stop},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kPause, kStop},
+                 false,
+                 1},
+        Sequence{"EndOfItemStopsAndDropsThePlayer",
+                 {E::Prepare, E::Ready, E::Play, E::End},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kStop},
+                 false,
+                 1},
         Sequence{"InterruptionThatShouldResume",
                  {E::Prepare, E::Ready, E::Play, E::InterruptionBegan, E::InterruptionEndedShouldResume},
-                 KRAudioStatePlaying, {kWill, kPrepared, kStart, kPause, kStart}, true, 2},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kPause, kStart},
+                 true,
+                 2},
         Sequence{"InterruptionWithoutResumeStaysPaused",
-                 {E::Prepare, E::Ready, E::Play, E::InterruptionBegan, E::InterruptionEnded}, KRAudioStatePaused,
-                 {kWill, kPrepared, kStart, kPause}, true, 1},
+                 {E::Prepare, E::Ready, E::Play, E::InterruptionBegan, E::InterruptionEnded},
+                 KRAudioStatePaused,
+                 {kWill, kPrepared, kStart, kPause},
+                 true,
+                 1},
         // What the listener paused is not resumed by the end of a call.
         Sequence{"InterruptionDoesNotResumeWhatTheListenerPaused",
                  {E::Prepare, E::Ready, E::Play, E::Pause, E::InterruptionBegan, E::InterruptionEndedShouldResume},
-                 KRAudioStatePaused, {kWill, kPrepared, kStart, kPause}, true, 1},
+                 KRAudioStatePaused,
+                 {kWill, kPrepared, kStart, kPause},
+                 true,
+                 1},
         Sequence{"ResumingInterruptionWhileStoppedDoesNothing",
-                 {E::Prepare, E::Ready, E::InterruptionEndedShouldResume}, KRAudioStateStopped, {kWill, kPrepared},
-                 true, 0},
-        Sequence{"HeadphonesUnpluggedPause", {E::Prepare, E::Ready, E::Play, E::HeadphonesUnplugged},
-                 KRAudioStatePaused, {kWill, kPrepared, kStart, kPause}, true, 1},
-        Sequence{"HeadphonesPluggedInChangeNothing", {E::Prepare, E::Ready, E::Play, E::HeadphonesPluggedIn},
-                 KRAudioStatePlaying, {kWill, kPrepared, kStart}, true, 1},
-        Sequence{"FailureWhilePlayingKeepsTheFailedPlayer", {E::Prepare, E::Ready, E::Play, E::Fail},
-                 KRAudioStateStopped, {kWill, kPrepared, kStart, kFail}, true, 1},
+                 {E::Prepare, E::Ready, E::InterruptionEndedShouldResume},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared},
+                 true,
+                 0},
+        Sequence{"HeadphonesUnpluggedPause",
+                 {E::Prepare, E::Ready, E::Play, E::HeadphonesUnplugged},
+                 KRAudioStatePaused,
+                 {kWill, kPrepared, kStart, kPause},
+                 true,
+                 1},
+        Sequence{"HeadphonesPluggedInChangeNothing",
+                 {E::Prepare, E::Ready, E::Play, E::HeadphonesPluggedIn},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart},
+                 true,
+                 1},
+        Sequence{"FailureWhilePlayingKeepsTheFailedPlayer",
+                 {E::Prepare, E::Ready, E::Play, E::Fail},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kFail},
+                 true,
+                 1},
         // A failed player cannot be started by any road.
-        Sequence{"FailedPlayerDoesNotPlay", {E::Prepare, E::Fail, E::Play, E::Toggle, E::Resume},
-                 KRAudioStateStopped, {kWill, kFail}, true, 0},
+        Sequence{"FailedPlayerDoesNotPlay",
+                 {E::Prepare, E::Fail, E::Play, E::Toggle, E::Resume},
+                 KRAudioStateStopped,
+                 {kWill, kFail},
+                 true,
+                 0},
         Sequence{"FailedPlayerDoesNotPlayAfterAnInterruption",
                  {E::Prepare, E::Ready, E::Play, E::Fail, E::InterruptionEndedShouldResume, E::Play},
-                 KRAudioStateStopped, {kWill, kPrepared, kStart, kFail}, true, 1},
-        Sequence{"PreparationAfterFailurePlays", {E::Prepare, E::Fail, E::Prepare, E::Ready, E::Play},
-                 KRAudioStatePlaying, {kWill, kFail, kWill, kPrepared, kStart}, true, 1},
-        Sequence{"PreparationStopsThePlayingPlayer", {E::Prepare, E::Ready, E::Play, E::Prepare},
-                 KRAudioStateStopped, {kWill, kPrepared, kStart, kWill, kStop}, true, 0},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kFail},
+                 true,
+                 1},
+        Sequence{"PreparationAfterFailurePlays",
+                 {E::Prepare, E::Fail, E::Prepare, E::Ready, E::Play},
+                 KRAudioStatePlaying,
+                 {kWill, kFail, kWill, kPrepared, kStart},
+                 true,
+                 1},
+        Sequence{"PreparationStopsThePlayingPlayer",
+                 {E::Prepare, E::Ready, E::Play, E::Prepare},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kWill, kStop},
+                 true,
+                 0},
         // Players that are no longer current are not listened to, however they went.
         Sequence{"ReplacedPlayerIsNotHeard",
                  {E::Prepare, E::Ready, E::Play, E::Prepare, E::Ready, E::Play, E::EndOfPreviousPlayer},
-                 KRAudioStatePlaying, {kWill, kPrepared, kStart, kWill, kStop, kPrepared, kStart}, true, 1},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kWill, kStop, kPrepared, kStart},
+                 true,
+                 1},
         Sequence{"StoppedPlayerIsNotHeard",
                  {E::Prepare, E::Ready, E::Play, E::Stop, E::Prepare, E::Ready, E::Play, E::EndOfPreviousPlayer},
-                 KRAudioStatePlaying, {kWill, kPrepared, kStart, kStop, kWill, kPrepared, kStart}, true, 1},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kStop, kWill, kPrepared, kStart},
+                 true,
+                 1},
         Sequence{"FailedPlayerIsNotHeardAfterReplacement",
-                 {E::Prepare, E::Fail, E::Prepare, E::Ready, E::Play, E::EndOfPreviousPlayer}, KRAudioStatePlaying,
-                 {kWill, kFail, kWill, kPrepared, kStart}, true, 1}),
+                 {E::Prepare, E::Fail, E::Prepare, E::Ready, E::Play, E::EndOfPreviousPlayer},
+                 KRAudioStatePlaying,
+                 {kWill, kFail, kWill, kPrepared, kStart},
+                 true,
+                 1}),
     [](const testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 
 // ---- further duties --------------------------------------------------------

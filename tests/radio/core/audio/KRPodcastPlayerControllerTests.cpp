@@ -46,9 +46,9 @@ protected:
 // ---- the state machine, as a table of event sequences ----------------------
 
 enum class Event {
-    Choose,             // an episode with a file
-    ChooseAgain,        // the same episode again
-    ChooseOther,        // another episode with a file
+    Choose,       // an episode with a file
+    ChooseAgain,  // the same episode again
+    ChooseOther,  // another episode with a file
     ChooseNone,
     ChooseWithoutFile,  // an episode whose url is empty
     ChooseWithBadFile,  // an episode whose url is no absolute URL
@@ -75,33 +75,46 @@ struct Sequence {
     bool listening;
 };
 
-void PrintTo(const Sequence& s, std::ostream* out) {
-    *out << s.name;
-}
+void PrintTo(const Sequence& s, std::ostream* out) { *out << s.name; }
 
 class KRPodcastPlayerControllerSequenceTest : public KRPodcastPlayerControllerTest,
                                               public testing::WithParamInterface<Sequence> {
 protected:
     void apply(Event event) {
         switch (event) {
-        case Event::Choose:
-        case Event::ChooseAgain: return player->setPodcast(episode);
-        case Event::ChooseOther: return player->setPodcast(other);
-        case Event::ChooseNone: return player->setPodcast(nullptr);
-        case Event::ChooseWithoutFile: return player->setPodcast(storedPodcast(3, ""));
-        case Event::ChooseWithBadFile: return player->setPodcast(storedPodcast(4, "episode 4.mp3"));
-        case Event::Ready: return players.back()->becomeReady();
-        case Event::Fail: return players.back()->fail(core::Error::make("test", 7, "the file broke"));
-        case Event::End: return players.back()->reachEnd();
-        case Event::Play: return player->play();
-        case Event::Pause: return player->pause();
-        case Event::Stop: return player->stop();
-        case Event::Toggle: return player->tooglePlayPause();
-        case Event::InterruptionBegan: return media::AudioSession::sharedInstance()->postInterruptionBegan();
-        case Event::InterruptionEndedShouldResume:
-            return media::AudioSession::sharedInstance()->postInterruptionEnded(true);
-        case Event::OtherClientPrepares: return audio->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live"));
-        case Event::OtherClientPlays: return audio->play();
+            case Event::Choose:
+            case Event::ChooseAgain:
+                return player->setPodcast(episode);
+            case Event::ChooseOther:
+                return player->setPodcast(other);
+            case Event::ChooseNone:
+                return player->setPodcast(nullptr);
+            case Event::ChooseWithoutFile:
+                return player->setPodcast(storedPodcast(3, ""));
+            case Event::ChooseWithBadFile:
+                return player->setPodcast(storedPodcast(4, "episode 4.mp3"));
+            case Event::Ready:
+                return players.back()->becomeReady();
+            case Event::Fail:
+                return players.back()->fail(core::Error::make("test", 7, "the file broke"));
+            case Event::End:
+                return players.back()->reachEnd();
+            case Event::Play:
+                return player->play();
+            case Event::Pause:
+                return player->pause();
+            case Event::Stop:
+                return player->stop();
+            case Event::Toggle:
+                return player->tooglePlayPause();
+            case Event::InterruptionBegan:
+                return media::AudioSession::sharedInstance()->postInterruptionBegan();
+            case Event::InterruptionEndedShouldResume:
+                return media::AudioSession::sharedInstance()->postInterruptionEnded(true);
+            case Event::OtherClientPrepares:
+                return audio->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live"));
+            case Event::OtherClientPlays:
+                return audio->play();
         }
     }
 
@@ -112,8 +125,7 @@ protected:
 TEST_P(KRPodcastPlayerControllerSequenceTest, GivesItsStates) {
     const Sequence& s = GetParam();
     testsupport::LogCapture log;  // the calls that do not fit the state log
-    for (Event event : s.events)
-        apply(event);
+    for (Event event : s.events) apply(event);
 
     EXPECT_EQ(states->states, s.states);
     EXPECT_EQ(player->state(), s.states.back());
@@ -125,38 +137,77 @@ TEST_P(KRPodcastPlayerControllerSequenceTest, GivesItsStates) {
 
 using E = Event;
 constexpr std::int64_t P = KRPodcastPlayerStatePreparing, R = KRPodcastPlayerStatePrepared,
-                       G = KRPodcastPlayerStatePlaying, U = KRPodcastPlayerStatePaused,
-                       S = KRPodcastPlayerStateStopped, F = KRPodcastPlayerStateFailed;
+                       G = KRPodcastPlayerStatePlaying, U = KRPodcastPlayerStatePaused, S = KRPodcastPlayerStateStopped,
+                       F = KRPodcastPlayerStateFailed;
 
 INSTANTIATE_TEST_SUITE_P(
     PodcastPlayer, KRPodcastPlayerControllerSequenceTest,
     testing::Values(
         Sequence{"ChosenEpisodePlaysOnceReady", {E::Choose, E::Ready}, {S, P, R, G}, 1, 1, true, true},
-        Sequence{"PauseThenPlayResumes", {E::Choose, E::Ready, E::Pause, E::Play}, {S, P, R, G, U, G}, 1, 1, true,
+        Sequence{
+            "PauseThenPlayResumes", {E::Choose, E::Ready, E::Pause, E::Play}, {S, P, R, G, U, G}, 1, 1, true, true},
+        Sequence{"LockScreenTogglePausesAndResumes",
+                 {E::Choose, E::Ready, E::Toggle, E::Toggle},
+                 {S, P, R, G, U, G},
+                 1,
+                 1,
+                 true,
                  true},
-        Sequence{"LockScreenTogglePausesAndResumes", {E::Choose, E::Ready, E::Toggle, E::Toggle},
-                 {S, P, R, G, U, G}, 1, 1, true, true},
-        Sequence{"PauseWhilePausedChangesNothing", {E::Choose, E::Ready, E::Pause, E::Pause}, {S, P, R, G, U}, 1, 1,
-                 false, true},
+        Sequence{"PauseWhilePausedChangesNothing",
+                 {E::Choose, E::Ready, E::Pause, E::Pause},
+                 {S, P, R, G, U},
+                 1,
+                 1,
+                 false,
+                 true},
         Sequence{"PlayWhilePreparingChangesNothing", {E::Choose, E::Play, E::Toggle}, {S, P}, 1, 1, false, true},
         Sequence{"InterruptionPausesAndResumes",
-                 {E::Choose, E::Ready, E::InterruptionBegan, E::InterruptionEndedShouldResume}, {S, P, R, G, U, G}, 1,
-                 1, true, true},
-        // The end of the episode stops; play starts it over with a new player.
-        Sequence{"EndedEpisodePlaysAgainFromTheStart", {E::Choose, E::Ready, E::End, E::Play, E::Ready},
-                 {S, P, R, G, S, P, R, G}, 2, 1, true, true},
-        Sequence{"ToggleWhenStoppedPreparesAgain", {E::Choose, E::Ready, E::Stop, E::Toggle}, {S, P, R, G, S, P}, 2,
-                 1, false, true},
-        Sequence{"PlayAfterFailurePreparesAgain", {E::Choose, E::Fail, E::Play, E::Ready}, {S, P, F, P, R, G}, 2, 1,
-                 true, true},
-        Sequence{"ToggleAfterFailurePreparesAgain", {E::Choose, E::Fail, E::Toggle, E::Ready}, {S, P, F, P, R, G}, 2,
-                 1, true, true},
-        Sequence{"SameEpisodeAgainChangesNothing", {E::Choose, E::Ready, E::ChooseAgain}, {S, P, R, G}, 1, 1, true,
+                 {E::Choose, E::Ready, E::InterruptionBegan, E::InterruptionEndedShouldResume},
+                 {S, P, R, G, U, G},
+                 1,
+                 1,
+                 true,
                  true},
-        Sequence{"NoEpisodeStopsAndPostsNothing", {E::Choose, E::Ready, E::ChooseNone}, {S, P, R, G, S}, 1, 1, false,
-                 false},
-        Sequence{"AnotherEpisodeReplacesThePlayingOne", {E::Choose, E::Ready, E::ChooseOther, E::Ready},
-                 {S, P, R, G, S, P, R, G}, 2, 2, true, true},
+        // The end of the episode stops; play starts it over with a new player.
+        Sequence{"EndedEpisodePlaysAgainFromTheStart",
+                 {E::Choose, E::Ready, E::End, E::Play, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 2,
+                 1,
+                 true,
+                 true},
+        Sequence{"ToggleWhenStoppedPreparesAgain",
+                 {E::Choose, E::Ready, E::Stop, E::Toggle},
+                 {S, P, R, G, S, P},
+                 2,
+                 1,
+                 false,
+                 true},
+        Sequence{"PlayAfterFailurePreparesAgain",
+                 {E::Choose, E::Fail, E::Play, E::Ready},
+                 {S, P, F, P, R, G},
+                 2,
+                 1,
+                 true,
+                 true},
+        Sequence{"ToggleAfterFailurePreparesAgain",
+                 {E::Choose, E::Fail, E::Toggle, E::Ready},
+                 {S, P, F, P, R, G},
+                 2,
+                 1,
+                 true,
+                 true},
+        Sequence{
+            "SameEpisodeAgainChangesNothing", {E::Choose, E::Ready, E::ChooseAgain}, {S, P, R, G}, 1, 1, true, true},
+        Sequence{
+            "NoEpisodeStopsAndPostsNothing", {E::Choose, E::Ready, E::ChooseNone}, {S, P, R, G, S}, 1, 1, false, false},
+        Sequence{"AnotherEpisodeReplacesThePlayingOne",
+                 {E::Choose, E::Ready, E::ChooseOther, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 2,
+                 2,
+                 true,
+                 true},
         // Nothing could ever become ready without a file: failed at once, and
         // again on each play.
         Sequence{"EpisodeWithoutFileFails", {E::ChooseWithoutFile, E::Play}, {S, F}, 0, 1, false, false},
@@ -165,21 +216,49 @@ INSTANTIATE_TEST_SUITE_P(
         // are not this episode's, whatever state the episode was in.
         Sequence{"EndedEpisodeDoesNotFollowAnotherClient",
                  {E::Choose, E::Ready, E::End, E::OtherClientPrepares, E::Ready},
-                 {S, P, R, G, S}, 2, 1, false, false},
+                 {S, P, R, G, S},
+                 2,
+                 1,
+                 false,
+                 false},
         Sequence{"StoppedEpisodeDoesNotFollowAnotherClient",
-                 {E::Choose, E::Ready, E::Stop, E::OtherClientPrepares, E::Ready}, {S, P, R, G, S}, 2, 1, false, false},
-        Sequence{"PlayingEpisodeGivesWayToAnotherClient", {E::Choose, E::Ready, E::OtherClientPrepares, E::Ready},
-                 {S, P, R, G, S}, 2, 1, false, false},
-        Sequence{"PreparingEpisodeGivesWayToAnotherClient", {E::Choose, E::OtherClientPrepares, E::Ready}, {S, P, S},
-                 2, 1, false, false},
-        Sequence{"FailedEpisodeDoesNotFollowAnotherClient", {E::Choose, E::Fail, E::OtherClientPrepares, E::Ready},
-                 {S, P, F, S}, 2, 1, false, false},
+                 {E::Choose, E::Ready, E::Stop, E::OtherClientPrepares, E::Ready},
+                 {S, P, R, G, S},
+                 2,
+                 1,
+                 false,
+                 false},
+        Sequence{"PlayingEpisodeGivesWayToAnotherClient",
+                 {E::Choose, E::Ready, E::OtherClientPrepares, E::Ready},
+                 {S, P, R, G, S},
+                 2,
+                 1,
+                 false,
+                 false},
+        Sequence{"PreparingEpisodeGivesWayToAnotherClient",
+                 {E::Choose, E::OtherClientPrepares, E::Ready},
+                 {S, P, S},
+                 2,
+                 1,
+                 false,
+                 false},
+        Sequence{"FailedEpisodeDoesNotFollowAnotherClient",
+                 {E::Choose, E::Fail, E::OtherClientPrepares, E::Ready},
+                 {S, P, F, S},
+                 2,
+                 1,
+                 false,
+                 false},
         // Taking the audio back: the stop of the other client's player comes
         // during this preparation and does not count as the episode's.
-        Sequence{"PlayTakesTheAudioBackFromAnotherClient",
-                 {E::Choose, E::Ready, E::End, E::OtherClientPrepares, E::Ready, E::OtherClientPlays, E::Play,
-                  E::Ready},
-                 {S, P, R, G, S, P, R, G}, 3, 1, true, true}),
+        Sequence{
+            "PlayTakesTheAudioBackFromAnotherClient",
+            {E::Choose, E::Ready, E::End, E::OtherClientPrepares, E::Ready, E::OtherClientPlays, E::Play, E::Ready},
+            {S, P, R, G, S, P, R, G},
+            3,
+            1,
+            true,
+            true}),
     [](const testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 
 // ---- further duties ----------------------------------------------------------
@@ -217,8 +296,7 @@ TEST_F(KRPodcastPlayerControllerTest, StoppingBeforeTheEpisodePlaysLetsGoOfThePl
         SCOPED_TRACE(road.name);
         player->setPodcast(storedPodcast(static_cast<int>(i) + 1, "http://127.0.0.1/episode.mp3"));
         auto file = players.back();
-        if (road.failFirst)
-            file->fail(core::Error::make("test", 7, "the file broke"));
+        if (road.failFirst) file->fail(core::Error::make("test", 7, "the file broke"));
         player->stop();
         EXPECT_EQ(player->state(), KRPodcastPlayerStateStopped);
         EXPECT_TRUE(file->isDropped());

@@ -32,12 +32,12 @@
 namespace {
 
 core::Ref<KRRadio> storedRadio(int identifier, const std::string& sourceURL, const std::string& currentTrackURL = "") {
-    return std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
-        "Radio", {{"identifier", identifier},
-                  {"title", "Radio " + std::to_string(identifier)},
-                  {"sourceURL", sourceURL},
-                  {"currentTrackURL", currentTrackURL},
-                  {"enabled", true}}));
+    return std::dynamic_pointer_cast<KRRadio>(
+        radiotest::insert("Radio", {{"identifier", identifier},
+                                    {"title", "Radio " + std::to_string(identifier)},
+                                    {"sourceURL", sourceURL},
+                                    {"currentTrackURL", currentTrackURL},
+                                    {"enabled", true}}));
 }
 
 class KRRadioPlayerControllerTest : public testing::Test {
@@ -69,16 +69,16 @@ protected:
 // The radios here have no current-track path, so nothing is read.
 
 enum class Event {
-    Choose,                // a radio with a stream
-    ChooseAgain,           // the same radio again
-    ChooseOther,           // another radio with a stream
+    Choose,       // a radio with a stream
+    ChooseAgain,  // the same radio again
+    ChooseOther,  // another radio with a stream
     ChooseNone,
-    ChooseWithoutStream,   // a radio whose sourceURL is empty
-    ChooseWithBadStream,   // a radio whose sourceURL is no absolute URL
-    ChoosePodcast,         // the podcast player is given an episode
-    Ready,                 // the newest audio player becomes ready
-    Fail,                  // the newest audio player fails
-    End,                   // the newest audio player's item plays to its end
+    ChooseWithoutStream,  // a radio whose sourceURL is empty
+    ChooseWithBadStream,  // a radio whose sourceURL is no absolute URL
+    ChoosePodcast,        // the podcast player is given an episode
+    Ready,                // the newest audio player becomes ready
+    Fail,                 // the newest audio player fails
+    End,                  // the newest audio player's item plays to its end
     Toggle,
     Play,
     Stop,
@@ -97,9 +97,7 @@ struct Sequence {
     bool listening;
 };
 
-void PrintTo(const Sequence& s, std::ostream* out) {
-    *out << s.name;
-}
+void PrintTo(const Sequence& s, std::ostream* out) { *out << s.name; }
 
 class KRRadioPlayerControllerSequenceTest : public KRRadioPlayerControllerTest,
                                             public testing::WithParamInterface<Sequence> {
@@ -107,25 +105,38 @@ protected:
     void apply(Event event) {
         auto* session = media::AudioSession::sharedInstance().get();
         switch (event) {
-        case Event::Choose:
-        case Event::ChooseAgain: return player->setRadio(radio);
-        case Event::ChooseOther: return player->setRadio(other);
-        case Event::ChooseNone: return player->setRadio(nullptr);
-        case Event::ChooseWithoutStream: return player->setRadio(storedRadio(3, ""));
-        case Event::ChooseWithBadStream: return player->setRadio(storedRadio(4, "live stream"));
-        case Event::ChoosePodcast:
-            return podcastPlayer->setPodcast(std::dynamic_pointer_cast<KRPodcast>(
-                radiotest::insert("Podcast", {{"identifier", 1}, {"url", "http://127.0.0.1/episode.mp3"}})));
-        case Event::Ready: return players.back()->becomeReady();
-        case Event::Fail: return players.back()->fail(core::Error::make("test", 7, "the stream broke"));
-        case Event::End: return players.back()->reachEnd();
-        case Event::Toggle: return player->tooglePlayStop();
-        case Event::Play: return player->play();
-        case Event::Stop: return player->stop();
-        case Event::InterruptionBegan: return session->postInterruptionBegan();
-        case Event::InterruptionEndedShouldResume: return session->postInterruptionEnded(true);
-        case Event::HeadphonesUnplugged:
-            return session->postRouteChange(media::AudioSession::RouteChangeReasonOldDeviceUnavailable);
+            case Event::Choose:
+            case Event::ChooseAgain:
+                return player->setRadio(radio);
+            case Event::ChooseOther:
+                return player->setRadio(other);
+            case Event::ChooseNone:
+                return player->setRadio(nullptr);
+            case Event::ChooseWithoutStream:
+                return player->setRadio(storedRadio(3, ""));
+            case Event::ChooseWithBadStream:
+                return player->setRadio(storedRadio(4, "live stream"));
+            case Event::ChoosePodcast:
+                return podcastPlayer->setPodcast(std::dynamic_pointer_cast<KRPodcast>(
+                    radiotest::insert("Podcast", {{"identifier", 1}, {"url", "http://127.0.0.1/episode.mp3"}})));
+            case Event::Ready:
+                return players.back()->becomeReady();
+            case Event::Fail:
+                return players.back()->fail(core::Error::make("test", 7, "the stream broke"));
+            case Event::End:
+                return players.back()->reachEnd();
+            case Event::Toggle:
+                return player->tooglePlayStop();
+            case Event::Play:
+                return player->play();
+            case Event::Stop:
+                return player->stop();
+            case Event::InterruptionBegan:
+                return session->postInterruptionBegan();
+            case Event::InterruptionEndedShouldResume:
+                return session->postInterruptionEnded(true);
+            case Event::HeadphonesUnplugged:
+                return session->postRouteChange(media::AudioSession::RouteChangeReasonOldDeviceUnavailable);
         }
     }
 
@@ -136,8 +147,7 @@ protected:
 TEST_P(KRRadioPlayerControllerSequenceTest, GivesItsStates) {
     const Sequence& s = GetParam();
     testsupport::LogCapture log;  // the calls that do not fit the state log
-    for (Event event : s.events)
-        apply(event);
+    for (Event event : s.events) apply(event);
 
     EXPECT_EQ(states->states, s.states);
     EXPECT_EQ(player->state(), s.states.back());
@@ -159,50 +169,127 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Sequence{"ChosenRadioPlaysOnceReady", {E::Choose, E::Ready}, {S, P, R, G}, {}, 1, true, true},
         // The toggle stops the podcast player (which had nothing) and prepares again.
-        Sequence{"ToggleStopsThenPreparesAgain", {E::Choose, E::Ready, E::Toggle, E::Toggle, E::Ready},
-                 {S, P, R, G, S, P, R, G}, {pS}, 2, true, true},
-        Sequence{"StopThenPlayPreparesAgain", {E::Choose, E::Ready, E::Stop, E::Play, E::Ready},
-                 {S, P, R, G, S, P, R, G}, {}, 2, true, true},
-        Sequence{"PlayWhilePreparingOrPlayingOnlyLogs", {E::Choose, E::Play, E::Ready, E::Play}, {S, P, R, G}, {}, 1,
-                 true, true},
+        Sequence{"ToggleStopsThenPreparesAgain",
+                 {E::Choose, E::Ready, E::Toggle, E::Toggle, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 {pS},
+                 2,
+                 true,
+                 true},
+        Sequence{"StopThenPlayPreparesAgain",
+                 {E::Choose, E::Ready, E::Stop, E::Play, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 {},
+                 2,
+                 true,
+                 true},
+        Sequence{"PlayWhilePreparingOrPlayingOnlyLogs",
+                 {E::Choose, E::Play, E::Ready, E::Play},
+                 {S, P, R, G},
+                 {},
+                 1,
+                 true,
+                 true},
         Sequence{"InterruptionShowsStoppedThenResumes",
-                 {E::Choose, E::Ready, E::InterruptionBegan, E::InterruptionEndedShouldResume}, {S, P, R, G, S, G}, {},
-                 1, true, true},
-        Sequence{"HeadphonesUnpluggedShowStopped", {E::Choose, E::Ready, E::HeadphonesUnplugged}, {S, P, R, G, S}, {},
-                 1, false, true},
+                 {E::Choose, E::Ready, E::InterruptionBegan, E::InterruptionEndedShouldResume},
+                 {S, P, R, G, S, G},
+                 {},
+                 1,
+                 true,
+                 true},
+        Sequence{"HeadphonesUnpluggedShowStopped",
+                 {E::Choose, E::Ready, E::HeadphonesUnplugged},
+                 {S, P, R, G, S},
+                 {},
+                 1,
+                 false,
+                 true},
         // The paused stream is stopped when its replacement is prepared: that
         // stop comes after will-prepare and leaves the state preparing.
         Sequence{"StopOfThePausedStreamDuringPreparationIsIgnored",
-                 {E::Choose, E::Ready, E::InterruptionBegan, E::Toggle, E::Ready}, {S, P, R, G, S, P, R, G}, {pS}, 2,
-                 true, true},
-        Sequence{"FailedStreamToggleStopsThenPrepares", {E::Choose, E::Fail, E::Toggle, E::Toggle, E::Ready},
-                 {S, P, F, S, P, R, G}, {pS}, 2, true, true},
-        Sequence{"PlayAfterFailurePreparesAgain", {E::Choose, E::Fail, E::Play, E::Ready}, {S, P, F, P, R, G}, {}, 2,
-                 true, true},
-        Sequence{"SameRadioAgainChangesNothing", {E::Choose, E::Ready, E::ChooseAgain}, {S, P, R, G}, {}, 1, true,
+                 {E::Choose, E::Ready, E::InterruptionBegan, E::Toggle, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 {pS},
+                 2,
+                 true,
                  true},
-        Sequence{"AnotherRadioReplacesThePlayingOne", {E::Choose, E::Ready, E::ChooseOther, E::Ready},
-                 {S, P, R, G, S, P, R, G}, {}, 2, true, true},
+        Sequence{"FailedStreamToggleStopsThenPrepares",
+                 {E::Choose, E::Fail, E::Toggle, E::Toggle, E::Ready},
+                 {S, P, F, S, P, R, G},
+                 {pS},
+                 2,
+                 true,
+                 true},
+        Sequence{"PlayAfterFailurePreparesAgain",
+                 {E::Choose, E::Fail, E::Play, E::Ready},
+                 {S, P, F, P, R, G},
+                 {},
+                 2,
+                 true,
+                 true},
+        Sequence{
+            "SameRadioAgainChangesNothing", {E::Choose, E::Ready, E::ChooseAgain}, {S, P, R, G}, {}, 1, true, true},
+        Sequence{"AnotherRadioReplacesThePlayingOne",
+                 {E::Choose, E::Ready, E::ChooseOther, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 {},
+                 2,
+                 true,
+                 true},
         Sequence{"NoRadioStops", {E::Choose, E::Ready, E::ChooseNone}, {S, P, R, G, S}, {}, 1, false, false},
-        Sequence{"NoRadioWhilePreparingStopsListening", {E::Choose, E::ChooseNone, E::Ready}, {S, P, S}, {}, 1, false,
+        Sequence{"NoRadioWhilePreparingStopsListening",
+                 {E::Choose, E::ChooseNone, E::Ready},
+                 {S, P, S},
+                 {},
+                 1,
+                 false,
                  false},
         // A radio without a usable stream is never prepared: failed at once,
         // and again after the toggle.
-        Sequence{"RadioWithoutStreamFails", {E::ChooseWithoutStream, E::Toggle, E::Toggle}, {S, F, S, F}, {pS}, 0,
-                 false, false},
+        Sequence{"RadioWithoutStreamFails",
+                 {E::ChooseWithoutStream, E::Toggle, E::Toggle},
+                 {S, F, S, F},
+                 {pS},
+                 0,
+                 false,
+                 false},
         Sequence{"RadioWithUnreadableStreamFails", {E::ChooseWithBadStream}, {S, F}, {}, 0, false, false},
         // Podcast and radio share the audio; each follows it only while it is its own.
         Sequence{"RadioAfterAPodcastHasPlayedLeavesThePodcastPlayerAlone",
-                 {E::ChoosePodcast, E::Ready, E::End, E::Choose, E::Ready}, {S, P, R, G}, {pS, pP, pR, pG, pS}, 2, true,
+                 {E::ChoosePodcast, E::Ready, E::End, E::Choose, E::Ready},
+                 {S, P, R, G},
+                 {pS, pP, pR, pG, pS},
+                 2,
+                 true,
                  true},
-        Sequence{"ChosenPodcastStopsThePlayingRadio", {E::Choose, E::Ready, E::ChoosePodcast, E::Ready},
-                 {S, P, R, G, S}, {pS, pP, pR, pG}, 2, true, false},
-        Sequence{"ToggleStopsThePlayingPodcast", {E::Choose, E::Ready, E::ChoosePodcast, E::Ready, E::Toggle, E::Ready},
-                 {S, P, R, G, S, P, R, G}, {pS, pP, pR, pG, pS}, 3, true, true},
-        Sequence{"FailedRadioDoesNotFollowAPodcast", {E::Choose, E::Fail, E::ChoosePodcast, E::Ready}, {S, P, F, S},
-                 {pS, pP, pR, pG}, 2, true, false},
-        Sequence{"PreparingRadioGivesWayToAPodcast", {E::Choose, E::ChoosePodcast, E::Ready}, {S, P, S},
-                 {pS, pP, pR, pG}, 2, true, false}),
+        Sequence{"ChosenPodcastStopsThePlayingRadio",
+                 {E::Choose, E::Ready, E::ChoosePodcast, E::Ready},
+                 {S, P, R, G, S},
+                 {pS, pP, pR, pG},
+                 2,
+                 true,
+                 false},
+        Sequence{"ToggleStopsThePlayingPodcast",
+                 {E::Choose, E::Ready, E::ChoosePodcast, E::Ready, E::Toggle, E::Ready},
+                 {S, P, R, G, S, P, R, G},
+                 {pS, pP, pR, pG, pS},
+                 3,
+                 true,
+                 true},
+        Sequence{"FailedRadioDoesNotFollowAPodcast",
+                 {E::Choose, E::Fail, E::ChoosePodcast, E::Ready},
+                 {S, P, F, S},
+                 {pS, pP, pR, pG},
+                 2,
+                 true,
+                 false},
+        Sequence{"PreparingRadioGivesWayToAPodcast",
+                 {E::Choose, E::ChoosePodcast, E::Ready},
+                 {S, P, S},
+                 {pS, pP, pR, pG},
+                 2,
+                 true,
+                 false}),
     [](const testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 
 // ---- choosing a radio --------------------------------------------------------
@@ -244,7 +331,8 @@ TEST_F(KRRadioPlayerControllerTest, ChoosingARadioPostsItsTrackAndSendsOnePageTa
 // Counts the change notices of an observed key.
 class NoticeCounter : public core::Object {
 public:
-    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change&, core::ObservationContext) override {
+    void observeValueForKeyPath(std::string_view, core::Object&, const core::Change&,
+                                core::ObservationContext) override {
         ++notices;
     }
     int notices = 0;
@@ -284,8 +372,7 @@ TEST_F(KRRadioPlayerControllerTest, StoppingBeforeTheStreamPlaysLetsGoOfThePlaye
         SCOPED_TRACE(road.name);
         player->setRadio(storedRadio(static_cast<int>(i) + 1, "http://127.0.0.1/radio.mp3"));
         auto stream = players.back();
-        if (road.failFirst)
-            stream->fail(core::Error::make("test", 7, "the stream broke"));
+        if (road.failFirst) stream->fail(core::Error::make("test", 7, "the stream broke"));
         ((*player).*road.stop)();
         EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
         EXPECT_TRUE(stream->isDropped());
@@ -344,17 +431,17 @@ TEST_F(KRRadioPlayerTrackingTest, ReadsAgainWhenTheTrackEndsOnTheServerClockElse
     std::atomic<int> served{0};
     server.answer("/radio/api/current_track/1.json", [&](const testsupport::FixtureServer::Request&) {
         switch (served++) {
-        case 0:  // at 0 s: ends in 95 s on the server's clock
-            return trackAnswer(1, serverStart, serverStart.secondsSince1970 + 95);
-        case 1:  // at 95 s: a track whose end has passed already
-            return trackAnswer(2, serverStart.addingSeconds(95), serverStart.secondsSince1970 + 60);
-        case 2:  // at 125 s: the read fails; the last known track stays
-            return Answer{
-                .status = 500, .body = "down", .headers = {{"Date", httpDate(serverStart.addingSeconds(125))}}};
-        case 3:  // at 155 s: a track without an end
-            return trackAnswer(4, serverStart.addingSeconds(155), 0);
-        default:
-            return trackAnswer(5, serverStart.addingSeconds(185), serverStart.secondsSince1970 + 3600);
+            case 0:  // at 0 s: ends in 95 s on the server's clock
+                return trackAnswer(1, serverStart, serverStart.secondsSince1970 + 95);
+            case 1:  // at 95 s: a track whose end has passed already
+                return trackAnswer(2, serverStart.addingSeconds(95), serverStart.secondsSince1970 + 60);
+            case 2:  // at 125 s: the read fails; the last known track stays
+                return Answer{
+                    .status = 500, .body = "down", .headers = {{"Date", httpDate(serverStart.addingSeconds(125))}}};
+            case 3:  // at 155 s: a track without an end
+                return trackAnswer(4, serverStart.addingSeconds(155), 0);
+            default:
+                return trackAnswer(5, serverStart.addingSeconds(185), serverStart.secondsSince1970 + 3600);
         }
     });
 
@@ -364,8 +451,7 @@ TEST_F(KRRadioPlayerTrackingTest, ReadsAgainWhenTheTrackEndsOnTheServerClockElse
     // Each read posts the notification when it has completed, at the time
     // the previous read scheduled it; the first comes from the choice itself.
     std::vector<double> times;
-    for (core::Date time : updateTimes)
-        times.push_back(time.secondsSince(start));
+    for (core::Date time : updateTimes) times.push_back(time.secondsSince(start));
     EXPECT_EQ(times, (std::vector<double>{0, 0, 95, 125, 155, 185}));
     std::vector<int> tracks;
     for (const auto& info : updates) {

@@ -24,8 +24,7 @@ public:
     void observeValueForKeyPath(std::string_view, core::Object&, const core::Change& change,
                                 core::ObservationContext) override {
         std::int64_t state = change.newValue.integerValue();
-        if (states.empty() || states.back() != state)
-            states.push_back(state);
+        if (states.empty() || states.back() != state) states.push_back(state);
     }
 
     std::vector<std::int64_t> states;

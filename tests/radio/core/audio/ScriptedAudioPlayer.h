@@ -20,8 +20,7 @@ public:
     double currentTime() const override { return 0; }
     std::optional<double> duration() const override { return std::nullopt; }
     void seekToTime(double, std::function<void(bool)> completion) override {
-        if (completion)
-            completion(false);
+        if (completion) completion(false);
     }
 
     void becomeReady() { reportReadyToPlay(); }
@@ -29,9 +28,7 @@ public:
     void reachEnd() { reportDidPlayToEnd(); }
     // The end-of-item notification even after drop(): what a player would
     // still send to a controller that forgot to stop listening to it.
-    void postEndRegardless() {
-        core::NotificationCenter::defaultCenter().post(DidPlayToEndTimeNotification, this);
-    }
+    void postEndRegardless() { core::NotificationCenter::defaultCenter().post(DidPlayToEndTimeNotification, this); }
 
     int plays = 0;
     int pauses = 0;

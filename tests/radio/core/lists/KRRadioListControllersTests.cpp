@@ -212,11 +212,13 @@ TEST_F(RadioLists, TheCurrentShowControllerReadsTheShowOnAir) {
 // A success with no resources (status 1, no "root_tab") means nothing is on
 // air: the read completes without error and the radio holds no show or track.
 TEST_F(RadioLists, ASuccessWithoutResourcesLeavesNothingOnAir) {
-    auto radio = std::dynamic_pointer_cast<KRRadio>(insert("Radio", {{"identifier", 3},
-                                                                      {"currentShowURL", "/radio/api/current_show/3.json"},
-                                                                      {"currentTrackURL", "/radio/api/current_track/3.json"}}));
+    auto radio =
+        std::dynamic_pointer_cast<KRRadio>(insert("Radio", {{"identifier", 3},
+                                                            {"currentShowURL", "/radio/api/current_show/3.json"},
+                                                            {"currentTrackURL", "/radio/api/current_track/3.json"}}));
     auto show = insert("Show", {{"identifier", 10}, {"radio", core::Value(radio)}});
-    auto track = std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 7}, {"radio", core::Value(radio)}}));
+    auto track =
+        std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 7}, {"radio", core::Value(radio)}}));
     radio->setCurrentTrack(track);
     ASSERT_EQ(radio->currentShow(), show);
     const Answer nothing{.contentType = "application/json", .body = R"({"errno_tab":{"sess":{"errno":1,"msg":""}}})"};

@@ -22,16 +22,14 @@ void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readFile(const std::string& path) {
-    return core::Paths::readFile(path).value_or("");
-}
+std::string readFile(const std::string& path) { return core::Paths::readFile(path).value_or(""); }
 
 // Counts the saves of one context.
 struct SaveCounter {
     explicit SaveCounter(const core::Ref<store::ManagedObjectContext>& context) {
-        token = core::NotificationCenter::defaultCenter().addObserver(
-            store::ManagedObjectContext::DidSaveNotification, context.get(),
-            [this](const core::Notification&) { ++saves; });
+        token = core::NotificationCenter::defaultCenter().addObserver(store::ManagedObjectContext::DidSaveNotification,
+                                                                      context.get(),
+                                                                      [this](const core::Notification&) { ++saves; });
     }
     ~SaveCounter() { core::NotificationCenter::defaultCenter().removeObserver(token); }
     int saves = 0;

@@ -32,8 +32,8 @@ struct MediaCase {
     core::Value type;
     core::Value identifier;
     core::Value fingerprint;
-    const char* mediaPath;       // of mediaURL; null: no URL
-    const char* media320Path;    // of media320x213URL at scale 2
+    const char* mediaPath;     // of mediaURL; null: no URL
+    const char* media320Path;  // of media320x213URL at scale 2
     friend void PrintTo(const MediaCase& c, std::ostream* out) {
         *out << c.type.description() << "/" << c.identifier.description() << "/" << c.fingerprint.description();
     }
@@ -70,15 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MediaCase{"emission", 7, {}, "emission-7-ratio2_800/media.jpg", "emission-7-ratio213_640/media.jpg"},
         MediaCase{"emission", 7, 3, "emission-7-ratio2_800-f3/media.jpg", "emission-7-ratio213_640-f3/media.jpg"},
-        MediaCase{{}, 7, 3, nullptr, nullptr},
-        MediaCase{"emission", {}, 3, nullptr, nullptr},
+        MediaCase{{}, 7, 3, nullptr, nullptr}, MediaCase{"emission", {}, 3, nullptr, nullptr},
         // The type comes from the server: it may not lead elsewhere on the media host.
-        MediaCase{"../admin", 7, 3, nullptr, nullptr},
-        MediaCase{"a/b", 7, 3, nullptr, nullptr}));
+        MediaCase{"../admin", 7, 3, nullptr, nullptr}, MediaCase{"a/b", 7, 3, nullptr, nullptr}));
 
 TEST(RadioModel, MediaHostComesFromTheEnvironmentAndImageURLsFollowTheirSources) {
-    auto media = std::dynamic_pointer_cast<KRMedia>(
-        insert("Media", {{"identifier", 12}, {"type", "emission"}}));
+    auto media = std::dynamic_pointer_cast<KRMedia>(insert("Media", {{"identifier", 12}, {"type", "emission"}}));
     ASSERT_TRUE(media);
     std::string host = HSEnvironment::sharedEnvironment()->settings()["kestrelradio.media.hostname"].stringOr("");
     ASSERT_FALSE(host.empty());
@@ -123,12 +120,9 @@ TEST_P(RelativeDates, RoundToTheNearestUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Radio, RelativeDates,
                          ::testing::Values(RelativeCase{-300, "less than a minute ago"},
-                                           RelativeCase{59, "less than a minute ago"},
-                                           RelativeCase{60, "1 minute ago"},
-                                           RelativeCase{89, "1 minute ago"},
-                                           RelativeCase{90, "2 minutes ago"},
-                                           RelativeCase{3600, "1 hour ago"},
-                                           RelativeCase{5 * 3600, "5 hours ago"},
+                                           RelativeCase{59, "less than a minute ago"}, RelativeCase{60, "1 minute ago"},
+                                           RelativeCase{89, "1 minute ago"}, RelativeCase{90, "2 minutes ago"},
+                                           RelativeCase{3600, "1 hour ago"}, RelativeCase{5 * 3600, "5 hours ago"},
                                            RelativeCase{36 * 3600, "2 days ago"}));
 
 TEST(RadioModel, VideoDerivedValues) {
@@ -147,11 +141,11 @@ TEST(RadioModel, VideoDerivedValues) {
 TEST(RadioModel, VideoChannelIsMadeOnceAndThenReturnedUnchanged) {
     auto context = radioContext();
     auto first = KRVideoChannel::getOrCreateVideoChannelWithIdentifier("a", "First", core::Value(4),
-                                                                        KRVideoChannelTypeWebsite, context);
+                                                                       KRVideoChannelTypeWebsite, context);
     ASSERT_TRUE(first);
     EXPECT_FALSE(context->hasChanges()) << "a new channel is saved at once";
     auto second = KRVideoChannel::getOrCreateVideoChannelWithIdentifier("a", "Second", core::Value(9),
-                                                                         KRVideoChannelTypeList, context);
+                                                                        KRVideoChannelTypeList, context);
     EXPECT_EQ(first, second);
     EXPECT_EQ(second->title(), "First");
     EXPECT_TRUE(second->order().isEqual(core::Value(4)));

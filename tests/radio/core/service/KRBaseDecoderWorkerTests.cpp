@@ -81,20 +81,20 @@ TEST_P(RadioEnvelope, StatusAndPayloadRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Radio, RadioEnvelope,
-    ::testing::Values(
-        EnvelopeCase{"StatusZero", R"({"errno_tab":{"sess":{"errno":0}},"root_tab":{"r":[]}})", 0},
-        EnvelopeCase{"StatusTwo", R"({"errno_tab":{"sess":{"errno":2}},"root_tab":{"r":[]}})", 2},
-        EnvelopeCase{"StatusMinusOne", R"({"errno_tab":{"sess":{"errno":-1}},"root_tab":{"r":[]}})", -1},
-        EnvelopeCase{"StatusAsText", R"({"errno_tab":{"sess":{"errno":"2"}},"root_tab":{"r":[]}})", 2},
-        EnvelopeCase{"NoStatusTable", R"({"root_tab":{"r":[]}})", 0},
-        EnvelopeCase{"NoSession", R"({"errno_tab":{"login":{"errno":1}},"root_tab":{"r":[]}})", 0},
-        EnvelopeCase{"SessionNotAnObject", R"({"errno_tab":{"sess":[1]},"root_tab":{"r":[]}})", 0},
-        EnvelopeCase{"StatusNull", R"({"errno_tab":{"sess":{"errno":null}},"root_tab":{"r":[]}})", 0},
-        EnvelopeCase{"ContentNotAnObject", R"([1, 2])", 0},
-        EnvelopeCase{"PayloadAnObject", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"r":{"a":1}}})", 1000},
-        EnvelopeCase{"PayloadMissing", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{}})", 1000},
-        EnvelopeCase{"RootNotAnObject", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":"x"})", 1000},
-        EnvelopeCase{"NoRootTab", R"({"errno_tab":{"sess":{"errno":"1"}}})", -100}),
+    ::testing::Values(EnvelopeCase{"StatusZero", R"({"errno_tab":{"sess":{"errno":0}},"root_tab":{"r":[]}})", 0},
+                      EnvelopeCase{"StatusTwo", R"({"errno_tab":{"sess":{"errno":2}},"root_tab":{"r":[]}})", 2},
+                      EnvelopeCase{"StatusMinusOne", R"({"errno_tab":{"sess":{"errno":-1}},"root_tab":{"r":[]}})", -1},
+                      EnvelopeCase{"StatusAsText", R"({"errno_tab":{"sess":{"errno":"2"}},"root_tab":{"r":[]}})", 2},
+                      EnvelopeCase{"NoStatusTable", R"({"root_tab":{"r":[]}})", 0},
+                      EnvelopeCase{"NoSession", R"({"errno_tab":{"login":{"errno":1}},"root_tab":{"r":[]}})", 0},
+                      EnvelopeCase{"SessionNotAnObject", R"({"errno_tab":{"sess":[1]},"root_tab":{"r":[]}})", 0},
+                      EnvelopeCase{"StatusNull", R"({"errno_tab":{"sess":{"errno":null}},"root_tab":{"r":[]}})", 0},
+                      EnvelopeCase{"ContentNotAnObject", R"([1, 2])", 0},
+                      EnvelopeCase{"PayloadAnObject", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"r":{"a":1}}})",
+                                   1000},
+                      EnvelopeCase{"PayloadMissing", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{}})", 1000},
+                      EnvelopeCase{"RootNotAnObject", R"({"errno_tab":{"sess":{"errno":1}},"root_tab":"x"})", 1000},
+                      EnvelopeCase{"NoRootTab", R"({"errno_tab":{"sess":{"errno":"1"}}})", -100}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& param) { return param.param.name; });
 
 TEST(RadioDecoder, GroupsAreLiftedIntoTheItemsFields) {

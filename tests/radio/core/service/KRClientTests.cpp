@@ -215,7 +215,8 @@ TEST(RadioClientDeathTest, PodcastsNeedAShow) {
 
 TEST(RadioClientDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
     auto client = std::make_shared<KRClient>();
-    EXPECT_DEATH(std::thread([&] { client->listRadios(nullptr); }).join(), "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+    EXPECT_DEATH(std::thread([&] { client->listRadios(nullptr); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 class RadioClientServerPaths : public RadioClient, public ::testing::WithParamInterface<const char*> {};

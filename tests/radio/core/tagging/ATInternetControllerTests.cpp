@@ -33,9 +33,7 @@ struct IdiomCase {
     const char* siteIdentifier;
 };
 
-void PrintTo(const IdiomCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const IdiomCase& c, std::ostream* out) { *out << c.name; }
 
 class ATInternetControllerIdiomTest : public ATInternetControllerTest, public testing::WithParamInterface<IdiomCase> {};
 
@@ -67,10 +65,10 @@ TEST_F(ATInternetControllerTest, EveryTagSetsTheSiteAndCollectorAgain) {
     tagger.setCollectorSubdomain("elsewhere");
     markPage("Interstitial", "12");
 
-    EXPECT_EQ(tagger.calls(), (Calls{"setSiteIdentifier 484038", "setCollectorSubdomain kestrel",
-                                     "sendTag 3 Kestrel Jazz", "setSiteIdentifier 100000",
-                                     "setCollectorSubdomain elsewhere", "setSiteIdentifier 484038",
-                                     "setCollectorSubdomain kestrel", "sendTag 12 Interstitial"}));
+    EXPECT_EQ(tagger.calls(),
+              (Calls{"setSiteIdentifier 484038", "setCollectorSubdomain kestrel", "sendTag 3 Kestrel Jazz",
+                     "setSiteIdentifier 100000", "setCollectorSubdomain elsewhere", "setSiteIdentifier 484038",
+                     "setCollectorSubdomain kestrel", "sendTag 12 Interstitial"}));
     ASSERT_EQ(tagger.sentTags().size(), 2u);
     EXPECT_EQ(tagger.sentTags()[1].siteIdentifier, "484038");
     EXPECT_EQ(tagger.sentTags()[1].collectorSubdomain, "kestrel");
