@@ -8,14 +8,22 @@
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
-// Leak-check suppressions for sanitizer builds: GLib and GStreamer keep
-// process-wide allocations (type and plug-in registries, thread pools) that
-// they never free; they are not leaks of ours.
+// Leak-check suppressions for sanitizer builds: GLib, GStreamer, fontconfig,
+// Pango, GTK and WebKit keep process-wide allocations (type and plug-in
+// registries, thread pools, the font configuration and its caches, the
+// JavaScript engine's heap) that they never free; they are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libglib-2.0.so\n"
            "leak:libgobject-2.0.so\n"
            "leak:libgio-2.0.so\n"
-           "leak:libgstreamer-1.0.so\n";
+           "leak:libgstreamer-1.0.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libgtk-4.so\n"
+           "leak:libjavascriptcoregtk-6.0.so\n"
+           "leak:libwebkitgtk-6.0.so\n";
 }
 
 int main(int argc, char** argv) {

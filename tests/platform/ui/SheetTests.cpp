@@ -246,6 +246,9 @@ TEST_F(SheetTest, ActionSheetRisesFromTheBottomWithTheCancelButtonApart) {
     EXPECT_GT(sheet->panelFrame().maxY(), 400);
     EXPECT_LT(sheet->panelFrame().maxY(), cancelFrame.minY());
     EXPECT_DEATH(sheet->buttonTitleAtIndex(7), "button 7 out of range");
+    // A shown sheet keeps itself alive; dismissing lets it go.
+    sheet->dismissWithClickedButtonIndex(2, false);
+    host.finishAnimations();
 }
 
 // ---- progress HUD and badge ------------------------------------------------------
