@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <malloc.h>
-#include <unordered_map>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
@@ -30,18 +29,6 @@ const Value kNil;
 // third less peak memory for a large answer, at no measurable cost in time).
 // Set before main, so before any other thread allocates.
 [[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
-
-template <class T>
-const T& payload(const std::shared_ptr<void>& p) {
-    return *static_cast<const T*>(p.get());
-}
-
-// Copy on write: a payload still shared with another Value is copied first.
-template <class T>
-T& mutablePayload(std::shared_ptr<void>& p) {
-    if (p.use_count() > 1) p = std::make_shared<T>(payload<T>(p));
-    return *static_cast<T*>(p.get());
-}
 
 std::size_t hashCombine(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
@@ -123,24 +110,94 @@ int numberKindCompare(const Value& a, const Value& b) {
 
 // ---- construction ---------------------------------------------------------
 
-Value::Value(const core::Decimal& d) : type_(Type::Decimal), i_(0), p_(std::make_shared<core::Decimal>(d)) {}
-Value::Value(const char* s) : type_(s ? Type::String : Type::Nil), i_(0) {
-    if (s) p_ = std::make_shared<std::string>(s);
+// The kind is set once the block exists, so that a failed allocation leaves
+// a nil Value behind, which the destructor ignores.
+Value::Value(const core::Decimal& d) : type_(Type::Nil), bits_(0) {
+    makePayload<core::Decimal>(d);
+    type_ = Type::Decimal;
 }
-Value::Value(std::string s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(std::move(s))) {}
-Value::Value(std::string_view s) : type_(Type::String), i_(0), p_(std::make_shared<std::string>(s)) {}
-Value::Value(core::Data d) : type_(Type::Data), i_(0), p_(std::make_shared<core::Data>(std::move(d))) {}
-Value::Value(const core::URL& url) : type_(Type::URL), i_(0), p_(std::make_shared<core::URL>(url)) {}
-Value::Value(core::Array a) : type_(Type::Array), i_(0), p_(std::make_shared<core::Array>(std::move(a))) {}
-Value::Value(core::Dictionary d)
-    : type_(Type::Dictionary), i_(0), p_(std::make_shared<core::Dictionary>(std::move(d))) {}
-Value::Value(core::Set s) : type_(Type::Set), i_(0), p_(std::make_shared<core::Set>(std::move(s))) {}
-Value::Value(std::shared_ptr<Object> object) : type_(Type::Object), i_(0) {
-    if (object) {
-        p_ = std::make_shared<std::shared_ptr<Object>>(std::move(object));
-    } else {
-        type_ = Type::Nil;
+Value::Value(const char* s) : type_(Type::Nil), bits_(0) {
+    if (!s) return;
+    makePayload<std::string>(s);
+    type_ = Type::String;
+}
+Value::Value(std::string s) : type_(Type::Nil), bits_(0) {
+    makePayload<std::string>(std::move(s));
+    type_ = Type::String;
+}
+Value::Value(std::string_view s) : type_(Type::Nil), bits_(0) {
+    makePayload<std::string>(s);
+    type_ = Type::String;
+}
+Value::Value(core::Data d) : type_(Type::Nil), bits_(0) {
+    makePayload<core::Data>(std::move(d));
+    type_ = Type::Data;
+}
+Value::Value(const core::URL& url) : type_(Type::Nil), bits_(0) {
+    makePayload<core::URL>(url);
+    type_ = Type::URL;
+}
+Value::Value(core::Array a) : type_(Type::Nil), bits_(0) {
+    makePayload<core::Array>(std::move(a));
+    type_ = Type::Array;
+}
+Value::Value(core::Dictionary d) : type_(Type::Nil), bits_(0) {
+    makePayload<core::Dictionary>(std::move(d));
+    type_ = Type::Dictionary;
+}
+Value::Value(core::Set s) : type_(Type::Nil), bits_(0) {
+    makePayload<core::Set>(std::move(s));
+    type_ = Type::Set;
+}
+Value::Value(std::shared_ptr<Object> object) : type_(Type::Nil), bits_(0) {
+    if (!object) return;
+    makePayload<std::shared_ptr<Object>>(std::move(object));
+    type_ = Type::Object;
+}
+
+void Value::destroyPayload(Type type, detail::ValuePayload* payload) noexcept {
+    switch (type) {
+        case Type::Decimal:
+            delete static_cast<detail::ValueBox<core::Decimal>*>(payload);
+            break;
+        case Type::String:
+            delete static_cast<detail::ValueBox<std::string>*>(payload);
+            break;
+        case Type::Data:
+            delete static_cast<detail::ValueBox<core::Data>*>(payload);
+            break;
+        case Type::URL:
+            delete static_cast<detail::ValueBox<core::URL>*>(payload);
+            break;
+        case Type::Array:
+            delete static_cast<detail::ValueBox<core::Array>*>(payload);
+            break;
+        case Type::Dictionary:
+            delete static_cast<detail::ValueBox<core::Dictionary>*>(payload);
+            break;
+        case Type::Set:
+            delete static_cast<detail::ValueBox<core::Set>*>(payload);
+            break;
+        case Type::Object:
+            delete static_cast<detail::ValueBox<std::shared_ptr<Object>>*>(payload);
+            break;
+        default:
+            break;
     }
+}
+
+// Copy on write: a payload still held by another Value is copied first. The
+// acquire load pairs with the release of a holder that let go on another
+// thread, so that its last reads are done before this one writes.
+template <class T>
+T& Value::mutablePayload() {
+    if (p_->holders.load(std::memory_order_acquire) > 1) {
+        auto* copy = new detail::ValueBox<T>(payload<T>());
+        Value old(std::move(*this));
+        p_ = copy;
+        type_ = old.type_;
+    }
+    return static_cast<detail::ValueBox<T>*>(p_)->value;
 }
 
 Value Value::null() noexcept {
@@ -188,13 +245,13 @@ const char* Value::typeName() const noexcept {
 bool Value::boolValue() const {
     switch (type_) {
         case Type::Bool:
-            return b_;
+            return i_ != 0;
         case Type::Integer:
             return i_ != 0;
         case Type::Double:
             return d_ != 0;
         case Type::Decimal:
-            return payload<core::Decimal>(p_).mantissa() != 0;
+            return payload<core::Decimal>().mantissa() != 0;
         case Type::String: {
             const std::string& s = string();
             std::size_t i = 0;
@@ -210,7 +267,7 @@ bool Value::boolValue() const {
 std::int64_t Value::integerValue() const {
     switch (type_) {
         case Type::Bool:
-            return b_ ? 1 : 0;
+            return i_ != 0 ? 1 : 0;
         case Type::Integer:
             return i_;
         case Type::Double: {
@@ -220,7 +277,7 @@ std::int64_t Value::integerValue() const {
             return static_cast<std::int64_t>(d_);
         }
         case Type::Decimal:
-            return payload<core::Decimal>(p_).toInteger();
+            return payload<core::Decimal>().toInteger();
         case Type::String:
             return std::strtoll(string().c_str(), nullptr, 10);
         default:
@@ -231,13 +288,13 @@ std::int64_t Value::integerValue() const {
 double Value::doubleValue() const {
     switch (type_) {
         case Type::Bool:
-            return b_ ? 1.0 : 0.0;
+            return i_ != 0 ? 1.0 : 0.0;
         case Type::Integer:
             return static_cast<double>(i_);
         case Type::Double:
             return d_;
         case Type::Decimal:
-            return payload<core::Decimal>(p_).toDouble();
+            return payload<core::Decimal>().toDouble();
         case Type::String:
             return std::strtod(string().c_str(), nullptr);
         case Type::Date:
@@ -250,13 +307,13 @@ double Value::doubleValue() const {
 core::Decimal Value::decimalValue() const {
     switch (type_) {
         case Type::Bool:
-            return core::Decimal(b_ ? 1 : 0);
+            return core::Decimal(i_ != 0 ? 1 : 0);
         case Type::Integer:
             return core::Decimal(i_);
         case Type::Double:
             return core::Decimal::fromDouble(d_);
         case Type::Decimal:
-            return payload<core::Decimal>(p_);
+            return payload<core::Decimal>();
         case Type::String:
             return core::Decimal::parse(string()).value_or(core::Decimal());
         default:
@@ -266,11 +323,11 @@ core::Decimal Value::decimalValue() const {
 
 const std::string& Value::string() const {
     CORE_ASSERT(type_ == Type::String, "string of a %s value", typeName());
-    return payload<std::string>(p_);
+    return payload<std::string>();
 }
 const core::Data& Value::data() const {
     CORE_ASSERT(type_ == Type::Data, "data of a %s value", typeName());
-    return payload<core::Data>(p_);
+    return payload<core::Data>();
 }
 core::Date Value::date() const {
     CORE_ASSERT(type_ == Type::Date, "date of a %s value", typeName());
@@ -278,23 +335,23 @@ core::Date Value::date() const {
 }
 const core::URL& Value::url() const {
     CORE_ASSERT(type_ == Type::URL, "url of a %s value", typeName());
-    return payload<core::URL>(p_);
+    return payload<core::URL>();
 }
 const core::Array& Value::array() const {
     CORE_ASSERT(type_ == Type::Array, "array of a %s value", typeName());
-    return payload<core::Array>(p_);
+    return payload<core::Array>();
 }
 const core::Dictionary& Value::dictionary() const {
     CORE_ASSERT(type_ == Type::Dictionary, "dictionary of a %s value", typeName());
-    return payload<core::Dictionary>(p_);
+    return payload<core::Dictionary>();
 }
 const core::Set& Value::set() const {
     CORE_ASSERT(type_ == Type::Set, "set of a %s value", typeName());
-    return payload<core::Set>(p_);
+    return payload<core::Set>();
 }
 const std::shared_ptr<Object>& Value::object() const {
     CORE_ASSERT(type_ == Type::Object, "object of a %s value", typeName());
-    return payload<std::shared_ptr<Object>>(p_);
+    return payload<std::shared_ptr<Object>>();
 }
 
 std::string Value::stringOr(std::string_view fallback) const {
@@ -303,25 +360,25 @@ std::string Value::stringOr(std::string_view fallback) const {
 
 core::Array& Value::mutableArray() {
     CORE_ASSERT(type_ == Type::Array, "mutableArray of a %s value", typeName());
-    return mutablePayload<core::Array>(p_);
+    return mutablePayload<core::Array>();
 }
 core::Dictionary& Value::mutableDictionary() {
     CORE_ASSERT(type_ == Type::Dictionary, "mutableDictionary of a %s value", typeName());
-    return mutablePayload<core::Dictionary>(p_);
+    return mutablePayload<core::Dictionary>();
 }
 core::Set& Value::mutableSet() {
     CORE_ASSERT(type_ == Type::Set, "mutableSet of a %s value", typeName());
-    return mutablePayload<core::Set>(p_);
+    return mutablePayload<core::Set>();
 }
 
 std::size_t Value::count() const noexcept {
     switch (type_) {
         case Type::Array:
-            return payload<core::Array>(p_).size();
+            return payload<core::Array>().size();
         case Type::Dictionary:
-            return payload<core::Dictionary>(p_).size();
+            return payload<core::Dictionary>().size();
         case Type::Set:
-            return payload<core::Set>(p_).size();
+            return payload<core::Set>().size();
         default:
             return 0;
     }
@@ -329,13 +386,13 @@ std::size_t Value::count() const noexcept {
 
 const Value& Value::operator[](std::size_t index) const {
     if (type_ != Type::Array) return kNil;
-    const auto& a = payload<core::Array>(p_);
+    const auto& a = payload<core::Array>();
     return index < a.size() ? a[index] : kNil;
 }
 
 const Value& Value::operator[](std::string_view key) const {
     if (type_ != Type::Dictionary) return kNil;
-    return payload<core::Dictionary>(p_).get(key);
+    return payload<core::Dictionary>().get(key);
 }
 
 // ---- equality, hash, order -------------------------------------------------
@@ -455,7 +512,7 @@ void Value::describeInto(std::string& out, int indent) const {
             out += "<null>";
             break;
         case Type::Bool:
-            out += b_ ? "1" : "0";
+            out += i_ != 0 ? "1" : "0";
             break;
         case Type::Integer: {
             char buf[24];
@@ -467,7 +524,7 @@ void Value::describeInto(std::string& out, int indent) const {
             appendDouble(out, d_);
             break;
         case Type::Decimal:
-            out += payload<core::Decimal>(p_).toString();
+            out += payload<core::Decimal>().toString();
             break;
         case Type::String:
             if (indent > 0) {
@@ -549,28 +606,54 @@ void Value::describeInto(std::string& out, int indent) const {
     }
 }
 
+// ---- PositionIndex -----------------------------------------------------------
+
+namespace detail {
+
+PositionIndex::PositionIndex(const PositionIndex& other) {
+    if (other.slots_) {
+        std::size_t n = std::size_t(other.slots_[0]) + 2;
+        slots_.reset(new std::uint32_t[n]);
+        std::memcpy(slots_.get(), other.slots_.get(), n * sizeof(std::uint32_t));
+    }
+}
+
+PositionIndex& PositionIndex::operator=(const PositionIndex& other) {
+    if (this != &other) *this = PositionIndex(other);
+    return *this;
+}
+
+void PositionIndex::prepare(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    CORE_ASSERT(size <= (std::size_t(1) << 31), "a collection of %zu members is too large to index", count);
+    slots_.reset(new std::uint32_t[size + 1]());
+    slots_[0] = static_cast<std::uint32_t>(size - 1);
+}
+
+bool PositionIndex::add(std::size_t hash, std::size_t position) {
+    const std::uint32_t mask = slots_[0];
+    if ((position + 1) * 2 > std::size_t(mask) + 1) return false;
+    std::size_t slot = spread(hash) & mask;
+    while (slots_[slot + 1] != 0) slot = (slot + 1) & mask;
+    slots_[slot + 1] = static_cast<std::uint32_t>(position + 1);
+    return true;
+}
+
+}  // namespace detail
+
 // ---- Dictionary ------------------------------------------------------------
 
 // Dictionaries with more entries than this keep a hash index of their string keys.
 static constexpr std::size_t kIndexThreshold = 12;
-
-struct Dictionary::Index {
-    std::unordered_multimap<std::size_t, std::size_t> byStringHash;  // hash of the key text -> entry
-};
 
 static std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
     for (const auto& e : entries) set(e.first, e.second);
 }
-Dictionary::Dictionary(const Dictionary& other) : entries_(other.entries_), index_(other.index_) {}
-Dictionary& Dictionary::operator=(const Dictionary& other) {
-    if (this != &other) {
-        entries_ = other.entries_;
-        index_ = other.index_;  // an index is never changed in place once shared (see appendUnchecked)
-    }
-    return *this;
-}
+Dictionary::Dictionary(const Dictionary& other) = default;
+Dictionary& Dictionary::operator=(const Dictionary& other) = default;
 Dictionary::~Dictionary() = default;
 Dictionary::Dictionary(Dictionary&&) noexcept = default;
 Dictionary& Dictionary::operator=(Dictionary&&) noexcept = default;
@@ -580,21 +663,15 @@ void Dictionary::rebuildIndex() {
         index_.reset();
         return;
     }
-    auto index = std::make_shared<Index>();
-    index->byStringHash.reserve(entries_.size() * 2);
+    index_.prepare(entries_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].first.isString()) index->byStringHash.emplace(keyHash(entries_[i].first.string()), i);
+        if (entries_[i].first.isString()) index_.add(keyHash(entries_[i].first.string()), i);
     }
-    index_ = std::move(index);
 }
 
 std::size_t Dictionary::find(std::string_view key) const {
     if (index_) {
-        auto [first, last] = index_->byStringHash.equal_range(keyHash(key));
-        for (auto it = first; it != last; ++it) {
-            if (entries_[it->second].first.string() == key) return it->second;
-        }
-        return npos;
+        return index_.find(keyHash(key), [&](std::size_t i) { return entries_[i].first.string() == key; });
     }
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Value& k = entries_[i].first;
@@ -640,10 +717,8 @@ void Dictionary::appendUnchecked(Value key, Value value) {
         if (entries_.size() > kIndexThreshold) rebuildIndex();
         return;
     }
-    // A copy may share this index: give this dictionary its own before changing it.
-    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
     const Value& k = entries_.back().first;
-    if (k.isString()) index_->byStringHash.emplace(keyHash(k.string()), entries_.size() - 1);
+    if (k.isString() && !index_.add(keyHash(k.string()), entries_.size() - 1)) rebuildIndex();
 }
 
 bool Dictionary::remove(const Value& key) {
@@ -688,21 +763,11 @@ bool Dictionary::operator==(const Dictionary& other) const {
 // can hold thousands of objects).
 static constexpr std::size_t kSetIndexThreshold = 16;
 
-struct Set::Index {
-    std::unordered_multimap<std::size_t, std::size_t> byHash;
-};
-
 Set::Set(std::initializer_list<Value> values) {
     for (const auto& v : values) insert(v);
 }
-Set::Set(const Set& other) : values_(other.values_), index_(other.index_) {}
-Set& Set::operator=(const Set& other) {
-    if (this != &other) {
-        values_ = other.values_;
-        index_ = other.index_;
-    }
-    return *this;
-}
+Set::Set(const Set& other) = default;
+Set& Set::operator=(const Set& other) = default;
 Set::~Set() = default;
 Set::Set(Set&&) noexcept = default;
 Set& Set::operator=(Set&&) noexcept = default;
@@ -712,19 +777,12 @@ void Set::rebuildIndex() {
         index_.reset();
         return;
     }
-    auto index = std::make_shared<Index>();
-    index->byHash.reserve(values_.size() * 2);
-    for (std::size_t i = 0; i < values_.size(); ++i) index->byHash.emplace(values_[i].hash(), i);
-    index_ = std::move(index);
+    index_.prepare(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) index_.add(values_[i].hash(), i);
 }
 
 std::size_t Set::find(const Value& v) const {
-    if (index_) {
-        auto [first, last] = index_->byHash.equal_range(v.hash());
-        for (auto it = first; it != last; ++it)
-            if (values_[it->second].isEqual(v)) return it->second;
-        return Dictionary::npos;
-    }
+    if (index_) return index_.find(v.hash(), [&](std::size_t i) { return values_[i].isEqual(v); });
     for (std::size_t i = 0; i < values_.size(); ++i)
         if (values_[i].isEqual(v)) return i;
     return Dictionary::npos;
@@ -739,8 +797,7 @@ bool Set::insert(Value v) {
         if (values_.size() > kSetIndexThreshold) rebuildIndex();
         return true;
     }
-    if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
-    index_->byHash.emplace(values_.back().hash(), values_.size() - 1);
+    if (!index_.add(values_.back().hash(), values_.size() - 1)) rebuildIndex();
     return true;
 }
 

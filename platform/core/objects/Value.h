@@ -7,7 +7,16 @@
 // shared, immutable payload. Mutating a collection through a Value copies the
 // payload first when someone else still holds it (copy on write), so a Value
 // never changes behind the back of another holder.
+//
+// A Value is 16 bytes: its kind and one 8-byte word that holds either the
+// scalar or a pointer to the payload. The payload is one heap block holding
+// its reference count and the payload itself (see detail::ValueBox), so a
+// string, collection or object costs one allocation besides its own storage,
+// and the arrays and dictionaries of a parsed answer (which hold Values by
+// the thousand) stay small. The block dies with its last holder. Counts are
+// atomic, since Values cross threads.
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +39,26 @@ using Array = std::vector<Value>;
 class Dictionary;
 class Set;
 
+namespace detail {
+
+// The shared head of every payload block: the number of Values holding it.
+// A holder that adds itself needs no ordering (it already sees the payload);
+// the holder that drops the count to zero must see every other holder's
+// writes before it destroys the block, hence acq_rel on the way down.
+struct ValuePayload {
+    std::atomic<std::size_t> holders{1};
+};
+
+// One payload block: the count and the payload in a single allocation.
+template <class T>
+struct ValueBox : ValuePayload {
+    template <class... Args>
+    explicit ValueBox(Args&&... args) : value(std::forward<Args>(args)...) {}
+    T value;
+};
+
+}  // namespace detail
+
 class Value {
 public:
     enum class Type : std::uint8_t {
@@ -49,9 +78,9 @@ public:
         Object,
     };
 
-    Value() noexcept : type_(Type::Nil), i_(0) {}
+    Value() noexcept : type_(Type::Nil), bits_(0) {}
     Value(std::nullptr_t) noexcept : Value() {}
-    Value(bool b) noexcept : type_(Type::Bool), b_(b) {}
+    Value(bool b) noexcept : type_(Type::Bool), i_(b ? 1 : 0) {}
     Value(int i) noexcept : type_(Type::Integer), i_(i) {}
     Value(unsigned i) noexcept : type_(Type::Integer), i_(i) {}
     Value(long i) noexcept : type_(Type::Integer), i_(i) {}
@@ -66,6 +95,32 @@ public:
     Value(std::string_view s);
     Value(core::Data d);
     Value(core::Date d) noexcept : type_(Type::Date), d_(d.secondsSince1970) {}
+    // Copying a scalar copies 16 bytes; copying a payload adds a holder.
+    // Both stay inline: Values are copied everywhere.
+    Value(const Value& other) noexcept : type_(other.type_), bits_(other.bits_) {
+        if (hasPayload()) p_->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    Value(Value&& other) noexcept : type_(other.type_), bits_(other.bits_) {
+        other.type_ = Type::Nil;
+        other.bits_ = 0;
+    }
+    Value& operator=(const Value& other) noexcept {
+        Value copy(other);
+        swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept {
+        Value moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Value() {
+        if (hasPayload() && p_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) destroyPayload(type_, p_);
+    }
+    void swap(Value& other) noexcept {
+        std::swap(type_, other.type_);
+        std::swap(bits_, other.bits_);
+    }
     Value(const core::URL& url);
     Value(core::Array a);
     Value(core::Dictionary d);
@@ -157,16 +212,79 @@ public:
 private:
     Type type_;
     union {
-        bool b_;
-        std::int64_t i_;
-        double d_;
+        std::uint64_t bits_;       // the whole word, for copies
+        std::int64_t i_;           // integers, and booleans as 0 or 1
+        double d_;                 // doubles and dates
+        detail::ValuePayload* p_;  // the payload block of every kind in kPayloadKinds
     };
-    std::shared_ptr<void> p_;  // the payload of every non-scalar kind
+
+    // The kinds whose word points at a payload block, one bit per kind.
+    static constexpr unsigned kPayloadKinds = 1u << unsigned(Type::Decimal) | 1u << unsigned(Type::String) |
+                                              1u << unsigned(Type::Data) | 1u << unsigned(Type::URL) |
+                                              1u << unsigned(Type::Array) | 1u << unsigned(Type::Dictionary) |
+                                              1u << unsigned(Type::Set) | 1u << unsigned(Type::Object);
+    bool hasPayload() const noexcept { return (kPayloadKinds >> unsigned(type_)) & 1u; }
+    // Frees a block whose last holder let go (the kind says what it holds).
+    static void destroyPayload(Type type, detail::ValuePayload* payload) noexcept;
+    template <class T>
+    const T& payload() const noexcept {
+        return static_cast<const detail::ValueBox<T>*>(p_)->value;
+    }
+    template <class T>
+    T& mutablePayload();
+    template <class T, class... Args>
+    void makePayload(Args&&... args) {
+        p_ = new detail::ValueBox<T>(std::forward<Args>(args)...);
+    }
 
     void describeInto(std::string& out, int indent) const;
     friend class Dictionary;
     friend class Set;
 };
+
+namespace detail {
+
+// The hash index of a larger dictionary or set: an open-addressing table of
+// positions in its vector, in one block of 32-bit slots owned by the
+// collection (copied with it, freed with it). Slot 0 holds the mask (the
+// table's size less one); the others hold a position plus one, 0 when free.
+// Half the table at most is in use, so probes stay short.
+class PositionIndex {
+public:
+    PositionIndex() = default;
+    PositionIndex(const PositionIndex& other);
+    PositionIndex& operator=(const PositionIndex& other);
+    PositionIndex(PositionIndex&&) noexcept = default;
+    PositionIndex& operator=(PositionIndex&&) noexcept = default;
+
+    explicit operator bool() const noexcept { return slots_ != nullptr; }
+    void reset() noexcept { slots_.reset(); }
+    // An empty table for `count` positions.
+    void prepare(std::size_t count);
+    // Adds a position: positions come in order (0, 1, 2, ...), so the last
+    // one tells how full the table is. False when it would be more than
+    // half full: the owner rebuilds it larger.
+    bool add(std::size_t hash, std::size_t position);
+    // Calls match(position) for each position stored under `hash` until it
+    // answers true; answers that position or SIZE_MAX.
+    template <class Match>
+    std::size_t find(std::size_t hash, Match match) const {
+        const std::uint32_t mask = slots_[0];
+        for (std::size_t slot = spread(hash) & mask;; slot = (slot + 1) & mask) {
+            std::uint32_t stored = slots_[slot + 1];
+            if (stored == 0) return SIZE_MAX;
+            if (match(std::size_t(stored - 1))) return stored - 1;
+        }
+    }
+
+private:
+    std::unique_ptr<std::uint32_t[]> slots_;
+    // Hashes of integers and of objects (addresses) differ in their high or
+    // middle bits only; the table is indexed by its low bits, so they are mixed.
+    static std::size_t spread(std::size_t hash) noexcept { return (hash * 0x9e3779b97f4a7c15ULL) >> 32; }
+};
+
+}  // namespace detail
 
 // An ordered dictionary: entries keep the order in which they were first set.
 // Lookups by string key are the hot path (decoded JSON), so small
@@ -228,9 +346,8 @@ private:
     // Larger dictionaries index their string keys by hash. The index is kept
     // up to date by the mutating calls only, so that reads never write and a
     // dictionary can be read from several threads at once.
-    struct Index;
     std::vector<Entry> entries_;
-    std::shared_ptr<Index> index_;
+    detail::PositionIndex index_;
     void rebuildIndex();
 };
 
@@ -255,12 +372,13 @@ public:
     bool operator==(const Set& other) const;
 
 private:
-    struct Index;  // hash buckets of larger sets, kept up to date by the mutating calls only
     std::vector<Value> values_;
-    std::shared_ptr<Index> index_;
+    detail::PositionIndex index_;  // larger sets only, kept up to date by the mutating calls only
     void rebuildIndex();
     std::size_t find(const Value& v) const;
 };
+
+static_assert(sizeof(Value) == 16, "a Value is its kind and one word");
 
 }  // namespace core
 

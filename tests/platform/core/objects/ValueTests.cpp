@@ -109,6 +109,16 @@ TEST(Value, CopiesDoNotShareMutations) {
     Value e = d;
     e.mutableDictionary().set("x", 2);
     EXPECT_EQ(d["x"], Value(1));
+    // Large enough to be indexed: each copy's index must follow its own appends.
+    Dictionary large;
+    for (int i = 0; i < 20; ++i) large.set(Value("k" + std::to_string(i)), Value(i));
+    Dictionary other = large;
+    for (int i = 20; i < 60; ++i) other.set(Value("k" + std::to_string(i)), Value(i));
+    large.set(Value("only"), Value(1));
+    EXPECT_FALSE(large.contains("k30"));
+    EXPECT_EQ(other.get("k59"), Value(59));
+    EXPECT_FALSE(other.contains("only"));
+    EXPECT_EQ(large.get("only"), Value(1));
 }
 
 TEST(Value, SetsStayDistinctAtAnySize) {
@@ -211,6 +221,29 @@ TEST(Value, LargeCollectionsCanBeReadFromManyThreadsAtOnce) {
     copy.mutableDictionary().set(Value("key5"), Value());
     EXPECT_EQ(copy["key150"], Value(150)) << "the copy's index follows its removal";
     EXPECT_EQ(shared["key5"], Value(5)) << "the copied dictionary keeps its entry";
+}
+
+// Values hand their payloads from thread to thread: copies made and dropped
+// on several threads at once must neither free a payload early nor twice.
+TEST(Value, PayloadsSurviveCopiesOnManyThreads) {
+    const Value text(std::string(100, 'x'));
+    const Value list(Array{Value("a long enough text to live on the heap"), Value(Dictionary{{"k", 1}})});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                Value a = text, b = list;
+                Value c = std::move(a);
+                b = c;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(text.string().size(), 100u);
+    EXPECT_EQ(list[1]["k"], Value(1));
+    Value copy = list;
+    copy.mutableArray().clear();
+    EXPECT_EQ(list.count(), 2u) << "the list is still shared with its copy, so it is copied first";
 }
 
 }  // namespace
