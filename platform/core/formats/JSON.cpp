@@ -298,9 +298,17 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         letGoOfTheText();
         return Builder().build(root);
     }
-    simdjson::dom::parser parser;
-    code = parser.allocate(text.size(), kParserDepth);
-    if (!code) code = parser.parse(input, text.size(), false).get(root);
+    // A large text is read into a document of its own, so that the parser's
+    // index of the text's structure (4 bytes per token: about 0.7 bytes per
+    // byte of a list of records) is freed as soon as the document is
+    // complete, before the tree is built. The document (tape and unescaped
+    // strings, about 2 bytes per byte) lives until the tree is built.
+    simdjson::dom::document document;
+    {
+        simdjson::dom::parser parser;
+        code = parser.allocate(text.size(), kParserDepth);
+        if (!code) code = parser.parse_into_document(document, input, text.size(), false).get(root);
+    }
     if (code) return Value();
     letGoOfTheText();
     return Builder().build(root);

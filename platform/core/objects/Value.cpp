@@ -321,37 +321,13 @@ core::Decimal Value::decimalValue() const {
     }
 }
 
-const std::string& Value::string() const {
-    CORE_ASSERT(type_ == Type::String, "string of a %s value", typeName());
-    return payload<std::string>();
-}
-const core::Data& Value::data() const {
-    CORE_ASSERT(type_ == Type::Data, "data of a %s value", typeName());
-    return payload<core::Data>();
-}
-core::Date Value::date() const {
-    CORE_ASSERT(type_ == Type::Date, "date of a %s value", typeName());
-    return core::Date{d_};
-}
 const core::URL& Value::url() const {
     CORE_ASSERT(type_ == Type::URL, "url of a %s value", typeName());
     return payload<core::URL>();
 }
-const core::Array& Value::array() const {
-    CORE_ASSERT(type_ == Type::Array, "array of a %s value", typeName());
-    return payload<core::Array>();
-}
-const core::Dictionary& Value::dictionary() const {
-    CORE_ASSERT(type_ == Type::Dictionary, "dictionary of a %s value", typeName());
-    return payload<core::Dictionary>();
-}
-const core::Set& Value::set() const {
-    CORE_ASSERT(type_ == Type::Set, "set of a %s value", typeName());
-    return payload<core::Set>();
-}
-const std::shared_ptr<Object>& Value::object() const {
-    CORE_ASSERT(type_ == Type::Object, "object of a %s value", typeName());
-    return payload<std::shared_ptr<Object>>();
+core::Date Value::date() const {
+    CORE_ASSERT(type_ == Type::Date, "date of a %s value", typeName());
+    return core::Date{d_};
 }
 
 std::string Value::stringOr(std::string_view fallback) const {

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/formats/Date.h"
 #include "platform/core/objects/Decimal.h"
 
@@ -164,6 +165,8 @@ public:
     std::int64_t integerValue() const;   // numbers truncate; strings parse their leading integer
     double doubleValue() const;          // numbers; strings parse their leading number
     core::Decimal decimalValue() const;  // numbers
+    // The payload readers but url() are inline (defined below, once the
+    // collections are complete): decoders call them for every field.
     const std::string& string() const;
     const core::Data& data() const;
     core::Date date() const;
@@ -377,6 +380,36 @@ private:
     void rebuildIndex();
     std::size_t find(const Value& v) const;
 };
+
+inline const std::string& Value::string() const {
+    CORE_ASSERT(type_ == Type::String, "string of a %s value", typeName());
+    return payload<std::string>();
+}
+
+inline const core::Data& Value::data() const {
+    CORE_ASSERT(type_ == Type::Data, "data of a %s value", typeName());
+    return payload<core::Data>();
+}
+
+inline const core::Array& Value::array() const {
+    CORE_ASSERT(type_ == Type::Array, "array of a %s value", typeName());
+    return payload<core::Array>();
+}
+
+inline const core::Dictionary& Value::dictionary() const {
+    CORE_ASSERT(type_ == Type::Dictionary, "dictionary of a %s value", typeName());
+    return payload<core::Dictionary>();
+}
+
+inline const core::Set& Value::set() const {
+    CORE_ASSERT(type_ == Type::Set, "set of a %s value", typeName());
+    return payload<core::Set>();
+}
+
+inline const std::shared_ptr<Object>& Value::object() const {
+    CORE_ASSERT(type_ == Type::Object, "object of a %s value", typeName());
+    return payload<std::shared_ptr<Object>>();
+}
 
 static_assert(sizeof(Value) == 16, "a Value is its kind and one word");
 
