@@ -93,14 +93,7 @@ core::Value ManagedObject::valueForKey(std::string_view key) const {
 void ManagedObject::setValueForKey(const core::Value& value, std::string_view key) {
     if (entity_) {
         if (const AttributeDescription* a = entity_->attributeNamed(key)) {
-            fireFault();
-            core::Value v = value.isNull() ? core::Value() : value;
-            core::Value& slot = values_[a->slot()];
-            if (slot.type() == v.type() && slot.isEqual(v)) return;
-            willChangeValueForKey(key);
-            slot = std::move(v);
-            markChanged(a->slot());
-            didChangeValueForKey(key);
+            setAttributeValue(*a, value);
             return;
         }
         if (const RelationshipDescription* r = entity_->relationshipNamed(key)) {
@@ -131,6 +124,29 @@ void ManagedObject::setValueForKey(const core::Value& value, std::string_view ke
         }
     }
     core::Object::setValueForKey(value, key);
+}
+
+const core::Value& ManagedObject::attributeValue(const AttributeDescription& attribute) const {
+    CORE_ASSERT(entity_ && attribute.slot() < values_.size() && entity_->attributes()[attribute.slot()] == &attribute,
+                "the attribute %s is not one of %s", attribute.name().c_str(), entity_ ? entity_->name().c_str() : "?");
+    fireFault();
+    return values_[attribute.slot()];
+}
+
+void ManagedObject::setAttributeValue(const AttributeDescription& attribute, const core::Value& value) {
+    CORE_ASSERT(entity_ && attribute.slot() < values_.size() && entity_->attributes()[attribute.slot()] == &attribute,
+                "the attribute %s is not one of %s", attribute.name().c_str(), entity_ ? entity_->name().c_str() : "?");
+    fireFault();
+    core::Value& slot = values_[attribute.slot()];
+    if (value.isNull()) {
+        if (slot.isNil()) return;
+    } else if (slot.type() == value.type() && slot.isEqual(value)) {
+        return;
+    }
+    willChangeValueForKey(attribute.name());
+    slot = value.isNull() ? core::Value() : value;
+    markChanged(attribute.slot());
+    didChangeValueForKey(attribute.name());
 }
 
 void ManagedObject::addRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object) {

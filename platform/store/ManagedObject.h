@@ -63,6 +63,12 @@ public:
     // when ordered) and is written with a set or an array, replacing its members.
     core::Value valueForKey(std::string_view key) const override;
     void setValueForKey(const core::Value& value, std::string_view key) override;
+    // One attribute of the object's entity, given by its description instead
+    // of its name: for code that writes many objects of one entity and has
+    // looked the attribute up once. The same rules as valueForKey and
+    // setValueForKey (the null marker stores nil, an equal value is not written).
+    const core::Value& attributeValue(const AttributeDescription& attribute) const;
+    void setAttributeValue(const AttributeDescription& attribute, const core::Value& value);
     // Adds or removes one member of a to-many relationship (and updates the inverse).
     void addRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);
     void removeRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);

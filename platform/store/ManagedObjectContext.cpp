@@ -135,14 +135,19 @@ core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view 
         fail(error, makeError(UnknownEntityError, "no entity named \"" + std::string(entityName) + "\""));
         return nullptr;
     }
-    if (entity->isAbstract()) {
-        fail(error, makeError(UnknownEntityError, "the entity " + entity->name() + " is abstract"));
+    return insertNewObject(*entity, error);
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(const EntityDescription& entity, core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    if (entity.isAbstract()) {
+        fail(error, makeError(UnknownEntityError, "the entity " + entity.name() + " is abstract"));
         return nullptr;
     }
-    auto object = makeObject(*entity, ManagedObjectID::temporary(*entity));
+    auto object = makeObject(entity, ManagedObjectID::temporary(entity));
     object->fault_ = false;
     object->inserted_ = true;
-    for (const AttributeDescription* a : entity->attributes()) object->values_[a->slot()] = a->defaultValue();
+    for (const AttributeDescription* a : entity.attributes()) object->values_[a->slot()] = a->defaultValue();
     for (auto& r : object->relations_) r.loaded = true;
     registerObject(object);
     noteChanged(*object);

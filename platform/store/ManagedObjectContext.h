@@ -92,6 +92,8 @@ public:
     // default values and a temporary ID. Null with *error for an unknown or
     // abstract entity.
     core::Ref<ManagedObject> insertNewObject(std::string_view entityName, core::ErrorPtr* error = nullptr);
+    // The same for an entity already looked up (one of this context's model).
+    core::Ref<ManagedObject> insertNewObject(const EntityDescription& entity, core::ErrorPtr* error = nullptr);
     // Marks the object deleted and applies the delete rules of its relationships.
     void deleteObject(const core::Ref<ManagedObject>& object);
     // The object for the ID: the registered one, else a fault that loads its

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
+#include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "libs/pipeline/merge/RUDMergerWorker.h"
 #include "platform/core/diagnostics/Assert.h"
@@ -129,13 +130,10 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         for (core::Value& resource : resources) {
             if (spent.size() == kSpentBatch) freeSpent();
             if (spent.empty()) spent.reserve(kSpentBatch);
-            auto worker = RUDMergerWorker::workerForMappedResource(resource);
-            worker->setManagedObjectContext(child);
-            worker->setObjectCache(&cache);
+            // What a worker would do, without making one per record.
             bool created = false;
             core::ErrorPtr error;
-            auto object = worker->managedObjectCreated(&created, &error);
-            worker.reset();
+            auto object = RUDBasicMergerWorker::mergeResource(resource, *child, cache, nullptr, &created, &error);
             spent.push_back(std::exchange(resource, core::Value()));
             if (object) {
                 merged.push_back(std::move(object));
