@@ -567,7 +567,18 @@ bool ManagedObjectContext::save(core::ErrorPtr* error) {
         return true;
     }
     if (!validateChanges(error)) return false;
-    return parent_ ? saveToParent(error) : saveToStore(error);
+    return parent_ ? saveToParent(error, false) : saveToStore(error);
+}
+
+bool ManagedObjectContext::saveHandingObjectsToParent(core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    CORE_ASSERT(parent_, "only a child context hands its objects to a parent");
+    if (!hasChanges()) {
+        finishSave(false);
+        return true;
+    }
+    if (!validateChanges(error)) return false;
+    return saveToParent(error, true);
 }
 
 void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created) {
@@ -606,7 +617,57 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     }
 }
 
-bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
+void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object) {
+    child.registered_.erase(object.id_);
+    object.context_ = this;
+    object.listedAsChanged_ = false;
+    object.inserted_ = true;
+    object.updated_ = false;
+    // As for a copy: every attribute counts as changed, a link once it is
+    // set here (relinkAdoptedObject).
+    std::size_t attributes = object.entity_->attributes().size();
+    std::fill(object.changed_.begin(), object.changed_.end(), false);
+    std::fill(object.changed_.begin(), object.changed_.begin() + static_cast<std::ptrdiff_t>(attributes), true);
+    registerObject(std::static_pointer_cast<ManagedObject>(object.shared_from_this()));
+    noteChanged(object);
+}
+
+void ManagedObjectContext::relinkAdoptedObject(ManagedObject& object) {
+    // A link between two adopted objects stays as it is: the child kept both
+    // of its sides in step, and both are this context's objects now. A link
+    // to one of the child's other objects (fetched or updated there, so
+    // copied, not adopted) is set again to this context's object of that ID,
+    // which keeps the inverse side here in step as a copy's links do.
+    auto adopted = [this](const ManagedObject* o) { return o->context_ == this; };
+    std::size_t attributes = object.entity_->attributes().size();
+    for (const RelationshipDescription* r : object.entity_->relationships()) {
+        auto& rel = object.relations_[r->slot()];
+        if (!r->isToMany()) {
+            if (!rel.object) continue;
+            if (adopted(rel.object.get())) {
+                object.changed_[attributes + r->slot()] = true;
+                continue;
+            }
+            ManagedObjectID target = rel.object->id_;
+            rel.object = nullptr;
+            object.setToOne(*r, objectWithID(target), true);
+            continue;
+        }
+        if (rel.members.empty()) continue;
+        if (std::all_of(rel.members.begin(), rel.members.end(), [&](const auto& m) { return adopted(m.get()); })) {
+            object.changed_[attributes + r->slot()] = true;
+            continue;
+        }
+        std::vector<core::Ref<ManagedObject>> members;
+        members.reserve(rel.members.size());
+        for (const auto& m : rel.members) members.push_back(adopted(m.get()) ? m : objectWithID(m->id_));
+        rel = ManagedObject::Relation();
+        rel.loaded = true;
+        object.setToMany(*r, members);
+    }
+}
+
+bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
     auto inserted = insertedObjects();
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
@@ -616,7 +677,10 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
         copies.reserve(inserted.size());
         for (const auto& o : inserted) {
             auto copy = parent.objectRegisteredForID(o->id_);
-            if (!copy) {
+            if (!copy && handOver) {
+                parent.adoptInsertedObject(*this, *o);
+                copy = o;
+            } else if (!copy) {
                 copy = parent.makeObject(*o->entity_, o->id_);
                 copy->fault_ = false;
                 copy->inserted_ = true;
@@ -626,10 +690,21 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
             }
             copies.push_back(std::move(copy));
         }
-        for (std::size_t i = 0; i < inserted.size(); ++i) parent.pushChange(*inserted[i], copies[i]);
+        for (std::size_t i = 0; i < inserted.size(); ++i) {
+            if (copies[i] == inserted[i])
+                parent.relinkAdoptedObject(*copies[i]);
+            else
+                parent.pushChange(*inserted[i], copies[i]);
+        }
         for (const auto& o : updated) parent.pushChange(*o, nullptr);
         for (const auto& o : deleted) parent.deleteObject(parent.objectWithID(o->id_));
     });
+    // Handed-over objects are the parent's now: this context's bookkeeping
+    // of its save must leave them alone.
+    if (handOver)
+        changed_.erase(std::remove_if(changed_.begin(), changed_.end(),
+                                      [this](const ManagedObject* o) { return o->context_ != this; }),
+                       changed_.end());
     finishSave(false);
     postDidSave(inserted, updated, deleted);
     return true;

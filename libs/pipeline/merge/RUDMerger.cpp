@@ -157,10 +157,11 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                             error ? error->description().c_str() : "(null)");
             }
             // Saving pushes the changes into the parent; when nothing changed,
-            // nothing is saved.
+            // nothing is saved. The child is dropped after it, so its new
+            // objects move into the parent instead of being copied there.
             if (child->hasChanges()) {
                 core::ErrorPtr error;
-                if (!child->save(&error)) {
+                if (!child->saveHandingObjectsToParent(&error)) {
                     CORE_LOG("save error:\n%@", error);
                     failure = error;
                 }
