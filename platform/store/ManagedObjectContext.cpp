@@ -115,7 +115,7 @@ core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescriptio
     object->context_ = this;
     object->values_.resize(entity.attributes().size());
     object->relations_.resize(entity.relationships().size());
-    object->changed_.assign(entity.attributes().size() + entity.relationships().size(), false);
+    object->changed_.assign(entity.attributes().size() + entity.relationships().size());
     return object;
 }
 
@@ -323,7 +323,7 @@ void ManagedObjectContext::fillFromSnapshot(ManagedObject& object, const RowSnap
     }
     object.version_ = snapshot.version;
     object.fault_ = false;
-    std::fill(object.changed_.begin(), object.changed_.end(), false);
+    object.changed_.clearAll();
     object.awakeFromFetch();
 }
 
@@ -339,8 +339,7 @@ void ManagedObjectContext::loadRelationship(ManagedObject& object, const Relatio
         CORE_LOG("cannot load the relationship %@ of %@: %@", relationship.name(), object.id_.URIRepresentation(),
                  error);
     auto& rel = object.relations_[relationship.slot()];
-    rel.members.clear();
-    rel.index.clear();
+    rel.clearMembers();
     for (const ManagedObjectID& id : ids) {
         auto member = objectWithID(id);
         if (member && !member->deleted_) rel.add(member);
@@ -589,8 +588,7 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     if (inserted) {
         // Nobody observes an object that this save has just made.
         target->values_ = source.values_;
-        std::fill(target->changed_.begin(), target->changed_.begin() + static_cast<std::ptrdiff_t>(attributes.size()),
-                  true);
+        target->changed_.setFirst(attributes.size());
     }
     for (const AttributeDescription* a : attributes) {
         if (inserted || !source.changed_[a->slot()]) continue;
@@ -626,8 +624,8 @@ void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, Mana
     // As for a copy: every attribute counts as changed, a link once it is
     // set here (relinkAdoptedObject).
     std::size_t attributes = object.entity_->attributes().size();
-    std::fill(object.changed_.begin(), object.changed_.end(), false);
-    std::fill(object.changed_.begin(), object.changed_.begin() + static_cast<std::ptrdiff_t>(attributes), true);
+    object.changed_.clearAll();
+    object.changed_.setFirst(attributes);
     registerObject(std::static_pointer_cast<ManagedObject>(object.shared_from_this()));
     noteChanged(object);
 }
@@ -645,7 +643,7 @@ void ManagedObjectContext::relinkAdoptedObject(ManagedObject& object) {
         if (!r->isToMany()) {
             if (!rel.object) continue;
             if (adopted(rel.object.get())) {
-                object.changed_[attributes + r->slot()] = true;
+                object.changed_.set(attributes + r->slot(), true);
                 continue;
             }
             ManagedObjectID target = rel.object->id_;
@@ -655,7 +653,7 @@ void ManagedObjectContext::relinkAdoptedObject(ManagedObject& object) {
         }
         if (rel.members.empty()) continue;
         if (std::all_of(rel.members.begin(), rel.members.end(), [&](const auto& m) { return adopted(m.get()); })) {
-            object.changed_[attributes + r->slot()] = true;
+            object.changed_.set(attributes + r->slot(), true);
             continue;
         }
         std::vector<core::Ref<ManagedObject>> members;
@@ -770,7 +768,7 @@ void ManagedObjectContext::finishSave(bool) {
         }
         o->inserted_ = false;
         o->updated_ = false;
-        std::fill(o->changed_.begin(), o->changed_.end(), false);
+        o->changed_.clearAll();
     }
     if (gone.empty()) return;
     for (ManagedObject* o : gone) forgetObject(*o);
@@ -846,7 +844,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
         if (current.type() == incoming.type() && current.isEqual(incoming)) continue;
         object.willChangeValueForKey(a->name());
         current = incoming;
-        object.changed_[slot] = false;
+        object.changed_.set(slot, false);
         object.didChangeValueForKey(a->name());
     }
     for (const RelationshipDescription* r : object.entity_->relationships()) {
@@ -876,8 +874,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
         }
     }
     object.version_ = snapshot->version;
-    if (std::none_of(object.changed_.begin(), object.changed_.end(), [](bool c) { return c; }) && !object.inserted_)
-        object.updated_ = false;
+    if (!object.changed_.any() && !object.inserted_) object.updated_ = false;
 }
 
 void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges) {

@@ -114,27 +114,21 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         RUDManagedObjectCache cache;
         prefetch(input.array(), *child, cache);
 
-        // Each record goes once merged, so the objects reuse its memory; the
-        // spent records are freed in batches on the global queue, out of the
-        // merge's way.
-        constexpr std::size_t kSpentBatch = 4096;
-        core::Array spent;
-        auto freeSpent = [&spent] {
-            core::DispatchQueue::global().async([batch = std::move(spent)] {});
-            spent = core::Array();
-        };
+        // Each record goes once merged, so the objects reuse its memory. It
+        // is freed here, on the merge's own thread: the process has one
+        // malloc arena, and freeing records on another thread while this one
+        // allocates objects made the two wait for each other's lock (that
+        // cost the loop half its time).
         core::Array& resources = input.mutableArray();  // the stage's alone: not copied
         std::vector<core::Ref<store::ManagedObject>> merged;
         merged.reserve(resources.size());
         core::ErrorPtr failure;
         for (core::Value& resource : resources) {
-            if (spent.size() == kSpentBatch) freeSpent();
-            if (spent.empty()) spent.reserve(kSpentBatch);
             // What a worker would do, without making one per record.
             bool created = false;
             core::ErrorPtr error;
             auto object = RUDBasicMergerWorker::mergeResource(resource, *child, cache, nullptr, &created, &error);
-            spent.push_back(std::exchange(resource, core::Value()));
+            resource = core::Value();
             if (object) {
                 merged.push_back(std::move(object));
             } else if (RUDMergerWorker::failsTheRun(error)) {
@@ -143,10 +137,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
-
         // The records are merged: only the objects matter now.
-        freeSpent();
-        core::DispatchQueue::global().async([records = std::exchange(input, core::Value())] {});
+        input = core::Value();
 
         if (!failure) {
             auto inserted = child->insertedObjects();
