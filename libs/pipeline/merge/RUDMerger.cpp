@@ -10,6 +10,7 @@
 #include "libs/pipeline/merge/RUDMergerWorker.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/StoreError.h"
 
@@ -68,30 +69,64 @@ void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::ve
     }
 }
 
-// One "IN" fetch per entity whose resources, at the top level and nested,
-// all use one key name fills the cache before the workers run.
+// Enters every fetched object under the cache key of its value for the key.
+void enterObjects(const std::vector<core::Ref<store::ManagedObject>>& objects, const std::string& entityName,
+                  const std::string& keyName, const store::AttributeDescription* attribute,
+                  RUDManagedObjectCache& cache) {
+    for (const auto& object : objects) {
+        if (attribute) {
+            // An object without a value for the key answers no record's key.
+            const core::Value& value = object->attributeValue(*attribute);
+            if (value.isNilOrNull()) continue;
+            cache.setManagedObjectID(object->objectID(),
+                                     RUDManagedObjectCache::cacheKeyForSingleKey(entityName, keyName, value));
+        } else {
+            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
+                                                             entityName, keyName, object->valueForKeyPath(keyName)));
+        }
+    }
+}
+
+// One fetch per entity whose resources, at the top level and nested, all use
+// one key name fills the cache before the workers run. When the key is an
+// attribute, the stored objects are counted first: with none stored there is
+// nothing to fetch (the usual first download), and when the answer names at
+// least half as many records as are stored, the whole entity is read, which
+// is cheaper than testing each stored key against a long list; otherwise an
+// "IN" fetch reads only the answer's objects.
 void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
     KeysByEntity keysByEntity;
     std::vector<std::string> order;
     for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
     for (const auto& entityName : order) {
         auto& keys = keysByEntity[entityName];
-        if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
+        const store::EntityDescription* entity = cache.entityNamed(entityName, child);
+        if (keys.size() != 1 || !entity) continue;
         auto& [keyName, values] = *keys.begin();
+        const store::AttributeDescription* attribute = entity->attributeNamed(keyName);
         store::FetchRequest request(entityName);
-        request.setPredicate(
-            store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
         core::ErrorPtr error;
+        bool wholeEntity = false;
+        if (attribute) {
+            auto stored = child.countForFetchRequest(request, &error);
+            CORE_ASSERT(stored, "failed to count the stored objects, error %s",
+                        error ? error->localizedDescription().c_str() : "(null)");
+            if (*stored == 0) {
+                cache.markPrefetched(entityName, keyName);
+                continue;
+            }
+            wholeEntity = *stored <= 2 * values.size();
+        }
+        if (!wholeEntity)
+            request.setPredicate(
+                store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
         auto objects = child.executeFetchRequest(request, &error);
         // The server names the entity, so it may lack the mapper's key: the
         // workers' lookup then reports that as the run's error.
         if (!objects && error && error->is(store::ErrorDomain, store::UnknownKeyError)) continue;
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
-        for (const auto& object : *objects) {
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
-                                                             entityName, keyName, object->valueForKeyPath(keyName)));
-        }
+        enterObjects(*objects, entityName, keyName, attribute, cache);
         cache.markPrefetched(entityName, keyName);
     }
 }
