@@ -673,6 +673,7 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
     parent.performBlockAndWait([&] {
         std::vector<core::Ref<ManagedObject>> copies;
         copies.reserve(inserted.size());
+        parent.registered_.reserve(parent.registered_.size() + inserted.size());
         for (const auto& o : inserted) {
             auto copy = parent.objectRegisteredForID(o->id_);
             if (!copy && handOver) {
@@ -812,6 +813,9 @@ void ManagedObjectContext::dropReferencesTo(const std::vector<ManagedObject*>& g
 void ManagedObjectContext::postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
                                        const std::vector<core::Ref<ManagedObject>>& updated,
                                        const std::vector<core::Ref<ManagedObject>>& deleted) {
+    // The sets of a large save cost more than the save itself: only built
+    // when someone listens.
+    if (!core::NotificationCenter::defaultCenter().hasObservers(DidSaveNotification, this)) return;
     auto setOf = [](const std::vector<core::Ref<ManagedObject>>& objects) {
         core::Set set;
         for (const auto& o : objects) set.insert(core::Value(o));
