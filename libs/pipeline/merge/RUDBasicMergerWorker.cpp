@@ -10,40 +10,34 @@
 CORE_DEFINE_CLASS(RUDBasicMergerWorker, RUDMergerWorker)
 
 namespace {
-
 const core::Value kMissing;  // what a missing part reads as
+}  // namespace
 
-// The four parts of a mapped resource, read in one pass over its entries
-// (each lookup by name would walk them again). Nil where a part is missing.
-struct ResourceParts {
-    const core::Value* entity = &kMissing;
-    const core::Value* keys = &kMissing;
-    const core::Value* fields = &kMissing;
-    const core::Value* relations = &kMissing;
-
-    explicit ResourceParts(const core::Value& resource) {
-        if (!resource.isDictionary()) return;
-        bool seenEntity = false, seenKeys = false, seenFields = false, seenRelations = false;
-        for (const auto& [name, value] : resource.dictionary()) {
-            if (!name.isString()) continue;
-            const std::string& text = name.string();
-            // The first entry of a name counts, as in a lookup by name.
-            if (text == "entity" && !seenEntity) {
-                entity = &value;
-                seenEntity = true;
-            } else if (text == "keys" && !seenKeys) {
-                keys = &value;
-                seenKeys = true;
-            } else if (text == "fields" && !seenFields) {
-                fields = &value;
-                seenFields = true;
-            } else if (text == "relations" && !seenRelations) {
-                relations = &value;
-                seenRelations = true;
-            }
+RUDBasicMergerWorker::Parts::Parts(const core::Value& resource)
+    : entity(&kMissing), keys(&kMissing), fields(&kMissing), relations(&kMissing) {
+    if (!resource.isDictionary()) return;
+    bool seenEntity = false, seenKeys = false, seenFields = false, seenRelations = false;
+    for (const auto& [name, value] : resource.dictionary()) {
+        if (!name.isString()) continue;
+        const std::string& text = name.string();
+        // The first entry of a name counts, as in a lookup by name.
+        if (text == "entity" && !seenEntity) {
+            entity = &value;
+            seenEntity = true;
+        } else if (text == "keys" && !seenKeys) {
+            keys = &value;
+            seenKeys = true;
+        } else if (text == "fields" && !seenFields) {
+            fields = &value;
+            seenFields = true;
+        } else if (text == "relations" && !seenRelations) {
+            relations = &value;
+            seenRelations = true;
         }
     }
-};
+}
+
+namespace {
 
 store::FetchRequest lookupRequest(const std::string& entityName, const core::Value& keys) {
     store::FetchRequest request(entityName);
@@ -134,7 +128,8 @@ bool writeRelations(const core::Value& relations, const core::Ref<store::Managed
                     store::ManagedObjectContext& context, RUDManagedObjectCache& cache, core::ErrorPtr* error) {
     if (!relations.isDictionary()) return true;
     for (const auto& [nameValue, value] : relations.dictionary()) {
-        std::string name = nameValue.description();
+        std::string described;
+        const std::string& name = nameValue.isString() ? nameValue.string() : (described = nameValue.description());
         const store::RelationshipDescription* relationship = object->entity().relationshipNamed(name);
         CORE_ASSERT(relationship, "unable to find relationship named %s in entity %s", name.c_str(),
                     object->entity().name().c_str());
@@ -193,7 +188,7 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeResource(const core::
                                                                     RUDManagedObjectCache& cache,
                                                                     const std::string* cacheKey, bool* created,
                                                                     core::ErrorPtr* error) {
-    ResourceParts parts(resource);
+    Parts parts(resource);
     // One buffer per thread for the keys that are only looked up: most
     // lookups find an object or mean a new one, and need no string that outlives them.
     thread_local std::string buffer;

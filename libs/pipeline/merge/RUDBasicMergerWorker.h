@@ -26,6 +26,17 @@ public:
 
     core::Ref<store::ManagedObject> managedObjectCreated(bool* created, core::ErrorPtr* error) override;
 
+    // The four parts of a mapped resource, read in one pass over its entries
+    // (a lookup by name walks them each time). They point into the
+    // resource, which must outlive them; a missing part reads as nil.
+    struct Parts {
+        explicit Parts(const core::Value& resource);
+        const core::Value* entity;
+        const core::Value* keys;
+        const core::Value* fields;
+        const core::Value* relations;
+    };
+
     // Finds or inserts the object of `resource` in `context` and writes its
     // fields and relations, as managedObjectCreated does. `cacheKey` is the
     // resource's key when it is known already, else null.

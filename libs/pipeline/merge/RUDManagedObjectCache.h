@@ -37,6 +37,9 @@ public:
     static std::string cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
                                             const core::Value& value);
 
+    // Room for about `records` entries, so that the table is not rebuilt as it fills.
+    void reserve(std::size_t records) { cache_.reserve(records); }
+
     // The stored ID, counting a hit or a miss.
     std::optional<store::ManagedObjectID> managedObjectIdForCacheKey(std::string_view key);
     void setManagedObjectID(const store::ManagedObjectID& id, std::string_view key);

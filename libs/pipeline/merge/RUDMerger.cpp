@@ -1,5 +1,6 @@
 #include "libs/pipeline/merge/RUDMerger.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -34,29 +35,45 @@ void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> c
 namespace {
 
 // entity -> key name -> values; looked up by text without making a string.
-using KeysByEntity = std::map<std::string, std::map<std::string, core::Set, std::less<>>, std::less<>>;
+// The key values are gathered as pointers into the records (which outlive
+// the prefetch), not copied into a set: most runs need no list of them (no
+// stored objects, or the whole entity is read), and a set of tens of
+// thousands of values costs more to build than the fetch it serves.
+using KeyValues = std::vector<const core::Value*>;
+using KeysByEntity = std::map<std::string, std::map<std::string, KeyValues, std::less<>>, std::less<>>;
+
+// How many different values the list holds, by their hashes (two values
+// with one hash count once: an estimate, close enough to choose a fetch).
+std::size_t distinctCount(const KeyValues& values) {
+    std::vector<std::size_t> hashes;
+    hashes.reserve(values.size());
+    for (const core::Value* value : values) hashes.push_back(value->hash());
+    std::sort(hashes.begin(), hashes.end());
+    return static_cast<std::size_t>(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+}
 
 // Gathers the keys of a resource and of every resource nested in its
 // relations, to any depth: the workers take a miss after the prefetch for
 // "not stored", so every record that the run merges must be covered.
 void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::vector<std::string>& order) {
     if (!resource.isDictionary()) return;
-    if (const core::Value& entity = resource["entity"]; entity.isString()) {
+    RUDBasicMergerWorker::Parts parts(resource);
+    if (const core::Value& entity = *parts.entity; entity.isString()) {
         auto it = keysByEntity.find(entity.string());
         if (it == keysByEntity.end()) {
             it = keysByEntity.try_emplace(entity.string()).first;
             order.push_back(entity.string());
         }
-        if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
+        if (const core::Value& keys = *parts.keys; keys.isDictionary()) {
             for (const auto& [name, value] : keys.dictionary()) {
                 auto& byName = it->second;
                 auto values = name.isString() ? byName.find(name.string()) : byName.end();
                 if (values == byName.end()) values = byName.try_emplace(name.description()).first;
-                values->second.insert(value);
+                values->second.push_back(&value);
             }
         }
     }
-    const core::Value& relations = resource["relations"];
+    const core::Value& relations = *parts.relations;
     if (!relations.isDictionary()) return;
     for (const auto& [name, related] : relations.dictionary()) {
         if (related.isArray()) {
@@ -115,11 +132,14 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
                 cache.markPrefetched(entityName, keyName);
                 continue;
             }
-            wholeEntity = *stored <= 2 * values.size();
+            wholeEntity = *stored <= 2 * values.size() && *stored <= 2 * distinctCount(values);
         }
-        if (!wholeEntity)
+        if (!wholeEntity) {
+            core::Set list;
+            for (const core::Value* value : values) list.insert(*value);
             request.setPredicate(
-                store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
+                store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(list))}));
+        }
         auto objects = child.executeFetchRequest(request, &error);
         // The server names the entity, so it may lack the mapper's key: the
         // workers' lookup then reports that as the run's error.
@@ -147,6 +167,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         child->setParentContext(parent);
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
+        cache.reserve(input.count());
         prefetch(input.array(), *child, cache);
 
         // Each record goes once merged, so the objects reuse its memory. It
