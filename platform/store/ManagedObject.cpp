@@ -35,16 +35,16 @@ core::ErrorPtr validationError(ErrorCode code, const ManagedObject& object, std:
 }  // namespace
 
 bool ManagedObject::Relation::contains(const ManagedObject* o) const {
-    if (!index.empty() || members.size() > IndexedMembershipThreshold) return index.count(o) > 0;
+    if (index) return index->count(o) > 0;
     return std::any_of(members.begin(), members.end(), [o](const auto& m) { return m.get() == o; });
 }
 
 void ManagedObject::Relation::add(core::Ref<ManagedObject> o) {
-    if (!index.empty() || members.size() >= IndexedMembershipThreshold) {
-        if (index.empty())
-            for (const auto& m : members) index.insert(m.get());
-        index.insert(o.get());
+    if (!index && members.size() >= IndexedMembershipThreshold) {
+        index = std::make_unique<std::unordered_set<const ManagedObject*>>();
+        for (const auto& m : members) index->insert(m.get());
     }
+    if (index) index->insert(o.get());
     members.push_back(std::move(o));
 }
 
@@ -52,8 +52,39 @@ bool ManagedObject::Relation::remove(const ManagedObject* o) {
     auto found = std::find_if(members.begin(), members.end(), [o](const auto& m) { return m.get() == o; });
     if (found == members.end()) return false;
     members.erase(found);
-    index.erase(o);
+    if (index) index->erase(o);
     return true;
+}
+
+void ManagedObject::Relation::clearMembers() {
+    members.clear();
+    index.reset();
+}
+
+void ManagedObject::PropertyMask::assign(std::size_t count) {
+    size_ = static_cast<std::uint32_t>(count);
+    bits_ = 0;
+    more_.reset();
+    if (count > 64) more_ = std::make_unique<std::uint64_t[]>(wordCount());  // zeroed
+}
+
+void ManagedObject::PropertyMask::set(std::size_t i, bool on) noexcept {
+    std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    std::uint64_t& word = words()[i >> 6];
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+void ManagedObject::PropertyMask::setFirst(std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count && i < size_; ++i) set(i, true);
+}
+
+void ManagedObject::PropertyMask::clearAll() noexcept {
+    std::fill(words(), words() + std::max<std::size_t>(1, wordCount()), 0);
+}
+
+bool ManagedObject::PropertyMask::any() const noexcept {
+    const std::uint64_t* w = words();
+    return std::any_of(w, w + std::max<std::size_t>(1, wordCount()), [](std::uint64_t x) { return x != 0; });
 }
 
 ManagedObject::~ManagedObject() = default;
@@ -93,14 +124,7 @@ core::Value ManagedObject::valueForKey(std::string_view key) const {
 void ManagedObject::setValueForKey(const core::Value& value, std::string_view key) {
     if (entity_) {
         if (const AttributeDescription* a = entity_->attributeNamed(key)) {
-            fireFault();
-            core::Value v = value.isNull() ? core::Value() : value;
-            core::Value& slot = values_[a->slot()];
-            if (slot.type() == v.type() && slot.isEqual(v)) return;
-            willChangeValueForKey(key);
-            slot = std::move(v);
-            markChanged(a->slot());
-            didChangeValueForKey(key);
+            setAttributeValue(*a, value);
             return;
         }
         if (const RelationshipDescription* r = entity_->relationshipNamed(key)) {
@@ -133,6 +157,29 @@ void ManagedObject::setValueForKey(const core::Value& value, std::string_view ke
     core::Object::setValueForKey(value, key);
 }
 
+const core::Value& ManagedObject::attributeValue(const AttributeDescription& attribute) const {
+    CORE_ASSERT(entity_ && attribute.slot() < values_.size() && entity_->attributes()[attribute.slot()] == &attribute,
+                "the attribute %s is not one of %s", attribute.name().c_str(), entity_ ? entity_->name().c_str() : "?");
+    fireFault();
+    return values_[attribute.slot()];
+}
+
+void ManagedObject::setAttributeValue(const AttributeDescription& attribute, const core::Value& value) {
+    CORE_ASSERT(entity_ && attribute.slot() < values_.size() && entity_->attributes()[attribute.slot()] == &attribute,
+                "the attribute %s is not one of %s", attribute.name().c_str(), entity_ ? entity_->name().c_str() : "?");
+    fireFault();
+    core::Value& slot = values_[attribute.slot()];
+    if (value.isNull()) {
+        if (slot.isNil()) return;
+    } else if (slot.type() == value.type() && slot.isEqual(value)) {
+        return;
+    }
+    willChangeValueForKey(attribute.name());
+    slot = value.isNull() ? core::Value() : value;
+    markChanged(attribute.slot());
+    didChangeValueForKey(attribute.name());
+}
+
 void ManagedObject::addRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object) {
     const RelationshipDescription* r = entity_ ? entity_->relationshipNamed(key) : nullptr;
     CORE_ASSERT(r && r->isToMany(), "%s has no to-many relationship %.*s", entity_ ? entity_->name().c_str() : "?",
@@ -155,7 +202,7 @@ std::vector<core::Ref<ManagedObject>> ManagedObject::relatedObjects(std::string_
 }
 
 void ManagedObject::markChanged(std::size_t property) {
-    if (property < changed_.size()) changed_[property] = true;
+    if (property < changed_.size()) changed_.set(property, true);
     if (!inserted_) updated_ = true;
     if (context_) context_->noteChanged(*this);
 }
@@ -270,11 +317,10 @@ void ManagedObject::clearData() {
     for (auto& v : values_) v = core::Value();
     for (auto& r : relations_) {
         r.object = nullptr;
-        if (!r.members.empty()) r.members.clear();
-        if (!r.index.empty()) r.index.clear();
+        if (!r.members.empty() || r.index) r.clearMembers();
         r.loaded = false;
     }
-    std::fill(changed_.begin(), changed_.end(), false);
+    changed_.clearAll();
 }
 
 core::Dictionary ManagedObject::changedValues() const {

@@ -63,6 +63,12 @@ public:
     // when ordered) and is written with a set or an array, replacing its members.
     core::Value valueForKey(std::string_view key) const override;
     void setValueForKey(const core::Value& value, std::string_view key) override;
+    // One attribute of the object's entity, given by its description instead
+    // of its name: for code that writes many objects of one entity and has
+    // looked the attribute up once. The same rules as valueForKey and
+    // setValueForKey (the null marker stores nil, an equal value is not written).
+    const core::Value& attributeValue(const AttributeDescription& attribute) const;
+    void setAttributeValue(const AttributeDescription& attribute, const core::Value& value);
     // Adds or removes one member of a to-many relationship (and updates the inverse).
     void addRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);
     void removeRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);
@@ -104,14 +110,42 @@ protected:
 private:
     friend class ManagedObjectContext;
 
+    // An import keeps tens of thousands of objects in memory at once, so the
+    // per-object parts below are kept small: a relationship's membership
+    // index exists only once a to-many relationship grows large, and the
+    // changed-property flags of an entity of up to 64 properties live inside
+    // the object instead of in an allocation of their own.
     struct Relation {
-        core::Ref<ManagedObject> object;                 // to-one
-        std::vector<core::Ref<ManagedObject>> members;   // to-many
-        std::unordered_set<const ManagedObject*> index;  // to-many membership, built for large sets
-        bool loaded = false;                             // to-many members read
+        core::Ref<ManagedObject> object;                                  // to-one
+        std::vector<core::Ref<ManagedObject>> members;                    // to-many
+        std::unique_ptr<std::unordered_set<const ManagedObject*>> index;  // to-many membership, for large sets
+        bool loaded = false;                                              // to-many members read
         bool contains(const ManagedObject* o) const;
         void add(core::Ref<ManagedObject> o);
         bool remove(const ManagedObject* o);
+        void clearMembers();
+    };
+
+    // One flag per property (attributes, then relationships).
+    class PropertyMask {
+    public:
+        // `count` flags, all clear.
+        void assign(std::size_t count);
+        std::size_t size() const noexcept { return size_; }
+        bool operator[](std::size_t i) const noexcept { return (words()[i >> 6] >> (i & 63)) & 1; }
+        void set(std::size_t i, bool on) noexcept;
+        // Sets the first `count` flags, leaving the others.
+        void setFirst(std::size_t count) noexcept;
+        void clearAll() noexcept;
+        bool any() const noexcept;
+
+    private:
+        std::uint64_t* words() noexcept { return more_ ? more_.get() : &bits_; }
+        const std::uint64_t* words() const noexcept { return more_ ? more_.get() : &bits_; }
+        std::size_t wordCount() const noexcept { return (size_ + 63) / 64; }
+        std::uint64_t bits_ = 0;                 // entities of up to 64 properties
+        std::unique_ptr<std::uint64_t[]> more_;  // larger ones
+        std::uint32_t size_ = 0;
     };
 
     void fireFault() const;
@@ -137,7 +171,7 @@ private:
     std::int64_t version_ = 0;      // the stored row's version when read
     std::vector<core::Value> values_;
     std::vector<Relation> relations_;
-    std::vector<bool> changed_;  // attributes, then relationships
+    PropertyMask changed_;  // attributes, then relationships
 };
 
 }  // namespace store

@@ -115,7 +115,7 @@ core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescriptio
     object->context_ = this;
     object->values_.resize(entity.attributes().size());
     object->relations_.resize(entity.relationships().size());
-    object->changed_.assign(entity.attributes().size() + entity.relationships().size(), false);
+    object->changed_.assign(entity.attributes().size() + entity.relationships().size());
     return object;
 }
 
@@ -135,14 +135,19 @@ core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(std::string_view 
         fail(error, makeError(UnknownEntityError, "no entity named \"" + std::string(entityName) + "\""));
         return nullptr;
     }
-    if (entity->isAbstract()) {
-        fail(error, makeError(UnknownEntityError, "the entity " + entity->name() + " is abstract"));
+    return insertNewObject(*entity, error);
+}
+
+core::Ref<ManagedObject> ManagedObjectContext::insertNewObject(const EntityDescription& entity, core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    if (entity.isAbstract()) {
+        fail(error, makeError(UnknownEntityError, "the entity " + entity.name() + " is abstract"));
         return nullptr;
     }
-    auto object = makeObject(*entity, ManagedObjectID::temporary(*entity));
+    auto object = makeObject(entity, ManagedObjectID::temporary(entity));
     object->fault_ = false;
     object->inserted_ = true;
-    for (const AttributeDescription* a : entity->attributes()) object->values_[a->slot()] = a->defaultValue();
+    for (const AttributeDescription* a : entity.attributes()) object->values_[a->slot()] = a->defaultValue();
     for (auto& r : object->relations_) r.loaded = true;
     registerObject(object);
     noteChanged(*object);
@@ -318,7 +323,7 @@ void ManagedObjectContext::fillFromSnapshot(ManagedObject& object, const RowSnap
     }
     object.version_ = snapshot.version;
     object.fault_ = false;
-    std::fill(object.changed_.begin(), object.changed_.end(), false);
+    object.changed_.clearAll();
     object.awakeFromFetch();
 }
 
@@ -334,8 +339,7 @@ void ManagedObjectContext::loadRelationship(ManagedObject& object, const Relatio
         CORE_LOG("cannot load the relationship %@ of %@: %@", relationship.name(), object.id_.URIRepresentation(),
                  error);
     auto& rel = object.relations_[relationship.slot()];
-    rel.members.clear();
-    rel.index.clear();
+    rel.clearMembers();
     for (const ManagedObjectID& id : ids) {
         auto member = objectWithID(id);
         if (member && !member->deleted_) rel.add(member);
@@ -562,7 +566,18 @@ bool ManagedObjectContext::save(core::ErrorPtr* error) {
         return true;
     }
     if (!validateChanges(error)) return false;
-    return parent_ ? saveToParent(error) : saveToStore(error);
+    return parent_ ? saveToParent(error, false) : saveToStore(error);
+}
+
+bool ManagedObjectContext::saveHandingObjectsToParent(core::ErrorPtr* error) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    CORE_ASSERT(parent_, "only a child context hands its objects to a parent");
+    if (!hasChanges()) {
+        finishSave(false);
+        return true;
+    }
+    if (!validateChanges(error)) return false;
+    return saveToParent(error, true);
 }
 
 void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created) {
@@ -573,8 +588,7 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     if (inserted) {
         // Nobody observes an object that this save has just made.
         target->values_ = source.values_;
-        std::fill(target->changed_.begin(), target->changed_.begin() + static_cast<std::ptrdiff_t>(attributes.size()),
-                  true);
+        target->changed_.setFirst(attributes.size());
     }
     for (const AttributeDescription* a : attributes) {
         if (inserted || !source.changed_[a->slot()]) continue;
@@ -601,7 +615,57 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     }
 }
 
-bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
+void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object) {
+    child.registered_.erase(object.id_);
+    object.context_ = this;
+    object.listedAsChanged_ = false;
+    object.inserted_ = true;
+    object.updated_ = false;
+    // As for a copy: every attribute counts as changed, a link once it is
+    // set here (relinkAdoptedObject).
+    std::size_t attributes = object.entity_->attributes().size();
+    object.changed_.clearAll();
+    object.changed_.setFirst(attributes);
+    registerObject(std::static_pointer_cast<ManagedObject>(object.shared_from_this()));
+    noteChanged(object);
+}
+
+void ManagedObjectContext::relinkAdoptedObject(ManagedObject& object) {
+    // A link between two adopted objects stays as it is: the child kept both
+    // of its sides in step, and both are this context's objects now. A link
+    // to one of the child's other objects (fetched or updated there, so
+    // copied, not adopted) is set again to this context's object of that ID,
+    // which keeps the inverse side here in step as a copy's links do.
+    auto adopted = [this](const ManagedObject* o) { return o->context_ == this; };
+    std::size_t attributes = object.entity_->attributes().size();
+    for (const RelationshipDescription* r : object.entity_->relationships()) {
+        auto& rel = object.relations_[r->slot()];
+        if (!r->isToMany()) {
+            if (!rel.object) continue;
+            if (adopted(rel.object.get())) {
+                object.changed_.set(attributes + r->slot(), true);
+                continue;
+            }
+            ManagedObjectID target = rel.object->id_;
+            rel.object = nullptr;
+            object.setToOne(*r, objectWithID(target), true);
+            continue;
+        }
+        if (rel.members.empty()) continue;
+        if (std::all_of(rel.members.begin(), rel.members.end(), [&](const auto& m) { return adopted(m.get()); })) {
+            object.changed_.set(attributes + r->slot(), true);
+            continue;
+        }
+        std::vector<core::Ref<ManagedObject>> members;
+        members.reserve(rel.members.size());
+        for (const auto& m : rel.members) members.push_back(adopted(m.get()) ? m : objectWithID(m->id_));
+        rel = ManagedObject::Relation();
+        rel.loaded = true;
+        object.setToMany(*r, members);
+    }
+}
+
+bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
     auto inserted = insertedObjects();
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
@@ -609,9 +673,13 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
     parent.performBlockAndWait([&] {
         std::vector<core::Ref<ManagedObject>> copies;
         copies.reserve(inserted.size());
+        parent.registered_.reserve(parent.registered_.size() + inserted.size());
         for (const auto& o : inserted) {
             auto copy = parent.objectRegisteredForID(o->id_);
-            if (!copy) {
+            if (!copy && handOver) {
+                parent.adoptInsertedObject(*this, *o);
+                copy = o;
+            } else if (!copy) {
                 copy = parent.makeObject(*o->entity_, o->id_);
                 copy->fault_ = false;
                 copy->inserted_ = true;
@@ -621,10 +689,21 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error) {
             }
             copies.push_back(std::move(copy));
         }
-        for (std::size_t i = 0; i < inserted.size(); ++i) parent.pushChange(*inserted[i], copies[i]);
+        for (std::size_t i = 0; i < inserted.size(); ++i) {
+            if (copies[i] == inserted[i])
+                parent.relinkAdoptedObject(*copies[i]);
+            else
+                parent.pushChange(*inserted[i], copies[i]);
+        }
         for (const auto& o : updated) parent.pushChange(*o, nullptr);
         for (const auto& o : deleted) parent.deleteObject(parent.objectWithID(o->id_));
     });
+    // Handed-over objects are the parent's now: this context's bookkeeping
+    // of its save must leave them alone.
+    if (handOver)
+        changed_.erase(std::remove_if(changed_.begin(), changed_.end(),
+                                      [this](const ManagedObject* o) { return o->context_ != this; }),
+                       changed_.end());
     finishSave(false);
     postDidSave(inserted, updated, deleted);
     return true;
@@ -690,7 +769,7 @@ void ManagedObjectContext::finishSave(bool) {
         }
         o->inserted_ = false;
         o->updated_ = false;
-        std::fill(o->changed_.begin(), o->changed_.end(), false);
+        o->changed_.clearAll();
     }
     if (gone.empty()) return;
     for (ManagedObject* o : gone) forgetObject(*o);
@@ -734,6 +813,9 @@ void ManagedObjectContext::dropReferencesTo(const std::vector<ManagedObject*>& g
 void ManagedObjectContext::postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
                                        const std::vector<core::Ref<ManagedObject>>& updated,
                                        const std::vector<core::Ref<ManagedObject>>& deleted) {
+    // The sets of a large save cost more than the save itself: only built
+    // when someone listens.
+    if (!core::NotificationCenter::defaultCenter().hasObservers(DidSaveNotification, this)) return;
     auto setOf = [](const std::vector<core::Ref<ManagedObject>>& objects) {
         core::Set set;
         for (const auto& o : objects) set.insert(core::Value(o));
@@ -766,7 +848,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
         if (current.type() == incoming.type() && current.isEqual(incoming)) continue;
         object.willChangeValueForKey(a->name());
         current = incoming;
-        object.changed_[slot] = false;
+        object.changed_.set(slot, false);
         object.didChangeValueForKey(a->name());
     }
     for (const RelationshipDescription* r : object.entity_->relationships()) {
@@ -796,8 +878,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
         }
     }
     object.version_ = snapshot->version;
-    if (std::none_of(object.changed_.begin(), object.changed_.end(), [](bool c) { return c; }) && !object.inserted_)
-        object.updated_ = false;
+    if (!object.changed_.any() && !object.inserted_) object.updated_ = false;
 }
 
 void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges) {

@@ -92,6 +92,8 @@ public:
     // default values and a temporary ID. Null with *error for an unknown or
     // abstract entity.
     core::Ref<ManagedObject> insertNewObject(std::string_view entityName, core::ErrorPtr* error = nullptr);
+    // The same for an entity already looked up (one of this context's model).
+    core::Ref<ManagedObject> insertNewObject(const EntityDescription& entity, core::ErrorPtr* error = nullptr);
     // Marks the object deleted and applies the delete rules of its relationships.
     void deleteObject(const core::Ref<ManagedObject>& object);
     // The object for the ID: the registered one, else a fault that loads its
@@ -114,6 +116,13 @@ public:
     // Validates, then pushes into the parent or writes to the store. On
     // failure nothing was written and the context keeps its changes.
     bool save(core::ErrorPtr* error);
+    // Saves a child context into its parent, as save() does, for a child
+    // that is dropped right after: its inserted objects themselves (values,
+    // class, identity) become the parent's instead of being copied, and this
+    // context no longer knows them. Its fetched and updated objects are
+    // copied as save() copies them. Observers of a handed-over object stay
+    // registered with it.
+    bool saveHandingObjectsToParent(core::ErrorPtr* error);
 
     // Turns the object into a fault (mergeChanges false: its unsaved changes
     // are dropped) or reloads its unchanged keys (mergeChanges true).
@@ -151,10 +160,16 @@ private:
     bool hasPendingChangesFor(const EntityDescription& entity) const;
     void overlayChanges(const EntityDescription& entity, const Predicate* predicate, std::vector<ManagedObjectID>& ids);
     bool validateChanges(core::ErrorPtr* error);
-    bool saveToParent(core::ErrorPtr* error);
+    // `handOver`: see saveHandingObjectsToParent.
+    bool saveToParent(core::ErrorPtr* error, bool handOver);
     bool saveToStore(core::ErrorPtr* error);
     // Applies a child's object to this context; `created` is this context's new copy of an inserted one.
     void pushChange(ManagedObject& source, const core::Ref<ManagedObject>& created);
+    // Makes a child's inserted object this context's own (see
+    // saveHandingObjectsToParent); relinkAdoptedObject then mends its links
+    // once every object of the save has been adopted.
+    void adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object);
+    void relinkAdoptedObject(ManagedObject& object);
     void finishSave(bool toStore);
     void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
                      const std::vector<core::Ref<ManagedObject>>& updated,

@@ -9,19 +9,40 @@
 
 CORE_DEFINE_CLASS(RUDBasicMergerWorker, RUDMergerWorker)
 
-const store::EntityDescription* RUDBasicMergerWorker::entityDescription() const {
-    const core::Value& entity = mappedResource()["entity"];
-    if (!entity.isString()) return nullptr;
-    return store::EntityDescription::entityForName(entity.string(), *managedObjectContext());
+namespace {
+const core::Value kMissing;  // what a missing part reads as
+}  // namespace
+
+RUDBasicMergerWorker::Parts::Parts(const core::Value& resource)
+    : entity(&kMissing), keys(&kMissing), fields(&kMissing), relations(&kMissing) {
+    if (!resource.isDictionary()) return;
+    bool seenEntity = false, seenKeys = false, seenFields = false, seenRelations = false;
+    for (const auto& [name, value] : resource.dictionary()) {
+        if (!name.isString()) continue;
+        const std::string& text = name.string();
+        // The first entry of a name counts, as in a lookup by name.
+        if (text == "entity" && !seenEntity) {
+            entity = &value;
+            seenEntity = true;
+        } else if (text == "keys" && !seenKeys) {
+            keys = &value;
+            seenKeys = true;
+        } else if (text == "fields" && !seenFields) {
+            fields = &value;
+            seenFields = true;
+        } else if (text == "relations" && !seenRelations) {
+            relations = &value;
+            seenRelations = true;
+        }
+    }
 }
 
-store::FetchRequest RUDBasicMergerWorker::fetchRequest() const {
-    const core::Value& entity = mappedResource()["entity"];
-    CORE_ASSERT(entityDescription(), "failed to find entity %s in %s", entity.description().c_str(),
-                managedObjectContext()->description().c_str());
-    store::FetchRequest request(entity.string());
+namespace {
+
+store::FetchRequest lookupRequest(const std::string& entityName, const core::Value& keys) {
+    store::FetchRequest request(entityName);
     std::vector<store::PredicateRef> terms;
-    if (const core::Value& keys = mappedResource()["keys"]; keys.isDictionary()) {
+    if (keys.isDictionary()) {
         // %K names the key, so a key name is never read as predicate syntax.
         for (const auto& [name, value] : keys.dictionary())
             terms.push_back(store::Predicate::withFormat("%K == %@", {name, value}));
@@ -30,52 +51,6 @@ store::FetchRequest RUDBasicMergerWorker::fetchRequest() const {
     request.setFetchLimit(2);
     return request;
 }
-
-core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool* created, core::ErrorPtr* error) {
-    const auto& context = managedObjectContext();
-    std::string key = cacheKey();
-    core::Ref<store::ManagedObject> object;
-    if (auto id = objectCache()->managedObjectIdForCacheKey(key)) object = context->objectWithID(*id);
-
-    bool inserted = false;
-    if (!object) {
-        const store::EntityDescription* entity = entityDescription();
-        if (!entity) {
-            const core::Value& name = mappedResource()["entity"];
-            if (error) {
-                *error = core::Error::make(
-                    RUDMergerErrorDomain, RUDMergerErrorUnknownEntity,
-                    core::Dictionary{{RUDMergerEntityNameKey, name.isNil() ? core::Value::null() : name}});
-            }
-            return nullptr;
-        }
-        // After the prefetch of this entity and key, a miss means the store
-        // has no such object: the lookup fetch would find nothing.
-        const core::Value& keys = mappedResource()["keys"];
-        bool knownMissing =
-            keys.count() == 1 &&
-            objectCache()->wasPrefetched(entity->name(), keys.dictionary().entries().front().first.description());
-        std::optional<std::vector<core::Ref<store::ManagedObject>>> found;
-        if (!knownMissing) {
-            found = context->executeFetchRequest(fetchRequest(), error);
-            if (!found) return nullptr;
-        }
-        if (found && !found->empty()) {
-            object = found->back();
-        } else {
-            object = context->insertNewObject(entity->name(), error);
-            if (!object) return nullptr;
-            inserted = true;
-        }
-    }
-    objectCache()->setManagedObjectID(object->objectID(), key);
-
-    if (!writeFields(*object, inserted, error) || !writeRelations(object, error)) return nullptr;
-    if (created) *created = inserted;
-    return object;
-}
-
-namespace {
 
 // The validation error of a value that the property `name` cannot hold.
 core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name,
@@ -88,49 +63,56 @@ core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std:
                                               {store::ValidationValueErrorKey, value}});
 }
 
-}  // namespace
-
-bool RUDBasicMergerWorker::writeFields(store::ManagedObject& object, bool inserted, core::ErrorPtr* error) {
-    const core::Value& fields = mappedResource()["fields"];
+// `inserted`: the object was just made, so no field can already hold the
+// server's value and none is compared.
+bool writeFields(const core::Value& fields, store::ManagedObject& object, bool inserted, core::ErrorPtr* error) {
     if (!fields.isDictionary()) return true;
     const store::EntityDescription& entity = object.entity();
     for (const auto& [nameValue, given] : fields.dictionary()) {
         if (!nameValue.isString()) continue;
         const std::string& name = nameValue.string();
-        if (!entity.hasProperty(name)) continue;
+        // Attributes are found by name once; the object is then written
+        // through the description, without a second lookup.
+        const store::AttributeDescription* attribute = entity.attributeNamed(name);
+        if (!attribute && !entity.relationshipNamed(name)) continue;
         if (given.isNull()) {
-            object.setValueForKey(core::Value(), name);
+            if (attribute)
+                object.setAttributeValue(*attribute, core::Value());
+            else
+                object.setValueForKey(core::Value(), name);
             continue;
         }
-        core::Value value = given.isDecimal() ? core::Value(given.doubleValue()) : given;
-        const store::AttributeDescription* attribute = entity.attributeNamed(name);
-        // A value the server sent in the wrong kind never reaches the store.
         // Fields hold plain values, never objects of the merge's context, so
         // a relationship can only be cleared through them (with the null
         // marker); its links come through "relations".
-        if (!attribute && !value.isNil()) {
+        if (!attribute) {
+            if (!given.isNil()) {
+                if (error) *error = wrongKindError(entity, name, given);
+                return false;
+            }
+            object.setValueForKey(given, name);
+            continue;
+        }
+        core::Value decimal;
+        if (given.isDecimal()) decimal = core::Value(given.doubleValue());
+        const core::Value& value = given.isDecimal() ? decimal : given;
+        if (!inserted && object.attributeValue(*attribute).isEqual(value)) continue;
+        // A value the server sent in the wrong kind never reaches the store.
+        if (!attribute->acceptsValue(value)) {
             if (error) *error = wrongKindError(entity, name, value);
             return false;
         }
-        if (!inserted && object.valueForKey(name).isEqual(value)) continue;
-        if (attribute && !attribute->acceptsValue(value)) {
-            if (error) *error = wrongKindError(entity, name, value);
-            return false;
-        }
-        object.setValueForKey(value, name);
+        object.setAttributeValue(*attribute, value);
     }
     return true;
 }
 
-core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeRelated(const core::Value& resource,
-                                                                   const store::EntityDescription* expected,
-                                                                   core::ErrorPtr* error) {
-    auto worker = workerForMappedResource(resource);
-    worker->setManagedObjectContext(managedObjectContext());
-    worker->setObjectCache(objectCache());
+core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const store::EntityDescription* expected,
+                                             store::ManagedObjectContext& context, RUDManagedObjectCache& cache,
+                                             core::ErrorPtr* error) {
     core::ErrorPtr nestedError;
-    auto related = worker->managedObjectCreated(nullptr, &nestedError);
-    if (!related && failsTheRun(nestedError)) {
+    auto related = RUDBasicMergerWorker::mergeResource(resource, context, cache, nullptr, nullptr, &nestedError);
+    if (!related && RUDMergerWorker::failsTheRun(nestedError)) {
         // A bad answer inside a nested resource ends the run like one at the top.
         if (error) *error = nestedError;
         return nullptr;
@@ -142,11 +124,12 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeRelated(const core::V
     return related;
 }
 
-bool RUDBasicMergerWorker::writeRelations(const core::Ref<store::ManagedObject>& object, core::ErrorPtr* error) {
-    const core::Value& relations = mappedResource()["relations"];
+bool writeRelations(const core::Value& relations, const core::Ref<store::ManagedObject>& object,
+                    store::ManagedObjectContext& context, RUDManagedObjectCache& cache, core::ErrorPtr* error) {
     if (!relations.isDictionary()) return true;
     for (const auto& [nameValue, value] : relations.dictionary()) {
-        std::string name = nameValue.description();
+        std::string described;
+        const std::string& name = nameValue.isString() ? nameValue.string() : (described = nameValue.description());
         const store::RelationshipDescription* relationship = object->entity().relationshipNamed(name);
         CORE_ASSERT(relationship, "unable to find relationship named %s in entity %s", name.c_str(),
                     object->entity().name().c_str());
@@ -158,14 +141,15 @@ bool RUDBasicMergerWorker::writeRelations(const core::Ref<store::ManagedObject>&
         } else if (value.isArray() || value.isSet()) {
             const std::vector<core::Value>& items = value.isArray() ? value.array() : value.set().values();
             core::Array members;
+            members.reserve(items.size());
             for (const auto& item : items) {
-                auto related = mergeRelated(item, expected, error);
+                auto related = mergeRelated(item, expected, context, cache, error);
                 if (!related) return false;
                 members.push_back(core::Value(related));
             }
             object->setValueForKey(core::Value(std::move(members)), name);
         } else {
-            auto related = mergeRelated(value, expected, error);
+            auto related = mergeRelated(value, expected, context, cache, error);
             if (!related) return false;
             if (inverse->isToMany()) {
                 object->setValueForKey(core::Value(related), name);
@@ -177,4 +161,87 @@ bool RUDBasicMergerWorker::writeRelations(const core::Ref<store::ManagedObject>&
         }
     }
     return true;
+}
+
+}  // namespace
+
+const store::EntityDescription* RUDBasicMergerWorker::entityDescription() const {
+    const core::Value& entity = mappedResource()["entity"];
+    if (!entity.isString()) return nullptr;
+    return store::EntityDescription::entityForName(entity.string(), *managedObjectContext());
+}
+
+store::FetchRequest RUDBasicMergerWorker::fetchRequest() const {
+    const core::Value& entity = mappedResource()["entity"];
+    CORE_ASSERT(entityDescription(), "failed to find entity %s in %s", entity.description().c_str(),
+                managedObjectContext()->description().c_str());
+    return lookupRequest(entity.string(), mappedResource()["keys"]);
+}
+
+core::Ref<store::ManagedObject> RUDBasicMergerWorker::managedObjectCreated(bool* created, core::ErrorPtr* error) {
+    std::string key = cacheKey();
+    return mergeResource(mappedResource(), *managedObjectContext(), *objectCache(), &key, created, error);
+}
+
+core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeResource(const core::Value& resource,
+                                                                    store::ManagedObjectContext& context,
+                                                                    RUDManagedObjectCache& cache,
+                                                                    const std::string* cacheKey, bool* created,
+                                                                    core::ErrorPtr* error) {
+    Parts parts(resource);
+    // One buffer per thread for the keys that are only looked up: most
+    // lookups find an object or mean a new one, and need no string that outlives them.
+    thread_local std::string buffer;
+    std::string_view key;
+    if (cacheKey) {
+        key = *cacheKey;
+    } else {
+        RUDManagedObjectCache::cacheKeyInto(buffer, *parts.entity, *parts.keys);
+        key = buffer;
+    }
+    core::Ref<store::ManagedObject> object;
+    std::optional<store::ManagedObjectID> cached = cache.managedObjectIdForCacheKey(key);
+    if (cached) object = context.objectWithID(*cached);
+
+    bool inserted = false;
+    if (!object) {
+        const core::Value& name = *parts.entity;
+        const store::EntityDescription* entity = name.isString() ? cache.entityNamed(name.string(), context) : nullptr;
+        if (!entity) {
+            if (error) {
+                *error = core::Error::make(
+                    RUDMergerErrorDomain, RUDMergerErrorUnknownEntity,
+                    core::Dictionary{{RUDMergerEntityNameKey, name.isNil() ? core::Value::null() : name}});
+            }
+            return nullptr;
+        }
+        // After the prefetch of this entity and key, a miss means the store
+        // has no such object: the lookup fetch would find nothing.
+        const core::Value& keys = *parts.keys;
+        const core::Value* keyName = keys.count() == 1 ? &keys.dictionary().entries().front().first : nullptr;
+        bool knownMissing =
+            keyName && (keyName->isString() ? cache.wasPrefetched(entity->name(), keyName->string())
+                                            : cache.wasPrefetched(entity->name(), keyName->description()));
+        std::optional<std::vector<core::Ref<store::ManagedObject>>> found;
+        if (!knownMissing) {
+            found = context.executeFetchRequest(lookupRequest(entity->name(), keys), error);
+            if (!found) return nullptr;
+        }
+        if (found && !found->empty()) {
+            object = found->back();
+        } else {
+            object = context.insertNewObject(*entity, error);
+            if (!object) return nullptr;
+            inserted = true;
+        }
+    }
+    // A fetch or the nested merges below may reuse the buffer: the key is
+    // entered before either runs.
+    if (!cached || *cached != object->objectID()) cache.setManagedObjectID(object->objectID(), key);
+
+    if (!writeFields(*parts.fields, *object, inserted, error) ||
+        !writeRelations(*parts.relations, object, context, cache, error))
+        return nullptr;
+    if (created) *created = inserted;
+    return object;
 }

@@ -4,6 +4,13 @@
 // so a run in which nothing changed leaves nothing to save. A value of the
 // wrong kind for its attribute ends the merge with a validation error
 // instead of reaching the store.
+//
+// The merge stage and nested resources call mergeResource, which does a
+// worker's work without making one: a run merges tens of thousands of
+// records, and a worker object per record (and per nested record) cost as
+// much as the merge itself.
+
+#include <string>
 
 #include "libs/pipeline/merge/RUDMergerWorker.h"
 #include "platform/store/EntityDescription.h"
@@ -19,11 +26,22 @@ public:
 
     core::Ref<store::ManagedObject> managedObjectCreated(bool* created, core::ErrorPtr* error) override;
 
-private:
-    // `inserted`: the object was just made, so no field can already hold the
-    // server's value and none is compared.
-    bool writeFields(store::ManagedObject& object, bool inserted, core::ErrorPtr* error);
-    bool writeRelations(const core::Ref<store::ManagedObject>& object, core::ErrorPtr* error);
-    core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const store::EntityDescription* expected,
-                                                 core::ErrorPtr* error);
+    // The four parts of a mapped resource, read in one pass over its entries
+    // (a lookup by name walks them each time). They point into the
+    // resource, which must outlive them; a missing part reads as nil.
+    struct Parts {
+        explicit Parts(const core::Value& resource);
+        const core::Value* entity;
+        const core::Value* keys;
+        const core::Value* fields;
+        const core::Value* relations;
+    };
+
+    // Finds or inserts the object of `resource` in `context` and writes its
+    // fields and relations, as managedObjectCreated does. `cacheKey` is the
+    // resource's key when it is known already, else null.
+    static core::Ref<store::ManagedObject> mergeResource(const core::Value& resource,
+                                                         store::ManagedObjectContext& context,
+                                                         RUDManagedObjectCache& cache, const std::string* cacheKey,
+                                                         bool* created, core::ErrorPtr* error);
 };

@@ -1,14 +1,17 @@
 #include "libs/pipeline/merge/RUDMerger.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "libs/pipeline/core/RUDPipelineObject.h"
+#include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "libs/pipeline/merge/RUDMergerWorker.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/StoreError.h"
 
@@ -32,29 +35,45 @@ void RUDMerger::setManagedObjectContext(core::Ref<store::ManagedObjectContext> c
 namespace {
 
 // entity -> key name -> values; looked up by text without making a string.
-using KeysByEntity = std::map<std::string, std::map<std::string, core::Set, std::less<>>, std::less<>>;
+// The key values are gathered as pointers into the records (which outlive
+// the prefetch), not copied into a set: most runs need no list of them (no
+// stored objects, or the whole entity is read), and a set of tens of
+// thousands of values costs more to build than the fetch it serves.
+using KeyValues = std::vector<const core::Value*>;
+using KeysByEntity = std::map<std::string, std::map<std::string, KeyValues, std::less<>>, std::less<>>;
+
+// How many different values the list holds, by their hashes (two values
+// with one hash count once: an estimate, close enough to choose a fetch).
+std::size_t distinctCount(const KeyValues& values) {
+    std::vector<std::size_t> hashes;
+    hashes.reserve(values.size());
+    for (const core::Value* value : values) hashes.push_back(value->hash());
+    std::sort(hashes.begin(), hashes.end());
+    return static_cast<std::size_t>(std::unique(hashes.begin(), hashes.end()) - hashes.begin());
+}
 
 // Gathers the keys of a resource and of every resource nested in its
 // relations, to any depth: the workers take a miss after the prefetch for
 // "not stored", so every record that the run merges must be covered.
 void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::vector<std::string>& order) {
     if (!resource.isDictionary()) return;
-    if (const core::Value& entity = resource["entity"]; entity.isString()) {
+    RUDBasicMergerWorker::Parts parts(resource);
+    if (const core::Value& entity = *parts.entity; entity.isString()) {
         auto it = keysByEntity.find(entity.string());
         if (it == keysByEntity.end()) {
             it = keysByEntity.try_emplace(entity.string()).first;
             order.push_back(entity.string());
         }
-        if (const core::Value& keys = resource["keys"]; keys.isDictionary()) {
+        if (const core::Value& keys = *parts.keys; keys.isDictionary()) {
             for (const auto& [name, value] : keys.dictionary()) {
                 auto& byName = it->second;
                 auto values = name.isString() ? byName.find(name.string()) : byName.end();
                 if (values == byName.end()) values = byName.try_emplace(name.description()).first;
-                values->second.insert(value);
+                values->second.push_back(&value);
             }
         }
     }
-    const core::Value& relations = resource["relations"];
+    const core::Value& relations = *parts.relations;
     if (!relations.isDictionary()) return;
     for (const auto& [name, related] : relations.dictionary()) {
         if (related.isArray()) {
@@ -67,30 +86,67 @@ void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::ve
     }
 }
 
-// One "IN" fetch per entity whose resources, at the top level and nested,
-// all use one key name fills the cache before the workers run.
+// Enters every fetched object under the cache key of its value for the key.
+void enterObjects(const std::vector<core::Ref<store::ManagedObject>>& objects, const std::string& entityName,
+                  const std::string& keyName, const store::AttributeDescription* attribute,
+                  RUDManagedObjectCache& cache) {
+    for (const auto& object : objects) {
+        if (attribute) {
+            // An object without a value for the key answers no record's key.
+            const core::Value& value = object->attributeValue(*attribute);
+            if (value.isNilOrNull()) continue;
+            cache.setManagedObjectID(object->objectID(),
+                                     RUDManagedObjectCache::cacheKeyForSingleKey(entityName, keyName, value));
+        } else {
+            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
+                                                             entityName, keyName, object->valueForKeyPath(keyName)));
+        }
+    }
+}
+
+// One fetch per entity whose resources, at the top level and nested, all use
+// one key name fills the cache before the workers run. When the key is an
+// attribute, the stored objects are counted first: with none stored there is
+// nothing to fetch (the usual first download), and when the answer names at
+// least half as many records as are stored, the whole entity is read, which
+// is cheaper than testing each stored key against a long list; otherwise an
+// "IN" fetch reads only the answer's objects.
 void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
     KeysByEntity keysByEntity;
     std::vector<std::string> order;
     for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
     for (const auto& entityName : order) {
         auto& keys = keysByEntity[entityName];
-        if (keys.size() != 1 || !store::EntityDescription::entityForName(entityName, child)) continue;
+        const store::EntityDescription* entity = cache.entityNamed(entityName, child);
+        if (keys.size() != 1 || !entity) continue;
         auto& [keyName, values] = *keys.begin();
+        const store::AttributeDescription* attribute = entity->attributeNamed(keyName);
         store::FetchRequest request(entityName);
-        request.setPredicate(
-            store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(values))}));
         core::ErrorPtr error;
+        bool wholeEntity = false;
+        if (attribute) {
+            auto stored = child.countForFetchRequest(request, &error);
+            CORE_ASSERT(stored, "failed to count the stored objects, error %s",
+                        error ? error->localizedDescription().c_str() : "(null)");
+            if (*stored == 0) {
+                cache.markPrefetched(entityName, keyName);
+                continue;
+            }
+            wholeEntity = *stored <= 2 * values.size() && *stored <= 2 * distinctCount(values);
+        }
+        if (!wholeEntity) {
+            core::Set list;
+            for (const core::Value* value : values) list.insert(*value);
+            request.setPredicate(
+                store::Predicate::withFormat("%K IN %@", {core::Value(keyName), core::Value(std::move(list))}));
+        }
         auto objects = child.executeFetchRequest(request, &error);
         // The server names the entity, so it may lack the mapper's key: the
         // workers' lookup then reports that as the run's error.
         if (!objects && error && error->is(store::ErrorDomain, store::UnknownKeyError)) continue;
         CORE_ASSERT(objects, "failed to executeFetchRequest with error %s",
                     error ? error->localizedDescription().c_str() : "(null)");
-        for (const auto& object : *objects) {
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
-                                                             entityName, keyName, object->valueForKeyPath(keyName)));
-        }
+        enterObjects(*objects, entityName, keyName, attribute, cache);
         cache.markPrefetched(entityName, keyName);
     }
 }
@@ -111,32 +167,24 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         child->setParentContext(parent);
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
+        cache.reserve(input.count());
         prefetch(input.array(), *child, cache);
 
-        // Each record goes once merged, so the objects reuse its memory; the
-        // spent records are freed in batches on the global queue, out of the
-        // merge's way.
-        constexpr std::size_t kSpentBatch = 4096;
-        core::Array spent;
-        auto freeSpent = [&spent] {
-            core::DispatchQueue::global().async([batch = std::move(spent)] {});
-            spent = core::Array();
-        };
+        // Each record goes once merged, so the objects reuse its memory. It
+        // is freed here, on the merge's own thread: the process has one
+        // malloc arena, and freeing records on another thread while this one
+        // allocates objects made the two wait for each other's lock (that
+        // cost the loop half its time).
         core::Array& resources = input.mutableArray();  // the stage's alone: not copied
         std::vector<core::Ref<store::ManagedObject>> merged;
         merged.reserve(resources.size());
         core::ErrorPtr failure;
         for (core::Value& resource : resources) {
-            if (spent.size() == kSpentBatch) freeSpent();
-            if (spent.empty()) spent.reserve(kSpentBatch);
-            auto worker = RUDMergerWorker::workerForMappedResource(resource);
-            worker->setManagedObjectContext(child);
-            worker->setObjectCache(&cache);
+            // What a worker would do, without making one per record.
             bool created = false;
             core::ErrorPtr error;
-            auto object = worker->managedObjectCreated(&created, &error);
-            worker.reset();
-            spent.push_back(std::exchange(resource, core::Value()));
+            auto object = RUDBasicMergerWorker::mergeResource(resource, *child, cache, nullptr, &created, &error);
+            resource = core::Value();
             if (object) {
                 merged.push_back(std::move(object));
             } else if (RUDMergerWorker::failsTheRun(error)) {
@@ -145,10 +193,8 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
-
         // The records are merged: only the objects matter now.
-        freeSpent();
-        core::DispatchQueue::global().async([records = std::exchange(input, core::Value())] {});
+        input = core::Value();
 
         if (!failure) {
             auto inserted = child->insertedObjects();
@@ -159,10 +205,11 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                             error ? error->description().c_str() : "(null)");
             }
             // Saving pushes the changes into the parent; when nothing changed,
-            // nothing is saved.
+            // nothing is saved. The child is dropped after it, so its new
+            // objects move into the parent instead of being copied there.
             if (child->hasChanges()) {
                 core::ErrorPtr error;
-                if (!child->save(&error)) {
+                if (!child->saveHandingObjectsToParent(&error)) {
                     CORE_LOG("save error:\n%@", error);
                     failure = error;
                 }

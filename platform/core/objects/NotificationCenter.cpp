@@ -80,4 +80,15 @@ std::size_t NotificationCenter::observerCount() const {
     return registrations_.size();
 }
 
+bool NotificationCenter::hasObservers(std::string_view name, const Object* sender) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& registration : registrations_) {
+        if (registration->senderWasShared && registration->weakSender.expired()) continue;
+        if (!registration->name.empty() && registration->name != name) continue;
+        if (registration->sender && registration->sender != sender) continue;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace core

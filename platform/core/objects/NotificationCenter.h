@@ -70,6 +70,9 @@ public:
 
     // The number of registrations (for tests and diagnostics).
     std::size_t observerCount() const;
+    // Whether a notification named `name` posted by `sender` would reach any
+    // registration now: a poster may then skip building a costly user info.
+    bool hasObservers(std::string_view name, const Object* sender) const;
 
 private:
     struct Registration {

@@ -65,6 +65,7 @@ struct NestedCase {
     const char* entity;    // the entity of the stored objects
     core::Array answer;    // the stored object 2 is reached only through a nested record
     std::size_t expected;  // objects of the entity after the merge
+    int unrelated = 0;     // more stored objects that the answer does not name
 };
 
 void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.name; }
@@ -74,15 +75,16 @@ class MergeNested : public Merge, public testing::WithParamInterface<NestedCase>
 TEST_P(MergeNested, FindsTheStoredObjectAndASecondMergeLeavesNothingToSave) {
     const NestedCase& c = GetParam();
     storeObjects(c.entity, {1, 2});
+    for (int i = 0; i < c.unrelated; ++i) storeObjects(c.entity, {100 + i});
 
     Outcome first = merge(c.answer);
     ASSERT_FALSE(first.error) << first.error->description();
-    EXPECT_EQ(count(c.entity), c.expected) << "the stored object is found, not inserted again";
+    EXPECT_EQ(count(c.entity), c.expected + c.unrelated) << "the stored object is found, not inserted again";
     save();
 
     Outcome again = merge(c.answer);
     ASSERT_FALSE(again.error) << again.error->description();
-    EXPECT_EQ(count(c.entity), c.expected);
+    EXPECT_EQ(count(c.entity), c.expected + c.unrelated);
     EXPECT_FALSE(context->hasChanges()) << "an unchanged answer leaves nothing to save";
 }
 
@@ -96,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Show 1 at the top, Show 2 as the to-one owner of an episode.
         NestedCase{"ToOneOwner", "Show",
                    core::Array{record("Show", 1), record("Episode", 9, {{"show", record("Show", 2)}})}, 2},
+        // The same among many stored objects that the answer does not name,
+        // so that only the answer's objects are read ahead.
+        NestedCase{"ToOneOwnerAmongMany", "Show",
+                   core::Array{record("Show", 1), record("Episode", 9, {{"show", record("Show", 2)}})}, 2, 8},
         // Deeper: the host of a show that an episode belongs to; Host 3 is new.
         NestedCase{"TwoLevelsDown", "Host",
                    core::Array{record("Host", 3),
