@@ -63,7 +63,11 @@ struct PersistentStoreCoordinator::EntityStorage {
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
     : model_(std::move(model)) {}
 
-PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+PersistentStoreCoordinator::~PersistentStoreCoordinator() {
+    // The checkpointer's connection closes first, so that db_ is the last
+    // connection to the file and folds the rest of the log in as it closes.
+    checkpointer_.reset();
+}
 
 bool PersistentStoreCoordinator::destroySQLiteStore(const std::string& path, core::ErrorPtr* error) {
     std::error_code ec;
@@ -78,7 +82,9 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
                                                 core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     core::ErrorPtr e;
+    checkpointer_.reset();  // it belongs to the connection open until now
     auto failed = [&](core::ErrorPtr why) {
+        checkpointer_.reset();
         db_.close();
         core::Dictionary info = why ? why->userInfo() : core::Dictionary();
         info.set(StorePathErrorKey, core::Value(path));
@@ -90,6 +96,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
     if (!StoreSchema::configure(db_, &e) ||
         !StoreSchema::prepare(db_, *model_, options.migrateAutomatically, codes, &e))
         return failed(e);
+    checkpointer_ = std::make_unique<SQLiteCheckpointer>(db_, path);
     path_ = path;
     tables_.clear();
     storage_.clear();  // its statements belonged to the previous connection
@@ -509,7 +516,9 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
     for (const Parameter& p : storage.parameters) {
         switch (p.kind) {
             case Parameter::Attribute:
-                s->bind(index++, row.attributes[p.slot]);
+                // The row outlives the step below; every parameter is bound
+                // again before the statement's next step.
+                s->bindBorrowed(index++, row.attributes[p.slot]);
                 break;
             case Parameter::RelationKey:
                 if (row.toOne[p.slot].isValid())

@@ -24,6 +24,7 @@
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectID.h"
 #include "platform/store/ManagedObjectModel.h"
+#include "platform/store/SQLiteCheckpointer.h"
 #include "platform/store/SQLiteDatabase.h"
 
 namespace store {
@@ -129,6 +130,9 @@ private:
     std::shared_ptr<const ManagedObjectModel> model_;
     std::string path_;
     SQLiteDatabase db_;
+    // Runs db_'s checkpoints away from the saving thread; made when the store
+    // opens, destroyed before db_ closes (declared after it).
+    std::unique_ptr<SQLiteCheckpointer> checkpointer_;
     std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<std::unique_ptr<EntityStorage>> storage_;  // by entity index
