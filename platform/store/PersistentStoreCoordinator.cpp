@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/QueryWriter.h"
 #include "platform/store/SQLiteTransaction.h"
@@ -513,12 +514,13 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
         s->bindInteger(index++, row.id.primaryKey());
         s->bindInteger(index++, storage.code);
     }
+    const std::vector<core::Value>& attributes = row.storedAttributes();
     for (const Parameter& p : storage.parameters) {
         switch (p.kind) {
             case Parameter::Attribute:
                 // The row outlives the step below; every parameter is bound
                 // again before the statement's next step.
-                s->bindBorrowed(index++, row.attributes[p.slot]);
+                s->bindBorrowed(index++, attributes[p.slot]);
                 break;
             case Parameter::RelationKey:
                 if (row.toOne[p.slot].isValid())
@@ -611,7 +613,10 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     if (!changes.deleted.empty()) rowCache_.clear();
     // New rows are held by the context that made them; only changed rows
     // that other contexts may have cached need replacing.
-    for (const auto& row : changes.updated) rowCache_[row->id] = row;
+    for (const auto& row : changes.updated) {
+        CORE_ASSERT(!row->borrowedAttributes, "a changed row borrows its object's values: it cannot be cached");
+        rowCache_[row->id] = row;
+    }
     return true;
 }
 }  // namespace store

@@ -36,12 +36,21 @@ struct RowSnapshot {
     std::int64_t version = 0;
     std::vector<core::Value> attributes;
     std::vector<ManagedObjectID> toOne;
+    // For the row of a new object in a save: the object's own values, which
+    // the save writes in place of `attributes` (left empty) instead of a
+    // copy of them. The object's context owns them; they are read only while
+    // the save runs, and such a row is never cached.
+    const std::vector<core::Value>* borrowedAttributes = nullptr;
+
+    const std::vector<core::Value>& storedAttributes() const {
+        return borrowedAttributes ? *borrowedAttributes : attributes;
+    }
 };
 
 // One save's worth of writes.
 struct StoreChanges {
-    std::vector<std::shared_ptr<RowSnapshot>> inserted;
-    std::vector<std::shared_ptr<RowSnapshot>> updated;  // version: the version the context read
+    std::vector<std::shared_ptr<RowSnapshot>> inserted;  // may borrow their objects' values
+    std::vector<std::shared_ptr<RowSnapshot>> updated;   // version: the version the context read
     std::vector<ManagedObjectID> deleted;
     struct JoinRows {
         ManagedObjectID source;
