@@ -139,7 +139,9 @@ double median(std::vector<double> v) {
 void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const store::ManagedObjectModel>& model) {
     core::ErrorPtr error;
     auto largeRows = makeRows(LargeSaveCount);
-    std::vector<double> plainTimes, saveTimes, peaks;
+    std::vector<double> plainTimes, saveTimes, peaks, coldFetchTimes, warmFetchTimes;
+    core::Array identifiers;
+    for (const Row& r : largeRows) identifiers.push_back(core::Value(r.identifier));
     double largeText = 0;
     for (const Row& r : largeRows)
         largeText += double(r.title.size() + r.abstract.size() + r.publishedBy.size() + r.link.size());
@@ -178,6 +180,25 @@ void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const sto
         check(context->save(&error), "the large save", error);
         saveTimes.push_back(millisecondsSince(start));
         peaks.push_back(statusBytes("VmHWM") - before);
+
+        // Every saved row read back by its key, as a merge's prefetch does
+        // before it compares an answer with what is stored: in a fresh
+        // context, once on a new coordinator (nothing cached) and once more.
+        context.reset();
+        largeCoordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+        check(largeCoordinator->addSQLiteStore((dir / ("Large" + std::to_string(round) + ".sqlite")).string(), {},
+                                               &error),
+              "reopening the store", error);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto reader = store::ManagedObjectContext::create();
+            reader->setPersistentStoreCoordinator(largeCoordinator);
+            store::FetchRequest request("Article");
+            request.setPredicate(store::Predicate::withFormat("identifier IN %@", {core::Value(identifiers)}));
+            auto fetchStart = Clock::now();
+            auto found = reader->executeFetchRequest(request, &error);
+            (pass == 0 ? coldFetchTimes : warmFetchTimes).push_back(millisecondsSince(fetchStart));
+            check(found && found->size() == largeRows.size(), "the fetch of every row", error);
+        }
     }
     double plainMs = median(plainTimes), saveMs = median(saveTimes);
     std::printf("root save of %d new objects with permanent IDs, median of %d rounds\n", LargeSaveCount, ImportRounds);
@@ -185,6 +206,10 @@ void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const sto
     std::printf("  store, root save:                            %8.1f ms  ratio %.2fx\n", saveMs, saveMs / plainMs);
     std::printf("  memory the save added at its peak: %.1f MB (the rows' text: %.1f MB; the page cache: 8 MiB)\n",
                 *std::max_element(peaks.begin(), peaks.end()) / 1e6, largeText / 1e6);
+    std::printf(
+        "fetch of the %d rows by \"identifier IN %%@\" into a fresh context: %.1f ms (nothing cached), "
+        "%.1f ms (again)\n",
+        LargeSaveCount, median(coldFetchTimes), median(warmFetchTimes));
 }
 
 }  // namespace

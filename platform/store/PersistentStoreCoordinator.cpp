@@ -1,5 +1,6 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -289,7 +290,7 @@ std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const Ma
 
 bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, const Predicate* predicate,
                                             const std::vector<SortDescriptor>& sorts, std::size_t limit,
-                                            std::size_t offset, bool countOnly, std::string& sql,
+                                            std::size_t offset, bool countOnly, bool* sortByKeyAfter, std::string& sql,
                                             std::vector<core::Value>& bindings, core::ErrorPtr* error) {
     const EntityStorage& storage = *storage_[entity.index()];
     QueryWriter writer(bindings);
@@ -314,7 +315,13 @@ bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, con
     sql = std::string("SELECT ") + (countOnly ? "count(*)" : storage.table->selectList) + " FROM " +
           storage.table->quoted + " AS t0" + writer.joins;
     if (!where.empty()) sql += " WHERE " + where;
-    if (!countOnly) sql += " ORDER BY " + order;
+    // Ordered by row key alone, a fetch that reads rows through an index
+    // (an "IN" list of keys, a to-one) would have SQLite copy every row it
+    // reads into a sorter before handing out the first; sorting the read rows
+    // by key afterwards gives the same order without that copy.
+    bool keyOrderOnly = !countOnly && sorts.empty() && !limit && !offset && sortByKeyAfter;
+    if (sortByKeyAfter) *sortByKeyAfter = keyOrderOnly;
+    if (!countOnly && !keyOrderOnly) sql += " ORDER BY " + order;
     if (!countOnly && (limit || offset)) {
         sql += " LIMIT ? OFFSET ?";
         bindings.push_back(core::Value(limit ? static_cast<std::int64_t>(limit) : std::int64_t(-1)));
@@ -338,9 +345,11 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, sorts, limit, offset, false, sql, bindings, error)) return false;
+    bool sortByKey = false;
+    if (!buildQuery(entity, predicate, sorts, limit, offset, false, &sortByKey, sql, bindings, error)) return false;
     SQLiteStatement* s = prepare(sql, bindings, error);
     if (!s) return false;
+    std::size_t firstRow = rows.size();
     while (s->step()) {
         // A row cached at the same version is the same row: skip reading its columns.
         auto code = entitiesByCode_.find(s->columnInteger(1));
@@ -353,6 +362,10 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     bool ok = s->succeeded();
     s->reset();
     if (!ok) return fail(error, db_.lastError("fetch failed", StoreIOError));
+    // The rows of one fetch come from one table: their keys differ.
+    if (sortByKey)
+        std::sort(rows.begin() + static_cast<std::ptrdiff_t>(firstRow), rows.end(),
+                  [](const auto& a, const auto& b) { return a->id.primaryKey() < b->id.primaryKey(); });
     return true;
 }
 
@@ -362,7 +375,7 @@ bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Pr
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, {}, 0, 0, true, sql, bindings, error)) return false;
+    if (!buildQuery(entity, predicate, {}, 0, 0, true, nullptr, sql, bindings, error)) return false;
     SQLiteStatement* s = prepare(sql, bindings, error);
     if (!s) return false;
     bool row = s->step();
@@ -378,7 +391,8 @@ std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entit
     std::lock_guard lock(mutex_);
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, sorts, 0, 0, false, sql, bindings, error)) return "";
+    bool sortByKey = false;
+    if (!buildQuery(entity, predicate, sorts, 0, 0, false, &sortByKey, sql, bindings, error)) return "";
     SQLiteStatement* s = prepare("EXPLAIN QUERY PLAN " + sql, bindings, error);
     if (!s) return "";
     std::string plan;

@@ -117,9 +117,13 @@ public:
 
 private:
     std::shared_ptr<RowSnapshot> readRow(const SQLiteStatement& s, int firstColumn);
+    // The SQL of a fetch (or a count, with `countOnly`). Rows come in the
+    // order of `sorts`, then by row key; when that order is the row key alone
+    // and nothing is limited, the SQL leaves the order out and
+    // *sortByKeyAfter becomes true: the caller sorts what it read.
     bool buildQuery(const EntityDescription& entity, const Predicate* predicate,
                     const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset, bool countOnly,
-                    std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
+                    bool* sortByKeyAfter, std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
     // Inside a write transaction: the writes of a save, in order (keys of
     // new rows, inserts, updates, deletes, join rows).
