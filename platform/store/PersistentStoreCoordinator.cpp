@@ -256,6 +256,16 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
     return row;
 }
 
+void PersistentStoreCoordinator::cacheRow(std::shared_ptr<const RowSnapshot> row) {
+    auto found = rowCache_.find(row->id);
+    if (found != rowCache_.end()) {
+        found->second = std::move(row);
+        return;
+    }
+    if (rowCache_.size() >= MaximumCachedRows) rowCache_.clear();
+    rowCache_.emplace(row->id, std::move(row));
+}
+
 std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id,
                                                                         core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
@@ -284,7 +294,7 @@ std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const Ma
         fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
         return nullptr;
     }
-    rowCache_[row->id] = row;
+    cacheRow(row);
     return row;
 }
 
@@ -355,9 +365,13 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
         auto code = entitiesByCode_.find(s->columnInteger(1));
         if (code == entitiesByCode_.end()) continue;
         ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
-        auto& cached = rowCache_[id];
-        if (!cached || cached->version != s->columnInteger(2)) cached = readRow(*s, 0);
-        if (cached) rows.push_back(cached);
+        auto cached = rowCache_.find(id);
+        if (cached != rowCache_.end() && cached->second->version == s->columnInteger(2)) {
+            rows.push_back(cached->second);
+        } else if (auto row = readRow(*s, 0)) {
+            cacheRow(row);
+            rows.push_back(std::move(row));
+        }
     }
     bool ok = s->succeeded();
     s->reset();
@@ -629,7 +643,7 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     // that other contexts may have cached need replacing.
     for (const auto& row : changes.updated) {
         CORE_ASSERT(!row->borrowedAttributes, "a changed row borrows its object's values: it cannot be cached");
-        rowCache_[row->id] = row;
+        cacheRow(row);
     }
     return true;
 }

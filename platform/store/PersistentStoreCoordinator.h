@@ -150,6 +150,13 @@ private:
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<std::unique_ptr<EntityStorage>> storage_;  // by entity index
     std::unordered_map<std::int64_t, const EntityDescription*> entitiesByCode_;
+    // The rows read or saved most recently, shared by every context on the
+    // coordinator: a fault fires and a fetch finds an unchanged row without
+    // reading its columns again. The cache holds at most MaximumCachedRows
+    // and starts anew when full, so that a fetch of a whole large table does
+    // not stay in memory after its objects are gone.
+    static constexpr std::size_t MaximumCachedRows = 10000;
+    void cacheRow(std::shared_ptr<const RowSnapshot> row);
     std::unordered_map<ManagedObjectID, std::shared_ptr<const RowSnapshot>> rowCache_;
 };
 
