@@ -146,12 +146,14 @@ void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const sto
     for (const Row& r : largeRows)
         largeText += double(r.title.size() + r.abstract.size() + r.publishedBy.size() + r.link.size());
     for (int round = 0; round < ImportRounds; ++round) {
-        plainTimes.push_back(
-            plainInsert((dir / ("large-plain" + std::to_string(round) + ".sqlite")).string(), largeRows));
+        // The store opens first, as in the application: SQLite's process-wide
+        // settings are the store's, for the plain insert too.
         auto largeCoordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
         check(largeCoordinator->addSQLiteStore((dir / ("Large" + std::to_string(round) + ".sqlite")).string(), {},
                                                &error),
               "opening the store", error);
+        plainTimes.push_back(
+            plainInsert((dir / ("large-plain" + std::to_string(round) + ".sqlite")).string(), largeRows));
         auto context = store::ManagedObjectContext::create();
         context->setPersistentStoreCoordinator(largeCoordinator);
         std::vector<core::Ref<store::ManagedObject>> largeThemas;
