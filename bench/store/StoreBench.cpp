@@ -6,14 +6,21 @@
 //   the figure (aim: at most 3x);
 // - fetching by "identifier IN %@" with 1,000 values and by "thema == %@"
 //   sorted by date, from the 20,000 (aim: under 5 ms each), with the query
-//   plans SQLite chooses for them.
+//   plans SQLite chooses for them;
+// - the root save of 50,000 new articles whose permanent IDs were taken
+//   beforehand (what the caller's save after a large merge does), beside the
+//   plain insert of the same rows, with the memory the save adds to the
+//   process at its peak against the size of the rows' text.
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +36,7 @@ constexpr int ThemaCount = 10;
 constexpr int InCount = 1000;
 constexpr int FetchRounds = 15;
 constexpr int ImportRounds = 3;
+constexpr int LargeSaveCount = 50000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,10 +53,10 @@ struct Row {
     int thema;
 };
 
-std::vector<Row> makeRows() {
+std::vector<Row> makeRows(int count) {
     std::vector<Row> rows;
     std::mt19937 random(42);
-    for (int i = 0; i < ObjectCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         rows.push_back({100000 + i, "Article number " + std::to_string(i),
                         "A lead paragraph of some length for article " + std::to_string(i),
                         "author" + std::to_string(i % 37), "https://news.example/articles/" + std::to_string(i),
@@ -63,6 +71,20 @@ void check(bool ok, const char* what, const core::ErrorPtr& error = nullptr) {
     std::fprintf(stderr, "%s failed: %s\n", what, error ? error->localizedDescription().c_str() : "");
     std::exit(1);
 }
+
+// A figure of /proc/self/status in bytes (VmRSS, VmHWM).
+double statusBytes(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t length = std::char_traits<char>::length(name);
+    while (std::getline(status, line))
+        if (line.compare(0, length, name) == 0 && line.size() > length && line[length] == ':')
+            return std::strtod(line.c_str() + length + 1, nullptr) * 1024;
+    return 0;
+}
+
+// Lets VmHWM start again from the present resident size.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The same rows written the plainest way: one statement, one transaction.
 double plainInsert(const std::string& path, const std::vector<Row>& rows) {
@@ -110,17 +132,100 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The root save of many new objects, first in the process so that the
+// memory it adds is not hidden by pages an earlier part freed: the objects
+// and their permanent IDs are made first, so that only the save is timed and
+// measured.
+void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const store::ManagedObjectModel>& model) {
+    core::ErrorPtr error;
+    auto largeRows = makeRows(LargeSaveCount);
+    std::vector<double> plainTimes, saveTimes, peaks, coldFetchTimes, warmFetchTimes;
+    core::Array identifiers;
+    for (const Row& r : largeRows) identifiers.push_back(core::Value(r.identifier));
+    double largeText = 0;
+    for (const Row& r : largeRows)
+        largeText += double(r.title.size() + r.abstract.size() + r.publishedBy.size() + r.link.size());
+    for (int round = 0; round < ImportRounds; ++round) {
+        // The store opens first, as in the application: SQLite's process-wide
+        // settings are the store's, for the plain insert too.
+        auto largeCoordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+        check(largeCoordinator->addSQLiteStore((dir / ("Large" + std::to_string(round) + ".sqlite")).string(), {},
+                                               &error),
+              "opening the store", error);
+        plainTimes.push_back(
+            plainInsert((dir / ("large-plain" + std::to_string(round) + ".sqlite")).string(), largeRows));
+        auto context = store::ManagedObjectContext::create();
+        context->setPersistentStoreCoordinator(largeCoordinator);
+        std::vector<core::Ref<store::ManagedObject>> largeThemas;
+        for (int t = 0; t < ThemaCount; ++t) {
+            auto thema = context->insertNewObject("Thema");
+            thema->setValueForKey(core::Value("thema" + std::to_string(t)), "identifier");
+            largeThemas.push_back(thema);
+        }
+        check(context->save(&error), "saving the themas", error);
+        for (const Row& r : largeRows) {
+            auto a = context->insertNewObject("Article");
+            a->setValueForKey(core::Value(r.identifier), "identifier");
+            a->setValueForKey(core::Value(r.title), "title");
+            a->setValueForKey(core::Value(r.abstract), "abstract");
+            a->setValueForKey(core::Value(r.publishedBy), "publishedBy");
+            a->setValueForKey(core::Value(core::Date{r.date}), "publishedDate");
+            a->setValueForKey(core::Value(r.link), "linkURLString");
+            a->setValueForKey(core::Value(r.shares), "shareCount");
+            a->setValueForKey(core::Value(r.read), "read");
+            a->setValueForKey(core::Value(largeThemas[r.thema]), "thema");
+        }
+        check(context->obtainPermanentIDsForObjects(context->insertedObjects(), &error), "permanent IDs", error);
+        double before = statusBytes("VmRSS");
+        resetPeak();
+        auto start = Clock::now();
+        check(context->save(&error), "the large save", error);
+        saveTimes.push_back(millisecondsSince(start));
+        peaks.push_back(statusBytes("VmHWM") - before);
+
+        // Every saved row read back by its key, as a merge's prefetch does
+        // before it compares an answer with what is stored: in a fresh
+        // context, once on a new coordinator (nothing cached) and once more.
+        context.reset();
+        largeCoordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+        check(largeCoordinator->addSQLiteStore((dir / ("Large" + std::to_string(round) + ".sqlite")).string(), {},
+                                               &error),
+              "reopening the store", error);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto reader = store::ManagedObjectContext::create();
+            reader->setPersistentStoreCoordinator(largeCoordinator);
+            store::FetchRequest request("Article");
+            request.setPredicate(store::Predicate::withFormat("identifier IN %@", {core::Value(identifiers)}));
+            auto fetchStart = Clock::now();
+            auto found = reader->executeFetchRequest(request, &error);
+            (pass == 0 ? coldFetchTimes : warmFetchTimes).push_back(millisecondsSince(fetchStart));
+            check(found && found->size() == largeRows.size(), "the fetch of every row", error);
+        }
+    }
+    double plainMs = median(plainTimes), saveMs = median(saveTimes);
+    std::printf("root save of %d new objects with permanent IDs, median of %d rounds\n", LargeSaveCount, ImportRounds);
+    std::printf("  plain SQLite, one statement, one transaction: %8.1f ms\n", plainMs);
+    std::printf("  store, root save:                            %8.1f ms  ratio %.2fx\n", saveMs, saveMs / plainMs);
+    std::printf("  memory the save added at its peak: %.1f MB (the rows' text: %.1f MB; the page cache: 8 MiB)\n",
+                *std::max_element(peaks.begin(), peaks.end()) / 1e6, largeText / 1e6);
+    std::printf(
+        "fetch of the %d rows by \"identifier IN %%@\" into a fresh context: %.1f ms (nothing cached), "
+        "%.1f ms (again)\n",
+        LargeSaveCount, median(coldFetchTimes), median(warmFetchTimes));
+}
+
 }  // namespace
 
 int main() {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("store-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    auto rows = makeRows();
+    auto rows = makeRows(ObjectCount);
 
     core::ErrorPtr error;
     auto model = store::ManagedObjectModel::modelAtPath(STORE_BENCH_MODEL, &error);
     check(model != nullptr, "reading the model", error);
+    largeSave(dir, model);
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
     core::Ref<store::ManagedObjectContext> root;
     std::vector<core::Ref<store::ManagedObject>> themas;
@@ -255,6 +360,7 @@ int main() {
 
     root.reset();
     coordinator.reset();
+
     std::error_code ec;
     if (!std::getenv("STORE_BENCH_KEEP"))
         fs::remove_all(dir, ec);

@@ -721,7 +721,12 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
         auto row = std::make_shared<RowSnapshot>();
         row->id = o->id_;
         row->version = o->version_;
-        row->attributes = o->values_;
+        // A new object's row is written from the object's own values: no
+        // other context has read it, so the store keeps no copy to hand out.
+        if (isNew)
+            row->borrowedAttributes = &o->values_;
+        else
+            row->attributes = o->values_;
         row->toOne.resize(o->relations_.size());
         for (std::size_t i = 0; i < o->relations_.size(); ++i)
             if (const auto& target = o->relations_[i].object; target && !target->deleted_) row->toOne[i] = target->id_;

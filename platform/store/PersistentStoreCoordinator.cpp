@@ -1,8 +1,10 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/QueryWriter.h"
 #include "platform/store/SQLiteTransaction.h"
@@ -63,7 +65,11 @@ struct PersistentStoreCoordinator::EntityStorage {
 PersistentStoreCoordinator::PersistentStoreCoordinator(std::shared_ptr<const ManagedObjectModel> model)
     : model_(std::move(model)) {}
 
-PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+PersistentStoreCoordinator::~PersistentStoreCoordinator() {
+    // The checkpointer's connection closes first, so that db_ is the last
+    // connection to the file and folds the rest of the log in as it closes.
+    checkpointer_.reset();
+}
 
 bool PersistentStoreCoordinator::destroySQLiteStore(const std::string& path, core::ErrorPtr* error) {
     std::error_code ec;
@@ -78,7 +84,9 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
                                                 core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     core::ErrorPtr e;
+    checkpointer_.reset();  // it belongs to the connection open until now
     auto failed = [&](core::ErrorPtr why) {
+        checkpointer_.reset();
         db_.close();
         core::Dictionary info = why ? why->userInfo() : core::Dictionary();
         info.set(StorePathErrorKey, core::Value(path));
@@ -90,6 +98,7 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
     if (!StoreSchema::configure(db_, &e) ||
         !StoreSchema::prepare(db_, *model_, options.migrateAutomatically, codes, &e))
         return failed(e);
+    checkpointer_ = std::make_unique<SQLiteCheckpointer>(db_, path);
     path_ = path;
     tables_.clear();
     storage_.clear();  // its statements belonged to the previous connection
@@ -247,6 +256,16 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
     return row;
 }
 
+void PersistentStoreCoordinator::cacheRow(std::shared_ptr<const RowSnapshot> row) {
+    auto found = rowCache_.find(row->id);
+    if (found != rowCache_.end()) {
+        found->second = std::move(row);
+        return;
+    }
+    if (rowCache_.size() >= MaximumCachedRows) rowCache_.clear();
+    rowCache_.emplace(row->id, std::move(row));
+}
+
 std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id,
                                                                         core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
@@ -275,13 +294,13 @@ std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const Ma
         fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
         return nullptr;
     }
-    rowCache_[row->id] = row;
+    cacheRow(row);
     return row;
 }
 
 bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, const Predicate* predicate,
                                             const std::vector<SortDescriptor>& sorts, std::size_t limit,
-                                            std::size_t offset, bool countOnly, std::string& sql,
+                                            std::size_t offset, bool countOnly, bool* sortByKeyAfter, std::string& sql,
                                             std::vector<core::Value>& bindings, core::ErrorPtr* error) {
     const EntityStorage& storage = *storage_[entity.index()];
     QueryWriter writer(bindings);
@@ -306,7 +325,13 @@ bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, con
     sql = std::string("SELECT ") + (countOnly ? "count(*)" : storage.table->selectList) + " FROM " +
           storage.table->quoted + " AS t0" + writer.joins;
     if (!where.empty()) sql += " WHERE " + where;
-    if (!countOnly) sql += " ORDER BY " + order;
+    // Ordered by row key alone, a fetch that reads rows through an index
+    // (an "IN" list of keys, a to-one) would have SQLite copy every row it
+    // reads into a sorter before handing out the first; sorting the read rows
+    // by key afterwards gives the same order without that copy.
+    bool keyOrderOnly = !countOnly && sorts.empty() && !limit && !offset && sortByKeyAfter;
+    if (sortByKeyAfter) *sortByKeyAfter = keyOrderOnly;
+    if (!countOnly && !keyOrderOnly) sql += " ORDER BY " + order;
     if (!countOnly && (limit || offset)) {
         sql += " LIMIT ? OFFSET ?";
         bindings.push_back(core::Value(limit ? static_cast<std::int64_t>(limit) : std::int64_t(-1)));
@@ -330,21 +355,31 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, sorts, limit, offset, false, sql, bindings, error)) return false;
+    bool sortByKey = false;
+    if (!buildQuery(entity, predicate, sorts, limit, offset, false, &sortByKey, sql, bindings, error)) return false;
     SQLiteStatement* s = prepare(sql, bindings, error);
     if (!s) return false;
+    std::size_t firstRow = rows.size();
     while (s->step()) {
         // A row cached at the same version is the same row: skip reading its columns.
         auto code = entitiesByCode_.find(s->columnInteger(1));
         if (code == entitiesByCode_.end()) continue;
         ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
-        auto& cached = rowCache_[id];
-        if (!cached || cached->version != s->columnInteger(2)) cached = readRow(*s, 0);
-        if (cached) rows.push_back(cached);
+        auto cached = rowCache_.find(id);
+        if (cached != rowCache_.end() && cached->second->version == s->columnInteger(2)) {
+            rows.push_back(cached->second);
+        } else if (auto row = readRow(*s, 0)) {
+            cacheRow(row);
+            rows.push_back(std::move(row));
+        }
     }
     bool ok = s->succeeded();
     s->reset();
     if (!ok) return fail(error, db_.lastError("fetch failed", StoreIOError));
+    // The rows of one fetch come from one table: their keys differ.
+    if (sortByKey)
+        std::sort(rows.begin() + static_cast<std::ptrdiff_t>(firstRow), rows.end(),
+                  [](const auto& a, const auto& b) { return a->id.primaryKey() < b->id.primaryKey(); });
     return true;
 }
 
@@ -354,7 +389,7 @@ bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Pr
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, {}, 0, 0, true, sql, bindings, error)) return false;
+    if (!buildQuery(entity, predicate, {}, 0, 0, true, nullptr, sql, bindings, error)) return false;
     SQLiteStatement* s = prepare(sql, bindings, error);
     if (!s) return false;
     bool row = s->step();
@@ -370,7 +405,8 @@ std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entit
     std::lock_guard lock(mutex_);
     std::string sql;
     std::vector<core::Value> bindings;
-    if (!buildQuery(entity, predicate, sorts, 0, 0, false, sql, bindings, error)) return "";
+    bool sortByKey = false;
+    if (!buildQuery(entity, predicate, sorts, 0, 0, false, &sortByKey, sql, bindings, error)) return "";
     SQLiteStatement* s = prepare("EXPLAIN QUERY PLAN " + sql, bindings, error);
     if (!s) return "";
     std::string plan;
@@ -506,10 +542,13 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
         s->bindInteger(index++, row.id.primaryKey());
         s->bindInteger(index++, storage.code);
     }
+    const std::vector<core::Value>& attributes = row.storedAttributes();
     for (const Parameter& p : storage.parameters) {
         switch (p.kind) {
             case Parameter::Attribute:
-                s->bind(index++, row.attributes[p.slot]);
+                // The row outlives the step below; every parameter is bound
+                // again before the statement's next step.
+                s->bindBorrowed(index++, attributes[p.slot]);
                 break;
             case Parameter::RelationKey:
                 if (row.toOne[p.slot].isValid())
@@ -602,7 +641,10 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     if (!changes.deleted.empty()) rowCache_.clear();
     // New rows are held by the context that made them; only changed rows
     // that other contexts may have cached need replacing.
-    for (const auto& row : changes.updated) rowCache_[row->id] = row;
+    for (const auto& row : changes.updated) {
+        CORE_ASSERT(!row->borrowedAttributes, "a changed row borrows its object's values: it cannot be cached");
+        cacheRow(row);
+    }
     return true;
 }
 }  // namespace store

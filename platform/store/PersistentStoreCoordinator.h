@@ -24,6 +24,7 @@
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectID.h"
 #include "platform/store/ManagedObjectModel.h"
+#include "platform/store/SQLiteCheckpointer.h"
 #include "platform/store/SQLiteDatabase.h"
 
 namespace store {
@@ -35,12 +36,21 @@ struct RowSnapshot {
     std::int64_t version = 0;
     std::vector<core::Value> attributes;
     std::vector<ManagedObjectID> toOne;
+    // For the row of a new object in a save: the object's own values, which
+    // the save writes in place of `attributes` (left empty) instead of a
+    // copy of them. The object's context owns them; they are read only while
+    // the save runs, and such a row is never cached.
+    const std::vector<core::Value>* borrowedAttributes = nullptr;
+
+    const std::vector<core::Value>& storedAttributes() const {
+        return borrowedAttributes ? *borrowedAttributes : attributes;
+    }
 };
 
 // One save's worth of writes.
 struct StoreChanges {
-    std::vector<std::shared_ptr<RowSnapshot>> inserted;
-    std::vector<std::shared_ptr<RowSnapshot>> updated;  // version: the version the context read
+    std::vector<std::shared_ptr<RowSnapshot>> inserted;  // may borrow their objects' values
+    std::vector<std::shared_ptr<RowSnapshot>> updated;   // version: the version the context read
     std::vector<ManagedObjectID> deleted;
     struct JoinRows {
         ManagedObjectID source;
@@ -107,9 +117,13 @@ public:
 
 private:
     std::shared_ptr<RowSnapshot> readRow(const SQLiteStatement& s, int firstColumn);
+    // The SQL of a fetch (or a count, with `countOnly`). Rows come in the
+    // order of `sorts`, then by row key; when that order is the row key alone
+    // and nothing is limited, the SQL leaves the order out and
+    // *sortByKeyAfter becomes true: the caller sorts what it read.
     bool buildQuery(const EntityDescription& entity, const Predicate* predicate,
                     const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset, bool countOnly,
-                    std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
+                    bool* sortByKeyAfter, std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
     // Inside a write transaction: the writes of a save, in order (keys of
     // new rows, inserts, updates, deletes, join rows).
@@ -129,10 +143,20 @@ private:
     std::shared_ptr<const ManagedObjectModel> model_;
     std::string path_;
     SQLiteDatabase db_;
+    // Runs db_'s checkpoints away from the saving thread; made when the store
+    // opens, destroyed before db_ closes (declared after it).
+    std::unique_ptr<SQLiteCheckpointer> checkpointer_;
     std::recursive_mutex mutex_;
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<std::unique_ptr<EntityStorage>> storage_;  // by entity index
     std::unordered_map<std::int64_t, const EntityDescription*> entitiesByCode_;
+    // The rows read or saved most recently, shared by every context on the
+    // coordinator: a fault fires and a fetch finds an unchanged row without
+    // reading its columns again. The cache holds at most MaximumCachedRows
+    // and starts anew when full, so that a fetch of a whole large table does
+    // not stay in memory after its objects are gone.
+    static constexpr std::size_t MaximumCachedRows = 10000;
+    void cacheRow(std::shared_ptr<const RowSnapshot> row);
     std::unordered_map<ManagedObjectID, std::shared_ptr<const RowSnapshot>> rowCache_;
 };
 

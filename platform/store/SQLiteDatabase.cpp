@@ -8,9 +8,29 @@ namespace store {
 
 SQLiteDatabase::~SQLiteDatabase() { close(); }
 
-bool SQLiteDatabase::open(const std::string& path, core::ErrorPtr* error) {
+namespace {
+
+// SQLite counts the memory it holds under one process-wide lock on every
+// allocation of every connection unless told not to before it starts. Nothing
+// here reads those counts, and a save of many rows allocates for each value
+// it binds and each page it touches, so the counting is turned off before the
+// first connection opens. When SQLite was already started by other code in
+// the process the setting is refused and the counting stays: that costs time,
+// not correctness.
+void configureSQLiteOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
+}  // namespace
+
+bool SQLiteDatabase::open(const std::string& path, core::ErrorPtr* error, bool create) {
     close();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    configureSQLiteOnce();
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         auto e = lastError("cannot open the store file", StoreOpenError);

@@ -24,8 +24,8 @@ public:
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
-    // Opens (creating when missing) the file at `path`.
-    bool open(const std::string& path, core::ErrorPtr* error);
+    // Opens the file at `path`, creating it when missing unless `create` is false.
+    bool open(const std::string& path, core::ErrorPtr* error, bool create = true);
     void close();
     bool isOpen() const noexcept { return db_ != nullptr; }
 

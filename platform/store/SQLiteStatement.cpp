@@ -59,6 +59,19 @@ void SQLiteStatement::bind(int index, const core::Value& value) {
     }
 }
 
+void SQLiteStatement::bindBorrowed(int index, const core::Value& value) {
+    using T = core::Value::Type;
+    if (value.type() == T::String) {
+        std::string_view text = value.string();
+        sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    } else if (value.type() == T::Data && !value.data().empty()) {
+        const auto& bytes = value.data();
+        sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+    } else {
+        bind(index, value);
+    }
+}
+
 bool SQLiteStatement::step() {
     resultCode_ = sqlite3_step(statement_);
     return resultCode_ == SQLITE_ROW;

@@ -31,6 +31,10 @@ public:
     // seconds since 1970, URLs as their text, data as a blob. Collections and
     // objects cannot be bound; callers convert them first.
     void bind(int index, const core::Value& value);
+    // As bind, but text and data are not copied: SQLite reads them in place,
+    // so `value` must stay alive and unchanged until the statement has been
+    // stepped and reset. For the rows of a save, bound and written at once.
+    void bindBorrowed(int index, const core::Value& value);
 
     // One step: true while a row is ready, false when done. A failure sets
     // the result code, which `succeeded` then reports.

@@ -166,6 +166,19 @@ TEST_F(ContextTest, LimitAndOffsetAreAppliedByTheStoreWhenNothingIsPending) {
     EXPECT_EQ(context->countForFetchRequest(request, &error), 3u);
 }
 
+// Without sort descriptors a fetch answers in the order the rows were
+// stored, also when the store reads them through an index in another order.
+TEST_F(ContextTest, UnsortedFetchesAnswerInTheOrderTheRowsWereStored) {
+    auto first = insert("Radio", {{"identifier", 1}});
+    auto second = insert("Radio", {{"identifier", 2}});
+    for (int i = 1; i <= 6; ++i) insert("Track", {{"identifier", i}, {"radio", i % 2 ? first : second}});
+    save();
+    auto reader = newRootContext();
+    auto tracks = fetch("Track", "radio IN %@", {core::Value(core::Array{second, first})}, {}, reader);
+    ASSERT_EQ(tracks.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(tracks[i]->valueForKey("identifier"), core::Value(i + 1)) << i;
+}
+
 TEST_F(ContextTest, UnknownEntitiesAndAbstractEntitiesAreErrors) {
     core::ErrorPtr error;
     EXPECT_FALSE(context->insertNewObject("Nope", &error));

@@ -225,6 +225,32 @@ TEST_F(StoreFileTest, AFileShortenedUnderAnOpenStoreIsAnErrorNotASignal) {
     EXPECT_EQ(error->domain(), store::ErrorDomain) << error->description();
 }
 
+// Saves whose log grows past the checkpoint threshold are folded back into
+// the file on another thread while the store goes on saving and fetching;
+// closing the store waits for that and leaves no log behind.
+TEST_F(StoreFileTest, LargeSavesAreFoldedBackIntoTheFileWhileTheStoreGoesOn) {
+    open();
+    const std::string title(1500, 't');
+    constexpr int perSave = 3000;  // about 5 MB: past the threshold each time
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < perSave; ++i) insert("Track", {{"identifier", round * perSave + i}, {"title", title}});
+        save();
+        ASSERT_EQ(fetch("Track", "identifier == " + std::to_string(round * perSave)).size(), 1u);
+    }
+    context.reset();
+    coordinator.reset();
+    EXPECT_FALSE(std::filesystem::exists(storePath + "-wal"));
+
+    open();
+    EXPECT_EQ(fetch("Track").size(), 3u * perSave);
+    store::SQLiteDatabase db;
+    core::ErrorPtr error;
+    ASSERT_TRUE(db.open(storePath, &error));
+    auto* check = db.statement("PRAGMA integrity_check", &error);
+    ASSERT_TRUE(check && check->step());
+    EXPECT_EQ(check->columnText(0), "ok");
+}
+
 // Two coordinators on one file, in two processes, save in turns. Each turn
 // saves a radio with its track (new objects referring to each other, keys
 // taken inside the save) and the radio whose key it took at its previous
