@@ -35,9 +35,10 @@ void RUDDecoderWorker::completeOnMainQueue(core::Value resources, core::ErrorPtr
     // The completion holds the run; the worker lets it go once it has reported.
     CompletionBlock completion = std::move(completionBlock_);
     completionBlock_ = nullptr;
-    core::DispatchQueue::main().async([completion = std::move(completion), resources = std::move(resources), error] {
-        if (completion) completion(resources, error);
-    });
+    core::DispatchQueue::main().async(
+        [completion = std::move(completion), resources = std::move(resources), error]() mutable {
+            if (completion) completion(std::move(resources), error);
+        });
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "libs/pipeline/decode/RUDResource.h"
 
+#include <utility>
+
 CORE_DEFINE_CLASS(RUDResource, core::Object, [](core::ClassBuilder<RUDResource>& c) {
     c.property("modelName", &RUDResource::modelName, &RUDResource::setModelName);
     c.property("identifier", &RUDResource::identifier, &RUDResource::setIdentifier);
@@ -27,6 +29,11 @@ const core::Dictionary& RUDResource::fields() const { return fields_; }
 void RUDResource::setFields(core::Dictionary fields) {
     std::lock_guard lock(mutex_);
     fields_ = std::move(fields);
+}
+
+core::Dictionary RUDResource::takeFields() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(fields_, core::Dictionary());
 }
 
 std::string RUDResource::description() const {

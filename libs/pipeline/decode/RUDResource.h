@@ -21,6 +21,10 @@ public:
     // on other threads need no copy.
     const core::Dictionary& fields() const;
     void setFields(core::Dictionary fields);
+    // Hands the fields over and leaves the resource without any: for the one
+    // reader that holds the resource alone (a mapper keeps the answer's fields
+    // in its record instead of copying them; RUDMapperWorker::takeFields).
+    core::Dictionary takeFields();
 
     std::string description() const override;
 
