@@ -89,21 +89,34 @@ core::Value convertField(const core::Value& value) {
 // only cheaper.
 core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
     core::Dictionary& element = elementValue.mutableDictionary();
-    auto resource = std::make_shared<RUDResource>();
-    resource->setModelName(element.get("model"));
-    resource->setIdentifier(element.get("pk"));
-    core::Value fields;
-    if (std::size_t at = element.find("fields"); at != core::Dictionary::npos) {
-        fields = std::move(element.mutableValueAt(at));
+    // One pass over the element's few entries moves out the parts a resource
+    // keeps; what is left of the element (its keys) dies with it. The JSON
+    // reader refuses duplicate keys, so each part is met at most once.
+    core::Value model, identifier, fields, extras;
+    for (std::size_t i = 0; i < element.size(); ++i) {
+        const core::Value& key = element.entries()[i].first;
+        if (!key.isString()) continue;
+        const std::string& name = key.string();
+        if (name == "model") {
+            model = std::move(element.mutableValueAt(i));
+        } else if (name == "pk") {
+            identifier = std::move(element.mutableValueAt(i));
+        } else if (name == "fields") {
+            fields = std::move(element.mutableValueAt(i));
+        } else if (name == "extras") {
+            extras = std::move(element.mutableValueAt(i));
+        }
     }
-    if (!fields.isDictionary()) fields = core::Value(core::Dictionary{});
-    core::Dictionary& converted = fields.mutableDictionary();
-    if (const core::Value& extras = element.get("extras"); extras.isDictionary()) {
-        for (const auto& [key, value] : extras.dictionary()) converted.set(key, value);  // extras win
+    core::Dictionary converted;
+    if (fields.isDictionary()) converted = std::move(fields.mutableDictionary());
+    if (extras.isDictionary()) {
+        core::Dictionary& more = extras.mutableDictionary();
+        for (std::size_t i = 0; i < more.size(); ++i) {
+            converted.set(more.entries()[i].first, std::move(more.mutableValueAt(i)));  // extras win
+        }
     }
     for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
-    resource->setFields(std::move(converted));
-    return resource;
+    return std::make_shared<RUDResource>(std::move(model), std::move(identifier), std::move(converted));
 }
 
 void convertFieldInPlace(core::Value& value) {

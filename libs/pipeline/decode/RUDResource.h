@@ -6,6 +6,7 @@
 // afterwards.
 
 #include <mutex>
+#include <utility>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
@@ -13,6 +14,11 @@
 class RUDResource : public core::Object {
     CORE_OBJECT(RUDResource)
 public:
+    RUDResource() = default;
+    // A resource made whole at once, by a decoder that hands its parts over.
+    RUDResource(core::Value modelName, core::Value identifier, core::Dictionary fields)
+        : modelName_(std::move(modelName)), identifier_(std::move(identifier)), fields_(std::move(fields)) {}
+
     core::Value modelName() const;  // a string, or nil
     void setModelName(core::Value name);
     core::Value identifier() const;  // a number or a string, or nil
