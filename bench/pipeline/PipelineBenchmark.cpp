@@ -52,7 +52,8 @@ const core::Value kEntity("entity"), kKeys("keys"), kFields("fields"), kRelation
 core::Dictionary recordOf(const core::Ref<RUDResource>& resource, const core::Value& entity, const core::Value& leftOut,
                           core::Value* left) {
     core::Value identifier = resource->identifier();
-    core::Dictionary fields = RUDMapperWorker::takeFields(resource);
+    core::Value taken = RUDMapperWorker::takeFields(resource);
+    core::Dictionary& fields = taken.mutableDictionary();
     if (std::size_t at = leftOut.isNil() ? core::Dictionary::npos : fields.find(leftOut);
         at != core::Dictionary::npos) {
         *left = std::move(fields.mutableValueAt(at));
@@ -65,7 +66,7 @@ core::Dictionary recordOf(const core::Ref<RUDResource>& resource, const core::Va
     record.reserve(4);
     record.appendUnchecked(kEntity, entity);
     record.appendUnchecked(kKeys, core::Value(std::move(keys)));
-    record.appendUnchecked(kFields, core::Value(std::move(fields)));
+    record.appendUnchecked(kFields, std::move(taken));
     return record;
 }
 

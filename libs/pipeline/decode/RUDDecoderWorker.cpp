@@ -107,16 +107,21 @@ core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
             extras = std::move(element.mutableValueAt(i));
         }
     }
-    core::Dictionary converted;
-    if (fields.isDictionary()) converted = std::move(fields.mutableDictionary());
+    // The answer's fields dictionary becomes the resource's as it is (the
+    // value that holds it is moved, not rebuilt) and is converted in place.
+    if (!fields.isDictionary()) fields = extras.isDictionary() ? core::Value(core::Dictionary{}) : core::Value();
     if (extras.isDictionary()) {
+        core::Dictionary& converted = fields.mutableDictionary();
         core::Dictionary& more = extras.mutableDictionary();
         for (std::size_t i = 0; i < more.size(); ++i) {
             converted.set(more.entries()[i].first, std::move(more.mutableValueAt(i)));  // extras win
         }
     }
-    for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
-    return std::make_shared<RUDResource>(std::move(model), std::move(identifier), std::move(converted));
+    if (fields.isDictionary()) {
+        core::Dictionary& converted = fields.mutableDictionary();
+        for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
+    }
+    return std::make_shared<RUDResource>(std::move(model), std::move(identifier), std::move(fields));
 }
 
 void convertFieldInPlace(core::Value& value) {

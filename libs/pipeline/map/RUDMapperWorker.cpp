@@ -19,14 +19,21 @@ core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(core::Ref<RU
 
 core::Value RUDMapperWorker::mappedResource(core::ErrorPtr*) { return core::Value(); }
 
-core::Dictionary RUDMapperWorker::takeFields() { return takeFields(decodedResource_); }
+core::Value RUDMapperWorker::takeFields() { return takeFields(decodedResource_); }
 
-core::Dictionary RUDMapperWorker::takeFields(const core::Ref<RUDResource>& resource) {
-    if (!resource) return {};
+core::Value RUDMapperWorker::takeFields(const core::Ref<RUDResource>& resource) {
+    core::Value fields;
     // One reference left means no other reader can see the fields go (weak
-    // references do not count, and nothing keeps a resource by one).
-    if (resource.use_count() == 1) return resource->takeFields();
-    return resource->fields();
+    // references do not count, and nothing keeps a resource by one). The
+    // value taken holds the only reference to its dictionary, so changing it
+    // copies nothing.
+    if (resource && resource.use_count() == 1) {
+        fields = resource->takeFields();
+    } else if (resource) {
+        fields = core::Value(resource->fields());
+    }
+    if (!fields.isDictionary()) fields = core::Value(core::Dictionary{});
+    return fields;
 }
 
 namespace {
@@ -56,10 +63,11 @@ core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     // it. A uuid is a text; an identifier that the answer gave as a number is
     // written as its text (the lookup reads the key in the attribute's type).
     // A "uuid" of the answer's own fields stands.
-    core::Dictionary fields = takeFields();
-    if (!fields.contains("uuid")) {
-        fields.appendUnchecked(kUUIDKey, identifier.isNumber() ? core::Value(identifier.description()) : identifier);
+    core::Value fields = takeFields();
+    if (!fields.dictionary().contains("uuid")) {
+        fields.mutableDictionary().appendUnchecked(
+            kUUIDKey, identifier.isNumber() ? core::Value(identifier.description()) : identifier);
     }
-    record.appendUnchecked(kFieldsKey, core::Value(std::move(fields)));
+    record.appendUnchecked(kFieldsKey, std::move(fields));
     return core::Value(std::move(record));
 }

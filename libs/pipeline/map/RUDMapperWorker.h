@@ -30,17 +30,19 @@ public:
     const core::Ref<RUDResource>& decodedResource() const noexcept { return decodedResource_; }
     void setDecodedResource(core::Ref<RUDResource> resource) { decodedResource_ = std::move(resource); }
 
-    // The decoded resource's fields, for a mapper that keeps them in its
-    // record: moved out of the resource when this worker holds it alone (as
-    // the map stage hands it over), so that the answer's entries and texts
-    // are not copied; copied when someone else still holds the resource. A
-    // mapper reads the resource's other properties first: once its fields are
-    // taken, the resource has none left.
-    core::Dictionary takeFields();
+    // The decoded resource's fields, as a dictionary value (empty when it has
+    // none), for a mapper that keeps them in its record: moved out of the
+    // resource when this worker holds it alone (as the map stage hands it
+    // over), so that neither the answer's entries nor their dictionary are
+    // copied; copied when someone else still holds the resource. The mapper
+    // changes them through mutableDictionary(), which then copies nothing,
+    // and puts the value itself into its record. It reads the resource's
+    // other properties first: once taken, the resource has no fields left.
+    core::Value takeFields();
     // The same for any resource, through the one reference `resource`: a
     // mapper moves a nested resource out of the fields it took and takes that
     // one's fields too.
-    static core::Dictionary takeFields(const core::Ref<RUDResource>& resource);
+    static core::Value takeFields(const core::Ref<RUDResource>& resource);
 
 private:
     core::Ref<RUDResource> decodedResource_;
