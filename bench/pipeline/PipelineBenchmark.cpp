@@ -63,7 +63,7 @@ core::Dictionary recordOf(const core::Ref<RUDResource>& resource, const core::Va
     core::Dictionary keys;
     keys.appendUnchecked(kUUID, std::move(identifier));
     core::Dictionary record;
-    record.reserve(4);
+    record.reserve(leftOut.isNil() ? 3 : 4);  // room for the relations only where there may be some
     record.appendUnchecked(kEntity, entity);
     record.appendUnchecked(kKeys, core::Value(std::move(keys)));
     record.appendUnchecked(kFields, std::move(taken));
