@@ -46,28 +46,27 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 const core::Value kEntity("entity"), kKeys("keys"), kFields("fields"), kRelations("relations"), kUUID("uuid"),
     kOwner("owner"), kRecordEntity("record"), kOwnerEntity("owner");
 
-// {"entity", "keys": {"uuid"}, "fields" (with "uuid")} of a resource, the
-// fields read in place and copied once, without `leftOut`.
-core::Dictionary recordOf(const RUDResource& resource, const core::Value& entity, const core::Value& leftOut,
+// {"entity", "keys": {"uuid"}, "fields" (with "uuid")} of a resource. Its
+// fields are taken over, not copied (the mapper holds the resource alone), and
+// `leftOut` is moved out of them into `left`.
+core::Dictionary recordOf(const core::Ref<RUDResource>& resource, const core::Value& entity, const core::Value& leftOut,
                           core::Value* left) {
-    const core::Dictionary& given = resource.fields();
-    core::Dictionary fields;
-    fields.reserve(given.size() + 1);
-    for (const auto& [key, value] : given) {
-        if (key.isEqual(leftOut)) {
-            *left = value;
-        } else {
-            fields.appendUnchecked(key, value);
-        }
+    core::Value identifier = resource->identifier();
+    core::Value taken = RUDMapperWorker::takeFields(resource);
+    core::Dictionary& fields = taken.mutableDictionary();
+    if (std::size_t at = leftOut.isNil() ? core::Dictionary::npos : fields.find(leftOut);
+        at != core::Dictionary::npos) {
+        *left = std::move(fields.mutableValueAt(at));
+        fields.remove(leftOut);
     }
-    fields.set(kUUID, resource.identifier());
+    fields.set(kUUID, identifier);
     core::Dictionary keys;
-    keys.appendUnchecked(kUUID, resource.identifier());
+    keys.appendUnchecked(kUUID, std::move(identifier));
     core::Dictionary record;
-    record.reserve(4);
+    record.reserve(leftOut.isNil() ? 3 : 4);  // room for the relations only where there may be some
     record.appendUnchecked(kEntity, entity);
     record.appendUnchecked(kKeys, core::Value(std::move(keys)));
-    record.appendUnchecked(kFields, core::Value(std::move(fields)));
+    record.appendUnchecked(kFields, std::move(taken));
     return record;
 }
 
@@ -77,10 +76,11 @@ class BenchRecordMapper : public RUDMapperWorker {
 public:
     core::Value mappedResource(core::ErrorPtr*) override {
         core::Value owner, none;
-        core::Dictionary record = recordOf(*decodedResource(), kRecordEntity, kOwner, &owner);
+        core::Dictionary record = recordOf(decodedResource(), kRecordEntity, kOwner, &owner);
         if (auto nested = owner.objectAs<RUDResource>()) {
+            owner = core::Value();  // the nested resource is this mapper's alone now
             core::Dictionary relations;
-            relations.appendUnchecked(kOwner, core::Value(recordOf(*nested, kOwnerEntity, core::Value(), &none)));
+            relations.appendUnchecked(kOwner, core::Value(recordOf(nested, kOwnerEntity, core::Value(), &none)));
             record.appendUnchecked(kRelations, core::Value(std::move(relations)));
         }
         return core::Value(std::move(record));

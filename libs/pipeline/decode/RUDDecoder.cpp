@@ -11,14 +11,14 @@ bool RUDDecoder::processInput(const core::Ref<RUDPipelineObject>& run, core::Err
     CORE_ASSERT(document, "invalid input type");
     auto worker = RUDDecoderWorker::decoderWorkerForParsedDocument(document);
     if (!worker) return false;
-    worker->decodeWithCompletionBlock([run](const core::Value& resources, core::ErrorPtr error) {
+    worker->decodeWithCompletionBlock([run](core::Value resources, core::ErrorPtr error) {
         // A decoder may answer a success with no resources by giving none at
         // all; the later stages read an array, so that is the empty one.
         if (resources.isNil() && !error) {
             run->continueWithInput(core::Value(core::Array{}), nullptr);
             return;
         }
-        run->continueWithInput(resources, error);
+        run->continueWithInput(std::move(resources), error);
     });
     return true;
 }

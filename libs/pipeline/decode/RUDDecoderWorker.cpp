@@ -35,9 +35,10 @@ void RUDDecoderWorker::completeOnMainQueue(core::Value resources, core::ErrorPtr
     // The completion holds the run; the worker lets it go once it has reported.
     CompletionBlock completion = std::move(completionBlock_);
     completionBlock_ = nullptr;
-    core::DispatchQueue::main().async([completion = std::move(completion), resources = std::move(resources), error] {
-        if (completion) completion(resources, error);
-    });
+    core::DispatchQueue::main().async(
+        [completion = std::move(completion), resources = std::move(resources), error]() mutable {
+            if (completion) completion(std::move(resources), error);
+        });
 }
 
 namespace {
@@ -88,21 +89,39 @@ core::Value convertField(const core::Value& value) {
 // only cheaper.
 core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
     core::Dictionary& element = elementValue.mutableDictionary();
-    auto resource = std::make_shared<RUDResource>();
-    resource->setModelName(element.get("model"));
-    resource->setIdentifier(element.get("pk"));
-    core::Value fields;
-    if (std::size_t at = element.find("fields"); at != core::Dictionary::npos) {
-        fields = std::move(element.mutableValueAt(at));
+    // One pass over the element's few entries moves out the parts a resource
+    // keeps; what is left of the element (its keys) dies with it. The JSON
+    // reader refuses duplicate keys, so each part is met at most once.
+    core::Value model, identifier, fields, extras;
+    for (std::size_t i = 0; i < element.size(); ++i) {
+        const core::Value& key = element.entries()[i].first;
+        if (!key.isString()) continue;
+        const std::string& name = key.string();
+        if (name == "model") {
+            model = std::move(element.mutableValueAt(i));
+        } else if (name == "pk") {
+            identifier = std::move(element.mutableValueAt(i));
+        } else if (name == "fields") {
+            fields = std::move(element.mutableValueAt(i));
+        } else if (name == "extras") {
+            extras = std::move(element.mutableValueAt(i));
+        }
     }
-    if (!fields.isDictionary()) fields = core::Value(core::Dictionary{});
-    core::Dictionary& converted = fields.mutableDictionary();
-    if (const core::Value& extras = element.get("extras"); extras.isDictionary()) {
-        for (const auto& [key, value] : extras.dictionary()) converted.set(key, value);  // extras win
+    // The answer's fields dictionary becomes the resource's as it is (the
+    // value that holds it is moved, not rebuilt) and is converted in place.
+    if (!fields.isDictionary()) fields = extras.isDictionary() ? core::Value(core::Dictionary{}) : core::Value();
+    if (extras.isDictionary()) {
+        core::Dictionary& converted = fields.mutableDictionary();
+        core::Dictionary& more = extras.mutableDictionary();
+        for (std::size_t i = 0; i < more.size(); ++i) {
+            converted.set(more.entries()[i].first, std::move(more.mutableValueAt(i)));  // extras win
+        }
     }
-    for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
-    resource->setFields(std::move(converted));
-    return resource;
+    if (fields.isDictionary()) {
+        core::Dictionary& converted = fields.mutableDictionary();
+        for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
+    }
+    return std::make_shared<RUDResource>(std::move(model), std::move(identifier), std::move(fields));
 }
 
 void convertFieldInPlace(core::Value& value) {

@@ -17,7 +17,9 @@ inline constexpr long RUDDecoderErrorUnexpectedDocument = 1;
 class RUDDecoderWorker : public core::Object {
     CORE_OBJECT(RUDDecoderWorker)
 public:
-    using CompletionBlock = std::function<void(const core::Value& resources, core::ErrorPtr error)>;
+    // The resources go to the completion by value: the decode stage moves
+    // them on to the next stage, so that no copy of the array outlives it.
+    using CompletionBlock = std::function<void(core::Value resources, core::ErrorPtr error)>;
 
     RUDDecoderWorker() = default;
 

@@ -1,5 +1,7 @@
 #include "libs/pipeline/decode/RUDResource.h"
 
+#include <utility>
+
 CORE_DEFINE_CLASS(RUDResource, core::Object, [](core::ClassBuilder<RUDResource>& c) {
     c.property("modelName", &RUDResource::modelName, &RUDResource::setModelName);
     c.property("identifier", &RUDResource::identifier, &RUDResource::setIdentifier);
@@ -23,14 +25,22 @@ void RUDResource::setIdentifier(core::Value identifier) {
     std::lock_guard lock(mutex_);
     identifier_ = std::move(identifier);
 }
-const core::Dictionary& RUDResource::fields() const { return fields_; }
+const core::Dictionary& RUDResource::fields() const {
+    static const core::Dictionary kNoFields;
+    return fields_.isDictionary() ? fields_.dictionary() : kNoFields;
+}
 void RUDResource::setFields(core::Dictionary fields) {
     std::lock_guard lock(mutex_);
-    fields_ = std::move(fields);
+    fields_ = core::Value(std::move(fields));
+}
+
+core::Value RUDResource::takeFields() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(fields_, core::Value());
 }
 
 std::string RUDResource::description() const {
     std::lock_guard lock(mutex_);
     return "<RUDResource " + modelName_.description() + " " + identifier_.description() + " " +
-           core::Value(fields_).description() + ">";
+           core::Value(fields()).description() + ">";
 }

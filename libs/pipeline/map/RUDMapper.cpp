@@ -24,12 +24,13 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         for (core::Value& item : input.mutableArray()) {
             auto resource = item.objectAs<RUDResource>();
             CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());
-            auto worker = RUDMapperWorker::mapperWorkerForResource(resource);
+            // The worker gets the stage's one reference, so that it may move
+            // the resource's fields into its record instead of copying them.
+            item = core::Value();
+            auto worker = RUDMapperWorker::mapperWorkerForResource(std::move(resource));
             core::ErrorPtr workerError;
             core::Value record = worker->mappedResource(&workerError);
             worker.reset();
-            resource.reset();
-            item = core::Value();
             if (!record.isNil()) {
                 mapped.push_back(std::move(record));
             } else if (workerError) {
@@ -39,7 +40,9 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         }
         input = core::Value();
         core::Value result = error ? core::Value() : core::Value(std::move(mapped));
-        core::DispatchQueue::main().async([run, result, error] { run->continueWithInput(result, error); });
+        // The records go on by move: the block keeps no copy of them.
+        core::DispatchQueue::main().async(
+            [run, result = std::move(result), error]() mutable { run->continueWithInput(std::move(result), error); });
     });
     return true;
 }

@@ -5,7 +5,7 @@
 CORE_DEFINE_CLASS(RUDMapperWorker, core::Object)
 CORE_DEFINE_CLASS(RUDPassThroughMapperWorker, RUDMapperWorker)
 
-core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(const core::Ref<RUDResource>& resource) {
+core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(core::Ref<RUDResource> resource) {
     core::Ref<RUDMapperWorker> worker;
     core::Value model = resource->modelName();
     if (model.isString()) {
@@ -13,11 +13,28 @@ core::Ref<RUDMapperWorker> RUDMapperWorker::mapperWorkerForResource(const core::
         if (cls && cls->canInstantiate()) worker = std::dynamic_pointer_cast<RUDMapperWorker>(cls->instantiate());
     }
     if (!worker) worker = std::make_shared<RUDPassThroughMapperWorker>();
-    worker->setDecodedResource(resource);
+    worker->setDecodedResource(std::move(resource));
     return worker;
 }
 
 core::Value RUDMapperWorker::mappedResource(core::ErrorPtr*) { return core::Value(); }
+
+core::Value RUDMapperWorker::takeFields() { return takeFields(decodedResource_); }
+
+core::Value RUDMapperWorker::takeFields(const core::Ref<RUDResource>& resource) {
+    core::Value fields;
+    // One reference left means no other reader can see the fields go (weak
+    // references do not count, and nothing keeps a resource by one). The
+    // value taken holds the only reference to its dictionary, so changing it
+    // copies nothing.
+    if (resource && resource.use_count() == 1) {
+        fields = resource->takeFields();
+    } else if (resource) {
+        fields = core::Value(resource->fields());
+    }
+    if (!fields.isDictionary()) fields = core::Value(core::Dictionary{});
+    return fields;
+}
 
 namespace {
 // The record's keys, made once and shared by every record.
@@ -29,13 +46,13 @@ const core::Value kUUIDKey("uuid");
 
 core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     core::Dictionary record;
-    const auto& resource = decodedResource();
-    core::Value model = resource->modelName();
+    const RUDResource& resource = *decodedResource();
+    core::Value model = resource.modelName();
     if (model.isNil()) return core::Value(std::move(record));
     // A resource without an identifier has no key to be found by, and a
     // record without keys would match any stored object of the entity: it is
     // left out (nil without an error).
-    core::Value identifier = resource->identifier();
+    core::Value identifier = resource.identifier();
     if (identifier.isNilOrNull()) return core::Value();
     record.reserve(3);
     record.appendUnchecked(kEntityKey, model);
@@ -46,13 +63,11 @@ core::Value RUDPassThroughMapperWorker::mappedResource(core::ErrorPtr*) {
     // it. A uuid is a text; an identifier that the answer gave as a number is
     // written as its text (the lookup reads the key in the attribute's type).
     // A "uuid" of the answer's own fields stands.
-    const core::Dictionary& given = resource->fields();
-    core::Dictionary fields;
-    fields.reserve(given.size() + 1);
-    for (const auto& [key, value] : given) fields.appendUnchecked(key, value);
-    if (!fields.contains("uuid")) {
-        fields.appendUnchecked(kUUIDKey, identifier.isNumber() ? core::Value(identifier.description()) : identifier);
+    core::Value fields = takeFields();
+    if (!fields.dictionary().contains("uuid")) {
+        fields.mutableDictionary().appendUnchecked(
+            kUUIDKey, identifier.isNumber() ? core::Value(identifier.description()) : identifier);
     }
-    record.appendUnchecked(kFieldsKey, core::Value(std::move(fields)));
+    record.appendUnchecked(kFieldsKey, std::move(fields));
     return core::Value(std::move(record));
 }

@@ -19,7 +19,9 @@ class RUDMapperWorker : public core::Object {
 public:
     // A new worker of the class registered for exactly the resource's model
     // name, or of RUDPassThroughMapperWorker when none.
-    static core::Ref<RUDMapperWorker> mapperWorkerForResource(const core::Ref<RUDResource>& resource);
+    // The map stage hands the resource over by move, so that the worker holds
+    // it alone and may take its fields (takeFields).
+    static core::Ref<RUDMapperWorker> mapperWorkerForResource(core::Ref<RUDResource> resource);
 
     // The mapped resource (a dictionary), or nil. Nil with an error fails the
     // whole run; nil without one leaves this resource out. The base gives nil.
@@ -27,6 +29,20 @@ public:
 
     const core::Ref<RUDResource>& decodedResource() const noexcept { return decodedResource_; }
     void setDecodedResource(core::Ref<RUDResource> resource) { decodedResource_ = std::move(resource); }
+
+    // The decoded resource's fields, as a dictionary value (empty when it has
+    // none), for a mapper that keeps them in its record: moved out of the
+    // resource when this worker holds it alone (as the map stage hands it
+    // over), so that neither the answer's entries nor their dictionary are
+    // copied; copied when someone else still holds the resource. The mapper
+    // changes them through mutableDictionary(), which then copies nothing,
+    // and puts the value itself into its record. It reads the resource's
+    // other properties first: once taken, the resource has no fields left.
+    core::Value takeFields();
+    // The same for any resource, through the one reference `resource`: a
+    // mapper moves a nested resource out of the fields it took and takes that
+    // one's fields too.
+    static core::Value takeFields(const core::Ref<RUDResource>& resource);
 
 private:
     core::Ref<RUDResource> decodedResource_;

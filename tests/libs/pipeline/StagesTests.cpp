@@ -291,4 +291,16 @@ TEST_F(Stages, PassThroughMapperRepeatsItsKeyInTheFields) {
     EXPECT_EQ(outcome.result[2]["fields"], Value(core::Dictionary{{"uuid", "own"}})) << "the answer's own uuid stands";
 }
 
+// A mapper takes a resource's fields over only when it holds the resource
+// alone; a resource that its caller still holds keeps them.
+TEST(MapperFields, AResourceHeldElsewhereKeepsItsFields) {
+    auto resource = std::make_shared<RUDResource>();
+    resource->setModelName("m");
+    resource->setIdentifier(1);
+    resource->setFields(core::Dictionary{{"a", 1}});
+    Value record = RUDMapperWorker::mapperWorkerForResource(resource)->mappedResource(nullptr);
+    EXPECT_EQ(record["fields"], Value(core::Dictionary{{"a", 1}, {"uuid", "1"}}));
+    EXPECT_EQ(Value(resource->fields()), Value(core::Dictionary{{"a", 1}}));
+}
+
 }  // namespace
