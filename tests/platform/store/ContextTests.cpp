@@ -436,6 +436,50 @@ TEST_F(ContextTest, ChildSavePushesIntoTheParentAndOnlyTheRootWritesTheFile) {
     EXPECT_EQ(trackThere->valueForKeyPath("radio.title"), core::Value("new"));
 }
 
+TEST_F(ContextTest, AChildHandingOverItsNewObjectsGivesTheParentThoseObjectsLinkedToItsOwn) {
+    auto stored = insert("Radio", {{"identifier", 1}, {"title", "stored"}});
+    auto storedTrack = insert("Track", {{"identifier", 7}});
+    save();
+    auto child = newChildContext();
+    auto storedInChild = child->objectWithID(stored->objectID());
+    auto storedTrackInChild = child->objectWithID(storedTrack->objectID());
+    auto created = insert("Radio", {{"identifier", 2}, {"title", "new"}}, child);
+    auto first = insert("Track", {{"identifier", 8}, {"radio", created}}, child);         // new to new
+    auto second = insert("Track", {{"identifier", 9}, {"radio", storedInChild}}, child);  // new to read
+    created->setValueForKey(core::Value(storedTrackInChild), "currentTrack");             // no inverse
+    storedInChild->setValueForKey(core::Value(second), "currentTrack");                   // read to new
+
+    core::ErrorPtr error;
+    ASSERT_TRUE(child->saveHandingObjectsToParent(&error)) << error->description();
+    EXPECT_FALSE(child->hasChanges());
+    EXPECT_FALSE(child->objectRegisteredForID(created->objectID())) << "the child forgets what it handed over";
+    child.reset();
+
+    EXPECT_EQ(context->objectRegisteredForID(created->objectID()), created) << "the object itself, not a copy";
+    EXPECT_EQ(created->managedObjectContext(), context.get());
+    EXPECT_TRUE(created->isInserted());
+    EXPECT_EQ(created->valueForKey("title"), core::Value("new"));
+    EXPECT_EQ(created->relatedObjects("trackSet"), std::vector<core::Ref<ManagedObject>>{first});
+    EXPECT_EQ(created->valueForKey("currentTrack").objectAs<ManagedObject>(), storedTrack);
+    EXPECT_EQ(second->valueForKey("radio").objectAs<ManagedObject>(), stored) << "linked to the parent's object";
+    EXPECT_EQ(stored->relatedObjects("trackSet"), std::vector<core::Ref<ManagedObject>>{second});
+    EXPECT_EQ(stored->valueForKey("currentTrack").objectAs<ManagedObject>(), second);
+
+    save();
+    auto check = newRootContext();
+    auto tracks = fetch("Track", "identifier > 7", {}, {}, check);
+    ASSERT_EQ(tracks.size(), 2u);
+    for (const auto& track : tracks) {
+        bool isFirst = track->valueForKey("identifier") == core::Value(8);
+        EXPECT_EQ(track->valueForKeyPath("radio.title"), core::Value(isFirst ? "new" : "stored"));
+    }
+    auto radios = fetch("Radio", "", {}, {}, check);
+    ASSERT_EQ(radios.size(), 2u);
+    for (const auto& radio : radios)
+        EXPECT_EQ(radio->valueForKeyPath("currentTrack.identifier"),
+                  core::Value(radio->valueForKey("identifier") == core::Value(1) ? 9 : 7));
+}
+
 TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {
     auto child = newChildContext();
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "first"}}, child);
