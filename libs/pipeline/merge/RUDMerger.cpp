@@ -90,17 +90,17 @@ void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::ve
 void enterObjects(const std::vector<core::Ref<store::ManagedObject>>& objects, const std::string& entityName,
                   const std::string& keyName, const store::AttributeDescription* attribute,
                   RUDManagedObjectCache& cache) {
+    std::string key;  // one buffer: only an entered key is copied
     for (const auto& object : objects) {
         if (attribute) {
             // An object without a value for the key answers no record's key.
             const core::Value& value = object->attributeValue(*attribute);
             if (value.isNilOrNull()) continue;
-            cache.setManagedObjectID(object->objectID(),
-                                     RUDManagedObjectCache::cacheKeyForSingleKey(entityName, keyName, value));
+            RUDManagedObjectCache::singleKeyInto(key, entityName, keyName, value);
         } else {
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
-                                                             entityName, keyName, object->valueForKeyPath(keyName)));
+            RUDManagedObjectCache::singleKeyInto(key, entityName, keyName, object->valueForKeyPath(keyName));
         }
+        cache.setManagedObjectID(object->objectID(), key);
     }
 }
 
