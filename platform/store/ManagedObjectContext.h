@@ -122,7 +122,8 @@ public:
     // class, identity) become the parent's instead of being copied, and this
     // context no longer knows them. Its fetched and updated objects are
     // copied as save() copies them. Observers of a handed-over object stay
-    // registered with it.
+    // registered with it, and this context's did-save notification lists the
+    // handed-over objects, which are the parent's (to be used on its queue).
     bool saveHandingObjectsToParent(core::ErrorPtr* error);
 
     // Turns the object into a fault (mergeChanges false: its unsaved changes
