@@ -121,8 +121,11 @@ core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescriptio
 
 void ManagedObjectContext::registerObject(const core::Ref<ManagedObject>& object) {
     // A new object for an ID takes the place of the one registered before.
-    if (auto found = registered_.find(object->id_); found != registered_.end()) registered_.erase(found);
-    registered_.insert(object);
+    auto [at, added] = registered_.insert(object);
+    if (!added && at->get() != object.get()) {
+        registered_.erase(at);
+        registered_.insert(object);
+    }
 }
 
 void ManagedObjectContext::noteChanged(ManagedObject& object) {
