@@ -639,19 +639,19 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
     auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
-        auto row = std::make_shared<RowSnapshot>();
-        row->id = o->id_;
-        row->version = o->version_;
+        RowSnapshot& row =
+            isNew ? changes.inserted.emplace_back() : *changes.updated.emplace_back(std::make_shared<RowSnapshot>());
+        row.id = o->id_;
+        row.version = o->version_;
         // A new object's row is written from the object's own values: no
         // other context has read it, so the store keeps no copy to hand out.
         if (isNew)
-            row->borrowedAttributes = &o->values_;
+            row.borrowedAttributes = &o->values_;
         else
-            row->attributes = o->values_;
-        row->toOne.resize(o->relations_.size());
+            row.attributes = o->values_;
+        row.toOne.resize(o->relations_.size());
         for (std::size_t i = 0; i < o->relations_.size(); ++i)
-            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row->toOne[i] = target->id_;
-        (isNew ? changes.inserted : changes.updated).push_back(row);
+            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row.toOne[i] = target->id_;
         std::size_t attributes = o->entity_->attributes().size();
         for (const RelationshipDescription* r : o->entity_->relationships()) {
             if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
@@ -664,6 +664,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
             changes.joins.push_back(std::move(join));
         }
     };
+    changes.inserted.reserve(inserted.size());
     for (const auto& o : inserted) collect(o, true);
     for (const auto& o : updated) collect(o, false);
     for (const auto& o : deleted)
@@ -672,8 +673,8 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     // transaction; they keep their temporary IDs when it fails.
     if (!coordinator_->save(changes, error)) return false;
     for (std::size_t i = 0; i < inserted.size(); ++i) {
-        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i]->id, true);
-        inserted[i]->version_ = changes.inserted[i]->version;
+        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i].id, true);
+        inserted[i]->version_ = changes.inserted[i].version;
     }
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
     finishSave(true);
