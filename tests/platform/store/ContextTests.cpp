@@ -35,6 +35,8 @@ TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
                                   {"dateCreated", core::Date{1700000000.5}},
                                   {"artwork", core::Data{0, 1, 255}},
                                   {"scratch", "kept in memory only"}});
+    // Empty text and data are values, not NULL.
+    auto empty = insert("Track", {{"identifier", 8}, {"title", ""}, {"artwork", core::Data{}}});
     EXPECT_TRUE(track->objectID().isTemporaryID());
     save();
     EXPECT_FALSE(track->objectID().isTemporaryID());
@@ -57,6 +59,12 @@ TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
     EXPECT_TRUE(again->valueForKey("scratch").isNil());
     EXPECT_TRUE(again->valueForKey("album").isNil());
     EXPECT_TRUE(again->valueForKey("dateCreated").isDate());
+
+    auto emptyAgain = context->existingObjectWithID(
+        store::ManagedObjectID::permanent(*model->entityNamed("Track"), empty->objectID().primaryKey()), &error);
+    ASSERT_TRUE(emptyAgain) << error->localizedDescription();
+    EXPECT_EQ(emptyAgain->valueForKey("title"), core::Value(""));
+    EXPECT_EQ(emptyAgain->valueForKey("artwork"), core::Value(core::Data{}));
 }
 
 TEST_F(ContextTest, OneObjectPerIDAndDefaultsAndClassesFromTheModel) {
