@@ -596,10 +596,13 @@ bool PersistentStoreCoordinator::writeJoinRows(const StoreChanges::JoinRows& joi
     if (!s) return false;
     s->bindInteger(1, join.source.primaryKey());
     if (!run(db_, *s, "cannot write a relationship", error)) return false;
+    if (join.targets.empty()) return true;
+    // One statement for every row of the relationship: `run` resets it and
+    // each row binds all its parameters again.
+    s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)",
+                      error);
+    if (!s) return false;
     for (std::size_t i = 0; i < join.targets.size(); ++i) {
-        s = db_.statement(
-            "INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", error);
-        if (!s) return false;
         s->bindInteger(1, join.source.primaryKey());
         s->bindInteger(2, join.targets[i].primaryKey());
         s->bindInteger(3, static_cast<std::int64_t>(i));
