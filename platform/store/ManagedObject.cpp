@@ -1,6 +1,8 @@
 #include "platform/store/ManagedObject.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/core/diagnostics/Assert.h"
@@ -34,14 +36,69 @@ core::ErrorPtr validationError(ErrorCode code, const ManagedObject& object, std:
 
 }  // namespace
 
+namespace {
+const ManagedObject* tombstone() noexcept { return reinterpret_cast<const ManagedObject*>(std::uintptr_t{1}); }
+}  // namespace
+
+std::size_t ManagedObject::MemberIndex::slotOf(const ManagedObject* o) const noexcept {
+    std::size_t mask = slots_.size() - 1;
+    // The high bits of a multiplicative hash: addresses of objects made one
+    // after another differ in a few low bits only.
+    int bits = std::countr_zero(slots_.size());
+    std::size_t i =
+        static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    std::size_t firstFree = slots_.size();
+    for (;; i = (i + 1) & mask) {
+        const ManagedObject* slot = slots_[i];
+        if (slot == o) return i;
+        if (slot == nullptr) return firstFree < slots_.size() ? firstFree : i;
+        if (slot == tombstone() && firstFree == slots_.size()) firstFree = i;
+    }
+}
+
+bool ManagedObject::MemberIndex::contains(const ManagedObject* o) const noexcept {
+    return !slots_.empty() && slots_[slotOf(o)] == o;
+}
+
+void ManagedObject::MemberIndex::insert(const ManagedObject* o) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    std::size_t i = slotOf(o);
+    if (slots_[i] == o) return;
+    if (slots_[i] == nullptr) ++used_;
+    slots_[i] = o;
+}
+
+void ManagedObject::MemberIndex::erase(const ManagedObject* o) noexcept {
+    if (slots_.empty()) return;
+    std::size_t i = slotOf(o);
+    if (slots_[i] == o) slots_[i] = tombstone();
+}
+
+void ManagedObject::MemberIndex::grow() {
+    std::vector<const ManagedObject*> old;
+    old.swap(slots_);
+    std::size_t members = 0;
+    for (const ManagedObject* o : old)
+        if (o && o != tombstone()) ++members;
+    std::size_t size = 32;
+    while (size < (members + 1) * 4) size *= 2;  // a quarter full after growing
+    slots_.assign(size, nullptr);
+    used_ = 0;
+    for (const ManagedObject* o : old) {
+        if (!o || o == tombstone()) continue;
+        slots_[slotOf(o)] = o;
+        ++used_;
+    }
+}
+
 bool ManagedObject::Relation::contains(const ManagedObject* o) const {
-    if (index) return index->count(o) > 0;
+    if (index) return index->contains(o);
     return std::any_of(members.begin(), members.end(), [o](const auto& m) { return m.get() == o; });
 }
 
 void ManagedObject::Relation::add(core::Ref<ManagedObject> o) {
     if (!index && members.size() >= IndexedMembershipThreshold) {
-        index = std::make_unique<std::unordered_set<const ManagedObject*>>();
+        index = std::make_unique<MemberIndex>();
         for (const auto& m : members) index->insert(m.get());
     }
     if (index) index->insert(o.get());

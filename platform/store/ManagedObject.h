@@ -115,11 +115,27 @@ private:
     // index exists only once a to-many relationship grows large, and the
     // changed-property flags of an entity of up to 64 properties live inside
     // the object instead of in an allocation of their own.
+    // The members of a large to-many relationship by address: an open table
+    // of pointers, at most half full (16 bytes a member, no allocation per
+    // member as a node-based set would make).
+    class MemberIndex {
+    public:
+        bool contains(const ManagedObject* o) const noexcept;
+        void insert(const ManagedObject* o);
+        void erase(const ManagedObject* o) noexcept;
+
+    private:
+        std::size_t slotOf(const ManagedObject* o) const noexcept;  // its slot, or the empty one it would take
+        void grow();
+        std::vector<const ManagedObject*> slots_;  // null: empty; tombstone(): removed
+        std::size_t used_ = 0;                     // slots not empty (members and tombstones)
+    };
+
     struct Relation {
-        core::Ref<ManagedObject> object;                                  // to-one
-        std::vector<core::Ref<ManagedObject>> members;                    // to-many
-        std::unique_ptr<std::unordered_set<const ManagedObject*>> index;  // to-many membership, for large sets
-        bool loaded = false;                                              // to-many members read
+        core::Ref<ManagedObject> object;                // to-one
+        std::vector<core::Ref<ManagedObject>> members;  // to-many
+        std::unique_ptr<MemberIndex> index;             // to-many membership, for large sets
+        bool loaded = false;                            // to-many members read
         bool contains(const ManagedObject* o) const;
         void add(core::Ref<ManagedObject> o);
         bool remove(const ManagedObject* o);

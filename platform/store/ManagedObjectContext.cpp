@@ -27,7 +27,7 @@ ManagedObjectContext::ManagedObjectContext(ConcurrencyType type) : type_(type) {
 ManagedObjectContext::~ManagedObjectContext() {
     // Objects may outlive their context; they must not point at it then, and
     // the relationships among them must not keep each other alive.
-    for (auto& [id, object] : registered_) {
+    for (const auto& object : registered_) {
         object->clearData();
         object->context_ = nullptr;
     }
@@ -119,7 +119,14 @@ core::Ref<ManagedObject> ManagedObjectContext::makeObject(const EntityDescriptio
     return object;
 }
 
-void ManagedObjectContext::registerObject(const core::Ref<ManagedObject>& object) { registered_[object->id_] = object; }
+void ManagedObjectContext::registerObject(const core::Ref<ManagedObject>& object) {
+    // A new object for an ID takes the place of the one registered before.
+    auto [at, added] = registered_.insert(object);
+    if (!added && at->get() != object.get()) {
+        registered_.erase(at);
+        registered_.insert(object);
+    }
+}
 
 void ManagedObjectContext::noteChanged(ManagedObject& object) {
     if (object.listedAsChanged_) return;
@@ -185,12 +192,12 @@ void ManagedObjectContext::deleteObject(const core::Ref<ManagedObject>& object) 
 
 core::Ref<ManagedObject> ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& id) const {
     auto found = registered_.find(id);
-    if (found != registered_.end()) return found->second;
+    if (found != registered_.end()) return *found;
     if (id.isTemporaryID()) {
         auto permanent = permanentIDs_.find(id);
         if (permanent != permanentIDs_.end()) {
             found = registered_.find(permanent->second);
-            if (found != registered_.end()) return found->second;
+            if (found != registered_.end()) return *found;
         }
     }
     return nullptr;
@@ -232,7 +239,7 @@ core::Ref<ManagedObject> ManagedObjectContext::existingObjectWithID(const Manage
 std::vector<core::Ref<ManagedObject>> ManagedObjectContext::registeredObjects() const {
     std::vector<core::Ref<ManagedObject>> out;
     out.reserve(registered_.size());
-    for (const auto& [id, object] : registered_) out.push_back(object);
+    for (const auto& object : registered_) out.push_back(object);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->id_ < b->id_; });
     return out;
 }
@@ -265,13 +272,12 @@ bool ManagedObjectContext::hasChanges() const {
 
 void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id,
                                              bool rememberTemporaryID) {
-    auto node = registered_.extract(object.id_);
+    auto found = registered_.find(object.id_);
+    decltype(registered_)::node_type node;
+    if (found != registered_.end() && found->get() == &object) node = registered_.extract(found);
     if (rememberTemporaryID) permanentIDs_.emplace(object.id_, id);
     object.id_ = id;
-    if (node) {
-        node.key() = id;
-        registered_.insert(std::move(node));
-    }
+    if (node) registered_.insert(std::move(node));
 }
 
 bool ManagedObjectContext::obtainPermanentIDsForObjects(const std::vector<core::Ref<ManagedObject>>& objects,
@@ -616,7 +622,8 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
 }
 
 void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object) {
-    child.registered_.erase(object.id_);
+    if (auto found = child.registered_.find(object.id_); found != child.registered_.end())
+        child.registered_.erase(found);
     object.context_ = this;
     object.listedAsChanged_ = false;
     object.inserted_ = true;
@@ -718,19 +725,19 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
     auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
-        auto row = std::make_shared<RowSnapshot>();
-        row->id = o->id_;
-        row->version = o->version_;
+        RowSnapshot& row =
+            isNew ? changes.inserted.emplace_back() : *changes.updated.emplace_back(std::make_shared<RowSnapshot>());
+        row.id = o->id_;
+        row.version = o->version_;
         // A new object's row is written from the object's own values: no
         // other context has read it, so the store keeps no copy to hand out.
         if (isNew)
-            row->borrowedAttributes = &o->values_;
+            row.borrowedAttributes = &o->values_;
         else
-            row->attributes = o->values_;
-        row->toOne.resize(o->relations_.size());
+            row.attributes = o->values_;
+        row.toOne.resize(o->relations_.size());
         for (std::size_t i = 0; i < o->relations_.size(); ++i)
-            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row->toOne[i] = target->id_;
-        (isNew ? changes.inserted : changes.updated).push_back(row);
+            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row.toOne[i] = target->id_;
         std::size_t attributes = o->entity_->attributes().size();
         for (const RelationshipDescription* r : o->entity_->relationships()) {
             if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
@@ -743,6 +750,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
             changes.joins.push_back(std::move(join));
         }
     };
+    changes.inserted.reserve(inserted.size());
     for (const auto& o : inserted) collect(o, true);
     for (const auto& o : updated) collect(o, false);
     for (const auto& o : deleted)
@@ -751,8 +759,8 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     // transaction; they keep their temporary IDs when it fails.
     if (!coordinator_->save(changes, error)) return false;
     for (std::size_t i = 0; i < inserted.size(); ++i) {
-        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i]->id, true);
-        inserted[i]->version_ = changes.inserted[i]->version;
+        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i].id, true);
+        inserted[i]->version_ = changes.inserted[i].version;
     }
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
     finishSave(true);
@@ -787,13 +795,14 @@ void ManagedObjectContext::forgetObject(ManagedObject& object) {
     object.clearData();
     object.fault_ = true;
     object.didTurnIntoFault();
-    registered_.erase(object.id_);
+    if (auto found = registered_.find(object.id_); found != registered_.end() && found->get() == &object)
+        registered_.erase(found);
     object.context_ = nullptr;
 }
 
 void ManagedObjectContext::dropReferencesTo(const std::vector<ManagedObject*>& gone) {
     std::unordered_set<const ManagedObject*> set(gone.begin(), gone.end());
-    for (auto& [id, object] : registered_) {
+    for (const auto& object : registered_) {
         if (object->fault_) continue;
         for (const RelationshipDescription* r : object->entity_->relationships()) {
             auto& rel = object->relations_[r->slot()];
@@ -912,7 +921,7 @@ void ManagedObjectContext::reset() {
     registered_.clear();
     changed_.clear();
     permanentIDs_.clear();
-    for (auto& [id, object] : objects) {
+    for (const auto& object : objects) {
         object->listedAsChanged_ = false;
         object->willTurnIntoFault();
         object->clearData();

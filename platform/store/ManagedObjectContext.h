@@ -31,6 +31,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/threads/DispatchQueue.h"
@@ -121,7 +122,8 @@ public:
     // class, identity) become the parent's instead of being copied, and this
     // context no longer knows them. Its fetched and updated objects are
     // copied as save() copies them. Observers of a handed-over object stay
-    // registered with it.
+    // registered with it, and this context's did-save notification lists the
+    // handed-over objects, which are the parent's (to be used on its queue).
     bool saveHandingObjectsToParent(core::ErrorPtr* error);
 
     // Turns the object into a fault (mergeChanges false: its unsaved changes
@@ -190,7 +192,29 @@ private:
     std::shared_ptr<PersistentStoreCoordinator> coordinator_;
     core::Ref<ManagedObjectContext> parent_;
     MergePolicy mergePolicy_ = MergePolicy::Error;
-    std::unordered_map<ManagedObjectID, core::Ref<ManagedObject>> registered_;
+    // The registered objects, found by their own IDs: the table holds each
+    // object once, without a copy of its ID beside it (an import registers
+    // tens of thousands). An object's ID changes only while it is out of the
+    // table (assignPermanentID).
+    struct RegisteredHash {
+        using is_transparent = void;
+        std::size_t operator()(const ManagedObjectID& id) const noexcept { return id.hash(); }
+        std::size_t operator()(const core::Ref<ManagedObject>& object) const noexcept {
+            return object->objectID().hash();
+        }
+    };
+    struct RegisteredEqual {
+        using is_transparent = void;
+        static const ManagedObjectID& idOf(const ManagedObjectID& id) noexcept { return id; }
+        static const ManagedObjectID& idOf(const core::Ref<ManagedObject>& object) noexcept {
+            return object->objectID();
+        }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept {
+            return idOf(a) == idOf(b);
+        }
+    };
+    std::unordered_set<core::Ref<ManagedObject>, RegisteredHash, RegisteredEqual> registered_;
     // Temporary IDs that became permanent, so that a child still naming an
     // object by its temporary ID finds it.
     std::unordered_map<ManagedObjectID, ManagedObjectID> permanentIDs_;

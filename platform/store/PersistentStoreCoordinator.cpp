@@ -498,11 +498,11 @@ bool PersistentStoreCoordinator::newPermanentIDs(std::vector<ManagedObjectID>& i
 bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core::ErrorPtr* error) {
     std::vector<ManagedObjectID> ids;
     ids.reserve(changes.inserted.size());
-    for (const auto& row : changes.inserted) ids.push_back(row->id);
+    for (const RowSnapshot& row : changes.inserted) ids.push_back(row.id);
     if (!assignKeys(ids, error)) return false;
     std::unordered_map<ManagedObjectID, ManagedObjectID> permanent;
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (changes.inserted[i]->id.isTemporaryID()) permanent.emplace(changes.inserted[i]->id, ids[i]);
+        if (changes.inserted[i].id.isTemporaryID()) permanent.emplace(changes.inserted[i].id, ids[i]);
     if (permanent.empty()) return true;
     // References to new objects of this save take their keys; a reference
     // to a new object that is not saved is none.
@@ -511,10 +511,11 @@ bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core:
         auto found = permanent.find(id);
         id = found == permanent.end() ? ManagedObjectID() : found->second;
     };
-    for (std::size_t i = 0; i < ids.size(); ++i) changes.inserted[i]->id = ids[i];
-    for (auto* rows : {&changes.inserted, &changes.updated})
-        for (const auto& row : *rows)
-            for (ManagedObjectID& target : row->toOne) translate(target);
+    for (std::size_t i = 0; i < ids.size(); ++i) changes.inserted[i].id = ids[i];
+    for (RowSnapshot& row : changes.inserted)
+        for (ManagedObjectID& target : row.toOne) translate(target);
+    for (const auto& row : changes.updated)
+        for (ManagedObjectID& target : row->toOne) translate(target);
     for (auto& join : changes.joins) {
         translate(join.source);
         for (ManagedObjectID& target : join.targets) translate(target);
@@ -595,10 +596,13 @@ bool PersistentStoreCoordinator::writeJoinRows(const StoreChanges::JoinRows& joi
     if (!s) return false;
     s->bindInteger(1, join.source.primaryKey());
     if (!run(db_, *s, "cannot write a relationship", error)) return false;
+    if (join.targets.empty()) return true;
+    // One statement for every row of the relationship: `run` resets it and
+    // each row binds all its parameters again.
+    s = db_.statement("INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)",
+                      error);
+    if (!s) return false;
     for (std::size_t i = 0; i < join.targets.size(); ++i) {
-        s = db_.statement(
-            "INSERT OR REPLACE INTO " + table + " (\"source\", \"target\", \"position\") VALUES (?, ?, ?)", error);
-        if (!s) return false;
         s->bindInteger(1, join.source.primaryKey());
         s->bindInteger(2, join.targets[i].primaryKey());
         s->bindInteger(3, static_cast<std::int64_t>(i));
@@ -611,8 +615,8 @@ bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, core::Error
     // New objects take their row keys inside the save's transaction, so that
     // a writer on another connection to the file cannot take the same ones.
     if (!assignPermanentIDs(changes, error)) return false;
-    for (const auto& row : changes.inserted)
-        if (!writeRow(*row, true, false, error)) return false;
+    for (RowSnapshot& row : changes.inserted)
+        if (!writeRow(row, true, false, error)) return false;
     for (const auto& row : changes.updated)
         if (!writeRow(*row, false, changes.failOnConflict, error)) return false;
     for (const ManagedObjectID& id : changes.deleted)

@@ -49,8 +49,10 @@ struct RowSnapshot {
 
 // One save's worth of writes.
 struct StoreChanges {
-    std::vector<std::shared_ptr<RowSnapshot>> inserted;  // may borrow their objects' values
-    std::vector<std::shared_ptr<RowSnapshot>> updated;   // version: the version the context read
+    // New rows are held by value (never cached, so never shared) and may
+    // borrow their objects' values.
+    std::vector<RowSnapshot> inserted;
+    std::vector<std::shared_ptr<RowSnapshot>> updated;  // version: the version the context read
     std::vector<ManagedObjectID> deleted;
     struct JoinRows {
         ManagedObjectID source;

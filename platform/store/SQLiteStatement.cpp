@@ -15,7 +15,8 @@ void SQLiteStatement::bindInteger(int index, std::int64_t value) { sqlite3_bind_
 void SQLiteStatement::bindDouble(int index, double value) { sqlite3_bind_double(statement_, index, value); }
 
 void SQLiteStatement::bindText(int index, std::string_view text) {
-    sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // A null pointer would bind NULL: empty text stays empty text.
+    sqlite3_bind_text64(statement_, index, text.data() ? text.data() : "", text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void SQLiteStatement::bindBlob(int index, const void* bytes, std::size_t size) {
@@ -63,7 +64,8 @@ void SQLiteStatement::bindBorrowed(int index, const core::Value& value) {
     using T = core::Value::Type;
     if (value.type() == T::String) {
         std::string_view text = value.string();
-        sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        // A null pointer would bind NULL: empty text stays empty text.
+        sqlite3_bind_text64(statement_, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
     } else if (value.type() == T::Data && !value.data().empty()) {
         const auto& bytes = value.data();
         sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_STATIC);

@@ -55,13 +55,18 @@ std::string RUDManagedObjectCache::cacheKeyForMappedResource(const core::Value& 
 std::string RUDManagedObjectCache::cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
                                                         const core::Value& value) {
     std::string key;
-    key.reserve(entity.size() + keyName.size() + 24);
-    key += entity;
-    key += ':';
-    key += keyName;
-    key += ':';
-    appendDescription(key, value);
+    singleKeyInto(key, entity, keyName, value);
     return key;
+}
+
+void RUDManagedObjectCache::singleKeyInto(std::string& out, const std::string& entity, const std::string& keyName,
+                                          const core::Value& value) {
+    out.clear();
+    out += entity;
+    out += ':';
+    out += keyName;
+    out += ':';
+    appendDescription(out, value);
 }
 
 std::optional<store::ManagedObjectID> RUDManagedObjectCache::managedObjectIdForCacheKey(std::string_view key) {

@@ -36,6 +36,9 @@ public:
     // without building the record.
     static std::string cacheKeyForSingleKey(const std::string& entity, const std::string& keyName,
                                             const core::Value& value);
+    // The same key written into `out` (emptied first), for a caller that reuses one buffer.
+    static void singleKeyInto(std::string& out, const std::string& entity, const std::string& keyName,
+                              const core::Value& value);
 
     // Room for about `records` entries, so that the table is not rebuilt as it fills.
     void reserve(std::size_t records) { cache_.reserve(records); }

@@ -90,17 +90,17 @@ void gatherKeys(const core::Value& resource, KeysByEntity& keysByEntity, std::ve
 void enterObjects(const std::vector<core::Ref<store::ManagedObject>>& objects, const std::string& entityName,
                   const std::string& keyName, const store::AttributeDescription* attribute,
                   RUDManagedObjectCache& cache) {
+    std::string key;  // one buffer: only an entered key is copied
     for (const auto& object : objects) {
         if (attribute) {
             // An object without a value for the key answers no record's key.
             const core::Value& value = object->attributeValue(*attribute);
             if (value.isNilOrNull()) continue;
-            cache.setManagedObjectID(object->objectID(),
-                                     RUDManagedObjectCache::cacheKeyForSingleKey(entityName, keyName, value));
+            RUDManagedObjectCache::singleKeyInto(key, entityName, keyName, value);
         } else {
-            cache.setManagedObjectID(object->objectID(), RUDManagedObjectCache::cacheKeyForSingleKey(
-                                                             entityName, keyName, object->valueForKeyPath(keyName)));
+            RUDManagedObjectCache::singleKeyInto(key, entityName, keyName, object->valueForKeyPath(keyName));
         }
+        cache.setManagedObjectID(object->objectID(), key);
     }
 }
 
@@ -196,6 +196,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         // The records are merged: only the objects matter now.
         input = core::Value();
 
+        std::vector<store::ManagedObjectID> ids;
         if (!failure) {
             auto inserted = child->insertedObjects();
             if (!inserted.empty()) {
@@ -204,6 +205,10 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                             "failed to get permanent IDs, error is %s",
                             error ? error->description().c_str() : "(null)");
             }
+            // The IDs are read before the save: it makes the new objects the
+            // caller's, which only the caller's thread touches from then on.
+            ids.reserve(merged.size());
+            for (const auto& object : merged) ids.push_back(object->objectID());
             // Saving pushes the changes into the parent; when nothing changed,
             // nothing is saved. The child is dropped after it, so its new
             // objects move into the parent instead of being copied there.
@@ -216,11 +221,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
         }
 
-        std::vector<store::ManagedObjectID> ids;
-        if (!failure) {
-            ids.reserve(merged.size());
-            for (const auto& object : merged) ids.push_back(object->objectID());
-        }
+        if (failure) ids.clear();
         merged.clear();
         child.reset();  // dropped: on failure the parent never saw its changes
 

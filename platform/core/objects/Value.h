@@ -115,8 +115,14 @@ public:
         swap(moved);
         return *this;
     }
+    // The sole holder of a block skips the atomic subtraction: no other
+    // Value can add itself to a block that only this one holds. The acquire
+    // load pairs with the releases of holders that let go before.
     ~Value() {
-        if (hasPayload() && p_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) destroyPayload(type_, p_);
+        if (hasPayload() && (p_->holders.load(std::memory_order_acquire) == 1 ||
+                             p_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)) {
+            destroyPayload(type_, p_);
+        }
     }
     void swap(Value& other) noexcept {
         std::swap(type_, other.type_);

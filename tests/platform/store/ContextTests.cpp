@@ -35,6 +35,8 @@ TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
                                   {"dateCreated", core::Date{1700000000.5}},
                                   {"artwork", core::Data{0, 1, 255}},
                                   {"scratch", "kept in memory only"}});
+    // Empty text and data are values, not NULL.
+    auto empty = insert("Track", {{"identifier", 8}, {"title", ""}, {"artwork", core::Data{}}});
     EXPECT_TRUE(track->objectID().isTemporaryID());
     save();
     EXPECT_FALSE(track->objectID().isTemporaryID());
@@ -57,6 +59,12 @@ TEST_F(ContextTest, SavedValuesOfEveryKindComeBackFromTheFile) {
     EXPECT_TRUE(again->valueForKey("scratch").isNil());
     EXPECT_TRUE(again->valueForKey("album").isNil());
     EXPECT_TRUE(again->valueForKey("dateCreated").isDate());
+
+    auto emptyAgain = context->existingObjectWithID(
+        store::ManagedObjectID::permanent(*model->entityNamed("Track"), empty->objectID().primaryKey()), &error);
+    ASSERT_TRUE(emptyAgain) << error->localizedDescription();
+    EXPECT_EQ(emptyAgain->valueForKey("title"), core::Value(""));
+    EXPECT_EQ(emptyAgain->valueForKey("artwork"), core::Value(core::Data{}));
 }
 
 TEST_F(ContextTest, OneObjectPerIDAndDefaultsAndClassesFromTheModel) {
@@ -447,6 +455,50 @@ TEST_F(ContextTest, ChildSavePushesIntoTheParentAndOnlyTheRootWritesTheFile) {
     auto trackThere = check->existingObjectWithID(track->objectID(), nullptr);
     ASSERT_TRUE(trackThere);
     EXPECT_EQ(trackThere->valueForKeyPath("radio.title"), core::Value("new"));
+}
+
+TEST_F(ContextTest, AChildHandingOverItsNewObjectsGivesTheParentThoseObjectsLinkedToItsOwn) {
+    auto stored = insert("Radio", {{"identifier", 1}, {"title", "stored"}});
+    auto storedTrack = insert("Track", {{"identifier", 7}});
+    save();
+    auto child = newChildContext();
+    auto storedInChild = child->objectWithID(stored->objectID());
+    auto storedTrackInChild = child->objectWithID(storedTrack->objectID());
+    auto created = insert("Radio", {{"identifier", 2}, {"title", "new"}}, child);
+    auto first = insert("Track", {{"identifier", 8}, {"radio", created}}, child);         // new to new
+    auto second = insert("Track", {{"identifier", 9}, {"radio", storedInChild}}, child);  // new to read
+    created->setValueForKey(core::Value(storedTrackInChild), "currentTrack");             // no inverse
+    storedInChild->setValueForKey(core::Value(second), "currentTrack");                   // read to new
+
+    core::ErrorPtr error;
+    ASSERT_TRUE(child->saveHandingObjectsToParent(&error)) << error->description();
+    EXPECT_FALSE(child->hasChanges());
+    EXPECT_FALSE(child->objectRegisteredForID(created->objectID())) << "the child forgets what it handed over";
+    child.reset();
+
+    EXPECT_EQ(context->objectRegisteredForID(created->objectID()), created) << "the object itself, not a copy";
+    EXPECT_EQ(created->managedObjectContext(), context.get());
+    EXPECT_TRUE(created->isInserted());
+    EXPECT_EQ(created->valueForKey("title"), core::Value("new"));
+    EXPECT_EQ(created->relatedObjects("trackSet"), std::vector<core::Ref<ManagedObject>>{first});
+    EXPECT_EQ(created->valueForKey("currentTrack").objectAs<ManagedObject>(), storedTrack);
+    EXPECT_EQ(second->valueForKey("radio").objectAs<ManagedObject>(), stored) << "linked to the parent's object";
+    EXPECT_EQ(stored->relatedObjects("trackSet"), std::vector<core::Ref<ManagedObject>>{second});
+    EXPECT_EQ(stored->valueForKey("currentTrack").objectAs<ManagedObject>(), second);
+
+    save();
+    auto check = newRootContext();
+    auto tracks = fetch("Track", "identifier > 7", {}, {}, check);
+    ASSERT_EQ(tracks.size(), 2u);
+    for (const auto& track : tracks) {
+        bool isFirst = track->valueForKey("identifier") == core::Value(8);
+        EXPECT_EQ(track->valueForKeyPath("radio.title"), core::Value(isFirst ? "new" : "stored"));
+    }
+    auto radios = fetch("Radio", "", {}, {}, check);
+    ASSERT_EQ(radios.size(), 2u);
+    for (const auto& radio : radios)
+        EXPECT_EQ(radio->valueForKeyPath("currentTrack.identifier"),
+                  core::Value(radio->valueForKey("identifier") == core::Value(1) ? 9 : 7));
 }
 
 TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {

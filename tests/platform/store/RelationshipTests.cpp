@@ -50,6 +50,25 @@ TEST_F(RelationshipTest, ToOneAndToManySidesMoveTogether) {
     EXPECT_TRUE(b->valueForKey("radio").isNil());
 }
 
+TEST_F(RelationshipTest, ALargeToManyKnowsItsMembersThroughRemovalsAndAddsAgain) {
+    // Past a few members the relationship finds them through an index: a
+    // member added twice must not stand twice, a removed one must be added again.
+    auto radio = insert("Radio", {{"identifier", 1}});
+    std::vector<core::Ref<ManagedObject>> tracks;
+    for (int i = 0; i < 300; ++i) {
+        tracks.push_back(insert("Track", {{"identifier", i}}));
+        radio->addRelatedObject("trackSet", tracks.back());
+    }
+    for (int i = 0; i < 300; i += 2) radio->removeRelatedObject("trackSet", tracks[i]);
+    for (const auto& track : tracks) radio->addRelatedObject("trackSet", track);  // the odd ones are members
+    for (int i = 0; i < 300; i += 3) radio->removeRelatedObject("trackSet", tracks[i]);
+    EXPECT_EQ(radio->relatedObjects("trackSet").size(), 200u);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(holds(radio, "trackSet", tracks[i]), i % 3 != 0) << i;
+        EXPECT_EQ(tracks[i]->valueForKey("radio").objectAs<ManagedObject>(), i % 3 ? radio : nullptr) << i;
+    }
+}
+
 TEST_F(RelationshipTest, OneToOneTakesTheObjectAwayFromItsFormerPartner) {
     auto one = insert("Radio", {{"identifier", 1}});
     auto two = insert("Radio", {{"identifier", 2}});
