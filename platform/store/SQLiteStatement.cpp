@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
 #include "platform/core/formats/URL.h"
 
 namespace store {
@@ -61,6 +65,13 @@ void SQLiteStatement::bind(int index, const core::Value& value) {
 }
 
 void SQLiteStatement::bindBorrowed(int index, const core::Value& value) {
+    // SQLite reads the bytes at the step, after this returns: they must be the
+    // value's own, not a copy that dies here.
+    using StringResult = decltype(std::declval<const core::Value&>().string());
+    using DataResult = decltype(std::declval<const core::Value&>().data());
+    static_assert(std::is_reference_v<StringResult> || std::is_same_v<StringResult, std::string_view>,
+                  "bindBorrowed needs text that lives in the value");
+    static_assert(std::is_reference_v<DataResult>, "bindBorrowed needs data that lives in the value");
     using T = core::Value::Type;
     if (value.type() == T::String) {
         std::string_view text = value.string();
