@@ -288,8 +288,9 @@ public:
 
 private:
     std::unique_ptr<std::uint32_t[]> slots_;
-    // Hashes of integers and of objects (addresses) differ in their high or
-    // middle bits only; the table is indexed by its low bits, so they are mixed.
+    // An integer hashes to itself and an object often to its address, whose
+    // low bits are alike; the table is indexed by low bits, so hashes are
+    // mixed first.
     static std::size_t spread(std::size_t hash) noexcept { return (hash * 0x9e3779b97f4a7c15ULL) >> 32; }
 };
 

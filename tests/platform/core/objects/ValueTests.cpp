@@ -67,7 +67,7 @@ struct DescriptionCase {
 
 class ValueDescription : public testing::TestWithParam<DescriptionCase> {};
 
-TEST_P(ValueDescription, PrintsAsTheOriginal) { EXPECT_EQ(GetParam().value.description(), GetParam().text); }
+TEST_P(ValueDescription, PrintsInThePropertyListStyle) { EXPECT_EQ(GetParam().value.description(), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValueDescription,
