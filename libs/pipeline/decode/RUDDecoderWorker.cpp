@@ -1,6 +1,7 @@
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "platform/core/threads/DispatchQueue.h"
@@ -44,7 +45,14 @@ void RUDDecoderWorker::completeOnMainQueue(core::Value resources, core::ErrorPtr
 namespace {
 
 core::Value convertField(const core::Value& value);
-void convertFieldInPlace(core::Value& value);
+
+// The JSON reader makes a small object that repeats within one answer (the
+// same owner nested in every item) once and shares it. The decoder turns
+// each such shared object into one resource, which every item then shares:
+// the cache holds the object (so its address stays its own) and its
+// resource, for the length of one answer's decoding.
+using SharedResources = std::unordered_map<const core::Dictionary*, std::pair<core::Value, core::Value>>;
+void convertFieldInPlace(core::Value& value, SharedResources& shared);
 
 core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
     auto resource = std::make_shared<RUDResource>();
@@ -87,7 +95,7 @@ core::Value convertField(const core::Value& value) {
 // answer's texts and entries are not copied. Parts that someone else still
 // holds are copied first (Value's copy on write), so this is never wrong,
 // only cheaper.
-core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
+core::Ref<RUDResource> resourceTaking(core::Value& elementValue, SharedResources& shared) {
     core::Dictionary& element = elementValue.mutableDictionary();
     // One pass over the element's few entries moves out the parts a resource
     // keeps; what is left of the element (its keys) dies with it. The JSON
@@ -119,14 +127,25 @@ core::Ref<RUDResource> resourceTaking(core::Value& elementValue) {
     }
     if (fields.isDictionary()) {
         core::Dictionary& converted = fields.mutableDictionary();
-        for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i));
+        for (std::size_t i = 0; i < converted.size(); ++i) convertFieldInPlace(converted.mutableValueAt(i), shared);
     }
     return std::make_shared<RUDResource>(std::move(model), std::move(identifier), std::move(fields));
 }
 
-void convertFieldInPlace(core::Value& value) {
+void convertFieldInPlace(core::Value& value, SharedResources& shared) {
     if (value.isDictionary()) {
-        if (value.dictionary().contains("model")) value = core::Value(resourceTaking(value));
+        if (!value.dictionary().contains("model")) return;
+        if (!value.isShared()) {
+            value = core::Value(resourceTaking(value, shared));
+            return;
+        }
+        auto [it, added] = shared.try_emplace(&value.dictionary());
+        if (added) {
+            it->second.first = value;
+            core::Value copy = value;
+            it->second.second = core::Value(resourceTaking(copy, shared));
+        }
+        value = it->second.second;
         return;
     }
     if (!value.isArray()) return;
@@ -136,7 +155,7 @@ void convertFieldInPlace(core::Value& value) {
     core::Array nested;
     nested.reserve(items.size());
     for (core::Value& element : value.mutableArray()) {
-        if (element.isDictionary()) nested.push_back(core::Value(resourceTaking(element)));
+        if (element.isDictionary()) nested.push_back(core::Value(resourceTaking(element, shared)));
     }
     value = core::Value(std::move(nested));
 }
@@ -167,8 +186,9 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         }
         core::Array resources;
         resources.reserve(content.count());
+        SharedResources shared;
         for (core::Value& element : content.mutableArray()) {
-            resources.push_back(core::Value(resourceTaking(element)));
+            resources.push_back(core::Value(resourceTaking(element, shared)));
             element = core::Value();  // what is left of the element goes now
         }
         content = core::Value();

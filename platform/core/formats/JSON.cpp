@@ -1,6 +1,7 @@
 #include "platform/core/formats/JSON.h"
 
 #include <simdjson.h>
+#include <sys/mman.h>
 
 #include <charconv>
 #include <cmath>
@@ -90,6 +91,18 @@ void reserveEntries(D& dictionary, std::size_t count) {
 
 class Builder {
 public:
+    // Lets the builder give back, while it works, the pages of the
+    // document's string buffer that it has read: simdjson writes the
+    // unescaped texts there in the order of the text, the builder reads them
+    // in the same order and copies each into the tree, so what lies behind
+    // the last text read of a finished list item is never read again. Only
+    // whole pages inside the buffer go; the memory stays the buffer's and is
+    // freed with it.
+    void releaseStringsAsRead(const std::uint8_t* buffer, std::size_t size) {
+        releasedUpTo_ = pageAbove(reinterpret_cast<std::uintptr_t>(buffer));
+        bufferEnd_ = reinterpret_cast<std::uintptr_t>(buffer) + size;
+    }
+
     Value build(simdjson::dom::element element, std::size_t depth = 0) {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
@@ -103,8 +116,11 @@ public:
                 return Value(static_cast<double>(element.get_uint64().value_unsafe()));
             case Type::DOUBLE:
                 return Value(element.get_double().value_unsafe());
-            case Type::STRING:
-                return shortText(element.get_string().value_unsafe());
+            case Type::STRING: {
+                std::string_view text = element.get_string().value_unsafe();
+                noteRead(text);
+                return shortText(text);
+            }
             case Type::BOOL:
                 return Value(element.get_bool().value_unsafe());
             case Type::NULL_VALUE:
@@ -165,8 +181,29 @@ private:
     Value buildArray(simdjson::dom::array array, std::size_t depth) {
         Array out;
         out.reserve(array.size());
-        for (simdjson::dom::element child : array) out.push_back(build(child, depth + 1));
+        for (simdjson::dom::element child : array) {
+            out.push_back(build(child, depth + 1));
+            if (depth == 0 && bufferEnd_) releaseRead();
+        }
         return Value(std::move(out));
+    }
+
+    static constexpr std::uintptr_t kPage = 4096;
+    static constexpr std::uintptr_t kReleaseStep = 1024 * 1024;  // one call per MiB read
+    static std::uintptr_t pageAbove(std::uintptr_t address) { return (address + kPage - 1) & ~(kPage - 1); }
+
+    std::uintptr_t readUpTo_ = 0, releasedUpTo_ = 0, bufferEnd_ = 0;
+
+    void noteRead(std::string_view text) {
+        auto end = reinterpret_cast<std::uintptr_t>(text.data()) + text.size();
+        if (end > readUpTo_) readUpTo_ = end;
+    }
+
+    void releaseRead() {
+        std::uintptr_t upTo = std::min(readUpTo_, bufferEnd_) & ~(kPage - 1);
+        if (upTo < releasedUpTo_ + kReleaseStep) return;
+        madvise(reinterpret_cast<void*>(releasedUpTo_), upTo - releasedUpTo_, MADV_DONTNEED);
+        releasedUpTo_ = upTo;
     }
 
     Value buildObject(simdjson::dom::object object, std::size_t depth) {
@@ -179,6 +216,7 @@ private:
             // nesting levels and compare addresses.
             std::size_t base = seen_.size();
             for (simdjson::dom::key_value_pair field : object) {
+                noteRead(field.key);
                 const Value& key = internKey(field.key, depth, index++);
                 const std::string* address = &key.string();
                 bool duplicate = false;
@@ -201,6 +239,7 @@ private:
             std::unordered_set<const std::string*> seen;
             seen.reserve(count);
             for (simdjson::dom::key_value_pair field : object) {
+                noteRead(field.key);
                 const Value& key = internKey(field.key, depth, index++);
                 Value value = build(field.value, depth + 1);
                 if (seen.insert(&key.string()).second) {
@@ -210,7 +249,106 @@ private:
                 }
             }
         }
+        if (out.size() <= kSmallObject) return sharedObject(std::move(out));
         return Value(std::move(out));
+    }
+
+    // Small objects that repeat within one answer (the same owner, show or
+    // thema nested in every item of a list) are made once and shared, like
+    // keys and short texts: an object of at most kSmallObject entries whose
+    // values are scalars, texts or objects shared this way is looked up by
+    // its contents. Values are copy on write, so a reader that changes one
+    // gets its own copy. The table is bounded, and the lookups stop once a
+    // full table has shown that the answer's small objects do not repeat.
+    static constexpr std::size_t kSmallObject = 4;
+    static constexpr std::size_t kSharedObjects = 4096;
+
+    std::unordered_multimap<std::size_t, Value> objects_;
+    std::unordered_set<const Dictionary*> sharedPayloads_;
+    std::size_t objectLookups_ = 0, objectHits_ = 0;
+
+    // A value that can take part in a shared object, and its part of the hash.
+    bool shareablePart(const Value& value, std::size_t& hash) const {
+        std::size_t part = static_cast<std::size_t>(value.type()) * 0x9E3779B97F4A7C15ull;
+        switch (value.type()) {
+            case Value::Type::Null:
+                break;
+            case Value::Type::Bool:
+                part ^= value.boolValue() ? 1 : 2;
+                break;
+            case Value::Type::Integer:
+                part ^= std::hash<std::int64_t>()(value.integerValue());
+                break;
+            case Value::Type::Double:
+                part ^= std::hash<double>()(value.doubleValue());
+                break;
+            case Value::Type::String:
+                part ^= std::hash<std::string_view>()(value.string());
+                break;
+            case Value::Type::Dictionary:
+                if (!sharedPayloads_.count(&value.dictionary())) return false;
+                part ^= std::hash<const void*>()(&value.dictionary());
+                break;
+            default:
+                return false;
+        }
+        hash = (hash ^ part) * 0x100000001B3ull;
+        return true;
+    }
+
+    // Same kind and same contents: an integer never stands for a double
+    // here, and nested shared objects are the same payload.
+    static bool identical(const Value& a, const Value& b) {
+        if (a.type() != b.type()) return false;
+        switch (a.type()) {
+            case Value::Type::Null:
+                return true;
+            case Value::Type::Bool:
+                return a.boolValue() == b.boolValue();
+            case Value::Type::Integer:
+                return a.integerValue() == b.integerValue();
+            case Value::Type::Double: {
+                double x = a.doubleValue(), y = b.doubleValue();
+                return std::memcmp(&x, &y, sizeof x) == 0;
+            }
+            case Value::Type::String:
+                return &a.string() == &b.string() || a.string() == b.string();
+            case Value::Type::Dictionary:
+                return &a.dictionary() == &b.dictionary();
+            default:
+                return false;
+        }
+    }
+
+    Value sharedObject(Dictionary&& out) {
+        bool full = objects_.size() >= kSharedObjects;
+        if (full && objectHits_ * 8 < objectLookups_) return Value(std::move(out));
+        std::size_t hash = 0xCBF29CE484222325ull;
+        for (const auto& [key, value] : out.entries()) {
+            hash = (hash ^ std::hash<const void*>()(&key.string())) * 0x100000001B3ull;
+            if (!shareablePart(value, hash)) return Value(std::move(out));
+        }
+        ++objectLookups_;
+        auto [first, last] = objects_.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            const auto& entries = it->second.dictionary().entries();
+            if (entries.size() != out.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; same && i < entries.size(); ++i) {
+                same = &entries[i].first.string() == &out.entries()[i].first.string() &&
+                       identical(entries[i].second, out.entries()[i].second);
+            }
+            if (same) {
+                ++objectHits_;
+                return it->second;
+            }
+        }
+        Value value(std::move(out));
+        if (!full) {
+            sharedPayloads_.insert(&value.dictionary());
+            objects_.emplace(hash, value);
+        }
+        return value;
     }
 };
 
@@ -311,7 +449,9 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
     }
     if (code) return Value();
     letGoOfTheText();
-    return Builder().build(root);
+    Builder builder;
+    builder.releaseStringsAsRead(document.string_buf.get(), text.size() + simdjson::SIMDJSON_PADDING);
+    return builder.build(root);
 }
 
 Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* release = nullptr) {

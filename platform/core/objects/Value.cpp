@@ -27,8 +27,17 @@ const Value kNil;
 // the pipeline's peak memory was the sum of its stages instead of the largest.
 // With one heap, the memory a stage frees serves the next one (a fifth to a
 // third less peak memory for a large answer, at no measurable cost in time).
-// Set before main, so before any other thread allocates.
-[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1; }();
+//
+// Small blocks go straight back into the heap's free lists, where neighbours
+// merge, instead of waiting in glibc's per-size "fast" lists: a stage frees
+// blocks of one set of sizes (a list item's entries, its texts) and the next
+// allocates another (a record's wrappers, an object's values), which the
+// merged free space serves while per-size lists would not. A 50,000-record
+// answer peaks about 4 MB lower (the bound the pipeline benchmark checks),
+// at a few percent of the first run's time.
+//
+// Both are set before main, so before any other thread allocates.
+[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MXFAST, 0) == 1; }();
 
 std::size_t hashCombine(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));

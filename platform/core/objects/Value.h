@@ -189,6 +189,10 @@ public:
     // Readers that answer a fallback instead of asserting.
     std::string stringOr(std::string_view fallback) const;
 
+    // True when another Value holds the same payload: changing this one
+    // through the mutable accessors below would copy it first.
+    bool isShared() const noexcept { return hasPayload() && p_->holders.load(std::memory_order_acquire) > 1; }
+
     // Mutable access to a collection payload (copies it first if shared).
     core::Array& mutableArray();
     core::Dictionary& mutableDictionary();

@@ -129,6 +129,33 @@ TEST_F(Stages, NestedResourcesFollowTheirLayout) {
     EXPECT_TRUE(fields["dict"].isDictionary()) << "an object without \"model\" stays a dictionary";
 }
 
+TEST_F(Stages, RepeatedNestedObjectsDecodeToTheirOwnResources) {
+    // The reader shares identical nested objects and the decoder turns each
+    // shared one into one resource: every item must still get its own owner.
+    server.answer("/owners", {.contentType = "application/json", .body = R"([
+        {"model":"a","pk":1,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"A"}}}},
+        {"model":"a","pk":2,"fields":{"owner":{"model":"o","pk":2,"fields":{"name":"B"}}}},
+        {"model":"a","pk":3,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"A"}}}},
+        {"model":"a","pk":4,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"C"}}}}])"});
+    Outcome outcome = run(std::make_shared<DecodingPipeline>(), "http://api.test/owners");
+    ASSERT_FALSE(outcome.error);
+    ASSERT_EQ(outcome.result.count(), 4u);
+    const Value expected[][2] = {{1, "A"}, {2, "B"}, {1, "A"}, {1, "C"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto owner = outcome.result[i].objectAs<RUDResource>()->fields()["owner"].objectAs<RUDResource>();
+        ASSERT_TRUE(owner) << i;
+        EXPECT_EQ(owner->identifier(), expected[i][0]) << i;
+        EXPECT_EQ(owner->fields()["name"], expected[i][1]) << i;
+    }
+    EXPECT_EQ(outcome.result[0].objectAs<RUDResource>()->fields()["owner"].object(),
+              outcome.result[2].objectAs<RUDResource>()->fields()["owner"].object());
+
+    // Mapped, each item's record still carries its owner's fields.
+    Outcome mapped = map("/owners");
+    ASSERT_FALSE(mapped.error);
+    EXPECT_EQ(mapped.result[3]["fields"]["owner"].objectAs<RUDResource>()->fields()["name"], Value("C"));
+}
+
 TEST_F(Stages, DecoderLeavesATreeHeldElsewhereAsItWas) {
     // The decoder turns the tree it takes into resources in place; parts that
     // someone else still holds must be copied first, never changed.

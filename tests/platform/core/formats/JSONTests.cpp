@@ -218,6 +218,47 @@ TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
     EXPECT_EQ(JSON::parse("[1]"), Value(core::Array{Value(1)}));  // the small path still works afterwards
 }
 
+TEST(JSONTest, RepeatedSmallObjectsAreSharedButReadAsWritten) {
+    // Identical small objects of one answer share one payload; an integer
+    // and a double of the same value, or a different text, make another.
+    Value v = JSON::parse(R"([{"o":{"model":"owner","pk":1,"fields":{"name":"A"}}},
+                              {"o":{"model":"owner","pk":1,"fields":{"name":"A"}}},
+                              {"o":{"model":"owner","pk":1.0,"fields":{"name":"A"}}},
+                              {"o":{"model":"owner","pk":1,"fields":{"name":"B"}}}])");
+    ASSERT_EQ(v.count(), 4u);
+    EXPECT_EQ(&v[0]["o"].dictionary(), &v[1]["o"].dictionary());
+    EXPECT_EQ(&v[0]["o"]["fields"].dictionary(), &v[2]["o"]["fields"].dictionary());
+    EXPECT_NE(&v[0]["o"].dictionary(), &v[2]["o"].dictionary());
+    EXPECT_TRUE(v[2]["o"]["pk"].isDouble());
+    EXPECT_TRUE(v[1]["o"]["pk"].isInteger());
+    EXPECT_EQ(v[3]["o"]["fields"]["name"], Value("B"));
+
+    // A reader that changes a shared object changes its own copy only.
+    Value first = v[0]["o"];
+    first.mutableDictionary().set("pk", 7);
+    EXPECT_EQ(v[1]["o"]["pk"], Value(1));
+}
+
+TEST(JSONTest, LargeTextsReadEveryTextIntact) {
+    // A large answer's texts are read while the reader gives back the part of
+    // its buffer it has read: every text of every item must still be whole.
+    std::string text = "[";
+    for (int i = 0; i < 60000; ++i) {
+        text += (i ? "," : "");
+        text += R"({"title":"Titre num\u00e9ro )" + std::to_string(i) + R"(","n":)" + std::to_string(i) +
+                R"(,"tag":"t)" + std::to_string(i % 7) + "\"}";
+    }
+    text += "]";
+    ASSERT_GT(text.size(), 2u * 1024 * 1024);
+    Value v = JSON::parse(text);
+    ASSERT_EQ(v.count(), 60000u);
+    for (int i = 0; i < 60000; ++i) {
+        ASSERT_EQ(v[i]["title"], Value("Titre num\xC3\xA9ro " + std::to_string(i))) << i;
+        ASSERT_EQ(v[i]["n"], Value(i)) << i;
+        ASSERT_EQ(v[i]["tag"], Value("t" + std::to_string(i % 7))) << i;
+    }
+}
+
 TEST(JSONTest, ParsesOnSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::vector<int> ok(4, 0);
