@@ -212,9 +212,10 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         for (std::size_t i = 0; i < resources.size(); ++i) {
             core::Value& resource = resources[i];
             if (unchanged.isUnchanged(i)) {
+                // Kept: it made nothing whose memory it could give back
+                // (see the end of the run).
                 if (unchanged.stillUnchanged(i, *child)) {
                     ids.push_back(unchanged.objectID(i));
-                    resource = core::Value();
                     continue;
                 }
                 // An earlier record changed one of its objects in this run:
@@ -235,7 +236,6 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 break;
             }
         }
-        input = core::Value();
 
         if (!failure) {
             auto inserted = child->insertedObjects();
@@ -282,6 +282,11 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
             run->continueWithInput(core::Value(std::move(objects)), nullptr);
         });
+        // The records that changed nothing are freed only now, once the
+        // caller has its objects: tens of thousands of small blocks that
+        // nothing reuses, and freeing them took as long as comparing them.
+        // The merge's thread frees them while the caller goes on.
+        input = core::Value();
     });
     return true;
 }

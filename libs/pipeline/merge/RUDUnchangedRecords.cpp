@@ -1,11 +1,16 @@
 #include "libs/pipeline/merge/RUDUnchangedRecords.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <unordered_map>
 
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/RelationshipDescription.h"
@@ -51,9 +56,9 @@ struct RUDUnchangedRecords::Comparer {
     RUDManagedObjectCache& cache;
     std::vector<Indexed> indexed;
 
-    const Indexed* indexedFor(const store::EntityDescription* entity) const {
+    const Indexed* indexedNamed(const std::string& entity) const {
         for (const Indexed& candidate : indexed)
-            if (candidate.entity == entity) return &candidate;
+            if (candidate.names->entity == entity) return &candidate;
         return nullptr;
     }
 
@@ -64,8 +69,7 @@ struct RUDUnchangedRecords::Comparer {
             if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) return;
             for (Indexed& candidate : indexed) {
                 if (!object.entity().isKindOfEntity(*candidate.entity)) continue;
-                const store::AttributeDescription* attribute =
-                    object.entity().attributeNamed(candidate.names->keyName);
+                const store::AttributeDescription* attribute = object.entity().attributeNamed(candidate.names->keyName);
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
@@ -92,17 +96,47 @@ struct RUDUnchangedRecords::Comparer {
 
     // Whether every field of the record holds the object's value, as the
     // merge's writes compare them: nothing would be written.
-    static bool fieldsEqual(const core::Value& fields, const store::ManagedObject& object) {
+    // The property a field name stands for in an entity, remembered by the
+    // name text's address: the records of one answer share their key texts
+    // (the parser makes each distinct key once), so most fields are found
+    // without hashing the name. Every record stays alive while the records
+    // are compared, so an address is never reused by another name meanwhile.
+    struct Property {
+        const std::string* name = nullptr;
+        const store::EntityDescription* entity = nullptr;
+        const store::AttributeDescription* attribute = nullptr;
+        bool relationship = false;
+    };
+    // One per thread that compares: it is written as it is read.
+    struct Properties {
+        std::array<Property, 256> slots{};
+    };
+
+    static const Property& propertyNamed(Properties& properties, const store::EntityDescription& entity,
+                                         const std::string& name) {
+        auto slot = (reinterpret_cast<std::uintptr_t>(&name) >> 4 ^ reinterpret_cast<std::uintptr_t>(&entity) >> 6) %
+                    properties.slots.size();
+        Property& property = properties.slots[slot];
+        if (property.name != &name || property.entity != &entity) {
+            const store::AttributeDescription* attribute = entity.attributeNamed(name);
+            property = {&name, &entity, attribute, !attribute && entity.relationshipNamed(name)};
+        }
+        return property;
+    }
+
+    // Whether every field of the record holds the object's value, as the
+    // merge's writes compare them: nothing would be written.
+    static bool fieldsEqual(const core::Value& fields, const store::ManagedObject& object, Properties& properties) {
         if (!fields.isDictionary()) return true;
         const store::EntityDescription& entity = object.entity();
         for (const auto& [nameValue, given] : fields.dictionary()) {
             if (!nameValue.isString()) continue;
-            const store::AttributeDescription* attribute = entity.attributeNamed(nameValue.string());
-            if (!attribute) {
-                if (entity.relationshipNamed(nameValue.string())) return false;  // left to the merge
+            const Property& property = propertyNamed(properties, entity, nameValue.string());
+            if (!property.attribute) {
+                if (property.relationship) return false;  // left to the merge
                 continue;
             }
-            const core::Value& current = object.attributeValue(*attribute);
+            const core::Value& current = object.attributeValue(*property.attribute);
             if (given.isNull()) {
                 if (!current.isNil()) return false;
                 continue;
@@ -116,21 +150,24 @@ struct RUDUnchangedRecords::Comparer {
     // The parent's object of `resource` when the record and its nested
     // records change nothing, their IDs appended to `touched` (the record's
     // own first); else null, `touched` as it was.
-    const store::ManagedObject* compare(const core::Value& resource, std::vector<store::ManagedObjectID>& touched) {
+    // It only reads the parent and the index, so two threads may compare at
+    // once, each with its own `touched` and `properties`.
+    const store::ManagedObject* compare(const core::Value& resource, std::vector<store::ManagedObjectID>& touched,
+                                        Properties& properties) const {
         std::size_t mark = touched.size();
-        const store::ManagedObject* object = compareTree(resource, touched);
+        const store::ManagedObject* object = compareTree(resource, touched, properties);
         if (!object) touched.resize(mark);
         return object;
     }
 
-    const store::ManagedObject* compareTree(const core::Value& resource,
-                                            std::vector<store::ManagedObjectID>& touched) {
+    const store::ManagedObject* compareTree(const core::Value& resource, std::vector<store::ManagedObjectID>& touched,
+                                            Properties& properties) const {
         if (!resource.isDictionary()) return nullptr;
         RUDBasicMergerWorker::Parts parts(resource);
         const core::Value& entityName = *parts.entity;
         const core::Value& keys = *parts.keys;
         if (!entityName.isString() || !keys.isDictionary() || keys.count() != 1) return nullptr;
-        const Indexed* entry = indexedFor(cache.entityNamed(entityName.string(), parent));
+        const Indexed* entry = indexedNamed(entityName.string());
         if (!entry || !entry->active) return nullptr;
         const auto& [keyName, keyValue] = keys.dictionary().entries().front();
         if (!keyName.isString() || keyName.string() != entry->names->keyName || !comparableKey(keyValue))
@@ -139,7 +176,7 @@ struct RUDUnchangedRecords::Comparer {
         if (found == entry->objects.end() || !found->second.isValid()) return nullptr;
         core::Ref<store::ManagedObject> object = parent.objectRegisteredForID(found->second);
         if (!object || object->isFault() || object->hasChanges()) return nullptr;
-        if (!fieldsEqual(*parts.fields, *object)) return nullptr;
+        if (!fieldsEqual(*parts.fields, *object, properties)) return nullptr;
         touched.push_back(object->objectID());
 
         const core::Value& relations = *parts.relations;
@@ -148,12 +185,11 @@ struct RUDUnchangedRecords::Comparer {
             // Only a single nested record linked through a to-one is
             // compared; the merge writes any other relation.
             if (!nameValue.isString() || !related.isDictionary()) return nullptr;
-            const store::RelationshipDescription* relationship =
-                object->entity().relationshipNamed(nameValue.string());
+            const store::RelationshipDescription* relationship = object->entity().relationshipNamed(nameValue.string());
             const store::RelationshipDescription* inverse =
                 relationship ? relationship->inverseRelationship() : nullptr;
             if (!inverse) return nullptr;
-            const store::ManagedObject* target = compareTree(related, touched);
+            const store::ManagedObject* target = compareTree(related, touched, properties);
             if (!target || !target->entity().isKindOfEntity(inverse->entity())) return nullptr;
             if (inverse->isToMany()) {
                 // The merge sets the relationship of the record itself.
@@ -179,8 +215,7 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     parent.performBlockAndWait([&] {
         for (const KeyedEntity& names : entities) {
             const store::EntityDescription* entity = cache.entityNamed(names.entity, parent);
-            if (entity && entity->attributeNamed(names.keyName))
-                comparer.indexed.push_back({&names, entity, true, {}});
+            if (entity && entity->attributeNamed(names.keyName)) comparer.indexed.push_back({&names, entity, true, {}});
         }
         comparer.deactivateChangedEntities();
         anyIndexed = comparer.buildIndex();
@@ -190,23 +225,71 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     if (!anyIndexed) return;
 
     spans_.resize(records.size());
+    // With the caller's context on the main thread, this thread compares
+    // half of each block while the main thread, inside the block, compares
+    // the other half: both only read the parent's objects, and the main
+    // thread leaves the block only once this thread is done reading.
+    bool helping = parent.concurrencyType() == store::ManagedObjectContext::ConcurrencyType::MainQueue &&
+                   !core::DispatchQueue::main().isCurrent();
+    Comparer::Properties ownProperties, helperProperties;
+    auto compareRange = [&](std::size_t from, std::size_t to, std::vector<store::ManagedObjectID>& touched,
+                            std::vector<Span>& spans, std::size_t spanBase, Comparer::Properties& properties) {
+        std::size_t unchanged = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            std::size_t mark = touched.size();
+            if (!comparer.compare(records[i], touched, properties)) continue;
+            spans[i - spanBase] = {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(touched.size() - mark)};
+            ++unchanged;
+        }
+        return unchanged;
+    };
     for (std::size_t first = 0; first < records.size(); first += kRecordsPerBlock) {
         std::size_t end = std::min(records.size(), first + kRecordsPerBlock);
-        parent.performBlockAndWait([&] {
-            comparer.deactivateChangedEntities();
-            for (std::size_t i = first; i < end; ++i) {
-                std::size_t mark = touched_.size();
-                if (!comparer.compare(records[i], touched_)) continue;
-                spans_[i] = {static_cast<std::uint32_t>(mark), static_cast<std::uint32_t>(touched_.size() - mark)};
-                ++unchangedCount_;
-            }
-            // The index's key values share their texts with the parent's
-            // objects: they are let go on the parent's queue too.
-            if (end == records.size())
+        bool last = end == records.size();
+        // The index's key values share their texts with the parent's
+        // objects: they are let go on the parent's queue too.
+        auto releaseIndex = [&] {
+            if (last)
                 for (auto& entry : comparer.indexed) entry.objects = {};
+        };
+        if (!helping) {
+            parent.performBlockAndWait([&] {
+                comparer.deactivateChangedEntities();
+                unchangedCount_ += compareRange(first, end, touched_, spans_, 0, ownProperties);
+                releaseIndex();
+            });
+            continue;
+        }
+        std::size_t middle = first + (end - first) / 2;
+        // Kept alive by the block too, so that the main thread's last
+        // count_down never outlives what it counts.
+        struct Meeting {
+            std::latch entered{1}, helped{1}, left{1};
+        };
+        auto meeting = std::make_shared<Meeting>();
+        std::size_t mainUnchanged = 0;
+        parent.performBlock([&, meeting] {
+            comparer.deactivateChangedEntities();
+            meeting->entered.count_down();
+            mainUnchanged = compareRange(first, middle, touched_, spans_, 0, ownProperties);
+            meeting->helped.wait();
+            releaseIndex();
+            meeting->left.count_down();
         });
+        meeting->entered.wait();
+        std::vector<store::ManagedObjectID> helperTouched;
+        std::vector<Span> helperSpans(end - middle);
+        std::size_t helperUnchanged = compareRange(middle, end, helperTouched, helperSpans, middle, helperProperties);
+        meeting->helped.count_down();
+        meeting->left.wait();
+        // The second half's objects follow the first half's.
+        auto base = static_cast<std::uint32_t>(touched_.size());
+        touched_.insert(touched_.end(), helperTouched.begin(), helperTouched.end());
+        for (std::size_t i = middle; i < end; ++i)
+            if (helperSpans[i - middle].count)
+                spans_[i] = {helperSpans[i - middle].first + base, helperSpans[i - middle].count};
+        unchangedCount_ += mainUnchanged + helperUnchanged;
     }
-
 }
 
 bool RUDUnchangedRecords::stillUnchanged(std::size_t record, const store::ManagedObjectContext& child) const {
