@@ -151,9 +151,17 @@ void prefetch(KeysByEntity& keysByEntity, const std::vector<std::string>& order,
     }
 }
 
-// The entities whose records all name them by one key, and that key.
-std::vector<RUDUnchangedRecords::KeyedEntity> keyedEntities(const KeysByEntity& keysByEntity,
-                                                            const std::vector<std::string>& order) {
+// The entities that the records name by one key, and that key, from a
+// sample of the records (the first ones and some spread over the rest): an
+// answer's records share their shape, and a record of another shape is only
+// left to the ordinary merge, so the sample need not be complete.
+std::vector<RUDUnchangedRecords::KeyedEntity> sampledKeyedEntities(const core::Array& records) {
+    constexpr std::size_t kSample = 64;
+    KeysByEntity keysByEntity;
+    std::vector<std::string> order;
+    std::size_t stride = std::max<std::size_t>(1, records.size() / kSample);
+    for (std::size_t i = 0; i < records.size(); i += i < kSample / 4 ? 1 : stride)
+        gatherKeys(records[i], keysByEntity, order);
     std::vector<RUDUnchangedRecords::KeyedEntity> keyed;
     for (const auto& entityName : order) {
         auto found = keysByEntity.find(entityName);
@@ -180,20 +188,15 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
         cache.reserve(input.count());
-        KeysByEntity keysByEntity;
-        std::vector<std::string> order;
-        for (const auto& resource : input.array()) gatherKeys(resource, keysByEntity, order);
         // The records that would change nothing are neither fetched nor
         // merged (the usual refresh of an unchanged answer); only the others'
         // objects are read from the store.
         RUDUnchangedRecords unchanged;
-        unchanged.find(input.array(), keyedEntities(keysByEntity, order), *parent, cache);
-        if (unchanged.any()) {
-            keysByEntity.clear();
-            order.clear();
-            for (std::size_t i = 0; i < input.count(); ++i)
-                if (!unchanged.isUnchanged(i)) gatherKeys(input.array()[i], keysByEntity, order);
-        }
+        unchanged.find(input.array(), sampledKeyedEntities(input.array()), *parent, cache);
+        KeysByEntity keysByEntity;
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < input.count(); ++i)
+            if (!unchanged.isUnchanged(i)) gatherKeys(input.array()[i], keysByEntity, order);
         prefetch(keysByEntity, order, *child, cache);
 
         // Each record goes once merged, so the objects reuse its memory. It
