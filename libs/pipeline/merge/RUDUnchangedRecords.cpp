@@ -38,9 +38,11 @@ struct SameKey {
 
 }  // namespace
 
-// Lives on the parent's queue only, for one visit; the index of keys is
-// rebuilt on the first visit and kept as IDs between visits (the parent may
-// drop or reload its objects meanwhile: they are looked up again by ID).
+// The index is built on the parent's queue at the first visit and read
+// during the later ones, by the main thread and the merge's thread while the
+// main thread is inside a visit. It holds IDs, not objects: the parent may
+// drop or reload its objects between visits, so each is looked up again by
+// ID. Nothing here writes the parent.
 struct RUDUnchangedRecords::Comparer {
     struct Indexed {
         const KeyedEntity* names;

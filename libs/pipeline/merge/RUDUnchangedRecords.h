@@ -13,10 +13,13 @@
 // the parent, a to-many relation, a value of an unexpected kind) is left to
 // the ordinary merge.
 //
-// The parent's objects are read on the parent's own queue only (the main
-// thread for the caller's context), in blocks of records, so that the
-// caller's thread is never held for long. Only object IDs leave that queue:
-// nothing here keeps a parent object or a pointer into one.
+// The parent's objects are read only while the parent's own queue (the main
+// thread for the caller's context) runs a block of this comparison, a block
+// of records at a time, so that the caller's thread is never held for long.
+// With a main-queue parent the merge's thread compares half of each block
+// meanwhile (both threads only read; the block ends once the merge's thread
+// is done). Only object IDs outlive a block: nothing here keeps a parent
+// object or a pointer into one.
 //
 // A record keeps its verdict only while the child has not changed one of its
 // objects: an earlier record of the same run may have, and then the record
