@@ -221,6 +221,12 @@ const core::Value& ManagedObject::attributeValue(const AttributeDescription& att
     return values_[attribute.slot()];
 }
 
+const ManagedObject* ManagedObject::toOneObject(const RelationshipDescription& relationship) const {
+    CORE_ASSERT(!relationship.isToMany(), "%s is a to-many relationship", relationship.name().c_str());
+    if (fault_ || relationship.slot() >= relations_.size()) return nullptr;
+    return relations_[relationship.slot()].object.get();
+}
+
 void ManagedObject::setAttributeValue(const AttributeDescription& attribute, const core::Value& value) {
     CORE_ASSERT(entity_ && attribute.slot() < values_.size() && entity_->attributes()[attribute.slot()] == &attribute,
                 "the attribute %s is not one of %s", attribute.name().c_str(), entity_ ? entity_->name().c_str() : "?");

@@ -69,6 +69,10 @@ public:
     // setValueForKey (the null marker stores nil, an equal value is not written).
     const core::Value& attributeValue(const AttributeDescription& attribute) const;
     void setAttributeValue(const AttributeDescription& attribute, const core::Value& value);
+    // The object a to-one relationship of the object's entity names, or null,
+    // read as it is: for code that compares links of loaded objects (a fault
+    // reads as null) without making a value of each.
+    const ManagedObject* toOneObject(const RelationshipDescription& relationship) const;
     // Adds or removes one member of a to-many relationship (and updates the inverse).
     void addRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);
     void removeRelatedObject(std::string_view key, const core::Ref<ManagedObject>& object);

@@ -244,6 +244,10 @@ std::vector<core::Ref<ManagedObject>> ManagedObjectContext::registeredObjects() 
     return out;
 }
 
+void ManagedObjectContext::forEachRegisteredObject(const std::function<void(const ManagedObject&)>& visit) const {
+    for (const auto& object : registered_) visit(*object);
+}
+
 std::vector<core::Ref<ManagedObject>> ManagedObjectContext::insertedObjects() const {
     std::vector<core::Ref<ManagedObject>> out;
     for (ManagedObject* o : changed_)

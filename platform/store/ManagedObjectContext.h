@@ -106,6 +106,10 @@ public:
     core::Ref<ManagedObject> objectRegisteredForID(const ManagedObjectID& id) const;
 
     std::vector<core::Ref<ManagedObject>> registeredObjects() const;
+    // Calls `visit` with each registered object, in no particular order,
+    // without gathering them first (a context may hold tens of thousands).
+    // `visit` must not register or forget objects.
+    void forEachRegisteredObject(const std::function<void(const ManagedObject&)>& visit) const;
     std::vector<core::Ref<ManagedObject>> insertedObjects() const;
     std::vector<core::Ref<ManagedObject>> updatedObjects() const;
     std::vector<core::Ref<ManagedObject>> deletedObjects() const;

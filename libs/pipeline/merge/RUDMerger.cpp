@@ -9,6 +9,7 @@
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "libs/pipeline/merge/RUDMergerWorker.h"
+#include "libs/pipeline/merge/RUDUnchangedRecords.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/store/AttributeDescription.h"
@@ -110,11 +111,10 @@ void enterObjects(const std::vector<core::Ref<store::ManagedObject>>& objects, c
 // nothing to fetch (the usual first download), and when the answer names at
 // least half as many records as are stored, the whole entity is read, which
 // is cheaper than testing each stored key against a long list; otherwise an
-// "IN" fetch reads only the answer's objects.
-void prefetch(const core::Array& resources, store::ManagedObjectContext& child, RUDManagedObjectCache& cache) {
-    KeysByEntity keysByEntity;
-    std::vector<std::string> order;
-    for (const auto& resource : resources) gatherKeys(resource, keysByEntity, order);
+// "IN" fetch reads only the answer's objects. `keysByEntity` holds the keys
+// of the records to merge.
+void prefetch(KeysByEntity& keysByEntity, const std::vector<std::string>& order, store::ManagedObjectContext& child,
+              RUDManagedObjectCache& cache) {
     for (const auto& entityName : order) {
         auto& keys = keysByEntity[entityName];
         const store::EntityDescription* entity = cache.entityNamed(entityName, child);
@@ -151,6 +151,26 @@ void prefetch(const core::Array& resources, store::ManagedObjectContext& child, 
     }
 }
 
+// The entities that the records name by one key, and that key, from a
+// sample of the records (the first ones and some spread over the rest): an
+// answer's records share their shape, and a record of another shape is only
+// left to the ordinary merge, so the sample need not be complete.
+std::vector<RUDUnchangedRecords::KeyedEntity> sampledKeyedEntities(const core::Array& records) {
+    constexpr std::size_t kSample = 64;
+    KeysByEntity keysByEntity;
+    std::vector<std::string> order;
+    std::size_t stride = std::max<std::size_t>(1, records.size() / kSample);
+    for (std::size_t i = 0; i < records.size(); i += i < kSample / 4 ? 1 : stride)
+        gatherKeys(records[i], keysByEntity, order);
+    std::vector<RUDUnchangedRecords::KeyedEntity> keyed;
+    for (const auto& entityName : order) {
+        auto found = keysByEntity.find(entityName);
+        if (found != keysByEntity.end() && found->second.size() == 1)
+            keyed.push_back({entityName, found->second.begin()->first});
+    }
+    return keyed;
+}
+
 }  // namespace
 
 bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
@@ -168,7 +188,16 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         child->setMergePolicy(policy);
         RUDManagedObjectCache cache;
         cache.reserve(input.count());
-        prefetch(input.array(), *child, cache);
+        // The records that would change nothing are neither fetched nor
+        // merged (the usual refresh of an unchanged answer); only the others'
+        // objects are read from the store.
+        RUDUnchangedRecords unchanged;
+        unchanged.find(input.array(), sampledKeyedEntities(input.array()), *parent, cache);
+        KeysByEntity keysByEntity;
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i < input.count(); ++i)
+            if (!unchanged.isUnchanged(i)) gatherKeys(input.array()[i], keysByEntity, order);
+        prefetch(keysByEntity, order, *child, cache);
 
         // Each record goes once merged, so the objects reuse its memory. It
         // is freed here, on the merge's own thread: the process has one
@@ -176,27 +205,41 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         // allocates objects made the two wait for each other's lock (that
         // cost the loop half its time).
         core::Array& resources = input.mutableArray();  // the stage's alone: not copied
-        std::vector<core::Ref<store::ManagedObject>> merged;
-        merged.reserve(resources.size());
+        // The objects' IDs in the order of the records; a merged object's ID
+        // is read once it is permanent (`merged` says where it goes).
+        std::vector<store::ManagedObjectID> ids;
+        ids.reserve(resources.size());
+        std::vector<std::pair<std::size_t, core::Ref<store::ManagedObject>>> merged;
+        merged.reserve(resources.size() - unchanged.count());
         core::ErrorPtr failure;
-        for (core::Value& resource : resources) {
+        for (std::size_t i = 0; i < resources.size(); ++i) {
+            core::Value& resource = resources[i];
+            if (unchanged.isUnchanged(i)) {
+                // Kept: it made nothing whose memory it could give back
+                // (see the end of the run).
+                if (unchanged.stillUnchanged(i, *child)) {
+                    ids.push_back(unchanged.objectID(i));
+                    continue;
+                }
+                // An earlier record changed one of its objects in this run:
+                // it is merged, so that its values are the ones that stay.
+                unchanged.enterObjects(i, resource, cache);
+            }
             // What a worker would do, without making one per record.
             bool created = false;
             core::ErrorPtr error;
             auto object = RUDBasicMergerWorker::mergeResource(resource, *child, cache, nullptr, &created, &error);
             resource = core::Value();
             if (object) {
-                merged.push_back(std::move(object));
+                merged.emplace_back(ids.size(), std::move(object));
+                ids.emplace_back();
             } else if (RUDMergerWorker::failsTheRun(error)) {
                 // A bad answer: nothing of it may reach the caller's context.
                 failure = error;
                 break;
             }
         }
-        // The records are merged: only the objects matter now.
-        input = core::Value();
 
-        std::vector<store::ManagedObjectID> ids;
         if (!failure) {
             auto inserted = child->insertedObjects();
             if (!inserted.empty()) {
@@ -207,8 +250,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
             // The IDs are read before the save: it makes the new objects the
             // caller's, which only the caller's thread touches from then on.
-            ids.reserve(merged.size());
-            for (const auto& object : merged) ids.push_back(object->objectID());
+            for (const auto& [at, object] : merged) ids[at] = object->objectID();
             // Saving pushes the changes into the parent; when nothing changed,
             // nothing is saved. The child is dropped after it, so its new
             // objects move into the parent instead of being copied there.
@@ -243,6 +285,11 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             }
             run->continueWithInput(core::Value(std::move(objects)), nullptr);
         });
+        // The records that changed nothing are freed only now, once the
+        // caller has its objects: tens of thousands of small blocks that
+        // nothing reuses, and freeing them took as long as comparing them.
+        // The merge's thread frees them while the caller goes on.
+        input = core::Value();
     });
     return true;
 }

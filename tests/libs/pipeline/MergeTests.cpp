@@ -4,6 +4,7 @@
 
 #include "libs/pipeline/core/RUDPipeline.h"
 #include "libs/pipeline/merge/RUDMerger.h"
+#include "platform/store/Predicate.h"
 #include "platform/store/StoreError.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
 
@@ -146,6 +147,75 @@ INSTANTIATE_TEST_SUITE_P(
                       withFields("Show", 4, {{"episodes", core::Array{core::Dictionary{{"identifier", 5}}}}})},
         WrongKindCase{"RecordForAToOne", withFields("Episode", 3, {{"show", core::Dictionary{{"identifier", 1}}}})}),
     [](const testing::TestParamInfo<WrongKindCase>& param) { return std::string(param.param.name); });
+
+// ---- a second answer over objects that the caller's context holds ------------
+
+// An episode with a title, linked to a show with a title.
+Value episodeOfShow(int episode, const char* episodeTitle, int show, const char* showTitle) {
+    Value owner = withFields("Show", show, {{"title", showTitle}});
+    Value result = withFields("Episode", episode, {{"title", episodeTitle}});
+    result.mutableDictionary().set("relations", core::Dictionary{{"show", owner}});
+    return result;
+}
+
+struct SecondAnswerCase {
+    const char* name;
+    core::Array answer;  // merged over episodes 8 and 9, both of show 2 "Soir"
+    // What the caller's context holds afterwards.
+    const char* episode9Title;
+    int showOfEpisode9;
+    const char* titleOfShow2;
+};
+
+void PrintTo(const SecondAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class MergeSecondAnswer : public Merge, public testing::WithParamInterface<SecondAnswerCase> {
+protected:
+    core::Ref<store::ManagedObject> fetchOne(const char* entity, int identifier) {
+        store::FetchRequest request(entity);
+        request.setPredicate(store::Predicate::withFormat("identifier == %@", {Value(identifier)}));
+        core::ErrorPtr error;
+        auto found = context->executeFetchRequest(request, &error);
+        EXPECT_TRUE(found && found->size() == 1) << entity << " " << identifier;
+        return found && found->size() == 1 ? found->front() : nullptr;
+    }
+};
+
+TEST_P(MergeSecondAnswer, WritesWhatDiffersFromTheLoadedObjects) {
+    const SecondAnswerCase& c = GetParam();
+    Outcome first = merge(core::Array{episodeOfShow(8, "Un", 2, "Soir"), episodeOfShow(9, "Deux", 2, "Soir")});
+    ASSERT_FALSE(first.error) << first.error->description();
+    save();
+
+    Outcome second = merge(c.answer);
+    ASSERT_FALSE(second.error) << second.error->description();
+    ASSERT_EQ(second.result.count(), c.answer.size());
+    auto episode = fetchOne("Episode", 9);
+    auto show = fetchOne("Show", 2);
+    ASSERT_TRUE(episode && show);
+    EXPECT_EQ(second.result[c.answer.size() - 1].objectAs<store::ManagedObject>(), episode);
+    EXPECT_EQ(episode->valueForKey("title"), Value(c.episode9Title));
+    auto linked = episode->valueForKey("show").objectAs<store::ManagedObject>();
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(linked->valueForKey("identifier"), Value(c.showOfEpisode9));
+    EXPECT_EQ(show->valueForKey("title"), Value(c.titleOfShow2));
+    save();
+    EXPECT_EQ(count("Show"), c.showOfEpisode9 == 2 ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, MergeSecondAnswer,
+    testing::Values(
+        SecondAnswerCase{"Unchanged", core::Array{episodeOfShow(9, "Deux", 2, "Soir")}, "Deux", 2, "Soir"},
+        SecondAnswerCase{"OwnTitle", core::Array{episodeOfShow(9, "Neuf", 2, "Soir")}, "Neuf", 2, "Soir"},
+        SecondAnswerCase{"NestedTitle", core::Array{episodeOfShow(9, "Deux", 2, "Nuit")}, "Deux", 2, "Nuit"},
+        SecondAnswerCase{"OtherOwner", core::Array{episodeOfShow(9, "Deux", 3, "Matin")}, "Deux", 3, "Soir"},
+        // An earlier record renames the show; the later, otherwise unchanged
+        // record names it as stored, and its value is the one that stays.
+        SecondAnswerCase{"RenamedThenRestored",
+                         core::Array{episodeOfShow(8, "Un", 2, "Nuit"), episodeOfShow(9, "Deux", 2, "Soir")}, "Deux", 2,
+                         "Soir"}),
+    [](const testing::TestParamInfo<SecondAnswerCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {
     Outcome linked = merge(core::Array{record("Episode", 3, {{"show", record("Show", 1)}})});
