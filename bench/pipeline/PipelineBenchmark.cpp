@@ -78,9 +78,13 @@ public:
         core::Value owner, none;
         core::Dictionary record = recordOf(decodedResource(), kRecordEntity, kOwner, &owner);
         if (auto nested = owner.objectAs<RUDResource>()) {
-            owner = core::Value();  // the nested resource is this mapper's alone now
+            owner = core::Value();  // the nested resource is this mapper's alone, unless other items share it
+            // An owner that other items share is mapped once per run.
+            core::Value ownerRecord = recordForNestedResource(nested, [&none](const core::Ref<RUDResource>& r) {
+                return core::Value(recordOf(r, kOwnerEntity, core::Value(), &none));
+            });
             core::Dictionary relations;
-            relations.appendUnchecked(kOwner, core::Value(recordOf(nested, kOwnerEntity, core::Value(), &none)));
+            relations.appendUnchecked(kOwner, std::move(ownerRecord));
             record.appendUnchecked(kRelations, core::Value(std::move(relations)));
         }
         return core::Value(std::move(record));

@@ -20,6 +20,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     queue().async([run, input = std::move(input)]() mutable {
         core::Array mapped;
         mapped.reserve(input.count());
+        RUDMapperWorker::NestedRecords nestedRecords;
         core::ErrorPtr error;
         for (core::Value& item : input.mutableArray()) {
             auto resource = item.objectAs<RUDResource>();
@@ -28,6 +29,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             // the resource's fields into its record instead of copying them.
             item = core::Value();
             auto worker = RUDMapperWorker::mapperWorkerForResource(std::move(resource));
+            worker->setNestedRecords(&nestedRecords);
             core::ErrorPtr workerError;
             core::Value record = worker->mappedResource(&workerError);
             worker.reset();

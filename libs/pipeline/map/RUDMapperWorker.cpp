@@ -36,6 +36,18 @@ core::Value RUDMapperWorker::takeFields(const core::Ref<RUDResource>& resource) 
     return fields;
 }
 
+core::Value RUDMapperWorker::recordForNestedResource(
+    const core::Ref<RUDResource>& nested, const std::function<core::Value(const core::Ref<RUDResource>&)>& map) {
+    if (!nestedRecords_ || !nested) return map(nested);
+    if (auto found = nestedRecords_->find(nested.get()); found != nestedRecords_->end()) return found->second.second;
+    // Whether others hold it is read before mapping: a mapper may take the
+    // fields of a resource it holds alone.
+    bool shared = nested.use_count() > 1;
+    core::Value record = map(nested);
+    if (shared) nestedRecords_->try_emplace(nested.get(), nested, record);
+    return record;
+}
+
 namespace {
 // The record's keys, made once and shared by every record.
 const core::Value kEntityKey("entity");

@@ -11,6 +11,10 @@
 // ("RUDMapperRegistration"). They run on the mapper's serial queue and may
 // read only the store's entity descriptions there.
 
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
 #include "libs/pipeline/decode/RUDResource.h"
 #include "platform/core/objects/Error.h"
 
@@ -44,8 +48,25 @@ public:
     // one's fields too.
     static core::Value takeFields(const core::Ref<RUDResource>& resource);
 
+    // The records of nested resources made so far in one run of the map
+    // stage, by resource. The decoder makes one resource of a nested object
+    // that repeats in the answer (the same owner in every item), so every
+    // item holding it may share one record of it too. Each entry holds its
+    // resource, so an address in the table is never another resource's.
+    using NestedRecords = std::unordered_map<const RUDResource*, std::pair<core::Ref<RUDResource>, core::Value>>;
+    void setNestedRecords(NestedRecords* records) { nestedRecords_ = records; }
+
+    // The record of a nested resource: `map(nested)` the first time the run
+    // meets it, the same record again when another item holds the same
+    // resource. A resource that nobody else holds is mapped without being
+    // remembered. Without a table (a worker used outside the map stage),
+    // simply `map(nested)`.
+    core::Value recordForNestedResource(const core::Ref<RUDResource>& nested,
+                                        const std::function<core::Value(const core::Ref<RUDResource>&)>& map);
+
 private:
     core::Ref<RUDResource> decodedResource_;
+    NestedRecords* nestedRecords_ = nullptr;
 };
 
 // The default mapper: {"entity": model name, "keys": {"uuid": identifier},

@@ -78,6 +78,30 @@ CORE_DEFINE_CLASS(SkippingMapper, RUDMapperWorker, [](core::ClassBuilder<Skippin
     c.classFunction("supportedModelName", [](const Value&) { return Value("skip"); });
 })
 
+// Maps an item and, through the stage's table, its nested "owner"; counts
+// how often an owner is mapped.
+int ownerMappings = 0;
+class OwnedMapper : public RUDMapperWorker {
+    CORE_OBJECT(OwnedMapper)
+public:
+    Value mappedResource(core::ErrorPtr*) override {
+        Value owner = decodedResource()->fields()["owner"];
+        Value ownerRecord = recordForNestedResource(owner.objectAs<RUDResource>(), [](const auto& nested) {
+            ++ownerMappings;
+            return Value(core::Dictionary{{"entity", "Owner"},
+                                          {"keys", core::Dictionary{{"uuid", nested->identifier()}}},
+                                          {"fields", nested->fields()}});
+        });
+        return Value(core::Dictionary{{"entity", "Item"},
+                                      {"keys", core::Dictionary{{"uuid", decodedResource()->identifier()}}},
+                                      {"relations", core::Dictionary{{"owner", ownerRecord}}}});
+    }
+};
+CORE_DEFINE_CLASS(OwnedMapper, RUDMapperWorker, [](core::ClassBuilder<OwnedMapper>& c) {
+    c.protocols({"RUDMapperRegistration"});
+    c.classFunction("supportedModelName", [](const Value&) { return Value("owned"); });
+})
+
 using pipelinetest::Outcome;
 
 class Stages : public testing::Test {
@@ -154,6 +178,27 @@ TEST_F(Stages, RepeatedNestedObjectsDecodeToTheirOwnResources) {
     Outcome mapped = map("/owners");
     ASSERT_FALSE(mapped.error);
     EXPECT_EQ(mapped.result[3]["fields"]["owner"].objectAs<RUDResource>()->fields()["name"], Value("C"));
+}
+
+TEST_F(Stages, ASharedNestedResourceIsMappedOncePerRun) {
+    // Items 1 and 3 hold the same owner (the reader and the decoder share it);
+    // item 4's owner differs by one field, so it is mapped on its own.
+    const char* body = R"([
+        {"model":"owned","pk":1,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"A"}}}},
+        {"model":"owned","pk":2,"fields":{"owner":{"model":"o","pk":2,"fields":{"name":"B"}}}},
+        {"model":"owned","pk":3,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"A"}}}},
+        {"model":"owned","pk":4,"fields":{"owner":{"model":"o","pk":1,"fields":{"name":"C"}}}}])";
+    server.answer("/owned", {.contentType = "application/json", .body = body});
+    for (int run = 0; run < 2; ++run) {  // the table lives for one run only
+        ownerMappings = 0;
+        Outcome outcome = map("/owned");
+        ASSERT_FALSE(outcome.error);
+        ASSERT_EQ(outcome.result.count(), 4u);
+        EXPECT_EQ(ownerMappings, 3) << "run " << run;
+        const char* names[] = {"A", "B", "A", "C"};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(outcome.result[i]["relations"]["owner"]["fields"]["name"], Value(names[i])) << i;
+    }
 }
 
 TEST_F(Stages, DecoderLeavesATreeHeldElsewhereAsItWas) {
