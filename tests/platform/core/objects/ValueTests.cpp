@@ -225,6 +225,19 @@ TEST(Value, LargeCollectionsCanBeReadFromManyThreadsAtOnce) {
 
 // Values hand their payloads from thread to thread: copies made and dropped
 // on several threads at once must neither free a payload early nor twice.
+TEST(Value, AMovedFromValueIsNilAndUsable) {
+    // A value moved from holds nothing: reading it must answer as nil does,
+    // never reach for a payload it no longer has.
+    for (Value source : {Value("a text"), Value(core::Dictionary{{"k", 1}}), Value(core::Array{1, 2})}) {
+        Value taken = std::move(source);
+        EXPECT_TRUE(source.isNil());  // NOLINT(bugprone-use-after-move): the moved-from state is the subject
+        EXPECT_EQ(source.count(), 0u);
+        EXPECT_EQ(source.description(), Value().description());
+        source = taken;
+        EXPECT_EQ(source, taken);
+    }
+}
+
 TEST(Value, PayloadsSurviveCopiesOnManyThreads) {
     const Value text(std::string(100, 'x'));
     const Value list(Array{Value("a long enough text to live on the heap"), Value(Dictionary{{"k", 1}})});
