@@ -66,6 +66,20 @@ std::vector<Row> makeRows(int count) {
     return rows;
 }
 
+// A new article of `context` with the row's values, in `thema`.
+void insertArticle(store::ManagedObjectContext& context, const Row& r, const core::Ref<store::ManagedObject>& thema) {
+    auto a = context.insertNewObject("Article");
+    a->setValueForKey(core::Value(r.identifier), "identifier");
+    a->setValueForKey(core::Value(r.title), "title");
+    a->setValueForKey(core::Value(r.abstract), "abstract");
+    a->setValueForKey(core::Value(r.publishedBy), "publishedBy");
+    a->setValueForKey(core::Value(core::Date{r.date}), "publishedDate");
+    a->setValueForKey(core::Value(r.link), "linkURLString");
+    a->setValueForKey(core::Value(r.shares), "shareCount");
+    a->setValueForKey(core::Value(r.read), "read");
+    a->setValueForKey(core::Value(thema), "thema");
+}
+
 void check(bool ok, const char* what, const core::ErrorPtr& error = nullptr) {
     if (ok) return;
     std::fprintf(stderr, "%s failed: %s\n", what, error ? error->localizedDescription().c_str() : "");
@@ -164,16 +178,7 @@ void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const sto
         }
         check(context->save(&error), "saving the themas", error);
         for (const Row& r : largeRows) {
-            auto a = context->insertNewObject("Article");
-            a->setValueForKey(core::Value(r.identifier), "identifier");
-            a->setValueForKey(core::Value(r.title), "title");
-            a->setValueForKey(core::Value(r.abstract), "abstract");
-            a->setValueForKey(core::Value(r.publishedBy), "publishedBy");
-            a->setValueForKey(core::Value(core::Date{r.date}), "publishedDate");
-            a->setValueForKey(core::Value(r.link), "linkURLString");
-            a->setValueForKey(core::Value(r.shares), "shareCount");
-            a->setValueForKey(core::Value(r.read), "read");
-            a->setValueForKey(core::Value(largeThemas[r.thema]), "thema");
+            insertArticle(*context, r, largeThemas[r.thema]);
         }
         check(context->obtainPermanentIDsForObjects(context->insertedObjects(), &error), "permanent IDs", error);
         double before = statusBytes("VmRSS");
@@ -259,16 +264,7 @@ int main() {
         std::vector<core::Ref<store::ManagedObject>> childThemas;
         for (const auto& t : themas) childThemas.push_back(child->objectWithID(t->objectID()));
         for (const Row& r : rows) {
-            auto a = child->insertNewObject("Article");
-            a->setValueForKey(core::Value(r.identifier), "identifier");
-            a->setValueForKey(core::Value(r.title), "title");
-            a->setValueForKey(core::Value(r.abstract), "abstract");
-            a->setValueForKey(core::Value(r.publishedBy), "publishedBy");
-            a->setValueForKey(core::Value(core::Date{r.date}), "publishedDate");
-            a->setValueForKey(core::Value(r.link), "linkURLString");
-            a->setValueForKey(core::Value(r.shares), "shareCount");
-            a->setValueForKey(core::Value(r.read), "read");
-            a->setValueForKey(core::Value(childThemas[r.thema]), "thema");
+            insertArticle(*child, r, childThemas[r.thema]);
         }
         double inserted = millisecondsSince(start);
         check(child->obtainPermanentIDsForObjects(child->insertedObjects(), &error), "permanent IDs", error);
