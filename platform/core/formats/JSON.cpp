@@ -95,9 +95,10 @@ public:
     // document's string buffer that it has read: simdjson writes the
     // unescaped texts there in the order of the text, the builder reads them
     // in the same order and copies each into the tree, so what lies behind
-    // the last text read of a finished list item is never read again. Only
-    // whole pages inside the buffer go; the memory stays the buffer's and is
-    // freed with it.
+    // the last text read is never read again. The builder looks after each
+    // list item, at any depth (a bare list or one inside an envelope), and
+    // gives back once a MiB has gathered. Only whole pages inside the buffer
+    // go; the memory stays the buffer's and is freed with it.
     void releaseStringsAsRead(const std::uint8_t* buffer, std::size_t size) {
         releasedUpTo_ = pageAbove(reinterpret_cast<std::uintptr_t>(buffer));
         bufferEnd_ = reinterpret_cast<std::uintptr_t>(buffer) + size;
@@ -183,7 +184,7 @@ private:
         out.reserve(array.size());
         for (simdjson::dom::element child : array) {
             out.push_back(build(child, depth + 1));
-            if (depth == 0 && bufferEnd_) releaseRead();
+            if (bufferEnd_) releaseRead();  // at any depth: the texts are read in order
         }
         return Value(std::move(out));
     }

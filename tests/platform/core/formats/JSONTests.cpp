@@ -250,12 +250,19 @@ TEST(JSONTest, LargeTextsReadEveryTextIntact) {
     }
     text += "]";
     ASSERT_GT(text.size(), 2u * 1024 * 1024);
-    Value v = JSON::parse(text);
-    ASSERT_EQ(v.count(), 60000u);
-    for (int i = 0; i < 60000; ++i) {
-        ASSERT_EQ(v[i]["title"], Value("Titre num\xC3\xA9ro " + std::to_string(i))) << i;
-        ASSERT_EQ(v[i]["n"], Value(i)) << i;
-        ASSERT_EQ(v[i]["tag"], Value("t" + std::to_string(i % 7))) << i;
+    // The list alone, and inside an envelope as the services answer it.
+    for (const std::string& answer : {text, R"({"status":1,"items":)" + text + R"(,"end":"last text"})"}) {
+        Value whole = JSON::parse(answer);
+        const Value& v = whole.isArray() ? whole : whole["items"];
+        ASSERT_EQ(v.count(), 60000u);
+        for (int i = 0; i < 60000; ++i) {
+            ASSERT_EQ(v[i]["title"], Value("Titre num\xC3\xA9ro " + std::to_string(i))) << i;
+            ASSERT_EQ(v[i]["n"], Value(i)) << i;
+            ASSERT_EQ(v[i]["tag"], Value("t" + std::to_string(i % 7))) << i;
+        }
+        if (whole.isDictionary()) {
+            EXPECT_EQ(whole["end"], Value("last text"));
+        }
     }
 }
 
