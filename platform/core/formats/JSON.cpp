@@ -208,8 +208,9 @@ private:
     }
 
     Value buildObject(simdjson::dom::object object, std::size_t depth) {
-        Dictionary out;
         std::size_t count = object.size();
+        if (count <= kSmallObject && sharing()) return buildSmallObject(object, depth);
+        Dictionary out;
         reserveEntries(out, count);
         std::size_t index = 0;
         if (count <= 16) {
@@ -252,6 +253,35 @@ private:
         }
         if (out.size() <= kSmallObject) return sharedObject(std::move(out));
         return Value(std::move(out));
+    }
+
+    // A small object is built on the stack first and looked up there, so an
+    // object that repeats costs no allocation at all.
+    Value buildSmallObject(simdjson::dom::object object, std::size_t depth) {
+        Dictionary::Entry entries[kSmallObject];
+        std::size_t size = 0, index = 0;
+        for (simdjson::dom::key_value_pair field : object) {
+            noteRead(field.key);
+            const Value& key = internKey(field.key, depth, index++);
+            Value value = build(field.value, depth + 1);
+            std::size_t at = 0;
+            while (at < size && &entries[at].first.string() != &key.string()) ++at;
+            if (at == size) entries[size++].first = key;  // a repeated key keeps its first place
+            entries[at].second = std::move(value);
+        }
+        std::size_t hash;
+        if (shareable(entries, size, hash)) {
+            if (const Value* found = findShared(entries, size, hash)) return *found;
+        } else {
+            hash = 0;
+        }
+        Dictionary out;
+        out.reserve(size);
+        for (std::size_t i = 0; i < size; ++i)
+            out.appendUnchecked(std::move(entries[i].first), std::move(entries[i].second));
+        Value value(std::move(out));
+        if (hash) remember(value, hash);
+        return value;
     }
 
     // Small objects that repeat within one answer (the same owner, show or
@@ -321,34 +351,51 @@ private:
         }
     }
 
-    Value sharedObject(Dictionary&& out) {
-        bool full = objects_.size() >= kSharedObjects;
-        if (full && objectHits_ * 8 < objectLookups_) return Value(std::move(out));
-        std::size_t hash = 0xCBF29CE484222325ull;
-        for (const auto& [key, value] : out.entries()) {
-            hash = (hash ^ std::hash<const void*>()(&key.string())) * 0x100000001B3ull;
-            if (!shareablePart(value, hash)) return Value(std::move(out));
+    bool sharing() const { return objects_.size() < kSharedObjects || objectHits_ * 8 >= objectLookups_; }
+
+    // Whether an object of these entries can be shared, and its hash (never 0).
+    bool shareable(const Dictionary::Entry* entries, std::size_t size, std::size_t& hash) const {
+        hash = 0xCBF29CE484222325ull;
+        for (std::size_t i = 0; i < size; ++i) {
+            hash = (hash ^ std::hash<const void*>()(&entries[i].first.string())) * 0x100000001B3ull;
+            if (!shareablePart(entries[i].second, hash)) return false;
         }
+        hash |= 1;
+        return true;
+    }
+
+    const Value* findShared(const Dictionary::Entry* entries, std::size_t size, std::size_t hash) {
         ++objectLookups_;
         auto [first, last] = objects_.equal_range(hash);
         for (auto it = first; it != last; ++it) {
-            const auto& entries = it->second.dictionary().entries();
-            if (entries.size() != out.size()) continue;
+            const auto& known = it->second.dictionary().entries();
+            if (known.size() != size) continue;
             bool same = true;
-            for (std::size_t i = 0; same && i < entries.size(); ++i) {
-                same = &entries[i].first.string() == &out.entries()[i].first.string() &&
-                       identical(entries[i].second, out.entries()[i].second);
+            for (std::size_t i = 0; same && i < size; ++i) {
+                same = &known[i].first.string() == &entries[i].first.string() &&
+                       identical(known[i].second, entries[i].second);
             }
             if (same) {
                 ++objectHits_;
-                return it->second;
+                return &it->second;
             }
         }
+        return nullptr;
+    }
+
+    void remember(const Value& value, std::size_t hash) {
+        if (objects_.size() >= kSharedObjects) return;
+        sharedPayloads_.insert(&value.dictionary());
+        objects_.emplace(hash, value);
+    }
+
+    // A small object built the general way (one that spelled a key twice).
+    Value sharedObject(Dictionary&& out) {
+        std::size_t hash;
+        if (!sharing() || !shareable(out.entries().data(), out.size(), hash)) return Value(std::move(out));
+        if (const Value* found = findShared(out.entries().data(), out.size(), hash)) return *found;
         Value value(std::move(out));
-        if (!full) {
-            sharedPayloads_.insert(&value.dictionary());
-            objects_.emplace(hash, value);
-        }
+        remember(value, hash);
         return value;
     }
 };
