@@ -68,8 +68,7 @@ std::optional<std::string> HSDocumentController::urlForManagedObjectModelNamed(
     return std::nullopt;
 }
 
-std::string HSDocumentController::urlForStoreType(const std::string& storeType,
-                                                      const std::string& documentFileName) {
+std::string HSDocumentController::urlForStoreType(const std::string& storeType, const std::string& documentFileName) {
     std::string environment = HSEnvironment::sharedEnvironment()->currentEnvironment();
     if (!isPlainFileNamePart(environment)) environment = HSEnvironment::ProductionEnvironment;
     return core::Paths::cachesDirectory() + "/" + documentFileName + "." + environment + ".sqlite";

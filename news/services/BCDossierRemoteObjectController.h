@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "news/services/BCClient.h"
 #include "news/services/BCRemoteObjectController.h"
 
 class BCDossierRemoteObjectController : public BCRemoteObjectController {
@@ -19,19 +18,10 @@ public:
 
     const std::string& dossierIdentifier() const { return dossierIdentifier_; }
     void setDossierIdentifier(std::string identifier) { dossierIdentifier_ = std::move(identifier); }
-    const std::optional<core::URL>& hostURL() const { return hostURL_; }
-    void setHostURL(std::optional<core::URL> url) { hostURL_ = std::move(url); }
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
 
     bool canReadObjectRemotelyWithError(core::ErrorPtr* error) override;
     void readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) override;
 
-protected:
-    void setUp(std::string dossierIdentifier, std::optional<core::URL> hostURL);
-
 private:
     std::string dossierIdentifier_;
-    std::optional<core::URL> hostURL_;
-    core::Ref<BCClient> client_;
 };

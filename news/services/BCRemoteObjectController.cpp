@@ -1,5 +1,6 @@
 #include "news/services/BCRemoteObjectController.h"
 
+#include "news/services/BCBrivoServicesDocumentController.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 
@@ -9,4 +10,29 @@ void BCRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompl
 
 void BCRemoteObjectController::didFailToSaveBeforeRemoteRead(const core::ErrorPtr& error) {
     CORE_LOG("failed to save prior remote read %@", error);
+}
+
+const core::Ref<BCClient>& BCRemoteObjectController::client() {
+    if (!client_) client_ = BCClient::sharedClient();
+    return client_;
+}
+
+void BCRemoteObjectController::setUp(const char* entityName, const core::Value& identifier,
+                                     std::optional<core::URL> hostURL) {
+    hostURL_ = std::move(hostURL);
+    setManagedObjectContext(BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext());
+    setEntityName(entityName);
+    setFetchPredicate(store::Predicate::withFormat("identifier == %@", {identifier}));
+}
+
+bool BCRemoteObjectController::isReadableIdentifier(const core::Value& identifier) {
+    return !identifier.isNilOrNull() && !(identifier.isString() && identifier.string().empty());
+}
+
+void BCRemoteObjectController::readIdentified(ClientRead read, const core::Value& identifier,
+                                              RemoteCompletion completion) {
+    (client().get()->*read)(identifier, hostURL_,
+                            [completion = std::move(completion)](const core::Value& object, core::ErrorPtr error) {
+                                completion(error ? core::Value() : object, error);
+                            });
 }
