@@ -110,7 +110,14 @@ std::shared_ptr<store::PersistentStoreCoordinator> HSDocumentController::persist
 }
 
 std::shared_ptr<const store::ManagedObjectModel> HSDocumentController::managedObjectModel() {
-    return persistentStoreCoordinator()->model();
+    {
+        std::lock_guard lock(modelMutex_);
+        if (model_) return model_;
+    }
+    auto model = persistentStoreCoordinator()->model();
+    std::lock_guard lock(modelMutex_);
+    model_ = model;  // models are immutable once loaded
+    return model;
 }
 
 const core::Ref<store::ManagedObjectContext>& HSDocumentController::managedObjectContext() {

@@ -15,6 +15,7 @@
 // KestrelRadio-default.Production.sqlite; each environment has its own.
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -56,7 +57,9 @@ public:
     const core::Ref<store::ManagedObjectContext>& managedObjectContext();
     // The coordinator with its store, made on first use; safe from any thread.
     std::shared_ptr<store::PersistentStoreCoordinator> persistentStoreCoordinator();
-    // The data model (through the coordinator); safe from any thread.
+    // The data model (through the coordinator); safe from any thread. Once
+    // the store is open it is answered without waiting for the document's
+    // queue, so readers on other threads (the mappers) may ask for it often.
     std::shared_ptr<const store::ManagedObjectModel> managedObjectModel();
 
     // The compiled model's location: the main bundle, then each bundle at the
@@ -82,6 +85,8 @@ private:
     std::string storeDirectory_;
     std::optional<core::DispatchQueue> queue_;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator_;
+    std::mutex modelMutex_;  // guards model_, set once the coordinator is made
+    std::shared_ptr<const store::ManagedObjectModel> model_;
     core::Ref<store::ManagedObjectContext> context_;
     core::NotificationCenter::Token terminateToken_;
     core::NotificationCenter::Token backgroundToken_;

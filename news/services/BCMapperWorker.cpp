@@ -1,7 +1,5 @@
 #include "news/services/BCMapperWorker.h"
 
-#include <mutex>
-
 #include "libs/forms/HSField.h"
 #include "news/services/BCBrivoServicesDocumentController.h"
 #include "platform/core/diagnostics/Assert.h"
@@ -11,23 +9,7 @@ CORE_DEFINE_CLASS(BCMapperWorker, RUDMapperWorker, [](core::ClassBuilder<BCMappe
 
 const store::EntityDescription* BCMapperWorker::newsEntityNamed(const std::string& name) {
     auto document = BCBrivoServicesDocumentController::defaultDocument();
-    if (!document) return nullptr;
-    // The model of the last document asked, kept so that each resource does
-    // not wait for the document's queue. Models are immutable once loaded.
-    static std::mutex mutex;
-    static std::weak_ptr<BCBrivoServicesDocumentController> cachedDocument;
-    static std::shared_ptr<const store::ManagedObjectModel> cachedModel;
-    std::shared_ptr<const store::ManagedObjectModel> model;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (cachedDocument.lock() == document) model = cachedModel;
-    }
-    if (!model) {
-        model = document->managedObjectModel();
-        std::lock_guard<std::mutex> lock(mutex);
-        cachedDocument = document;
-        cachedModel = model;
-    }
+    auto model = document ? document->managedObjectModel() : nullptr;
     return model ? model->entityNamed(name) : nullptr;
 }
 

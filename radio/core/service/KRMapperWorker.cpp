@@ -1,7 +1,5 @@
 #include "radio/core/service/KRMapperWorker.h"
 
-#include <mutex>
-
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
@@ -10,23 +8,7 @@ CORE_DEFINE_CLASS(KRMapperWorker, RUDMapperWorker, [](core::ClassBuilder<KRMappe
 
 const store::EntityDescription* KRMapperWorker::radioEntityNamed(const std::string& name) {
     auto document = KRKestrelRadioDocumentController::defaultDocument();
-    if (!document) return nullptr;
-    // The model of the last document asked, kept so that each resource does
-    // not wait for the document's queue. Models are immutable once loaded.
-    static std::mutex mutex;
-    static std::weak_ptr<KRKestrelRadioDocumentController> cachedDocument;
-    static std::shared_ptr<const store::ManagedObjectModel> cachedModel;
-    std::shared_ptr<const store::ManagedObjectModel> model;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (cachedDocument.lock() == document) model = cachedModel;
-    }
-    if (!model) {
-        model = document->managedObjectModel();
-        std::lock_guard<std::mutex> lock(mutex);
-        cachedDocument = document;
-        cachedModel = model;
-    }
+    auto model = document ? document->managedObjectModel() : nullptr;
     return model ? model->entityNamed(name) : nullptr;
 }
 
