@@ -5,6 +5,8 @@
 //   auto client = std::make_shared<RUDClient>(context);
 //   client->process(core::Value(request), [](const core::Value& objects, core::ErrorPtr error) { ... });
 
+#include <string>
+
 #include "libs/pipeline/core/RUDPipeline.h"
 #include "platform/core/formats/URL.h"
 #include "platform/store/ManagedObjectContext.h"
@@ -22,6 +24,12 @@ public:
 
     // Runs a plain GET request for the URL.
     void getURL(const core::URL& url, CompletionBlock completionBlock);
+
+    // The application's User-Agent for its web services, made once:
+    // "<display name> <version> (<device model>; <system> <release>; <locale>)"
+    // from the main bundle's Info and the system, with control characters
+    // replaced by spaces so that it is always one header line.
+    static const std::string& applicationUserAgent();
 
 protected:
     // Fetch, parse, decode, map, merge.

@@ -1,9 +1,6 @@
 #include "news/services/BCClient.h"
 
-#include <sys/utsname.h>
-
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "libs/accounts/HSAccount.h"
@@ -32,33 +29,6 @@
 CORE_DEFINE_CLASS(BCClient, core::Object)
 
 namespace {
-
-// A header value never carries line breaks or other control characters,
-// whatever the system or the resources say.
-std::string headerSafe(std::string text) {
-    for (char& ch : text) {
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
-    }
-    return text;
-}
-
-std::string deviceModel() {
-    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
-    std::string model;
-    std::getline(in, model);
-    return model.empty() ? "Linux device" : model;
-}
-
-std::string localeIdentifier() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        std::string text(value);
-        text = text.substr(0, text.find_first_of(".@"));
-        if (!text.empty() && text != "C" && text != "POSIX") return text;
-    }
-    return "en_US_POSIX";
-}
 
 std::mutex& sharedClientMutex() {
     static std::mutex mutex;
@@ -154,18 +124,7 @@ void BCClient::resetSharedClient() {
     sharedClientSlot() = nullptr;
 }
 
-const std::string& BCClient::userAgent() {
-    static const std::string agent = [] {
-        auto bundle = core::Bundle::mainBundle();
-        std::string name = bundle ? bundle->objectForInfoDictionaryKey("CFBundleDisplayName").stringOr("") : "";
-        std::string version = bundle ? bundle->objectForInfoDictionaryKey("CFBundleVersion").description() : "";
-        struct utsname system {};
-        uname(&system);
-        return headerSafe(name + " " + version + " (" + deviceModel() + "; " + system.sysname + " " + system.release +
-                          "; " + localeIdentifier() + ")");
-    }();
-    return agent;
-}
+const std::string& BCClient::userAgent() { return RUDClient::applicationUserAgent(); }
 
 std::optional<core::URL> BCClient::hostURL() {
     if (!hostURL_) {

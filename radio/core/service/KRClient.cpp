@@ -1,9 +1,5 @@
 #include "radio/core/service/KRClient.h"
 
-#include <sys/utsname.h>
-
-#include <cstdlib>
-
 #include "libs/environments/HSEnvironment.h"
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
 #include "platform/core/diagnostics/Assert.h"
@@ -18,33 +14,6 @@ CORE_DEFINE_CLASS(KRClient, core::Object)
 
 namespace {
 
-// A header value never carries line breaks or other control characters,
-// whatever the system or the resources say.
-std::string headerSafe(std::string text) {
-    for (char& ch : text) {
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = ' ';
-    }
-    return text;
-}
-
-std::string deviceModel() {
-    // The first line of the file: the name ends with a line break.
-    std::string model = core::Paths::readFile("/sys/devices/virtual/dmi/id/product_name").value_or("");
-    model = model.substr(0, model.find('\n'));
-    return model.empty() ? "Linux device" : model;
-}
-
-std::string localeIdentifier() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) continue;
-        std::string text(value);
-        text = text.substr(0, text.find_first_of(".@"));
-        if (!text.empty() && text != "C" && text != "POSIX") return text;
-    }
-    return "en_US_POSIX";
-}
-
 // The identifier as its text, escaped: it is put in a query string.
 std::string pathArgument(const core::Value& identifier) {
     return stringByAddingAllPercentEscapesUsingEncoding(identifier.description());
@@ -52,18 +21,7 @@ std::string pathArgument(const core::Value& identifier) {
 
 }  // namespace
 
-const std::string& KRClient::userAgent() {
-    static const std::string agent = [] {
-        auto bundle = core::Bundle::mainBundle();
-        std::string name = bundle ? bundle->objectForInfoDictionaryKey("CFBundleDisplayName").stringOr("") : "";
-        std::string version = bundle ? bundle->objectForInfoDictionaryKey("CFBundleVersion").description() : "";
-        struct utsname system {};
-        uname(&system);
-        return headerSafe(name + " " + version + " (" + deviceModel() + "; " + system.sysname + " " + system.release +
-                          "; " + localeIdentifier() + ")");
-    }();
-    return agent;
-}
+const std::string& KRClient::userAgent() { return RUDClient::applicationUserAgent(); }
 
 std::optional<core::URL> KRClient::hostURL() {
     CORE_CHECK_THREAD(threadChecker_);
