@@ -110,7 +110,7 @@ TEST_F(ControlTest, ActivityIndicatorDrawsItsSpokesInItsColour) {
     back->addSubview(spinner);
     spinner->startAnimating();
     auto image = back->snapshot(2);
-    uitest::keepSnapshot(image, "activity-indicator");
+    testsupport::keepSnapshot(image, "activity-indicator");
     // The brightest spoke points up, in white; the centre stays empty.
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::white(), 0.1));
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30), gfx::Color::black()));
@@ -216,7 +216,7 @@ TEST_F(ControlTest, SliderDrawsTheMinimumTrackLeftOfTheThumb) {
     slider->setMaximumTrackTintColor(gfx::Color{0, 0, 1, 1});
     slider->setValue(0.5);
     auto image = slider->snapshot(2);
-    uitest::keepSnapshot(image, "slider");
+    testsupport::keepSnapshot(image, "slider");
     EXPECT_TRUE(colorNear(colorAt(image, 40, 15.5), gfx::Color{1, 0, 0, 1}, 0.15));
     EXPECT_TRUE(colorNear(colorAt(image, 190, 15.5), gfx::Color{0, 0, 1, 1}, 0.15));
     EXPECT_TRUE(colorNear(colorAt(image, slider->xForValue(0.5), 15.5), gfx::Color::white()));  // the thumb
@@ -392,7 +392,7 @@ TEST_F(ControlTest, SegmentedControlDrawsTheSelectedSegmentInItsTint) {
     segments->setTintColor(gfx::Color{1, 0, 0, 1});
     segments->setSelectedSegmentIndex(1);
     auto image = segments->snapshot(2);
-    uitest::keepSnapshot(image, "segmented-control");
+    testsupport::keepSnapshot(image, "segmented-control");
     EXPECT_TRUE(colorNear(colorAt(image, 130, 6), gfx::Color{1, 0, 0, 1}));  // selected: filled
     EXPECT_TRUE(colorNear(colorAt(image, 30, 6), gfx::Color::white()));      // the other: outlined only
     EXPECT_TRUE(colorNear(colorAt(image, 30, 0.6), gfx::Color{1, 0, 0, 1}, 0.3));
@@ -526,7 +526,7 @@ TEST_F(ControlTest, ButtonDrawsItsBackgroundImageAndItsImage) {
     button->setBackgroundImage(solid(4, 4, gfx::Color{0, 0, 1, 1}), ui::ControlStateNormal);
     button->setImage(solid(10, 10, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
     auto image = button->snapshot(2);
-    uitest::keepSnapshot(image, "button");
+    testsupport::keepSnapshot(image, "button");
     EXPECT_TRUE(colorNear(colorAt(image, 5, 5), gfx::Color{0, 0, 1, 1}));
     EXPECT_TRUE(colorNear(colorAt(image, 50, 20), gfx::Color{1, 0, 0, 1}));
 }
@@ -541,7 +541,7 @@ TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
     label->setShadowColor(gfx::Color{1, 0, 0, 1});
     label->setShadowOffset({0, 6});
     auto shadowed = label->snapshot(2);
-    uitest::keepSnapshot(shadowed, "label-shadow");
+    testsupport::keepSnapshot(shadowed, "label-shadow");
     // Below the text's ink, the shadow shows in red where there was white.
     gfx::Size ink = label->font()->measure(label->text(), 0, gfx::LineBreakMode::Clip, 1);
     double belowInk = 20 + ink.height / 2 + 3;
