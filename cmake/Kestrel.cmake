@@ -84,3 +84,122 @@ function(kestrel_test name dir)
   # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES)
 endfunction()
+
+# ---- bundles -----------------------------------------------------------------
+# The program's resources are assembled in the build tree, in
+# ${KESTREL_BUNDLE_DIR} (<build>/resources): every file of resources/ and every
+# interface file (<Class>.ui.xml) that lives beside its class in the source
+# tree, copied into its bundle. Programs in the build tree find that folder
+# first (core::Bundle::mainBundle looks beside the executable and above it);
+# the tests are pointed at it by tests/support.
+set(KESTREL_BUNDLE_DIR ${PROJECT_BINARY_DIR}/resources)
+
+# kestrel_interface_files(TARGET [BUNDLE <folder under resources/>])
+# Every *.ui.xml under the current source folder (its sub-folders included)
+# goes into the bundle: the main bundle without BUNDLE, else the named one
+# (`BrivoKitResources.bundle`). A screen added to a family folder is picked up
+# by the glob: nothing else to list. Two interface files of one name in one
+# bundle stop the configuration.
+function(kestrel_interface_files target)
+  cmake_parse_arguments(ARG "" "BUNDLE" "" ${ARGN})
+  if(ARG_BUNDLE MATCHES "(^/|\\.\\.)")
+    message(FATAL_ERROR "${target}: the bundle '${ARG_BUNDLE}' must be a folder inside resources/")
+  endif()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.ui.xml)
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME)
+    if(ARG_BUNDLE)
+      set(destination ${ARG_BUNDLE}/${name})
+    else()
+      set(destination ${name})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY KESTREL_BUNDLE_ENTRIES "${destination}|${file}")
+  endforeach()
+endfunction()
+
+# kestrel_assemble_bundles(): once, after every library's folder was read.
+# Makes the target `kestrel_bundles` (part of `all`) that copies the files when
+# they change, and removes from the build's resources what is no longer there.
+function(kestrel_assemble_bundles)
+  set(source_root ${PROJECT_SOURCE_DIR}/resources)
+  file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS RELATIVE ${source_root} ${source_root}/*)
+  set(entries)
+  foreach(relative ${resource_files})
+    list(APPEND entries "${relative}|${source_root}/${relative}")
+  endforeach()
+  get_property(interface_entries GLOBAL PROPERTY KESTREL_BUNDLE_ENTRIES)
+  list(APPEND entries ${interface_entries})
+
+  set(outputs)
+  set(destinations)
+  set(sources)
+  foreach(entry ${entries})
+    string(FIND "${entry}" "|" bar)
+    string(SUBSTRING "${entry}" 0 ${bar} destination)
+    math(EXPR after "${bar} + 1")
+    string(SUBSTRING "${entry}" ${after} -1 source)
+    list(FIND destinations ${destination} seen)
+    if(NOT seen EQUAL -1)
+      list(GET sources ${seen} first)
+      message(FATAL_ERROR "two files for resources/${destination}: ${first} and ${source}")
+    endif()
+    list(APPEND destinations ${destination})
+    list(APPEND sources ${source})
+    set(output ${KESTREL_BUNDLE_DIR}/${destination})
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${output}
+      DEPENDS ${source}
+      COMMENT "Bundling resources/${destination}"
+      VERBATIM)
+    list(APPEND outputs ${output})
+  endforeach()
+  add_custom_target(kestrel_bundles ALL DEPENDS ${outputs})
+
+  # A file removed or moved in the sources leaves the build's copy too.
+  file(GLOB_RECURSE built RELATIVE ${KESTREL_BUNDLE_DIR} ${KESTREL_BUNDLE_DIR}/*)
+  foreach(relative ${built})
+    list(FIND destinations ${relative} found)
+    if(found EQUAL -1)
+      file(REMOVE ${KESTREL_BUNDLE_DIR}/${relative})
+    endif()
+  endforeach()
+endfunction()
+
+# kestrel_check_links(FORBIDDEN regex RULE text DIRECTORIES dirs... [ALLOWED dirs...])
+# A layering rule: a target defined under DIRECTORIES (outside the ALLOWED
+# folders) that links a library whose name matches FORBIDDEN stops the
+# configuration with RULE. Used for "only the two applications reach the
+# window host" and "the news never uses the radio".
+function(kestrel_check_links)
+  cmake_parse_arguments(ARG "" "FORBIDDEN;RULE" "ALLOWED;DIRECTORIES" ${ARGN})
+  set(pending ${ARG_DIRECTORIES})
+  while(pending)
+    list(POP_FRONT pending dir)
+    if(NOT IS_DIRECTORY ${dir} OR dir IN_LIST ARG_ALLOWED)
+      continue()
+    endif()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      if(target MATCHES "^(${ARG_FORBIDDEN})$")
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      set(links)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(direct ${target} LINK_LIBRARIES)
+        if(direct)
+          list(APPEND links ${direct})
+        endif()
+      endif()
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND links ${interface})
+      endif()
+      if(links MATCHES "(^|[;:<>,])(${ARG_FORBIDDEN})($|[;:<>,])")
+        message(FATAL_ERROR "${target} (${dir}) links ${CMAKE_MATCH_2}: ${ARG_RULE}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()

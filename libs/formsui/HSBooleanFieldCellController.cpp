@@ -2,7 +2,6 @@
 
 #include "libs/formsui/HSFieldCellControllerDescription.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/Action.h"
 
 CORE_DEFINE_CLASS(HSBooleanFieldCellController, HSFieldCellController,
                   [](core::ClassBuilder<HSBooleanFieldCellController>& c) {
@@ -11,13 +10,15 @@ CORE_DEFINE_CLASS(HSBooleanFieldCellController, HSFieldCellController,
                               core::Array{core::Value(HSFieldCellControllerDescription::descriptionForController(
                                   "HSBooleanFieldCellController", "HSBooleanField"))});
                       });
-                      ui::registerAction(c, "switchValueChanged:", &HSBooleanFieldCellController::switchValueChanged);
                   });
 
 void HSBooleanFieldCellController::loadView() {
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     auto toggle = std::make_shared<ui::Switch>();
-    toggle->addTarget(ref(), "switchValueChanged:", ui::ControlEventValueChanged);
+    std::weak_ptr<HSBooleanFieldCellController> weak = std::static_pointer_cast<HSBooleanFieldCellController>(ref());
+    toggle->addHandler(ui::ControlEventValueChanged, [weak](ui::Control& sender) {
+        if (auto controller = weak.lock()) controller->switchValueChanged(&sender);
+    });
     cell->setAccessoryView(toggle);
     setView(cell);
 }

@@ -1,13 +1,10 @@
 #include "libs/formsui/HSInputAccessoryView.h"
 
 #include "libs/formsui/HSFormsNibCache.h"
-#include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ValueConversions.h"
 
-CORE_DEFINE_CLASS(HSInputAccessoryView, ui::View, [](core::ClassBuilder<HSInputAccessoryView>& c) {
-    ui::registerAction(c, "buttonTapped:", &HSInputAccessoryView::buttonTapped);
-});
+CORE_DEFINE_CLASS(HSInputAccessoryView, ui::View, [](core::ClassBuilder<HSInputAccessoryView>&) {});
 
 core::Ref<HSInputAccessoryView> HSInputAccessoryView::inputAccessoryViewWithTarget(
     const core::Ref<core::Object>& target, std::string action) {
@@ -15,7 +12,10 @@ core::Ref<HSInputAccessoryView> HSInputAccessoryView::inputAccessoryViewWithTarg
     view->setFrame({0, 0, 320, 36});
     view->target_ = target;
     view->action_ = std::move(action);
-    view->button_->addTarget(view, "buttonTapped:", ui::ControlEventTouchUpInside);
+    std::weak_ptr<HSInputAccessoryView> weak = view;
+    view->button_->addHandler(ui::ControlEventTouchUpInside, [weak](ui::Control& sender) {
+        if (auto accessory = weak.lock()) accessory->buttonTapped(&sender);
+    });
     return view;
 }
 

@@ -1,24 +1,45 @@
 #include "platform/ui/Action.h"
 
-#include <cstdint>
-
 namespace ui {
+
+namespace {
+
+// The call that sendActionToTarget is making on this thread: the target and
+// the sender are alive for its whole length (a sender may be an object on the
+// stack), so plain pointers serve, and they never leave this file.
+struct ActionCall {
+    core::Object* target = nullptr;
+    core::Object* sender = nullptr;
+};
+thread_local const ActionCall* currentCall = nullptr;
+
+// Sets the current call for the life of the object, then puts back the one
+// of the send around it (an action that sends another).
+class CurrentCall {
+public:
+    explicit CurrentCall(const ActionCall* call) : previous_(currentCall) { currentCall = call; }
+    ~CurrentCall() { currentCall = previous_; }
+    CurrentCall(const CurrentCall&) = delete;
+    CurrentCall& operator=(const CurrentCall&) = delete;
+
+private:
+    const ActionCall* previous_;
+};
+
+}  // namespace
 
 std::string actionFunctionName(std::string_view action) { return "action:" + std::string(action); }
 
-// The call travels through the class function's Value argument as two
-// addresses: the target and the sender are alive for the whole call, and an
-// address needs no ownership (a sender may be an object on the stack).
-core::Value packActionCall(const ActionCall& call) {
-    return core::Value(core::Array{static_cast<long long>(reinterpret_cast<std::uintptr_t>(call.target)),
-                                   static_cast<long long>(reinterpret_cast<std::uintptr_t>(call.sender))});
-}
-
-ActionCall unpackActionCall(const core::Value& argument) {
-    ActionCall call;
-    call.target = reinterpret_cast<core::Object*>(static_cast<std::uintptr_t>(argument[std::size_t{0}].integerValue()));
-    call.sender = reinterpret_cast<core::Object*>(static_cast<std::uintptr_t>(argument[std::size_t{1}].integerValue()));
-    return call;
+core::Class::ClassFunction detail::actionClassFunction(ActionInvoker invoke) {
+    return [invoke = std::move(invoke)](const core::Value&) {
+        const ActionCall* call = currentCall;
+        if (call == nullptr || call->target == nullptr) return core::Value();
+        // Taken once: class functions the action itself calls see no call.
+        ActionCall taken = *call;
+        CurrentCall none(nullptr);
+        invoke(*taken.target, taken.sender);
+        return core::Value();
+    };
 }
 
 bool classAnswersAction(const core::Class& cls, std::string_view action) {
@@ -29,7 +50,9 @@ bool sendActionToTarget(std::string_view action, core::Object& target, core::Obj
     const core::Class& cls = target.objectClass();
     std::string name = actionFunctionName(action);
     if (!cls.answersClassFunction(name)) return false;
-    cls.callClassFunction(name, packActionCall(ActionCall{&target, sender}));
+    ActionCall call{&target, sender};
+    CurrentCall current(&call);
+    cls.callClassFunction(name, core::Value());
     return true;
 }
 

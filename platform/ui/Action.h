@@ -13,7 +13,11 @@
 //
 // The member takes the sender (`void playPause(core::Object* sender)`) or
 // nothing (`void refresh()`).
+//
+// Controls made in code need no registered action: they take a typed
+// handler (Control::addHandler).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,31 +29,30 @@ namespace ui {
 // The class-function name under which `action` is registered.
 std::string actionFunctionName(std::string_view action);
 
-// The argument handed to an action's class function.
-struct ActionCall {
-    core::Object* target = nullptr;
-    core::Object* sender = nullptr;
-};
-// Packs and unpacks an ActionCall through the class function's Value argument.
-core::Value packActionCall(const ActionCall& call);
-ActionCall unpackActionCall(const core::Value& argument);
+namespace detail {
+// Calls an action's member on `target` (when it is of the member's class).
+using ActionInvoker = std::function<void(core::Object& target, core::Object* sender)>;
+// The class function under which an action is registered. The target and
+// the sender never travel in the function's Value argument: only
+// sendActionToTarget hands them over, for the length of its call, so the
+// class function called any other way does nothing.
+core::Class::ClassFunction actionClassFunction(ActionInvoker invoke);
+}  // namespace detail
 
 template <class T>
 void registerAction(core::ClassBuilder<T>& c, std::string action, void (T::*method)(core::Object* sender)) {
-    c.classFunction(actionFunctionName(action), [method](const core::Value& argument) {
-        ActionCall call = unpackActionCall(argument);
-        if (auto* target = dynamic_cast<T*>(call.target)) (target->*method)(call.sender);
-        return core::Value();
-    });
+    c.classFunction(actionFunctionName(action),
+                    detail::actionClassFunction([method](core::Object& target, core::Object* sender) {
+                        if (auto* t = dynamic_cast<T*>(&target)) (t->*method)(sender);
+                    }));
 }
 
 template <class T>
 void registerAction(core::ClassBuilder<T>& c, std::string action, void (T::*method)()) {
-    c.classFunction(actionFunctionName(action), [method](const core::Value& argument) {
-        ActionCall call = unpackActionCall(argument);
-        if (auto* target = dynamic_cast<T*>(call.target)) (target->*method)();
-        return core::Value();
-    });
+    c.classFunction(actionFunctionName(action),
+                    detail::actionClassFunction([method](core::Object& target, core::Object*) {
+                        if (auto* t = dynamic_cast<T*>(&target)) (t->*method)();
+                    }));
 }
 
 // Whether `cls` (or a base class) answers `action`.

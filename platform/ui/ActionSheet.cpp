@@ -1,7 +1,6 @@
 #include "platform/ui/ActionSheet.h"
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/ui/Action.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -78,7 +77,11 @@ void ActionSheet::build() {
         button->setTitleColor(index == destructiveIndex_ ? kDestructive : kButtonTint, ControlStateNormal);
         button->setFont(index == cancelIndex_ ? gfx::Font::boldSystemFont(20) : gfx::Font::systemFont(20));
         button->setTag(index);
-        button->addTarget(ref(), "actionSheetButtonPressed:", ControlEventTouchUpInside);
+        button->addHandler(
+            ControlEventTouchUpInside,
+            [weak = std::weak_ptr<ActionSheet>(std::static_pointer_cast<ActionSheet>(ref()))](Control& sender) {
+                if (auto sheet = weak.lock()) sheet->buttonPressed(&sender);
+            });
         if (y > 0) {
             auto line = std::make_shared<View>(gfx::Rect{0, y, width, 0.5});
             line->setBackgroundColor(kSeparator);
@@ -157,6 +160,5 @@ void ActionSheet::describeForDump(core::Dictionary& out) const { out.set("title"
 
 CORE_DEFINE_CLASS(ui::ActionSheet, ui::View, [](core::ClassBuilder<ui::ActionSheet>& c) {
     using ui::ActionSheet;
-    ui::registerAction(c, "actionSheetButtonPressed:", &ActionSheet::buttonPressed);
     c.property("title", &ActionSheet::title, &ActionSheet::setTitle);
 })

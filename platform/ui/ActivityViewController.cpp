@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/core/formats/URL.h"
-#include "platform/ui/Action.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComposeViewController.h"
 #include "platform/ui/ImageView.h"
@@ -129,13 +128,16 @@ void ActivityViewController::loadView() {
     panel->setBackgroundColor(kPanel);
     panel->layer()->setCornerRadius(13);
     panel->setClipsToBounds(true);
+    std::weak_ptr<ActivityViewController> weak = std::static_pointer_cast<ActivityViewController>(ref());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         auto row =
             std::make_shared<Button>(gfx::Rect{0, kRowHeight * static_cast<double>(i), b.width() - 16, kRowHeight});
         row->setTitle(activityTitle(rows_[i]), ControlStateNormal);
         row->setTitleColor(kTint, ControlStateNormal);
         row->setTag(static_cast<long>(i));
-        row->addTarget(ref(), "activityRowPressed:", ControlEventTouchUpInside);
+        row->addHandler(ControlEventTouchUpInside, [weak](Control& sender) {
+            if (auto controller = weak.lock()) controller->rowPressed(&sender);
+        });
         panel->addSubview(row);
     }
     auto cancelButton = std::make_shared<Button>(
@@ -143,7 +145,9 @@ void ActivityViewController::loadView() {
     cancelButton->setTitle("Annuler", ControlStateNormal);
     cancelButton->setTitleColor(kTint, ControlStateNormal);
     cancelButton->setFont(gfx::Font::boldSystemFont(17));
-    cancelButton->addTarget(ref(), "activityCancelPressed:", ControlEventTouchUpInside);
+    cancelButton->addHandler(ControlEventTouchUpInside, [weak](Control& sender) {
+        if (auto controller = weak.lock()) controller->cancelPressed(&sender);
+    });
     panel->addSubview(cancelButton);
     view->addSubview(panel);
     setView(view);
@@ -162,7 +166,5 @@ void ActivityViewController::cancelPressed(core::Object*) { cancel(); }
 CORE_DEFINE_CLASS(ui::ActivityViewController, ui::ViewController,
                   [](core::ClassBuilder<ui::ActivityViewController>& c) {
                       using ui::ActivityViewController;
-                      ui::registerAction(c, "activityRowPressed:", &ActivityViewController::rowPressed);
-                      ui::registerAction(c, "activityCancelPressed:", &ActivityViewController::cancelPressed);
                       c.property("subject", &ActivityViewController::subject, &ActivityViewController::setSubject);
                   })

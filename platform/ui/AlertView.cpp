@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -110,7 +109,11 @@ void AlertView::build() {
         button->setTitleColor(kButtonTint, ControlStateNormal);
         button->setFont(index == cancelIndex_ ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17));
         button->setTag(index);
-        button->addTarget(ref(), "alertButtonPressed:", ControlEventTouchUpInside);
+        button->addHandler(
+            ControlEventTouchUpInside,
+            [weak = std::weak_ptr<AlertView>(std::static_pointer_cast<AlertView>(ref()))](Control& sender) {
+                if (auto alert = weak.lock()) alert->buttonPressed(&sender);
+            });
         gfx::Rect frame = sideBySide ? gfx::Rect{BoxWidth / 2 * static_cast<double>(k), y, BoxWidth / 2, ButtonHeight}
                                      : gfx::Rect{0, y + ButtonHeight * static_cast<double>(k), BoxWidth, ButtonHeight};
         button->setFrame(frame);
@@ -163,7 +166,6 @@ void AlertView::describeForDump(core::Dictionary& out) const {
 
 CORE_DEFINE_CLASS(ui::AlertView, ui::View, [](core::ClassBuilder<ui::AlertView>& c) {
     using ui::AlertView;
-    ui::registerAction(c, "alertButtonPressed:", &AlertView::buttonPressed);
     c.property("title", &AlertView::title, &AlertView::setTitle);
     c.property("message", &AlertView::message, &AlertView::setMessage);
 })

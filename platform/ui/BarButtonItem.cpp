@@ -1,6 +1,5 @@
 #include "platform/ui/BarButtonItem.h"
 
-#include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Button.h"
@@ -157,7 +156,10 @@ core::Ref<View> BarButtonItem::view() {
     if (customView_) return customView_;
     if (!button_) {
         button_ = std::make_shared<Button>();
-        button_->addTarget(ref(), "barButtonItemPressed:", ControlEventTouchUpInside);
+        std::weak_ptr<BarButtonItem> weak = std::static_pointer_cast<BarButtonItem>(ref());
+        button_->addHandler(ControlEventTouchUpInside, [weak](Control&) {
+            if (auto item = weak.lock()) item->sendAction();
+        });
         updateButton();
     }
     return button_;
@@ -189,19 +191,8 @@ void BarButtonItem::updateButton() {
 
 }  // namespace ui
 
-namespace {
-
-void barButtonItemPressed(ui::BarButtonItem& item) { item.sendAction(); }
-
-}  // namespace
-
 CORE_DEFINE_CLASS(ui::BarButtonItem, core::Object, [](core::ClassBuilder<ui::BarButtonItem>& c) {
     using ui::BarButtonItem;
-    c.classFunction(ui::actionFunctionName("barButtonItemPressed:"), [](const core::Value& argument) {
-        ui::ActionCall call = ui::unpackActionCall(argument);
-        if (auto* item = dynamic_cast<BarButtonItem*>(call.target)) barButtonItemPressed(*item);
-        return core::Value();
-    });
     c.property("title", &BarButtonItem::title, &BarButtonItem::setTitle);
     c.property("image", &BarButtonItem::image, &BarButtonItem::setImage);
     c.property("enabled", &BarButtonItem::isEnabled, &BarButtonItem::setEnabled);

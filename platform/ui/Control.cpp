@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/Application.h"
 
@@ -18,6 +19,7 @@ Control::Control(const gfx::Rect& frame) : View(frame) {}
 
 void Control::addTarget(const core::Ref<core::Object>& target, std::string action, unsigned events) {
     for (auto& t : targets_) {
+        if (t.handler) continue;
         if (t.action == action && t.hasTarget == static_cast<bool>(target) && t.target.lock() == target) {
             t.events |= events;
             return;
@@ -33,6 +35,7 @@ void Control::addTarget(const core::Ref<core::Object>& target, std::string actio
 
 void Control::removeTarget(const core::Object* target, std::string_view action, unsigned events) {
     for (auto& t : targets_) {
+        if (t.handler) continue;  // removed by their token only
         bool sameTarget = target == nullptr || t.target.lock().get() == target;
         bool sameAction = action.empty() || t.action == action;
         if (sameTarget && sameAction) t.events &= ~events;
@@ -44,8 +47,26 @@ void Control::removeTarget(const core::Object* target, std::string_view action, 
 std::vector<std::string> Control::actionsForControlEvent(unsigned event) const {
     std::vector<std::string> out;
     for (const auto& t : targets_)
-        if (t.events & event) out.push_back(t.action);
+        if ((t.events & event) && !t.handler) out.push_back(t.action);
     return out;
+}
+
+Control::HandlerToken Control::addHandler(unsigned events, EventHandler handler) {
+    CORE_ASSERT(static_cast<bool>(handler), "a control's handler must be a function");
+    TargetAction t;
+    t.events = events;
+    t.handler = std::move(handler);
+    t.token = ++lastToken_;
+    targets_.push_back(std::move(t));
+    return lastToken_;
+}
+
+void Control::removeHandler(HandlerToken token) {
+    std::erase_if(targets_, [token](const auto& t) { return t.handler && t.token == token; });
+}
+
+bool Control::hasActionsForControlEvent(unsigned event) const {
+    return std::any_of(targets_.begin(), targets_.end(), [event](const auto& t) { return (t.events & event) != 0; });
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
@@ -53,7 +74,9 @@ void Control::sendActionsForControlEvents(unsigned events) {
     auto targets = targets_;
     for (const auto& t : targets) {
         if ((t.events & events) == 0) continue;
-        if (t.hasTarget) {
+        if (t.handler) {
+            t.handler(*this);
+        } else if (t.hasTarget) {
             auto target = t.target.lock();
             if (!target) continue;  // the target is gone
             Application::sharedApplication()->sendAction(t.action, target.get(), this);

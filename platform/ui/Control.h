@@ -4,7 +4,21 @@
 // weakly; a null target sends the action along the responder chain
 // (Application::sendAction). The states (enabled, selected, highlighted)
 // change how subclasses draw.
+//
+// Two ways to hear a control. Interface files (and code that names an action
+// a class registers, Action.h) add a target and an action by name. Code that
+// makes a control adds a typed handler, a function called with the control:
+//
+//   button->addHandler(ControlEventTouchUpInside, [weak = weakSelf](Control&) {
+//       if (auto self = weak.lock()) self->play();
+//   });
+//
+// Both are sent in the order they were added. The control holds its handlers:
+// a handler captures weakly what holds the control (its controller, the view
+// it sits in), or the two keep each other alive.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +62,19 @@ public:
     // `target` null: the responder chain. Held weakly otherwise.
     void addTarget(const core::Ref<core::Object>& target, std::string action, unsigned events);
     void removeTarget(const core::Object* target, std::string_view action, unsigned events);
-    // The actions registered for `event` (for tests and tools).
+    // The actions registered for `event` (for tests and tools); handlers
+    // have no name and are not listed.
     std::vector<std::string> actionsForControlEvent(unsigned event) const;
+
+    using EventHandler = std::function<void(Control& sender)>;
+    using HandlerToken = std::uint64_t;
+    // Calls `handler` with this control on each of `events`. Answers the token
+    // that removes it (never 0). An empty handler is a programming error.
+    HandlerToken addHandler(unsigned events, EventHandler handler);
+    // Removes the handler of `token`; nothing for an unknown token.
+    void removeHandler(HandlerToken token);
+    // Whether an action or a handler is registered for `event`.
+    bool hasActionsForControlEvent(unsigned event) const;
     void sendActionsForControlEvents(unsigned events);
 
     bool isEnabled() const { return enabled_; }
@@ -74,8 +99,11 @@ private:
         bool hasTarget = false;
         std::string action;
         unsigned events = 0;
+        EventHandler handler;  // a handler's entry (no target, no action)
+        HandlerToken token = 0;
     };
     std::vector<TargetAction> targets_;
+    HandlerToken lastToken_ = 0;
     bool enabled_ = true;
     bool selected_ = false;
     bool highlighted_ = false;

@@ -8,6 +8,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Appearance.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/ViewController.h"
@@ -163,6 +164,7 @@ core::Value HeadlessHost::treeOf(const View* view) {
     out.set("frame", core::Array{f.origin.x, f.origin.y, f.size.width, f.size.height});
     out.set("hidden", view->isHidden());
     out.set("alpha", view->alpha());
+    if (const auto* control = dynamic_cast<const Control*>(view)) out.set("enabled", control->isEnabled());
     view->describeForDump(out);
     if (!view->subviews().empty()) {
         core::Array subviews;

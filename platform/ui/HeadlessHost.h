@@ -72,7 +72,8 @@ public:
 
     // The tree of `view` (the key window when null) as a value and as JSON:
     // {"class", "frame": [x, y, w, h] in the superview's coordinates,
-    //  "hidden", "alpha", "text"/"title"/"image" where the view has them,
+    //  "hidden", "alpha", "enabled" for controls, "text"/"title"/"image"
+    //  where the view has them,
     //  "subviews": [...]}.
     core::Value treeOf(const View* view = nullptr);
     std::string dumpTree(const View* view = nullptr);

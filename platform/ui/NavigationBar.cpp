@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/ui/Action.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ValueConversions.h"
@@ -69,7 +68,10 @@ void NavigationBar::layoutSubviews() {
     if (item->leftBarButtonItems().empty() && !item->hidesBackButton() && items_.size() >= 2) {
         if (!backButton_) {
             backButton_ = std::make_shared<Button>();
-            backButton_->addTarget(ref(), "navigationBarBackPressed:", ControlEventTouchUpInside);
+            std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(ref());
+            backButton_->addHandler(ControlEventTouchUpInside, [weak](Control&) {
+                if (auto bar = weak.lock()) bar->backPressedForAction();
+            });
         }
         backButton_->setFont(gfx::Font::systemFont(17));
         backButton_->setTitleColor(tintColor().value_or(gfx::Color{0, 122 / 255.0, 1, 1}), ControlStateNormal);
@@ -174,11 +176,6 @@ void NavigationBar::describeForDump(core::Dictionary& out) const {
 
 CORE_DEFINE_CLASS(ui::NavigationBar, ui::View, [](core::ClassBuilder<ui::NavigationBar>& c) {
     using ui::NavigationBar;
-    c.classFunction(ui::actionFunctionName("navigationBarBackPressed:"), [](const core::Value& argument) {
-        ui::ActionCall call = ui::unpackActionCall(argument);
-        if (auto* bar = dynamic_cast<NavigationBar*>(call.target)) bar->backPressedForAction();
-        return core::Value();
-    });
     c.property("barTintColor", &NavigationBar::barTintColor, &NavigationBar::setBarTintColor);
     c.property("translucent", &NavigationBar::isTranslucent, &NavigationBar::setTranslucent);
     c.property("barStyle", &NavigationBar::barStyle, &NavigationBar::setBarStyle);

@@ -20,33 +20,7 @@ namespace {
 constexpr double kHorizontalInset = 7;
 constexpr double kClearButtonSize = 19;
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The byte offset of character `index` (the end for an index past it).
-std::size_t byteOffset(std::string_view text, std::size_t index) {
-    std::size_t i = 0;
-    for (std::size_t characters = 0; i < text.size(); ++i) {
-        if (isContinuation(static_cast<unsigned char>(text[i]))) continue;
-        if (characters++ == index) return i;
-    }
-    return text.size();
-}
-
 }  // namespace
-
-std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !isContinuation(static_cast<unsigned char>(c)); }));
-}
-
-std::string replaceCharacters(const std::string& text, TextRange range, std::string_view replacement) {
-    std::size_t begin = byteOffset(text, range.location);
-    std::size_t end = byteOffset(text, range.location + range.length);
-    std::string out = text.substr(0, begin);
-    out += replacement;
-    out += text.substr(std::max(begin, end));
-    return out;
-}
 
 const EnumNames& textBorderStyleNames() {
     static const EnumNames names{{"none", 0}, {"line", 1}, {"bezel", 2}, {"roundedRect", 3}};
@@ -133,7 +107,7 @@ void TextField::setSecureTextEntry(bool secure) {
 void TextField::setInputAccessoryView(core::Ref<View> view) {
     setProperty("inputAccessoryView", inputAccessoryView_, std::move(view));
     // A change while editing shows at once (the keyboard's frames follow).
-    if (editing_) Keyboard::shared().beginEditing(*this, inputAccessoryView_);
+    if (editing_.isEditing()) Keyboard::shared().beginEditing(*this, inputAccessoryView_);
 }
 
 void TextField::setClearButtonMode(TextFieldViewMode mode) {
@@ -157,9 +131,9 @@ bool TextField::showsInMode(TextFieldViewMode mode) const {
         case TextFieldViewMode::Never:
             return false;
         case TextFieldViewMode::WhileEditing:
-            return editing_;
+            return editing_.isEditing();
         case TextFieldViewMode::UnlessEditing:
-            return !editing_;
+            return !editing_.isEditing();
         case TextFieldViewMode::Always:
             return true;
     }
@@ -200,83 +174,76 @@ void TextField::layoutSubviews() {
 bool TextField::canBecomeFirstResponder() const { return isEnabled(); }
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || window() == nullptr) return false;
-    auto keep = ref();
-    if (auto delegate = delegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
-    Keyboard& keyboard = Keyboard::shared();
-    keyboard.beginTransfer();
-    bool became = Control::becomeFirstResponder();
-    if (became) {
-        editing_ = true;
+    TextEditing::BeginSteps steps;
+    steps.shouldBegin = [this] {
+        auto delegate = delegate_.lock();
+        return !delegate || delegate->shouldBeginEditing(*this);
+    };
+    steps.becomeFirstResponder = [this] { return Control::becomeFirstResponder(); };
+    steps.willShowKeyboard = [this] {
         if (clearsOnBeginEditing_) setText("");
-        keyboard.beginEditing(*this, inputAccessoryView_);
-        setNeedsLayout();
-        setNeedsDisplay();
+    };
+    steps.didBegin = [this] {
+        setNeedsLayout();  // the side views follow the editing
         if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
         sendActionsForControlEvents(ControlEventEditingDidBegin);
         core::NotificationCenter::defaultCenter().post(TextFieldTextDidBeginEditingNotification, this);
-    }
-    keyboard.endTransfer();
-    return became;
+    };
+    return editing_.begin(inputAccessoryView_, steps);
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return Control::resignFirstResponder();
-    auto keep = ref();
-    if (auto delegate = delegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
-    return Control::resignFirstResponder();
+    return editing_.resign(
+        [this] {
+            auto delegate = delegate_.lock();
+            return !delegate || delegate->shouldEndEditing(*this);
+        },
+        [this] { return Control::resignFirstResponder(); });
 }
 
 void TextField::didLoseFirstResponder() {
-    if (!editing_) return;
-    auto keep = ref();
-    editing_ = false;
-    Keyboard::shared().endEditing(*this);
-    setNeedsLayout();
-    setNeedsDisplay();
-    if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
-    sendActionsForControlEvents(ControlEventEditingDidEnd);
-    core::NotificationCenter::defaultCenter().post(TextFieldTextDidEndEditingNotification, this);
+    editing_.end([this] {
+        setNeedsLayout();
+        if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
+        sendActionsForControlEvents(ControlEventEditingDidEnd);
+        core::NotificationCenter::defaultCenter().post(TextFieldTextDidEndEditingNotification, this);
+    });
 }
 
 bool TextField::replaceCharactersInRange(TextRange range, const std::string& replacement) {
     auto keep = ref();
-    std::size_t count = characterCount(text_);
-    range.location = std::min(range.location, count);
-    range.length = std::min(range.length, count - range.location);
-    if (auto delegate = delegate_.lock();
-        delegate && !delegate->shouldChangeCharactersInRange(*this, range, replacement))
-        return false;  // refused: the text stays as it was
-    setText(replaceCharacters(text_, range, replacement));
+    bool changed = TextEditing::replace(
+        text_, range, replacement,
+        [&](TextRange clamped) {
+            auto delegate = delegate_.lock();
+            return !delegate || delegate->shouldChangeCharactersInRange(*this, clamped, replacement);
+        },
+        [this](std::string text) { setText(std::move(text)); });
+    if (!changed) return false;
     sendActionsForControlEvents(ControlEventEditingChanged);
     core::NotificationCenter::defaultCenter().post(TextFieldTextDidChangeNotification, this);
     return true;
 }
 
 bool TextField::insertText(std::string_view text) {
-    if (!editing_) return false;
-    if (text == "\n") {
+    if (editing_.isEditing() && text == "\n") {
         pressReturn();
         return true;
     }
-    // Taken even when the delegate refuses it: the key was this field's.
-    replaceCharactersInRange({characterCount(text_), 0}, std::string(text));
-    return true;
+    return editing_.type(text_, text,
+                         [this](TextRange range, std::string typed) { replaceCharactersInRange(range, typed); });
 }
 
 bool TextField::deleteBackward() {
-    if (!editing_) return false;
-    std::size_t count = characterCount(text_);
-    if (count > 0) replaceCharactersInRange({count - 1, 1}, "");
-    return true;
+    return editing_.deleteBackward(
+        text_, [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
 }
 
 void TextField::pressReturn() {
     auto keep = ref();
     if (auto delegate = delegate_.lock(); delegate && !delegate->shouldReturn(*this)) return;
     // An editing-did-end-on-exit action closes the keyboard after it ran.
-    bool exits = !actionsForControlEvent(ControlEventEditingDidEndOnExit).empty();
+    bool exits = hasActionsForControlEvent(ControlEventEditingDidEndOnExit);
     sendActionsForControlEvents(ControlEventEditingDidEndOnExit);
     if (exits && isFirstResponder()) resignFirstResponder();
 }
@@ -341,7 +308,7 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     } else {
         canvas.drawText(shown, line, *font_, textColor_, alignment_, gfx::LineBreakMode::Clip, 1);
     }
-    if (editing_) {
+    if (editing_.isEditing()) {
         // The caret after the last character.
         double width = shown.empty() ? 0 : font_->measure(shown, 0, gfx::LineBreakMode::Clip, 1).width;
         double x = alignment_ == gfx::TextAlignment::Center  ? line.midX() + width / 2

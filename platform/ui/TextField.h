@@ -36,6 +36,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextEditing.h"
 
 namespace ui {
 
@@ -44,19 +45,6 @@ class TextField;
 extern const char* const TextFieldTextDidBeginEditingNotification;
 extern const char* const TextFieldTextDidEndEditingNotification;
 extern const char* const TextFieldTextDidChangeNotification;
-
-// A range of a text, in characters (Unicode code points).
-struct TextRange {
-    std::size_t location = 0;
-    std::size_t length = 0;
-    bool operator==(const TextRange&) const = default;
-};
-
-// The part of `text` (UTF-8) from character `range.location`, `range.length`
-// characters long, replaced by `replacement`; the range is clamped to the text.
-std::string replaceCharacters(const std::string& text, TextRange range, std::string_view replacement);
-// The number of characters (code points) of a UTF-8 text.
-std::size_t characterCount(std::string_view text);
 
 enum class TextBorderStyle : int { None = 0, Line = 1, Bezel = 2, RoundedRect = 3 };
 enum class TextFieldViewMode : int { Never = 0, WhileEditing = 1, UnlessEditing = 2, Always = 3 };
@@ -153,7 +141,7 @@ public:
     // Held weakly.
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return editing_.isEditing(); }
 
     // The clear button's press: asks shouldClear, then empties the text
     // (editing-changed sent). Answers whether the text was cleared.
@@ -204,7 +192,7 @@ private:
     core::Ref<View> leftView_;
     TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
     std::weak_ptr<TextFieldDelegate> delegate_;
-    bool editing_ = false;
+    TextEditing editing_{*this};
 };
 
 }  // namespace ui

@@ -51,66 +51,59 @@ void TextView::setTextContainerInset(gfx::EdgeInsets inset) {
 }
 
 bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || window() == nullptr) return false;
-    auto keep = ref();
-    if (auto delegate = delegate_.lock(); delegate && !delegate->shouldBeginEditing(*this)) return false;
-    Keyboard& keyboard = Keyboard::shared();
-    keyboard.beginTransfer();
-    bool became = View::becomeFirstResponder();
-    if (became) {
-        editing_ = true;
-        keyboard.beginEditing(*this, inputAccessoryView_);
-        setNeedsDisplay();
+    TextEditing::BeginSteps steps;
+    steps.shouldBegin = [this] {
+        auto delegate = delegate_.lock();
+        return !delegate || delegate->shouldBeginEditing(*this);
+    };
+    steps.becomeFirstResponder = [this] { return View::becomeFirstResponder(); };
+    steps.didBegin = [this] {
         if (auto delegate = delegate_.lock()) delegate->didBeginEditing(*this);
         core::NotificationCenter::defaultCenter().post(TextViewTextDidBeginEditingNotification, this);
-    }
-    keyboard.endTransfer();
-    return became;
+    };
+    return editing_.begin(inputAccessoryView_, steps);
 }
 
 bool TextView::resignFirstResponder() {
-    if (!isFirstResponder()) return View::resignFirstResponder();
-    auto keep = ref();
-    if (auto delegate = delegate_.lock(); delegate && !delegate->shouldEndEditing(*this)) return false;
-    return View::resignFirstResponder();
+    return editing_.resign(
+        [this] {
+            auto delegate = delegate_.lock();
+            return !delegate || delegate->shouldEndEditing(*this);
+        },
+        [this] { return View::resignFirstResponder(); });
 }
 
 void TextView::didLoseFirstResponder() {
-    if (!editing_) return;
-    auto keep = ref();
-    editing_ = false;
-    Keyboard::shared().endEditing(*this);
-    setNeedsDisplay();
-    if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
-    core::NotificationCenter::defaultCenter().post(TextViewTextDidEndEditingNotification, this);
+    editing_.end([this] {
+        if (auto delegate = delegate_.lock()) delegate->didEndEditing(*this);
+        core::NotificationCenter::defaultCenter().post(TextViewTextDidEndEditingNotification, this);
+    });
 }
 
 bool TextView::replaceCharactersInRange(TextRange range, const std::string& replacement) {
     if (!editable_) return false;
     auto keep = ref();
-    std::size_t count = characterCount(text_);
-    range.location = std::min(range.location, count);
-    range.length = std::min(range.length, count - range.location);
-    if (auto delegate = delegate_.lock(); delegate && !delegate->shouldChangeTextInRange(*this, range, replacement))
-        return false;  // refused: the text stays as it was
-    setText(replaceCharacters(text_, range, replacement));
+    bool changed = TextEditing::replace(
+        text_, range, replacement,
+        [&](TextRange clamped) {
+            auto delegate = delegate_.lock();
+            return !delegate || delegate->shouldChangeTextInRange(*this, clamped, replacement);
+        },
+        [this](std::string text) { setText(std::move(text)); });
+    if (!changed) return false;
     if (auto delegate = delegate_.lock()) delegate->didChange(*this);
     core::NotificationCenter::defaultCenter().post(TextViewTextDidChangeNotification, this);
     return true;
 }
 
 bool TextView::insertText(std::string_view text) {
-    if (!editing_) return false;
-    replaceCharactersInRange({characterCount(text_), 0}, std::string(text));
-    return true;
+    return editing_.type(text_, text,
+                         [this](TextRange range, std::string typed) { replaceCharactersInRange(range, typed); });
 }
 
 bool TextView::deleteBackward() {
-    if (!editing_) return false;
-    std::size_t count = characterCount(text_);
-    if (count > 0) replaceCharactersInRange({count - 1, 1}, "");
-    return true;
+    return editing_.deleteBackward(
+        text_, [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
 }
 
 void TextView::touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) {

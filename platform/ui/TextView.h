@@ -13,6 +13,7 @@
 
 #include "platform/gfx/Font.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/TextEditing.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
@@ -74,7 +75,7 @@ public:
     // Held weakly.
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return editing_.isEditing(); }
 
     // Replaces `range` as typing does (the delegate asked first); answers
     // whether the change was made.
@@ -104,7 +105,7 @@ private:
     KeyboardAppearance keyboardAppearance_ = KeyboardAppearance::Default;
     core::Ref<View> inputAccessoryView_;
     std::weak_ptr<TextViewDelegate> delegate_;
-    bool editing_ = false;
+    TextEditing editing_{*this};
 };
 
 }  // namespace ui

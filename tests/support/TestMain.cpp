@@ -27,8 +27,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    // The tests read the source tree's resources and play audio to a sink that
-    // needs no sound device, however they are started (CTest or by hand).
+    // The tests read the build's assembled resources (resources/ with the
+    // interface files gathered from beside their classes) and play audio to a
+    // sink that needs no sound device, however they are started (CTest or by
+    // hand).
     setenv("KESTREL_RESOURCES", KESTREL_RESOURCES_DIR, 0);
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
     testing::InitGoogleTest(&argc, argv);

@@ -5,6 +5,11 @@
 // the news services. It fetches exactly as the pipeline's own HTTP worker
 // does and, in addition, gives the "Date" header of every answer (failed
 // statuses included) to KRSyncCoordinator before it reports.
+//
+// It runs on libcurl: the requests go through net::HTTPFetcher
+// (platform/net), the project's curl engine, as for its base class
+// RUDGoogleHTTPFetcherWorker. The class keeps the name the radio's code knows
+// it by; no other HTTP library is involved.
 
 #include "libs/pipeline/fetch/RUDGoogleHTTPFetcherWorker.h"
 

@@ -26,6 +26,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ValueConversions.h"
 #include "platform/ui/Window.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace tktest {
 
@@ -192,8 +193,7 @@ TEST_F(FormScreenTest, AnInvalidFormIsNotReportedAndUnreadableInputStaysWithItsE
     formController->reloadData();
     host.layout();
     // UI_TEST_SNAPSHOT_DIR=<dir> keeps a picture of the form with its errors.
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
-        host.snapshotToPNG(screen->view().get(), std::string(dir) + "/tablekit-form-errors.png");
+    testsupport::keepSnapshot(host, screen->view().get(), "tablekit-form-errors");
     EXPECT_EQ(textField(2).text(), "forty");
     ASSERT_TRUE(textController(2).error());
     EXPECT_FALSE(textController(2).textCell().formErrorLabel()->isHidden());

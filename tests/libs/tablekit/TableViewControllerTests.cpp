@@ -16,6 +16,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/libs/tablekit/TableKitTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace tktest {
 
@@ -192,8 +193,7 @@ protected:
 
 TEST_F(ArraySectionTest, ShowsObjectsThroughTheRegistryAndTheExtraCellLast) {
     // UI_TEST_SNAPSHOT_DIR=<dir> keeps a picture of the table.
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
-        host.snapshotToPNG(controller->view().get(), std::string(dir) + "/tablekit-array-section.png");
+    testsupport::keepSnapshot(host, controller->view().get(), "tablekit-array-section");
     ASSERT_EQ(table->numberOfRowsInSection(0), 4);
     EXPECT_EQ(textAt(0, 0), "preferred Song 0");
     EXPECT_EQ(textAt(0, 2), "preferred Song 2");

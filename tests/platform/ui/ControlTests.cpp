@@ -2,6 +2,8 @@
 // probes), driven through the headless host.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/core/threads/Timer.h"
 #include "platform/ui/Action.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -108,7 +110,7 @@ TEST_F(ControlTest, ActivityIndicatorDrawsItsSpokesInItsColour) {
     back->addSubview(spinner);
     spinner->startAnimating();
     auto image = back->snapshot(2);
-    uitest::keepSnapshot(image, "activity-indicator");
+    testsupport::keepSnapshot(image, "activity-indicator");
     // The brightest spoke points up, in white; the centre stays empty.
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30 - 14), gfx::Color::white(), 0.1));
     EXPECT_TRUE(colorNear(colorAt(image, 30, 30), gfx::Color::black()));
@@ -214,7 +216,7 @@ TEST_F(ControlTest, SliderDrawsTheMinimumTrackLeftOfTheThumb) {
     slider->setMaximumTrackTintColor(gfx::Color{0, 0, 1, 1});
     slider->setValue(0.5);
     auto image = slider->snapshot(2);
-    uitest::keepSnapshot(image, "slider");
+    testsupport::keepSnapshot(image, "slider");
     EXPECT_TRUE(colorNear(colorAt(image, 40, 15.5), gfx::Color{1, 0, 0, 1}, 0.15));
     EXPECT_TRUE(colorNear(colorAt(image, 190, 15.5), gfx::Color{0, 0, 1, 1}, 0.15));
     EXPECT_TRUE(colorNear(colorAt(image, slider->xForValue(0.5), 15.5), gfx::Color::white()));  // the thumb
@@ -242,6 +244,82 @@ TEST_F(ControlTest, SwitchFlipsOnATapAndTellsItsTarget) {
     auto image = toggle->snapshot(2);
     EXPECT_TRUE(colorNear(colorAt(image, 8, 15.5), gfx::Color{1, 0, 0, 1}));       // the track, left of the thumb
     EXPECT_TRUE(colorNear(colorAt(image, 51 - 15.5, 15.5), gfx::Color::white()));  // the thumb on the right
+}
+
+// ---- handlers from code ---------------------------------------------------------
+
+TEST_F(ControlTest, HandlersHearTheirEventsInOrderWithTheNamedActionsUntilRemoved) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{20, 100, 100, 44});
+    root().addSubview(button);
+    std::vector<std::string> heard;
+    auto first = button->addHandler(ui::ControlEventTouchUpInside, [&](ui::Control& sender) {
+        EXPECT_EQ(&sender, button.get());
+        heard.push_back("first");
+    });
+    button->addTarget(controller, "changed:", ui::ControlEventTouchUpInside);
+    button->addHandler(ui::ControlEventTouchUpInside | ui::ControlEventTouchDown,
+                       [&](ui::Control&) { heard.push_back("second"); });
+    button->addHandler(ui::ControlEventValueChanged, [&](ui::Control&) { heard.push_back("never"); });
+    EXPECT_NE(first, 0u);
+
+    ASSERT_TRUE(host.tap(*button));
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "first", "second"}));  // down, then up inside
+    ASSERT_EQ(controller->senders.size(), 1u);
+    EXPECT_EQ(controller->senders[0], button.get());
+    // Handlers have no name; they still count as something that listens.
+    EXPECT_EQ(button->actionsForControlEvent(ui::ControlEventTouchUpInside), std::vector<std::string>{"changed:"});
+    EXPECT_TRUE(button->hasActionsForControlEvent(ui::ControlEventValueChanged));
+    EXPECT_FALSE(button->hasActionsForControlEvent(ui::ControlEventEditingChanged));
+
+    // Removing targets by name leaves the handlers; a token removes its own.
+    button->removeTarget(nullptr, "", ui::ControlEventAllEvents);
+    button->removeHandler(first);
+    button->removeHandler(first);  // twice: nothing
+    heard.clear();
+    ASSERT_TRUE(host.tap(*button));
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "second"}));
+    EXPECT_EQ(controller->senders.size(), 1u);
+}
+
+TEST_F(ControlTest, AHandlerCapturingItsOwnerWeaklyLetsTheOwnerGo) {
+    auto button = std::make_shared<ui::Button>(gfx::Rect{20, 100, 100, 44});
+    root().addSubview(button);
+    int calls = 0;
+    {
+        auto owner = std::make_shared<uitest::ValueController>();
+        std::weak_ptr<uitest::ValueController> weak = owner;
+        button->addHandler(ui::ControlEventTouchUpInside, [weak, &calls](ui::Control& sender) {
+            if (auto o = weak.lock()) {
+                o->changed(&sender);
+                ++calls;
+            }
+        });
+        ASSERT_TRUE(host.tap(*button));
+        EXPECT_EQ(owner->senders.size(), 1u);
+    }
+    ASSERT_TRUE(host.tap(*button));  // the owner is gone: nothing to call
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ControlTest, AnActionsClassFunctionCalledOutsideASendDoesNothing) {
+    // The target and the sender never travel in the class function's
+    // argument: a value that looks like an address reaches nothing.
+    const core::Class& cls = controller->objectClass();
+    ASSERT_TRUE(ui::classAnswersAction(cls, "changed:"));
+    auto address = static_cast<long long>(reinterpret_cast<std::uintptr_t>(controller.get()));
+    cls.callClassFunction(ui::actionFunctionName("changed:"), core::Value(core::Array{address, address}));
+    EXPECT_TRUE(controller->senders.empty());
+    // Sent, it reaches its target with its sender.
+    auto sender = std::make_shared<ui::Button>();
+    EXPECT_TRUE(ui::sendActionToTarget("changed:", *controller, sender.get()));
+    ASSERT_EQ(controller->senders.size(), 1u);
+    EXPECT_EQ(controller->senders[0], sender.get());
+    EXPECT_FALSE(ui::sendActionToTarget("unknown:", *controller, sender.get()));
+}
+
+TEST_F(ControlTest, AnEmptyHandlerIsAProgrammingError) {
+    auto button = std::make_shared<ui::Button>();
+    EXPECT_DEATH(button->addHandler(ui::ControlEventTouchUpInside, nullptr), "a control's handler must be a function");
 }
 
 TEST_F(ControlTest, PageControlStepsTowardsTheTapAndPinsItsPage) {
@@ -314,7 +392,7 @@ TEST_F(ControlTest, SegmentedControlDrawsTheSelectedSegmentInItsTint) {
     segments->setTintColor(gfx::Color{1, 0, 0, 1});
     segments->setSelectedSegmentIndex(1);
     auto image = segments->snapshot(2);
-    uitest::keepSnapshot(image, "segmented-control");
+    testsupport::keepSnapshot(image, "segmented-control");
     EXPECT_TRUE(colorNear(colorAt(image, 130, 6), gfx::Color{1, 0, 0, 1}));  // selected: filled
     EXPECT_TRUE(colorNear(colorAt(image, 30, 6), gfx::Color::white()));      // the other: outlined only
     EXPECT_TRUE(colorNear(colorAt(image, 30, 0.6), gfx::Color{1, 0, 0, 1}, 0.3));
@@ -448,7 +526,7 @@ TEST_F(ControlTest, ButtonDrawsItsBackgroundImageAndItsImage) {
     button->setBackgroundImage(solid(4, 4, gfx::Color{0, 0, 1, 1}), ui::ControlStateNormal);
     button->setImage(solid(10, 10, gfx::Color{1, 0, 0, 1}), ui::ControlStateNormal);
     auto image = button->snapshot(2);
-    uitest::keepSnapshot(image, "button");
+    testsupport::keepSnapshot(image, "button");
     EXPECT_TRUE(colorNear(colorAt(image, 5, 5), gfx::Color{0, 0, 1, 1}));
     EXPECT_TRUE(colorNear(colorAt(image, 50, 20), gfx::Color{1, 0, 0, 1}));
 }
@@ -463,7 +541,7 @@ TEST_F(ControlTest, LabelDrawsItsShadowAtTheOffset) {
     label->setShadowColor(gfx::Color{1, 0, 0, 1});
     label->setShadowOffset({0, 6});
     auto shadowed = label->snapshot(2);
-    uitest::keepSnapshot(shadowed, "label-shadow");
+    testsupport::keepSnapshot(shadowed, "label-shadow");
     // Below the text's ink, the shadow shows in red where there was white.
     gfx::Size ink = label->font()->measure(label->text(), 0, gfx::LineBreakMode::Clip, 1);
     double belowInk = 20 + ink.height / 2 + 3;

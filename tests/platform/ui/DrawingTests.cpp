@@ -12,6 +12,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace {
 
@@ -40,9 +41,7 @@ bool near(const gfx::Color& c, const gfx::Color& expected, double tolerance = 0.
                                          << c.blue << ", " << c.alpha << "), expected " << expected.hexString();
 }
 
-void keep(const gfx::ImagePtr& image, const char* name) {
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR")) image->writePNG(std::string(dir) + "/" + name + ".png");
-}
+using testsupport::keepSnapshot;
 
 class DrawingTest : public testing::Test {
 protected:
@@ -61,7 +60,7 @@ TEST_F(DrawingTest, CornerRadiusRoundsTheBackgroundAndTheBorder) {
     v->layer()->setBorderColor(kBlue);
     canvas->addSubview(v);
     auto image = canvas->snapshot(2);
-    keep(image, "corner-radius");
+    keepSnapshot(image, "corner-radius");
     EXPECT_EQ(image->pixelWidth(), 400);
     EXPECT_TRUE(isColor(at(image, 22, 22), gfx::Color::white()));   // cut corner
     EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                  // inside
@@ -82,7 +81,7 @@ TEST_F(DrawingTest, ShadowFallsBesideTheViewByItsOffset) {
         if (withPath) v->layer()->setShadowPath(gfx::Path::rect(v->bounds()));
         container->addSubview(v);
         auto image = container->snapshot(2);
-        keep(image, withPath ? "shadow-path" : "shadow-content");
+        keepSnapshot(image, withPath ? "shadow-path" : "shadow-content");
         EXPECT_TRUE(isColor(at(image, 70, 70), kRed));                   // the view over its shadow
         EXPECT_LT(at(image, 110, 110).red, 0.2);                         // shadow beyond the view's corner
         EXPECT_TRUE(isColor(at(image, 30, 30), gfx::Color::white()));    // no shadow up and left
@@ -98,7 +97,7 @@ TEST_F(DrawingTest, AlphaAppliesToTheViewAndItsSubviewsAsOneGroup) {
     v->addSubview(box({40, 40, 60, 60}, kRed));
     canvas->addSubview(v);
     auto image = canvas->snapshot(2);
-    keep(image, "alpha");
+    keepSnapshot(image, "alpha");
     gfx::Color half{1, 0.5, 0.5, 1};
     EXPECT_TRUE(isColor(at(image, 30, 30), half));
     EXPECT_TRUE(isColor(at(image, 70, 70), half));  // the overlap
@@ -118,7 +117,7 @@ TEST_F(DrawingTest, ClippingHidingAndOrder) {
     canvas->addSubview(loose);
     canvas->addSubview(hidden);
     auto image = canvas->snapshot(2);
-    keep(image, "clipping");
+    keepSnapshot(image, "clipping");
     EXPECT_TRUE(isColor(at(image, 60, 60), kRed));                  // child inside the clip
     EXPECT_TRUE(isColor(at(image, 80, 80), gfx::Color::white()));   // clipped away
     EXPECT_TRUE(isColor(at(image, 160, 80), kRed));                 // not clipped
@@ -191,7 +190,7 @@ TEST_F(DrawingTest, PerspectiveTransformProjectsTheLayersPicture) {
     v->layer()->setTransform(t.rotated(M_PI / 4, 0, 1, 0));
     canvas->addSubview(v);
     auto image = canvas->snapshot(2);
-    keep(image, "perspective");
+    keepSnapshot(image, "perspective");
     EXPECT_TRUE(isColor(at(image, 100, 100), kBlue));  // the centre stays
     // Turned about the vertical axis: narrower than before...
     int left = -1, right = -1;
@@ -229,7 +228,7 @@ TEST_F(DrawingTest, SublayerTransformGivesTheChildrenTheirPerspective) {
     perspective.m34 = -1.0 / 300;
     canvas->layer()->setSublayerTransform(perspective);
     image = canvas->snapshot(2);
-    keep(image, "sublayer-perspective");
+    keepSnapshot(image, "sublayer-perspective");
     left = right = -1;
     for (int x = 0; x < image->pixelWidth(); ++x)
         if (blueRun(image, x) > 0) {
@@ -279,7 +278,7 @@ TEST_F(DrawingTest, WindowSnapshotAtTheScreensScaleShowsALabel) {
     label->setFont(gfx::Font::fontWithName("PTSans-Bold", 30));
     root->view()->addSubview(label);
     auto image = host.snapshot();
-    keep(image, "label");
+    keepSnapshot(image, "label");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 400);
     EXPECT_EQ(image->scale(), 2);

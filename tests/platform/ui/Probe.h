@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for the controls' drawing: the colour at a point of a
-// snapshot (given in points), a colour comparison with a tolerance, and
-// keeping pictures when UI_TEST_SNAPSHOT_DIR is set.
+// snapshot (given in points) and a colour comparison with a tolerance.
+// Pictures are kept by testsupport::keepSnapshot (UI_TEST_SNAPSHOT_DIR).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace uitest {
 
@@ -22,10 +23,6 @@ inline ::testing::AssertionResult colorNear(const gfx::Color& c, const gfx::Colo
         std::fabs(c.blue - expected.blue) <= tolerance && std::fabs(c.alpha - expected.alpha) <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << c.hexString() << ", expected " << expected.hexString();
-}
-
-inline void keepSnapshot(const gfx::ImagePtr& image, const std::string& name) {
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR")) image->writePNG(std::string(dir) + "/" + name + ".png");
 }
 
 }  // namespace uitest

@@ -148,7 +148,7 @@ TEST_F(SheetTest, BarDrawsItsTintAndHairlineAndItsItemsFollowItsTint) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->titleColorForState(ui::ControlStateNormal), gfx::Color::white());
     auto image = bar->snapshot(2);
-    uitest::keepSnapshot(image, "navigation-bar");
+    testsupport::keepSnapshot(image, "navigation-bar");
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 40, 10), gfx::Color{1, 0, 0, 1}));
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 40, 43.8), gfx::Color{0.7, 0, 0, 1}, 0.08));  // the hairline
     bar->setShadowImage(gfx::Image::transparent());  // an empty image takes the hairline away
@@ -187,7 +187,7 @@ TEST_F(SheetTest, AlertIsDrawnOverTheWindowOnADimmedBackdrop) {
     alert->show();
     host.layout();
     auto image = host.snapshot(window.get());
-    uitest::keepSnapshot(image, "alert");
+    testsupport::keepSnapshot(image, "alert");
     gfx::Rect box = alert->boxFrame();
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 600), gfx::Color::colorWithWhite(0.6)));  // dimmed
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, box.minX() + 4, box.midY()), gfx::Color{0.97, 0.97, 0.97, 1}));
@@ -239,7 +239,7 @@ TEST_F(SheetTest, ActionSheetRisesFromTheBottomWithTheCancelButtonApart) {
     sheet->showInView(*first->view());
     host.layout();
     auto image = host.snapshot(window.get());
-    uitest::keepSnapshot(image, "action-sheet");
+    testsupport::keepSnapshot(image, "action-sheet");
     ui::Button* cancel = sheet->buttonAtIndex(2);
     gfx::Rect cancelFrame = cancel->convertRectToView(cancel->bounds(), nullptr);
     EXPECT_NEAR(cancelFrame.maxY(), 667 - 8, 0.5);
@@ -274,7 +274,7 @@ TEST_F(SheetTest, TextHUDSitsBelowTheCentreAndRemovesItselfAfterTheDelay) {
 
     first->view()->setBackgroundColor(gfx::Color::white());
     auto image = host.snapshot(window.get());
-    uitest::keepSnapshot(image, "hud");
+    testsupport::keepSnapshot(image, "hud");
     gfx::Rect inWindow = hud->convertRectToView(box, nullptr);
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, inWindow.minX() + 3, inWindow.midY()),
                                   gfx::Color::colorWithWhite(0.2)));
@@ -320,7 +320,7 @@ TEST_F(SheetTest, BadgeFitsItsTextAndDrawsItsOutline) {
     badge->setText("128");
     EXPECT_GT(badge->badgeFrame().width(), one.width());
     auto image = badge->snapshot(2);
-    uitest::keepSnapshot(image, "badge");
+    testsupport::keepSnapshot(image, "badge");
     gfx::Rect pill = badge->badgeFrame();
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.midX(), pill.minY() + 0.5), gfx::Color::white(), 0.15));
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3),

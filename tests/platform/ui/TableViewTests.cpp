@@ -20,6 +20,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TableDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace uitest {
 
@@ -140,10 +141,7 @@ namespace {
 using uitest::RecordingCell;
 using uitest::Rows;
 
-void keepSnapshot(ui::HeadlessHost& host, ui::View* view, const std::string& name) {
-    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
-        host.snapshotToPNG(view, std::string(dir) + "/" + name + ".png");
-}
+using testsupport::keepSnapshot;
 
 class TableTest : public testing::Test {
 protected:

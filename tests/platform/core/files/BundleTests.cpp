@@ -189,7 +189,8 @@ TEST(Bundle, InfoDictionary) {
     EXPECT_EQ(bundle->infoDictionary().size(), 2u);
 }
 
-// The main bundle is the project's resources/ folder, named to the tests by
+// The main bundle is the build's resources/ folder (the project's resources/
+// with the interface files gathered in), named to the tests by
 // KESTREL_RESOURCES and otherwise found above the test executable.
 TEST(Bundle, MainBundleIsTheResourcesFolder) {
     auto main = core::Bundle::mainBundle();
