@@ -62,9 +62,9 @@ void AdView::loadFormatID(unsigned long formatID, const std::string& pageID, boo
         auto weak = std::weak_ptr<AdView>(std::static_pointer_cast<AdView>(ref()));
         core::DispatchQueue::main().async([weak] {
             if (auto self = weak.lock())
-                self->fail(core::Error::make(ErrorDomain, ErrorNotConfigured,
-                                             "the ad server has no absolute base URL: \"" +
-                                                 AdServer::baseURLString() + "\""));
+                self->fail(
+                    core::Error::make(ErrorDomain, ErrorNotConfigured,
+                                      "the ad server has no absolute base URL: \"" + AdServer::baseURLString() + "\""));
         });
         return;
     }
@@ -160,7 +160,8 @@ void AdView::dismiss() {
         if (auto delegate = self->delegate_.lock()) delegate->adViewDidDisappear(*self);
     };
     if (superview() != nullptr) {
-        View::animate(DismissDuration, [self] { self->setAlpha(0); }, finish);
+        View::animate(
+            DismissDuration, [self] { self->setAlpha(0); }, finish);
     } else {
         core::DispatchQueue::main().async([finish] { finish(true); });
     }

@@ -152,7 +152,8 @@ struct MPRISService::Impl {
             if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate" || name == "Volume")
                 return g_variant_new_double(1.0);
             if (name == "Position") return g_variant_new_int64(0);
-            if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanSeek") return g_variant_new_boolean(FALSE);
+            if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanSeek")
+                return g_variant_new_boolean(FALSE);
             if (name == "CanPlay" || name == "CanPause" || name == "CanControl") return g_variant_new_boolean(TRUE);
         }
         g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
@@ -222,8 +223,8 @@ bool MPRISService::start(const std::string& busAddress) {
     if (impl_->nodeInfo == nullptr) impl_->nodeInfo = g_dbus_node_info_new_for_xml(IntrospectionXML, nullptr);
     static const GDBusInterfaceVTable vtable = {&Impl::methodCall, &Impl::getProperty, nullptr, {}};
     impl_->connection = connection;
-    impl_->rootRegistration = g_dbus_connection_register_object(
-        connection, ObjectPath, impl_->nodeInfo->interfaces[0], &vtable, impl_.get(), nullptr, &error);
+    impl_->rootRegistration = g_dbus_connection_register_object(connection, ObjectPath, impl_->nodeInfo->interfaces[0],
+                                                                &vtable, impl_.get(), nullptr, &error);
     if (impl_->rootRegistration != 0)
         impl_->playerRegistration = g_dbus_connection_register_object(
             connection, ObjectPath, impl_->nodeInfo->interfaces[1], &vtable, impl_.get(), nullptr, &error);

@@ -122,15 +122,14 @@ std::string quoted(const std::string& text) {
 }
 
 std::string envelope(const std::string& listName, const std::string& items) {
-    return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {")" + listName + R"(": [)" + items +
-           "]}}";
+    return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {")" + listName + R"(": [)" + items + "]}}";
 }
 
 std::string eventJSON(const ScheduledTrack& track, const std::string& baseURL) {
     std::ostringstream out;
     out << R"({"model": "radio_event", "id_type": )" << track.eventID << R"(, "id_radio": )" << track.radio
-        << R"(, "title": )" << quoted(track.title) << R"(, "artist": )" << quoted(track.artist)
-        << R"(, "album": )" << quoted(track.album) << R"(, "cover": )"
+        << R"(, "title": )" << quoted(track.title) << R"(, "artist": )" << quoted(track.artist) << R"(, "album": )"
+        << quoted(track.album) << R"(, "cover": )"
         << quoted(baseURL + "/media/cover-" + std::to_string(track.cover) + ".png") << R"(, "duration": )"
         << track.duration << R"(, "date_created": )" << quoted(localDate(track.start)) << R"(, "date_end": )"
         << quoted(localDate(track.end())) << R"(, "c_origine": "playlist", "id_radio_event": )" << track.eventID
@@ -173,8 +172,9 @@ std::string radiosAnswer(const std::string& baseURL) {
         if (!items.empty()) items += ", ";
         items += R"({"model": "radio", "id_type": )" + n + R"(, "title": )" + quoted(titles[radio - 1]) +
                  R"(, "source": )" + quoted(baseURL + "/streams/radio-" + n + ".mp3") +
-                 R"(, "fetchProgram": "/radio/api/current_show/)" + n + R"(.json", "fetchTrack": "/radio/api/current_track/)" +
-                 n + R"(.json", "media": )" + quoted(baseURL + "/media/radio-" + n + ".png") + "}";
+                 R"(, "fetchProgram": "/radio/api/current_show/)" + n +
+                 R"(.json", "fetchTrack": "/radio/api/current_track/)" + n + R"(.json", "media": )" +
+                 quoted(baseURL + "/media/radio-" + n + ".png") + "}";
     }
     return envelope("radios", items);
 }
@@ -228,9 +228,8 @@ void installRadioClock(fixtureserver::FixtureServer& server, const std::string& 
     both("/radio/api/get_radio.json", [json, baseURL](const Request&) { return json(radiosAnswer(baseURL)); });
     for (int radio = 1; radio <= RadioCount; ++radio) {
         std::string n = std::to_string(radio);
-        both("/radio/api/current_track/" + n + ".json", [json, radio, now, baseURL](const Request&) {
-            return json(currentTrackAnswer(radio, now(), baseURL));
-        });
+        both("/radio/api/current_track/" + n + ".json",
+             [json, radio, now, baseURL](const Request&) { return json(currentTrackAnswer(radio, now(), baseURL)); });
         both("/radio/api/current_show/" + n + ".json",
              [json, radio, now](const Request&) { return json(currentShowAnswer(radio, now())); });
         // A long stream: the radio's tone repeated for ten minutes.

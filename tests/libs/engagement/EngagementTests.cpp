@@ -44,12 +44,10 @@ TEST_P(ActivityNameTest, IsTheClassNameLessViewController) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ActivityNameTest,
                          testing::Values(NameCase{"KRRadioPlayerViewController", "KRRadioPlayer"},
-                                         NameCase{"BCBaseViewController", "BCBase"},
-                                         NameCase{"XViewController", "X"},
-                                         NameCase{"ViewController", "ViewController"},     // no longer than the suffix
+                                         NameCase{"BCBaseViewController", "BCBase"}, NameCase{"XViewController", "X"},
+                                         NameCase{"ViewController", "ViewController"},  // no longer than the suffix
                                          NameCase{"KRPodcastController", "KRPodcastController"},  // no suffix
-                                         NameCase{"KRViewControllerList", "KRViewControllerList"},
-                                         NameCase{"", ""}));
+                                         NameCase{"KRViewControllerList", "KRViewControllerList"}, NameCase{"", ""}));
 
 class AgentTest : public testing::Test {
 protected:

@@ -150,17 +150,17 @@ protected:
 
 TEST_F(MPRISTest, PlayerctlReadsTheNowPlayingInformationAndTheStatus) {
     EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Stopped");
-    Center::defaultCenter()->setNowPlayingInfo(core::Dictionary{
-        {Center::TitleKey, "Harbour Lights"},
-        {Center::ArtistKey, "The Tern Quartet"},
-        {Center::ArtworkURLKey, "http://127.0.0.1:8642/media/cover-5001.png"},
-        {Center::PlaybackDurationKey, 250}});
+    Center::defaultCenter()->setNowPlayingInfo(
+        core::Dictionary{{Center::TitleKey, "Harbour Lights"},
+                         {Center::ArtistKey, "The Tern Quartet"},
+                         {Center::ArtworkURLKey, "http://127.0.0.1:8642/media/cover-5001.png"},
+                         {Center::PlaybackDurationKey, 250}});
     Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Playing);
 
     EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "title"}), "Harbour Lights");
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format",
-                   "{{artist}}|{{mpris:artUrl}}|{{mpris:length}}"}),
-              "The Tern Quartet|http://127.0.0.1:8642/media/cover-5001.png|250000000");
+    EXPECT_EQ(
+        run({"playerctl", "-p", "kestrel", "metadata", "--format", "{{artist}}|{{mpris:artUrl}}|{{mpris:length}}"}),
+        "The Tern Quartet|http://127.0.0.1:8642/media/cover-5001.png|250000000");
     EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Playing");
     Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Paused);
     EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Paused");
