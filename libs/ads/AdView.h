@@ -14,8 +14,9 @@
 // delegate call comes later on the main thread, never from inside
 // loadFormatID, so a caller may set the delegate just after loading. A tap
 // on a loaded ad with a link opens the link through
-// ui::Application::openURL (recorded; the host hands it to the desktop's
-// browser). The view never adds itself to a superview. Main thread only.
+// ui::Application::openURL (recorded there; handing it to the desktop's
+// browser is the window host's part). The view never adds itself to a
+// superview. Main thread only.
 
 #include <memory>
 #include <optional>

@@ -239,9 +239,9 @@ bool MPRISService::start(const std::string& busAddress) {
         connection, BusName, G_BUS_NAME_OWNER_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, gpointer data) { static_cast<Impl*>(data)->ownsName = true; },
         [](GDBusConnection*, const gchar* name, gpointer data) {
-            auto* impl = static_cast<Impl*>(data);
-            if (impl->ownsName || impl->nameOwner != 0) CORE_LOG("the bus name %s is taken or lost", name);
-            impl->ownsName = false;
+            // Another player of ours holds it, or the bus went away.
+            CORE_LOG("the bus name %s is taken or lost", name);
+            static_cast<Impl*>(data)->ownsName = false;
         },
         impl_.get(), nullptr);
     if (!observing_) {
