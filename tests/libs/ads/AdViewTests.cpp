@@ -8,6 +8,7 @@
 #include "libs/ads/AdServer.h"
 #include "libs/ads/AdView.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/HeadlessHost.h"
@@ -68,6 +69,13 @@ protected:
         return ad;
     }
 
+    // The view's spinner, if it has one.
+    static ui::ActivityIndicatorView* spinnerOf(const ads::AdView& ad) {
+        for (const auto& subview : ad.subviews())
+            if (auto* spinner = dynamic_cast<ui::ActivityIndicatorView*>(subview.get())) return spinner;
+        return nullptr;
+    }
+
     ui::HeadlessHost host;
     testsupport::FixtureServer server;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -78,10 +86,14 @@ TEST_F(AdViewTest, InterstitialAsksTheHostDownloadsThePictureAndDrawsIt) {
     // The spinner on black shows while the ad loads; the delegate hears nothing yet.
     EXPECT_EQ(ad->state(), ads::AdView::State::Loading);
     EXPECT_TRUE(recorder->calls.empty());
+    ASSERT_TRUE(spinnerOf(*ad));
+    EXPECT_TRUE(spinnerOf(*ad)->isAnimating());
+    EXPECT_EQ(ad->backgroundColor(), gfx::Color(0, 0, 0, 1));
 
     ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
     EXPECT_EQ(recorder->lastView, ad.get());
+    EXPECT_FALSE(spinnerOf(*ad)->isAnimating());
     ASSERT_TRUE(ad->adImage());
     EXPECT_EQ(ad->clickURL()->absoluteString(), "https://example.org/offer?id=7");
 
@@ -112,6 +124,8 @@ TEST_F(AdViewTest, BannerAsksForABannerWithoutTimeoutAndKeepsItsFrame) {
     auto banner = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, 320, 53}, ads::LoaderNone);
     banner->setDelegate(recorder);
     banner->loadFormatID(30, "home", true, "", 0);
+    EXPECT_EQ(spinnerOf(*banner), nullptr);  // loader kind 0 shows nothing while loading
+    EXPECT_FALSE(banner->backgroundColor().has_value());
     ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
     EXPECT_EQ(server.requests().at(0).query, "site=4242&kind=banner&format=30&page=home&master=1");
