@@ -21,6 +21,8 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-libav gstreamer1.0-tools
+  # platform/media's MPRIS tests: their own session bus, and the desktop's controller
+  dbus-daemon playerctl libglib2.0-bin
   # platform/gfx: images, drawing, text and the faces the screens name
   libpng-dev libjpeg-dev libcairo2-dev libpango1.0-dev
   fonts-paratype fonts-dejavu-core fonts-league-spartan

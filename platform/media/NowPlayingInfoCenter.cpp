@@ -8,11 +8,19 @@ CORE_DEFINE_CLASS(NowPlayingInfoCenter, core::Object, [](core::ClassBuilder<NowP
     c.property("nowPlayingInfo", "NSDictionary", [](const core::Object& o) {
         return core::Value(static_cast<const NowPlayingInfoCenter&>(o).nowPlayingInfo());
     });
+    c.property("playbackState", "NSInteger", [](const core::Object& o) {
+        return core::Value(static_cast<int>(static_cast<const NowPlayingInfoCenter&>(o).playbackState()));
+    });
 })
 
 void NowPlayingInfoCenter::setNowPlayingInfo(core::Dictionary info) {
     CORE_LOG("now playing: %@", core::Value(info));
     setProperty("nowPlayingInfo", info_, std::move(info));
+}
+
+void NowPlayingInfoCenter::setPlaybackState(PlaybackState state) {
+    if (state == playbackState_) return;
+    setProperty("playbackState", playbackState_, state);
 }
 
 }  // namespace media

@@ -3,7 +3,8 @@
 // controls (the lock screen on the phone; the desktop's media controls will
 // read it from here). It keeps the information it was last given, as one
 // dictionary under the keys below; `nowPlayingInfo` is observable, so the
-// desktop integration can follow it.
+// desktop integration (MPRISService) can follow it. The application also
+// reports here whether it plays (`playbackState`, observable).
 //
 //   media::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(core::Dictionary{
 //       {media::NowPlayingInfoCenter::TitleKey, "Morning Show"},
@@ -24,6 +25,12 @@ public:
     static constexpr const char* AlbumTitleKey = "media.NowPlayingAlbumTitle";
     // The artwork: the image value as it was given.
     static constexpr const char* ArtworkKey = "media.NowPlayingArtwork";
+    // The artwork's address (a text URL), for controls that load it themselves.
+    static constexpr const char* ArtworkURLKey = "media.NowPlayingArtworkURL";
+    // The length of what plays, in seconds (a number); absent for a live stream.
+    static constexpr const char* PlaybackDurationKey = "media.NowPlayingPlaybackDuration";
+
+    enum class PlaybackState : int { Stopped = 0, Playing = 1, Paused = 2 };
 
     static const core::Ref<NowPlayingInfoCenter>& defaultCenter() { return Singleton::sharedInstance(); }
 
@@ -31,12 +38,16 @@ public:
     const core::Dictionary& nowPlayingInfo() const noexcept { return info_; }
     // Replaces the whole information.
     void setNowPlayingInfo(core::Dictionary info);
+    // Observable as "playbackState"; stopped until the application says otherwise.
+    PlaybackState playbackState() const noexcept { return playbackState_; }
+    void setPlaybackState(PlaybackState state);
 
 private:
     friend class core::Singleton<NowPlayingInfoCenter>;
     NowPlayingInfoCenter() = default;
 
     core::Dictionary info_;
+    PlaybackState playbackState_ = PlaybackState::Stopped;
 };
 
 }  // namespace media

@@ -9,6 +9,7 @@
 
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
+#include "tools/devserver/DevServerRadioClock.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     devserver::installNewsSession(server, root, devserver::samplePassword());
+    devserver::installRadioClock(server, root, server.baseURL());
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

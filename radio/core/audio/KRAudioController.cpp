@@ -51,6 +51,16 @@ core::ErrorPtr KRAudioController::lastError() const { return avPlayer_ ? avPlaye
 
 void KRAudioController::post(const char* name) { core::NotificationCenter::defaultCenter().post(name, this); }
 
+void KRAudioController::setState(KRAudioState state) {
+    state_ = state;
+    // The desktop's media controls show what the shared player does.
+    if (this != sharedInstance().get()) return;
+    using Center = media::NowPlayingInfoCenter;
+    Center::defaultCenter()->setPlaybackState(state == KRAudioStatePlaying  ? Center::PlaybackState::Playing
+                                              : state == KRAudioStatePaused ? Center::PlaybackState::Paused
+                                                                            : Center::PlaybackState::Stopped);
+}
+
 void KRAudioController::prepareAudioWithURL(const core::URL& url) {
     post(KRAudioControllerWillPrepareNotificationName);
     setAvPlayer(playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url));
@@ -87,14 +97,14 @@ void KRAudioController::play() {
     // state over silence.
     if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed) return;
     resumesAfterInterruption_ = false;
-    state_ = KRAudioStatePlaying;
+    setState(KRAudioStatePlaying);
     avPlayer_->play();
     post(KRAudioControllerDidStartNotificationName);
 }
 
 void KRAudioController::pause() {
     if (state_ != KRAudioStatePlaying) return;
-    state_ = KRAudioStatePaused;
+    setState(KRAudioStatePaused);
     if (avPlayer_) avPlayer_->pause();
     post(KRAudioControllerDidPauseNotificationName);
 }
@@ -105,7 +115,7 @@ void KRAudioController::resume() {
 
 void KRAudioController::stop() {
     if (state_ == KRAudioStateStopped) return;
-    state_ = KRAudioStateStopped;
+    setState(KRAudioStateStopped);
     resumesAfterInterruption_ = false;
     if (avPlayer_) post(KRAudioControllerDidStopNotificationName);
     dropCurrentPlayer();
@@ -168,7 +178,7 @@ void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::O
             // The failed player stays current until the next preparation or
             // replacement, so that lastError() can tell why.
             post(KRAudioControllerDidFailNotificationName);
-            state_ = KRAudioStateStopped;
+            setState(KRAudioStateStopped);
             break;
         case media::AudioPlayerStatus::ReadyToPlay:
             if (state_ != KRAudioStatePlaying) post(KRAudioControllerDidPrepareNotificationName);

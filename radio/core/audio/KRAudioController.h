@@ -114,6 +114,8 @@ public:
 
 private:
     void post(const char* name);
+    // Sets the state; the shared instance also reports it as the now-playing state.
+    void setState(KRAudioState state);
     // Ends every subscription to the current player, drops it and forgets it.
     void dropCurrentPlayer();
 

@@ -363,3 +363,35 @@ TEST(KRAudioControllerSessionTest, RefusedCategoryIsLoggedAndPlaybackGoesOn) {
 }
 
 }  // namespace
+
+// The desktop's media controls (media::MPRISService) show the playback
+// state the shared audio controller reports; a controller of a test's own
+// reports nothing.
+TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAsTheNowPlayingState) {
+    using Center = media::NowPlayingInfoCenter;
+    static std::vector<core::Ref<ScriptedAudioPlayer>> players;  // outlives the shared controller's factory
+    auto& shared = *KRAudioController::sharedInstance();
+    useScriptedPlayers(shared, players);
+    Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
+
+    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"));
+    players.back()->becomeReady();
+    shared.play();
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Playing);
+    shared.pause();
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Paused);
+    shared.resume();
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Playing);
+    players.back()->fail(core::Error::make("test", 1, "the stream broke"));
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Stopped);
+
+    auto own = std::make_shared<KRAudioController>();
+    std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;
+    useScriptedPlayers(*own, ownPlayers);
+    own->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/other.mp3"));
+    ownPlayers.back()->becomeReady();
+    own->play();
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Stopped);
+    own->stop();
+    shared.stop();
+}

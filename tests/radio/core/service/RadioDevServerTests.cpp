@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+#include <memory>
+
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRPodcast.h"
@@ -12,6 +16,7 @@
 #include "radio/core/model/KRVideo.h"
 #include "radio/core/lists/KRVideoRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
+#include "tools/devserver/DevServerRadioClock.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -99,3 +104,52 @@ TEST_F(DevServerSamples, ShowsWithTheirPodcastsAndVideosDecode) {
 }
 
 }  // namespace
+
+// The development server's clock (tools/devserver/DevServerRadioClock): the
+// title on air changes when the track's end has passed, the next track
+// starting when the last one ended, and the history grows behind it.
+TEST_F(DevServerSamples, TheTitleOnAirFollowsTheServersClock) {
+    auto now = std::make_shared<std::atomic<std::time_t>>(std::time(nullptr));
+    devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL(), [now] { return now->load(); });
+
+    auto radios = KRRadioRemoteArrayController::create();
+    radios->setClient(client());
+    listAndWait(radios);
+    ASSERT_EQ(radios->arrangedObjects().size(), 3u);
+    auto radio = radios->arrangedObjects()[0].objectAs<KRRadio>();
+    EXPECT_EQ(radio->sourceURL(), server.baseURL() + "/streams/radio-1.mp3");
+
+    auto readTrack = [&]() -> core::Ref<KRTrack> {
+        auto current = KRCurrentTrackRemoteObjectController::initWithRadio(radio);
+        current->setClient(client());
+        bool done = false;
+        EXPECT_TRUE(current->readObjectWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; }));
+        EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
+        return current->content().objectAs<KRTrack>();
+    };
+    auto first = readTrack();
+    ASSERT_TRUE(first);
+    auto scheduled = devserver::trackAt(1, now->load());
+    EXPECT_EQ(first->title(), scheduled.title);
+    EXPECT_GE(scheduled.duration, 120);
+    EXPECT_LE(scheduled.duration, 240);
+
+    now->store(scheduled.end() + 1);
+    auto second = readTrack();
+    ASSERT_TRUE(second);
+    auto next = devserver::trackAt(1, now->load());
+    EXPECT_EQ(next.start, scheduled.end());
+    EXPECT_EQ(second->title(), next.title);
+    EXPECT_NE(second->title(), first->title());
+    // Real dates, read back as the instants the server scheduled.
+    ASSERT_TRUE(second->dateCreated() && second->dateEnd());
+    EXPECT_EQ(second->dateCreated()->secondsSince1970, static_cast<double>(next.start));
+    EXPECT_EQ(second->dateEnd()->secondsSince1970, static_cast<double>(next.end()));
+
+    auto history = KRTrackHistoryRemoteArrayController::create();
+    history->setRadio(radio);
+    history->setClient(client());
+    listAndWait(history);
+    // The three plays before the server started, and the one since.
+    EXPECT_EQ(history->arrangedObjects().size(), 4u);
+}

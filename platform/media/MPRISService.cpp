@@ -1,0 +1,273 @@
+#include "platform/media/MPRISService.h"
+
+#include <gio/gio.h>
+
+#include <cmath>
+
+#include "platform/core/diagnostics/Log.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+
+namespace media {
+
+CORE_DEFINE_CLASS(media::MPRISService, core::Object)
+
+namespace {
+
+constexpr const char* ObjectPath = "/org/mpris/MediaPlayer2";
+constexpr const char* RootInterface = "org.mpris.MediaPlayer2";
+constexpr const char* PlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char ObservingContext = 0;
+
+constexpr const char* IntrospectionXML = R"(<node>
+  <interface name="org.mpris.MediaPlayer2">
+    <method name="Raise"/>
+    <method name="Quit"/>
+    <property name="CanQuit" type="b" access="read"/>
+    <property name="CanRaise" type="b" access="read"/>
+    <property name="HasTrackList" type="b" access="read"/>
+    <property name="Identity" type="s" access="read"/>
+    <property name="SupportedUriSchemes" type="as" access="read"/>
+    <property name="SupportedMimeTypes" type="as" access="read"/>
+  </interface>
+  <interface name="org.mpris.MediaPlayer2.Player">
+    <method name="Next"/>
+    <method name="Previous"/>
+    <method name="Pause"/>
+    <method name="PlayPause"/>
+    <method name="Stop"/>
+    <method name="Play"/>
+    <method name="Seek"><arg direction="in" name="Offset" type="x"/></method>
+    <method name="SetPosition">
+      <arg direction="in" name="TrackId" type="o"/>
+      <arg direction="in" name="Position" type="x"/>
+    </method>
+    <method name="OpenUri"><arg direction="in" name="Uri" type="s"/></method>
+    <signal name="Seeked"><arg name="Position" type="x"/></signal>
+    <property name="PlaybackStatus" type="s" access="read"/>
+    <property name="Rate" type="d" access="read"/>
+    <property name="Metadata" type="a{sv}" access="read"/>
+    <property name="Volume" type="d" access="read"/>
+    <property name="Position" type="x" access="read"/>
+    <property name="MinimumRate" type="d" access="read"/>
+    <property name="MaximumRate" type="d" access="read"/>
+    <property name="CanGoNext" type="b" access="read"/>
+    <property name="CanGoPrevious" type="b" access="read"/>
+    <property name="CanPlay" type="b" access="read"/>
+    <property name="CanPause" type="b" access="read"/>
+    <property name="CanSeek" type="b" access="read"/>
+    <property name="CanControl" type="b" access="read"/>
+  </interface>
+</node>)";
+
+const char* playbackStatusName() {
+    switch (NowPlayingInfoCenter::defaultCenter()->playbackState()) {
+        case NowPlayingInfoCenter::PlaybackState::Playing:
+            return "Playing";
+        case NowPlayingInfoCenter::PlaybackState::Paused:
+            return "Paused";
+        case NowPlayingInfoCenter::PlaybackState::Stopped:
+            break;
+    }
+    return "Stopped";
+}
+
+// The Metadata dictionary (a floating a{sv}) of the now-playing information.
+GVariant* metadataVariant(unsigned long trackNumber) {
+    using Center = NowPlayingInfoCenter;
+    const core::Dictionary& info = Center::defaultCenter()->nowPlayingInfo();
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    std::string trackID = info.size() == 0 ? std::string("/org/mpris/MediaPlayer2/TrackList/NoTrack")
+                                           : "/org/kestrel/track/" + std::to_string(trackNumber);
+    g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(trackID.c_str()));
+    auto text = [&](const char* key) -> const std::string* {
+        const core::Value& value = info[key];
+        return value.isString() && !value.string().empty() ? &value.string() : nullptr;
+    };
+    if (auto title = text(Center::TitleKey))
+        g_variant_builder_add(&builder, "{sv}", "xesam:title", g_variant_new_string(title->c_str()));
+    if (auto artist = text(Center::ArtistKey)) {
+        const char* artists[] = {artist->c_str(), nullptr};
+        g_variant_builder_add(&builder, "{sv}", "xesam:artist", g_variant_new_strv(artists, 1));
+    }
+    if (auto album = text(Center::AlbumTitleKey))
+        g_variant_builder_add(&builder, "{sv}", "xesam:album", g_variant_new_string(album->c_str()));
+    // The artwork's address: given as such, or an artwork that is itself a URL text.
+    const std::string* artURL = text(Center::ArtworkURLKey);
+    if (!artURL) {
+        const std::string* artwork = text(Center::ArtworkKey);
+        if (artwork && artwork->find("://") != std::string::npos) artURL = artwork;
+    }
+    if (artURL) g_variant_builder_add(&builder, "{sv}", "mpris:artUrl", g_variant_new_string(artURL->c_str()));
+    const core::Value& duration = info[Center::PlaybackDurationKey];
+    if (duration.isNumber() && std::isfinite(duration.doubleValue()) && duration.doubleValue() > 0) {
+        auto microseconds = static_cast<gint64>(duration.doubleValue() * 1e6);
+        g_variant_builder_add(&builder, "{sv}", "mpris:length", g_variant_new_int64(microseconds));
+    }
+    return g_variant_builder_end(&builder);
+}
+
+}  // namespace
+
+struct MPRISService::Impl {
+    MPRISService* owner = nullptr;
+    GDBusConnection* connection = nullptr;
+    GDBusNodeInfo* nodeInfo = nullptr;
+    guint rootRegistration = 0;
+    guint playerRegistration = 0;
+    guint nameOwner = 0;
+    bool ownsName = false;
+    unsigned long trackNumber = 0;
+
+    static void methodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
+                           const gchar* methodName, GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        std::string method = methodName;
+        int subtype = 0;
+        if (g_strcmp0(interfaceName, PlayerInterface) == 0) {
+            if (method == "Play") subtype = RemoteControlPlay;
+            if (method == "Pause") subtype = RemoteControlPause;
+            if (method == "Stop") subtype = RemoteControlStop;
+            if (method == "PlayPause") subtype = RemoteControlTogglePlayPause;
+        }
+        // Answer first, so the caller is not kept waiting on the application.
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+        if (subtype == 0) return;  // Raise, Quit, Next, Previous, Seek...: nothing to do
+        CORE_LOG("remote control %d from the media controls", subtype);
+        auto keep = self->owner->ref();
+        if (self->owner->handler_) self->owner->handler_(subtype);
+    }
+
+    static GVariant* getProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
+                                 const gchar* propertyName, GError** error, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        std::string name = propertyName;
+        if (g_strcmp0(interfaceName, RootInterface) == 0) {
+            if (name == "CanQuit" || name == "CanRaise" || name == "HasTrackList") return g_variant_new_boolean(FALSE);
+            if (name == "Identity") return g_variant_new_string(Identity);
+            if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes") return g_variant_new_strv(nullptr, 0);
+        } else {
+            if (name == "PlaybackStatus") return g_variant_new_string(playbackStatusName());
+            if (name == "Metadata") return metadataVariant(self->trackNumber);
+            if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate" || name == "Volume")
+                return g_variant_new_double(1.0);
+            if (name == "Position") return g_variant_new_int64(0);
+            if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanSeek")
+                return g_variant_new_boolean(FALSE);
+            if (name == "CanPlay" || name == "CanPause" || name == "CanControl") return g_variant_new_boolean(TRUE);
+        }
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
+        return nullptr;
+    }
+
+    void emitPlayerChange(const char* property, GVariant* value) {
+        if (connection == nullptr || playerRegistration == 0) return;
+        GVariantBuilder changed;
+        g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&changed, "{sv}", property, value);
+        g_dbus_connection_emit_signal(connection, nullptr, ObjectPath, "org.freedesktop.DBus.Properties",
+                                      "PropertiesChanged",
+                                      g_variant_new("(sa{sv}as)", PlayerInterface, &changed, nullptr), nullptr);
+    }
+
+    void unpublish() {
+        if (nameOwner != 0) g_bus_unown_name(nameOwner);
+        nameOwner = 0;
+        ownsName = false;
+        if (connection != nullptr) {
+            if (rootRegistration != 0) g_dbus_connection_unregister_object(connection, rootRegistration);
+            if (playerRegistration != 0) g_dbus_connection_unregister_object(connection, playerRegistration);
+            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        rootRegistration = playerRegistration = 0;
+        connection = nullptr;
+    }
+};
+
+core::Ref<MPRISService> MPRISService::create() { return std::make_shared<MPRISService>(); }
+
+MPRISService::MPRISService() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+
+MPRISService::~MPRISService() {
+    if (observing_) {
+        NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "nowPlayingInfo", &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "playbackState", &ObservingContext);
+    }
+    impl_->unpublish();
+    if (impl_->nodeInfo != nullptr) g_dbus_node_info_unref(impl_->nodeInfo);
+}
+
+bool MPRISService::isPublished() const { return impl_->playerRegistration != 0; }
+
+bool MPRISService::ownsBusName() const { return impl_->ownsName; }
+
+bool MPRISService::start(const std::string& busAddress) {
+    if (isPublished()) return true;
+    GError* error = nullptr;
+    GDBusConnection* connection = nullptr;
+    if (busAddress.empty()) {
+        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    } else {
+        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        connection = g_dbus_connection_new_for_address_sync(busAddress.c_str(), flags, nullptr, nullptr, &error);
+    }
+    if (connection == nullptr) {
+        CORE_LOG("no session bus, the media controls are not published: %s",
+                 error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+        return false;
+    }
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    if (impl_->nodeInfo == nullptr) impl_->nodeInfo = g_dbus_node_info_new_for_xml(IntrospectionXML, nullptr);
+    static const GDBusInterfaceVTable vtable = {&Impl::methodCall, &Impl::getProperty, nullptr, {}};
+    impl_->connection = connection;
+    impl_->rootRegistration = g_dbus_connection_register_object(connection, ObjectPath, impl_->nodeInfo->interfaces[0],
+                                                                &vtable, impl_.get(), nullptr, &error);
+    if (impl_->rootRegistration != 0)
+        impl_->playerRegistration = g_dbus_connection_register_object(
+            connection, ObjectPath, impl_->nodeInfo->interfaces[1], &vtable, impl_.get(), nullptr, &error);
+    if (impl_->playerRegistration == 0) {
+        CORE_LOG("the media controls could not be registered on the bus: %s",
+                 error != nullptr ? error->message : "unknown error");
+        g_clear_error(&error);
+        impl_->unpublish();
+        return false;
+    }
+    impl_->nameOwner = g_bus_own_name_on_connection(
+        connection, BusName, G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer data) { static_cast<Impl*>(data)->ownsName = true; },
+        [](GDBusConnection*, const gchar* name, gpointer data) {
+            // Another player of ours holds it, or the bus went away.
+            CORE_LOG("the bus name %s is taken or lost", name);
+            static_cast<Impl*>(data)->ownsName = false;
+        },
+        impl_.get(), nullptr);
+    if (!observing_) {
+        NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "nowPlayingInfo", core::ObservingOptionNone,
+                                                           &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "playbackState", core::ObservingOptionNone,
+                                                           &ObservingContext);
+        observing_ = true;
+    }
+    return true;
+}
+
+void MPRISService::stop() { impl_->unpublish(); }
+
+void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                          core::ObservationContext context) {
+    if (context != &ObservingContext) {
+        core::Object::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    if (keyPath == "nowPlayingInfo") {
+        ++impl_->trackNumber;
+        impl_->emitPlayerChange("Metadata", metadataVariant(impl_->trackNumber));
+    } else if (keyPath == "playbackState") {
+        impl_->emitPlayerChange("PlaybackStatus", g_variant_new_string(playbackStatusName()));
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/ads/AdServer.h"
+#include "libs/ads/AdView.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+using testsupport::runUntil;
+
+// Writes down every delegate call, in order.
+class Recorder : public ads::AdViewDelegate {
+public:
+    std::vector<std::string> calls;
+    core::ErrorPtr error;
+    ads::AdView* lastView = nullptr;
+    void adViewDidLoad(ads::AdView& adView) override { record("loaded", adView); }
+    void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& e) override {
+        error = e;
+        record("failed", adView);
+    }
+    void adViewDidDisappear(ads::AdView& adView) override { record("disappeared", adView); }
+
+private:
+    void record(const char* call, ads::AdView& adView) {
+        calls.emplace_back(call);
+        lastView = &adView;
+    }
+};
+
+// A 40x20 picture, left half red and right half blue, as PNG bytes.
+std::string samplePNG() {
+    std::vector<std::uint32_t> pixels(40 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = x < 20 ? 0xFFFF0000u : 0xFF0000FFu;
+    auto data = gfx::Image::fromPixels(40, 20, 1, std::move(pixels))->pngData();
+    return std::string(data.begin(), data.end());
+}
+
+class AdViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isListening());
+        ads::AdServer::resetForTesting();
+        ads::AdServer::configure(4242, server.baseURL());
+        server.answer("/ads", {.contentType = "application/json",
+                               .body = R"({"image": "/ads/sample.png", "link": "https://example.org/offer?id=7"})"});
+        server.answer("/ads/sample.png", {.contentType = "image/png", .body = samplePNG()});
+    }
+    void TearDown() override { ads::AdServer::resetForTesting(); }
+
+    core::Ref<ads::AdView> loadInterstitial(double timeout = 5.0) {
+        auto ad = std::make_shared<ads::InterstitialView>(gfx::Rect{0, 0, 375, 667}, ads::LoaderSpinner);
+        ad->setDelegate(recorder);
+        ad->loadFormatID(12, "page 7&x=1", true, "", timeout);
+        return ad;
+    }
+
+    // The view's spinner, if it has one.
+    static ui::ActivityIndicatorView* spinnerOf(const ads::AdView& ad) {
+        for (const auto& subview : ad.subviews())
+            if (auto* spinner = dynamic_cast<ui::ActivityIndicatorView*>(subview.get())) return spinner;
+        return nullptr;
+    }
+
+    ui::HeadlessHost host;
+    testsupport::FixtureServer server;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(AdViewTest, InterstitialAsksTheHostDownloadsThePictureAndDrawsIt) {
+    auto ad = loadInterstitial();
+    // The spinner on black shows while the ad loads; the delegate hears nothing yet.
+    EXPECT_EQ(ad->state(), ads::AdView::State::Loading);
+    EXPECT_TRUE(recorder->calls.empty());
+    ASSERT_TRUE(spinnerOf(*ad));
+    EXPECT_TRUE(spinnerOf(*ad)->isAnimating());
+    EXPECT_EQ(ad->backgroundColor(), gfx::Color(0, 0, 0, 1));
+
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
+    EXPECT_EQ(recorder->lastView, ad.get());
+    EXPECT_FALSE(spinnerOf(*ad)->isAnimating());
+    ASSERT_TRUE(ad->adImage());
+    EXPECT_EQ(ad->clickURL()->absoluteString(), "https://example.org/offer?id=7");
+
+    auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/ads");
+    // Page identifiers travel escaped: they never add a parameter.
+    EXPECT_EQ(requests[0].query, "site=4242&kind=interstitial&format=12&page=page%207%26x%3D1&master=1");
+    EXPECT_EQ(requests[1].path, "/ads/sample.png");
+
+    // Drawn: the picture fills the full-screen view (aspect fit, centred on black).
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    window->addSubview(ad);
+    auto picture = host.snapshot(ad.get());
+    ASSERT_TRUE(picture);
+    double scale = picture->scale();
+    auto colour = [&](double x, double y) {
+        gfx::Color c = picture->pixelColor(int(x * scale), int(y * scale));
+        return std::vector<int>{int(c.red * 255 + 0.5), int(c.green * 255 + 0.5), int(c.blue * 255 + 0.5)};
+    };
+    EXPECT_EQ(colour(100, 333), (std::vector<int>{255, 0, 0}));  // red half
+    EXPECT_EQ(colour(280, 333), (std::vector<int>{0, 0, 255}));  // blue half
+    EXPECT_EQ(colour(187, 20), (std::vector<int>{0, 0, 0}));     // black above the picture
+}
+
+TEST_F(AdViewTest, BannerAsksForABannerWithoutTimeoutAndKeepsItsFrame) {
+    auto banner = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, 320, 53}, ads::LoaderNone);
+    banner->setDelegate(recorder);
+    banner->loadFormatID(30, "home", true, "", 0);
+    EXPECT_EQ(spinnerOf(*banner), nullptr);  // loader kind 0 shows nothing while loading
+    EXPECT_FALSE(banner->backgroundColor().has_value());
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
+    EXPECT_EQ(server.requests().at(0).query, "site=4242&kind=banner&format=30&page=home&master=1");
+    EXPECT_FALSE(banner->expandsFromTop());
+    EXPECT_EQ(banner->frame(), (gfx::Rect{0, 0, 320, 53}));
+}
+
+TEST_F(AdViewTest, ADelegateSetJustAfterLoadingHearsTheOutcome) {
+    ads::AdServer::resetForTesting();  // even a failure found at once is told later
+    auto ad = std::make_shared<ads::InterstitialView>(gfx::Rect{0, 0, 375, 667}, ads::LoaderSpinner);
+    ad->loadFormatID(12, "p", true, "", 5);
+    ad->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"failed"});
+    EXPECT_TRUE(recorder->error->is(ads::ErrorDomain, ads::ErrorNotConfigured));
+}
+
+// Each way an ad can fail ends in one failure callback with its error.
+struct FailureCase {
+    const char* name;
+    const char* adPath;
+    fixtureserver::FixtureServer::Answer answer;
+    const char* domain;
+    long code;
+};
+
+class AdViewFailureTest : public AdViewTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AdViewFailureTest, EndsInTheFailureCallback) {
+    const FailureCase& c = GetParam();
+    server.answer(c.adPath, c.answer);
+    auto ad = loadInterstitial(1.0);
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }, 10));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"failed"});  // once, never "loaded"
+    ASSERT_TRUE(recorder->error);
+    EXPECT_TRUE(recorder->error->is(c.domain, c.code)) << recorder->error->description();
+    EXPECT_EQ(ad->state(), ads::AdView::State::Failed);
+    EXPECT_FALSE(ad->adImage());
+
+    // The caller then asks the view to dismiss itself: it reports disappeared.
+    ad->dismiss();
+    ASSERT_TRUE(runUntil([&] { return recorder->calls.size() == 2; }));
+    EXPECT_EQ(recorder->calls.back(), "disappeared");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdViewFailureTest,
+    testing::Values(
+        FailureCase{"NoAd404", "/ads", {.status = 404, .body = "no ad"}, net::HTTPFetcher::StatusDomain, 404},
+        FailureCase{"Picture404", "/ads/sample.png", {.status = 404}, net::HTTPFetcher::StatusDomain, 404},
+        FailureCase{"AnswerTooLate",
+                    "/ads",
+                    {.contentType = "application/json", .body = "{}", .delay = std::chrono::milliseconds(3000)},
+                    ads::ErrorDomain,
+                    ads::ErrorTimedOut},
+        FailureCase{"PictureTooLate",
+                    "/ads/sample.png",
+                    {.contentType = "image/png", .body = "x", .delay = std::chrono::milliseconds(3000)},
+                    ads::ErrorDomain,
+                    ads::ErrorTimedOut},
+        FailureCase{"AnswerNotJSON",
+                    "/ads",
+                    {.contentType = "text/html", .body = "<html>"},
+                    ads::ErrorDomain,
+                    ads::ErrorBadAnswer},
+        FailureCase{"AnswerWithoutPicture",
+                    "/ads",
+                    {.contentType = "application/json", .body = R"({"link": "x"})"},
+                    ads::ErrorDomain,
+                    ads::ErrorBadAnswer},
+        FailureCase{"PictureNotAPicture",
+                    "/ads/sample.png",
+                    {.contentType = "image/png", .body = "<html>no</html>"},
+                    ads::ErrorDomain,
+                    ads::ErrorNotAPicture}),
+    [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+TEST_F(AdViewTest, DismissFadesTheViewOffItsSuperviewAndReportsOnce) {
+    auto ad = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    window->addSubview(ad);
+
+    ad->dismiss();
+    ad->dismiss();
+    EXPECT_EQ(ad->superview(), window.get());  // it leaves by itself, after its fade
+    ASSERT_TRUE(runUntil([&] { return recorder->calls.size() == 2; }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"loaded", "disappeared"}));
+    EXPECT_EQ(ad->superview(), nullptr);
+    EXPECT_EQ(ad->state(), ads::AdView::State::Dismissed);
+}
+
+TEST_F(AdViewTest, DismissWhileLoadingStopsTheLoad) {
+    server.answer("/ads", {.contentType = "application/json", .body = "{}", .delay = std::chrono::milliseconds(2000)});
+    auto ad = loadInterstitial();
+    ad->dismiss();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    testsupport::runFor(0.2);
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"disappeared"});
+}
+
+TEST_F(AdViewTest, ATapOnALoadedAdOpensItsLink) {
+    auto ad = loadInterstitial();
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    window->addSubview(ad);
+    host.tap(*ad);  // still loading: nothing opens
+    EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty());
+
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    host.tap(*ad);
+    const auto& opened = ui::Application::sharedApplication()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].absoluteString(), "https://example.org/offer?id=7");
+}
+
+TEST_F(AdViewTest, ADelegateGoneFirstIsNotCalled) {
+    auto ad = loadInterstitial();
+    recorder.reset();
+    ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Loaded; }));
+}
+
+}  // namespace

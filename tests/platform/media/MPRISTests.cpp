@@ -1,0 +1,208 @@
+// The MPRIS publisher on a session bus of the test's own: a dbus-daemon
+// started for this suite (its address handed to the service and to
+// playerctl), so that the tests never touch the desktop's bus. Skipped, with
+// the reason, when no daemon or no playerctl can run.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/MPRISService.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+using Center = media::NowPlayingInfoCenter;
+using testsupport::runUntil;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// The player screen as the toolkit sees it: the first responder, writing
+// down the remote-control events that reach it.
+class RemoteReceiver : public ui::ViewController {
+    CORE_OBJECT(RemoteReceiver)
+public:
+    std::vector<int> events;
+    bool canBecomeFirstResponder() const override { return true; }
+    void remoteControlReceivedWithEvent(const ui::Event& event) override {
+        events.push_back(static_cast<int>(event.subtype));
+    }
+};
+CORE_DEFINE_CLASS(RemoteReceiver, ui::ViewController)
+
+class MPRISTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gchar* out = nullptr;
+        gchar* err = nullptr;
+        GError* error = nullptr;
+        gint status = 0;
+        const gchar* argv[] = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1", nullptr};
+        if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                          &err, &status, &error)) {
+            skipReason() = std::string("no D-Bus daemon can start: ") + error->message;
+            g_clear_error(&error);
+            return;
+        }
+        std::string text = out != nullptr ? out : "";
+        std::string errText = err != nullptr ? err : "";
+        g_free(out);
+        g_free(err);
+        auto newline = text.find('\n');
+        if (status != 0 || newline == std::string::npos) {
+            skipReason() = "no D-Bus daemon can start: " + trimmed(errText);
+            return;
+        }
+        address() = text.substr(0, newline);
+        daemonPID() = std::atoi(text.c_str() + newline + 1);
+        gchar* playerctl = g_find_program_in_path("playerctl");
+        if (playerctl == nullptr) skipReason() = "playerctl is not installed (scripts/install-deps.sh installs it)";
+        g_free(playerctl);
+    }
+    static void TearDownTestSuite() {
+        if (daemonPID() > 0) kill(daemonPID(), SIGTERM);  // the daemon this suite started
+        daemonPID() = 0;
+    }
+    static std::string& skipReason() {
+        static std::string reason;
+        return reason;
+    }
+    static std::string& address() {
+        static std::string text;
+        return text;
+    }
+    static int& daemonPID() {
+        static int pid = 0;
+        return pid;
+    }
+
+    void SetUp() override {
+        if (!skipReason().empty()) GTEST_SKIP() << skipReason();
+        Center::defaultCenter()->setNowPlayingInfo({});
+        Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
+        service = media::MPRISService::create();
+        ASSERT_TRUE(service->start(address()));
+        ASSERT_TRUE(runUntil([&] { return service->ownsBusName(); }));
+    }
+    void TearDown() override {
+        if (service) service->stop();
+        Center::defaultCenter()->setNowPlayingInfo({});
+        Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
+    }
+
+    // Runs a command against the suite's bus while the run loop turns (the
+    // service answers on it); its standard output, or nullopt when it failed.
+    std::optional<std::string> run(std::vector<std::string> arguments) {
+        GSubprocessLauncher* launcher =
+            g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
+        g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", address().c_str(), TRUE);
+        std::vector<const gchar*> argv;
+        for (const auto& argument : arguments) argv.push_back(argument.c_str());
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+        g_object_unref(launcher);
+        if (process == nullptr) {
+            ADD_FAILURE() << error->message;
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        struct Result {
+            bool done = false;
+            bool ok = false;
+            std::string out;
+        } result;
+        g_subprocess_communicate_utf8_async(
+            process, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* async, gpointer data) {
+                auto* r = static_cast<Result*>(data);
+                gchar* out = nullptr;
+                r->ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), async, &out, nullptr, nullptr) &&
+                        g_subprocess_get_successful(G_SUBPROCESS(source));
+                r->out = out != nullptr ? out : "";
+                g_free(out);
+                r->done = true;
+            },
+            &result);
+        bool finished = runUntil([&] { return result.done; }, 20);
+        if (!finished) g_subprocess_force_exit(process);
+        runUntil([&] { return result.done; }, 5);
+        g_object_unref(process);
+        if (!finished || !result.ok) return std::nullopt;
+        return trimmed(result.out);
+    }
+
+    core::Ref<media::MPRISService> service;
+};
+
+TEST_F(MPRISTest, PlayerctlReadsTheNowPlayingInformationAndTheStatus) {
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Stopped");
+    Center::defaultCenter()->setNowPlayingInfo(
+        core::Dictionary{{Center::TitleKey, "Harbour Lights"},
+                         {Center::ArtistKey, "The Tern Quartet"},
+                         {Center::ArtworkURLKey, "http://127.0.0.1:8642/media/cover-5001.png"},
+                         {Center::PlaybackDurationKey, 250}});
+    Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Playing);
+
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "title"}), "Harbour Lights");
+    EXPECT_EQ(
+        run({"playerctl", "-p", "kestrel", "metadata", "--format", "{{artist}}|{{mpris:artUrl}}|{{mpris:length}}"}),
+        "The Tern Quartet|http://127.0.0.1:8642/media/cover-5001.png|250000000");
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Playing");
+    Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Paused);
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Paused");
+
+    // A live stream has no length; an empty title is not shown.
+    Center::defaultCenter()->setNowPlayingInfo(core::Dictionary{{Center::TitleKey, ""}, {Center::ArtistKey, "X"}});
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format", "[{{title}}]|{{mpris:length}}"}), "[]|");
+
+    EXPECT_EQ(run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
+                   "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
+                   "org.mpris.MediaPlayer2", "Identity"}),
+              "(<'Kestrel Radio'>,)");
+}
+
+TEST_F(MPRISTest, PlayPausePlayAndStopReachTheFirstResponderAsRemoteControlEvents) {
+    ui::HeadlessHost host;
+    auto receiver = std::make_shared<RemoteReceiver>();
+    auto window = host.makeWindow(receiver);
+    ASSERT_TRUE(receiver->becomeFirstResponder());
+    ui::Application::sharedApplication()->beginReceivingRemoteControlEvents();
+    std::vector<int> handed;
+    service->setRemoteControlHandler([&](int subtype) {
+        handed.push_back(subtype);
+        ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
+    });
+
+    for (const char* command : {"play-pause", "play", "pause", "stop"}) {
+        std::size_t before = handed.size();
+        ASSERT_TRUE(run({"playerctl", "-p", "kestrel", command}).has_value()) << command;
+        ASSERT_TRUE(runUntil([&] { return handed.size() > before; })) << command;
+    }
+    EXPECT_EQ(handed, (std::vector<int>{103, 100, 101, 102}));
+    EXPECT_EQ(receiver->events, (std::vector<int>{103, 100, 101, 102}));
+}
+
+TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
+    testsupport::LogCapture log;
+    auto service = media::MPRISService::create();
+    EXPECT_FALSE(service->start("unix:path=/nonexistent/kestrel-test-bus"));
+    EXPECT_FALSE(service->isPublished());
+    EXPECT_EQ(log.count("no session bus"), 1u);
+    service->stop();  // nothing to leave
+}
+
+}  // namespace
