@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "libs/pipeline/RUDClient.h"
-#include "news/services/BCArticle.h"
-#include "news/services/BCBrivoServicesDocumentController.h"
-#include "news/services/BCHtmlComponent.h"
-#include "news/services/BCParagraph.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCHtmlComponent.h"
+#include "news/services/model/BCParagraph.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"

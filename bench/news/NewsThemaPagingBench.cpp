@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <string>
 
-#include "news/services/BCBrivoServicesDocumentController.h"
-#include "news/services/BCClient.h"
-#include "news/services/BCInstance.h"
-#include "news/services/BCThema.h"
-#include "news/services/BCThemaArticlesRemoteArrayController.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/service/BCClient.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/lists/BCThemaArticlesRemoteArrayController.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"

@@ -25,8 +25,8 @@
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 
 namespace {

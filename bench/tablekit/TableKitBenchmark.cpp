@@ -12,9 +12,9 @@
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "libs/tablekit/DODTableViewController.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 class BenchItem : public core::Object, public DODMagicCellContent {
     CORE_OBJECT(BenchItem)

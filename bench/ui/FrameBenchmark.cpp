@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 namespace {
 

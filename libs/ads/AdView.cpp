@@ -7,9 +7,9 @@
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/Timer.h"
 #include "platform/net/HTTPFetcher.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace ads {
 

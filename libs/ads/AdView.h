@@ -25,7 +25,7 @@
 #include "platform/core/formats/URL.h"
 #include "platform/core/objects/Error.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 namespace core {
 class Timer;

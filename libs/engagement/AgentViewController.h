@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace engagement {
 

@@ -3,7 +3,7 @@
 // is always a boolean, false while the switch is off.
 #include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFieldCellController.h"
-#include "platform/ui/Switch.h"
+#include "platform/ui/controls/Switch.h"
 
 class HSBooleanFieldCellController : public HSFieldCellController {
     CORE_OBJECT(HSBooleanFieldCellController)

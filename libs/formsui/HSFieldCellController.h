@@ -10,7 +10,7 @@
 #include "libs/forms/HSField.h"
 #include "libs/formsui/HSFieldCellControllerDelegate.h"
 #include "platform/core/objects/Error.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 class HSFieldCellController : public core::Object {
     CORE_OBJECT(HSFieldCellController)

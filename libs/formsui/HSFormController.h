@@ -11,7 +11,7 @@
 
 #include "libs/forms/HSForm.h"
 #include "libs/formsui/HSFieldCellController.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 
 class HSFormController;
 

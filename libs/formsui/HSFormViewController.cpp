@@ -2,10 +2,10 @@
 
 #include "libs/formsui/HSFindFirstResponder.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ValueConversions.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/core/Window.h"
 
 CORE_DEFINE_CLASS(HSFormViewController, ui::ViewController)
 

@@ -8,7 +8,7 @@
 #include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFormController.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 class HSFormViewController;
 

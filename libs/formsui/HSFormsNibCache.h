@@ -5,7 +5,7 @@
 
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/Singleton.h"
-#include "platform/ui/NibCache.h"
+#include "platform/ui/nib/NibCache.h"
 
 class HSFormsNibCache : public ui::NibCache, public core::Singleton<HSFormsNibCache> {
     CORE_OBJECT(HSFormsNibCache)

@@ -1,8 +1,8 @@
 #include "libs/formsui/HSInputAccessoryView.h"
 
 #include "libs/formsui/HSFormsNibCache.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ValueConversions.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/ValueConversions.h"
 
 CORE_DEFINE_CLASS(HSInputAccessoryView, ui::View, [](core::ClassBuilder<HSInputAccessoryView>&) {});
 

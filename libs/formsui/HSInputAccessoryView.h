@@ -4,8 +4,8 @@
 // is placed in, its button in the bottom-right corner. A tap sends the action
 // to the target (held weakly), with the view as the sender.
 #include "platform/core/objects/Class.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/View.h"
 
 class HSInputAccessoryView : public ui::View {
     CORE_OBJECT(HSInputAccessoryView)

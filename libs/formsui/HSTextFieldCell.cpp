@@ -2,10 +2,10 @@
 
 #include "libs/formsui/HSFormsNibCache.h"
 #include "libs/formsui/HSInputAccessoryView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/core/Screen.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/Action.h"
+#include "platform/ui/controls/Action.h"
 
 CORE_DEFINE_CLASS(HSTextFieldCell, ui::TableViewCell, [](core::ClassBuilder<HSTextFieldCell>& c) {
     c.property("formLabel", &HSTextFieldCell::formLabel, &HSTextFieldCell::setFormLabel);

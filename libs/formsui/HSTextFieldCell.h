@@ -5,9 +5,9 @@
 // of its resource bundles, "HSFormsResources" in the application). Without
 // the file the cell stays empty. It shows no selection.
 #include "platform/core/objects/Class.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/text/TextField.h"
 
 class HSTextFieldCell : public ui::TableViewCell {
     CORE_OBJECT(HSTextFieldCell)

@@ -7,7 +7,7 @@
 #include "platform/core/objects/Class.h"
 #include "libs/formsui/HSFieldCellController.h"
 #include "libs/formsui/HSTextFieldCell.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/text/TextField.h"
 
 class HSTextFieldCellController : public HSFieldCellController, public ui::TextFieldDelegate {
     CORE_OBJECT(HSTextFieldCellController)

@@ -13,7 +13,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/UserDefaults.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 CORE_DEFINE_CLASS(RIDiskImageCache, core::Object, [](core::ClassBuilder<RIDiskImageCache>& c) { c.noFactory(); })
 

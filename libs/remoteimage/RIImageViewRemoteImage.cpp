@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "libs/remoteimage/RIRemoteController.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 
 namespace RIImageViewRemoteImage {
 

@@ -1,7 +1,7 @@
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 
 #include "platform/core/threads/Timer.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 
 CORE_DEFINE_CLASS(RIInMemoryImageCache, core::Object, [](core::ClassBuilder<RIInMemoryImageCache>& c) {
     c.noFactory();  // the one instance comes from sharedCache()

@@ -6,8 +6,8 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/ImageView.h"
 
 CORE_DEFINE_CLASS(RIRemoteController, core::Object, [](core::ClassBuilder<RIRemoteController>& c) {
     c.property(

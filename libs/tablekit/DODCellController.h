@@ -15,7 +15,7 @@
 
 #include "libs/tablekit/DODSectionDescriptionProtocol.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 class DODCellController : public core::Object {
     CORE_OBJECT(DODCellController)

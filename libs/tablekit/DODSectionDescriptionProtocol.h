@@ -15,7 +15,7 @@
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 class DODSectionDescriptionProtocol : public core::Object {
     CORE_OBJECT(DODSectionDescriptionProtocol)

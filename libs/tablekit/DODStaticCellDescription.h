@@ -6,7 +6,7 @@
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 class DODStaticCellDescription : public core::Object, public DODMagicCellContent {
     CORE_OBJECT(DODStaticCellDescription)

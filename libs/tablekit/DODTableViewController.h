@@ -16,7 +16,7 @@
 #include "libs/tablekit/DODCellController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/TableView.h"
 
 class DODTableViewController : public core::Object, public ui::TableViewDataSource, public ui::TableViewDelegate {
     CORE_OBJECT(DODTableViewController)

@@ -2,7 +2,7 @@
 // What a screen answers to its DODTableViewController: one section
 // description per section (never null), and optional header and footer views.
 #include "platform/core/objects/Object.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 class DODSectionDescriptionProtocol;
 class DODTableViewController;

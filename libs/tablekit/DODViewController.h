@@ -3,7 +3,7 @@
 // that fills its view.
 #include "libs/tablekit/DODTableViewController.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 class DODViewController : public ui::ViewController, public DODTableViewControllerDataSource {
     CORE_OBJECT(DODViewController)

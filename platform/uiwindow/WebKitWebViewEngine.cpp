@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Log.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Window.h"
 
 namespace ui {
 

@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebView.h"
 
 namespace ui {
 

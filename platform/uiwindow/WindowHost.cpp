@@ -1,8 +1,8 @@
 #include "platform/uiwindow/WindowHost.h"
 
 // Before the X11 headers, whose macros (None) clash with enumerators.
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/lists/ScrollView.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -18,9 +18,9 @@
 #include "platform/core/threads/Clock.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Event.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Event.h"
+#include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 
 namespace ui {

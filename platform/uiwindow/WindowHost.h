@@ -42,8 +42,8 @@
 
 #include "platform/core/objects/Error.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/Event.h"
-#include "platform/ui/Host.h"
+#include "platform/ui/core/Event.h"
+#include "platform/ui/core/Host.h"
 
 namespace ui {
 

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <vector>
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/ActivityViewController.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/sheets/ActionSheet.h"
+#include "platform/ui/sheets/ActivityViewController.h"
+#include "platform/ui/sheets/AlertView.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/core/Window.h"
 
 namespace ui::testing {
 

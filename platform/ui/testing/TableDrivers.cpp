@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/threads/Clock.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Window.h"
 
 namespace ui::testing {
 

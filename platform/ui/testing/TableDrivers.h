@@ -7,10 +7,10 @@
 //   ui::testing::selectRow(host, *table, {0, 42});       // scrolls it into view, taps it
 //   ui::testing::pullToRefresh(host, *table);            // drags the content down past the control's threshold
 //   ui::testing::swipeToDelete(host, *table, {0, 3});    // swipes the row left, taps its delete button
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/PageViewController.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/PageViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 namespace ui::testing {
 

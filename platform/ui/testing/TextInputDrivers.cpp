@@ -1,9 +1,9 @@
 #include "platform/ui/testing/TextInputDrivers.h"
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/text/SearchBar.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/core/Window.h"
 
 namespace ui::testing {
 

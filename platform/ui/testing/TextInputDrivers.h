@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "platform/core/formats/URL.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/web/WebView.h"
 
 namespace ui {
 class SearchBar;

@@ -2,7 +2,7 @@
 // KRMenuItemThemaObject: a side-menu entry for a news thema. Its title is
 // the thema's name at the time the item is made.
 
-#include "news/services/BCThema.h"
+#include "news/services/model/BCThema.h"
 #include "radio/core/model/KRMenuItemObject.h"
 
 class KRMenuItemThemaObject : public KRMenuItemObject {

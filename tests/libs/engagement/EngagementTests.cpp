@@ -6,8 +6,8 @@
 
 #include "libs/engagement/AgentViewController.h"
 #include "libs/engagement/EngagementAgent.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 

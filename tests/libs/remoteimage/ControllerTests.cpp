@@ -9,8 +9,8 @@
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
 #include "tests/libs/remoteimage/RemoteImageTest.h"
 #include "tests/support/LogCapture.h"
 

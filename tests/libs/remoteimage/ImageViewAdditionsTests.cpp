@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/remoteimage/RIImageViewRemoteImage.h"
-#include "platform/ui/Nib.h"
+#include "platform/ui/nib/Nib.h"
 #include "tests/libs/remoteimage/RemoteImageTest.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "libs/tablekit/DODCellController.h"
 #include "libs/tablekit/DODNibCache.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/core/Application.h"
 #include "tests/libs/tablekit/TableKitTestSupport.h"
 
 namespace tktest {

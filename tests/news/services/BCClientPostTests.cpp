@@ -3,9 +3,9 @@
 // (an HTTP error, a refusal in the status entry, an answer without status).
 #include <gtest/gtest.h>
 
-#include "news/services/BCArticle.h"
-#include "news/services/BCDossier.h"
-#include "news/services/BCUser.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCUser.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"

@@ -3,11 +3,11 @@
 // failures of the service reaching the caller with the store unchanged.
 #include <gtest/gtest.h>
 
-#include "news/services/BCArticle.h"
-#include "news/services/BCBaseDecoderWorker.h"
-#include "news/services/BCDossier.h"
-#include "news/services/BCThema.h"
-#include "news/services/BCUser.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/service/BCBaseDecoderWorker.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsServicesTestSupport.h"

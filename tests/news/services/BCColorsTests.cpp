@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "news/services/BCColors.h"
-#include "news/services/BCInstance.h"
-#include "news/services/BCResources.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/resources/BCResources.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/TemporaryHome.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "libs/pipeline/decode/RUDDecoderWorker.h"
-#include "news/services/BCListArticleDecoderWorker.h"
-#include "news/services/BCListDecoderWorker.h"
-#include "news/services/BCReadDecoderWorker.h"
-#include "news/services/BCReadUserDecoderWorker.h"
+#include "news/services/service/BCListArticleDecoderWorker.h"
+#include "news/services/service/BCListDecoderWorker.h"
+#include "news/services/service/BCReadDecoderWorker.h"
+#include "news/services/service/BCReadUserDecoderWorker.h"
 #include "platform/core/formats/JSON.h"
 #include "tests/support/RunLoopDrivers.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "news/services/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/files/Paths.h"
 #include "tests/news/services/NewsTestSupport.h"

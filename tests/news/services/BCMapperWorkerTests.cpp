@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "libs/pipeline/map/RUDMapperWorker.h"
-#include "news/services/BCArticle.h"
-#include "news/services/BCDossier.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCDossier.h"
 #include "platform/core/formats/DateFormatter.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/FixtureServer.h"

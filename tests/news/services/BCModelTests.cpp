@@ -3,13 +3,13 @@
 // user's own instance and thema, and the display texts.
 #include <gtest/gtest.h>
 
-#include "news/services/BCArticle.h"
-#include "news/services/BCComment.h"
-#include "news/services/BCDossier.h"
-#include "news/services/BCInstance.h"
-#include "news/services/BCMediaURL.h"
-#include "news/services/BCThema.h"
-#include "news/services/BCUser.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCComment.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCMediaURL.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
 #include "platform/core/formats/DateFormatter.h"
 #include "tests/news/services/NewsTestSupport.h"
 

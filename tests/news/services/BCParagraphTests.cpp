@@ -2,16 +2,16 @@
 // escaped; the kinds whose content is HTML by design stay HTML.
 #include <gtest/gtest.h>
 
-#include "news/services/BCArticle.h"
-#include "news/services/BCExternalParagraph.h"
-#include "news/services/BCHTMLParagraph.h"
-#include "news/services/BCInstance.h"
-#include "news/services/BCListParagraph.h"
-#include "news/services/BCMediaParagraph.h"
-#include "news/services/BCMediaURL.h"
-#include "news/services/BCRelatedArticlesParagraph.h"
-#include "news/services/BCThema.h"
-#include "news/services/BCTitleParagraph.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCExternalParagraph.h"
+#include "news/services/model/BCHTMLParagraph.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCListParagraph.h"
+#include "news/services/model/BCMediaParagraph.h"
+#include "news/services/model/BCMediaURL.h"
+#include "news/services/model/BCRelatedArticlesParagraph.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCTitleParagraph.h"
 #include "tests/news/services/NewsTestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "libs/accounts/HSAccountCredential.h"
 #include "libs/accounts/HSAccountStore.h"
 #include "libs/accounts/HSAccountType.h"
-#include "news/services/BCUser.h"
+#include "news/services/model/BCUser.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/net/HTTPCookieStorage.h"

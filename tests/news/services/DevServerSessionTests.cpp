@@ -2,8 +2,8 @@
 // sample reader logs in, posts with the session and logs out.
 #include <gtest/gtest.h>
 
-#include "news/services/BCClient.h"
-#include "news/services/BCUser.h"
+#include "news/services/service/BCClient.h"
+#include "news/services/model/BCUser.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/FixtureServer.h"

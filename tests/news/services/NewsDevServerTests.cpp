@@ -5,16 +5,16 @@
 
 #include <set>
 
-#include "news/services/BCArticle.h"
-#include "news/services/BCBrivoServicesDocumentController.h"
-#include "news/services/BCComment.h"
-#include "news/services/BCDossier.h"
-#include "news/services/BCInstance.h"
-#include "news/services/BCMediaParagraph.h"
-#include "news/services/BCParagraph.h"
-#include "news/services/BCRelatedArticlesParagraph.h"
-#include "news/services/BCThema.h"
-#include "news/services/BCUser.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCComment.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCMediaParagraph.h"
+#include "news/services/model/BCParagraph.h"
+#include "news/services/model/BCRelatedArticlesParagraph.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
 #include "platform/store/FetchRequest.h"
 #include "tests/news/services/NewsTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "news/services/BCClient.h"
+#include "news/services/service/BCClient.h"
 #include "platform/core/objects/Value.h"
 #include "platform/store/ManagedObject.h"
 #include "tests/news/services/NewsTestSupport.h"

@@ -5,7 +5,7 @@
 #include "libs/environments/HSEnvironment.h"
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/pipeline/RUDClient.h"
-#include "news/services/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/FetchRequest.h"

@@ -13,10 +13,10 @@
 
 #include "platform/media/MPRISService.h"
 #include "platform/media/NowPlayingInfoCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 

@@ -3,9 +3,9 @@
 // follow, and the host's driver finishes everything at once.
 #include <gtest/gtest.h>
 
-#include "platform/ui/Animator.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/Animator.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/View.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {

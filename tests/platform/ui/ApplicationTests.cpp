@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/Appearance.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Appearance.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 namespace uitest {
 

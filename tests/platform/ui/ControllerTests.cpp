@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Window.h"
 #include "tests/platform/ui/Recorder.h"
 #include "tests/support/RunLoopDrivers.h"
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/Action.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/Nib.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Nib.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 namespace uitest {
 

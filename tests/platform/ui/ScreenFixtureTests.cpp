@@ -10,8 +10,8 @@
 
 #include "platform/core/files/Paths.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/text/Label.h"
 #include "tests/support/TemporaryHome.h"
 #include "tests/support/screens/ScreenFixture.h"
 

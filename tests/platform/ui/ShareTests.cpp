@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/formats/URL.h"
-#include "platform/ui/ActivityViewController.h"
-#include "platform/ui/ComposeViewController.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/MailComposeViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/sheets/ActivityViewController.h"
+#include "platform/ui/sheets/ComposeViewController.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/sheets/MailComposeViewController.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/testing/ControlDrivers.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Action.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CollectionView.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/PageViewController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/CollectionView.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/PageViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 

@@ -3,12 +3,12 @@
 // and observation of view properties.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/LayoutConstraint.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/Window.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // scripts answer what the test scripted.
 #include <gtest/gtest.h>
 
-#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/testing/TextInputDrivers.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/web/WebView.h"
+#include "platform/ui/core/Window.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace uitest {

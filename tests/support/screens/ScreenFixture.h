@@ -33,10 +33,10 @@
 
 #include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/HeadlessHost.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Window.h"
 
 namespace testsupport {
 

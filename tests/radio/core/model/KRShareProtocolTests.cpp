@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "news/services/BCBrivoServicesDocumentController.h"
-#include "news/services/BCThema.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCThema.h"
 #include "platform/core/files/Paths.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRMenuItemThemaObject.h"

@@ -1,4 +1,0 @@
-#include "news/services/BCBaseDocumentController.h"
-
-CORE_DEFINE_CLASS(BCBaseDocumentController, HSDocumentController,
-                  [](core::ClassBuilder<BCBaseDocumentController>& c) { c.noFactory(); })

@@ -1,7 +1,0 @@
-#include "news/services/BCExternalParagraphMapperWorker.h"
-
-CORE_DEFINE_CLASS(BCExternalParagraphMapperWorker, BCParagraphMapperWorker,
-                  [](core::ClassBuilder<BCExternalParagraphMapperWorker>& c) {
-                      c.protocols({"RUDMapperRegistration"});
-                      c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("pexterne"); });
-                  })

@@ -1,7 +1,0 @@
-#include "news/services/BCHTMLParagraphMapperWorker.h"
-
-CORE_DEFINE_CLASS(BCHTMLParagraphMapperWorker, BCParagraphMapperWorker,
-                  [](core::ClassBuilder<BCHTMLParagraphMapperWorker>& c) {
-                      c.protocols({"RUDMapperRegistration"});
-                      c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("p"); });
-                  })

@@ -1,7 +1,0 @@
-#include "news/services/BCParagraph.h"
-
-#include "news/services/BCArticle.h"
-
-CORE_DEFINE_CLASS(BCParagraph, store::ManagedObject, [](core::ClassBuilder<BCParagraph>& c) {})
-
-core::Ref<BCArticle> BCParagraph::article() const { return objectForKey<BCArticle>("article"); }

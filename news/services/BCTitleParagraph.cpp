@@ -1,3 +1,0 @@
-#include "news/services/BCTitleParagraph.h"
-
-CORE_DEFINE_CLASS(BCTitleParagraph, BCParagraph, [](core::ClassBuilder<BCTitleParagraph>& c) {})

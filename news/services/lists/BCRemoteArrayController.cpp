@@ -1,0 +1,33 @@
+#include "news/services/lists/BCRemoteArrayController.h"
+
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/DispatchQueue.h"
+
+CORE_DEFINE_CLASS(BCRemoteArrayController, HSRemoteArrayController)
+
+void BCRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion) { CORE_NOT_IMPLEMENTED(); }
+
+void BCRemoteArrayController::updateObjectsRemotelyWithCompletionBlock(RemoteCompletion) { CORE_NOT_IMPLEMENTED(); }
+
+core::Ref<store::ManagedObjectContext> BCRemoteArrayController::newsStoreContext() {
+    return BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+}
+
+core::Ref<store::ManagedObjectContext> BCRemoteArrayController::contextOfObject(const store::ManagedObject* object) {
+    if (!object || !object->managedObjectContext()) return nullptr;
+    return std::static_pointer_cast<store::ManagedObjectContext>(object->managedObjectContext()->shared_from_this());
+}
+
+void BCRemoteArrayController::answerLater(RemoteCompletion completion, core::ErrorPtr error) {
+    core::DispatchQueue::main().async([completion = std::move(completion), error] {
+        if (completion) completion(core::Value(), error);
+    });
+}
+
+core::ErrorPtr BCRemoteArrayController::missingSubjectError(const char* subject) {
+    return core::Error::make(
+        BCClientErrorDomain, BCClientErrorMissingSubject,
+        core::Dictionary{{"NSLocalizedDescription", std::string("The list has no ") + subject + "."}});
+}

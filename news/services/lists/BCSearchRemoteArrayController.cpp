@@ -1,0 +1,40 @@
+#include "news/services/lists/BCSearchRemoteArrayController.h"
+
+CORE_DEFINE_CLASS(BCSearchRemoteArrayController, BCLimitOffsetRemoteArrayController,
+                  [](core::ClassBuilder<BCSearchRemoteArrayController>& c) { c.noFactory(); })
+
+void BCSearchRemoteArrayController::setUp(core::Ref<BCInstance> instance, std::optional<std::string> query,
+                                          const char* entityName, const char* sortKey) {
+    instance_ = std::move(instance);
+    setManagedObjectContext(newsStoreContext());
+    setEntityName(entityName);
+    setSortDescriptors({store::SortDescriptor(sortKey, false)});
+    setAutomaticallyRearrangesObjects(true);
+    if (query) setQuery(std::move(query));
+}
+
+void BCSearchRemoteArrayController::setQuery(std::optional<std::string> query) {
+    query_ = std::move(query);
+    setContent(core::Value(core::Array{}));
+}
+
+const core::Ref<BCClient>& BCSearchRemoteArrayController::client() {
+    if (!client_) client_ = BCClient::sharedClient();
+    return client_;
+}
+
+void BCSearchRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
+                                                                   RemoteCompletion completion) {
+    if (!instance_) {
+        answerLater(std::move(completion), missingSubjectError("instance"));
+        return;
+    }
+    if (!query_ || query_->empty()) {
+        answerLater(std::move(completion));
+        return;
+    }
+    search(*client(), *query_, instance_->hostURL(), options,
+           [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
+               completion(error ? core::Value() : objects, error);
+           });
+}

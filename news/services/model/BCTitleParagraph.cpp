@@ -1,0 +1,3 @@
+#include "news/services/model/BCTitleParagraph.h"
+
+CORE_DEFINE_CLASS(BCTitleParagraph, BCParagraph, [](core::ClassBuilder<BCTitleParagraph>& c) {})

@@ -1,0 +1,140 @@
+#include "news/services/service/BCAccountType.h"
+
+#include "libs/accounts/HSAccount.h"
+#include "libs/accounts/HSAccountCredential.h"
+#include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
+#include "news/services/service/BCClient.h"
+#include "news/services/resources/BCResources.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/net/HTTPCookieStorage.h"
+#include "platform/net/HTTPFetcher.h"
+
+CORE_DEFINE_CLASS(BCAccountType, HSAccountType)
+
+namespace {
+
+core::ErrorPtr accountError(long code, const char* key) {
+    std::string description = BCLocalizedString(key).value_or(key);
+    return core::Error::make(BCAccountErrorDomain, code, description);
+}
+
+// The errors of an unsuccessful HTTP status; other failures pass unchanged.
+core::ErrorPtr loginStatusError(const core::ErrorPtr& error) {
+    if (!error || error->domain() != net::HTTPFetcher::StatusDomain) return error;
+    long status = error->code();
+    if (status == 409) return accountError(BCAccountErrorRefused, "connection_failed.account_deactivated");
+    if (status >= 400 && status <= 499) return accountError(BCAccountErrorClient, "connection_failed.client_error");
+    if (status >= 500 && status <= 599) return accountError(BCAccountErrorServer, "connection_failed.server_error");
+    return error;
+}
+
+std::string textOf(const core::Value& value) { return value.isString() ? value.string() : value.description(); }
+
+}  // namespace
+
+namespace {
+
+std::string& lastGrantedIdentifier() {
+    static std::string identifier;
+    return identifier;
+}
+
+}  // namespace
+
+const std::string& BCAccountType::lastGrantedAccountIdentifier() { return lastGrantedIdentifier(); }
+
+void BCAccountType::setLastGrantedAccountIdentifier(std::string identifier) {
+    lastGrantedIdentifier() = std::move(identifier);
+}
+
+BCAccountType::BCAccountType() {
+    setIdentifier(BCServiceAccountTypeIdentifier);
+    setAccountTypeDescription("Brivo news account");
+    setAccessGranted(false);
+}
+
+void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& options, RequestCompletion completion) {
+    auto client = BCClient::sharedClient();
+    auto host = client->hostURL();
+    CORE_ASSERT(host.has_value(), "No hostURL, can't go further");
+    auto url = core::URL::parse("/login/api/connect/", *host);
+    CORE_ASSERT(url.has_value(), "No hostURL, can't go further");
+
+    // Whatever session the store still holds belongs to whoever logged in
+    // before: only the cookie this login's answer sets may open the session.
+    auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
+    for (const core::URL& newsHost : client->newsHosts()) cookies.deleteCookiesForURL(newsHost);
+
+    auto request = RUDMutablePOSTURLRequest::requestWithURL(*url);
+    if (options.isDictionary()) {
+        for (const auto& [field, value] : options.dictionary())
+            request->setValueForHTTPFormField(textOf(value), textOf(field));
+    }
+    std::string login = options.isDictionary() ? textOf(options[BCClientLoginKey]) : std::string();
+    std::string password = options.isDictionary() ? textOf(options[BCClientPasswordKey]) : std::string();
+    auto self = std::static_pointer_cast<BCAccountType>(ref());
+    BCClient::fetchForm(
+        request, true,
+        [self, client, loginURL = *url, login, password, completion = std::move(completion)](
+            const core::Data& body, long status, core::ErrorPtr error) {
+            if (error || status < 200 || status > 299) {
+                completion(nullptr,
+                           loginStatusError(error ? error : core::Error::make(net::HTTPFetcher::StatusDomain, status)));
+                return;
+            }
+            core::ErrorPtr parseError;
+            core::Value content = core::JSON::parse(
+                std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), &parseError);
+            if (parseError) {
+                completion(nullptr, parseError);
+                return;
+            }
+            const core::Value& tab = content.isDictionary() ? content["errno_tab"] : core::Value();
+            core::Value entry;
+            if (tab.isDictionary()) {
+                if (tab.dictionary().contains("login_connect")) {
+                    entry = tab["login_connect"];
+                } else if (tab.dictionary().contains("sess")) {
+                    entry = tab["sess"];
+                }
+            }
+            const core::Value& errnoValue = entry.isDictionary() ? entry["errno"] : core::Value();
+            if ((errnoValue.isNumber() || errnoValue.isString()) && errnoValue.integerValue() < 0) {
+                const core::Value& message = entry["msg"];
+                completion(nullptr, message.isString() ? core::Error::make(BCAccountErrorDomain, BCAccountErrorRefused,
+                                                                           message.string())
+                                                       : nullptr);
+                return;
+            }
+            // An answer that accepts the reader but opens no session cannot be
+            // told apart from a broken service: the login fails.
+            if (net::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(loginURL).empty()) {
+                completion(nullptr, accountError(BCAccountErrorServer, "connection_failed.server_error"));
+                return;
+            }
+            client->currentSessionWithCompletion(
+                [self, client, login, password, completion](const core::Value& result, core::ErrorPtr sessionError) {
+                    auto user = result.objectAs<BCUser>();
+                    if (!user || sessionError) {
+                        completion(nullptr, sessionError);
+                        return;
+                    }
+                    auto account = std::make_shared<HSAccount>(self);
+                    account->setCredential(std::make_shared<HSAccountCredential>(login, password));
+                    account->setUsername(login);
+                    account->setAccountDescription(self->accountTypeDescription());
+                    account->setIdentifier(user->identifier().description());
+                    setLastGrantedAccountIdentifier(account->identifier());
+                    completion(account, nullptr);
+                });
+        });
+}
+
+void BCAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion completion) {
+    BCClient::sharedClient()->currentSessionWithCompletion(
+        [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
+            completion(result.objectAs<BCUser>() != nullptr, error);
+        });
+}

@@ -1,0 +1,50 @@
+#include "news/services/service/BCSecretFormAuthorizer.h"
+
+#include "news/services/service/BCClient.h"
+#include "platform/net/URLRequest.h"
+
+namespace {
+
+int effectivePort(const core::URL& url) {
+    if (auto port = url.port()) return *port;
+    return url.scheme() == "https" ? 443 : 80;
+}
+
+std::string lowered(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+}  // namespace
+
+BCSecretFormAuthorizer::BCSecretFormAuthorizer(core::URL origin) : origin_(std::move(origin)) {}
+
+core::ErrorPtr BCSecretFormAuthorizer::insecureRedirectError() {
+    return core::Error::make(BCClientErrorDomain, BCClientErrorInsecureRedirect,
+                             "The news service sent the form to another address; it was not sent there.");
+}
+
+bool BCSecretFormAuthorizer::sameOrigin(const core::URL& a, const core::URL& b) {
+    return a.scheme() == b.scheme() && lowered(a.host()) == lowered(b.host()) && effectivePort(a) == effectivePort(b);
+}
+
+void BCSecretFormAuthorizer::authorizeRequest(const core::Ref<net::URLRequest>&, Finished finished) {
+    finished(nullptr);
+}
+
+bool BCSecretFormAuthorizer::isAuthorizedRequest(const net::URLRequest& request) const {
+    return sameOrigin(request.url(), origin_);
+}
+
+bool BCSecretFormAuthorizer::authorizeRequest(net::URLRequest& request) {
+    if (!redirectedAway_ && sameOrigin(request.url(), origin_)) return true;
+    // The secret never leaves for another origin: what goes there is a bare
+    // GET, whose answer the caller drops. Once away, every later hop is
+    // stripped as well.
+    redirectedAway_ = true;
+    request.setHTTPMethod("GET");
+    request.setHTTPBody(std::nullopt);
+    request.setValueForHTTPHeaderField(std::nullopt, "Content-Type");
+    request.setValueForHTTPHeaderField(std::nullopt, "Content-Length");
+    return false;
+}

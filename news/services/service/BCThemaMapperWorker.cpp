@@ -1,0 +1,11 @@
+#include "news/services/service/BCThemaMapperWorker.h"
+
+CORE_DEFINE_CLASS(BCThemaMapperWorker, BCMapperWorker, [](core::ClassBuilder<BCThemaMapperWorker>& c) {
+    c.protocols({"RUDMapperRegistration"});
+    c.classFunction("supportedModelName", [](const core::Value&) { return core::Value("thema"); });
+})
+
+const BCMapperWorker::MappingTable& BCThemaMapperWorker::mappingTable() const {
+    static const MappingTable table{{"name", {"name"}}, {"order", {"order"}}};
+    return table;
+}

@@ -1,0 +1,193 @@
+#include "platform/ui/controllers/NavigationBar.h"
+
+#include <cmath>
+
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/controllers/ViewController.h"
+
+namespace ui {
+
+namespace {
+
+// The bar's colour when no tint is given: a light grey, nearly opaque.
+constexpr gfx::Color kDefaultBarColor{0.97, 0.97, 0.97, 0.98};
+// The hairline under the bar.
+constexpr gfx::Color kHairlineColor{0, 0, 0, 0.3};
+
+}  // namespace
+
+NavigationBar::NavigationBar() : NavigationBar(gfx::Rect{0, 20, 320, Height}) {}
+
+NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {}
+
+void NavigationBar::setItems(std::vector<core::Ref<NavigationItem>> items) {
+    setProperty("items", items_, std::move(items));
+    auto self = std::static_pointer_cast<View>(ref());
+    for (const auto& item : items_) item->setBar(self);
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+Button* NavigationBar::backButton() const {
+    return backButton_ && backButton_->superview() == this ? backButton_.get() : nullptr;
+}
+
+std::string NavigationBar::backButtonTitle() const {
+    if (items_.size() < 2) return {};
+    const auto& below = items_[items_.size() - 2];
+    if (auto* back = dynamic_cast<BarButtonItem*>(below->backBarButtonItem().get()); back && !back->title().empty())
+        return back->title();
+    if (!below->title().empty()) return below->title();
+    return "Retour";
+}
+
+void NavigationBar::backPressedForAction() { backPressed(); }
+
+void NavigationBar::backPressed() {
+    if (backAction_) backAction_();
+}
+
+void NavigationBar::layoutSubviews() {
+    View::layoutSubviews();
+    for (const auto& v : placedViews_)
+        if (v->superview() == this) v->removeFromSuperview();
+    placedViews_.clear();
+    NavigationItem* item = topItem();
+    if (item == nullptr) return;
+    gfx::Rect b = bounds();
+    constexpr double kMargin = 8;
+    auto place = [&](const core::Ref<View>& v, double x) {
+        gfx::Rect f = v->frame();
+        v->setFrame({x, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(), f.height()});
+        addSubview(v);
+        placedViews_.push_back(v);
+    };
+    double left = b.minX() + kMargin;
+    if (item->leftBarButtonItems().empty() && !item->hidesBackButton() && items_.size() >= 2) {
+        if (!backButton_) {
+            backButton_ = std::make_shared<Button>();
+            std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(ref());
+            backButton_->addHandler(ControlEventTouchUpInside, [weak](Control&) {
+                if (auto bar = weak.lock()) bar->backPressedForAction();
+            });
+        }
+        backButton_->setFont(gfx::Font::systemFont(17));
+        backButton_->setTitleColor(tintColor().value_or(gfx::Color{0, 122 / 255.0, 1, 1}), ControlStateNormal);
+        backButton_->setTitle("‹ " + backButtonTitle(), ControlStateNormal);
+        gfx::Size s = backButton_->sizeThatFits({});
+        backButton_->setFrame({0, 0, std::min(s.width + 8, b.width() / 3), 44});
+        place(backButton_, left);
+        left += backButton_->frame().width() + kMargin;
+    }
+    for (const auto& object : item->leftBarButtonItems()) {
+        auto* barItem = dynamic_cast<BarButtonItem*>(object.get());
+        if (barItem == nullptr) continue;
+        auto v = barItem->view();
+        place(v, left);
+        left += v->frame().width() + kMargin;
+    }
+    double right = b.maxX() - kMargin;
+    for (const auto& object : item->rightBarButtonItems()) {
+        auto* barItem = dynamic_cast<BarButtonItem*>(object.get());
+        if (barItem == nullptr) continue;
+        auto v = barItem->view();
+        right -= v->frame().width();
+        place(v, right);
+        right -= kMargin;
+    }
+    if (const auto& titleView = item->titleView()) {
+        gfx::Rect f = titleView->frame();
+        titleView->setFrame(
+            {b.midX() - f.width() / 2, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(), f.height()});
+        addSubview(titleView);
+        placedViews_.push_back(titleView);
+    }
+}
+
+void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {
+    setProperty("barTintColor", barTintColor_, color);
+    setNeedsDisplay();
+}
+
+void NavigationBar::setTranslucent(bool translucent) { setProperty("translucent", translucent_, translucent); }
+
+void NavigationBar::setBarStyle(int style) {
+    setProperty("barStyle", barStyle_, style);
+    setNeedsDisplay();
+}
+
+void NavigationBar::setTitleTextAttributes(core::Dictionary attributes) {
+    setProperty("titleTextAttributes", titleTextAttributes_, std::move(attributes));
+    setNeedsDisplay();
+}
+
+void NavigationBar::setTitleVerticalPositionAdjustment(double adjustment) {
+    setProperty("titleVerticalPositionAdjustment", titleAdjustment_, adjustment);
+    setNeedsDisplay();
+}
+
+void NavigationBar::setShadowImage(gfx::ImagePtr image) {
+    shadowImage_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void NavigationBar::setBackgroundImage(gfx::ImagePtr image) {
+    backgroundImage_ = std::move(image);
+    setNeedsDisplay();
+}
+
+gfx::Size NavigationBar::sizeThatFits(gfx::Size size) const { return {size.width, Height}; }
+
+void NavigationBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    gfx::Rect b = bounds();
+    if (backgroundImage_) {
+        canvas.drawImage(*backgroundImage_, b);
+    } else if (!backgroundColor()) {
+        gfx::Color color = barTintColor_.value_or(barStyle_ == 1 ? gfx::Color{0.1, 0.1, 0.1, 0.98} : kDefaultBarColor);
+        canvas.fillRect(b, color);
+    }
+    // The hairline, unless an image (even an empty one) stands in for it.
+    if (!shadowImage_) {
+        canvas.fillRect({b.minX(), b.maxY() - 0.5, b.width(), 0.5}, kHairlineColor);
+    } else if (shadowImage_->size().height > 0) {
+        canvas.drawImage(*shadowImage_, {b.minX(), b.maxY(), b.width(), shadowImage_->size().height});
+    }
+    NavigationItem* item = topItem();
+    if (item == nullptr || item->titleView()) return;
+    std::string title = item->title();
+    if (title.empty()) return;
+    gfx::FontPtr font = core::ValueConversion<gfx::FontPtr>::from(titleTextAttributes_["NSFont"]);
+    if (!font) font = gfx::Font::boldSystemFont(17);
+    gfx::Color color = barStyle_ == 1 ? gfx::Color::white() : gfx::Color::black();
+    if (auto c = parseColor(titleTextAttributes_["NSColor"].stringOr(""))) color = *c;
+    gfx::Size size = font->measure(title, b.width() - 160, gfx::LineBreakMode::TruncateTail, 1);
+    gfx::Rect titleRect{b.minX() + 80, b.minY() + (b.height() - size.height) / 2 + titleAdjustment_, b.width() - 160,
+                        size.height};
+    canvas.drawText(title, titleRect, *font, color, gfx::TextAlignment::Center, gfx::LineBreakMode::TruncateTail, 1);
+}
+
+void NavigationBar::describeForDump(core::Dictionary& out) const {
+    if (NavigationItem* item = topItem()) out.set("title", item->title());
+}
+
+}  // namespace ui
+
+CORE_DEFINE_CLASS(ui::NavigationBar, ui::View, [](core::ClassBuilder<ui::NavigationBar>& c) {
+    using ui::NavigationBar;
+    c.property("barTintColor", &NavigationBar::barTintColor, &NavigationBar::setBarTintColor);
+    c.property("translucent", &NavigationBar::isTranslucent, &NavigationBar::setTranslucent);
+    c.property("barStyle", &NavigationBar::barStyle, &NavigationBar::setBarStyle);
+    c.property(
+        "titleTextAttributes", "NSDictionary",
+        [](const core::Object& o) { return core::Value(static_cast<const NavigationBar&>(o).titleTextAttributes()); },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<NavigationBar&>(o).setTitleTextAttributes(v.isDictionary() ? v.dictionary()
+                                                                                   : core::Dictionary{});
+        });
+    c.property("backgroundImage", &NavigationBar::backgroundImage, &NavigationBar::setBackgroundImage);
+    c.property("shadowImage", &NavigationBar::shadowImage, &NavigationBar::setShadowImage);
+    c.property("titleVerticalPositionAdjustment", &NavigationBar::titleVerticalPositionAdjustment,
+               &NavigationBar::setTitleVerticalPositionAdjustment);
+})

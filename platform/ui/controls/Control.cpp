@@ -1,0 +1,157 @@
+#include "platform/ui/controls/Control.h"
+
+#include <algorithm>
+
+#include "platform/core/diagnostics/Assert.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Application.h"
+
+namespace ui {
+
+namespace {
+// How far outside its bounds a touch may wander and still count as inside.
+constexpr double kTouchSlop = 70;
+}  // namespace
+
+Control::Control() = default;
+
+Control::Control(const gfx::Rect& frame) : View(frame) {}
+
+void Control::addTarget(const core::Ref<core::Object>& target, std::string action, unsigned events) {
+    for (auto& t : targets_) {
+        if (t.handler) continue;
+        if (t.action == action && t.hasTarget == static_cast<bool>(target) && t.target.lock() == target) {
+            t.events |= events;
+            return;
+        }
+    }
+    TargetAction t;
+    t.target = target;
+    t.hasTarget = static_cast<bool>(target);
+    t.action = std::move(action);
+    t.events = events;
+    targets_.push_back(std::move(t));
+}
+
+void Control::removeTarget(const core::Object* target, std::string_view action, unsigned events) {
+    for (auto& t : targets_) {
+        if (t.handler) continue;  // removed by their token only
+        bool sameTarget = target == nullptr || t.target.lock().get() == target;
+        bool sameAction = action.empty() || t.action == action;
+        if (sameTarget && sameAction) t.events &= ~events;
+    }
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [](const auto& t) { return t.events == 0; }),
+                   targets_.end());
+}
+
+std::vector<std::string> Control::actionsForControlEvent(unsigned event) const {
+    std::vector<std::string> out;
+    for (const auto& t : targets_)
+        if ((t.events & event) && !t.handler) out.push_back(t.action);
+    return out;
+}
+
+Control::HandlerToken Control::addHandler(unsigned events, EventHandler handler) {
+    CORE_ASSERT(static_cast<bool>(handler), "a control's handler must be a function");
+    TargetAction t;
+    t.events = events;
+    t.handler = std::move(handler);
+    t.token = ++lastToken_;
+    targets_.push_back(std::move(t));
+    return lastToken_;
+}
+
+void Control::removeHandler(HandlerToken token) {
+    std::erase_if(targets_, [token](const auto& t) { return t.handler && t.token == token; });
+}
+
+bool Control::hasActionsForControlEvent(unsigned event) const {
+    return std::any_of(targets_.begin(), targets_.end(), [event](const auto& t) { return (t.events & event) != 0; });
+}
+
+void Control::sendActionsForControlEvents(unsigned events) {
+    auto keep = ref();
+    auto targets = targets_;
+    for (const auto& t : targets) {
+        if ((t.events & events) == 0) continue;
+        if (t.handler) {
+            t.handler(*this);
+        } else if (t.hasTarget) {
+            auto target = t.target.lock();
+            if (!target) continue;  // the target is gone
+            Application::sharedApplication()->sendAction(t.action, target.get(), this);
+        } else {
+            Application::sharedApplication()->sendAction(t.action, nullptr, this);
+        }
+    }
+}
+
+void Control::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    setProperty("enabled", enabled_, enabled);
+    stateDidChange();
+}
+
+void Control::setSelected(bool selected) {
+    if (selected == selected_) return;
+    setProperty("selected", selected_, selected);
+    stateDidChange();
+}
+
+void Control::setHighlighted(bool highlighted) {
+    if (highlighted == highlighted_) return;
+    setProperty("highlighted", highlighted_, highlighted);
+    stateDidChange();
+}
+
+unsigned Control::state() const {
+    unsigned s = ControlStateNormal;
+    if (highlighted_) s |= ControlStateHighlighted;
+    if (!enabled_) s |= ControlStateDisabled;
+    if (selected_) s |= ControlStateSelected;
+    return s;
+}
+
+void Control::touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) {
+    // A disabled control takes the touch and ignores it.
+    if (!enabled_) return;
+    tracking_ = true;
+    setHighlighted(true);
+    sendActionsForControlEvents(ControlEventTouchDown);
+}
+
+void Control::touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) {
+    if (!tracking_ || touches.empty()) return;
+    gfx::Point p = touches.front()->locationInView(this);
+    bool inside = bounds().inset(-kTouchSlop, -kTouchSlop).contains(p);
+    if (inside != highlighted_) {
+        setHighlighted(inside);
+        sendActionsForControlEvents(inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit);
+    }
+    sendActionsForControlEvents(inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside);
+}
+
+void Control::touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) {
+    if (!tracking_ || touches.empty()) return;
+    tracking_ = false;
+    gfx::Point p = touches.front()->locationInView(this);
+    bool inside = bounds().inset(-kTouchSlop, -kTouchSlop).contains(p);
+    setHighlighted(false);
+    sendActionsForControlEvents(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
+}
+
+void Control::touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event) {
+    if (!tracking_) return;
+    tracking_ = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+}  // namespace ui
+
+CORE_DEFINE_CLASS(ui::Control, ui::View, [](core::ClassBuilder<ui::Control>& c) {
+    using ui::Control;
+    c.property("enabled", &Control::isEnabled, &Control::setEnabled);
+    c.property("selected", &Control::isSelected, &Control::setSelected);
+    c.property("highlighted", &Control::isHighlighted, &Control::setHighlighted);
+})

@@ -1,0 +1,21 @@
+#include "platform/ui/core/Host.h"
+
+#include "platform/ui/web/WebView.h"
+
+namespace ui {
+
+std::unique_ptr<WebViewEngine> Host::makeWebViewEngine(WebView&) { return nullptr; }
+
+namespace {
+Host* currentHost = nullptr;
+}
+
+Host::~Host() {
+    if (currentHost == this) currentHost = nullptr;
+}
+
+Host* Host::current() { return currentHost; }
+
+void Host::install(Host* host) { currentHost = host; }
+
+}  // namespace ui

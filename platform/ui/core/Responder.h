@@ -1,0 +1,84 @@
+#pragma once
+// ui::Responder: an object on the responder chain. Views, view controllers,
+// windows and the application are responders.
+//
+// The chain: a view's next responder is its view controller when it is a
+// controller's root view, else its superview; a controller's is its view's
+// superview (or its parent or presenting controller when its view is not
+// placed); a window's is the application; the application ends the chain.
+//
+// The first responder is kept by the window: becomeFirstResponder asks
+// canBecomeFirstResponder, then makes the current first responder resign
+// (which it may refuse), and only then takes over. Text typed by the host and
+// remote-control events go to the key window's first responder; what it does
+// not handle travels up the chain.
+//
+// Actions are sent by name ("playPause:"). A class makes its actions known
+// with ui::registerAction (see Action.h); an action with no target starts at
+// the first responder (or the sender when there is none) and travels up the
+// chain to the first object whose class answers it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/ui/core/Event.h"
+
+namespace ui {
+
+class Window;
+
+class Responder : public core::Object {
+    CORE_OBJECT(Responder)
+public:
+    Responder() = default;
+
+    // The next object of the chain, or null at its end.
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    // Answers whether this object is the first responder afterwards.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    // Called once this object stopped being its window's first responder,
+    // whatever the way (it resigned, another took over, it left the window,
+    // editing was ended by force). Text inputs end their editing here.
+    virtual void didLoseFirstResponder() {}
+
+    // The window whose first responder this object would be: the view's
+    // window, the controller's view's window.
+    virtual Window* responderWindow() const { return nullptr; }
+
+    // Touches (see Event.h). The defaults pass them on to the next responder.
+    virtual void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event);
+    virtual void touchesMoved(const std::vector<TouchPtr>& touches, const Event& event);
+    virtual void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event);
+    virtual void touchesCancelled(const std::vector<TouchPtr>& touches, const Event& event);
+
+    // A remote-control event; the default passes it to the next responder.
+    virtual void remoteControlReceivedWithEvent(const Event& event);
+
+    // Text input from the host's keyboard. Answers whether the text was taken;
+    // the defaults take nothing (and the window then offers it up the chain).
+    virtual bool insertText(std::string_view text);
+    virtual bool deleteBackward();
+
+    // Called on each object of an interface file once every object of the
+    // file is made and connected.
+    virtual void awakeFromNib() {}
+
+    // Whether this object's class answers `action` (see Action.h).
+    bool respondsToAction(std::string_view action) const;
+    // Sends `action` to this object with `sender`; false when it does not answer it.
+    bool performAction(std::string_view action, core::Object* sender);
+    // The first object of the chain from here (this one included) that answers `action`.
+    Responder* targetForAction(std::string_view action) const;
+    // Sends `action` to the first object of the chain from here that answers it.
+    bool tryToPerform(std::string_view action, core::Object* sender);
+};
+
+}  // namespace ui

@@ -1,0 +1,298 @@
+#pragma once
+// ui::View: a rectangle on screen that draws itself and holds subviews.
+//
+// A view is a plain, key-value observable object: its frame, bounds, center,
+// transform, alpha, hidden flag, background colour and the like are
+// properties (declared to core::Class, so interface files and observers reach
+// them by name). Its geometry and look live in its layer (ui::Layer), which
+// adds corner radius, border, shadow and 3D transforms.
+//
+// Coordinates: a view's frame and center are in its superview's coordinates;
+// its bounds are its own coordinate system (origin usually zero). Subviews
+// are drawn back to front in the order of `subviews()`.
+//
+// Layout: changing the bounds' size resizes the subviews by their
+// autoresizing masks and marks the view as needing layout. The window lays
+// out what needs it before drawing (and the headless host on the next turn of
+// the run loop): constraints held by a view are solved first, then
+// layoutSubviews runs. layoutIfNeeded does it at once.
+//
+// Drawing: `draw(canvas, rect)` paints the view's own content in its bounds'
+// coordinates; the toolkit draws the background, clipping, corner radius,
+// border, shadow, alpha and transforms around it and then the subviews. Views
+// outside the visible area are not drawn.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/objects/Class.h"
+#include "platform/core/objects/Object.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/Responder.h"
+
+namespace ui {
+
+class GestureRecognizer;
+class LayoutConstraint;
+class ViewController;
+class Window;
+
+// Which margins and sizes of a view follow its superview's size.
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1u << 0,
+    AutoresizingFlexibleWidth = 1u << 1,
+    AutoresizingFlexibleRightMargin = 1u << 2,
+    AutoresizingFlexibleTopMargin = 1u << 3,
+    AutoresizingFlexibleHeight = 1u << 4,
+    AutoresizingFlexibleBottomMargin = 1u << 5,
+};
+
+// How a view's content (an image) fills its bounds.
+enum class ContentMode : int {
+    ScaleToFill = 0,
+    ScaleAspectFit = 1,
+    ScaleAspectFill = 2,
+    Redraw = 3,
+    Center = 4,
+    Top = 5,
+    Bottom = 6,
+    Left = 7,
+    Right = 8,
+    TopLeft = 9,
+    TopRight = 10,
+    BottomLeft = 11,
+    BottomRight = 12,
+};
+
+// Options of an animation (the few that change what the toolkit does).
+enum AnimationOptions : unsigned {
+    AnimationOptionNone = 0,
+    AnimationOptionAllowUserInteraction = 1u << 1,
+    AnimationOptionBeginFromCurrentState = 1u << 2,
+    AnimationOptionCurveEaseInOut = 0,
+    AnimationOptionCurveEaseIn = 1u << 16,
+    AnimationOptionCurveEaseOut = 2u << 16,
+    AnimationOptionCurveLinear = 3u << 16,
+};
+
+class View : public Responder {
+    CORE_OBJECT(View)
+public:
+    View();
+    explicit View(const gfx::Rect& frame);
+    ~View() override;
+
+    // ---- geometry ----------------------------------------------------------
+    gfx::Rect frame() const { return layer_->frame(); }
+    void setFrame(gfx::Rect frame);
+    gfx::Rect bounds() const { return layer_->bounds(); }
+    void setBounds(gfx::Rect bounds);
+    gfx::Point center() const { return layer_->position(); }
+    void setCenter(gfx::Point center);
+    gfx::AffineTransform transform() const { return layer_->affineTransform(); }
+    void setTransform(gfx::AffineTransform transform);
+
+    // ---- look --------------------------------------------------------------
+    double alpha() const { return layer_->opacity(); }
+    void setAlpha(double alpha);
+    bool isHidden() const { return layer_->isHidden(); }
+    void setHidden(bool hidden);
+    std::optional<gfx::Color> backgroundColor() const { return layer_->backgroundColor(); }
+    void setBackgroundColor(std::optional<gfx::Color> color);
+    bool isOpaque() const { return layer_->isOpaque(); }
+    void setOpaque(bool opaque);
+    bool clipsToBounds() const { return layer_->masksToBounds(); }
+    void setClipsToBounds(bool clips);
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+    // The tint that controls inherit; null means "the superview's".
+    std::optional<gfx::Color> tintColor() const;
+    void setTintColor(std::optional<gfx::Color> color);
+
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled);
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+    long tag() const { return tag_; }
+    void setTag(long tag);
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask);
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool value) { autoresizesSubviews_ = value; }
+
+    const core::Ref<Layer>& layer() const { return layer_; }
+
+    // ---- hierarchy ---------------------------------------------------------
+    View* superview() const { return superview_; }
+    const std::vector<core::Ref<View>>& subviews() const { return subviews_; }
+    // The window this view is in, or null.
+    Window* window() const;
+    // Adds `view` on top (it leaves its former superview first); adding a
+    // subview again moves it to the top.
+    void addSubview(const core::Ref<View>& view);
+    // Inserts at `index` (clamped to the number of subviews).
+    void insertSubview(const core::Ref<View>& view, std::size_t index);
+    void insertSubviewAbove(const core::Ref<View>& view, const View* sibling);
+    void insertSubviewBelow(const core::Ref<View>& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    void exchangeSubviews(std::size_t first, std::size_t second);
+    bool isDescendantOfView(const View* view) const;
+    // This view or the first descendant (depth first) with `tag`.
+    View* viewWithTag(long tag);
+
+    // Hooks for subclasses (the base does nothing).
+    virtual void willMoveToSuperview(View* newSuperview) {}
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(Window* newWindow);
+    virtual void didMoveToWindow();
+    virtual void didAddSubview(View* subview) {}
+    virtual void willRemoveSubview(View* subview) {}
+
+    // ---- converting coordinates --------------------------------------------
+    // Between this view's bounds and `view`'s (the window's when null).
+    gfx::Point convertPointToView(gfx::Point point, const View* view) const;
+    gfx::Point convertPointFromView(gfx::Point point, const View* view) const;
+    gfx::Rect convertRectToView(const gfx::Rect& rect, const View* view) const;
+    gfx::Rect convertRectFromView(const gfx::Rect& rect, const View* view) const;
+    // A point of the superview's coordinates into this view's, and back.
+    gfx::Point pointFromSuperview(gfx::Point point) const;
+    gfx::Point pointToSuperview(gfx::Point point) const;
+
+    // ---- layout ------------------------------------------------------------
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Lays out this view and its subtree now where needed.
+    void layoutIfNeeded();
+    // Places the subviews; the base does nothing (constraints are applied
+    // before it is called).
+    virtual void layoutSubviews() {}
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+    // The size the view would like, when it has one (labels, images);
+    // nullopt otherwise.
+    virtual std::optional<gfx::Size> intrinsicContentSize() const { return std::nullopt; }
+
+    // Constraints held by this view, between itself, its subviews and their
+    // descendants (see LayoutConstraint.h).
+    const std::vector<core::Ref<LayoutConstraint>>& constraints() const { return constraints_; }
+    void addConstraint(const core::Ref<LayoutConstraint>& constraint);
+    void addConstraints(const std::vector<core::Ref<LayoutConstraint>>& constraints);
+    void removeConstraint(const LayoutConstraint* constraint);
+    void removeConstraints(const std::vector<core::Ref<LayoutConstraint>>& constraints);
+    // Kept for code that sets it; the solver treats constrained edges the same either way.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool value) { translatesAutoresizing_ = value; }
+
+    // ---- touches -----------------------------------------------------------
+    virtual bool pointInside(gfx::Point point, const Event* event) const;
+    // The deepest visible, interactive view under `point` (in this view's
+    // coordinates), or null.
+    virtual View* hitTest(gfx::Point point, const Event* event);
+
+    const std::vector<core::Ref<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+    void addGestureRecognizer(const core::Ref<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+
+    // ---- drawing -----------------------------------------------------------
+    // Paints the view's own content within `rect` (the part to draw, in the
+    // bounds' coordinates). The base paints nothing: the background and the
+    // layer's look are drawn by the toolkit around it.
+    virtual void draw(gfx::Canvas& canvas, const gfx::Rect& rect) {}
+    // Asks for the view to be drawn again.
+    void setNeedsDisplay();
+    // Draws this view and its subtree (in its bounds' coordinates) onto
+    // `canvas` whose current transform maps those coordinates; only what
+    // falls inside `visibleRect` (same coordinates) is drawn.
+    void drawHierarchy(gfx::Canvas& canvas, const gfx::Rect& visibleRect);
+    // The view and its subtree as an image of its bounds' size at `scale`
+    // (the main screen's when 0), not opaque.
+    gfx::ImagePtr snapshot(double scale = 0);
+
+    // ---- responder chain ---------------------------------------------------
+    // Makes the first responder resign when it is this view or inside it
+    // (with `force`, even when it refuses). Answers whether none is left here.
+    virtual bool endEditing(bool force);
+    Responder* nextResponder() const override;
+    Window* responderWindow() const override { return window(); }
+    // The controller whose root view this is (null otherwise).
+    ViewController* viewController() const;
+
+    // ---- animations --------------------------------------------------------
+    // The changes made by `animations` apply at once; `completion` runs with
+    // finished = true after `delay` + `duration` seconds of the run loop's
+    // clock (on the next turn when both are 0). See Animator.h.
+    static void animate(double duration, std::function<void()> animations,
+                        std::function<void(bool finished)> completion = nullptr);
+    static void animate(double duration, double delay, unsigned options, std::function<void()> animations,
+                        std::function<void(bool finished)> completion = nullptr);
+    static void transition(View& view, double duration, unsigned options, std::function<void()> animations,
+                           std::function<void(bool finished)> completion = nullptr);
+    static void performWithoutAnimation(const std::function<void()>& actions);
+
+    // ---- description for tree dumps ---------------------------------------
+    // Adds what a tree dump shows of this view beyond class, frame, hidden
+    // and alpha (the texts of labels and buttons, image names).
+    virtual void describeForDump(core::Dictionary& out) const {}
+    std::string description() const override;
+
+protected:
+    // Called after the bounds' size changed (subviews already resized).
+    virtual void boundsSizeDidChange(gfx::Size oldSize) {}
+    // The tint changed on this view or an ancestor.
+    virtual void tintColorDidChange() {}
+
+private:
+    friend class Layer;
+    friend class ViewController;
+    friend class Window;
+    friend class ViewRenderer;
+    void layerGeometryChanged(const gfx::Rect& oldBounds);
+    void resizeSubviewsWithOldSize(gfx::Size oldSize);
+    void resizeWithOldSuperviewSize(gfx::Size oldSize);
+    void moveToWindow(Window* newWindow);
+    void notifyWillMoveToWindow(Window* newWindow);
+    void notifyDidMoveToWindow();
+    void setWindowRecursively(Window* window);
+    void clearWindowRecursively();
+    void detachFromSuperview(bool notify);
+    void layoutSubtree();
+    void applyConstraints();
+    void propagateTintChange();
+
+    core::Ref<Layer> layer_;
+    View* superview_ = nullptr;
+    Window* window_ = nullptr;
+    std::vector<core::Ref<View>> subviews_;
+    std::vector<core::Ref<LayoutConstraint>> constraints_;
+    std::vector<core::Ref<GestureRecognizer>> gestureRecognizers_;
+    core::WeakRef<ViewController> viewController_;
+    ViewController* viewControllerRaw_ = nullptr;
+    std::optional<gfx::Color> tintColor_;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    long tag_ = 0;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool exclusiveTouch_ = false;
+    bool translatesAutoresizing_ = true;
+    bool needsLayout_ = true;
+    bool subtreeNeedsLayout_ = true;
+    bool appearanceApplied_ = false;
+    bool solving_ = false;
+    bool relayingOut_ = false;
+};
+
+}  // namespace ui

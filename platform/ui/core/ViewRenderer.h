@@ -1,0 +1,46 @@
+#pragma once
+// ui::ViewRenderer: draws a tree of views and layers onto a gfx::Canvas
+// (internal to the toolkit; View::drawHierarchy and Window::drawInto use it).
+//
+// Each layer draws, back to front: its shadow, its background (rounded by
+// the corner radius), its view's own content, its plain sublayers, its
+// subviews, and its border; with its opacity applied to the whole as one
+// group, its bounds clipping what is inside when it masks to bounds, and its
+// transform about its anchor point. A layer whose transform (or whose
+// superlayer's sublayer transform) has perspective is drawn into a picture
+// first, which is then projected. A layer that rasterises keeps that picture
+// until something in its tree changes. A layer outside the visible area is
+// skipped with its whole tree when it clips or has nothing below it.
+
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/core/Layer.h"
+
+namespace ui {
+
+class View;
+
+class ViewRenderer {
+public:
+    // Draws `layer` (of `view`, or a plain layer when null) in its bounds'
+    // coordinates, which the canvas already maps; only `visible` (same
+    // coordinates) is drawn.
+    static void drawContents(Layer& layer, View* view, gfx::Canvas& canvas, const gfx::Rect& visible,
+                             bool withOpacityAndShadow = true, bool allowRaster = true);
+    // Draws `layer` placed in its superlayer, whose coordinates the canvas maps.
+    static void drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
+                           const gfx::Rect& visibleInSuper);
+
+    // Where a layer's tree paints in its own coordinates, its shadow left out.
+    static gfx::Rect extentWithoutShadow(const Layer& layer, const View* view);
+
+private:
+    // Where a layer's tree paints in its own coordinates; the cached one
+    // includes the shadow and is kept until something in the tree changes.
+    static gfx::Rect extentOf(const Layer& layer, const View* view, bool withShadow);
+    static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
+    static void drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
+                              const gfx::Rect& visibleInSuper);
+    static gfx::ImagePtr picture(Layer& layer, View* view, double scale);
+};
+
+}  // namespace ui

@@ -1,0 +1,242 @@
+#include "platform/ui/core/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/core/Application.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/core/Host.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/ViewRenderer.h"
+
+namespace ui {
+
+Window::Window() : Window(Screen::mainScreen()->bounds()) {}
+
+Window::Window(const gfx::Rect& frame) : View(frame) { window_ = this; }
+
+Window::~Window() {
+    if (Application::sharedApplication()) Application::sharedApplication()->windowGone(this);
+}
+
+void Window::setRootViewController(const core::Ref<ViewController>& controller) {
+    if (controller == rootViewController_) return;
+    auto old = rootViewController_;
+    if (old && old->isViewLoaded() && old->view()->superview() == this) old->view()->removeFromSuperview();
+    rootViewController_ = controller;
+    if (!controller) return;
+    const core::Ref<View>& view = controller->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    // Adding the view sends the appearance calls when the window is visible.
+    addSubview(view);
+}
+
+void Window::makeKeyWindow() {
+    auto& app = Application::sharedApplication();
+    app->windowBecameKey(this);
+    if (Host* host = Host::current()) host->windowDidBecomeKey(*this);
+}
+
+void Window::makeKeyAndVisible() {
+    bool wasVisible = isVisible();
+    visible_ = true;
+    setHidden(false);
+    Application::sharedApplication()->windowBecameVisible(this);
+    makeKeyWindow();
+    if (!wasVisible) {
+        if (Host* host = Host::current()) host->windowVisibilityChanged(*this);
+        if (rootViewController_ && !rootViewController_->isViewVisible() && rootViewController_->isViewLoaded() &&
+            rootViewController_->view()->superview() == this) {
+            rootViewController_->beginAppearanceTransition(true, false);
+            rootViewController_->endAppearanceTransition();
+        }
+    }
+    setNeedsDisplayInWindow();
+}
+
+bool Window::isKeyWindow() const { return Application::sharedApplication()->keyWindow() == this; }
+
+Responder* Window::firstResponder() const {
+    if (firstResponderRaw_ == nullptr || firstResponder_.expired()) return nullptr;
+    return firstResponderRaw_;
+}
+
+void Window::setFirstResponder(Responder* responder) {
+    Responder* old = firstResponder();
+    auto keepOld = old != nullptr ? old->ref() : nullptr;
+    firstResponderRaw_ = responder;
+    firstResponder_ = responder != nullptr ? responder->weakRef() : core::WeakRef<core::Object>();
+    if (old != nullptr && old != responder) old->didLoseFirstResponder();
+}
+
+bool Window::endEditing(bool force) {
+    Responder* responder = firstResponder();
+    if (responder == nullptr) return true;
+    if (responder->resignFirstResponder()) return true;
+    if (force) {
+        setFirstResponder(nullptr);
+        return true;
+    }
+    return false;
+}
+
+// ---- touches -------------------------------------------------------------------
+
+void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
+    if (phase == TouchPhase::Began) {
+        currentTouch_ = std::make_shared<Touch>();
+        currentTouch_->previousWindowLocation = point;
+        View* hit = hitTest(point, nullptr);
+        if (hit != nullptr) currentTouch_->view = std::static_pointer_cast<View>(hit->ref());
+        currentTouch_->window = std::static_pointer_cast<Window>(ref());
+    } else if (!currentTouch_) {
+        return;  // no touch in flight: a stray move or end
+    } else {
+        currentTouch_->previousWindowLocation = currentTouch_->windowLocation;
+    }
+    currentTouch_->phase = phase;
+    currentTouch_->windowLocation = point;
+    currentTouch_->timestamp = timestamp;
+    Event event;
+    event.type = EventType::Touches;
+    event.timestamp = timestamp;
+    event.touches = {currentTouch_};
+    sendEvent(event);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) currentTouch_.reset();
+}
+
+void Window::sendEvent(const Event& event) {
+    if (event.type != EventType::Touches || event.touches.empty()) return;
+    if (Application::sharedApplication()->isIgnoringInteractionEvents()) return;
+    auto keep = std::static_pointer_cast<Window>(ref());
+    const TouchPtr& touch = event.touches.front();
+    auto view = touch->view.lock();
+
+    if (touch->phase == TouchPhase::Began) {
+        touchRecognizers_.clear();
+        viewTouchCancelled_ = false;
+        for (View* v = view.get(); v != nullptr; v = v->superview())
+            for (const auto& recognizer : v->gestureRecognizers())
+                if (recognizer->isEnabled()) {
+                    // A control takes its own taps: the tap recognisers of
+                    // its ancestors do not compete for them.
+                    if (v != view.get() && dynamic_cast<Control*>(view.get()) != nullptr &&
+                        dynamic_cast<TapGestureRecognizer*>(recognizer.get()) != nullptr)
+                        continue;
+                    auto delegate = recognizer->delegate();
+                    if (delegate && !delegate->shouldReceiveTouch(*recognizer, *touch)) continue;
+                    touchRecognizers_.push_back(recognizer);
+                }
+    }
+
+    auto recognizers = touchRecognizers_;
+    for (const auto& recognizer : recognizers) {
+        if (recognizer->state() == GestureRecognizerState::Failed ||
+            recognizer->state() == GestureRecognizerState::Cancelled)
+            continue;
+        switch (touch->phase) {
+            case TouchPhase::Began:
+                recognizer->attachTouch(touch);
+                recognizer->touchesBegan(*touch, event);
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                recognizer->touchesMoved(*touch, event);
+                break;
+            case TouchPhase::Ended:
+                recognizer->touchesEnded(*touch, event);
+                break;
+            case TouchPhase::Cancelled:
+                recognizer->touchesCancelled(*touch, event);
+                break;
+        }
+    }
+    bool recognized = std::any_of(recognizers.begin(), recognizers.end(), [](const auto& r) {
+        auto s = r->state();
+        return r->cancelsTouchesInView() &&
+               (s == GestureRecognizerState::Began || s == GestureRecognizerState::Changed ||
+                s == GestureRecognizerState::Ended);
+    });
+
+    if (view) {
+        std::vector<TouchPtr> touches{touch};
+        if (recognized && !viewTouchCancelled_ && touch->phase != TouchPhase::Began) {
+            viewTouchCancelled_ = true;
+            view->touchesCancelled(touches, event);
+        } else if (recognized && touch->phase == TouchPhase::Began) {
+            viewTouchCancelled_ = true;  // recognised at once: the view never hears of it
+        } else if (!viewTouchCancelled_) {
+            switch (touch->phase) {
+                case TouchPhase::Began:
+                    view->touchesBegan(touches, event);
+                    break;
+                case TouchPhase::Moved:
+                case TouchPhase::Stationary:
+                    view->touchesMoved(touches, event);
+                    break;
+                case TouchPhase::Ended:
+                    view->touchesEnded(touches, event);
+                    break;
+                case TouchPhase::Cancelled:
+                    view->touchesCancelled(touches, event);
+                    break;
+            }
+        }
+    }
+
+    if (touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Cancelled) {
+        for (const auto& recognizer : recognizers) recognizer->finishTouch();
+        touchRecognizers_.clear();
+    }
+}
+
+// ---- keys --------------------------------------------------------------------
+
+bool Window::sendText(std::string_view text) {
+    for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
+        if (r->insertText(text)) return true;
+    return false;
+}
+
+bool Window::sendDeleteBackward() {
+    for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
+        if (r->deleteBackward()) return true;
+    return false;
+}
+
+// ---- drawing -----------------------------------------------------------------
+
+void Window::layoutPass() {
+    layoutIfNeeded();
+    displayPending_ = false;
+}
+
+void Window::drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect) {
+    layoutPass();
+    canvas.save();
+    canvas.clipToRect(dirtyRect);
+    ViewRenderer::drawContents(*layer(), this, canvas, dirtyRect.intersection(bounds()));
+    canvas.restore();
+}
+
+gfx::ImagePtr Window::snapshotWindow() {
+    gfx::Rect b = bounds();
+    gfx::Canvas canvas(b.size, Screen::mainScreen()->scale());
+    drawInto(canvas, b);
+    return canvas.snapshot();
+}
+
+void Window::setNeedsDisplayInWindow() {
+    if (displayPending_) return;
+    displayPending_ = true;
+    if (Host* host = Host::current()) host->windowNeedsDisplay(*this);
+}
+
+Responder* Window::nextResponder() const { return Application::sharedApplication().get(); }
+
+}  // namespace ui
+
+CORE_DEFINE_CLASS(ui::Window, ui::View)

@@ -1,0 +1,85 @@
+#pragma once
+// ui::Window: the root of a view tree on screen. It holds the root view
+// controller, the first responder and the touches in flight, and it is what
+// a host draws and feeds (see Host.h).
+//
+// Setting the root view controller loads its view, sizes it to the window,
+// puts it in the window and sends the controller its appearance calls (will
+// appear, then did appear) when the window is visible; a window made visible
+// later sends them then. The key window receives text and remote-control
+// events.
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/ui/core/View.h"
+
+namespace ui {
+
+class ViewController;
+
+class Window : public View {
+    CORE_OBJECT(Window)
+public:
+    Window();
+    explicit Window(const gfx::Rect& frame);
+    ~Window() override;
+
+    // ---- root view controller and visibility ------------------------------
+    const core::Ref<ViewController>& rootViewController() const { return rootViewController_; }
+    void setRootViewController(const core::Ref<ViewController>& controller);
+    void makeKeyWindow();
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    // A window is visible once made visible and not hidden.
+    bool isVisible() const { return visible_ && !isHidden(); }
+
+    // ---- first responder --------------------------------------------------
+    Responder* firstResponder() const;
+    // Ends editing anywhere in the window: the first responder resigns
+    // (with `force`, even when it refuses).
+    bool endEditing(bool force) override;
+
+    // ---- host entry points (see Host.h) ------------------------------------
+    // A touch of the pointer: Began hit-tests `point` (window coordinates);
+    // Moved, Ended and Cancelled follow the same touch.
+    void sendTouch(TouchPhase phase, gfx::Point point, double timestamp);
+    // Delivers an event (touches) to the views and recognisers.
+    void sendEvent(const Event& event);
+    // Text typed on a keyboard: the first responder's insertText, else up
+    // the chain. Answers whether some responder took it.
+    bool sendText(std::string_view text);
+    bool sendDeleteBackward();
+    // Draws the window (laid out first) onto `canvas`, only within `dirtyRect`.
+    void drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect);
+    // The window's picture at the screen's scale.
+    gfx::ImagePtr snapshotWindow();
+
+    // Called by views of this window that changed (through setNeedsDisplay
+    // and setNeedsLayout); the host is asked once until it draws.
+    void setNeedsDisplayInWindow();
+    bool displayPending() const { return displayPending_; }
+    // Lays the window out now (what a host does before drawing, and the
+    // headless host on the turn after a change) and clears the pending flag.
+    void layoutPass();
+
+    Responder* nextResponder() const override;
+
+private:
+    friend class Responder;
+    friend class View;
+    friend class Application;
+    void setFirstResponder(Responder* responder);
+
+    core::Ref<ViewController> rootViewController_;
+    core::WeakRef<core::Object> firstResponder_;
+    Responder* firstResponderRaw_ = nullptr;
+    TouchPtr currentTouch_;
+    std::vector<core::Ref<GestureRecognizer>> touchRecognizers_;
+    bool viewTouchCancelled_ = false;
+    bool visible_ = false;
+    bool displayPending_ = false;
+};
+
+}  // namespace ui

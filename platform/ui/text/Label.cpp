@@ -1,0 +1,120 @@
+#include "platform/ui/text/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/core/EnumNames.h"
+#include "platform/ui/core/ValueConversions.h"
+
+namespace ui {
+
+Label::Label() : Label(gfx::Rect{}) {}
+
+Label::Label(const gfx::Rect& frame) : View(frame), font_(gfx::Font::systemFont(17)) {
+    setUserInteractionEnabled(false);
+}
+
+void Label::setText(std::string text) {
+    if (text == text_) return;
+    setProperty("text", text_, std::move(text));
+    setNeedsDisplay();
+}
+
+void Label::setFont(gfx::FontPtr font) {
+    if (!font) font = gfx::Font::systemFont(17);
+    setProperty("font", font_, std::move(font));
+    setNeedsDisplay();
+}
+
+void Label::setTextColor(gfx::Color color) {
+    setProperty("textColor", textColor_, color);
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(gfx::TextAlignment alignment) {
+    setProperty("textAlignment", alignment_, alignment);
+    setNeedsDisplay();
+}
+
+void Label::setLineBreakMode(gfx::LineBreakMode mode) {
+    setProperty("lineBreakMode", lineBreakMode_, mode);
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+    setProperty("numberOfLines", numberOfLines_, std::max(0, lines));
+    setNeedsDisplay();
+}
+
+void Label::setShadowColor(std::optional<gfx::Color> color) {
+    setProperty("shadowColor", shadowColor_, color);
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(gfx::Size offset) {
+    setProperty("shadowOffset", shadowOffset_, offset);
+    setNeedsDisplay();
+}
+
+gfx::Size Label::sizeThatFits(gfx::Size size) const {
+    if (text_.empty()) return {0, 0};
+    double width = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxLayoutWidth_);
+    return font_->measure(text_, width, numberOfLines_ == 1 ? gfx::LineBreakMode::Clip : lineBreakMode_,
+                          numberOfLines_);
+}
+
+std::optional<gfx::Size> Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
+
+void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    if (text_.empty()) return;
+    gfx::Rect b = bounds();
+    // Wrapping modes wrap only with more than one line; a single line
+    // truncates at the tail instead.
+    gfx::LineBreakMode mode = lineBreakMode_;
+    if (numberOfLines_ == 1 && (mode == gfx::LineBreakMode::WordWrap || mode == gfx::LineBreakMode::CharacterWrap))
+        mode = gfx::LineBreakMode::Clip;
+    gfx::Size size = font_->measure(text_, b.width(), mode, numberOfLines_);
+    // Labels centre their text vertically (a text taller than the label
+    // overflows it evenly above and below).
+    gfx::Rect textRect{b.minX(), b.minY() + std::floor((b.height() - size.height) / 2), b.width(), size.height};
+    if (shadowColor_ && shadowColor_->alpha > 0) {
+        gfx::Rect shadowRect{textRect.minX() + shadowOffset_.width, textRect.minY() + shadowOffset_.height,
+                             textRect.width(), textRect.height()};
+        canvas.drawText(text_, shadowRect, *font_, *shadowColor_, alignment_, mode, numberOfLines_);
+    }
+    canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, numberOfLines_);
+}
+
+void Label::describeForDump(core::Dictionary& out) const { out.set("text", text_); }
+
+}  // namespace ui
+
+CORE_DEFINE_CLASS(ui::Label, ui::View, [](core::ClassBuilder<ui::Label>& c) {
+    using ui::Label;
+    c.property("text", &Label::text, &Label::setText);
+    c.property("font", &Label::font, &Label::setFont);
+    c.property("textColor", &Label::textColor, &Label::setTextColor);
+    c.property("numberOfLines", &Label::numberOfLines, &Label::setNumberOfLines);
+    c.property("shadowColor", &Label::shadowColor, &Label::setShadowColor);
+    c.property("shadowOffset", &Label::shadowOffset, &Label::setShadowOffset);
+    c.property("adjustsFontSizeToFitWidth", &Label::adjustsFontSizeToFitWidth, &Label::setAdjustsFontSizeToFitWidth);
+    c.property("preferredMaxLayoutWidth", &Label::preferredMaxLayoutWidth, &Label::setPreferredMaxLayoutWidth);
+    c.property(
+        "textAlignment", "NSTextAlignment",
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const Label&>(o).textAlignment()));
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<Label&>(o).setTextAlignment(
+                static_cast<gfx::TextAlignment>(ui::enumValue(v, ui::textAlignmentNames())));
+        });
+    c.property(
+        "lineBreakMode", "NSLineBreakMode",
+        [](const core::Object& o) {
+            return core::Value(static_cast<int>(static_cast<const Label&>(o).lineBreakMode()));
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<Label&>(o).setLineBreakMode(
+                static_cast<gfx::LineBreakMode>(ui::enumValue(v, ui::lineBreakModeNames())));
+        });
+})

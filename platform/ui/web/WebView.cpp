@@ -1,0 +1,226 @@
+#include "platform/ui/web/WebView.h"
+
+#include "platform/core/threads/RunLoop.h"
+#include "platform/ui/core/EnumNames.h"
+#include "platform/ui/core/Host.h"
+#include "platform/ui/nib/Nib.h"
+#include "platform/ui/core/ValueConversions.h"
+
+namespace ui {
+
+namespace {
+
+core::Ref<net::URLRequest> requestFor(const core::URL& url) {
+    if (!url.isEmpty()) return net::URLRequest::requestWithURL(url);
+    // An HTML string without a base URL is a blank page's.
+    return net::URLRequest::requestWithURL(*core::URL::parse("about:blank"));
+}
+
+}  // namespace
+
+WebViewEngine::~WebViewEngine() = default;
+
+WebView::WebView() : WebView(gfx::Rect{}) {}
+
+WebView::WebView(const gfx::Rect& frame) : View(frame) {
+    setBackgroundColor(gfx::Color::white());
+    scrollView_ = std::make_shared<ScrollView>(gfx::Rect{{0, 0}, frame.size});
+    scrollView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    addSubview(scrollView_);
+}
+
+WebView::~WebView() {
+    // The engine goes first: it may still refer to this view.
+    engine_.reset();
+}
+
+WebViewEngine& WebView::engine() {
+    if (!engine_) {
+        if (Host* host = Host::current()) engine_ = host->makeWebViewEngine(*this);
+        if (!engine_) engine_ = std::make_unique<RecordingWebViewEngine>(*this);
+    }
+    return *engine_;
+}
+
+void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) {
+    auto request = requestFor(baseURL);
+    if (!engineShouldStartLoad(*request, WebViewNavigationType::Other)) return;
+    request_ = request;
+    engine().loadHTMLString(html, baseURL);
+}
+
+void WebView::loadRequest(const net::URLRequest& request) {
+    if (!engineShouldStartLoad(request, WebViewNavigationType::Other)) return;
+    request_ = request.copy();
+    engine().loadRequest(*request_);
+}
+
+void WebView::stopLoading() { engine().stopLoading(); }
+
+void WebView::reload() { engine().reload(); }
+
+void WebView::goBack() { engine().goBack(); }
+
+bool WebView::canGoBack() const { return engine_ && engine_->canGoBack(); }
+
+bool WebView::isLoading() const { return engine_ && engine_->isLoading(); }
+
+void WebView::evaluateScript(const std::string& script, ScriptCompletion completion) {
+    engine().evaluateScript(script, std::move(completion));
+}
+
+bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type) {
+    auto keep = ref();
+    auto delegate = delegate_.lock();
+    return !delegate || delegate->shouldStartLoadWithRequest(*this, request, type);
+}
+
+void WebView::engineDidStartLoad() {
+    auto keep = ref();
+    if (auto delegate = delegate_.lock()) delegate->didStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad() {
+    auto keep = ref();
+    if (auto delegate = delegate_.lock()) delegate->didFinishLoad(*this);
+}
+
+void WebView::engineDidFailLoad(const core::ErrorPtr& error) {
+    auto keep = ref();
+    if (auto delegate = delegate_.lock()) delegate->didFailLoadWithError(*this, error);
+}
+
+void WebView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (engine_) engine_->viewGeometryChanged();
+}
+
+void WebView::boundsSizeDidChange(gfx::Size) {
+    if (engine_) engine_->viewGeometryChanged();
+}
+
+void WebView::describeForDump(core::Dictionary& out) const {
+    if (request_) out.set("url", request_->url().absoluteString());
+}
+
+// ---- the recording engine ------------------------------------------------------
+
+RecordingWebViewEngine::RecordingWebViewEngine(WebView& webView)
+    : WebViewEngine(webView), alive_(std::make_shared<bool>(true)) {}
+
+RecordingWebViewEngine::~RecordingWebViewEngine() { *alive_ = false; }
+
+void RecordingWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
+    html_ = html;
+    baseURL_ = baseURL;
+    history_.clear();
+    startLoad(requestFor(baseURL));
+}
+
+void RecordingWebViewEngine::loadRequest(const net::URLRequest& request) {
+    html_.clear();
+    baseURL_ = request.url();
+    history_.clear();
+    startLoad(request.copy());
+}
+
+bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationType type) {
+    auto request = net::URLRequest::requestWithURL(url);
+    if (!webView_.engineShouldStartLoad(*request, type)) return false;  // refused: the page stays
+    if (auto current = webView_.request()) history_.push_back(current);
+    html_.clear();
+    baseURL_ = url;
+    startLoad(request);
+    return true;
+}
+
+void RecordingWebViewEngine::stopLoading() {
+    if (!loading_) return;
+    ++loadGeneration_;
+    loading_ = false;
+}
+
+void RecordingWebViewEngine::reload() {
+    auto current = webView_.request();
+    if (!current || !webView_.engineShouldStartLoad(*current, WebViewNavigationType::Reload)) return;
+    startLoad(current);
+}
+
+void RecordingWebViewEngine::goBack() {
+    if (history_.empty()) return;
+    auto previous = history_.back();
+    if (!webView_.engineShouldStartLoad(*previous, WebViewNavigationType::BackForward)) return;
+    history_.pop_back();
+    html_.clear();
+    baseURL_ = previous->url();
+    startLoad(previous);
+}
+
+void RecordingWebViewEngine::startLoad(const core::Ref<net::URLRequest>& request) {
+    unsigned generation = ++loadGeneration_;
+    loading_ = true;
+    webView_.engineDidCommit(request);
+    webView_.engineDidStartLoad();
+    std::weak_ptr<bool> alive = alive_;
+    core::URL url = request->url();
+    core::RunLoop::main().post([this, alive, generation, url] {
+        if (alive.expired() || generation != loadGeneration_) return;
+        loading_ = false;
+        loadedURLs_.push_back(url);
+        for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+            if (it->first != url.absoluteString()) continue;
+            core::ErrorPtr error = it->second;
+            failures_.erase(it);
+            webView_.engineDidFailLoad(error);
+            return;
+        }
+        webView_.engineDidFinishLoad();
+    });
+}
+
+void RecordingWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
+    scripts_.push_back(script);
+    std::optional<std::string> result = "";
+    core::ErrorPtr error;
+    for (const auto& [s, r] : scriptResults_)
+        if (s == script) result = r;
+    for (const auto& [s, e] : scriptErrors_)
+        if (s == script) result = std::nullopt, error = e;
+    if (!completion) return;
+    std::weak_ptr<bool> alive = alive_;
+    core::RunLoop::main().post([alive, completion = std::move(completion), result, error] {
+        if (!alive.expired()) completion(result, error);
+    });
+}
+
+void RecordingWebViewEngine::setScriptResult(const std::string& script, std::string result) {
+    scriptResults_.emplace_back(script, std::move(result));
+}
+
+void RecordingWebViewEngine::setScriptError(const std::string& script, core::ErrorPtr error) {
+    scriptErrors_.emplace_back(script, std::move(error));
+}
+
+void RecordingWebViewEngine::failLoadOfURL(const core::URL& url, core::ErrorPtr error) {
+    failures_.emplace_back(url.absoluteString(), std::move(error));
+}
+
+}  // namespace ui
+
+CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) {
+    using ui::WebView;
+    c.property("scalesPageToFit", &WebView::scalesPageToFit, &WebView::setScalesPageToFit);
+    c.property("loading", &WebView::isLoading);
+    c.property("canGoBack", &WebView::canGoBack);
+    c.property("scrollView", &WebView::scrollView);
+    c.property(
+        "delegate", "id",
+        [](const core::Object& o) {
+            return core::Value(std::dynamic_pointer_cast<core::Object>(static_cast<const WebView&>(o).delegate()));
+        },
+        [](core::Object& o, const core::Value& v) {
+            static_cast<WebView&>(o).setDelegate(
+                std::dynamic_pointer_cast<ui::WebViewDelegate>(v.objectAs<core::Object>()));
+        });
+    ui::Nib::registerElement("webView", "ui::WebView");
+})

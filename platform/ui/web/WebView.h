@@ -1,0 +1,200 @@
+#pragma once
+// ui::WebView: a web page in a view. One class, two engines behind it
+// (WebViewEngine): the window host gives a real browser engine placed over
+// the drawing at the view's frame (Host::makeWebViewEngine); every other host
+// (the headless one) a recording engine (RecordingWebViewEngine) that keeps
+// the HTML and base URL it was given, lets a test follow links, and answers
+// scripts with results the test set.
+//
+// Every navigation asks the delegate first, with the request and its kind:
+// loading an HTML string or a request and a page's own loads are "other",
+// a followed link "link clicked", a form "form submitted", going back
+// "back-forward", reload "reload". A navigation the delegate refuses never
+// loads: the page shown stays as it was. An accepted one tells the delegate
+// didStartLoad, then didFinishLoad or didFailLoadWithError (later, on the
+// run loop).
+//
+//   web->setDelegate(screen);
+//   web->loadHTMLString(html, core::URL::fromString("http://host/"));
+//   web->evaluateScript("document.title", [](std::optional<std::string> result, core::ErrorPtr error) {...});
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/objects/Error.h"
+#include "platform/core/formats/URL.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/core/View.h"
+
+namespace ui {
+
+class WebView;
+
+enum class WebViewNavigationType : int {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5,
+};
+
+// Every method is optional: the default allows every navigation.
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoadWithRequest(WebView& webView, const net::URLRequest& request,
+                                            WebViewNavigationType navigationType) {
+        return true;
+    }
+    virtual void didStartLoad(WebView& webView) {}
+    virtual void didFinishLoad(WebView& webView) {}
+    virtual void didFailLoadWithError(WebView& webView, const core::ErrorPtr& error) {}
+};
+
+// The result of a script as text (nullopt with an error when it failed).
+using ScriptCompletion = std::function<void(std::optional<std::string> result, core::ErrorPtr error)>;
+
+// What an engine does for its web view. The engine reports back through the
+// web view's engine… calls (it never calls the delegate itself).
+class WebViewEngine {
+public:
+    explicit WebViewEngine(WebView& webView) : webView_(webView) {}
+    virtual ~WebViewEngine();
+    WebViewEngine(const WebViewEngine&) = delete;
+    WebViewEngine& operator=(const WebViewEngine&) = delete;
+
+    // Loads after the web view's delegate accepted (the web view asks).
+    virtual void loadHTMLString(const std::string& html, const core::URL& baseURL) = 0;
+    virtual void loadRequest(const net::URLRequest& request) = 0;
+    virtual void stopLoading() = 0;
+    virtual void reload() = 0;
+    virtual void goBack() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool isLoading() const = 0;
+    virtual void evaluateScript(const std::string& script, ScriptCompletion completion) = 0;
+    // The view's place, visibility or window changed (engines that show
+    // something of their own follow it).
+    virtual void viewGeometryChanged() {}
+
+protected:
+    WebView& webView_;
+};
+
+class WebView : public View {
+    CORE_OBJECT(WebView)
+public:
+    WebView();
+    explicit WebView(const gfx::Rect& frame);
+    ~WebView() override;
+
+    // Held weakly.
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    // Each asks the delegate (kind "other"); refused, nothing changes.
+    void loadHTMLString(const std::string& html, const core::URL& baseURL);
+    void loadRequest(const net::URLRequest& request);
+    void stopLoading();
+    // Asks the delegate (kind "reload").
+    void reload();
+    // Asks the delegate (kind "back-forward") for the previous page.
+    void goBack();
+    bool canGoBack() const;
+    bool isLoading() const;
+    // The request of the page shown or loading (its URL is the base URL for
+    // an HTML string), or null before any load.
+    const core::Ref<net::URLRequest>& request() const { return request_; }
+
+    // The page's scroll view (screens set its delegate). It fills the web
+    // view; the recording engine's pages scroll there. The window host's
+    // engine scrolls its page itself and does not move it.
+    const core::Ref<ScrollView>& scrollView() const { return scrollView_; }
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { setProperty("scalesPageToFit", scalesPageToFit_, scales); }
+
+    // Runs `script` in the page; the completion gets its result as text (a
+    // string as it is, a number or a boolean as written, "" for nothing)
+    // later on the main run loop.
+    void evaluateScript(const std::string& script, ScriptCompletion completion);
+
+    // The engine (a RecordingWebViewEngine outside the window host).
+    WebViewEngine& engine();
+
+    // ---- for engines ------------------------------------------------------------
+    // Asks the delegate about a navigation; answers whether it may load.
+    bool engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type);
+    void engineDidStartLoad();
+    void engineDidFinishLoad();
+    void engineDidFailLoad(const core::ErrorPtr& error);
+    // The engine's page is now at `request` (after a followed link or going back).
+    void engineDidCommit(const core::Ref<net::URLRequest>& request) { request_ = request; }
+
+    void didMoveToWindow() override;
+    void describeForDump(core::Dictionary& out) const override;
+
+protected:
+    void boundsSizeDidChange(gfx::Size oldSize) override;
+
+private:
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::unique_ptr<WebViewEngine> engine_;
+    core::Ref<net::URLRequest> request_;
+    core::Ref<ScrollView> scrollView_;
+    bool scalesPageToFit_ = false;
+};
+
+// The engine outside the window host: nothing is fetched or drawn. It keeps
+// what it was given, finishes each accepted load on the next turn of the run
+// loop, and lets a test act as the page's user.
+class RecordingWebViewEngine : public WebViewEngine {
+public:
+    explicit RecordingWebViewEngine(WebView& webView);
+    ~RecordingWebViewEngine() override;
+
+    void loadHTMLString(const std::string& html, const core::URL& baseURL) override;
+    void loadRequest(const net::URLRequest& request) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    bool canGoBack() const override { return !history_.empty(); }
+    bool isLoading() const override { return loading_; }
+    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+
+    // ---- what a test reads and does -------------------------------------------
+    // The HTML and base URL of the page shown (empty after loading a request).
+    const std::string& html() const { return html_; }
+    const core::URL& baseURL() const { return baseURL_; }
+    // Every load that happened (accepted by the delegate), in order.
+    const std::vector<core::URL>& loadedURLs() const { return loadedURLs_; }
+    // The page's user follows a link (or sends a form, with `type`): the
+    // delegate is asked; answers whether the page loads it.
+    bool followLink(const core::URL& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+    // The result a script gets (every other script gets ""), or its failure.
+    void setScriptResult(const std::string& script, std::string result);
+    void setScriptError(const std::string& script, core::ErrorPtr error);
+    // Scripts run so far, in order.
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    // The next load of `url` fails with `error` instead of finishing.
+    void failLoadOfURL(const core::URL& url, core::ErrorPtr error);
+
+private:
+    void startLoad(const core::Ref<net::URLRequest>& request);
+    std::string html_;
+    core::URL baseURL_;
+    std::vector<core::URL> loadedURLs_;
+    std::vector<core::Ref<net::URLRequest>> history_;
+    std::vector<std::pair<std::string, std::string>> scriptResults_;
+    std::vector<std::pair<std::string, core::ErrorPtr>> scriptErrors_;
+    std::vector<std::pair<std::string, core::ErrorPtr>> failures_;
+    std::vector<std::string> scripts_;
+    bool loading_ = false;
+    unsigned loadGeneration_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace ui
