@@ -188,7 +188,26 @@ void HTTPCookieStorage::deleteCookie(const HTTPCookie& cookie) {
 
 std::size_t HTTPCookieStorage::deleteCookiesForURL(const core::URL& url) {
     CORE_CHECK_THREAD(threadChecker_);
-    std::vector<HTTPCookie> doomed = cookiesForURL(url);
+    return deleteCookies(cookiesForURL(url));
+}
+
+std::vector<HTTPCookie> HTTPCookieStorage::cookiesForHost(const std::string& host) {
+    CORE_CHECK_THREAD(threadChecker_);
+    std::string lowered = lowercased(host);
+    std::vector<HTTPCookie> out;
+    if (lowered.empty()) return out;
+    for (HTTPCookie& cookie : cookies()) {
+        if (domainMatches(cookie, lowered)) out.push_back(std::move(cookie));
+    }
+    return out;
+}
+
+std::size_t HTTPCookieStorage::deleteCookiesForHost(const std::string& host) {
+    CORE_CHECK_THREAD(threadChecker_);
+    return deleteCookies(cookiesForHost(host));
+}
+
+std::size_t HTTPCookieStorage::deleteCookies(const std::vector<HTTPCookie>& doomed) {
     if (doomed.empty()) return 0;
     std::vector<std::string> kept;
     for (std::string& line : lines()) {

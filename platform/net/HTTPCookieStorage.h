@@ -41,6 +41,12 @@ public:
     void deleteCookie(const HTTPCookie& cookie);
     // Deletes every cookie that cookiesForURL(url) lists. Answers how many.
     std::size_t deleteCookiesForURL(const core::URL& url);
+    // Every cookie that some request to `host` would carry, whatever its
+    // path and scheme: those of the host and of the domains above it.
+    std::vector<HTTPCookie> cookiesForHost(const std::string& host);
+    // Deletes every cookie that cookiesForHost(host) lists (a session kept
+    // under any path of the host goes too). Answers how many.
+    std::size_t deleteCookiesForHost(const std::string& host);
 
     // The file the store is persisted in (in the current data directory).
     static std::string filePath();
@@ -58,6 +64,7 @@ private:
     void followDataDirectory();
     std::vector<std::string> lines();
     void replaceAll(const std::vector<std::string>& lines);
+    std::size_t deleteCookies(const std::vector<HTTPCookie>& doomed);
     void save();
 
     void* share_ = nullptr;    // CURLSH*

@@ -11,6 +11,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Window.h"
+#include "platform/net/URLError.h"
 
 namespace ui {
 
@@ -43,6 +44,13 @@ WebViewNavigationType navigationType(WebKitNavigationType type) {
     }
     return WebViewNavigationType::Other;
 }
+
+std::string uriOf(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    return uri ? uri : "";
+}
+
+core::ErrorPtr cancelledError() { return core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"); }
 
 core::Ref<net::URLRequest> requestForURI(const char* uri) {
     auto url = core::URL::parse(uri ? uri : "");
@@ -119,8 +127,11 @@ struct WebKitWebViewEngine::Native {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
         switch (event) {
             case WEBKIT_LOAD_STARTED:
+                // A load cut short by this one ends first, as cancelled:
+                // WebKit says nothing more of it.
+                if (engine->loading_) engine->endLoad(cancelledError());
                 engine->loading_ = true;
-                engine->failed_ = false;
+                engine->loadingURI_ = uriOf(view);
                 engine->pendingURI_.clear();
                 engine->webView_.engineDidStartLoad();
                 break;
@@ -128,8 +139,8 @@ struct WebKitWebViewEngine::Native {
                 engine->webView_.engineDidCommit(requestForURI(webkit_web_view_get_uri(view)));
                 break;
             case WEBKIT_LOAD_FINISHED:
-                engine->loading_ = false;
-                if (!engine->failed_) engine->webView_.engineDidFinishLoad();
+                // After a failure the load has ended already.
+                if (engine->loading_) engine->endLoad(nullptr);
                 break;
             case WEBKIT_LOAD_REDIRECTED:
                 break;
@@ -139,10 +150,16 @@ struct WebKitWebViewEngine::Native {
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
         if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-            return FALSE;  // a refused navigation: nothing failed
-        engine->failed_ = true;
-        engine->webView_.engineDidFailLoad(
-            core::Error::make(g_quark_to_string(error->domain), error->code, error->message));
+            return FALSE;                     // a refused navigation: nothing failed
+        if (!engine->loading_) return FALSE;  // ended already (cut short, or stopped)
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            // The cancellation of a load that a newer one replaced, told
+            // after the newer one started: it was ended then.
+            if (uri != nullptr && engine->loadingURI_ != uri) return FALSE;
+            engine->endLoad(cancelledError());
+            return FALSE;
+        }
+        engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code, error->message));
         return FALSE;
     }
 
@@ -155,9 +172,7 @@ struct WebKitWebViewEngine::Native {
                                                                                : "the web process was ended";
         CORE_LOG("%@", why);
         if (!engine->loading_) return;
-        engine->loading_ = false;
-        engine->failed_ = true;
-        engine->webView_.engineDidFailLoad(core::Error::make("ui.WebView", 1, why));
+        engine->endLoad(core::Error::make("ui.WebView", 1, why));
     }
 
     static gboolean childPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer) {
@@ -279,7 +294,20 @@ void WebKitWebViewEngine::loadRequest(const net::URLRequest& request) {
     g_object_unref(uriRequest);
 }
 
-void WebKitWebViewEngine::stopLoading() { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(native_->view)); }
+void WebKitWebViewEngine::stopLoading() {
+    webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(native_->view));
+    // Stopped: the load ends now, whatever WebKit tells later.
+    if (loading_) endLoad(cancelledError());
+}
+
+void WebKitWebViewEngine::endLoad(const core::ErrorPtr& error) {
+    loading_ = false;
+    loadingURI_.clear();
+    if (error)
+        webView_.engineDidFailLoad(error);
+    else
+        webView_.engineDidFinishLoad();
+}
 
 void WebKitWebViewEngine::reload() { webkit_web_view_reload(WEBKIT_WEB_VIEW(native_->view)); }
 

@@ -13,7 +13,9 @@
 // - Loads: load-changed gives did-start (started) and did-finish
 //   (finished); load-failed gives did-fail with WebKit's error (domain,
 //   code, message), except a load that a refused decision interrupted; a
-//   web process that ends fails the load in flight with the reason.
+//   web process that ends fails the load in flight with the reason. Every
+//   start is matched by one finish or failure: a load that stopLoading or
+//   a newer load cuts short fails with net::URLErrorCancelled.
 // - Scripts: evaluate-JavaScript; the result as text (strings as they are,
 //   other values as JavaScript writes them, "" for undefined and null).
 // - Local link schemes: URI schemes registered on the one web context
@@ -68,8 +70,14 @@ private:
 
     Native* native_ = nullptr;
     std::weak_ptr<bool> hostAlive_;
+    // Ends the load the delegate heard start: a finish without an error,
+    // else a failure.
+    void endLoad(const core::ErrorPtr& error);
+
+    // Whether a load the delegate heard start has not ended yet, and the
+    // page it loads.
     bool loading_ = false;
-    bool failed_ = false;
+    std::string loadingURI_;
     std::string pendingURI_;
     std::shared_ptr<bool> alive_;
 };

@@ -1,5 +1,8 @@
 #include "news/services/service/BCAccountType.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "libs/accounts/HSAccount.h"
 #include "libs/accounts/HSAccountCredential.h"
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
@@ -32,6 +35,21 @@ core::ErrorPtr loginStatusError(const core::ErrorPtr& error) {
 
 std::string textOf(const core::Value& value) { return value.isString() ? value.string() : value.description(); }
 
+// Whether the store holds a cookie for the login's host that was not there,
+// with that value, before the login: one that the login's answers set (the
+// redirects' included). A cookie left from earlier never counts.
+bool setNewCookie(const std::vector<net::HTTPCookie>& before, const core::URL& loginURL) {
+    for (const net::HTTPCookie& cookie :
+         net::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForHost(loginURL.host())) {
+        bool old = std::any_of(before.begin(), before.end(), [&](const net::HTTPCookie& b) {
+            return b.name == cookie.name && b.domain == cookie.domain && b.path == cookie.path &&
+                   b.value == cookie.value;
+        });
+        if (!old) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace {
@@ -62,10 +80,12 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
     auto url = core::URL::parse("/login/api/connect/", *host);
     CORE_ASSERT(url.has_value(), "No hostURL, can't go further");
 
-    // Whatever session the store still holds belongs to whoever logged in
-    // before: only the cookie this login's answer sets may open the session.
+    // Whatever session the store still holds, under any path, belongs to
+    // whoever logged in before: it is not sent with the form, and only a
+    // cookie that this login's answers set may open the session.
     auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
-    for (const core::URL& newsHost : client->newsHosts()) cookies.deleteCookiesForURL(newsHost);
+    for (const core::URL& newsHost : client->newsHosts()) cookies.deleteCookiesForHost(newsHost.host());
+    std::vector<net::HTTPCookie> cookiesBefore = cookies.cookiesForHost(url->host());
 
     auto request = RUDMutablePOSTURLRequest::requestWithURL(*url);
     if (options.isDictionary()) {
@@ -77,8 +97,8 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
     auto self = std::static_pointer_cast<BCAccountType>(ref());
     BCClient::fetchForm(
         request, true,
-        [self, client, loginURL = *url, login, password, completion = std::move(completion)](
-            const core::Data& body, long status, core::ErrorPtr error) {
+        [self, client, loginURL = *url, cookiesBefore = std::move(cookiesBefore), login, password,
+         completion = std::move(completion)](const core::Data& body, long status, core::ErrorPtr error) {
             if (error || status < 200 || status > 299) {
                 completion(nullptr,
                            loginStatusError(error ? error : core::Error::make(net::HTTPFetcher::StatusDomain, status)));
@@ -110,7 +130,7 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
             }
             // An answer that accepts the reader but opens no session cannot be
             // told apart from a broken service: the login fails.
-            if (net::HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(loginURL).empty()) {
+            if (!setNewCookie(cookiesBefore, loginURL)) {
                 completion(nullptr, accountError(BCAccountErrorServer, "connection_failed.server_error"));
                 return;
             }

@@ -681,7 +681,8 @@ void BCClient::logoutCompletion(PostCompletion completion) {
 void BCClient::didLogout() {
     account_ = nullptr;
     auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
-    for (const core::URL& host : newsHosts()) cookies.deleteCookiesForURL(host);
+    // Every cookie of the news hosts, whatever its path.
+    for (const core::URL& host : newsHosts()) cookies.deleteCookiesForHost(host.host());
     core::NotificationCenter::defaultCenter().post(BCClientDidLogoutNotification, this);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Application.h"
 
 namespace ui {
 
@@ -140,13 +142,27 @@ void NavigationBar::setBackgroundImage(gfx::ImagePtr image) {
 
 gfx::Size NavigationBar::sizeThatFits(gfx::Size size) const { return {size.width, Height}; }
 
+double NavigationBar::statusBarOverlap() const {
+    if (window() == nullptr) return 0;
+    double statusBar = Application::sharedApplication()->statusBarHeight();
+    if (statusBar <= 0) return 0;
+    // Only a bar whose top meets the status bar's bottom reaches up under it.
+    gfx::Point top = convertPointToView(bounds().origin, nullptr);
+    return std::fabs(top.y - statusBar) < 0.5 ? statusBar : 0;
+}
+
 void NavigationBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Rect b = bounds();
+    // The background also fills the status bar's strip above a bar that
+    // stands just below it, so that the screen's own colour does not show
+    // there.
+    double overlap = statusBarOverlap();
+    gfx::Rect background{b.minX(), b.minY() - overlap, b.width(), b.height() + overlap};
     if (backgroundImage_) {
-        canvas.drawImage(*backgroundImage_, b);
+        canvas.drawImage(*backgroundImage_, background);
     } else if (!backgroundColor()) {
         gfx::Color color = barTintColor_.value_or(barStyle_ == 1 ? gfx::Color{0.1, 0.1, 0.1, 0.98} : kDefaultBarColor);
-        canvas.fillRect(b, color);
+        canvas.fillRect(background, color);
     }
     // The hairline, unless an image (even an empty one) stands in for it.
     if (!shadowImage_) {

@@ -1,7 +1,8 @@
 #pragma once
 // ui::NavigationBar: the bar across the top of a navigation controller's
 // view, 44 points high, placed under the 20-point status bar. It draws its
-// bar colour (or background image), the hairline under it and the top
+// bar colour (or background image), up under the status bar too when its
+// top meets the status bar's bottom, the hairline under it and the top
 // item's title (or title view), and lays out the top item's bar button
 // items: the left ones from the left edge, the right ones from the right
 // edge, and, where the top item has no left items and does not hide it, a
@@ -66,6 +67,9 @@ public:
     void describeForDump(core::Dictionary& out) const override;
 
 private:
+    // How far the background reaches up under the status bar: its height
+    // when the bar's top meets the status bar's bottom in the window, else 0.
+    double statusBarOverlap() const;
     void backPressed();
     std::vector<core::Ref<NavigationItem>> items_;
     std::vector<core::Ref<View>> placedViews_;

@@ -5,6 +5,7 @@
 #include "platform/ui/core/Animator.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Screen.h"
+#include "platform/ui/lists/ScrollView.h"
 
 namespace ui {
 
@@ -49,7 +50,7 @@ void NavigationController::loadView() {
     setView(view);
     if (ViewController* top = topViewController()) {
         const core::Ref<View>& topView = top->view();
-        topView->setFrame(contentFrameFor(*top));
+        placeContentView(*top);
         topView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         view->addSubview(topView);
     }
@@ -70,6 +71,35 @@ gfx::Rect NavigationController::contentFrameFor(const ViewController& controller
     return {b.origin.x, b.origin.y + top, b.size.width, std::max(0.0, b.size.height - top)};
 }
 
+void NavigationController::placeContentView(ViewController& controller) {
+    const core::Ref<View>& content = controller.view();
+    gfx::Rect frame = contentFrameFor(controller);
+    content->setFrame(frame);
+    auto* scroll = dynamic_cast<ScrollView*>(content.get());
+    if (scroll == nullptr) return;
+    double adjustment = 0;
+    if (controller.automaticallyAdjustsScrollViewInsets()) {
+        // The bars' bottom, in the navigation view: what the content would
+        // otherwise start under.
+        double barsBottom =
+            Application::sharedApplication()->statusBarHeight() + (navigationBarHidden_ ? 0.0 : NavigationBar::Height);
+        double top = view_ ? view_->bounds().minY() : 0;
+        adjustment = std::max(0.0, barsBottom - (frame.minY() - top));
+    }
+    double before = controller.adjustedTopInset_;
+    if (adjustment == before) return;
+    controller.adjustedTopInset_ = adjustment;
+    gfx::EdgeInsets inset = scroll->contentInset();
+    // Content resting at its top stays there, below the bars.
+    bool atTop = scroll->contentOffset().y == -inset.top;
+    inset.top += adjustment - before;
+    scroll->setContentInset(inset);
+    gfx::EdgeInsets indicators = scroll->scrollIndicatorInsets();
+    indicators.top += adjustment - before;
+    scroll->setScrollIndicatorInsets(indicators);
+    if (atTop) scroll->setContentOffset({scroll->contentOffset().x, -inset.top});
+}
+
 void NavigationController::layoutNavigationView() {
     if (!view_) return;
     gfx::Rect b = view_->bounds();
@@ -77,8 +107,7 @@ void NavigationController::layoutNavigationView() {
     bar->setFrame({b.origin.x, b.origin.y + Application::sharedApplication()->statusBarHeight(), b.size.width,
                    NavigationBar::Height});
     if (ViewController* top = topViewController()) {
-        if (top->isViewLoaded() && top->view()->superview() == view_.get())
-            top->view()->setFrame(contentFrameFor(*top));
+        if (top->isViewLoaded() && top->view()->superview() == view_.get()) placeContentView(*top);
     }
     view_->bringSubviewToFront(bar.get());
 }
@@ -204,7 +233,7 @@ void NavigationController::transition(ViewController* from, const core::Ref<View
     }
     updateBarItems();
     const core::Ref<View>& toView = to->view();
-    toView->setFrame(contentFrameFor(*to));
+    placeContentView(*to);
     toView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     if (!isViewVisible()) {
         // Off screen: the views change places without appearance calls.

@@ -74,6 +74,9 @@ private:
     void transition(ViewController* from, const core::Ref<ViewController>& to, bool animated, bool pushing,
                     std::vector<core::Ref<ViewController>> removed);
     void updateBarItems();
+    // Gives the top controller's view its frame and, when the controller
+    // asks for it, a scroll view's top insets down to the bars' bottom.
+    void placeContentView(ViewController& controller);
 
     core::Ref<NavigationBar> navigationBar_;
     bool navigationBarHidden_ = false;

@@ -166,7 +166,8 @@ void ViewController::viewLayoutDidRun() { viewDidLayoutSubviews(); }
 void ViewController::setTitle(std::string title) {
     if (title == title_) return;
     setProperty("title", title_, std::move(title));
-    if (navigationItem_ && navigationItem_->title().empty()) navigationItem_->setTitle(title_);
+    // The item shows the screen's title: a new title replaces the one it had.
+    if (navigationItem_) navigationItem_->setTitle(title_);
     if (NavigationController* nav = navigationController()) {
         if (nav->isViewLoaded()) nav->navigationBar()->setNeedsDisplay();
     }

@@ -113,6 +113,10 @@ public:
     const core::Ref<NavigationItem>& navigationItem();
     unsigned edgesForExtendedLayout() const { return edgesForExtendedLayout_; }
     void setEdgesForExtendedLayout(unsigned edges) { edgesForExtendedLayout_ = edges; }
+    // True (the default): inside a navigation controller, a scroll view that
+    // is this controller's view and extends under the bars gets a top
+    // content inset down to the bar's bottom (the status bar's with the bar
+    // hidden), so that its content starts below the bar.
     bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
     void setAutomaticallyAdjustsScrollViewInsets(bool value) { adjustsScrollViewInsets_ = value; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
@@ -188,6 +192,8 @@ private:
     core::Ref<NavigationItem> navigationItem_;
     unsigned edgesForExtendedLayout_ = RectEdgeAll;
     bool adjustsScrollViewInsets_ = true;
+    // The part of its view's top insets that the navigation controller added.
+    double adjustedTopInset_ = 0;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
 
     ViewController* parent_ = nullptr;

@@ -71,6 +71,11 @@ bool HeadlessHost::tap(View& view) {
     gfx::Rect visible = view.bounds();
     // The centre of the part of the view inside each clipping ancestor and the window.
     gfx::Rect inWindow = view.convertRectToView(visible, nullptr).intersection(window->bounds());
+    for (View* ancestor = view.superview(); ancestor != nullptr && !inWindow.isEmpty();
+         ancestor = ancestor->superview()) {
+        if (ancestor->clipsToBounds())
+            inWindow = inWindow.intersection(ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    }
     if (inWindow.isEmpty()) return false;
     gfx::Point point = inWindow.center();
     View* hit = window->hitTest(point, nullptr);

@@ -70,19 +70,41 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Rect b = bounds();
     // Wrapping modes wrap only with more than one line; a single line
     // truncates at the tail instead.
-    gfx::LineBreakMode mode = lineBreakMode_;
-    if (numberOfLines_ == 1 && (mode == gfx::LineBreakMode::WordWrap || mode == gfx::LineBreakMode::CharacterWrap))
-        mode = gfx::LineBreakMode::Clip;
-    gfx::Size size = font_->measure(text_, b.width(), mode, numberOfLines_);
-    // Labels centre their text vertically (a text taller than the label
-    // overflows it evenly above and below).
+    auto modeFor = [this](int lines) {
+        gfx::LineBreakMode mode = lineBreakMode_;
+        if (lines == 1 && (mode == gfx::LineBreakMode::WordWrap || mode == gfx::LineBreakMode::CharacterWrap))
+            mode = gfx::LineBreakMode::Clip;
+        return mode;
+    };
+    int lines = numberOfLines_;
+    gfx::Size size = font_->measure(text_, b.width(), modeFor(lines), lines);
+    // A text taller than the label shows only the lines that fit (at least
+    // one), the last one cut by the line-break mode.
+    constexpr double kTolerance = 0.5;
+    if (size.height > b.height() + kTolerance && lines != 1) {
+        double lineHeight = font_->lineHeight();
+        int fit =
+            lineHeight > 0 ? std::max(1, static_cast<int>(std::floor((b.height() + kTolerance) / lineHeight))) : 1;
+        if (lines == 0 || fit < lines) lines = fit;
+        size = font_->measure(text_, b.width(), modeFor(lines), lines);
+        while (lines > 1 && size.height > b.height() + kTolerance) {
+            --lines;
+            size = font_->measure(text_, b.width(), modeFor(lines), lines);
+        }
+    }
+    gfx::LineBreakMode mode = modeFor(lines);
+    // Labels centre their text vertically.
     gfx::Rect textRect{b.minX(), b.minY() + std::floor((b.height() - size.height) / 2), b.width(), size.height};
+    // Whatever the superview allows, a label paints inside its own bounds.
+    canvas.save();
+    canvas.clipToRect(b);
     if (shadowColor_ && shadowColor_->alpha > 0) {
         gfx::Rect shadowRect{textRect.minX() + shadowOffset_.width, textRect.minY() + shadowOffset_.height,
                              textRect.width(), textRect.height()};
-        canvas.drawText(text_, shadowRect, *font_, *shadowColor_, alignment_, mode, numberOfLines_);
+        canvas.drawText(text_, shadowRect, *font_, *shadowColor_, alignment_, mode, lines);
     }
-    canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, numberOfLines_);
+    canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, lines);
+    canvas.restore();
 }
 
 void Label::describeForDump(core::Dictionary& out) const { out.set("text", text_); }

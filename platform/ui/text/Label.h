@@ -1,7 +1,9 @@
 #pragma once
 // ui::Label: a text in one font and colour, drawn within the label's bounds
 // (vertically centred, as labels are), on as many lines as `numberOfLines`
-// allows (1 by default, 0 for no limit).
+// allows (1 by default, 0 for no limit) and the bounds hold: the last line
+// that fits is cut by the line-break mode, and nothing is painted outside
+// the bounds, whether the superview clips or not.
 
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 #include "platform/ui/core/Host.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "platform/net/URLError.h"
 
 namespace ui {
 
@@ -127,7 +128,7 @@ void RecordingWebViewEngine::loadRequest(const net::URLRequest& request) {
 bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationType type) {
     auto request = net::URLRequest::requestWithURL(url);
     if (!webView_.engineShouldStartLoad(*request, type)) return false;  // refused: the page stays
-    if (auto current = webView_.request()) history_.push_back(current);
+    if (auto current = webView_.request()) history_.push_back({current, html_});
     html_.clear();
     baseURL_ = url;
     startLoad(request);
@@ -137,7 +138,12 @@ bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationT
 void RecordingWebViewEngine::stopLoading() {
     if (!loading_) return;
     ++loadGeneration_;
+    cancelLoad();
+}
+
+void RecordingWebViewEngine::cancelLoad() {
     loading_ = false;
+    webView_.engineDidFailLoad(core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"));
 }
 
 void RecordingWebViewEngine::reload() {
@@ -148,16 +154,20 @@ void RecordingWebViewEngine::reload() {
 
 void RecordingWebViewEngine::goBack() {
     if (history_.empty()) return;
-    auto previous = history_.back();
+    auto [previous, html] = history_.back();
     if (!webView_.engineShouldStartLoad(*previous, WebViewNavigationType::BackForward)) return;
     history_.pop_back();
-    html_.clear();
+    // A page that came from an HTML string shows that HTML again.
+    html_ = std::move(html);
     baseURL_ = previous->url();
     startLoad(previous);
 }
 
 void RecordingWebViewEngine::startLoad(const core::Ref<net::URLRequest>& request) {
     unsigned generation = ++loadGeneration_;
+    // A load cut short by this one ends first, as cancelled: every start
+    // the delegate heard is matched by a finish or a failure.
+    if (loading_) cancelLoad();
     loading_ = true;
     webView_.engineDidCommit(request);
     webView_.engineDidStartLoad();

@@ -12,7 +12,9 @@
 // "back-forward", reload "reload". A navigation the delegate refuses never
 // loads: the page shown stays as it was. An accepted one tells the delegate
 // didStartLoad, then didFinishLoad or didFailLoadWithError (later, on the
-// run loop).
+// run loop): every start is matched by exactly one of them, a load that
+// stopLoading or another load cuts short failing with
+// net::URLErrorCancelled.
 //
 //   web->setDelegate(screen);
 //   web->loadHTMLString(html, core::URL::fromString("http://host/"));
@@ -184,10 +186,18 @@ public:
 
 private:
     void startLoad(const core::Ref<net::URLRequest>& request);
+    // Ends the load in flight with a cancelled failure.
+    void cancelLoad();
     std::string html_;
     core::URL baseURL_;
     std::vector<core::URL> loadedURLs_;
-    std::vector<core::Ref<net::URLRequest>> history_;
+    // The pages before the one shown, each with its HTML when it came from
+    // an HTML string.
+    struct Visited {
+        core::Ref<net::URLRequest> request;
+        std::string html;
+    };
+    std::vector<Visited> history_;
     std::vector<std::pair<std::string, std::string>> scriptResults_;
     std::vector<std::pair<std::string, core::ErrorPtr>> scriptErrors_;
     std::vector<std::pair<std::string, core::ErrorPtr>> failures_;

@@ -31,7 +31,9 @@ void KRPodcastPlayerController::setPodcast(core::Ref<KRPodcast> podcast) {
     CORE_CHECK_THREAD(threadChecker_);
     if (podcast == podcast_) return;
     setState(KRPodcastPlayerStateStopped);
-    audioController_->stop();
+    // A file still being prepared is let go of too: its connection closes
+    // now, not at the next preparation.
+    letGoOfAudio();
     // A podcast that is replaced or cleared no longer owns the audio; the
     // next preparation listens again.
     setListenToAudioController(false);

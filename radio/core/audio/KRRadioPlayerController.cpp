@@ -70,7 +70,9 @@ void KRRadioPlayerController::setRadio(core::Ref<KRRadio> radio) {
     }
     setState(KRRadioPlayerStateStopped);
     setTracking(false);
-    audioController_->stop();
+    // A stream still being prepared is let go of too: its connection closes
+    // now, not at the next preparation.
+    letGoOfAudio();
     // What the audio controller says about the previous stream no longer
     // concerns this controller; the preparation below listens again.
     setListenToAudioController(false);

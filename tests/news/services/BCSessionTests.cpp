@@ -202,6 +202,51 @@ TEST_F(NewsSession, AStaleSessionCookieNeverSignsIn) {
     EXPECT_EQ(newsAccountCount(), 0u);
 }
 
+// A session cookie left under a path of its own, by an earlier reader,
+// is neither sent with the form nor taken for the session that this login
+// failed to open.
+class NewsStaleCookieUnderAPath : public NewsClientTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(NewsStaleCookieUnderAPath, NeverSignsIn) {
+    serveSession();
+    // The stale session is the one that the session read still answers for.
+    Answer planted = json("{}");
+    planted.headers.emplace_back("Set-Cookie", std::string(SessionCookie) + "; Path=" + GetParam());
+    server.answer("/plant", planted);
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(
+        *net::URLRequest::requestWithURL(*core::URL::parse("http://www.brivo.test/plant")));
+    bool fetched = false;
+    fetcher->beginFetch([&](core::Data, core::ErrorPtr) { fetched = true; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return fetched; }));
+    auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
+    ASSERT_EQ(cookies.cookiesForHost("www.brivo.test").size(), 1u);
+    ASSERT_EQ(cookies.cookiesForHost("www.brivo.test")[0].path, GetParam());
+
+    // The service accepts the form but sets no cookie.
+    server.answer("/login/api/connect/", json(statusAnswer("login_connect", core::Value(0))));
+    server.clearRequests();
+    NotificationRecorder notifications;
+    PostResult result = post([&](auto done) {
+        client->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}}, done);
+    });
+    EXPECT_FALSE(result.success);
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(result.error->is(BCAccountErrorDomain, BCAccountErrorServer)) << result.error->description();
+    ASSERT_EQ(server.requestCount(), 1u) << "no session read follows";
+    EXPECT_EQ(server.requests().at(0).path, "/login/api/connect/");
+    EXPECT_FALSE(server.requests().at(0).header("Cookie")) << "the stale cookie went with the form";
+    EXPECT_TRUE(cookies.cookiesForHost("www.brivo.test").empty());
+    EXPECT_EQ(notifications.names, std::vector<std::string>{BCClientDidFailToLoginNotification});
+    EXPECT_FALSE(client->isLoggedIn());
+    EXPECT_EQ(newsAccountCount(), 0u);
+    EXPECT_FALSE(BCUser::currentUser());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NewsStaleCookieUnderAPath, testing::Values("/sess", "/login/"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param).find("sess") != std::string::npos ? "Sess" : "Login";
+                         });
+
 TEST_F(NewsSession, ThePasswordIsNeverPostedToAnotherOrigin) {
     serveSession();
     // The service redirects the form, body and all (307), to another host.
@@ -259,6 +304,7 @@ TEST_F(NewsSession, LogoutForgetsTheAccountAndTheSessionCookiesOfEveryNewsHost) 
     // of a host that is not the news service's.
     Answer withCookie = json(dataAnswer({}));
     withCookie.headers.emplace_back("Set-Cookie", "pref=fr; Path=/");
+    withCookie.headers.emplace_back("Set-Cookie", "deep=1; Path=/actu/mobile");
     server.answer("/actu/mobile/get_fil.json", withCookie);
     run([&](auto done) { client->listLatestArticlesFromHostname(instanceHost(), {}, done); });
     net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
@@ -273,6 +319,7 @@ TEST_F(NewsSession, LogoutForgetsTheAccountAndTheSessionCookiesOfEveryNewsHost) 
     fetcher->beginFetch([&](core::Data, core::ErrorPtr) { fetched = true; });
     ASSERT_TRUE(testsupport::runUntil([&] { return fetched; }));
     ASSERT_EQ(cookies.cookiesForURL(instanceHost()).size(), 2u);
+    ASSERT_EQ(cookies.cookiesForHost("fr.brivo.test").size(), 3u);
 
     NotificationRecorder notifications;
     PostResult result = post([&](auto done) { client->logoutCompletion(done); });
@@ -282,6 +329,9 @@ TEST_F(NewsSession, LogoutForgetsTheAccountAndTheSessionCookiesOfEveryNewsHost) 
     EXPECT_EQ(newsAccountCount(), 0u);
     EXPECT_TRUE(cookies.cookiesForURL(host()).empty());
     EXPECT_TRUE(cookies.cookiesForURL(instanceHost()).empty());
+    // Whatever their path.
+    EXPECT_TRUE(cookies.cookiesForHost("www.brivo.test").empty());
+    EXPECT_TRUE(cookies.cookiesForHost("fr.brivo.test").empty());
     EXPECT_EQ(cookies.cookiesForURL(*core::URL::parse("http://radio.test/")).size(), 1u);
 }
 

@@ -322,6 +322,27 @@ TEST_F(ControlTest, AnEmptyHandlerIsAProgrammingError) {
     EXPECT_DEATH(button->addHandler(ui::ControlEventTouchUpInside, nullptr), "a control's handler must be a function");
 }
 
+// The driver's tap lands in the part of a control that its clipping
+// ancestors leave visible, each cutting it on its own axis here.
+TEST_F(ControlTest, TapReachesAControlPartlyCutOffByClippingAncestors) {
+    auto outer = std::make_shared<ui::View>(gfx::Rect{0, 100, 55, 60});
+    outer->setClipsToBounds(true);  // cuts the switch at x = 55
+    auto inner = std::make_shared<ui::View>(gfx::Rect{0, 0, 200, 20});
+    inner->setClipsToBounds(true);  // cuts it at y = 20
+    auto toggle = std::make_shared<ui::Switch>(gfx::Rect{40, 0, 10, 10});
+    toggle->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    inner->addSubview(toggle);
+    outer->addSubview(inner);
+    root().addSubview(outer);
+    ASSERT_TRUE(host.tap(*toggle));
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(controller->senders.size(), 1u);
+    // Cut off entirely: no tap.
+    toggle->setFrame({80, 0, 51, 31});
+    EXPECT_FALSE(host.tap(*toggle));
+    EXPECT_EQ(controller->senders.size(), 1u);
+}
+
 TEST_F(ControlTest, PageControlStepsTowardsTheTapAndPinsItsPage) {
     auto dots = std::make_shared<ui::PageControl>(gfx::Rect{0, 600, 375, 37});
     dots->setNumberOfPages(4);

@@ -4,11 +4,14 @@
 // bar's place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/lists/TableView.h"
 #include "tests/platform/ui/Recorder.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -30,6 +33,24 @@ public:
 
 private:
     Journal journal_;
+};
+
+// A screen whose view is a table of numbered rows.
+class TableScreen : public ui::ViewController, public ui::TableViewDataSource {
+public:
+    void loadView() override {
+        auto table = std::make_shared<ui::TableView>(gfx::Rect{0, 0, 375, 667});
+        setView(table);
+    }
+    void viewDidLoad() override { table().setDataSource(std::static_pointer_cast<TableScreen>(ref())); }
+    ui::TableView& table() { return static_cast<ui::TableView&>(*view()); }
+    long numberOfRowsInSection(ui::TableView&, long) override { return 40; }
+    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& p) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("Row");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText("Row " + std::to_string(p.row));
+        return cell;
+    }
 };
 
 class ControllerTest : public testing::Test {
@@ -245,6 +266,91 @@ TEST_F(ControllerTest, LayoutCallsBracketTheViewsLayoutAndTitlesReachTheBar) {
     EXPECT_FALSE(b->isEditing());
     b->setEditing(true, true);
     EXPECT_TRUE(b->valueForKey("editing").boolValue());
+}
+
+TEST_F(ControllerTest, ANewTitleReplacesTheOneOfTheItemAndTheBar) {
+    auto a = make("A");
+    a->setTitle("Radios");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    a->setTitle("Podcasts");
+    EXPECT_EQ(a->navigationItem()->title(), "Podcasts");
+    std::string dump = host.dumpTree();
+    EXPECT_NE(dump.find("\"title\":\"Podcasts\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Radios"), std::string::npos) << dump;
+}
+
+// A table that is a screen's view inside a navigation controller starts
+// below the bars when the screen asks for it (the default) and its view
+// extends under them.
+struct InsetCase {
+    const char* name;
+    bool adjusts;
+    unsigned edges;
+    bool barHidden;
+    bool statusBarHidden;
+    double inset;      // the table's top content inset
+    double firstRowY;  // where row 0 is drawn, in the window
+};
+
+class ScrollViewInsetTest : public ControllerTest, public testing::WithParamInterface<InsetCase> {
+protected:
+    void TearDown() override { ui::Application::sharedApplication()->setStatusBarHidden(false); }
+};
+
+TEST_P(ScrollViewInsetTest, TopInsetFollowsTheBars) {
+    const InsetCase& c = GetParam();
+    auto screen = std::make_shared<TableScreen>();
+    screen->setAutomaticallyAdjustsScrollViewInsets(c.adjusts);
+    screen->setEdgesForExtendedLayout(c.edges);
+    auto nav = std::make_shared<ui::NavigationController>(screen);
+    nav->setNavigationBarHidden(c.barHidden);
+    auto window = host.makeWindow(nav);
+    // After the root appeared, which applies its own status bar preference.
+    ui::Application::sharedApplication()->setStatusBarHidden(c.statusBarHidden);
+    nav->view()->setNeedsLayout();
+    host.layout();
+    ui::TableView& table = screen->table();
+    EXPECT_EQ(table.contentInset().top, c.inset);
+    EXPECT_EQ(table.scrollIndicatorInsets().top, c.inset);
+    EXPECT_EQ(table.contentOffset().y, -c.inset);
+    auto row0 = table.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(row0);
+    EXPECT_EQ(row0->convertRectToView(row0->bounds(), nullptr).minY(), c.firstRowY);
+    // Laying out again adds nothing more.
+    nav->view()->setNeedsLayout();
+    host.layout();
+    EXPECT_EQ(table.contentInset().top, c.inset);
+    if (const char* dir = std::getenv("UI_TEST_SNAPSHOT_DIR"))
+        host.snapshotToPNG(window.get(), std::string(dir) + "/inset-" + c.name + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollViewInsetTest,
+                         testing::Values(InsetCase{"under_the_bar", true, ui::RectEdgeAll, false, false, 64, 64},
+                                         InsetCase{"not_adjusted", false, ui::RectEdgeAll, false, false, 0, 0},
+                                         InsetCase{"below_the_bar", true, ui::RectEdgeNone, false, false, 0, 64},
+                                         InsetCase{"bar_hidden", true, ui::RectEdgeAll, true, false, 20, 20},
+                                         InsetCase{"no_status_bar", true, ui::RectEdgeAll, false, true, 44, 44}),
+                         [](const testing::TestParamInfo<InsetCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ControllerTest, ScrollViewInsetFollowsTheBarWhenItHides) {
+    auto screen = std::make_shared<TableScreen>();
+    auto nav = std::make_shared<ui::NavigationController>(screen);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    ui::TableView& table = screen->table();
+    ASSERT_EQ(table.contentInset().top, 64);
+    nav->setNavigationBarHidden(true);
+    host.layout();
+    EXPECT_EQ(table.contentInset().top, 20);
+    EXPECT_EQ(table.contentOffset().y, -20);
+    // Scrolled away from the top, the content stays where it is.
+    table.setContentOffset({0, 300});
+    nav->setNavigationBarHidden(false);
+    host.layout();
+    EXPECT_EQ(table.contentInset().top, 64);
+    EXPECT_EQ(table.contentOffset().y, 300);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/screens/ScreenFixture.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 namespace {
 
@@ -288,6 +290,92 @@ TEST_F(DrawingTest, WindowSnapshotAtTheScreensScaleShowsALabel) {
             if (image->pixelColor(x, y).red < 0.5) ++dark;
     EXPECT_GT(dark, 200);  // the glyphs
     EXPECT_TRUE(isColor(at(image, 100, 150), gfx::Color::white()));
+}
+
+// Dark pixels (text) of a picture inside and outside a rectangle in points.
+struct DarkCount {
+    int inside = 0;
+    int outside = 0;
+};
+
+DarkCount darkPixels(const gfx::ImagePtr& image, gfx::Rect rect) {
+    DarkCount count;
+    double scale = image->scale();
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            if (image->pixelColor(x, y).red >= 0.5) continue;
+            if (rect.contains({(x + 0.5) / scale, (y + 0.5) / scale}))
+                ++count.inside;
+            else
+                ++count.outside;
+        }
+    return count;
+}
+
+// A label of unlimited lines in a frame too small for its text shows the
+// lines that fit, and nothing outside its bounds although its superview
+// does not clip.
+TEST_F(DrawingTest, LabelOfUnlimitedLinesStaysInItsBounds) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Kestrel radio ";
+    const double lineHeight = gfx::Font::systemFont(17)->lineHeight();
+    struct Case {
+        const char* name;
+        double height;
+        int lines;  // text lines expected to show
+    };
+    for (const Case& c : {Case{"two-lines", 2 * lineHeight + 2, 2}, Case{"less-than-one-line", 0.6 * lineHeight, 1}}) {
+        SCOPED_TRACE(c.name);
+        auto root = box({0, 0, 200, 200}, gfx::Color::white());
+        root->setClipsToBounds(false);
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20, 80, 160, c.height});
+        label->setNumberOfLines(0);
+        label->setText(text);
+        label->setTextColor(gfx::Color::black());
+        root->addSubview(label);
+        auto image = root->snapshot(2);
+        keep(image, (std::string("label-unlimited-") + c.name).c_str());
+        DarkCount count = darkPixels(image, label->frame());
+        EXPECT_GT(count.inside, 30);
+        EXPECT_EQ(count.outside, 0);
+        // Each line that shows has ink in its band of the label.
+        int inkedLines = 0;
+        for (int line = 0; line * lineHeight < c.height; ++line) {
+            int ink = darkPixels(image, {20, 80 + line * lineHeight, 160, lineHeight}).inside;
+            if (ink > 20) ++inkedLines;
+        }
+        EXPECT_EQ(inkedLines, c.lines);
+    }
+}
+
+// The bar's background reaches up under the status bar's strip when the bar
+// stands just below it: the screen's own colour does not show above the bar.
+TEST_F(DrawingTest, NavigationBarBackgroundFillsTheStatusBarStrip) {
+    auto root = std::make_shared<ui::ViewController>();
+    auto nav = std::make_shared<ui::NavigationController>(root);
+    auto window = host.makeWindow(nav);
+    root->view()->setBackgroundColor(kRed);
+    nav->navigationBar()->setBarTintColor(kBlue);
+    // A bar of its own further down draws only in its own frame.
+    auto loose = std::make_shared<ui::NavigationBar>(gfx::Rect{0, 120, 200, 44});
+    loose->setBarTintColor(kBlue);
+    root->view()->addSubview(loose);
+    auto image = host.snapshot();
+    keep(image, "navigation-bar-status-strip");
+    EXPECT_TRUE(isColor(at(image, 100, 2), kBlue));  // the status bar's strip
+    EXPECT_TRUE(isColor(at(image, 100, 19), kBlue));
+    EXPECT_TRUE(isColor(at(image, 100, 40), kBlue));   // the bar
+    EXPECT_TRUE(isColor(at(image, 100, 80), kRed));    // the screen below it
+    EXPECT_TRUE(isColor(at(image, 100, 110), kRed));   // above the loose bar
+    EXPECT_TRUE(isColor(at(image, 100, 140), kBlue));  // the loose bar
+    // Without the status bar the bar sits at the top and reaches no higher.
+    ui::Application::sharedApplication()->setStatusBarHidden(true);
+    nav->view()->setNeedsLayout();
+    image = host.snapshot();
+    ui::Application::sharedApplication()->setStatusBarHidden(false);
+    EXPECT_EQ(nav->navigationBar()->frame().minY(), 0);
+    EXPECT_TRUE(isColor(at(image, 100, 2), kBlue));
+    EXPECT_TRUE(isColor(at(image, 100, 50), kRed));
 }
 
 }  // namespace

@@ -111,6 +111,45 @@ TEST_F(WebViewTest, RequestsLoadAndFailuresReachTheDelegate) {
     finishLoads();
 }
 
+// A delegate that counts loads for its spinner comes back to zero: a load
+// cut short by another, or stopped, ends with a cancelled failure.
+TEST_F(WebViewTest, EveryStartedLoadEndsOnce) {
+    web->loadHTMLString("<p>one</p>", url("http://news.example/"));
+    web->loadRequest(*net::URLRequest::requestWithURL(url("http://news.example/a/2")));
+    finishLoads();
+    web->loadRequest(*net::URLRequest::requestWithURL(url("http://news.example/a/3")));
+    web->stopLoading();
+    EXPECT_FALSE(web->isLoading());
+    web->reload();
+    web->reload();
+    finishLoads();
+    testsupport::runFor(0.05);  // nothing more comes
+    EXPECT_EQ(journal->calls, (std::vector<std::string>{
+                                  "should http://news.example/ 5", "start http://news.example/",
+                                  "should http://news.example/a/2 5", "fail -999", "start http://news.example/a/2",
+                                  "finish http://news.example/a/2", "should http://news.example/a/3 5",
+                                  "start http://news.example/a/3", "fail -999", "should http://news.example/a/3 3",
+                                  "start http://news.example/a/3", "should http://news.example/a/3 3", "fail -999",
+                                  "start http://news.example/a/3", "finish http://news.example/a/3"}));
+    EXPECT_EQ(ui::testing::recordingEngine(*web).loadedURLs(),
+              (std::vector<core::URL>{url("http://news.example/a/2"), url("http://news.example/a/3")}));
+}
+
+TEST_F(WebViewTest, GoingBackToAnHTMLStringShowsItAgain) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    web->loadHTMLString("<p>home</p>", url("http://news.example/"));
+    finishLoads();
+    ASSERT_TRUE(ui::testing::followWebLink(*web, url("http://news.example/a/2")));
+    finishLoads();
+    EXPECT_EQ(engine.html(), "");
+    web->goBack();
+    finishLoads();
+    EXPECT_EQ(engine.html(), "<p>home</p>");
+    EXPECT_EQ(engine.baseURL(), url("http://news.example/"));
+    EXPECT_EQ(web->request()->url(), url("http://news.example/"));
+    EXPECT_FALSE(web->canGoBack());
+}
+
 TEST_F(WebViewTest, ScrollViewFillsTheWebView) {
     ASSERT_TRUE(web->scrollView());
     EXPECT_EQ(web->scrollView()->superview(), web.get());

@@ -404,6 +404,32 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
               (std::vector<std::string>{"should kestrel-test://page/1 5", "start", "finish kestrel-test://page/1",
                                         "should local://open?dossier=7 0", "should kestrel-test://page/2 0", "start",
                                         "finish kestrel-test://page/2"}));
+    // Every load the delegate hears start ends once, also one cut short by
+    // another (an HTML string, then at once a request) or by a stop.
+    auto openLoads = [&] {
+        int open = 0;
+        for (const std::string& call : delegate->calls) {
+            if (call == "start") ++open;
+            if (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) --open;
+        }
+        return open;
+    };
+    delegate->calls.clear();
+    web->loadHTMLString("<html><head><title>third</title></head><body>3</body></html>",
+                        *core::URL::parse("kestrel-test://page/3"));
+    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/2")));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 3; }, 20))
+        << testing::PrintToString(delegate->calls);
+    testsupport::runFor(0.5);  // anything WebKit still says of the first load
+    EXPECT_EQ(openLoads(), 0) << testing::PrintToString(delegate->calls);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(evaluate(*web, "document.title"), "second");
+    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/2")));
+    web->stopLoading();
+    testsupport::runFor(0.5);
+    EXPECT_EQ(openLoads(), 0) << testing::PrintToString(delegate->calls);
+    EXPECT_FALSE(web->isLoading());
+
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());

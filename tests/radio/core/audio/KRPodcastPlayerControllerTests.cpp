@@ -285,19 +285,29 @@ TEST_F(KRPodcastPlayerControllerTest, CallsThatDoNotFitTheStateOnlyLog) {
     EXPECT_EQ(players.back()->pauses, 1);
 }
 
+// Stopped or given no episode while its file is being prepared (or after
+// it failed), the podcast player lets go of the audio player, which closes
+// the file's connection at once.
 TEST_F(KRPodcastPlayerControllerTest, StoppingBeforeTheEpisodePlaysLetsGoOfThePlayer) {
     struct Road {
         const char* name;
         bool failFirst;
+        bool clearsPodcast;
     };
-    const Road roads[] = {{"stop while preparing", false}, {"stop after a failure", true}};
+    const Road roads[] = {{"stop while preparing", false, false},
+                          {"stop after a failure", true, false},
+                          {"no episode while preparing", false, true},
+                          {"no episode after a failure", true, true}};
     for (std::size_t i = 0; i < std::size(roads); ++i) {
         const Road& road = roads[i];
         SCOPED_TRACE(road.name);
         player->setPodcast(storedPodcast(static_cast<int>(i) + 1, "http://127.0.0.1/episode.mp3"));
         auto file = players.back();
         if (road.failFirst) file->fail(core::Error::make("test", 7, "the file broke"));
-        player->stop();
+        if (road.clearsPodcast)
+            player->setPodcast(nullptr);
+        else
+            player->stop();
         EXPECT_EQ(player->state(), KRPodcastPlayerStateStopped);
         EXPECT_TRUE(file->isDropped());
         EXPECT_EQ(audio->avPlayer(), nullptr);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -356,30 +357,42 @@ TEST_F(KRRadioPlayerControllerTest, ChoosingTheChosenRadioAgainOnlyTellsItsObser
 }
 
 // However it is stopped while its stream is being prepared (or after the
-// stream failed), the radio lets go of the player, which closes the stream's
-// connection at once.
+// stream failed), and whether by stop, the toggle, choosing no radio or
+// choosing a radio without a stream, the radio lets go of the player, which
+// closes the stream's connection at once.
 TEST_F(KRRadioPlayerControllerTest, StoppingBeforeTheStreamPlaysLetsGoOfThePlayer) {
     struct Road {
         const char* name;
         bool failFirst;
-        void (KRRadioPlayerController::*stop)();
+        std::function<void(KRRadioPlayerController&)> stop;
     };
-    const Road roads[] = {{"stop while preparing", false, &KRRadioPlayerController::stop},
-                          {"toggle while preparing", false, &KRRadioPlayerController::tooglePlayStop},
-                          {"stop after a failure", true, &KRRadioPlayerController::stop}};
+    const Road roads[] = {
+        {"stop while preparing", false, [](KRRadioPlayerController& p) { p.stop(); }},
+        {"toggle while preparing", false, [](KRRadioPlayerController& p) { p.tooglePlayStop(); }},
+        {"stop after a failure", true, [](KRRadioPlayerController& p) { p.stop(); }},
+        {"no radio while preparing", false, [](KRRadioPlayerController& p) { p.setRadio(nullptr); }},
+        {"no radio after a failure", true, [](KRRadioPlayerController& p) { p.setRadio(nullptr); }},
+        {"a radio without a stream, then stop", false,
+         [](KRRadioPlayerController& p) {
+             p.setRadio(storedRadio(90, ""));
+             EXPECT_EQ(p.state(), KRRadioPlayerStateFailed);
+             p.stop();
+         }},
+    };
     for (std::size_t i = 0; i < std::size(roads); ++i) {
         const Road& road = roads[i];
         SCOPED_TRACE(road.name);
         player->setRadio(storedRadio(static_cast<int>(i) + 1, "http://127.0.0.1/radio.mp3"));
         auto stream = players.back();
         if (road.failFirst) stream->fail(core::Error::make("test", 7, "the stream broke"));
-        ((*player).*road.stop)();
+        road.stop(*player);
         EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
         EXPECT_TRUE(stream->isDropped());
         EXPECT_EQ(audio->avPlayer(), nullptr);
         EXPECT_FALSE(player->listenToAudioController());
         stream->becomeReady();  // a dropped player reports nothing
         EXPECT_EQ(player->state(), KRRadioPlayerStateStopped);
+        EXPECT_FALSE(audio->isPlaying());
     }
 }
 
