@@ -21,6 +21,7 @@ void HSLimitOffsetRemoteArrayController::resetRange() {
     range_ = {0, pageSize_};
     nextExpectedLocation_ = 0;
     pagedObjects_.clear();
+    listedObjects_.clear();
     setHasRetrievedAll(false);
 }
 
@@ -78,9 +79,18 @@ void HSLimitOffsetRemoteArrayController::handleAnswer(std::uint64_t token, HSRan
     bool complete = false;
     bool inPlace = asked.location == 0 || asked.location == nextExpectedLocation_;
     if (objects.isArray() && !error && inPlace) {
-        complete = objects.count() < asked.length;
-        if (asked.location == 0) pagedObjects_.clear();
-        pagedObjects_.insert(pagedObjects_.end(), objects.array().begin(), objects.array().end());
+        if (asked.location == 0) {
+            pagedObjects_.clear();
+            listedObjects_.clear();
+        }
+        std::size_t added = 0;
+        for (const core::Value& object : objects.array()) {
+            if (!listedObjects_.insert(object).second) continue;  // listed already
+            pagedObjects_.push_back(object);
+            ++added;
+        }
+        // A short page is the last one, and so is a page with nothing new.
+        complete = objects.count() < asked.length || added == 0;
         nextExpectedLocation_ = asked.location + asked.length;
     }
     core::Value result(asked.location != 0 || (objects.isArray() && !error) ? pagedObjects_ : core::Array{});

@@ -17,6 +17,11 @@
 // held: when an earlier page is missing (its read failed or was dropped),
 // the next list asks for that page again instead of leaving a gap.
 //
+// An object already listed is not appended again, and a page that brings
+// nothing new ends the paging as a short page does (hasRetrievedAll): a
+// server that answers the same objects whatever the offset would otherwise
+// be paged through for ever.
+//
 // Main thread only (checked): the client answers on the main thread, so the
 // page range and the pending requests need no guard of their own.
 
@@ -70,6 +75,14 @@ private:
     // turn of the main loop: an answer arriving before that turn would
     // otherwise lose the page before it.
     core::Array pagedObjects_;
+    // The objects of pagedObjects_, to find one already listed.
+    struct ValueHash {
+        std::size_t operator()(const core::Value& value) const { return value.hash(); }
+    };
+    struct ValueEqual {
+        bool operator()(const core::Value& a, const core::Value& b) const { return a.isEqual(b); }
+    };
+    std::unordered_set<core::Value, ValueHash, ValueEqual> listedObjects_;
     std::unordered_set<std::uint64_t> pendingClientRequests_;
     std::uint64_t lastToken_ = 0;
 };
