@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/Class.h"
 
@@ -85,4 +86,13 @@ core::ErrorPtr HSForm::errorForProperty(std::string_view property) {
     for (const auto& [name, error] : errors())
         if (name == property) return error;
     return nullptr;
+}
+
+core::ErrorPtr HSForm::loggedValidationError() {
+    core::Dictionary described;
+    for (const auto& [property, propertyError] : errors()) {
+        described.set(property, core::Value(propertyError ? propertyError->description() : std::string()));
+    }
+    CORE_LOG("failed to validate: %@", core::Value(std::move(described)));
+    return errors().empty() ? nullptr : errors().back().second;
 }

@@ -10,8 +10,8 @@
 //
 //   HSModelForm form({}, *entity);
 //   form.setValueForFormProperty(core::Value("42"), "identifier");
-//   if (!form.isValid()) CORE_LOG("failed to validate: %@", ...);
 //   core::Dictionary fields = form.cleanedData();
+//   if (!form.isValid()) return fail(form.loggedValidationError());
 //
 // A form is not shared between threads.
 
@@ -64,6 +64,10 @@ public:
     bool isValid();
     // The error of one property (or HSFormValidationErrorKey); null for none.
     core::ErrorPtr errorForProperty(std::string_view property);
+    // For a caller that gives up on an invalid form: logs every error as
+    // "failed to validate: {property = description; ...}" and answers the
+    // last one (null when the form has none).
+    core::ErrorPtr loggedValidationError();
 
 private:
     void setValidated(bool validated);

@@ -35,6 +35,10 @@ public:
     AttributeType attributeType() const noexcept { return type_; }
     bool isOptional() const noexcept { return optional_; }
     bool isIndexed() const noexcept { return indexed_; }
+    // Whether no two stored objects of the entity may hold one value of it
+    // (`unique="YES"` in the model file): a save that inserts an object whose
+    // value is already stored writes the stored row instead.
+    bool isUnique() const noexcept { return unique_; }
     // The value a newly inserted object starts with (nil when none).
     const core::Value& defaultValue() const noexcept { return defaultValue_; }
     // The entity that declares the attribute (a parent, for inherited ones).
@@ -65,6 +69,7 @@ private:
     AttributeType type_ = AttributeType::Undefined;
     bool optional_ = true;
     bool indexed_ = false;
+    bool unique_ = false;
     core::Value defaultValue_;
     const EntityDescription* entity_ = nullptr;
     std::size_t slot_ = 0;

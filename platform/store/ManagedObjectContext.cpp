@@ -763,7 +763,9 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     // transaction; they keep their temporary IDs when it fails.
     if (!coordinator_->save(changes, error)) return false;
     for (std::size_t i = 0; i < inserted.size(); ++i) {
-        if (inserted[i]->id_.isTemporaryID()) assignPermanentID(*inserted[i], changes.inserted[i].id, true);
+        // A new object takes its row key, or the ID of the stored object
+        // with its unique value, which it wrote over.
+        if (inserted[i]->id_ != changes.inserted[i].id) assignPermanentID(*inserted[i], changes.inserted[i].id, true);
         inserted[i]->version_ = changes.inserted[i].version;
     }
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;

@@ -132,12 +132,13 @@ std::shared_ptr<const ManagedObjectModel> ManagedObjectModel::modelFromXML(std::
                 }
                 a->type_ = static_cast<AttributeType>(code);
                 if (!parseFlag(p.attribute("optional"), true, a->optional_) ||
-                    !parseFlag(p.attribute("indexed"), false, a->indexed_)) {
+                    !parseFlag(p.attribute("indexed"), false, a->indexed_) ||
+                    !parseFlag(p.attribute("unique"), false, a->unique_)) {
                     fail(error, modelError("bad flag of " + what));
                     return nullptr;
                 }
                 // The key attribute is always searched for: index it even when the file forgets to.
-                if (a->name_ == "identifier") a->indexed_ = true;
+                if (a->name_ == "identifier" || a->unique_) a->indexed_ = true;
                 if (auto d = p.attribute("default")) {
                     if (!parseDefault(*a, *d, a->defaultValue_)) {
                         fail(error, modelError("bad default value \"" + *d + "\" of " + what));

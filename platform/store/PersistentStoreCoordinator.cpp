@@ -58,6 +58,11 @@ struct PersistentStoreCoordinator::EntityStorage {
     std::string updateSQL;     // checks the version read
     std::string overwriteSQL;  // does not
     std::string familyFilter;  // "" when the entity is its whole tree
+    // The slot of the entity's unique attribute (-1 for none) and the query
+    // that finds the stored row holding a value of it.
+    int uniqueSlot = -1;
+    std::string selectByUniqueSQL;
+    std::string anyStoredSQL;  // whether the file holds a row of the entity
     // Prepared once per store, reused for every row of every save.
     std::unique_ptr<SQLiteStatement> insert, update, overwrite;
 };
@@ -189,6 +194,14 @@ void PersistentStoreCoordinator::prepareStorage() {
                 values += ", ?";
                 sets += ", " + StoreSchema::quote(r->entityColumnName()) + " = ?";
             }
+        }
+        for (const AttributeDescription* a : e->attributes()) {
+            if (!a->isUnique() || !a->isStored()) continue;
+            s->uniqueSlot = static_cast<int>(a->slot());
+            s->selectByUniqueSQL = "SELECT \"_pk\" FROM " + s->table->quoted + " WHERE \"_entity\" = ? AND " +
+                                   StoreSchema::quote(a->columnName()) + " = ? ORDER BY \"_pk\" LIMIT 1";
+            s->anyStoredSQL = "SELECT EXISTS (SELECT 1 FROM " + s->table->quoted + " WHERE \"_entity\" = ?)";
+            break;
         }
         s->insertSQL = "INSERT INTO " + s->table->quoted + " (" + columns + ") VALUES (" + values + ")";
         s->overwriteSQL = "UPDATE " + s->table->quoted + " SET " + sets + " WHERE \"_pk\" = ? RETURNING \"_version\"";
@@ -611,12 +624,104 @@ bool PersistentStoreCoordinator::writeJoinRows(const StoreChanges::JoinRows& joi
     return true;
 }
 
-bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, core::ErrorPtr* error) {
+bool PersistentStoreCoordinator::findStoredUniqueRows(StoreChanges& changes, std::vector<bool>& stored,
+                                                      std::vector<ManagedObjectID>& rewritten, core::ErrorPtr* error) {
+    stored.assign(changes.inserted.size(), false);
+    struct KeyHash {
+        std::size_t operator()(const core::Value* value) const { return value->hash(); }
+    };
+    struct KeyEqual {
+        bool operator()(const core::Value* a, const core::Value* b) const { return a->isEqual(*b); }
+    };
+    // The unique values of this save's new rows, by entity: a second new
+    // object with one of them writes the first one's row.
+    std::unordered_map<std::size_t, std::unordered_map<const core::Value*, ManagedObjectID, KeyHash, KeyEqual>> newKeys;
+    std::unordered_map<ManagedObjectID, ManagedObjectID> sameRow;
+    // Whether the file holds rows of an entity, asked once per save: a first
+    // download (none stored) looks nothing up row by row.
+    std::unordered_map<std::size_t, bool> anyStored;
+    auto holdsRowsOf = [&](const EntityStorage& storage, bool& holds) {
+        auto [known, added] = anyStored.try_emplace(storage.entity->index(), false);
+        if (added) {
+            SQLiteStatement* s = db_.statement(storage.anyStoredSQL, error);
+            if (!s) return false;
+            s->bindInteger(1, storage.code);
+            known->second = s->step() && s->columnInteger(0) != 0;
+            bool ok = s->succeeded();
+            s->reset();
+            if (!ok) return fail(error, db_.lastError("cannot look up a stored object", StoreIOError));
+        }
+        holds = known->second;
+        return true;
+    };
+    for (std::size_t i = 0; i < changes.inserted.size(); ++i) {
+        RowSnapshot& row = changes.inserted[i];
+        const EntityStorage& storage = *storage_[row.id.entity().index()];
+        if (storage.uniqueSlot < 0) continue;
+        const core::Value& key = row.storedAttributes()[static_cast<std::size_t>(storage.uniqueSlot)];
+        if (key.isNilOrNull()) continue;
+        auto& keys = newKeys[row.id.entity().index()];
+        ManagedObjectID target;
+        if (auto found = keys.find(&key); found != keys.end()) {
+            target = found->second;
+        } else {
+            bool holds = false;
+            if (!holdsRowsOf(storage, holds)) return false;
+            if (!holds) {
+                keys.emplace(&key, row.id);
+                continue;
+            }
+            SQLiteStatement* s = db_.statement(storage.selectByUniqueSQL, error);
+            if (!s) return false;
+            s->bindInteger(1, storage.code);
+            s->bindBorrowed(2, key);
+            if (s->step()) target = ManagedObjectID::permanent(*storage.entity, s->columnInteger(0));
+            bool ok = s->succeeded();
+            s->reset();
+            if (!ok) return fail(error, db_.lastError("cannot look up a stored object", StoreIOError));
+            if (!target.isValid()) {
+                keys.emplace(&key, row.id);
+                continue;
+            }
+            rewritten.push_back(target);
+        }
+        sameRow.emplace(row.id, target);
+        row.id = target;
+        stored[i] = true;
+    }
+    if (sameRow.empty()) return true;
+    // References to the new objects that found their row follow them.
+    auto translate = [&](ManagedObjectID& id) {
+        if (auto found = sameRow.find(id); found != sameRow.end()) id = found->second;
+    };
+    for (RowSnapshot& row : changes.inserted)
+        for (ManagedObjectID& target : row.toOne) translate(target);
+    for (const auto& row : changes.updated)
+        for (ManagedObjectID& target : row->toOne) translate(target);
+    for (auto& join : changes.joins) {
+        translate(join.source);
+        for (ManagedObjectID& target : join.targets) translate(target);
+        // Two new members that are one stored object are one member.
+        std::vector<ManagedObjectID> members;
+        for (const ManagedObjectID& target : join.targets)
+            if (std::find(members.begin(), members.end(), target) == members.end()) members.push_back(target);
+        join.targets = std::move(members);
+    }
+    return true;
+}
+
+bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, std::vector<ManagedObjectID>& rewritten,
+                                              core::ErrorPtr* error) {
     // New objects take their row keys inside the save's transaction, so that
     // a writer on another connection to the file cannot take the same ones.
     if (!assignPermanentIDs(changes, error)) return false;
-    for (RowSnapshot& row : changes.inserted)
-        if (!writeRow(row, true, false, error)) return false;
+    // The lookup runs inside the same write transaction as the inserts: no
+    // other connection, in this process or another, can store the same
+    // unique value in between.
+    std::vector<bool> stored;
+    if (!findStoredUniqueRows(changes, stored, rewritten, error)) return false;
+    for (std::size_t i = 0; i < changes.inserted.size(); ++i)
+        if (!writeRow(changes.inserted[i], !stored[i], false, error)) return false;
     for (const auto& row : changes.updated)
         if (!writeRow(*row, false, changes.failOnConflict, error)) return false;
     for (const ManagedObjectID& id : changes.deleted)
@@ -635,7 +740,8 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     versions.reserve(changes.updated.size());
     for (const auto& row : changes.updated) versions.push_back(row->version);
     SQLiteTransaction transaction(db_);
-    if (!transaction.begin(error) || !writeChanges(changes, error) || !transaction.commit(error)) {
+    std::vector<ManagedObjectID> rewritten;
+    if (!transaction.begin(error) || !writeChanges(changes, rewritten, error) || !transaction.commit(error)) {
         transaction.rollback();
         for (std::size_t i = 0; i < versions.size(); ++i) changes.updated[i]->version = versions[i];
         return false;
@@ -643,6 +749,8 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     // Deleting rows clears the keys that referred to them in other rows, so
     // cached rows may be stale: forget them all.
     if (!changes.deleted.empty()) rowCache_.clear();
+    // Stored rows that new objects wrote over.
+    for (const ManagedObjectID& id : rewritten) rowCache_.erase(id);
     // New rows are held by the context that made them; only changed rows
     // that other contexts may have cached need replacing.
     for (const auto& row : changes.updated) {

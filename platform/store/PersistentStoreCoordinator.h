@@ -101,9 +101,10 @@ public:
     bool newPermanentIDs(std::vector<ManagedObjectID>& ids, core::ErrorPtr* error);
     // Writes the changes in one transaction. Inserted rows with temporary
     // IDs get their row keys inside it, and references to them (to-one
-    // slots, join rows) follow. On success the inserted rows hold their
-    // permanent IDs and the versions of the snapshots are the new stored
-    // ones.
+    // slots, join rows) follow. An inserted row whose unique attribute holds
+    // a value already stored writes that stored row instead (its ID becomes
+    // the stored row's). On success the inserted rows hold their permanent
+    // IDs and the versions of the snapshots are the new stored ones.
     bool save(StoreChanges& changes, core::ErrorPtr* error);
 
     // The query plan SQLite chooses for a fetch, for checking that hot
@@ -129,7 +130,14 @@ private:
     SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
     // Inside a write transaction: the writes of a save, in order (keys of
     // new rows, inserts, updates, deletes, join rows).
-    bool writeChanges(StoreChanges& changes, core::ErrorPtr* error);
+    // `rewritten`: the stored rows that new objects wrote over.
+    bool writeChanges(StoreChanges& changes, std::vector<ManagedObjectID>& rewritten, core::ErrorPtr* error);
+    // Inside a write transaction, after the new rows took their keys: a new
+    // row whose unique value is already stored (or held by an earlier new
+    // row of the save) takes that row's ID and becomes an update of it
+    // (`stored[i]`); references to it follow.
+    bool findStoredUniqueRows(StoreChanges& changes, std::vector<bool>& stored, std::vector<ManagedObjectID>& rewritten,
+                              core::ErrorPtr* error);
     // Inserts or updates one row; the row's version becomes the stored one.
     bool writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
     bool deleteRow(const ManagedObjectID& id, core::ErrorPtr* error);

@@ -14,7 +14,7 @@ core::Ref<BCArticleCommentsRemoteArrayController> BCArticleCommentsRemoteArrayCo
 }
 
 void BCArticleCommentsRemoteArrayController::setUp(core::Ref<BCArticle> article) {
-    setManagedObjectContext(contextOfObject(article.get()));
+    setManagedObjectContext(BCRemoteArrayController::contextOfObject(article.get()));
     setEntityName("Comment");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
     setAutomaticallyRearrangesObjects(true);
@@ -38,7 +38,8 @@ const core::Ref<BCClient>& BCArticleCommentsRemoteArrayController::client() {
 void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
     if (!article_) {
-        answerLater(std::move(completion), missingSubjectError("article"));
+        BCRemoteArrayController::answerLater(std::move(completion),
+                                             BCRemoteArrayController::missingSubjectError("article"));
         return;
     }
     std::optional<core::URL> host;

@@ -14,7 +14,7 @@ core::Ref<BCDossierArticlesRemoteArrayController> BCDossierArticlesRemoteArrayCo
 }
 
 void BCDossierArticlesRemoteArrayController::setUp(core::Ref<BCDossier> dossier) {
-    setManagedObjectContext(contextOfObject(dossier.get()));
+    setManagedObjectContext(BCRemoteArrayController::contextOfObject(dossier.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
     setAutomaticallyRearrangesObjects(true);
@@ -38,7 +38,8 @@ const core::Ref<BCClient>& BCDossierArticlesRemoteArrayController::client() {
 void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
     if (!dossier_) {
-        answerLater(std::move(completion), missingSubjectError("dossier"));
+        BCRemoteArrayController::answerLater(std::move(completion),
+                                             BCRemoteArrayController::missingSubjectError("dossier"));
         return;
     }
     std::optional<core::URL> host;

@@ -14,7 +14,7 @@ core::Ref<BCLatestArticlesRemoteArrayController> BCLatestArticlesRemoteArrayCont
 }
 
 void BCLatestArticlesRemoteArrayController::setUp(core::Ref<BCInstance> instance) {
-    setManagedObjectContext(contextOfObject(instance.get()));
+    setManagedObjectContext(BCRemoteArrayController::contextOfObject(instance.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", true)});
     setAutomaticallyRearrangesObjects(true);
@@ -34,7 +34,8 @@ const core::Ref<BCClient>& BCLatestArticlesRemoteArrayController::client() {
 void BCLatestArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                            RemoteCompletion completion) {
     if (!instance_) {
-        answerLater(std::move(completion), missingSubjectError("instance"));
+        BCRemoteArrayController::answerLater(std::move(completion),
+                                             BCRemoteArrayController::missingSubjectError("instance"));
         return;
     }
     client()->listLatestArticlesFromHostname(

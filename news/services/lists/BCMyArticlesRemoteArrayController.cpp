@@ -13,7 +13,7 @@ core::Ref<BCMyArticlesRemoteArrayController> BCMyArticlesRemoteArrayController::
 }
 
 void BCMyArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
-    setManagedObjectContext(newsStoreContext());
+    setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
     setAutomaticallyRearrangesObjects(true);
@@ -38,7 +38,7 @@ const core::Ref<BCClient>& BCMyArticlesRemoteArrayController::client() {
 void BCMyArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                        RemoteCompletion completion) {
     if (!user_) {
-        answerLater(std::move(completion));
+        BCRemoteArrayController::answerLater(std::move(completion));
         return;
     }
     auto dossiers = BCUserDossiersRemoteArrayController::create(user_);

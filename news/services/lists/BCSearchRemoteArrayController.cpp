@@ -6,7 +6,7 @@ CORE_DEFINE_CLASS(BCSearchRemoteArrayController, BCLimitOffsetRemoteArrayControl
 void BCSearchRemoteArrayController::setUp(core::Ref<BCInstance> instance, std::optional<std::string> query,
                                           const char* entityName, const char* sortKey) {
     instance_ = std::move(instance);
-    setManagedObjectContext(newsStoreContext());
+    setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
     setEntityName(entityName);
     setSortDescriptors({store::SortDescriptor(sortKey, false)});
     setAutomaticallyRearrangesObjects(true);
@@ -26,11 +26,12 @@ const core::Ref<BCClient>& BCSearchRemoteArrayController::client() {
 void BCSearchRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                    RemoteCompletion completion) {
     if (!instance_) {
-        answerLater(std::move(completion), missingSubjectError("instance"));
+        BCRemoteArrayController::answerLater(std::move(completion),
+                                             BCRemoteArrayController::missingSubjectError("instance"));
         return;
     }
     if (!query_ || query_->empty()) {
-        answerLater(std::move(completion));
+        BCRemoteArrayController::answerLater(std::move(completion));
         return;
     }
     search(*client(), *query_, instance_->hostURL(), options,

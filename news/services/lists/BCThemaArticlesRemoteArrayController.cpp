@@ -13,7 +13,7 @@ core::Ref<BCThemaArticlesRemoteArrayController> BCThemaArticlesRemoteArrayContro
 }
 
 void BCThemaArticlesRemoteArrayController::setUp(core::Ref<BCThema> thema) {
-    setManagedObjectContext(contextOfObject(thema.get()));
+    setManagedObjectContext(BCRemoteArrayController::contextOfObject(thema.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
     setAutomaticallyRearrangesObjects(true);
@@ -37,7 +37,8 @@ const core::Ref<BCClient>& BCThemaArticlesRemoteArrayController::client() {
 void BCThemaArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                           RemoteCompletion completion) {
     if (!thema_) {
-        answerLater(std::move(completion), missingSubjectError("thema"));
+        BCRemoteArrayController::answerLater(std::move(completion),
+                                             BCRemoteArrayController::missingSubjectError("thema"));
         return;
     }
     auto instance = thema_->instance();

@@ -14,7 +14,7 @@ core::Ref<BCUnreadArticlesRemoteArrayController> BCUnreadArticlesRemoteArrayCont
 
 void BCUnreadArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
     user_ = std::move(user);
-    setManagedObjectContext(contextOfObject(user_.get()));
+    setManagedObjectContext(BCRemoteArrayController::contextOfObject(user_.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("identifier", true)});
     setAutomaticallyRearrangesObjects(true);
@@ -42,7 +42,7 @@ void BCUnreadArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const
         }
     }
     if (identifiers.empty()) {
-        answerLater(std::move(completion));
+        BCRemoteArrayController::answerLater(std::move(completion));
         return;
     }
     client()->listUnreadArticlesFromDossiers(

@@ -113,6 +113,12 @@ std::string Paths::cachesDirectory(bool create) { return applicationDirectory("X
 
 std::string Paths::dataDirectory(bool create) { return applicationDirectory("XDG_DATA_HOME", ".local/share", create); }
 
+std::string Paths::runtimeDirectory(bool create) {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (!value || value[0] != '/') return cachesDirectory(create);
+    return applicationDirectory("XDG_RUNTIME_DIR", ".cache", create);
+}
+
 std::optional<std::string> Paths::readFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;

@@ -30,6 +30,10 @@ public:
     static std::string configDirectory(bool create = true);
     static std::string cachesDirectory(bool create = true);
     static std::string dataDirectory(bool create = true);
+    // The application's folder in $XDG_RUNTIME_DIR (the user's own, gone at
+    // log-out), else its caches directory: where a running instance leaves
+    // its lock and socket.
+    static std::string runtimeDirectory(bool create = true);
 
     // Makes the folder at `path` and its missing parents, each with mode
     // 0700; folders that exist keep their mode. False (errno set) when a

@@ -1,74 +1,20 @@
 #pragma once
-// KRLimitOffsetRemoteArrayController: a remote list read one page at a time,
-// by offset ("de") and count ("a"), whose content grows page by page. A
-// subclass passes the paging options to its client call in
-// listObjectsRemotelyWithOptions. The screens drive the paging: while
-// hasRetrievedAll is false they offer more, and then call setNextRange and
-// list.
-//
-//   controller->list();            // the first page: {"de": 0, "a": 30}
-//   controller->setNextRange();
-//   controller->list();            // {"de": 30, "a": 30}, appended
-//
-// An answer to a request that a page change overtook is dropped: its read
-// ends without a completion, and once no read is left the remote state goes
-// back to what it was. A page is appended only right after the pages already
-// held: when an earlier page is missing (its read failed or
-// was dropped), the next list asks for that page again instead of leaving a
-// gap.
-//
-// Main thread only (checked): the client answers on the main thread, so the
-// page range and the pending requests need no guard of their own.
+// KRLimitOffsetRemoteArrayController: the radio's paged remote lists, read
+// in pages of 30 ("de" offset, "a" count). The paging itself is
+// HSLimitOffsetRemoteArrayController's; a subclass passes the paging options
+// to its client call in listObjectsRemotelyWithOptions. Main thread only.
 
 #include <cstdint>
-#include <optional>
-#include <unordered_set>
 
-#include "libs/controllers/HSRemoteArrayController.h"
+#include "libs/controllers/HSLimitOffsetRemoteArrayController.h"
 
-struct KRRange {
-    std::uint32_t location = 0;  // the offset of the page's first object
-    std::uint32_t length = 0;    // the page size
-};
+using KRRange = HSRange;
 
-class KRLimitOffsetRemoteArrayController : public HSRemoteArrayController {
+class KRLimitOffsetRemoteArrayController : public HSLimitOffsetRemoteArrayController {
     CORE_OBJECT(KRLimitOffsetRemoteArrayController)
 
 public:
     static constexpr std::uint32_t PageSize = 30;
 
-    KRLimitOffsetRemoteArrayController();
-
-    // Back to the first page; forgets the pending requests and clears hasRetrievedAll.
-    void resetRange();
-    // One page on; forgets the pending requests.
-    void setNextRange();
-
-    KRRange range() const;
-    void setRange(KRRange range);
-    bool hasRetrievedAll() const;
-    void setHasRetrievedAll(bool retrieved);
-
-    // The hook of the subclasses: the client call with the paging options
-    // {"a": count, "de": offset}, reporting (objects, error). This class's own
-    // version never reports.
-    virtual void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) {}
-
-    void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
-
-private:
-    void handleAnswer(std::uint64_t token, KRRange asked, const core::Value& objects, const core::ErrorPtr& error,
-                      const RemoteCompletion& completion);
-
-    KRRange range_{0, PageSize};
-    bool hasRetrievedAll_ = false;
-    // The offset of the first page the content does not hold yet.
-    std::uint32_t nextExpectedLocation_ = 0;
-    // The objects of the pages held, in page order. Each answer builds on
-    // this rather than on the content, which the base sets only on a later
-    // turn of the main loop: an answer arriving before that turn would
-    // otherwise lose the page before it.
-    core::Array pagedObjects_;
-    std::unordered_set<std::uint64_t> pendingClientRequests_;
-    std::uint64_t lastToken_ = 0;
+    KRLimitOffsetRemoteArrayController() : HSLimitOffsetRemoteArrayController(PageSize) {}
 };

@@ -54,14 +54,7 @@ core::Value KRMapperWorker::mappedResource(core::ErrorPtr* error) {
 
     core::Dictionary cleaned = form.cleanedData();
     if (!form.isValid()) {
-        if (error) {
-            core::Dictionary described;
-            for (const auto& [property, propertyError] : form.errors()) {
-                described.set(property, core::Value(propertyError ? propertyError->description() : std::string()));
-            }
-            CORE_LOG("failed to validate: %@", core::Value(std::move(described)));
-            *error = form.errors().empty() ? nullptr : form.errors().back().second;
-        }
+        if (error) *error = form.loggedValidationError();
         return core::Value();
     }
 

@@ -76,6 +76,29 @@ TEST_F(ModelForm, EmptyOptionalIsNullAndEmptyRequiredIsMissing) {
     EXPECT_TRUE(form.cleanedData().get("title").isNull());
 }
 
+TEST_F(ModelForm, AnInvalidFormLogsEveryErrorOnceAndAnswersTheLast) {
+    HSModelForm form({}, entity("Record"));
+    form.setValueForFormProperty(core::Value("not a number"), "count");
+    form.setValueForFormProperty(core::Value("7"), "small");
+    ASSERT_FALSE(form.isValid());
+    ASSERT_GE(form.errors().size(), 2u) << "the missing identifier and the unreadable count";
+
+    std::vector<std::string> lines;
+    core::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    core::ErrorPtr error = form.loggedValidationError();
+    core::setLogSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("failed to validate: "), std::string::npos);
+    EXPECT_NE(lines[0].find("identifier"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("count"), std::string::npos) << lines[0];
+    EXPECT_EQ(error, form.errors().back().second);
+
+    form.setValueForFormProperty(core::Value(3), "identifier");
+    form.setValueForFormProperty(core::Value(4), "count");
+    ASSERT_TRUE(form.isValid());
+    EXPECT_EQ(form.loggedValidationError(), nullptr) << "a valid form has no error to answer";
+}
+
 TEST_F(ModelForm, SixteenBitAttributesAreBounded) {
     HSModelForm form({}, entity("Record"));
     form.setValueForFormProperty(core::Value(1), "identifier");

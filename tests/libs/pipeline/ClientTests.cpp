@@ -2,6 +2,14 @@
 // real SQLite-backed store.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
@@ -252,6 +260,125 @@ TEST_F(Client, AnEntityWithoutTheMappersKeyEndsTheRunWithAnError) {
     EXPECT_TRUE(outcome.result.isNil());
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(count("item"), 0u);
+}
+
+// ---- two processes merging one answer into one file --------------------------------------
+
+// One answer of 1,500 shows, all with the same host.
+std::string manyShows() {
+    std::string body = "[";
+    for (int i = 1; i <= 1500; ++i) {
+        if (i > 1) body += ",";
+        body += R"({"model":"show","pk":)" + std::to_string(i) + R"(,"fields":{"title":"Show )" + std::to_string(i) +
+                R"(","host":{"id":7,"name":"Ana"}}})";
+    }
+    return body + "]";
+}
+
+// The file descriptors through which the helper hears from and answers the
+// test that started it.
+constexpr int HelperInput = 100;
+constexpr int HelperOutput = 101;
+
+// Run only as a helper process of the test below (the test program started
+// again with KESTREL_MERGE_HELPER naming the store file): merges the answer
+// into the file's main-queue context, says so, and saves when told to.
+TEST(ClientInAnotherProcess, MergesTheAnswerAndSavesWhenTold) {
+    const char* storePath = std::getenv("KESTREL_MERGE_HELPER");
+    if (!storePath) {
+        GTEST_SKIP() << "a helper of TwoProcessesMergingOneAnswerLeaveOneRowPerIdentifier";
+    }
+    core::ErrorPtr error;
+    auto model =
+        store::ManagedObjectModel::modelAtPath(FixtureServer::fixturesDirectory() + "/pipeline/Pipeline.mom", &error);
+    ASSERT_TRUE(model);
+    auto coordinator = std::make_shared<store::PersistentStoreCoordinator>(model);
+    ASSERT_TRUE(coordinator->addSQLiteStore(storePath, {}, &error)) << error->description();
+    auto context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
+    context->setPersistentStoreCoordinator(coordinator);
+
+    FixtureServer server;
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("api.test")});
+    server.answer("/shows", {.contentType = "application/json", .body = manyShows()});
+    auto client = std::make_shared<RUDClient>(context);
+    Outcome outcome = pipelinetest::process(*client, "http://api.test/shows");
+    net::HTTPFetcher::setConnectToForTesting({});
+    ASSERT_FALSE(outcome.error) << outcome.error->description();
+    ASSERT_EQ(outcome.result.count(), 1500u);
+
+    char token = 'm';
+    ASSERT_EQ(write(HelperOutput, &token, 1), 1);
+    ASSERT_EQ(read(HelperInput, &token, 1), 1);
+    ASSERT_TRUE(context->save(&error)) << error->description();
+}
+
+// Each process merges the answer (finding no stored show) before either
+// saves, the way two launches refreshing one list at once do; the file ends
+// with one row per identifier all the same.
+TEST(ClientAcrossProcesses, TwoProcessesMergingOneAnswerLeaveOneRowPerIdentifier) {
+    const std::string storePath = core::Paths::cachesDirectory() + "/shared.sqlite";
+    pipelinetest::openStore("Pipeline.mom", "shared.sqlite");  // made before the helpers open it
+
+    struct Helper {
+        pid_t pid = -1;
+        int toHelper = -1, fromHelper = -1;
+    };
+    Helper helpers[2];
+    std::string variable = "KESTREL_MERGE_HELPER=" + storePath;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=ClientInAnotherProcess.MergesTheAnswerAndSavesWhenTold";
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    for (Helper& helper : helpers) {
+        int input[2], output[2];
+        ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], HelperInput);
+        posix_spawn_file_actions_adddup2(&actions, output[1], HelperOutput);
+        int spawned = posix_spawn(&helper.pid, program.c_str(), &actions, nullptr, arguments, environment.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        helper.toHelper = input[1];
+        helper.fromHelper = output[0];
+        ASSERT_EQ(spawned, 0);
+    }
+    char token = 0;
+    bool bothMerged = true;
+    for (Helper& helper : helpers) bothMerged = read(helper.fromHelper, &token, 1) == 1 && token == 'm' && bothMerged;
+    for (Helper& helper : helpers) {
+        token = 's';
+        if (bothMerged) {
+            EXPECT_EQ(write(helper.toHelper, &token, 1), 1);
+        }
+        close(helper.toHelper);
+    }
+    for (Helper& helper : helpers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(helper.pid, &status, 0), helper.pid);
+        close(helper.fromHelper);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "a helper failed (its output is above)";
+    }
+    ASSERT_TRUE(bothMerged);
+
+    pipelinetest::TestStore store = pipelinetest::openStore("Pipeline.mom", "shared.sqlite");
+    core::ErrorPtr error;
+    auto shows = store.context->executeFetchRequest(store::FetchRequest("Show"), &error);
+    ASSERT_TRUE(shows);
+    EXPECT_EQ(shows->size(), 1500u) << "one row per identifier";
+    std::set<std::int64_t> identifiers;
+    for (const auto& show : *shows) identifiers.insert(show->valueForKey("identifier").integerValue());
+    EXPECT_EQ(identifiers.size(), 1500u);
+    auto hosts = store.context->executeFetchRequest(store::FetchRequest("Host"), &error);
+    ASSERT_TRUE(hosts);
+    ASSERT_EQ(hosts->size(), 1u);
+    EXPECT_EQ((*hosts)[0]->relatedObjects("shows").size(), 1500u) << "every show refers to the one host row";
 }
 
 }  // namespace

@@ -131,6 +131,25 @@ TEST_F(NewsControllers, APagedListReadsPagesOf15UntilAShortPage) {
     EXPECT_TRUE(controller->contentArray().empty());
 }
 
+// A server that answers the same 15 articles whatever the offset: the second
+// page brings nothing new, is not appended and ends the paging.
+TEST_F(NewsControllers, AServerAnsweringTheSamePageForEverEndsThePaging) {
+    storeInstances();
+    auto controller = BCThemaArticlesRemoteArrayController::create(thema);
+    server.answer("/actu/mobile/get_fil.json", json(dataAnswer(articles(1, 15, 501))));
+    server.clearRequests();
+    int pages = 0;
+    do {
+        if (pages > 0) controller->setNextRange();
+        ASSERT_TRUE(list(controller).success);
+        ++pages;
+    } while (!controller->hasRetrievedAll() && pages < 20);
+    EXPECT_EQ(pages, 2) << "the first page, then one that brings nothing new";
+    EXPECT_EQ(requestsFor("/actu/mobile/get_fil.json").size(), 2u);
+    EXPECT_EQ(controller->contentArray().size(), 15u) << "every article once";
+    EXPECT_EQ(controller->arrangedObjects().size(), 15u);
+}
+
 TEST_F(NewsControllers, EachListHasItsEntityPredicatesAndSortOrder) {
     storeInstances();
     ASSERT_TRUE(login().success);

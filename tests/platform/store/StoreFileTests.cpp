@@ -372,3 +372,117 @@ TEST_F(StoreFileTest, AFileOfTheFirstFormatTakesKeysAfterItsLargestKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stations keyed by a unique identifier (each writer reads the model itself,
+// so objects of two writers compare by row key), with tracks (a to-one key on the
+// track's side) and tags (a to-many with a join table).
+constexpr const char* UniqueKeyModel = R"(<model name="Stations">
+  <entity name="Station">
+    <attribute name="identifier" type="300" optional="NO" unique="YES"/>
+    <attribute name="name" type="700"/>
+    <relationship name="tracks" destination="Track" inverse="station" toMany="YES"/>
+    <relationship name="tags" destination="Tag" inverse="stations" toMany="YES"/>
+  </entity>
+  <entity name="Track">
+    <attribute name="identifier" type="300" optional="NO" unique="YES"/>
+    <relationship name="station" destination="Station" inverse="tracks"/>
+  </entity>
+  <entity name="Tag">
+    <attribute name="identifier" type="700" optional="NO" unique="YES"/>
+    <relationship name="stations" destination="Station" inverse="tags" toMany="YES"/>
+  </entity>
+</model>)";
+
+class UniqueKeys : public StoreTest {
+protected:
+    // A context on a coordinator of its own: a second writer of the file.
+    core::Ref<store::ManagedObjectContext> writer() {
+        core::ErrorPtr error;
+        auto m = store::ManagedObjectModel::modelFromXML(UniqueKeyModel, &error);
+        EXPECT_TRUE(m) << (error ? error->description() : "");
+        auto c = std::make_shared<PersistentStoreCoordinator>(m);
+        EXPECT_TRUE(c->addSQLiteStore(storePath, {}, &error)) << (error ? error->description() : "");
+        auto ctx = store::ManagedObjectContext::create();
+        ctx->setPersistentStoreCoordinator(c);
+        return ctx;
+    }
+    core::Ref<store::ManagedObject> make(store::ManagedObjectContext& ctx, const char* entity, core::Value identifier) {
+        auto object = ctx.insertNewObject(entity);
+        object->setValueForKey(identifier, "identifier");
+        return object;
+    }
+    // What the file holds, read by a third writer (kept while its objects are read).
+    std::vector<core::Ref<store::ManagedObject>> stored(const char* entity) {
+        core::ErrorPtr error;
+        store::FetchRequest request(entity);
+        request.setSortDescriptors({store::SortDescriptor("identifier", true)});
+        reader = writer();
+        auto objects = reader->executeFetchRequest(request, &error);
+        EXPECT_TRUE(objects) << (error ? error->description() : "");
+        return objects.value_or(std::vector<core::Ref<store::ManagedObject>>{});
+    }
+    core::Ref<store::ManagedObjectContext> reader;
+};
+
+// Two writers that both found no station 1 insert it; the later save writes
+// the stored row, and what referred to its new object refers to that row.
+TEST_F(UniqueKeys, AnInsertOfAStoredUniqueValueWritesTheStoredRow) {
+    auto first = writer();
+    auto second = writer();
+    auto one = make(*first, "Station", core::Value(1));
+    one->setValueForKey(core::Value("first"), "name");
+    make(*first, "Track", core::Value(10))->setValueForKey(core::Value(one), "station");
+    make(*first, "Tag", core::Value("jazz"))->setValueForKey(core::Value(core::Array{core::Value(one)}), "stations");
+    core::ErrorPtr error;
+    ASSERT_TRUE(first->save(&error)) << error->description();
+
+    auto again = make(*second, "Station", core::Value(1));
+    again->setValueForKey(core::Value("second"), "name");
+    // The merge takes its objects' keys before it saves: an ID already
+    // permanent follows the stored row all the same.
+    ASSERT_TRUE(second->obtainPermanentIDsForObjects({again}, &error));
+    make(*second, "Track", core::Value(11))->setValueForKey(core::Value(again), "station");
+    auto jazz = make(*second, "Tag", core::Value("jazz"));
+    jazz->setValueForKey(core::Value(core::Array{core::Value(again)}), "stations");
+    make(*second, "Station", core::Value(2));
+    ASSERT_TRUE(second->save(&error)) << error->description();
+
+    EXPECT_EQ(again->objectID().primaryKey(), one->objectID().primaryKey()) << "the new object is now the stored one";
+    auto stations = stored("Station");
+    ASSERT_EQ(stations.size(), 2u);
+    EXPECT_EQ(stations[0]->valueForKey("name"), core::Value("second")) << "the later save's values";
+    auto tracks = stored("Track");
+    ASSERT_EQ(tracks.size(), 2u);
+    for (const auto& track : tracks) {
+        auto station = track->valueForKey("station").objectAs<store::ManagedObject>();
+        ASSERT_TRUE(station);
+        EXPECT_EQ(station->objectID().primaryKey(), one->objectID().primaryKey());
+    }
+    auto tags = stored("Tag");
+    ASSERT_EQ(tags.size(), 1u);
+    ASSERT_EQ(tags[0]->relatedObjects("stations").size(), 1u);
+    EXPECT_EQ(tags[0]->relatedObjects("stations")[0]->objectID().primaryKey(), one->objectID().primaryKey());
+    EXPECT_EQ(jazz->objectID().primaryKey(), tags[0]->objectID().primaryKey());
+
+    // The stored row stays one through later changes of either writer.
+    again->setValueForKey(core::Value("third"), "name");
+    ASSERT_TRUE(second->save(&error)) << error->description();
+    EXPECT_EQ(stored("Station")[0]->valueForKey("name"), core::Value("third"));
+}
+
+TEST_F(UniqueKeys, TwoNewObjectsOfOneSaveWithOneValueAreOneRow) {
+    auto ctx = writer();
+    make(*ctx, "Station", core::Value(5))->setValueForKey(core::Value("a"), "name");
+    make(*ctx, "Station", core::Value(5))->setValueForKey(core::Value("b"), "name");
+    make(*ctx, "Station", core::Value(6));
+    core::ErrorPtr error;
+    ASSERT_TRUE(ctx->save(&error)) << error->description();
+    auto stations = stored("Station");
+    ASSERT_EQ(stations.size(), 2u);
+    core::Value name = stations[0]->valueForKey("name");
+    EXPECT_TRUE(name == core::Value("a") || name == core::Value("b")) << name.description();
+}
+
+}  // namespace
