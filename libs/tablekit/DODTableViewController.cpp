@@ -107,9 +107,9 @@ core::Ref<DODSectionDescriptionProtocol> DODTableViewController::descriptionForS
     return (*sections)[index];
 }
 
-std::optional<core::Array> DODTableViewController::resultsForSectionAtIndex(long index) {
+const core::Array* DODTableViewController::resultsForSectionAtIndex(long index) {
     auto section = descriptionForSectionAtIndex(index);
-    return section ? section->objectsInSection() : std::nullopt;
+    return section ? section->objectsInSection() : nullptr;
 }
 
 core::Value DODTableViewController::objectForRowAtIndexPath(const ui::IndexPath& indexPath) {
