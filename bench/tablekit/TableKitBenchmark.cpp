@@ -120,20 +120,34 @@ int main() {
         int objects;
         int changes;
     };
-    const Size sizes[] = {{1000, 1000}, {10000, 300}, {50000, 60}};
+    // Each figure is the median of 5 rounds, the three measured in turn in
+    // each round, so that a busy machine weighs on all three alike.
+    const Size sizes[] = {{1000, 300}, {10000, 60}, {50000, 12}};
+    const int rounds = 5;
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     bool met = true;
     std::printf("objects  per change  alone (no table)  limit  ratio\n");
     for (const Size& size : sizes) {
-        double withTable = microsecondsPerChange(size.objects, size.changes, true);
-        double alone = microsecondsPerChange(size.objects, size.changes, false);
-        double limit = limitMicrosecondsPerChange(size.objects, size.changes);
+        std::vector<double> withTables, alones, limits;
+        for (int round = 0; round < rounds; ++round) {
+            withTables.push_back(microsecondsPerChange(size.objects, size.changes, true));
+            alones.push_back(microsecondsPerChange(size.objects, size.changes, false));
+            limits.push_back(limitMicrosecondsPerChange(size.objects, size.changes));
+        }
+        double withTable = median(withTables);
+        double alone = median(alones);
+        double limit = median(limits);
         double ratio = withTable / limit;
         met = met && ratio <= 3;
         std::printf("%7d  %8.1f us  %13.1f us  %6.1f us  %4.2fx\n", size.objects, withTable, alone, limit, ratio);
     }
     std::printf(
-        "(per change: the title set, the controller rearranged, the table laid out again; alone: the same\n"
-        "without a table; limit: std::sort of the titles plus a linear compare with the last order)\n");
+        "(medians of %d rounds; per change: the title set, the controller rearranged, the table laid out again;\n"
+        "alone: the same without a table; limit: std::sort of the titles plus a linear compare with the last order)\n",
+        rounds);
     std::printf("goal (per change <= 3x the sort-and-compare limit at 1,000, 10,000 and 50,000 objects): %s\n",
                 met ? "met" : "NOT met");
     return 0;

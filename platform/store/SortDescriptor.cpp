@@ -16,8 +16,18 @@ static core::Value sortValue(const core::Value& object, const std::string& keyPa
     return v.isNull() ? core::Value() : v;
 }
 
+// -1, 0 or 1 for two keys already read (nil for a missing key or null).
+static int compareKeys(bool ascending, const core::Value& x, const core::Value& y) {
+    int c;
+    if (x.isNil() || y.isNil())
+        c = x.isNil() == y.isNil() ? 0 : (x.isNil() ? -1 : 1);
+    else
+        c = x.compare(y);
+    return ascending ? c : -c;
+}
+
 int SortDescriptor::compareObjects(const core::Value& a, const core::Value& b) const {
-    return compareKeys(sortValue(a, keyPath_), sortValue(b, keyPath_));
+    return compareKeys(ascending_, sortValue(a, keyPath_), sortValue(b, keyPath_));
 }
 
 int SortDescriptor::compareObjects(const std::vector<SortDescriptor>& sorts, const core::Value& a,
@@ -25,15 +35,6 @@ int SortDescriptor::compareObjects(const std::vector<SortDescriptor>& sorts, con
     for (const SortDescriptor& s : sorts)
         if (int c = s.compareObjects(a, b)) return c;
     return 0;
-}
-
-int SortDescriptor::compareKeys(const core::Value& x, const core::Value& y) const {
-    int c;
-    if (x.isNil() || y.isNil())
-        c = x.isNil() == y.isNil() ? 0 : (x.isNil() ? -1 : 1);
-    else
-        c = x.compare(y);
-    return ascending_ ? c : -c;
 }
 
 void SortDescriptor::sortValues(std::vector<core::Value>& objects, const std::vector<SortDescriptor>& sorts) {
@@ -52,7 +53,7 @@ void SortDescriptor::sortValues(std::vector<core::Value>& objects, const std::ve
         const core::Value* x = &keys[a * width];
         const core::Value* y = &keys[b * width];
         for (std::size_t s = 0; s < width; ++s)
-            if (int c = sorts[s].compareKeys(x[s], y[s])) return c < 0;
+            if (int c = compareKeys(sorts[s].ascending_, x[s], y[s])) return c < 0;
         return a < b;
     };
 

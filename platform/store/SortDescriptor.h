@@ -22,13 +22,10 @@ public:
     int compareObjects(const core::Value& a, const core::Value& b) const;
     // By several keys: the first that tells them apart decides.
     static int compareObjects(const std::vector<SortDescriptor>& sorts, const core::Value& a, const core::Value& b);
-    // A stable sort of `objects` by `sorts`; reads each object's keys once.
+    // A stable sort of `objects` by `sorts`.
     static void sortValues(std::vector<core::Value>& objects, const std::vector<SortDescriptor>& sorts);
 
 private:
-    // -1, 0 or 1 for two keys already read (nil for a missing key or null).
-    int compareKeys(const core::Value& x, const core::Value& y) const;
-
     std::string keyPath_;
     bool ascending_;
 };

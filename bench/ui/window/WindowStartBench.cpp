@@ -144,9 +144,10 @@ int main(int argc, char** argv) {
             medians.push_back(m);
         }
     }
-    std::printf("(medians of %d runs under xvfb-run, each a fresh process, started in turn; the web view's own\n"
-                "web process is not counted in its peak)\n",
-                kRuns);
+    std::printf(
+        "(medians of %d runs under xvfb-run, each a fresh process, started in turn; the web view's own\n"
+        "web process is not counted in its peak)\n",
+        kRuns);
     bool met = false;
     if (allRan && medians[0].frame > 0) {
         double timeRatio = medians[1].frame / medians[0].frame;
