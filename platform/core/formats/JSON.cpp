@@ -33,6 +33,13 @@ namespace {
 // about 14 MiB (only the pages it touched stay resident).
 constexpr std::size_t kReusedCapacity = 1024 * 1024;
 
+// The largest text the large-text parser reads. Its buffers stay whole
+// while the tree is built (giving pages back as they are read costs as much
+// as faulting them in anew), so the peak of a larger answer would grow by
+// about its own size again: larger texts are read as before, by a parser of
+// their own whose pages go back as the tree is built.
+constexpr std::size_t kSharedCapacity = 6 * 1024 * 1024;
+
 // How long the large-text parser keeps its buffers after its last parse.
 constexpr std::chrono::milliseconds kLargeParserIdle{3000};
 
@@ -547,7 +554,8 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
     // index of the text's structure, 4 bytes per token, and the document:
     // tape and unescaped strings, about 2 bytes per byte) stay for the next
     // large text until the parser has been idle a while.
-    simdjson::dom::parser* shared = reuse ? nullptr : LargeParser::shared().take(text.size());
+    simdjson::dom::parser* shared =
+        reuse || text.size() > kSharedCapacity ? nullptr : LargeParser::shared().take(text.size());
     struct Done {
         bool taken;
         ~Done() {
@@ -593,7 +601,8 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         letGoOfTheText();
         return Builder().build(root);
     }
-    // Another thread is reading a large text: this one is read into a
+    // A text above kSharedCapacity, or another thread is reading a large
+    // text: this one is read into a
     // document of its own, so that its parser's structure index is freed as
     // soon as the document is complete, before the tree is built, and the
     // document's string pages are given back as the builder reads them.
