@@ -13,10 +13,15 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/formats/JSON.h"
 
@@ -164,6 +169,81 @@ void BM_JsonRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_JsonRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double statusMegabytes(const char* field) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file) return 0;
+    char line[256];
+    double kilobytes = 0;
+    std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            kilobytes = std::strtod(line + length + 1, nullptr);
+            break;
+        }
+    }
+    std::fclose(file);
+    return kilobytes / 1024;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The figure the goal is judged on, after the benchmarks: the median of 21
+// reads of the document into values against the median of 21 warm simdjson
+// parses, each pair timed back to back; then the resident size with the last
+// tree held, after it is freed, and after the large-text parser's idle time
+// (it gives its buffers back 3 s after its last parse).
+bool reportGoal() {
+    using Clock = std::chrono::steady_clock;
+    const std::string& text = document();
+    simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    simdjson::dom::element warm;
+    if (parser.parse(padded).get(warm)) return false;
+    std::vector<double> simdjsonTimes, valueTimes;
+    core::Value value;
+    for (int i = 0; i < 21; ++i) {
+        releaseMemory(value);
+        auto start = Clock::now();
+        simdjson::dom::element root;
+        auto error = parser.parse(padded).get(root);
+        benchmark::DoNotOptimize(root);
+        auto middle = Clock::now();
+        value = core::JSON::parse(text);
+        auto end = Clock::now();
+        if (error || !value.isDictionary()) return false;
+        simdjsonTimes.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+        valueTimes.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+    }
+    parser = simdjson::dom::parser();  // simdjson's own buffers are not the reader's
+    double held = statusMegabytes("VmRSS");
+    releaseMemory(value);
+    double freed = statusMegabytes("VmRSS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    double idle = statusMegabytes("VmRSS");
+    double simdjsonMs = median(simdjsonTimes), valueMs = median(valueTimes);
+    double ratio = valueMs / simdjsonMs;
+    std::printf("\n%.1f MB JSON document (median of 21): simdjson warm parse %.2f ms, into values %.2f ms: %.2fx\n",
+                static_cast<double>(text.size()) / 1e6, simdjsonMs, valueMs, ratio);
+    std::printf(
+        "resident after the read: %.0f MB with the tree held, %.0f MB once freed, %.0f MB 3.5 s later "
+        "(large-text parser released); peak %.0f MB\n",
+        held, freed, idle, statusMegabytes("VmHWM"));
+    bool met = ratio <= 3;
+    std::printf("goal (into values <= 3x simdjson's warm parse for a 5 MB document): %s\n", met ? "met" : "NOT met");
+    return met;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    reportGoal();
+    return 0;
+}

@@ -99,8 +99,12 @@ void HSArrayController::setContentSet(const core::Set& set) {
 
 void HSArrayController::rearrangeObjects() {
     CORE_CHECK_THREAD(threadChecker_);
+    const core::Value& held = content();
+    static const core::Array none;
+    const core::Array& objects = held.isArray() ? held.array() : none;
     core::Array arranged;
-    for (const auto& object : contentArray())
+    arranged.reserve(objects.size());
+    for (const auto& object : objects)
         if (!filterPredicate_ || filterPredicate_->evaluateWithObject(object)) arranged.push_back(object);
     if (!sortDescriptors_.empty()) store::SortDescriptor::sortValues(arranged, sortDescriptors_);
     setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));

@@ -49,8 +49,9 @@ std::size_t DODArrayControllerSectionDescription::numberOfRows() {
     return (arrayController_ ? arrayController_->arrangedObjects().size() : 0) + cells.size();
 }
 
-std::optional<core::Array> DODArrayControllerSectionDescription::objectsInSection() {
-    return arrayController_ ? arrayController_->arrangedObjects() : core::Array{};
+const core::Array* DODArrayControllerSectionDescription::objectsInSection() {
+    static const core::Array none;
+    return arrayController_ ? &arrayController_->arrangedObjects() : &none;
 }
 
 void DODArrayControllerSectionDescription::didSelectObjectAtIndex(std::size_t index) {

@@ -40,7 +40,7 @@ public:
     std::optional<bool> canSelectObjects() const override { return static_cast<bool>(objectSelectedHandler); }
     bool answersDidSelectObjectAtIndex() const override { return true; }
     void didSelectObjectAtIndex(std::size_t index) override;
-    std::optional<core::Array> objectsInSection() override;
+    const core::Array* objectsInSection() override;
     std::optional<double> heightForSectionRows() override { return rowHeight; }
     std::optional<bool> preserveSelection() const override { return preserveSelectionFlag; }
     bool answersCommitDeletion() const override { return true; }

@@ -44,9 +44,9 @@ void DODSectionDescription::executeFetchRequest() {
     cachedResults_ = std::move(objects);
 }
 
-std::optional<core::Array> DODSectionDescription::objectsInSection() {
+const core::Array* DODSectionDescription::objectsInSection() {
     if (!cachedResults_) executeFetchRequest();
-    return cachedResults_;
+    return cachedResults_ ? &*cachedResults_ : nullptr;
 }
 
 void DODSectionDescription::didSelectObjectAtIndex(std::size_t index) {

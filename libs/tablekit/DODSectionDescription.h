@@ -38,7 +38,7 @@ public:
     std::optional<bool> canSelectObjects() const override { return static_cast<bool>(objectSelectedHandler); }
     bool answersDidSelectObjectAtIndex() const override { return true; }
     void didSelectObjectAtIndex(std::size_t index) override;
-    std::optional<core::Array> objectsInSection() override;
+    const core::Array* objectsInSection() override;
     void clearCachedData() override { cachedResults_.reset(); }
     core::Ref<ui::View> sectionHeaderView() override { return headerView; }
     core::Ref<ui::View> sectionFooterView() override { return footerView; }

@@ -32,8 +32,10 @@ public:
     virtual std::optional<bool> canSelectObjects() const { return std::nullopt; }
     virtual bool answersDidSelectObjectAtIndex() const { return false; }
     virtual void didSelectObjectAtIndex(std::size_t index) {}
-    // The row objects; row i shows element i.
-    virtual std::optional<core::Array> objectsInSection() { return std::nullopt; }
+    // The row objects; row i shows element i. The section keeps the array
+    // (nothing is copied): it stays valid until the section's content
+    // changes. Null when the section answers rows without objects.
+    virtual const core::Array* objectsInSection() { return nullptr; }
     virtual void clearCachedData() {}
     virtual core::Ref<ui::View> sectionHeaderView() { return nullptr; }
     virtual core::Ref<ui::View> sectionFooterView() { return nullptr; }

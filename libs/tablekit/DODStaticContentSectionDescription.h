@@ -19,7 +19,7 @@ public:
     bool answersDidSelectObjectAtIndex() const override { return true; }
     // The object's own handler first, then the section's.
     void didSelectObjectAtIndex(std::size_t index) override;
-    std::optional<core::Array> objectsInSection() override { return objects_; }
+    const core::Array* objectsInSection() override { return &objects_; }
 
 private:
     core::Array objects_;

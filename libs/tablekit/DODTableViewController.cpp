@@ -107,9 +107,9 @@ core::Ref<DODSectionDescriptionProtocol> DODTableViewController::descriptionForS
     return (*sections)[index];
 }
 
-std::optional<core::Array> DODTableViewController::resultsForSectionAtIndex(long index) {
+const core::Array* DODTableViewController::resultsForSectionAtIndex(long index) {
     auto section = descriptionForSectionAtIndex(index);
-    return section ? section->objectsInSection() : std::nullopt;
+    return section ? section->objectsInSection() : nullptr;
 }
 
 core::Value DODTableViewController::objectForRowAtIndexPath(const ui::IndexPath& indexPath) {
@@ -272,9 +272,13 @@ double DODTableViewController::measureRow(ui::TableView& tableView, const ui::In
 
 std::optional<double> DODTableViewController::heightForRowAtIndexPath(ui::TableView& tableView,
                                                                       const ui::IndexPath& indexPath) {
-    if (!sectionDescriptions()) return tableView.rowHeight();
+    auto* sections = sectionDescriptions();
+    if (!sections) return tableView.rowHeight();
     if (usesCellHeightFromCellLayout_) return measureRow(tableView, indexPath);
-    auto section = descriptionForSectionAtIndex(indexPath.section);
+    // Asked for every row of a reload: the section is borrowed, not copied.
+    CORE_ASSERT(indexPath.section >= 0 && static_cast<std::size_t>(indexPath.section) < sections->size(),
+                "section %ld out of range: the table has %zu sections", indexPath.section, sections->size());
+    const auto& section = (*sections)[static_cast<std::size_t>(indexPath.section)];
     if (auto height = section->heightForRowAtIndex(static_cast<std::size_t>(indexPath.row))) return height;
     if (auto height = section->heightForSectionRows(); height && *height >= 0) return height;
     return tableView.rowHeight();

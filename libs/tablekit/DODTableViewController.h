@@ -49,7 +49,7 @@ public:
 
     std::vector<core::Ref<DODSectionDescriptionProtocol>> sections();
     core::Ref<DODSectionDescriptionProtocol> descriptionForSectionAtIndex(long index);
-    std::optional<core::Array> resultsForSectionAtIndex(long index);
+    const core::Array* resultsForSectionAtIndex(long index);
     core::Value objectForRowAtIndexPath(const ui::IndexPath& indexPath);
     std::optional<ui::IndexPath> indexPathForManagedObject(const core::Value& object);
     core::Ref<DODCellController> cellControllerForRowAtIndexPath(const ui::IndexPath& indexPath);

@@ -76,6 +76,23 @@ void answerScheme(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(bytes);
 }
 
+// Whether WebKit's default web context has been made: it is made for the
+// first web view of the process, never before, so that a window without
+// web views starts no web process and loads no GL. The schemes registered
+// before then are handed to it at that moment.
+bool& contextStarted() {
+    static bool started = false;
+    return started;
+}
+
+void startWebContext() {
+    if (contextStarted()) return;
+    contextStarted() = true;
+    WebKitWebContext* context = webkit_web_context_get_default();
+    for (const auto& entry : schemes())
+        webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
+}
+
 // What a script's completion needs after the engine may be gone.
 struct ScriptCall {
     std::weak_ptr<bool> alive;
@@ -213,6 +230,7 @@ struct WebKitWebViewEngine::Native {
 WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
     : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
     native_ = new Native;
+    startWebContext();
     native_->view = webkit_web_view_new();
     g_object_ref_sink(native_->view);
     g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
@@ -248,10 +266,12 @@ void WebKitWebViewEngine::attachOverlay(void* overlay) {
 void WebKitWebViewEngine::registerScheme(const std::string& scheme, SchemeContents contents) {
     bool known = schemes().count(scheme) > 0;
     schemes()[scheme] = std::move(contents);
-    if (!known)
+    if (!known && contextStarted())
         webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), scheme.c_str(), &answerScheme, nullptr,
                                                nullptr);
 }
+
+bool WebKitWebViewEngine::webContextStarted() { return contextStarted(); }
 
 void WebKitWebViewEngine::updatePlacements() {
     for (WebKitWebViewEngine* engine : engines()) engine->updatePlacement();

@@ -59,9 +59,13 @@ public:
     // Connects the overlay's get-child-position signal (once per overlay).
     static void attachOverlay(void* overlay);
     // Registers `scheme` on the web context: its URLs are answered by
-    // `contents` (HTML text, or nullopt for "not found").
+    // `contents` (HTML text, or nullopt for "not found"). Before the first
+    // engine of the process the scheme is only remembered: that engine
+    // makes WebKit's default web context and registers the schemes on it.
     using SchemeContents = std::function<std::optional<std::string>(const std::string& url)>;
     static void registerScheme(const std::string& scheme, SchemeContents contents);
+    // Whether WebKit's web context has been made (by the first engine).
+    static bool webContextStarted();
 
 private:
     struct Native;

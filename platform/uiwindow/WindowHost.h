@@ -76,6 +76,8 @@ public:
 
     // Registers a local link scheme on the web engine's context: its URLs
     // are answered with the HTML `contents` gives (nullopt: not found).
+    // Until the process's first web view the scheme is only remembered: the
+    // web context is made, and given the schemes, with that first web view.
     // "local" is registered with no contents: its links reach the web
     // views' delegates and load nothing.
     static void registerLocalScheme(const std::string& scheme,

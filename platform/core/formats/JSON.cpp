@@ -4,9 +4,13 @@
 #include <sys/mman.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,13 +26,22 @@ namespace {
 
 // Each thread keeps its parser and its padded input buffer, so that reading
 // many small answers does not allocate (and fault in) fresh memory every
-// time. Texts larger than this get throw-away buffers instead, so that a
-// large answer does not pin its memory to a worker thread for good: the
-// parser's buffers come to about 14 bytes per byte of text, so this bounds
-// what a thread keeps to about 14 MiB (only the pages it touched stay
-// resident), while a large answer's buffers go back to the system as soon as
-// its tree is built.
+// time. Texts larger than this are read by the process's one large-text
+// parser instead (LargeParser below), so that a large answer does not pin
+// its memory to a worker thread for good: the parser's buffers come to
+// about 14 bytes per byte of text, so this bounds what a thread keeps to
+// about 14 MiB (only the pages it touched stay resident).
 constexpr std::size_t kReusedCapacity = 1024 * 1024;
+
+// The largest text the large-text parser reads. Its buffers stay whole
+// while the tree is built (giving pages back as they are read costs as much
+// as faulting them in anew), so the peak of a larger answer would grow by
+// about its own size again: larger texts are read as before, by a parser of
+// their own whose pages go back as the tree is built.
+constexpr std::size_t kSharedCapacity = 6 * 1024 * 1024;
+
+// How long the large-text parser keeps its buffers after its last parse.
+constexpr std::chrono::milliseconds kLargeParserIdle{3000};
 
 // simdjson counts the document itself as one level, so MaxDepth nested
 // arrays or objects need one more. (It lets an empty innermost container
@@ -52,6 +65,89 @@ ThreadState& threadState() {
     thread_local ThreadState state;
     return state;
 }
+
+// The one parser of the process for texts above kReusedCapacity. A fresh
+// parser for each large text pays for faulting in its pages (a 5 MB text
+// touches some 30 MB: about 12 ms of kernel time, five times the parse
+// itself); this one keeps them between parses and gives them back after
+// kLargeParserIdle without a parse, so nothing stays pinned past a burst of
+// answers. A watcher thread lives while the parser does and frees it. One
+// thread parses with it at a time: a second large text read meanwhile gets a
+// parser of its own, as every large text did before.
+class LargeParser {
+public:
+    static LargeParser& shared() {
+        // Never destroyed: the watcher may still wait on it at exit.
+        static LargeParser* parser = new LargeParser;
+        return *parser;
+    }
+
+    // The parser with room for `size` bytes, locked for the caller until
+    // done() (null when another thread is using it or memory is short).
+    simdjson::dom::parser* take(std::size_t size) {
+        std::unique_lock lock(mutex_);
+        if (busy_) return nullptr;
+        if (!parser_) parser_ = std::make_unique<simdjson::dom::parser>();
+        if (parser_->capacity() < size || parser_->max_depth() != kParserDepth) {
+            // Rounded up to a MiB, so that answers of about one size share it.
+            std::size_t capacity = (size + kReusedCapacity - 1) / kReusedCapacity * kReusedCapacity;
+            if (parser_->allocate(capacity, kParserDepth)) {
+                parser_.reset();
+                return nullptr;
+            }
+        }
+        busy_ = true;
+        if (!watching_) {
+            watching_ = true;
+            std::thread([this] { watch(); }).detach();
+        }
+        return parser_.get();
+    }
+
+    // The taker's padded input buffer of at least `size` bytes (kept with
+    // the parser).
+    char* inputBuffer(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        if (inputSize_ < size) {
+            inputSize_ = (size + kReusedCapacity - 1) / kReusedCapacity * kReusedCapacity;
+            input_.reset();
+            input_.reset(new char[inputSize_]);
+        }
+        return input_.get();
+    }
+
+    void done() {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+        lastUse_ = std::chrono::steady_clock::now();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            auto deadline = lastUse_ + kLargeParserIdle;
+            if (!busy_ && std::chrono::steady_clock::now() >= deadline) break;
+            if (busy_) deadline = std::chrono::steady_clock::now() + kLargeParserIdle;
+            wakeUp_.wait_until(lock, deadline);
+        }
+        std::unique_ptr<simdjson::dom::parser> released = std::move(parser_);
+        std::unique_ptr<char[]> releasedInput = std::move(input_);
+        inputSize_ = 0;
+        watching_ = false;
+        lock.unlock();
+        // Freed outside the lock: a large free returns its pages (munmap).
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    std::unique_ptr<simdjson::dom::parser> parser_;
+    std::unique_ptr<char[]> input_;
+    std::size_t inputSize_ = 0;
+    std::chrono::steady_clock::time_point lastUse_;
+    bool busy_ = false;
+    bool watching_ = false;
+};
 
 ErrorPtr makeError(simdjson::error_code code) {
     long ourCode = SyntaxError;
@@ -453,6 +549,19 @@ std::string widenBigIntegers(std::string_view text) {
 Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson::error_code& code,
                 Data* release = nullptr) {
     bool reuse = text.size() <= kReusedCapacity;
+    // A large text is read by the process's large-text parser when no other
+    // thread is using it; its buffers (the padded copy of the text, the
+    // index of the text's structure, 4 bytes per token, and the document:
+    // tape and unescaped strings, about 2 bytes per byte) stay for the next
+    // large text until the parser has been idle a while.
+    simdjson::dom::parser* shared =
+        reuse || text.size() > kSharedCapacity ? nullptr : LargeParser::shared().take(text.size());
+    struct Done {
+        bool taken;
+        ~Done() {
+            if (taken) LargeParser::shared().done();
+        }
+    } done{shared != nullptr};
     std::unique_ptr<char[]> oneOff;
     const char* input = text.data();
     if (!padded) {
@@ -464,6 +573,8 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
                 state.bufferSize = needed;
             }
             buffer = state.buffer.get();
+        } else if (shared) {
+            buffer = LargeParser::shared().inputBuffer(needed);
         } else {
             oneOff.reset(new char[needed]);
             buffer = oneOff.get();
@@ -484,11 +595,17 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         letGoOfTheText();
         return Builder().build(root);
     }
-    // A large text is read into a document of its own, so that the parser's
-    // index of the text's structure (4 bytes per token: about 0.7 bytes per
-    // byte of a list of records) is freed as soon as the document is
-    // complete, before the tree is built. The document (tape and unescaped
-    // strings, about 2 bytes per byte) lives until the tree is built.
+    if (shared) {
+        code = shared->parse(input, text.size(), false).get(root);
+        if (code) return Value();
+        letGoOfTheText();
+        return Builder().build(root);
+    }
+    // A text above kSharedCapacity, or another thread is reading a large
+    // text: this one is read into a
+    // document of its own, so that its parser's structure index is freed as
+    // soon as the document is complete, before the tree is built, and the
+    // document's string pages are given back as the builder reads them.
     simdjson::dom::document document;
     {
         simdjson::dom::parser parser;

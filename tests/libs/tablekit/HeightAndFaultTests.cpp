@@ -21,7 +21,7 @@ public:
     const core::Class* controllerClass = nullptr;
     std::string sectionIdentifier() override { return "list"; }
     std::size_t numberOfRows() override { return objects.size() + claimedExtraRows; }
-    std::optional<core::Array> objectsInSection() override { return objects; }
+    const core::Array* objectsInSection() override { return &objects; }
     std::optional<double> heightForSectionRows() override { return sectionRows; }
     std::optional<double> heightForRowAtIndex(std::size_t index) override {
         return index == 0 ? firstRow : std::nullopt;

@@ -76,9 +76,8 @@ public:
     const core::Class* controllerClass = &NibCellController::staticClass();
     std::string sectionIdentifier() override { return "songs"; }
     std::size_t numberOfRows() override { return 2; }
-    std::optional<core::Array> objectsInSection() override {
-        return core::Array{core::Value(Song::make("a")), core::Value(Song::make("b"))};
-    }
+    core::Array songs{core::Value(Song::make("a")), core::Value(Song::make("b"))};
+    const core::Array* objectsInSection() override { return &songs; }
     const core::Class* cellControllerClass() const override { return controllerClass; }
 };
 

@@ -227,6 +227,8 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         window->setRootViewController(controller);
         window->makeKeyAndVisible();
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+        // A window without web views starts no web engine.
+        EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
         int framesBeforeTap = host.framesDrawn();
         // The window has the keyboard focus: the application is active.
         EXPECT_TRUE(testsupport::runUntil(

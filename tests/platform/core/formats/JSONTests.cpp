@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -216,6 +217,51 @@ TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
     EXPECT_EQ(v.count(), 9000u);
     EXPECT_TRUE(JSON::parse(text.substr(0, text.size() - 1)).isNil());
     EXPECT_EQ(JSON::parse("[1]"), Value(core::Array{Value(1)}));  // the small path still works afterwards
+}
+
+TEST(JSONTest, LargeTextsReadOneAfterAnotherAndAtOnce) {
+    // Texts above 1 MiB share the process's large-text parser, one thread at
+    // a time (another thread meanwhile gets a parser of its own): each read
+    // gives its own text's value, whatever the shared parser read before (a
+    // larger text, a smaller one, an invalid one) and whoever reads at once.
+    auto makeText = [](int seed, int items) {
+        std::string text = "{\"seed\":" + std::to_string(seed) + ",\"items\":[";
+        for (int i = 0; i < items; ++i) {
+            text += (i ? "," : "");
+            text += "{\"id\":" + std::to_string(seed * 100000 + i) + ",\"t\":\"" +
+                    std::string(200 + (i + seed) % 50, static_cast<char>('a' + (i + seed) % 26)) + "\"}";
+        }
+        return text + "]}";
+    };
+    auto check = [](const Value& v, int seed, int items) {
+        if (!v.isDictionary() || v["seed"] != Value(seed) || v["items"].count() != static_cast<std::size_t>(items))
+            return false;
+        for (int i = 0; i < items; i += 97) {
+            if (v["items"][i]["id"] != Value(static_cast<std::int64_t>(seed) * 100000 + i)) return false;
+            if (v["items"][i]["t"].string().size() != static_cast<std::size_t>(200 + (i + seed) % 50)) return false;
+        }
+        return true;
+    };
+    const int sizes[] = {20000, 6000, 12000};  // about 5 MB, 1.5 MB, 3 MB
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            std::string text = makeText(k + 1, sizes[k]);
+            ASSERT_GT(text.size(), 1024u * 1024);
+            EXPECT_TRUE(check(JSON::parse(text), k + 1, sizes[k])) << "seed " << k + 1;
+        }
+        EXPECT_TRUE(JSON::parse(makeText(9, 6000).substr(0, 1024 * 1024 + 7)).isNil());
+    }
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&, t] {
+            std::string text = makeText(t + 11, sizes[t % 3]);
+            for (int i = 0; i < 3; ++i)
+                if (!check(JSON::parse(text), t + 11, sizes[t % 3])) ++wrong;
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(JSONTest, RepeatedSmallObjectsAreSharedButReadAsWritten) {
