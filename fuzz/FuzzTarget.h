@@ -46,5 +46,9 @@ int atomDecoder(const std::uint8_t* data, std::size_t size);
 int radioDecoder(const std::uint8_t* data, std::size_t size);
 // An answer body through the HTTP fetcher's content decoder.
 int contentDecoder(const std::uint8_t* data, std::size_t size);
+// A JSON answer of the news service through the pipeline to a saved store.
+int newsPipeline(const std::uint8_t* data, std::size_t size);
+// Image file bytes through gfx and the remote images' decoder.
+int imageDecoders(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz

@@ -1,13 +1,13 @@
 // An XML answer through the Atom decoder, as the pipeline hands it on:
 // parsed as UTF-8, then decoded on the global queue with the completion on
-// the main run loop. The decoder completes once, with either one feed
-// (whose entries all have an id) or an error.
+// the main run loop (fuzz/DecodeOnce.h). A decoded feed is one resource
+// whose entries all have an id.
 
 #include <string_view>
 
+#include "fuzz/DecodeOnce.h"
 #include "fuzz/FuzzTarget.h"
 #include "libs/pipeline/atom/RUDAtomDecoderWorker.h"
-#include "platform/core/threads/RunLoop.h"
 #include "platform/core/formats/XMLDocument.h"
 
 namespace fuzz {
@@ -19,20 +19,8 @@ int atomDecoder(const std::uint8_t* data, std::size_t size) {
         xml ? core::Value(std::make_shared<CDWXMLContent>(xml)) : core::Value(), "application/xml");
     auto worker = std::make_shared<RUDAtomDecoderWorker>();
     worker->setDocument(document);
-    int calls = 0;
-    core::Value resources;
-    core::ErrorPtr error;
-    worker->decodeWithCompletionBlock([&](const core::Value& result, core::ErrorPtr failure) {
-        ++calls;
-        resources = result;
-        error = std::move(failure);
-    });
-    bool done = core::RunLoop::main().runUntil([&] { return calls > 0; }, 30);
-    KESTREL_FUZZ_CHECK(done && calls == 1, "the decoder completes once");
-    if (error) {
-        KESTREL_FUZZ_CHECK(resources.isNil(), "a failed decode gives no resources");
-        return 0;
-    }
+    auto [resources, error] = decodeOnce(*worker);
+    if (error) return 0;
     KESTREL_FUZZ_CHECK(resources.count() == 1, "a feed decodes to one resource");
     auto feed = resources[0].objectAs<RUDResource>();
     KESTREL_FUZZ_CHECK(feed != nullptr, "the feed is a resource");

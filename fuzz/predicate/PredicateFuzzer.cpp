@@ -22,6 +22,7 @@
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
 #include "platform/store/Predicate.h"
+#include "tests/platform/store/PredicateDataSet.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ namespace {
 
 std::string describe(core::ErrorPtr error) { return error ? error->localizedDescription() : "no error"; }
 
-// The store every input is checked against: the test model's tracks, radios
-// and articles with holes (nil) in their columns, so that nil, kinds and
-// relationships all come into play.
+// The store every input is checked against: the predicate tests' data set
+// (tests/platform/store/PredicateDataSet.h) with a few rows more, so that
+// nil, kinds and relationships all come into play.
 struct Fixture {
     std::shared_ptr<const store::ManagedObjectModel> model;
     std::shared_ptr<store::PersistentStoreCoordinator> coordinator;
@@ -54,58 +55,32 @@ struct Fixture {
         if (!coordinator->addSQLiteStore(path, {}, &error)) disagree("", "no store: " + describe(error));
         auto writer = store::ManagedObjectContext::create();
         writer->setPersistentStoreCoordinator(coordinator);
+        // The tests' data set, and a few rows of the fuzzer's own beside it:
+        // a third radio whose title reads as a number, a track of nothing but
+        // nils, one of numbers written as text, and titled articles.
+        predicatedata::Objects data = predicatedata::insert(*writer);
         auto insert = [&](const char* entity, core::Dictionary values) {
             auto object = writer->insertNewObject(entity, &error);
             for (const auto& [key, value] : values) object->setValueForKey(value, key.string());
             return object;
         };
-        auto one = insert("Radio", {{"identifier", 1}, {"title", "One"}, {"enabled", true}, {"listeners", 2}});
-        auto two = insert("Radio", {{"identifier", 2}, {"title", "2"}, {"enabled", false}});
-        auto three = insert("Radio", {{"identifier", 3}});
-        struct Row {
-            int id;
-            core::Value title, artist, rating, date, small, price;
-            core::Ref<store::ManagedObject> radio;
-        } rows[] = {
-            {1, "Alpha", "Alpha", 1.5, core::Date{1000}, -3, core::Decimal(25, -1), one},
-            {2, "Bravo", "Zed", 2.5, core::Date{2000}, 0, core::Decimal(5), one},
-            {3, "Charlie", nullptr, 3.0, nullptr, 7, nullptr, two},
-            {4, nullptr, "Yan", nullptr, core::Date{4000}, nullptr, core::Decimal(1), two},
-            {5, "alpha", "alpha", 5.0, core::Date{5000}, 2, nullptr, nullptr},
-            {6, "3", nullptr, 0.5, core::Date{500}, nullptr, core::Decimal(25, -1), three},
-            {7, "Étoile", "X", 3.0, core::Date{7000}, 1, nullptr, one},
-            {8, "", "", 2.5, core::Date{2000}, -1, core::Decimal(0), two},
-            {9, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, three},
-            {10, "10", "2", 10.0, core::Date{-5}, 10, core::Decimal(10), nullptr},
-        };
-        std::vector<core::Ref<store::ManagedObject>> tracks;
-        for (const Row& r : rows) {
-            auto track = insert("Track", {{"identifier", r.id},
-                                          {"title", r.title},
-                                          {"artist", r.artist},
-                                          {"rating", r.rating},
-                                          {"dateCreated", r.date},
-                                          {"small", r.small},
-                                          {"price", r.price}});
-            if (r.radio) track->setValueForKey(core::Value(r.radio), "radio");
-            tracks.push_back(track);
-        }
-        one->setValueForKey(core::Value(tracks[0]), "currentTrack");
-        two->setValueForKey(core::Value(tracks[3]), "currentTrack");
-        auto ann = insert("User", {{"identifier", 1}, {"login", "ann"}});
-        auto d1 = insert("Dossier", {{"identifier", "d1"}, {"name", "Alpha"}, {"user", ann}});
-        auto d2 = insert("Dossier", {{"identifier", "2"}});
-        struct ArticleRow {
-            int id;
-            core::Value title;
-            bool read;
-            core::Ref<store::ManagedObject> dossier;
-        } articles[] = {
-            {1, "Alpha", false, d1}, {2, nullptr, true, d1}, {3, "d1", false, d2}, {4, "2", false, nullptr}};
-        for (const auto& a : articles) {
-            auto article = insert("Article", {{"identifier", a.id}, {"title", a.title}, {"read", a.read}});
-            if (a.dossier) article->setValueForKey(core::Value(a.dossier), "dossier");
-        }
+        data.radioOne->setValueForKey(core::Value(2), "listeners");
+        auto three = insert("Radio", {{"identifier", 3}, {"title", "2"}});
+        insert("Track", {{"identifier", 9}, {"radio", three}});
+        insert("Track", {{"identifier", 10},
+                         {"title", "10"},
+                         {"artist", "2"},
+                         {"rating", 10.0},
+                         {"dateCreated", core::Date{-5}},
+                         {"small", 10},
+                         {"price", core::Decimal(10)}});
+        data.tracks[5]->setValueForKey(core::Value(three), "radio");
+        data.radioOne->setValueForKey(core::Value(data.tracks[0]), "currentTrack");
+        data.radioTwo->setValueForKey(core::Value(data.tracks[3]), "currentTrack");
+        data.dossiers[0]->setValueForKey(core::Value("Alpha"), "name");
+        const char* titles[] = {"Alpha", nullptr, "d1", "2", "10"};
+        for (std::size_t i = 0; i < data.articles.size(); ++i)
+            if (titles[i]) data.articles[i]->setValueForKey(core::Value(titles[i]), "title");
         if (!writer->save(&error)) disagree("", "cannot save the fixture: " + describe(error));
         // Fetches of a context with nothing pending go to SQL.
         context = store::ManagedObjectContext::create();

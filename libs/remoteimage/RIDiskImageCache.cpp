@@ -110,6 +110,10 @@ bool RIDiskImageCache::setImageData(const core::Data& data, const core::URL& url
     return written;
 }
 
+bool RIDiskImageCache::removeImageForURL(const core::URL& url) {
+    return ::unlink(absolutePathForURL(url).c_str()) == 0;
+}
+
 void RIDiskImageCache::setExpirationDate(std::optional<core::Date> expirationDate, const core::URL& url) {
     if (!expirationDate) return;
     auto defaults = core::UserDefaults::standardUserDefaults();

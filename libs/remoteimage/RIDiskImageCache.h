@@ -65,6 +65,10 @@ public:
     // written.
     bool setImageData(const core::Data& data, const core::URL& url, std::optional<core::Date> expirationDate,
                       core::ErrorPtr* error = nullptr);
+    // Removes the file of `url` (one that does not decode, say); its expiry
+    // entry stays until the purge or the next write. Answers whether a file
+    // was removed.
+    bool removeImageForURL(const core::URL& url);
     // Records the expiry date of `url` in the user defaults; none: nothing.
     void setExpirationDate(std::optional<core::Date> expirationDate, const core::URL& url);
 

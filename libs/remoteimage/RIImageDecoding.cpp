@@ -20,5 +20,5 @@ bool RIImageDecoding::looksLikeImage(const void* bytes, std::size_t length) {
 
 gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length) {
     if (!looksLikeImage(bytes, length)) return nullptr;
-    return RIJPEGDecoder::imageFromData(bytes, length);
+    return RIJPEGDecoder::imageFromData(bytes, length, MaxPixels);
 }

@@ -36,7 +36,23 @@ bool RIInMemoryImageCache::hasImageForURL(const core::URL& url) const {
 gfx::ImagePtr RIInMemoryImageCache::imageForURL(const core::URL& url) const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = cache_.find(url.absoluteString());
-    return found == cache_.end() ? nullptr : found->second.image;
+    if (found == cache_.end()) return nullptr;
+    uses_.splice(uses_.begin(), uses_, found->second.use);
+    return found->second.image;
+}
+
+void RIInMemoryImageCache::eraseLocked(Map::iterator found) {
+    totalCost_ -= found->second.cost;
+    uses_.erase(found->second.use);
+    cache_.erase(found);
+}
+
+void RIInMemoryImageCache::evictLocked(std::vector<std::shared_ptr<core::Timer>>& ended) {
+    while (totalCost_ > costLimit_ && !uses_.empty()) {
+        auto found = cache_.find(uses_.back());
+        ended.push_back(std::move(found->second.timer));
+        eraseLocked(found);
+    }
 }
 
 bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<core::URL>& url, core::Date expirationDate,
@@ -49,15 +65,30 @@ bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<cor
     // The timer is made outside the lock: its callback takes the lock.
     auto timer = core::Timer::scheduledTimer(lifetime, false, core::Value(core::Dictionary{{kURLKey, *url}}),
                                              [this](core::Timer& t) { cachedItemDidExpire(t); });
-    std::shared_ptr<core::Timer> previous;
+    const std::size_t cost = std::size_t(image->pixelWidth()) * std::size_t(image->pixelHeight()) * 4;
+    std::vector<std::shared_ptr<core::Timer>> ended{std::move(timer)};
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        Entry& entry = cache_[key];
-        previous = std::move(entry.timer);
-        entry.image = std::move(image);
-        entry.timer = std::move(timer);
+        if (auto found = cache_.find(key); found != cache_.end()) {
+            ended.push_back(std::move(found->second.timer));
+            eraseLocked(found);
+        }
+        // An image costing more than the whole limit would only empty the
+        // cache: it is not kept (its new timer ends below).
+        if (cost <= costLimit_) {
+            uses_.push_front(key);
+            Entry& entry = cache_[key];
+            entry.image = std::move(image);
+            entry.timer = std::move(ended.front());
+            entry.cost = cost;
+            entry.use = uses_.begin();
+            totalCost_ += cost;
+            evictLocked(ended);
+        }
     }
-    if (previous && previous->isValid()) previous->invalidate();
+    // Timers are stopped outside the lock: an expiry takes it.
+    for (auto& stopped : ended)
+        if (stopped && stopped->isValid()) stopped->invalidate();
     return true;
 }
 
@@ -68,7 +99,7 @@ void RIInMemoryImageCache::cachedItemDidExpire(core::Timer& timer) {
     auto found = cache_.find(url.url().absoluteString());
     // Only the entry this timer belongs to ends: a newer entry has a timer
     // of its own.
-    if (found != cache_.end() && found->second.timer.get() == &timer) cache_.erase(found);
+    if (found != cache_.end() && found->second.timer.get() == &timer) eraseLocked(found);
 }
 
 void RIInMemoryImageCache::purge() {
@@ -76,10 +107,33 @@ void RIInMemoryImageCache::purge() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         removed.swap(cache_);
+        uses_.clear();
+        totalCost_ = 0;
     }
     for (auto& [key, entry] : removed) {
         if (entry.timer) entry.timer->invalidate();
     }
+}
+
+std::size_t RIInMemoryImageCache::totalCost() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return totalCost_;
+}
+
+std::size_t RIInMemoryImageCache::costLimit() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return costLimit_;
+}
+
+void RIInMemoryImageCache::setCostLimit(std::size_t bytes) {
+    std::vector<std::shared_ptr<core::Timer>> ended;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        costLimit_ = bytes;
+        evictLocked(ended);
+    }
+    for (auto& timer : ended)
+        if (timer && timer->isValid()) timer->invalidate();
 }
 
 void RIInMemoryImageCache::lowMemoryWarning() { purge(); }

@@ -2,8 +2,11 @@
 // RIInMemoryImageCache: the process-wide cache of decoded images, by URL
 // (URLs compare by their text). Each entry lives until its expiry date, when
 // a one-shot timer on the main run loop removes it; storing an image again
-// for the same URL restarts its lifetime. There is no limit on the number
-// or size of entries: the whole cache goes at the first memory warning
+// for the same URL restarts its lifetime. The entries' cost, the bytes of
+// their pixels, is kept under a limit (DefaultCostLimit, 64 MB): storing an
+// image evicts the least recently used ones (stored or looked up) until the
+// whole fits, and an image costing more than the limit is not kept. The
+// whole cache goes at the first memory warning
 // ("UIApplicationDidReceiveMemoryWarningNotification").
 //
 //   auto cache = RIInMemoryImageCache::sharedCache();
@@ -13,11 +16,13 @@
 // Entries are stored on the main thread (their timers run on the main run
 // loop); lookups may come from any thread.
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/formats/Date.h"
@@ -39,7 +44,10 @@ public:
     static const core::Ref<RIInMemoryImageCache>& sharedCache() { return sharedInstance(); }
     ~RIInMemoryImageCache() override;
 
+    static constexpr std::size_t DefaultCostLimit = 64u * 1024u * 1024u;
+
     bool hasImageForURL(const core::URL& url) const;
+    // The image of `url`, which becomes the most recently used.
     gfx::ImagePtr imageForURL(const core::URL& url) const;
 
     // Keeps `image` for `url` until `expirationDate`. False only when there
@@ -58,6 +66,10 @@ public:
 
     // How many images are kept (tests, benchmarks).
     std::size_t count() const;
+    // The bytes of pixels kept, and their limit; a lower limit evicts at once.
+    std::size_t totalCost() const;
+    std::size_t costLimit() const;
+    void setCostLimit(std::size_t bytes);
 
 private:
     friend class core::Singleton<RIInMemoryImageCache>;
@@ -66,10 +78,21 @@ private:
     struct Entry {
         gfx::ImagePtr image;
         std::shared_ptr<core::Timer> timer;
+        std::size_t cost = 0;
+        std::list<std::string>::iterator use;  // its place in uses_
     };
+    using Map = std::map<std::string, Entry, std::less<>>;
+
+    // Under the lock: removes the least recently used entries until the
+    // cost is within the limit, handing their timers to `ended`.
+    void evictLocked(std::vector<std::shared_ptr<core::Timer>>& ended);
+    void eraseLocked(Map::iterator found);
 
     mutable std::mutex mutex_;
-    std::map<std::string, Entry, std::less<>> cache_;  // by the URL's absolute string
+    Map cache_;                            // by the URL's absolute string
+    mutable std::list<std::string> uses_;  // the keys, most recently used first
+    std::size_t totalCost_ = 0;
+    std::size_t costLimit_ = DefaultCostLimit;
     core::NotificationCenter::Token memoryWarningToken_{};
     core::NotificationCenter::Token backgroundToken_{};
 };

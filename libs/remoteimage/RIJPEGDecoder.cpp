@@ -22,14 +22,17 @@ struct ErrorManager {
 void errorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
 
 void emitMessage(j_common_ptr info, int level) {
-    // Data that ends early would be padded with grey: it is an error here.
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) errorExit(info);
+    // A scan that stops early, at the end of the data or at any marker,
+    // would be padded with grey: it is an error here.
+    if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+        errorExit(info);
 }
 
 struct State {
     jpeg_decompress_struct info;
     ErrorManager errors;
     std::vector<std::uint32_t>* pixels = nullptr;
+    std::uint64_t maxPixels = 0;
     unsigned width = 0;
     unsigned height = 0;
 };
@@ -48,7 +51,11 @@ bool decodeInto(State* state, const std::uint8_t* data, std::size_t length) {
     jpeg_read_header(&state->info, TRUE);
     const J_COLOR_SPACE space = state->info.jpeg_color_space;
     const bool plain = space == JCS_YCbCr || space == JCS_GRAYSCALE || space == JCS_RGB;
-    if (!plain || std::uint64_t(state->info.image_width) * state->info.image_height > gfx::Image::MaxPixels) {
+    // Too large a picture, or one its data cannot hold, is not decoded: gfx
+    // refuses it with its log line.
+    if (!plain || std::uint64_t(state->info.image_width) * state->info.image_height > state->maxPixels ||
+        (!state->info.arith_code &&
+         length < gfx::Image::minimumJPEGLength(state->info.image_width, state->info.image_height))) {
         jpeg_destroy_decompress(&state->info);
         return false;
     }
@@ -77,18 +84,19 @@ bool decodeInto(State* state, const std::uint8_t* data, std::size_t length) {
 
 }  // namespace
 
-gfx::ImagePtr RIJPEGDecoder::decodePlainJPEG(const void* bytes, std::size_t length) {
+gfx::ImagePtr RIJPEGDecoder::decodePlainJPEG(const void* bytes, std::size_t length, std::uint64_t maxPixels) {
     const auto* data = static_cast<const std::uint8_t*>(bytes);
     if (!data || length < 3 || data[0] != 0xff || data[1] != 0xd8 || data[2] != 0xff) return nullptr;
     std::vector<std::uint32_t> pixels;
     auto state = std::make_unique<State>();
     state->pixels = &pixels;
+    state->maxPixels = maxPixels;
     if (!decodeInto(state.get(), data, length) || state->width == 0 || state->height == 0) return nullptr;
     return gfx::Image::fromPixels(static_cast<int>(state->width), static_cast<int>(state->height), 1,
                                   std::move(pixels));
 }
 
-gfx::ImagePtr RIJPEGDecoder::imageFromData(const void* bytes, std::size_t length) {
-    if (auto image = decodePlainJPEG(bytes, length)) return image;
-    return gfx::Image::fromData(bytes, length, 1);
+gfx::ImagePtr RIJPEGDecoder::imageFromData(const void* bytes, std::size_t length, std::uint64_t maxPixels) {
+    if (auto image = decodePlainJPEG(bytes, length, maxPixels)) return image;
+    return gfx::Image::fromData(bytes, length, 1, maxPixels);
 }

@@ -121,8 +121,18 @@ void RIRemoteController::loadFromDisk(const core::URL& url) {
     opQueue().async([=] {
         if (cancellations->load() != ticket) return;  // cancelled while queued
         gfx::ImagePtr image = cache->imageForURL(url);
+        // A stored file that does not decode (damaged, or written by an
+        // older version that kept any body) is removed and the image is
+        // fetched again, instead of showing nothing until its expiry.
+        if (!image) cache->removeImageForURL(url);
         core::DispatchQueue::main().async([=] {
-            if (auto self = weak.lock()) self->finishLoad(url, image, animated);
+            auto self = weak.lock();
+            if (!self) return;
+            if (image) {
+                self->finishLoad(url, image, animated);
+            } else if (cancellations->load() == ticket && self->isCurrentURL(url)) {
+                self->loadFromNetwork(url);
+            }
         });
     });
 }
@@ -151,8 +161,12 @@ void RIRemoteController::loadFromNetwork(const core::URL& url) {
             gfx::ImagePtr image = imageFromData(*data);
             if (!image && !RIImageDecoding::looksLikeImage(data->data(), data->size()))
                 CORE_LOG("no image in the answer for %@", url.absoluteString());
+            // Only a body that decodes is kept: an error page or a damaged
+            // file would otherwise stand for the image until its expiry,
+            // and the network would never be asked again.
             core::ErrorPtr writeError;
-            if (!cache->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
+            if (image &&
+                !cache->setImageData(*data, url, core::Date::now().addingSeconds(DiskCacheLifetime), &writeError))
                 CORE_LOG("failed to cache image: %@", writeError ? writeError->localizedDescription() : "");
             core::DispatchQueue::main().async([=] {
                 if (auto controller = weak.lock()) controller->finishLoad(url, image, true);

@@ -76,10 +76,14 @@ ImagePtr Image::transparent() {
     return image;
 }
 
-ImagePtr Image::fromData(const void* data, std::size_t length, double scale) {
+std::size_t Image::minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pixelHeight) {
+    return codec::minimumJPEGLength(pixelWidth, pixelHeight);
+}
+
+ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels) {
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, MaxPixels, decoded, error)) {
+    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, maxPixels, decoded, error)) {
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;
     }

@@ -46,8 +46,16 @@ public:
     // The 1x1 transparent image at scale 1 (one shared instance).
     static ImagePtr transparent();
 
-    // PNG or JPEG (told by the data's signature, not the file name).
-    static ImagePtr fromData(const void* data, std::size_t length, double scale = 1);
+    // PNG or JPEG (told by the data's signature, not the file name), of at
+    // most `maxPixels` pixels (checked from the header, before decoding). A
+    // JPEG scan that stops early, at the end of the data or at a marker, is
+    // an error, and a Huffman-coded JPEG shorter than minimumJPEGLength of
+    // its declared size is refused before any pixel memory is allocated.
+    static ImagePtr fromData(const void* data, std::size_t length, double scale = 1,
+                             std::uint64_t maxPixels = MaxPixels);
+    // The fewest bytes a Huffman-coded JPEG of that size can take (one bit
+    // for each 8x8 block).
+    static std::size_t minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pixelHeight);
     // The file at `path`; a name ending in "@2x" before the extension gives
     // scale 2 ("@3x" scale 3), else 1.
     static ImagePtr fromFile(const std::string& path);

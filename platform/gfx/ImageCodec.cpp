@@ -45,18 +45,22 @@ bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPi
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    // The RGBA bytes are read straight into the pixels' own memory (4 bytes
+    // a pixel, as the ARGB words) and premultiplied in place, so that a
+    // large picture is never held twice.
+    out.pixels.resize(std::size_t(image.width) * image.height);
+    auto* rgba = reinterpret_cast<std::uint8_t*>(out.pixels.data());
+    if (!png_image_finish_read(&image, nullptr, rgba, 0, nullptr)) {
         error = std::string("truncated or damaged PNG: ") + image.message;
         png_image_free(&image);
+        out.pixels = {};
         return false;
     }
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
-    out.pixels.resize(std::size_t(out.width) * out.height);
     for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-        const std::uint8_t* p = &rgba[i * 4];
-        out.pixels[i] = premultiply(p[0], p[1], p[2], p[3]);
+        const std::uint8_t* p = rgba + i * 4;
+        out.pixels[i] = premultiply(p[0], p[1], p[2], p[3]);  // reads the word before writing it
     }
     return true;
 }
@@ -77,9 +81,11 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 void jpegEmitMessage(j_common_ptr info, int level) {
-    // A warning about data that ends early means a truncated file, which the
-    // library would otherwise pad with grey: treat it as the error it is.
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
+    // A scan that stops early, at the end of the data or at any marker (an
+    // end of image written after half the scan, say), is a truncated file,
+    // which the library would otherwise pad with grey: treat it as the error
+    // it is.
+    if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)) {
         jpegErrorExit(info);
     }
 }
@@ -90,6 +96,8 @@ struct JPEGState {
     std::uint8_t* rows = nullptr;  // malloc'd BGRA or ARGB rows
     std::uint64_t maxPixels = 0;
     bool tooLarge = false;
+    bool tooShort = false;  // the data cannot hold the declared size
+    std::size_t length = 0;
     bool cmyk = false;
     bool invertedCMYK = false;  // an Adobe marker: the inks are stored inverted
     unsigned width = 0;
@@ -110,6 +118,13 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     jpeg_read_header(&s->info, TRUE);
     if (std::uint64_t(s->info.image_width) * s->info.image_height > s->maxPixels) {
         s->tooLarge = true;
+        s->width = s->info.image_width;
+        s->height = s->info.image_height;
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    if (!s->info.arith_code && s->length < minimumJPEGLength(s->info.image_width, s->info.image_height)) {
+        s->tooShort = true;
         s->width = s->info.image_width;
         s->height = s->info.image_height;
         jpeg_destroy_decompress(&s->info);
@@ -151,11 +166,15 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxP
                 std::string& error) {
     auto* state = new JPEGState{};
     state->maxPixels = maxPixels;
+    state->length = length;
     int failed = runJPEG(state, data, length);
     bool ok = false;
     if (state->tooLarge) {
         error = "JPEG of " + std::to_string(state->width) + "x" + std::to_string(state->height) +
                 " pixels is larger than allowed";
+    } else if (state->tooShort) {
+        error = "truncated JPEG: " + std::to_string(length) + " bytes cannot hold " + std::to_string(state->width) +
+                "x" + std::to_string(state->height) + " pixels";
     } else if (failed) {
         error = std::string("truncated or damaged JPEG: ") + state->errors.message;
     } else {
@@ -191,6 +210,13 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxP
 }
 
 }  // namespace
+
+std::size_t minimumJPEGLength(std::uint64_t width, std::uint64_t height) {
+    // Every 8x8 block of the first component costs at least one bit of
+    // Huffman code (its DC difference), in a sequential scan as in the first
+    // progressive one.
+    return static_cast<std::size_t>((((width + 7) / 8) * ((height + 7) / 8) + 7) / 8);
+}
 
 bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error) {
     if (!data || length == 0) {

@@ -19,6 +19,11 @@ struct Decoded {
 // with `error` set to a one-line reason.
 bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error);
 
+// The fewest bytes a Huffman-coded JPEG of `width` x `height` pixels can
+// take: a file shorter than that cannot hold the size its header declares
+// and is refused before any pixel memory is allocated.
+std::size_t minimumJPEGLength(std::uint64_t width, std::uint64_t height);
+
 // Encodes premultiplied ARGB32 pixels as an 8-bit RGBA PNG.
 bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out, std::string& error);
 

@@ -233,6 +233,10 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     startWebContext();
     native_->view = webkit_web_view_new();
     g_object_ref_sink(native_->view);
+    // Pages show the server's HTML as it came: scripts in their markup
+    // (script elements, event attributes) never run, while the application's
+    // own calls through evaluateScript still do.
+    webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(native_->view)), FALSE);
     g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);

@@ -46,7 +46,8 @@ TEST_P(FuzzReplay, KeptInputsPassTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          testing::Values(Target{"json", fuzz::jsonToValues}, Target{"xml", fuzz::xmlDocument},
                                          Target{"url", fuzz::urlResolution}, Target{"atom", fuzz::atomDecoder},
-                                         Target{"radio", fuzz::radioDecoder}, Target{"http", fuzz::contentDecoder}),
+                                         Target{"radio", fuzz::radioDecoder}, Target{"http", fuzz::contentDecoder},
+                                         Target{"news", fuzz::newsPipeline}, Target{"image", fuzz::imageDecoders}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

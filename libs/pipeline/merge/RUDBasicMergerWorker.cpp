@@ -1,6 +1,7 @@
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/Predicate.h"
@@ -107,9 +108,23 @@ bool writeFields(const core::Value& fields, store::ManagedObject& object, bool i
     return true;
 }
 
+// A nested resource's object, or nullptr. The server chooses the nested
+// items, so one whose entity the model does not know, whose entity is not the
+// relationship's, or that cannot be merged is skipped with one log line
+// (nullptr, `error` untouched), as a top-level item of an unknown entity is;
+// only a bad answer (a failure of the whole run) sets `error`.
 core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const store::EntityDescription* expected,
-                                             store::ManagedObjectContext& context, RUDManagedObjectCache& cache,
-                                             core::ErrorPtr* error) {
+                                             const std::string& relationship, store::ManagedObjectContext& context,
+                                             RUDManagedObjectCache& cache, core::ErrorPtr* error) {
+    // The entity is checked before anything is merged, so that a skipped
+    // item leaves no object of its own behind.
+    const core::Value& name = *RUDBasicMergerWorker::Parts(resource).entity;
+    const store::EntityDescription* entity = name.isString() ? cache.entityNamed(name.string(), context) : nullptr;
+    if (!entity || (expected && !entity->isKindOfEntity(*expected))) {
+        CORE_LOG("skipping a nested %@ item of \"%s\": %s", name, relationship.c_str(),
+                 entity ? ("its entity is not " + expected->name()).c_str() : "no such entity");
+        return nullptr;
+    }
     core::ErrorPtr nestedError;
     auto related = RUDBasicMergerWorker::mergeResource(resource, context, cache, nullptr, nullptr, &nestedError);
     if (!related && RUDMergerWorker::failsTheRun(nestedError)) {
@@ -117,10 +132,7 @@ core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const 
         if (error) *error = nestedError;
         return nullptr;
     }
-    CORE_ASSERT(related, "failed to create relateManagedObject from resource %s, error is %s",
-                resource.description().c_str(), nestedError ? nestedError->description().c_str() : "(null)");
-    CORE_ASSERT(expected && related->entity().isKindOfEntity(*expected), "expected entity %s, got %s",
-                expected ? expected->name().c_str() : "(null)", related->entity().name().c_str());
+    if (!related) CORE_LOG("skipping a nested %@ item of \"%s\": %@", name, relationship.c_str(), nestedError);
     return related;
 }
 
@@ -143,14 +155,23 @@ bool writeRelations(const core::Value& relations, const core::Ref<store::Managed
             core::Array members;
             members.reserve(items.size());
             for (const auto& item : items) {
-                auto related = mergeRelated(item, expected, context, cache, error);
-                if (!related) return false;
-                members.push_back(core::Value(related));
+                core::ErrorPtr failure;
+                auto related = mergeRelated(item, expected, name, context, cache, &failure);
+                if (failure) {
+                    if (error) *error = failure;
+                    return false;
+                }
+                if (related) members.push_back(core::Value(related));
             }
             object->setValueForKey(core::Value(std::move(members)), name);
         } else {
-            auto related = mergeRelated(value, expected, context, cache, error);
-            if (!related) return false;
+            core::ErrorPtr failure;
+            auto related = mergeRelated(value, expected, name, context, cache, &failure);
+            if (failure) {
+                if (error) *error = failure;
+                return false;
+            }
+            if (!related) continue;  // skipped: the relationship stays as it was
             if (inverse->isToMany()) {
                 object->setValueForKey(core::Value(related), name);
             } else {

@@ -99,6 +99,40 @@ TEST_F(MemoryCacheTest, TheMemoryWarningEmptiesItTheBackgroundDoesNot) {
     EXPECT_EQ(cache->count(), 0u);
 }
 
+// The limit counts the bytes of pixels (4 a pixel); storing evicts the least
+// recently used, a lookup counting as a use, and an image costing more than
+// the whole limit is not kept.
+TEST_F(MemoryCacheTest, KeepsItsCostUnderTheLimitByEvictingTheLeastRecentlyUsed) {
+    cache->setCostLimit(3 * 400);  // three 10x10 pictures
+    auto b = url("http://media.test/b/media.jpg"), c = url("http://media.test/c/media.jpg"),
+         d = url("http://media.test/d/media.jpg"), huge = url("http://media.test/huge/media.jpg");
+    auto picture = gfx::Image::blank(10, 10);
+    for (const auto& u : {a, b, c}) cache->setImage(picture, u, clock.now().addingSeconds(3600));
+    EXPECT_EQ(cache->totalCost(), 1200u);
+    EXPECT_EQ(cache->imageForURL(a), picture);  // a is now the most recently used: b goes first
+    cache->setImage(picture, d, clock.now().addingSeconds(3600));
+    EXPECT_FALSE(cache->hasImageForURL(b));
+    for (const auto& u : {a, c, d}) EXPECT_TRUE(cache->hasImageForURL(u)) << u.absoluteString();
+    EXPECT_EQ(cache->totalCost(), 1200u);
+
+    cache->setImage(gfx::Image::blank(20, 20), huge, clock.now().addingSeconds(3600));  // 1600 bytes
+    EXPECT_FALSE(cache->hasImageForURL(huge));
+    EXPECT_EQ(cache->count(), 3u);
+
+    // Storing a URL again replaces its cost; a lower limit evicts at once.
+    cache->setImage(gfx::Image::blank(5, 5), c, clock.now().addingSeconds(3600));
+    EXPECT_EQ(cache->totalCost(), 900u);
+    cache->setCostLimit(450);  // a goes, then d: c (100 bytes) alone fits
+    EXPECT_EQ(cache->count(), 1u);
+    EXPECT_TRUE(cache->hasImageForURL(c));
+    testsupport::runFor(4000);  // the evicted entries' timers fire nothing
+    EXPECT_EQ(cache->count(), 0u);
+    EXPECT_EQ(cache->totalCost(), 0u);
+    cache->setCostLimit(RIInMemoryImageCache::DefaultCostLimit);
+}
+
+TEST_F(MemoryCacheTest, TheDefaultLimitIsSixtyFourMegabytes) { EXPECT_EQ(cache->costLimit(), 64u * 1024 * 1024); }
+
 // ---- disk cache --------------------------------------------------------------
 
 class DiskCacheTest : public testing::Test {

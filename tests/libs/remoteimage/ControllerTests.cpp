@@ -240,9 +240,17 @@ core::Data htmlPage() {
     return core::Data(page.begin(), page.end());
 }
 
+core::Data fixture(const std::string& name) {
+    std::string bytes =
+        core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + "/gfx/" + name).value_or("");
+    return core::Data(bytes.begin(), bytes.end());
+}
+
 class BadBodyTest : public RemoteImageTest, public testing::WithParamInterface<BadBodyCase> {};
 
-TEST_P(BadBodyTest, ShowsNoImageAndIsStillCachedOnDisk) {
+// Such a body is never written to the disk cache: the next load asks the
+// network again instead of showing "no image" until the entry expires.
+TEST_P(BadBodyTest, ShowsNoImageIsNotCachedAndIsFetchedAgain) {
     const BadBodyCase& c = GetParam();
     auto cover = serve("/cover.jpg", c.body);
     testsupport::LogCapture log;
@@ -251,13 +259,12 @@ TEST_P(BadBodyTest, ShowsNoImageAndIsStillCachedOnDisk) {
     ASSERT_TRUE(waitUntilShown());
     EXPECT_EQ(view->image(), nullptr);
     EXPECT_FALSE(controller->loading());
-    EXPECT_EQ(RIDiskImageCache::sharedCache()->imageDataForURL(cover), c.body);  // kept for 7200 s as it came
+    EXPECT_FALSE(RIDiskImageCache::sharedCache()->hasImageForURL(cover));
     EXPECT_EQ(log.lines().size(), 1u) << log.text();
     if (c.logged) {
         EXPECT_TRUE(log.contains(c.logged)) << log.text();
     }
 
-    // A later load reads the same file and shows no image either.
     log.clear();
     auto again = std::make_shared<RIRemoteController>();
     auto other = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 10, 10});
@@ -266,20 +273,43 @@ TEST_P(BadBodyTest, ShowsNoImageAndIsStillCachedOnDisk) {
     again->setUrl(core::Value(cover));
     ASSERT_TRUE(testsupport::runUntil([&] { return !again->loading(); }));
     EXPECT_EQ(other->image(), nullptr);
-    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_LE(log.lines().size(), 1u) << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, BadBodyTest,
-    testing::Values(BadBodyCase{"HTMLPage", htmlPage(), "no image in the answer"},
-                    BadBodyCase{"EmptyBody", core::Data{}, "no image in the answer"},
-                    BadBodyCase{"TruncatedJPEG", sampleimages::truncated(sampleimages::jpeg(64, 48), 0.5), "JPEG"},
-                    BadBodyCase{"TruncatedPNG", sampleimages::truncated(sampleimages::png(64, 48, 0x336699), 0.6),
-                                "PNG"},
-                    BadBodyCase{"HugePNG", sampleimages::pngHeaderOnly(20000, 20000), "larger than allowed"},
-                    BadBodyCase{"HugeJPEG", jpegDeclaring(20000, 20000), "larger than allowed"}),
+    testing::Values(
+        BadBodyCase{"HTMLPage", htmlPage(), "no image in the answer"},
+        BadBodyCase{"EmptyBody", core::Data{}, "no image in the answer"},
+        BadBodyCase{"TruncatedJPEG", sampleimages::truncated(sampleimages::jpeg(64, 48), 0.5), "JPEG"},
+        BadBodyCase{"TruncatedPNG", sampleimages::truncated(sampleimages::png(64, 48, 0x336699), 0.6), "PNG"},
+        BadBodyCase{"HugePNG", sampleimages::pngHeaderOnly(20000, 20000), "larger than allowed"},
+        BadBodyCase{"HugeJPEG", jpegDeclaring(20000, 20000), "larger than allowed"},
+        // Past the 16 megapixels of a remote image, told by the
+        // header alone (the file holds no pixel data).
+        BadBodyCase{"PNGPastThePhoneLimit", sampleimages::pngHeaderOnly(5000, 5000), "larger than allowed"},
+        BadBodyCase{"JPEGScanCutAtEndMarker", fixture("scan-cut-at-eoi.jpg"), "premature end of data segment"},
+        BadBodyCase{"ProgressiveJPEGScanCutAtEndMarker", fixture("scan-cut-at-eoi-progressive.jpg"),
+                    "premature end of data segment"},
+        BadBodyCase{"JPEGDeclaringMoreThanItsData", jpegDeclaring(4000, 4000), "cannot hold"}),
     [](const testing::TestParamInfo<BadBodyCase>& p) { return std::string(p.param.name); });
+
+// A stored file that does not decode (an error page an older version kept,
+// a damaged file) is removed and the image fetched again.
+TEST_F(ControllerTest, ADiskEntryThatDoesNotDecodeIsRemovedAndFetchedAgain) {
+    core::Data photo = sampleimages::jpeg(10, 10);
+    auto cover = serve("/cover.jpg", photo);
+    auto disk = RIDiskImageCache::sharedCache();
+    ASSERT_TRUE(disk->setImageData(htmlPage(), cover, core::Date::now().addingSeconds(7200)));
+    auto controller = makeController();
+    controller->setUrl(core::Value(cover));
+    ASSERT_TRUE(testsupport::runUntil([&] { return view->image() && view->image() != placeholder; }));
+    EXPECT_EQ(view->image()->pixelWidth(), 10);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(disk->imageDataForURL(cover), photo);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !controller->loading(); }));
+}
 
 TEST_F(ControllerTest, AFailedDiskWriteIsLoggedAndTheImageStillShows) {
     auto cover = serve("/cover.jpg", sampleimages::jpeg(10, 10));

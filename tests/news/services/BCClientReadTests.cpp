@@ -8,6 +8,7 @@
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
+#include "news/services/model/BCInstance.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
@@ -209,6 +210,31 @@ TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {
             EXPECT_EQ(result.error->code(), c.code) << c.name;
         }
         EXPECT_TRUE(fetch("Article").empty()) << c.name;
+    }
+}
+
+// The server chooses the models of nested items: one the mapper does not know
+// ("nosuch") or one of another entity than the relationship's ("diz", a
+// comment among an instance's themas) is skipped with one log line, and the
+// rest of the answer lands.
+TEST_F(NewsClientReads, ANestedItemOfAnUnknownOrWrongModelIsSkippedAndTheRestLands) {
+    for (const char* model : {"nosuch", "diz"}) {
+        SCOPED_TRACE(model);
+        std::string answer = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"instances":{"1":{"model":"instance",)"
+                             R"("id_type":1,"name":"Brivo","items":[{"model":")" +
+                             std::string(model) +
+                             R"(","id_type":10},{"model":"thema","id_type":11,"name":"Jazz"}]}}}})";
+        server.answer("/actu/mobile/arbo/", json(answer));
+        testsupport::LogCapture log;
+        Result result = run([&](auto done) { client->listInstance(done); });
+        ASSERT_FALSE(result.error) << result.error->description();
+        ASSERT_EQ(result.value.count(), 1u);
+        auto instance = result.value[std::size_t{0}].objectAs<BCInstance>();
+        ASSERT_TRUE(instance);
+        ASSERT_EQ(instance->themaSet().size(), 1u);
+        EXPECT_EQ(instance->themaSet().front()->identifier(), "11");
+        EXPECT_EQ(log.count("skipping a nested"), 1u) << log.text();
+        EXPECT_TRUE(fetch("Comment").empty());
     }
 }
 

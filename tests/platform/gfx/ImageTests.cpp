@@ -161,8 +161,37 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"TruncatedJPEGHeader", truncated(fixture("halves.jpg"), 0.05), "JPEG"},
                     BadInput{"TruncatedPNG", pngOf16x16().substr(0, 60), "PNG"},
                     BadInput{"HugePNG", pngHeader(20000, 20000), "larger than allowed"},
-                    BadInput{"HugeJPEG", jpegHeader(60000, 60000), "larger than allowed"}),
+                    BadInput{"HugeJPEG", jpegHeader(60000, 60000), "larger than allowed"},
+                    // A scan cut in the middle and closed by an end marker
+                    // would be padded with grey, in either JPEG mode.
+                    BadInput{"JPEGScanCutAtEndMarker", truncated(fixture("scan-cut-at-eoi.jpg"), 1),
+                             "premature end of data segment"},
+                    BadInput{"ProgressiveJPEGScanCutAtEndMarker",
+                             truncated(fixture("scan-cut-at-eoi-progressive.jpg"), 1), "premature end of data segment"},
+                    // 400x200 pixels of data declaring 10000x10000: refused
+                    // before 400 MB of pixels (and more of coefficients) are
+                    // allocated.
+                    BadInput{"JPEGDeclaringMoreThanItsData", truncated(fixture("declares-10000x10000.jpg"), 1),
+                             "cannot hold 10000x10000 pixels"},
+                    BadInput{"ProgressiveJPEGDeclaringMoreThanItsData",
+                             truncated(fixture("declares-10000x10000-progressive.jpg"), 1),
+                             "cannot hold 10000x10000 pixels"}),
     [](const testing::TestParamInfo<BadInput>& param) { return param.param.name; });
+
+// Below the limit a file is refused by its header alone, before decoding.
+TEST(ImageTest, ALimitOfPixelsIsCheckedFromTheHeader) {
+    std::string png = pngOf16x16();
+    testsupport::LogCapture log;
+    EXPECT_NE(Image::fromData(png.data(), png.size(), 1, 256), nullptr);
+    EXPECT_EQ(Image::fromData(png.data(), png.size(), 1, 255), nullptr);
+    std::string jpeg = truncated(fixture("halves.jpg"), 1);
+    ImagePtr whole = Image::fromData(jpeg.data(), jpeg.size());
+    ASSERT_NE(whole, nullptr);
+    const auto pixels = std::uint64_t(whole->pixelWidth()) * whole->pixelHeight();
+    EXPECT_NE(Image::fromData(jpeg.data(), jpeg.size(), 1, pixels), nullptr);
+    EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, pixels - 1), nullptr);
+    EXPECT_EQ(log.count("larger than allowed"), 2u) << log.text();
+}
 
 class NamedImageTest : public testing::Test {
 protected:

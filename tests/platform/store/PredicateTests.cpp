@@ -7,60 +7,25 @@
 #include <set>
 
 #include "platform/store/StoreError.h"
+#include "tests/platform/store/PredicateDataSet.h"
 #include "tests/platform/store/StoreTestSupport.h"
 
 using store::Predicate;
 
 namespace {
 
-// Tracks 1..8 with holes (nil values) in every column, over two radios, and
-// articles of dossiers followed by two users.
+// The data set shared with the predicate fuzz target (PredicateDataSet.h).
 class PredicateData : public StoreTest {
 protected:
     void SetUp() override {
         StoreTest::SetUp();
         open();
-        radioOne = insert("Radio", {{"identifier", 1}, {"title", "One"}, {"enabled", true}});
-        radioTwo = insert("Radio", {{"identifier", 2}, {"title", "Two"}, {"enabled", false}});
-        struct Row {
-            int id;
-            core::Value title, artist, rating, date, small, price;
-            core::Ref<store::ManagedObject> radio;
-        } rows[] = {
-            {1, "Alpha", "Alpha", 1.5, core::Date{1000}, -3, core::Decimal(25, -1), radioOne},
-            {2, "Bravo", "Zed", 2.5, core::Date{2000}, 0, core::Decimal(5), radioOne},
-            {3, "Charlie", nullptr, 3.0, nullptr, 7, nullptr, radioTwo},
-            {4, nullptr, "Yan", nullptr, core::Date{4000}, nullptr, core::Decimal(1), radioTwo},
-            {5, "alpha", "alpha", 5.0, core::Date{5000}, 2, nullptr, nullptr},
-            {6, "3", nullptr, 0.5, core::Date{500}, nullptr, core::Decimal(25, -1), nullptr},
-            {7, "Étoile", "X", 3.0, core::Date{7000}, 1, nullptr, radioOne},
-            {8, "", "", 2.5, core::Date{2000}, -1, core::Decimal(0), radioTwo},
-        };
-        for (const Row& r : rows) {
-            auto track = insert("Track", {{"identifier", r.id},
-                                          {"title", r.title},
-                                          {"artist", r.artist},
-                                          {"rating", r.rating},
-                                          {"dateCreated", r.date},
-                                          {"small", r.small},
-                                          {"price", r.price}});
-            if (r.radio) track->setValueForKey(core::Value(r.radio), "radio");
-            tracks.push_back(track);
-        }
-        ann = insert("User", {{"identifier", 1}, {"login", "ann"}});
-        bob = insert("User", {{"identifier", 2}, {"login", "bob"}});
-        auto d1 = insert("Dossier", {{"identifier", "d1"}, {"user", ann}});
-        auto d2 = insert("Dossier", {{"identifier", "d2"}, {"user", bob}});
-        auto d3 = insert("Dossier", {{"identifier", "d3"}});
-        struct ArticleRow {
-            int id;
-            bool read;
-            core::Ref<store::ManagedObject> dossier;
-        } articleRows[] = {{1, false, d1}, {2, true, d1}, {3, false, d2}, {4, false, d3}, {5, false, nullptr}};
-        for (const auto& a : articleRows) {
-            auto article = insert("Article", {{"identifier", a.id}, {"read", a.read}});
-            if (a.dossier) article->setValueForKey(core::Value(a.dossier), "dossier");
-        }
+        predicatedata::Objects data = predicatedata::insert(*context);
+        radioOne = data.radioOne;
+        radioTwo = data.radioTwo;
+        ann = data.ann;
+        bob = data.bob;
+        tracks = data.tracks;
         save();
         // A fresh context with nothing pending, so fetches go to SQL.
         context = newRootContext();

@@ -447,6 +447,64 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
 }
 
+// The server's HTML is shown as it came: a script element, an event
+// attribute of the body and one of a broken image run nothing, while the
+// application's own script calls still do.
+TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started || output.find("web engine unavailable") != std::string::npos) {
+            std::printf("%s", output.c_str());
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    std::printf("display opened\n");
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString(
+        "<html><head><title>served</title><script>document.title = 'script element';</script></head>"
+        "<body onload=\"document.title = 'body onload'\">"
+        "<img src='data:,no-image' onerror=\"document.title = 'image onerror'\"><p id='p'>text</p></body></html>",
+        *core::URL::parse("kestrel-test://markup"));
+    if (!testsupport::runUntil(
+            [&] {
+                return delegate->finished == 1 ||
+                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+            },
+            30) ||
+        delegate->finished != 1) {
+        std::printf("web engine unavailable: the page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    testsupport::runFor(0.5);  // time for the image's error event
+    EXPECT_EQ(evaluate(*web, "document.title"), "served");
+    EXPECT_EQ(evaluate(*web,
+                       "document.getElementById('p').textContent = 'changed'; document.title = 'app'; "
+                       "document.title + ' ' + document.getElementById('p').textContent"),
+              "app changed");
+}
+
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
     EXPECT_EQ(ui::WindowHost::screenFromSetting("")->size, (gfx::Size{375, 667}));
     EXPECT_EQ(ui::WindowHost::screenFromSetting("tablet")->size, (gfx::Size{768, 1024}));

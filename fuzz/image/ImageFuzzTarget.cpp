@@ -1,0 +1,37 @@
+// Image file bytes through gfx (gfx::Image::fromData, PNG and JPEG) and the
+// remote images' decoder (RIImageDecoding: the plain-JPEG road straight into
+// the pixels, else gfx, within the 16-megapixel limit). A picture decoded
+// has a size within its limit and its pixels; the remote decoder gives an
+// image only where gfx does, and then the same one, pixel for pixel.
+
+#include <cstring>
+
+#include "fuzz/FuzzTarget.h"
+#include "libs/remoteimage/RIImageDecoding.h"
+#include "platform/gfx/Image.h"
+
+namespace fuzz {
+
+int imageDecoders(const std::uint8_t* data, std::size_t size) {
+    gfx::ImagePtr image = gfx::Image::fromData(data, size, 1);
+    if (image) {
+        KESTREL_FUZZ_CHECK(image->pixelWidth() > 0 && image->pixelHeight() > 0, "a picture has a size");
+        KESTREL_FUZZ_CHECK(std::uint64_t(image->pixelWidth()) * image->pixelHeight() <= gfx::Image::MaxPixels,
+                           "gfx keeps its limit");
+    }
+    gfx::ImagePtr remote = RIImageDecoding::imageFromData(data, size);
+    if (!remote) return 0;
+    KESTREL_FUZZ_CHECK(std::uint64_t(remote->pixelWidth()) * remote->pixelHeight() <= RIImageDecoding::MaxPixels,
+                       "a remote image keeps the remote limit");
+    KESTREL_FUZZ_CHECK(image != nullptr, "the remote decoder takes only what gfx takes");
+    KESTREL_FUZZ_CHECK(remote->pixelWidth() == image->pixelWidth() && remote->pixelHeight() == image->pixelHeight(),
+                       "both decoders give the same size");
+    KESTREL_FUZZ_CHECK(
+        std::memcmp(remote->pixels(), image->pixels(), std::size_t(image->pixelWidth()) * image->pixelHeight() * 4) == 0,
+        "both decoders give the same pixels");
+    return 0;
+}
+
+}  // namespace fuzz
+
+KESTREL_FUZZ_TARGET(fuzz::imageDecoders)
