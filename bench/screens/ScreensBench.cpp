@@ -107,7 +107,8 @@ int main() {
     double beforeStream = residentMegabytes();
     controller->setRadio(radio);
     if (!loop.runUntil([&] { return controller->state() == KRRadioPlayerStatePlaying; }, 30)) {
-        std::fprintf(stderr, "screens_bench: the stream did not play (state %d)\n", static_cast<int>(controller->state()));
+        std::fprintf(stderr, "screens_bench: the stream did not play (state %d)\n",
+                     static_cast<int>(controller->state()));
         return 1;
     }
     controller->setTracking(false);  // the bench changes the track itself
@@ -146,8 +147,9 @@ int main() {
     std::printf("ratio %.2f (aim: at most 0.5)\n", change / scratch);
 
     loop.runFor(5);
-    std::printf("VmRSS while the stream plays: %.1f MB (aim: at most 80 MB); %.1f MB with the player shown before the stream\n",
-                residentMegabytes(), beforeStream);
+    std::printf(
+        "VmRSS while the stream plays: %.1f MB (aim: at most 80 MB); %.1f MB with the player shown before the stream\n",
+        residentMegabytes(), beforeStream);
     controller->setRadio(nullptr);
     std::filesystem::remove_all(home);
     return 0;

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/gfx/Image.h"
@@ -65,12 +67,65 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     std::string path = picturePath("kestrel-screens-window.png");
     fs::remove(path);
     // GTK without GL starts fast under Xvfb; no sound device is needed.
-    int status = run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
-                     "xvfb-run -a",
-                     "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
-    if (status != 0 && !fs::exists(path)) GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
     expectPlayingFullPlayer(path);
+}
+
+// The desktop's media controls: on a session bus of its own, playerctl reads
+// the title on air from the player in the window and its play-pause stops
+// the stream. The program is ended by its own id (SIGTERM), which ends
+// xvfb-run and its X server with it.
+constexpr const char* MPRISScript = R"sh(P="$1"; OUT="$2"; PIDFILE="$OUT.pid"
+GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' \
+  xvfb-run -a sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
+runner=$!
+title=""; status=""
+for i in $(seq 1 100); do
+  title=$(playerctl -p kestrel metadata title 2>/dev/null)
+  status=$(playerctl -p kestrel status 2>/dev/null)
+  [ -n "$title" ] && [ "$status" = "Playing" ] && break
+  sleep 0.2
+done
+echo "title=$title" > "$OUT"
+echo "before=$status" >> "$OUT"
+playerctl -p kestrel play-pause 2>/dev/null
+for i in $(seq 1 50); do
+  status=$(playerctl -p kestrel status 2>/dev/null)
+  [ "$status" = "Stopped" ] && break
+  sleep 0.2
+done
+echo "after=$status" >> "$OUT"
+[ -s "$PIDFILE" ] && kill "$(cat "$PIDFILE")"
+wait $runner
+)sh";
+
+TEST(KestrelScreens, MediaControlsReadTheTitleAndStopTheStream) {
+    for (const char* tool : {"dbus-run-session", "playerctl", "xvfb-run"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    std::string script = picturePath("kestrel-screens-mpris.sh");
+    std::string out = picturePath("kestrel-screens-mpris.txt");
+    fs::remove(out);
+    {
+        std::ofstream file(script);
+        file << MPRISScript;
+    }
+    int status = std::system(
+        ("dbus-run-session -- sh '" + script + "' '" KESTREL_SCREENS_PROGRAM "' '" + out + "' >/dev/null 2>&1")
+            .c_str());
+    std::ifstream result(out);
+    std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+    if (text.find("title=\n") != std::string::npos && text.find("before=\n") != std::string::npos)
+        GTEST_SKIP() << "no session bus or X server could start (status " << status << ")";
+    EXPECT_NE(text.find("before=Playing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("title=\n"), std::string::npos) << "a title on air: " << text;
+    EXPECT_NE(text.find("after=Stopped"), std::string::npos) << text;
 }
 
 TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
