@@ -74,6 +74,7 @@ BCAccountType::BCAccountType() {
 }
 
 void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& options, RequestCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto client = BCClient::sharedClient();
     auto host = client->hostURL();
     CORE_ASSERT(host.has_value(), "No hostURL, can't go further");
@@ -153,6 +154,7 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
 }
 
 void BCAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     BCClient::sharedClient()->currentSessionWithCompletion(
         [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
             completion(result.objectAs<BCUser>() != nullptr, error);

@@ -9,11 +9,12 @@
 // The account's password goes into its credential, which the account store
 // keeps in the keychain only; nothing here logs or stores it elsewhere.
 //
-// Main thread only; each completion is called exactly once, on the main thread.
+// Main thread only (checked); each completion is called exactly once, on the main thread.
 
 #include <string>
 
 #include "libs/accounts/HSAccountType.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class BCAccountType : public HSAccountType {
     CORE_OBJECT(BCAccountType)
@@ -32,4 +33,7 @@ public:
     // removes any other.
     static const std::string& lastGrantedAccountIdentifier();
     static void setLastGrantedAccountIdentifier(std::string identifier);
+
+private:
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

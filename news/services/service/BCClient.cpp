@@ -96,6 +96,12 @@ core::Value parseBody(const core::Data& body, core::ErrorPtr* error) {
     return core::JSON::parse(text, error);
 }
 
+// The rule of the static members that touch the session: the main thread.
+const core::ThreadChecker& mainThreadChecker() {
+    static const core::ThreadChecker checker{core::ThreadChecker::mainThread};
+    return checker;
+}
+
 void saveIgnoringFailure(store::ManagedObjectContext* context) {
     if (!context) return;
     core::ErrorPtr error;
@@ -127,6 +133,7 @@ void BCClient::resetSharedClient() {
 const std::string& BCClient::userAgent() { return RUDClient::applicationUserAgent(); }
 
 std::optional<core::URL> BCClient::hostURL() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!hostURL_) {
         core::Value host = HSEnvironment::sharedEnvironment()->settings()["brivo.hostname"];
         if (host.isString()) hostURL_ = core::URL::parse(host.string());
@@ -135,26 +142,31 @@ std::optional<core::URL> BCClient::hostURL() {
 }
 
 const core::Ref<store::ManagedObjectContext>& BCClient::managedObjectContext() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!context_) context_ = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
     return context_;
 }
 
 const core::Ref<RUDClient>& BCClient::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = std::make_shared<RUDClient>(managedObjectContext());
     return client_;
 }
 
 core::Ref<net::URLRequest> BCClient::urlRequestForURL(const core::URL& url) const {
+    CORE_CHECK_THREAD(threadChecker_);
     auto request = net::URLRequest::requestWithURL(url);
     request->setValueForHTTPHeaderField(userAgent(), "User-Agent");
     return request;
 }
 
 void BCClient::rememberHost(const core::URL& host) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (auto root = core::URL::parse("/", host)) usedHosts_.insert(root->absoluteString());
 }
 
 std::vector<core::URL> BCClient::newsHosts() {
+    CORE_CHECK_THREAD(threadChecker_);
     std::set<std::string> hosts = usedHosts_;
     if (auto host = hostURL()) hosts.insert(host->absoluteString());
     store::FetchRequest request("Instance");
@@ -176,6 +188,7 @@ std::vector<core::URL> BCClient::newsHosts() {
 // ---- reads -----------------------------------------------------------------------------
 
 void BCClient::process(const std::string& path, const std::optional<core::URL>& host, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
         // A host that the news data left empty is not a programming error:
@@ -194,15 +207,20 @@ void BCClient::process(const std::string& path, const std::optional<core::URL>& 
                       });
 }
 
-void BCClient::listInstance(Completion completion) { process("/actu/mobile/arbo/", hostURL(), std::move(completion)); }
+void BCClient::listInstance(Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
+    process("/actu/mobile/arbo/", hostURL(), std::move(completion));
+}
 
 void BCClient::listLatestArticlesFromHostname(const std::optional<core::URL>& host, const Options& options,
                                               Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     process("/actu/mobile/get_fil.json?" + queryString(options, true), host, std::move(completion));
 }
 
 void BCClient::listArticlesForThema(const core::Value& themaIdentifier, const std::optional<core::URL>& host,
                                     const Options& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!emptyIdentifier(themaIdentifier), "Invalid thema identifier");
     std::optional<core::URL> resolvedHost = host;
     if (!resolvedHost) {
@@ -219,6 +237,7 @@ void BCClient::listArticlesForThema(const core::Value& themaIdentifier, const st
 
 void BCClient::searchArticlesWithSearchPattern(const std::string& pattern, const std::optional<core::URL>& host,
                                                const Options& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!pattern.empty(), "Invalid search pattern");
     process("/actu/mobile/search/?q=" + stringByAddingAllPercentEscapesUsingEncoding(pattern) + "&" +
                 queryString(options, true),
@@ -227,6 +246,7 @@ void BCClient::searchArticlesWithSearchPattern(const std::string& pattern, const
 
 void BCClient::searchDossiersWithSearchPattern(const std::string& pattern, const std::optional<core::URL>& host,
                                                const Options& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!pattern.empty(), "Invalid search pattern");
     process("/world/api/search_and_sort_by_interest.json/?search=" +
                 stringByAddingAllPercentEscapesUsingEncoding(pattern) + "&" + queryString(options, false),
@@ -235,6 +255,7 @@ void BCClient::searchDossiersWithSearchPattern(const std::string& pattern, const
 
 void BCClient::listArticlesFromDossiers(const core::Array& dossierIdentifiers, const std::optional<core::URL>& host,
                                         const Options& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifiers.empty(), "Invalid list of dossier identifier");
     process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "?" +
                 queryString(options, true),
@@ -244,6 +265,7 @@ void BCClient::listArticlesFromDossiers(const core::Array& dossierIdentifiers, c
 void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifiers,
                                               const std::optional<core::URL>& host, const Options& options,
                                               Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifiers.empty(), "Invalid list of dossier identifier");
     process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "/unread/1/?" +
                 queryString(options, false),
@@ -260,6 +282,7 @@ void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifi
 
 void BCClient::readArticle(const core::Value& articleIdentifier, const std::optional<core::URL>& host,
                            Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
     process("/actu/mobile/get_article/?id_article=" + BCEscapedPathArgument(articleIdentifier), host ? host : hostURL(),
             [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
@@ -270,6 +293,7 @@ void BCClient::readArticle(const core::Value& articleIdentifier, const std::opti
 
 void BCClient::readDossier(const core::Value& dossierIdentifier, const std::optional<core::URL>& host,
                            Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!emptyIdentifier(dossierIdentifier), "Invalid dossier identifier");
     process("/world/api/get_info?id_world_index=" + BCEscapedPathArgument(dossierIdentifier), host ? host : hostURL(),
             [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
@@ -280,6 +304,7 @@ void BCClient::readDossier(const core::Value& dossierIdentifier, const std::opti
 
 void BCClient::listDossiersForUser(const core::Value& userIdentifier, const std::optional<core::URL>& host,
                                    Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!emptyIdentifier(userIdentifier), "Invalid user identifier");
     process("/like/api/get_membre_world.json?id_membre=" + BCEscapedPathArgument(userIdentifier), host,
             [userIdentifier, completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
@@ -311,6 +336,7 @@ void BCClient::listDossiersForUser(const core::Value& userIdentifier, const std:
 
 void BCClient::listCommentsForArticle(const core::Value& articleIdentifier, const std::optional<core::URL>& host,
                                       const Options& options, Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
     process(
@@ -331,6 +357,7 @@ void BCClient::listCommentsForArticle(const core::Value& articleIdentifier, cons
 }
 
 void BCClient::currentSessionWithCompletion(Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     process("/sess", sharedClient()->hostURL(),
             [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
                 auto objects = objectsOf(result);
@@ -341,6 +368,7 @@ void BCClient::currentSessionWithCompletion(Completion completion) {
 // ---- posts -------------------------------------------------------------------------------
 
 void BCClient::fetchForm(const core::Ref<net::URLRequest>& request, bool secret, FetchCompletion completion) {
+    CORE_CHECK_THREAD(mainThreadChecker());
     // The session cookie goes with every post and the login keeps the one it gets.
     request->setHTTPShouldHandleCookies(true);
     auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
@@ -361,6 +389,7 @@ void BCClient::fetchForm(const core::Ref<net::URLRequest>& request, bool secret,
 
 void BCClient::post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields, bool secret,
                     FetchCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
         auto error = core::Error::make(BCClientErrorDomain, BCClientErrorMissingHost,
@@ -376,6 +405,7 @@ void BCClient::post(const std::string& path, const std::optional<core::URL>& hos
 
 void BCClient::plainPost(const std::string& path, const std::optional<core::URL>& host, const Fields& fields,
                          std::function<void()> onSuccess, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     post(path, host, fields, false,
          [onSuccess = std::move(onSuccess), completion = std::move(completion)](const core::Data& body, long statusCode,
                                                                                 core::ErrorPtr error) {
@@ -414,6 +444,7 @@ void BCClient::plainPost(const std::string& path, const std::optional<core::URL>
 
 void BCClient::setArticleAsRead(const core::Value& articleIdentifier, const std::optional<core::URL>& host,
                                 PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
     if (!BCUser::currentUser()) {
         core::DispatchQueue::main().async([completion = std::move(completion)] {
@@ -435,6 +466,7 @@ void BCClient::setArticleAsRead(const core::Value& articleIdentifier, const std:
 
 void BCClient::setDossierAsRead(const std::string& dossierIdentifier, const std::optional<core::URL>& host,
                                 PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifier.empty(), "Invalid dossier identifier");
     if (!BCUser::currentUser()) {
         core::DispatchQueue::main().async([completion = std::move(completion)] {
@@ -455,6 +487,7 @@ void BCClient::setDossierAsRead(const std::string& dossierIdentifier, const std:
 }
 
 void BCClient::addDossier(const std::string& dossierIdentifier, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifier.empty(), "Invalid dossier identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
     plainPost(
@@ -470,6 +503,7 @@ void BCClient::addDossier(const std::string& dossierIdentifier, PostCompletion c
 }
 
 void BCClient::removeDossier(const std::string& dossierIdentifier, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifier.empty(), "Invalid dossier identifier");
     auto self = std::static_pointer_cast<BCClient>(ref());
     plainPost(
@@ -486,6 +520,7 @@ void BCClient::removeDossier(const std::string& dossierIdentifier, PostCompletio
 
 void BCClient::postComment(const std::string& comment, const core::Value& articleIdentifier,
                            const std::optional<core::URL>& host, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!articleIdentifier.isNilOrNull(), "Invalid article identifier");
     plainPost("/diz/api/post/", host,
               {{"id_type", articleIdentifier.isString() ? articleIdentifier.string() : articleIdentifier.description()},
@@ -532,6 +567,7 @@ void BCClient::processBrivoPostResponse(const core::Data& body, long statusCode,
 
 void BCClient::accountPost(const std::string& path, const Fields& fields, const std::string& requestCode,
                            long errorCode, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     // The account posts carry the reader's secrets: they go only to the
     // configured base URL, over its scheme.
     post(path, hostURL(), fields, true,
@@ -542,6 +578,7 @@ void BCClient::accountPost(const std::string& path, const Fields& fields, const 
 }
 
 void BCClient::checkLoginAvailable(const std::string& login, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!login.empty(), "Invalid login");
     accountPost("/inscription/fast/check_login", {{"login", login}}, "check_login", BCClientAPIErrorCheckLogin,
                 std::move(completion));
@@ -549,6 +586,7 @@ void BCClient::checkLoginAvailable(const std::string& login, PostCompletion comp
 
 void BCClient::updatePassword(const std::string& oldPassword, const std::string& newPassword,
                               PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!oldPassword.empty(), "Invalid oldPassword");
     CORE_ASSERT(!newPassword.empty(), "Invalid newPassword");
     accountPost("/profil/custom/update_password", {{"old_pass", oldPassword}, {"new_pass", newPassword}},
@@ -556,6 +594,7 @@ void BCClient::updatePassword(const std::string& oldPassword, const std::string&
 }
 
 void BCClient::createAccount(const core::Dictionary& fields, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     Fields form;
     for (const auto& [name, value] : fields)
         form.emplace_back(name.isString() ? name.string() : name.description(),
@@ -565,11 +604,13 @@ void BCClient::createAccount(const core::Dictionary& fields, PostCompletion comp
 }
 
 void BCClient::removeAccountCompletion(PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     accountPost("/profil/custom/delete_me", {{"confirm", "TRUE"}}, "profil_delete", BCClientAPIErrorRemoveAccount,
                 std::move(completion));
 }
 
 void BCClient::resetPassword(const std::string& login, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!login.empty(), "Invalid login");
     accountPost("/login/api/password_lost.json/", {{"login", login}}, "password_lost", BCClientAPIErrorResetPassword,
                 std::move(completion));
@@ -578,6 +619,7 @@ void BCClient::resetPassword(const std::string& login, PostCompletion completion
 // ---- session -------------------------------------------------------------------------------
 
 core::Ref<HSAccount> BCClient::storedAccount() {
+    CORE_CHECK_THREAD(mainThreadChecker());
     auto store = HSAccountStore::defaultStore();
     auto accounts =
         store->accountsWithAccountType(store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier));
@@ -609,6 +651,7 @@ std::vector<core::Ref<HSAccount>> storedNewsAccounts() {
 }  // namespace
 
 void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto store = HSAccountStore::defaultStore();
     auto type = store->accountTypeWithAccountTypeIdentifier(BCServiceAccountTypeIdentifier);
     auto self = std::static_pointer_cast<BCClient>(ref());
@@ -637,6 +680,7 @@ void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion 
 }
 
 void BCClient::didLogin() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (BCUser::currentUser()) {
         core::NotificationCenter::defaultCenter().post(BCClientDidLoginNotification, this);
     } else {
@@ -645,6 +689,7 @@ void BCClient::didLogin() {
 }
 
 void BCClient::didFailToLoginWithError(const core::ErrorPtr& error) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (error) {
         CORE_LOG("A login error occured : %@", error);
         core::NotificationCenter::defaultCenter().post(
@@ -659,6 +704,7 @@ void BCClient::didFailToLoginWithError(const core::ErrorPtr& error) {
 }
 
 void BCClient::logoutCompletion(PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto self = std::static_pointer_cast<BCClient>(ref());
     if (account_) {
         HSAccountStore::defaultStore()->removeAccount(
@@ -679,6 +725,7 @@ void BCClient::logoutCompletion(PostCompletion completion) {
 }
 
 void BCClient::didLogout() {
+    CORE_CHECK_THREAD(threadChecker_);
     account_ = nullptr;
     auto& cookies = net::HTTPCookieStorage::sharedHTTPCookieStorage();
     // Every cookie of the news hosts, whatever its path.
@@ -687,12 +734,14 @@ void BCClient::didLogout() {
 }
 
 void BCClient::didFailToLogoutWithError(const core::ErrorPtr& error) {
+    CORE_CHECK_THREAD(threadChecker_);
     // The keychain refused to delete the account's item: the reader stays
     // signed in, and the caller gets the error.
     CORE_LOG("cannot log out: %@", error);
 }
 
 void BCClient::checkAccountCompletion(PostCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto self = std::static_pointer_cast<BCClient>(ref());
     if (!account_) {
         core::DispatchQueue::main().async([completion = std::move(completion)] {
@@ -712,5 +761,6 @@ void BCClient::checkAccountCompletion(PostCompletion completion) {
 }
 
 void BCClient::didFailToCheckAccountWithError(const core::ErrorPtr& error) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (error && error->domain() == HSAccountTypeAccountCheckErrorDomain) logoutCompletion(nullptr);
 }

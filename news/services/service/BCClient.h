@@ -20,7 +20,8 @@
 // carry a password (login, sign-up, password change) go only to the
 // configured base URL ("brivo.hostname"), never to a host named by the data.
 //
-// Main thread only; every completion runs on the main thread and may be empty.
+// Main thread only (checked: a use from another thread stops the program);
+// every completion runs on the main thread and may be empty.
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 
@@ -168,9 +170,18 @@ public:
     // ---- session ---------------------------------------------------------------------------
     // The last stored account of the news account type, or null.
     static core::Ref<HSAccount> storedAccount();
-    bool isLoggedIn() const { return account_ != nullptr; }
-    const core::Ref<HSAccount>& account() const { return account_; }
-    void setAccount(core::Ref<HSAccount> account) { account_ = std::move(account); }
+    bool isLoggedIn() const {
+        CORE_CHECK_THREAD(threadChecker_);
+        return account_ != nullptr;
+    }
+    const core::Ref<HSAccount>& account() const {
+        CORE_CHECK_THREAD(threadChecker_);
+        return account_;
+    }
+    void setAccount(core::Ref<HSAccount> account) {
+        CORE_CHECK_THREAD(threadChecker_);
+        account_ = std::move(account);
+    }
     // Logs in with the options (BCClientLoginKey, BCClientPasswordKey, all
     // sent as form fields). On success the new account is the one stored
     // news account; on failure no news account stays stored.
@@ -187,11 +198,20 @@ public:
     // ---- properties, made on first use -------------------------------------------------
     // From the setting "brivo.hostname".
     std::optional<core::URL> hostURL();
-    void setHostURL(std::optional<core::URL> url) { hostURL_ = std::move(url); }
+    void setHostURL(std::optional<core::URL> url) {
+        CORE_CHECK_THREAD(threadChecker_);
+        hostURL_ = std::move(url);
+    }
     const core::Ref<store::ManagedObjectContext>& managedObjectContext();
-    void setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) { context_ = std::move(context); }
+    void setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) {
+        CORE_CHECK_THREAD(threadChecker_);
+        context_ = std::move(context);
+    }
     const core::Ref<RUDClient>& client();
-    void setClient(core::Ref<RUDClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<RUDClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
 private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -219,6 +239,8 @@ private:
     core::Ref<RUDClient> client_;
     core::Ref<HSAccount> account_;
     std::set<std::string> usedHosts_;
+    // Every member but the shared client's slot checks it.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 // Percent-escapes an identifier or a text for a path or a query.
