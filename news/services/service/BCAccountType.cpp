@@ -52,21 +52,6 @@ bool setNewCookie(const std::vector<net::HTTPCookie>& before, const core::URL& l
 
 }  // namespace
 
-namespace {
-
-std::string& lastGrantedIdentifier() {
-    static std::string identifier;
-    return identifier;
-}
-
-}  // namespace
-
-const std::string& BCAccountType::lastGrantedAccountIdentifier() { return lastGrantedIdentifier(); }
-
-void BCAccountType::setLastGrantedAccountIdentifier(std::string identifier) {
-    lastGrantedIdentifier() = std::move(identifier);
-}
-
 BCAccountType::BCAccountType() {
     setIdentifier(BCServiceAccountTypeIdentifier);
     setAccountTypeDescription("Brivo news account");
@@ -147,7 +132,7 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
                     account->setUsername(login);
                     account->setAccountDescription(self->accountTypeDescription());
                     account->setIdentifier(user->identifier().description());
-                    setLastGrantedAccountIdentifier(account->identifier());
+                    client->setGrantedAccountIdentifier(account->identifier());
                     completion(account, nullptr);
                 });
         });

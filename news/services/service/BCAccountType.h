@@ -9,6 +9,10 @@
 // The account's password goes into its credential, which the account store
 // keeps in the keychain only; nothing here logs or stores it elsewhere.
 //
+// The account type holds no session state: a granted login reports its
+// account's identifier to the shared client (BCClient), which owns the
+// signed-in session.
+//
 // Main thread only (checked); each completion is called exactly once, on the main thread.
 
 #include <string>
@@ -27,12 +31,6 @@ public:
     void requestAccessToAccountsWithOptions(const core::Value& options, RequestCompletion completion) override;
     // Granted when the session has a user.
     void checkAccessToAccount(core::Ref<HSAccount> account, CheckCompletion completion) override;
-
-    // The identifier of the account that the last successful login built
-    // (main thread only): the client keeps that one news account and
-    // removes any other.
-    static const std::string& lastGrantedAccountIdentifier();
-    static void setLastGrantedAccountIdentifier(std::string identifier);
 
 private:
     core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};

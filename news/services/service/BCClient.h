@@ -14,6 +14,13 @@
 //   client->loginWithOptions({{BCClientLoginKey, "lea"}, {BCClientPasswordKey, password}},
 //                            [](bool success, core::ErrorPtr error) { ... });
 //
+// The client owns the signed-in session: the account, and the identifier of
+// the account the last login built. The news account type (BCAccountType)
+// performs the login for the account store over this client and reports
+// the account it built back to it (setGrantedAccountIdentifier); the client
+// never reads the account type. The sources are split by role: BCClient.cpp
+// (the shared client and the reads), BCClientPosts.cpp, BCClientSession.cpp.
+//
 // Identifiers and texts are percent-escaped wherever they go into a path or a
 // query. A host URL taken from the news data that is missing ends the
 // operation with BCClientErrorMissingHost instead of a request. The posts that
@@ -191,6 +198,12 @@ public:
     void logoutCompletion(PostCompletion completion);
     void checkAccountCompletion(PostCompletion completion);
 
+    // The identifier of the account that the last successful login built:
+    // the news account type sets it on the shared client when it grants
+    // access, a login clears it first and then keeps that one news account.
+    const std::string& grantedAccountIdentifier() const;
+    void setGrantedAccountIdentifier(std::string identifier);
+
     // The hosts whose cookies a logout deletes: the client's host, every host
     // the client was asked to use, and every stored instance's host.
     std::vector<core::URL> newsHosts();
@@ -239,6 +252,7 @@ private:
     core::Ref<RUDClient> client_;
     core::Ref<HSAccount> account_;
     std::set<std::string> usedHosts_;
+    std::string grantedAccountIdentifier_;
     // Every member but the shared client's slot checks it.
     core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
