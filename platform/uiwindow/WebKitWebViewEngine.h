@@ -21,6 +21,10 @@
 // - Local link schemes: URI schemes registered on the one web context
 //   (WindowHost::registerLocalScheme), answered by a function of the URL.
 // - The web process runs in WebKit's own bubblewrap sandbox (always on).
+// - WebKit itself is loaded by the process's first engine (WebKitLibrary.h),
+//   not linked. Where it cannot be loaded the engine shows nothing: each
+//   load starts and then fails with the reason (domain "ui.WebView", code
+//   2), each script fails with it, and one line is logged.
 //
 // GTK types stay out of this header.
 
@@ -77,6 +81,8 @@ private:
     // Ends the load the delegate heard start: a finish without an error,
     // else a failure.
     void endLoad(const core::ErrorPtr& error);
+    // A load without WebKit: it starts, then fails on the run loop.
+    void failWithoutWebKit();
 
     // Whether a load the delegate heard start has not ended yet, and the
     // page it loads.
