@@ -298,6 +298,10 @@ void WebKitWebViewEngine::registerScheme(const std::string& scheme, SchemeConten
 
 bool WebKitWebViewEngine::webContextStarted() { return contextStarted(); }
 
+bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
+    return WebKitLibrary::setFileNameForTesting(std::move(fileName));
+}
+
 void WebKitWebViewEngine::updatePlacements() {
     for (WebKitWebViewEngine* engine : engines()) engine->updatePlacement();
 }

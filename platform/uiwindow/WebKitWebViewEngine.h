@@ -70,6 +70,9 @@ public:
     static void registerScheme(const std::string& scheme, SchemeContents contents);
     // Whether WebKit's web context has been made (by the first engine).
     static bool webContextStarted();
+    // For tests, before the process's first engine: the WebKit library file
+    // to load (WebKitLibrary::setFileNameForTesting).
+    static bool setLibraryFileForTesting(std::string fileName);
 
 private:
     struct Native;
