@@ -6,8 +6,9 @@
 // WebKit's headers give the types, constants and functions' signatures only.
 //
 //   std::string reason;
-//   if (const ui::WebKitLibrary* webkit = ui::WebKitLibrary::load(&reason))
-//       GtkWidget* view = webkit->webkit_web_view_new();
+//   const ui::WebKitLibrary* webkit = ui::WebKitLibrary::load(&reason);
+//   if (!webkit) return fail(reason);
+//   GtkWidget* view = webkit->webkit_web_view_new();
 //
 // The library stays loaded for the rest of the process (its GObject types
 // cannot be unregistered). JavaScriptCore's functions are reached through
