@@ -1,7 +1,6 @@
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 
 #include <gtk/gtk.h>
-#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +8,27 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Window.h"
 #include "platform/net/URLError.h"
+#include "platform/uiwindow/WebKitLibrary.h"
 
 namespace ui {
 
 namespace {
+
+// The loaded library: called only once a web view's engine loaded it.
+const WebKitLibrary& webkit() { return *WebKitLibrary::load(); }
+
+WebKitWebView* asWebView(gpointer object) {
+    return G_TYPE_CHECK_INSTANCE_CAST(object, webkit().webkit_web_view_get_type(), WebKitWebView);
+}
+
+WebKitNavigationPolicyDecision* asNavigationDecision(gpointer object) {
+    return G_TYPE_CHECK_INSTANCE_CAST(object, webkit().webkit_navigation_policy_decision_get_type(),
+                                      WebKitNavigationPolicyDecision);
+}
 
 std::vector<WebKitWebViewEngine*>& engines() {
     static std::vector<WebKitWebViewEngine*> list;
@@ -46,7 +59,7 @@ WebViewNavigationType navigationType(WebKitNavigationType type) {
 }
 
 std::string uriOf(WebKitWebView* view) {
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = webkit().webkit_web_view_get_uri(view);
     return uri ? uri : "";
 }
 
@@ -58,20 +71,20 @@ core::Ref<net::URLRequest> requestForURI(const char* uri) {
 }
 
 void answerScheme(WebKitURISchemeRequest* request, gpointer) {
-    const char* scheme = webkit_uri_scheme_request_get_scheme(request);
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* scheme = webkit().webkit_uri_scheme_request_get_scheme(request);
+    const char* uri = webkit().webkit_uri_scheme_request_get_uri(request);
     auto it = schemes().find(scheme ? scheme : "");
     std::optional<std::string> contents;
     if (it != schemes().end() && it->second) contents = it->second(uri ? uri : "");
     if (!contents) {
         GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "nothing at %s", uri ? uri : "");
-        webkit_uri_scheme_request_finish_error(request, error);
+        webkit().webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
     }
     GBytes* bytes = g_bytes_new(contents->data(), contents->size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(contents->size()), "text/html");
+    webkit().webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(contents->size()), "text/html");
     g_object_unref(stream);
     g_bytes_unref(bytes);
 }
@@ -88,9 +101,9 @@ bool& contextStarted() {
 void startWebContext() {
     if (contextStarted()) return;
     contextStarted() = true;
-    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebContext* context = webkit().webkit_web_context_get_default();
     for (const auto& entry : schemes())
-        webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
+        webkit().webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
 }
 
 // What a script's completion needs after the engine may be gone.
@@ -102,7 +115,8 @@ struct ScriptCall {
 }  // namespace
 
 struct WebKitWebViewEngine::Native {
-    GtkWidget* view = nullptr;
+    GtkWidget* view = nullptr;     // null when WebKit could not be loaded
+    std::string unavailable;       // then, why
     GtkWidget* overlay = nullptr;  // a weak pointer: null once the overlay is gone
     GdkRectangle place{0, 0, 0, 0};
 
@@ -113,30 +127,30 @@ struct WebKitWebViewEngine::Native {
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;  // responses: WebKit's own choice
         WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        WebViewNavigationType kind = navigationType(webkit_navigation_action_get_navigation_type(action));
+            webkit().webkit_navigation_policy_decision_get_navigation_action(asNavigationDecision(decision));
+        const char* uri = webkit().webkit_uri_request_get_uri(webkit().webkit_navigation_action_get_request(action));
+        WebViewNavigationType kind = navigationType(webkit().webkit_navigation_action_get_navigation_type(action));
         std::string text = uri ? uri : "";
         if (kind == WebViewNavigationType::Other && !engine->pendingURI_.empty() && text == engine->pendingURI_) {
             // The web view's own load: its delegate was asked already.
             engine->pendingURI_.clear();
-            webkit_policy_decision_use(decision);
+            webkit().webkit_policy_decision_use(decision);
             return TRUE;
         }
         auto request = requestForURI(uri);
         if (!engine->webView_.engineShouldStartLoad(*request, kind)) {
-            webkit_policy_decision_ignore(decision);  // refused: never loads
+            webkit().webkit_policy_decision_ignore(decision);  // refused: never loads
             return TRUE;
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             // No second window: the page opens here.
-            webkit_policy_decision_ignore(decision);
-            webkit_web_view_load_request(WEBKIT_WEB_VIEW(engine->native_->view),
-                                         webkit_navigation_action_get_request(action));
+            webkit().webkit_policy_decision_ignore(decision);
+            webkit().webkit_web_view_load_request(asWebView(engine->native_->view),
+                                                  webkit().webkit_navigation_action_get_request(action));
             engine->pendingURI_ = text;
             return TRUE;
         }
-        webkit_policy_decision_use(decision);
+        webkit().webkit_policy_decision_use(decision);
         return TRUE;
     }
 
@@ -153,7 +167,7 @@ struct WebKitWebViewEngine::Native {
                 engine->webView_.engineDidStartLoad();
                 break;
             case WEBKIT_LOAD_COMMITTED:
-                engine->webView_.engineDidCommit(requestForURI(webkit_web_view_get_uri(view)));
+                engine->webView_.engineDidCommit(requestForURI(webkit().webkit_web_view_get_uri(view)));
                 break;
             case WEBKIT_LOAD_FINISHED:
                 // After a failure the load has ended already.
@@ -166,10 +180,11 @@ struct WebKitWebViewEngine::Native {
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
-        if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+        if (g_error_matches(error, webkit().webkit_policy_error_quark(),
+                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
             return FALSE;                     // a refused navigation: nothing failed
         if (!engine->loading_) return FALSE;  // ended already (cut short, or stopped)
-        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        if (g_error_matches(error, webkit().webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
             // The cancellation of a load that a newer one replaced, told
             // after the newer one started: it was ended then.
             if (uri != nullptr && engine->loadingURI_ != uri) return FALSE;
@@ -204,7 +219,7 @@ struct WebKitWebViewEngine::Native {
     static void scriptDone(GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<ScriptCall> call(static_cast<ScriptCall*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = webkit().webkit_web_view_evaluate_javascript_finish(asWebView(source), result, &error);
         if (call->alive.expired() || !call->completion) {
             if (value) g_object_unref(value);
             if (error) g_error_free(error);
@@ -217,8 +232,8 @@ struct WebKitWebViewEngine::Native {
             return;
         }
         std::string text;
-        if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-            char* s = jsc_value_to_string(value);
+        if (!webkit().jsc_value_is_undefined(value) && !webkit().jsc_value_is_null(value)) {
+            char* s = webkit().jsc_value_to_string(value);
             text = s ? s : "";
             g_free(s);
         }
@@ -230,13 +245,15 @@ struct WebKitWebViewEngine::Native {
 WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
     : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
     native_ = new Native;
+    if (!WebKitLibrary::load(&native_->unavailable)) return;  // every load fails, with the reason
     startWebContext();
-    native_->view = webkit_web_view_new();
+    native_->view = webkit().webkit_web_view_new();
     g_object_ref_sink(native_->view);
     // Pages show the server's HTML as it came: scripts in their markup
     // (script elements, event attributes) never run, while the application's
     // own calls through evaluateScript still do.
-    webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(native_->view)), FALSE);
+    webkit().webkit_settings_set_enable_javascript_markup(
+        webkit().webkit_web_view_get_settings(asWebView(native_->view)), FALSE);
     g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
@@ -253,6 +270,10 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
     *alive_ = false;
     auto& list = engines();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (!native_->view) {
+        delete native_;
+        return;
+    }
     g_signal_handlers_disconnect_by_data(native_->view, this);
     if (native_->overlay) {
         if (gtk_widget_get_parent(native_->view) == native_->overlay)
@@ -271,18 +292,22 @@ void WebKitWebViewEngine::registerScheme(const std::string& scheme, SchemeConten
     bool known = schemes().count(scheme) > 0;
     schemes()[scheme] = std::move(contents);
     if (!known && contextStarted())
-        webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), scheme.c_str(), &answerScheme, nullptr,
-                                               nullptr);
+        webkit().webkit_web_context_register_uri_scheme(webkit().webkit_web_context_get_default(), scheme.c_str(),
+                                                        &answerScheme, nullptr, nullptr);
 }
 
 bool WebKitWebViewEngine::webContextStarted() { return contextStarted(); }
+
+bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
+    return WebKitLibrary::setFileNameForTesting(std::move(fileName));
+}
 
 void WebKitWebViewEngine::updatePlacements() {
     for (WebKitWebViewEngine* engine : engines()) engine->updatePlacement();
 }
 
 void WebKitWebViewEngine::updatePlacement() {
-    if (hostAlive_.expired() || !native_->overlay) return;
+    if (hostAlive_.expired() || !native_->view || !native_->overlay) return;
     Window* window = webView_.window();
     bool shown = window != nullptr && window == Application::sharedApplication()->keyWindow() && window->isVisible();
     for (const View* v = &webView_; shown && v != nullptr; v = v->superview())
@@ -299,27 +324,29 @@ void WebKitWebViewEngine::updatePlacement() {
 }
 
 std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {
-    if (!native_->overlay || !gtk_widget_get_mapped(native_->view)) return std::nullopt;
+    if (!native_->view || !native_->overlay || !gtk_widget_get_mapped(native_->view)) return std::nullopt;
     graphene_rect_t bounds;
     if (!gtk_widget_compute_bounds(native_->view, native_->overlay, &bounds)) return std::nullopt;
     return gfx::Rect{bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height};
 }
 
 void WebKitWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
+    if (!native_->view) return failWithoutWebKit();
     pendingURI_ = baseURL.isEmpty() ? "about:blank" : baseURL.absoluteString();
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(native_->view), html.c_str(),
-                              baseURL.isEmpty() ? nullptr : baseURL.absoluteString().c_str());
+    webkit().webkit_web_view_load_html(asWebView(native_->view), html.c_str(),
+                                       baseURL.isEmpty() ? nullptr : baseURL.absoluteString().c_str());
 }
 
 void WebKitWebViewEngine::loadRequest(const net::URLRequest& request) {
+    if (!native_->view) return failWithoutWebKit();
     pendingURI_ = request.url().absoluteString();
-    WebKitURIRequest* uriRequest = webkit_uri_request_new(pendingURI_.c_str());
-    webkit_web_view_load_request(WEBKIT_WEB_VIEW(native_->view), uriRequest);
+    WebKitURIRequest* uriRequest = webkit().webkit_uri_request_new(pendingURI_.c_str());
+    webkit().webkit_web_view_load_request(asWebView(native_->view), uriRequest);
     g_object_unref(uriRequest);
 }
 
 void WebKitWebViewEngine::stopLoading() {
-    webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(native_->view));
+    if (native_->view) webkit().webkit_web_view_stop_loading(asWebView(native_->view));
     // Stopped: the load ends now, whatever WebKit tells later.
     if (loading_) endLoad(cancelledError());
 }
@@ -333,17 +360,43 @@ void WebKitWebViewEngine::endLoad(const core::ErrorPtr& error) {
         webView_.engineDidFinishLoad();
 }
 
-void WebKitWebViewEngine::reload() { webkit_web_view_reload(WEBKIT_WEB_VIEW(native_->view)); }
+void WebKitWebViewEngine::failWithoutWebKit() {
+    if (loading_) endLoad(cancelledError());
+    loading_ = true;
+    webView_.engineDidStartLoad();
+    std::weak_ptr<bool> alive = alive_;
+    core::RunLoop::main().post([this, alive] {
+        if (alive.expired() || !loading_) return;  // gone, stopped, or ended by a newer load
+        endLoad(core::Error::make("ui.WebView", 2, native_->unavailable));
+    });
+}
 
-void WebKitWebViewEngine::goBack() { webkit_web_view_go_back(WEBKIT_WEB_VIEW(native_->view)); }
+void WebKitWebViewEngine::reload() {
+    if (native_->view) webkit().webkit_web_view_reload(asWebView(native_->view));
+}
 
-bool WebKitWebViewEngine::canGoBack() const { return webkit_web_view_can_go_back(WEBKIT_WEB_VIEW(native_->view)); }
+void WebKitWebViewEngine::goBack() {
+    if (native_->view) webkit().webkit_web_view_go_back(asWebView(native_->view));
+}
+
+bool WebKitWebViewEngine::canGoBack() const {
+    return native_->view && webkit().webkit_web_view_can_go_back(asWebView(native_->view));
+}
 
 void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
+    if (!native_->view) {
+        if (!completion) return;
+        auto error = core::Error::make("ui.WebView", 2, native_->unavailable);
+        std::weak_ptr<bool> alive = alive_;
+        core::RunLoop::main().post([alive, completion = std::move(completion), error] {
+            if (!alive.expired()) completion(std::nullopt, error);
+        });
+        return;
+    }
     auto* call = new ScriptCall{alive_, std::move(completion)};
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(native_->view), script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                        &Native::scriptDone, call);
+    webkit().webkit_web_view_evaluate_javascript(asWebView(native_->view), script.c_str(),
+                                                 static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                                 &Native::scriptDone, call);
 }
 
 }  // namespace ui

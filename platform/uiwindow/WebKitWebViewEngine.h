@@ -21,6 +21,10 @@
 // - Local link schemes: URI schemes registered on the one web context
 //   (WindowHost::registerLocalScheme), answered by a function of the URL.
 // - The web process runs in WebKit's own bubblewrap sandbox (always on).
+// - WebKit itself is loaded by the process's first engine (WebKitLibrary.h),
+//   not linked. Where it cannot be loaded the engine shows nothing: each
+//   load starts and then fails with the reason (domain "ui.WebView", code
+//   2), each script fails with it, and one line is logged.
 //
 // GTK types stay out of this header.
 
@@ -66,6 +70,9 @@ public:
     static void registerScheme(const std::string& scheme, SchemeContents contents);
     // Whether WebKit's web context has been made (by the first engine).
     static bool webContextStarted();
+    // For tests, before the process's first engine: the WebKit library file
+    // to load (WebKitLibrary::setFileNameForTesting).
+    static bool setLibraryFileForTesting(std::string fileName);
 
 private:
     struct Native;
@@ -77,6 +84,8 @@ private:
     // Ends the load the delegate heard start: a finish without an error,
     // else a failure.
     void endLoad(const core::ErrorPtr& error);
+    // A load without WebKit: it starts, then fails on the run loop.
+    void failWithoutWebKit();
 
     // Whether a load the delegate heard start has not ended yet, and the
     // page it loads.

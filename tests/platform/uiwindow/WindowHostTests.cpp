@@ -505,6 +505,80 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
               "app changed");
 }
 
+TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) {
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    // The child process has made no web view yet: its library can be one
+    // that is not there.
+    if (!ui::WebKitWebViewEngine::setLibraryFileForTesting("libkestrel-test-no-such-webkit.so")) {
+        GTEST_SKIP() << "the web engine was loaded already";
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    std::printf("display opened\n");
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    const std::string failure = "fail the web engine could not be loaded: libkestrel-test-no-such-webkit.so";
+
+    // The load starts, then fails with the reason, later on the run loop.
+    web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
+    ASSERT_EQ(delegate->calls.size(), 2u);
+    EXPECT_EQ(delegate->calls[1], "start");
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
+    EXPECT_EQ(delegate->calls[2].rfind(failure, 0), 0u) << delegate->calls[2];
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
+
+    // A load cut short by a newer one is cancelled; every start ends once.
+    delegate->calls.clear();
+    net::URLRequest second(*core::URL::parse("http://page.invalid/2"));
+    web->loadRequest(second);
+    web->loadHTMLString("<html><body>3</body></html>", *core::URL::parse("http://page.invalid/3"));
+    testsupport::runFor(0.2);
+    ASSERT_EQ(delegate->calls.size(), 6u);
+    EXPECT_EQ(delegate->calls[3], "fail cancelled");
+    EXPECT_EQ(delegate->calls[4], "start");
+    EXPECT_EQ(delegate->calls[5].rfind(failure, 0), 0u) << delegate->calls[5];
+
+    // Scripts fail with the same reason; the rest does nothing.
+    bool answered = false;
+    web->evaluateScript("1 + 1", [&](std::optional<std::string> result, core::ErrorPtr error) {
+        answered = true;
+        EXPECT_FALSE(result);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), "ui.WebView");
+        EXPECT_NE(error->localizedDescription().find("libkestrel-test-no-such-webkit.so"), std::string::npos);
+    });
+    ASSERT_TRUE(testsupport::runUntil([&] { return answered; }));
+    web->reload();
+    web->goBack();
+    web->stopLoading();
+    EXPECT_FALSE(web->canGoBack());
+    EXPECT_EQ(delegate->calls.size(), 6u);
+}
+
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
     EXPECT_EQ(ui::WindowHost::screenFromSetting("")->size, (gfx::Size{375, 667}));
     EXPECT_EQ(ui::WindowHost::screenFromSetting("tablet")->size, (gfx::Size{768, 1024}));
