@@ -203,6 +203,7 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
     EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.failed"));
+    keepSnapshot("KRRadioPlayerViewController", "full.failed");
 
     // A radio whose stream address is unusable fails at once: never "playing".
     controller->setRadio(radio(4, "not a url"));
