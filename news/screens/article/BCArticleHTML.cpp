@@ -55,43 +55,45 @@ std::optional<std::string> toHTML(BCArticle& article) {
         if (paragraph->contentType() != "particlerelative") continue;
         hasRelated = true;
         if (auto* related = dynamic_cast<BCRelatedArticlesParagraph*>(paragraph.get())) {
-            for (const auto& other : related->relatedArticleSet()) relatedBlocks += simpleHTMLDescriptionForArticle(*other);
+            for (const auto& other : related->relatedArticleSet())
+                relatedBlocks += simpleHTMLDescriptionForArticle(*other);
         }
     }
 
     return BCFillTemplate(
-        *page,
-        {
-            {"#CSS_LINK", cssLink},
-            {"#SRC_IMG", article.hasMediaURL() ? escapedURL(article.mediaURL()) : ""},
-            {"#IMG", ""},
-            {"#TITLE", BCEscapeHTML(article.title())},
-            {"#PUBLISHED_DATE", date.isDate() ? BCEscapeHTML(rendererDateFormatter().string(date.date())) : ""},
-            {"#PUBLISHED_BY", BCEscapeHTML(article.publishedBy())},
-            {"#ABSTRACT", BCEscapeHTML(article.abstract())},
-            {"#DATA", body},
-            {"#RELATED_DOSSIERS_BLOCK_TITLE",
-             dossierBlock.empty() ? "" : BCEscapeHTML(BCKitLocalizedString("Dossier associé"))},
-            {"#RELATED_DOSSIER_BLOCK", dossierBlock},
-            {"#RELATED_ARTICLES_BLOCK_TITLE", hasRelated ? BCEscapeHTML(BCKitLocalizedString("Articles relatifs")) : ""},
-            {"#RELATED_ARTICLE_BLOCK", relatedBlocks},
-        });
+        *page, {
+                   {"#CSS_LINK", cssLink},
+                   {"#SRC_IMG", article.hasMediaURL() ? escapedURL(article.mediaURL()) : ""},
+                   {"#IMG", ""},
+                   {"#TITLE", BCEscapeHTML(article.title())},
+                   {"#PUBLISHED_DATE", date.isDate() ? BCEscapeHTML(rendererDateFormatter().string(date.date())) : ""},
+                   {"#PUBLISHED_BY", BCEscapeHTML(article.publishedBy())},
+                   {"#ABSTRACT", BCEscapeHTML(article.abstract())},
+                   {"#DATA", body},
+                   {"#RELATED_DOSSIERS_BLOCK_TITLE",
+                    dossierBlock.empty() ? "" : BCEscapeHTML(BCKitLocalizedString("Dossier associé"))},
+                   {"#RELATED_DOSSIER_BLOCK", dossierBlock},
+                   {"#RELATED_ARTICLES_BLOCK_TITLE",
+                    hasRelated ? BCEscapeHTML(BCKitLocalizedString("Articles relatifs")) : ""},
+                   {"#RELATED_ARTICLE_BLOCK", relatedBlocks},
+               });
 }
 
 std::string simpleHTMLDescriptionForArticle(BCArticle& related) {
     auto block = BCReadKitTemplate("related_article_block.html");
     if (!block) return "";
     core::Value date = related.publishedDate();
-    return BCFillTemplate(*block, {
-                                      {"#IMG_SRC_ARTICLE", related.hasMediaURL() ? escapedURL(related.mediaURL()) : ""},
-                                      {"#TITLE_ARTICLE", BCEscapeHTML(related.title())},
-                                      {"#LINK_TITLE_ARTICLE", ""},
-                                      {"#URL_ARTICLE", ""},
-                                      {"#LINK_TITLE", ""},
-                                      {"#HOURS_NB_ARTICLE", date.isDate() ? BCEscapeHTML(bc_formatRelativeDate(date.date())) : ""},
-                                      // A number: digits only (a non-number gives its escaped text).
-                                      {"#ID_ARTICLE", BCPercentEscape(identifierText(related.identifier()))},
-                                  });
+    return BCFillTemplate(
+        *block, {
+                    {"#IMG_SRC_ARTICLE", related.hasMediaURL() ? escapedURL(related.mediaURL()) : ""},
+                    {"#TITLE_ARTICLE", BCEscapeHTML(related.title())},
+                    {"#LINK_TITLE_ARTICLE", ""},
+                    {"#URL_ARTICLE", ""},
+                    {"#LINK_TITLE", ""},
+                    {"#HOURS_NB_ARTICLE", date.isDate() ? BCEscapeHTML(bc_formatRelativeDate(date.date())) : ""},
+                    // A number: digits only (a non-number gives its escaped text).
+                    {"#ID_ARTICLE", BCPercentEscape(identifierText(related.identifier()))},
+                });
 }
 
 std::string toHTML(BCDossier& dossier) {
@@ -103,7 +105,7 @@ std::string toHTML(BCDossier& dossier) {
                                       {"#IMG_TITLE_DOSSIER", ""},
                                       {"#TITLE_DOSSIER", BCEscapeHTML(dossier.name())},
                                       {"#ID_DOSSIER", BCPercentEscape(dossier.identifier())},
-                                      {"#SUBSCRIBE_DOSSIER", BCEscapeHTML(BCKitLocalizedString(
-                                                                 dossier.user() ? "SUPPRIMER" : "S'abonner"))},
+                                      {"#SUBSCRIBE_DOSSIER",
+                                       BCEscapeHTML(BCKitLocalizedString(dossier.user() ? "SUPPRIMER" : "S'abonner"))},
                                   });
 }

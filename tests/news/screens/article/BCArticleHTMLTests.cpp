@@ -63,8 +63,7 @@ TEST_P(BCFillTemplateTest, ValuesAreWrittenAsTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BCFillTemplateTest,
-    ::testing::Values(FillCase{"Plain", "<p>#A</p>", "x", "<p>x</p>"},
-                      FillCase{"EveryOccurrence", "#A-#A", "x", "x-x"},
+    ::testing::Values(FillCase{"Plain", "<p>#A</p>", "x", "<p>x</p>"}, FillCase{"EveryOccurrence", "#A-#A", "x", "x-x"},
                       FillCase{"DollarZero", "#A", "cost $0 and $1", "cost $0 and $1"},
                       FillCase{"Backslashes", "#A", "C:\\1\\path\\", "C:\\1\\path\\"},
                       FillCase{"AnotherPlaceholdersName", "#A #B", "#B", "#B [b]"},
@@ -93,8 +92,8 @@ struct EscapeCase {
     const char* name;
     const char* field;  // of the article, or "dossier.name", "related.title"
     const char* value;
-    const char* expected;    // in the page
-    const char* forbidden;   // never in the page
+    const char* expected;   // in the page
+    const char* forbidden;  // never in the page
 };
 
 class BCArticleHTMLEscapeTest : public BCArticleHTMLTest, public ::testing::WithParamInterface<EscapeCase> {};
@@ -107,7 +106,9 @@ TEST_P(BCArticleHTMLEscapeTest, ServerTextIsEscaped) {
         page->setValueForKey(obj(insert("Dossier", {{"identifier", "d1"}, {"name", c.value}})), "dossier");
     } else if (field == "related.title") {
         auto related = insert("Article", {{"identifier", 2}, {"title", c.value}});
-        insert("RelatedArticlesParagraph", {{"identifier", "r"}, {"contentType", "particlerelative"}, {"position", 1},
+        insert("RelatedArticlesParagraph", {{"identifier", "r"},
+                                            {"contentType", "particlerelative"},
+                                            {"position", 1},
                                             {"article", obj(page)},
                                             {"relatedArticleSet", core::Value(core::Array{obj(related)})}});
     } else {
@@ -126,27 +127,35 @@ TEST_P(BCArticleHTMLEscapeTest, ServerTextIsEscaped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, BCArticleHTMLEscapeTest,
-    ::testing::Values(
-        EscapeCase{"TitleMarkup", "title", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;",
-                   "<script>alert"},
-        EscapeCase{"TitleDollarAndBackslash", "title", "Prix: $0 \\1", "Prix: $0 \\1", "Prix: #TITLE"},
-        EscapeCase{"AbstractNamesAPlaceholder", "abstract", "voir #DATA et #TITLE", "voir #DATA et #TITLE",
-                   "voir <"},
-        EscapeCase{"AuthorQuote", "publishedBy", "A \"B\" & C", "A &quot;B&quot; &amp; C", "A \"B\""},
-        EscapeCase{"DossierName", "dossier.name", "<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;",
-                   "<img src=x"},
-        EscapeCase{"RelatedTitle", "related.title", "<b>gras</b> #ID_ARTICLE", "&lt;b&gt;gras&lt;/b&gt; #ID_ARTICLE",
-                   "<b>gras"}),
+    ::testing::Values(EscapeCase{"TitleMarkup", "title", "<script>alert(1)</script>",
+                                 "&lt;script&gt;alert(1)&lt;/script&gt;", "<script>alert"},
+                      EscapeCase{"TitleDollarAndBackslash", "title", "Prix: $0 \\1", "Prix: $0 \\1", "Prix: #TITLE"},
+                      EscapeCase{"AbstractNamesAPlaceholder", "abstract", "voir #DATA et #TITLE",
+                                 "voir #DATA et #TITLE", "voir <"},
+                      EscapeCase{"AuthorQuote", "publishedBy", "A \"B\" & C", "A &quot;B&quot; &amp; C", "A \"B\""},
+                      EscapeCase{"DossierName", "dossier.name", "<img src=x onerror=alert(1)>",
+                                 "&lt;img src=x onerror=alert(1)&gt;", "<img src=x"},
+                      EscapeCase{"RelatedTitle", "related.title", "<b>gras</b> #ID_ARTICLE",
+                                 "&lt;b&gt;gras&lt;/b&gt; #ID_ARTICLE", "<b>gras"}),
     [](const ::testing::TestParamInfo<EscapeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BCArticleHTMLTest, TheBodyIsInPositionOrderAndParagraphsStayHTML) {
     auto page = article({{"identifier", 10}, {"title", "Concert"}, {"abstract", "Résumé"}, {"publishedBy", "Léa"}});
-    insert("HTMLParagraph", {{"identifier", "p3"}, {"contentType", "p"}, {"position", 3}, {"content", "<b>trois</b>"},
+    insert("HTMLParagraph", {{"identifier", "p3"},
+                             {"contentType", "p"},
+                             {"position", 3},
+                             {"content", "<b>trois</b>"},
                              {"article", obj(page)}});
-    insert("HTMLParagraph", {{"identifier", "p1"}, {"contentType", "p"}, {"position", 1}, {"content", "<i>un</i>"},
+    insert("HTMLParagraph", {{"identifier", "p1"},
+                             {"contentType", "p"},
+                             {"position", 1},
+                             {"content", "<i>un</i>"},
                              {"article", obj(page)}});
-    insert("TitleParagraph", {{"identifier", "t2"}, {"contentType", "ptitre"}, {"position", 2},
-                              {"content", "Intertitre"}, {"article", obj(page)}});
+    insert("TitleParagraph", {{"identifier", "t2"},
+                              {"contentType", "ptitre"},
+                              {"position", 2},
+                              {"content", "Intertitre"},
+                              {"article", obj(page)}});
     auto html = toHTML(*page);
     ASSERT_TRUE(html);
     std::size_t one = html->find("<p><i>un</i></p>");
@@ -184,8 +193,11 @@ TEST_F(BCArticleHTMLTest, RelatedArticlesKeepTheServersOrderAndLinkToTheirNumber
     core::Array related;
     for (int id : {300, 100, 200})
         related.push_back(obj(insert("Article", {{"identifier", id}, {"title", "Article " + std::to_string(id)}})));
-    insert("RelatedArticlesParagraph", {{"identifier", "r"}, {"contentType", "particlerelative"}, {"position", 5},
-                                        {"article", obj(page)}, {"relatedArticleSet", core::Value(related)}});
+    insert("RelatedArticlesParagraph", {{"identifier", "r"},
+                                        {"contentType", "particlerelative"},
+                                        {"position", 5},
+                                        {"article", obj(page)},
+                                        {"relatedArticleSet", core::Value(related)}});
     auto check = [](const std::string& html) {
         std::size_t a = html.find("Article 300"), b = html.find("Article 100"), c = html.find("Article 200");
         ASSERT_NE(a, std::string::npos) << html;
@@ -256,8 +268,8 @@ TEST_F(BCArticleHTMLTest, ADossierWithoutNameShowsNoBlock) {
 
 TEST_F(BCArticleHTMLTest, DatesAndImages) {
     core::Date published{1425564420.0};
-    auto page = article({{"identifier", 40}, {"title", "Page"}, {"publishedDate", core::Value(published)},
-                         {"mediaIdentifier", 9001}});
+    auto page = article(
+        {{"identifier", 40}, {"title", "Page"}, {"publishedDate", core::Value(published)}, {"mediaIdentifier", 9001}});
     auto html = toHTML(*page);
     ASSERT_TRUE(html);
     EXPECT_NE(html->find(core::DateFormatter("dd-MM-yyyy HH:mm").string(published)), std::string::npos);
