@@ -15,6 +15,7 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {
@@ -146,6 +147,23 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_FALSE(list->remoteArrayController()->hasRetrievedAll());
     EXPECT_TRUE(moreCellShown());
     EXPECT_FALSE(list->refreshControl()->isRefreshing());
+}
+
+TEST_F(BCListArticlesTest, AnotherActiveThemaReloadsTheSameOneDoesNot) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 3)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    auto context = newstest::newsContext();
+    auto other = std::dynamic_pointer_cast<BCThema>(context->insertNewObject("Thema"));
+    other->setValueForKey(core::Value("11"), "identifier");
+    other->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
+    auto before = listQueries().size();
+    instance->setActiveThema(instance->activeThema());
+    testsupport::drainMainLoop();
+    EXPECT_EQ(listQueries().size(), before) << "the thema already listed does not reload";
+    instance->setActiveThema(other);
+    ASSERT_TRUE(settled(before + 1));
+    EXPECT_EQ(listQueries().back(), "id_thema=11&a=15&de=0&v=2");
 }
 
 TEST_F(BCListArticlesTest, ARowAndTheHeaderGoToTheDelegate) {
