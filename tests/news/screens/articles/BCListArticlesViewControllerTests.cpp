@@ -4,7 +4,6 @@
 // feed without a reader, and the articles handed to the delegate.
 #include <gtest/gtest.h>
 
-
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/service/BCClient.h"
@@ -115,7 +114,8 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
     openList();
     ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateData && list->firstArticle(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return list->state() == BCListArticlesViewController::StateData && list->firstArticle(); }));
     host().finishAnimations();
     EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
     EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
