@@ -68,8 +68,10 @@ std::optional<std::string> valueAfter(std::string_view specifier, std::string_vi
 void pin(ui::View& container, const core::Ref<ui::View>& view) {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     container.addSubview(view);
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
 }
 
 }  // namespace
@@ -124,7 +126,8 @@ void BCDetailsArticleViewController::viewDidLoad() {
         auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
         if (!self) return;
         if (!success || error) {
-            std::string text = error ? error->localizedDescription() : BCKitLocalizedString("Impossible de charger cet article");
+            std::string text =
+                error ? error->localizedDescription() : BCKitLocalizedString("Impossible de charger cet article");
             CORE_LOG("%@", core::Value(text));
             self->fail(text);
             return;
@@ -211,7 +214,8 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
             bool number = !digits.empty() && digits.size() <= 18 &&
                           digits.find_first_not_of("0123456789") == std::string_view::npos;
             if (number && delegate && delegate->answersDidSelectArticle())
-                delegate->didSelectArticle(*this, core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
+                delegate->didSelectArticle(*this,
+                                           core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
         }
         return false;
     }
@@ -242,7 +246,8 @@ void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossi
     auto* context = shown->managedObjectContext();
     if (!context) return;
     auto dossier = BCDossier::dossierWithIdentifier(
-        core::Value(dossierIdentifier), std::static_pointer_cast<store::ManagedObjectContext>(context->shared_from_this()));
+        core::Value(dossierIdentifier),
+        std::static_pointer_cast<store::ManagedObjectContext>(context->shared_from_this()));
     if (!dossier) return;
     shouldScrollToId_ = dossierIdentifier;
     bool following = dossier->user() != nullptr;
@@ -253,20 +258,26 @@ void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossi
         auto delegate = self->delegate_.lock();
         if (success) {
             if (delegate) {
-                if (following) delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
-                else delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
+                if (following)
+                    delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
+                else
+                    delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
             }
             return;
         }
         self->shouldScrollToId_.reset();
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("failed")));
         if (delegate) {
-            if (following) delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
-            else delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+            if (following)
+                delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
+            else
+                delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
         }
     };
-    if (following) BCClient::sharedClient()->removeDossier(dossier->identifier(), done);
-    else BCClient::sharedClient()->addDossier(dossier->identifier(), done);
+    if (following)
+        BCClient::sharedClient()->removeDossier(dossier->identifier(), done);
+    else
+        BCClient::sharedClient()->addDossier(dossier->identifier(), done);
 }
 
 void BCDetailsArticleViewController::registerForUserObservance() {
@@ -296,10 +307,14 @@ void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view key
 
 ui::View* BCDetailsArticleViewController::viewForState(long state) const {
     switch (state) {
-        case DataStateError: return errorView_.get();
-        case DataStateLoading: return loadingView_.get();
-        case DataStateWeb: return webView_.get();
-        default: return nullptr;
+        case DataStateError:
+            return errorView_.get();
+        case DataStateLoading:
+            return loadingView_.get();
+        case DataStateWeb:
+            return webView_.get();
+        default:
+            return nullptr;
     }
 }
 

@@ -36,9 +36,11 @@ public:
     virtual bool answersHandleSubscriptionForDossier() const { return true; }
     virtual void handleSubscriptionForDossier(const std::string& dossierIdentifier) {}
     virtual bool answersDidSelectArticle() const { return true; }
-    virtual void didSelectArticle(BCDetailsArticleViewController& viewController, const core::Value& articleIdentifier) {}
+    virtual void didSelectArticle(BCDetailsArticleViewController& viewController,
+                                  const core::Value& articleIdentifier) {}
     virtual bool answersDidSelectDossier() const { return true; }
-    virtual void didSelectDossier(BCDetailsArticleViewController& viewController, const std::string& dossierIdentifier) {}
+    virtual void didSelectDossier(BCDetailsArticleViewController& viewController,
+                                  const std::string& dossierIdentifier) {}
     virtual void didSucceedToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
     virtual void didFailToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&, core::ErrorPtr) {}
     virtual void didSucceedToUnsubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
@@ -53,11 +55,13 @@ public:
 
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
-                                                                      const core::Ref<BCInstance>& instance);
+                                                                     const core::Ref<BCInstance>& instance);
     BCDetailsArticleViewController() = default;
     ~BCDetailsArticleViewController() override;
 
-    void setDelegate(std::weak_ptr<BCDetailsArticleViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<BCDetailsArticleViewControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
     core::Ref<BCArticle> article() const;
     const core::Ref<BCInstance>& instance() const { return instance_; }
     long dataState() const { return dataState_; }

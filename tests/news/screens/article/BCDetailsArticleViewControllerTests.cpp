@@ -60,7 +60,10 @@ protected:
     core::Ref<BCArticle> storedArticle(const std::string& dossierIdentifier = "42") {
         auto article = std::dynamic_pointer_cast<BCArticle>(
             insert("Article", {{"identifier", 7}, {"title", "Le festival"}, {"thema", obj(thema)}}));
-        insert("HTMLParagraph", {{"identifier", "p"}, {"contentType", "p"}, {"position", 0}, {"content", "<b>Texte</b>"},
+        insert("HTMLParagraph", {{"identifier", "p"},
+                                 {"contentType", "p"},
+                                 {"position", 0},
+                                 {"content", "<b>Texte</b>"},
                                  {"article", obj(article)}});
         dossier = std::dynamic_pointer_cast<BCDossier>(
             insert("Dossier", {{"identifier", dossierIdentifier}, {"name", "Festivals"}}));
@@ -72,8 +75,9 @@ protected:
         page = BCDetailsArticleViewController::initWithArticle(article);
         page->setDelegate(hostDelegate);
         open(page, {.navigation = true});
-        ASSERT_TRUE(runUntil([&] { return page->dataState() == BCDetailsArticleViewController::DataStateWeb &&
-                                          !engine().html().empty(); }));
+        ASSERT_TRUE(runUntil([&] {
+            return page->dataState() == BCDetailsArticleViewController::DataStateWeb && !engine().html().empty();
+        }));
     }
 
     testsupport::FixtureServer server;
@@ -126,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"OpenDossier", "local://open?dossier=42", ui::WebViewNavigationType::LinkClicked, "dossier 42", ""},
         LinkCase{"EscapedDossier", "local://open?dossier=d%22%29%3B", ui::WebViewNavigationType::LinkClicked,
                  "dossier d\");", ""},
-        LinkCase{"Subscribe", "local://subscribe?dossier=42", ui::WebViewNavigationType::LinkClicked, "subscribe 42", ""},
+        LinkCase{"Subscribe", "local://subscribe?dossier=42", ui::WebViewNavigationType::LinkClicked, "subscribe 42",
+                 ""},
         LinkCase{"RelatedArticle", "local://123", ui::WebViewNavigationType::LinkClicked, "article 123", ""},
         LinkCase{"NotANumberOpensNothing", "local://abc", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"SignedNumberOpensNothing", "local://-5", ui::WebViewNavigationType::LinkClicked, "", ""},
@@ -161,7 +166,8 @@ TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
     item.remove("id_world_index");
     server.answer("/actu/mobile/get_article/",
                   newstest::json(newstest::envelope(core::Value(item), core::Value(1), "article")));
-    auto instance = std::dynamic_pointer_cast<BCInstance>(thema->valueForKey("instance").objectAs<store::ManagedObject>());
+    auto instance =
+        std::dynamic_pointer_cast<BCInstance>(thema->valueForKey("instance").objectAs<store::ManagedObject>());
     page = BCDetailsArticleViewController::initWithArticle(core::Value(8), instance);
     page->setDelegate(hostDelegate);
     open(page, {.navigation = true});
