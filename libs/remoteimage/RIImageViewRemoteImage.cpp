@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/core/MainThread.h"
 #include "platform/ui/controls/ImageView.h"
 
 namespace RIImageViewRemoteImage {
@@ -35,12 +36,14 @@ void dropEntriesOfGoneViews() {
 }  // namespace
 
 core::Ref<RIRemoteController> remoteController(const ui::ImageView& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     dropEntriesOfGoneViews();
     auto found = table().find(&view);
     return found == table().end() ? nullptr : found->second.controller;
 }
 
 void setRemoteController(ui::ImageView& view, core::Ref<RIRemoteController> controller) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     dropEntriesOfGoneViews();
     if (!controller) {
         table().erase(&view);
@@ -51,6 +54,7 @@ void setRemoteController(ui::ImageView& view, core::Ref<RIRemoteController> cont
 }
 
 void setImageURL(ui::ImageView& view, const core::Value& url) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto controller = remoteController(view);
     if (!controller && !url.isNil()) {
         controller = std::make_shared<RIRemoteController>();
@@ -63,11 +67,13 @@ void setImageURL(ui::ImageView& view, const core::Value& url) {
 }
 
 core::Value imageURL(const ui::ImageView& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto controller = remoteController(view);
     return controller ? controller->url() : core::Value();
 }
 
 std::size_t controllerCount() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     dropEntriesOfGoneViews();
     return table().size();
 }

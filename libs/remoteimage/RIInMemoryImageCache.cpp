@@ -57,6 +57,7 @@ void RIInMemoryImageCache::evictLocked(std::vector<std::shared_ptr<core::Timer>>
 
 bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<core::URL>& url, core::Date expirationDate,
                                     core::ErrorPtr* error) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!url) return false;
     double lifetime = expirationDate.secondsSince(core::Date::now());
     if (lifetime <= 0 || !image) return true;
@@ -93,6 +94,7 @@ bool RIInMemoryImageCache::setImage(gfx::ImagePtr image, const std::optional<cor
 }
 
 void RIInMemoryImageCache::cachedItemDidExpire(core::Timer& timer) {
+    CORE_CHECK_THREAD(threadChecker_);
     const core::Value& url = timer.userInfo()[kURLKey];
     if (!url.isURL()) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -103,6 +105,7 @@ void RIInMemoryImageCache::cachedItemDidExpire(core::Timer& timer) {
 }
 
 void RIInMemoryImageCache::purge() {
+    CORE_CHECK_THREAD(threadChecker_);
     std::map<std::string, Entry, std::less<>> removed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -126,6 +129,7 @@ std::size_t RIInMemoryImageCache::costLimit() const {
 }
 
 void RIInMemoryImageCache::setCostLimit(std::size_t bytes) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::vector<std::shared_ptr<core::Timer>> ended;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -136,9 +140,13 @@ void RIInMemoryImageCache::setCostLimit(std::size_t bytes) {
         if (timer && timer->isValid()) timer->invalidate();
 }
 
-void RIInMemoryImageCache::lowMemoryWarning() { purge(); }
+void RIInMemoryImageCache::lowMemoryWarning() {
+    CORE_CHECK_THREAD(threadChecker_);
+    purge();
+}
 
 void RIInMemoryImageCache::didEnterBackground() {
+    CORE_CHECK_THREAD(threadChecker_);
     // Images stay while the application is in the background; only a memory
     // warning empties the cache.
 }

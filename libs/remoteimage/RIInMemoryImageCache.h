@@ -31,6 +31,7 @@
 #include "platform/core/objects/Object.h"
 #include "platform/core/objects/Singleton.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/gfx/Image.h"
 
 namespace core {
@@ -95,4 +96,6 @@ private:
     std::size_t costLimit_ = DefaultCostLimit;
     core::NotificationCenter::Token memoryWarningToken_{};
     core::NotificationCenter::Token backgroundToken_{};
+    // The storing members check it; lookups may come from any thread.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

@@ -47,10 +47,12 @@ RIRemoteController::~RIRemoteController() {
 // ---- URL -------------------------------------------------------------------
 
 void RIRemoteController::setUrl(const std::optional<core::URL>& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     setUrl(url ? core::Value(*url) : core::Value());
 }
 
 void RIRemoteController::setUrl(const core::Value& newValue) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Value url = newValue;
     if (!url.isNil() && !url.isURL()) {
         CORE_LOG("not a URL, taken as none: %@", url);
@@ -92,17 +94,25 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
     }
 }
 
-std::string RIRemoteController::urlString() const { return url_.isURL() ? url_.url().absoluteString() : std::string(); }
+std::string RIRemoteController::urlString() const {
+    CORE_CHECK_THREAD(threadChecker_);
+    return url_.isURL() ? url_.url().absoluteString() : std::string();
+}
 
 void RIRemoteController::setUrlString(const std::string& text) {
+    CORE_CHECK_THREAD(threadChecker_);
     setUrl(text.empty() ? std::nullopt : core::URL::parse(text));
 }
 
-bool RIRemoteController::isCurrentURL(const core::URL& url) const { return url_.isURL() && url_.url() == url; }
+bool RIRemoteController::isCurrentURL(const core::URL& url) const {
+    CORE_CHECK_THREAD(threadChecker_);
+    return url_.isURL() && url_.url() == url;
+}
 
 // ---- loading ---------------------------------------------------------------
 
 void RIRemoteController::cancelLoad() {
+    CORE_CHECK_THREAD(threadChecker_);
     cancellations_->fetch_add(1);
     if (httpFetcher_) {
         httpFetcher_->stopFetching();
@@ -112,6 +122,7 @@ void RIRemoteController::cancelLoad() {
 }
 
 void RIRemoteController::loadFromDisk(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     setLoading(true);
     const std::uint64_t ticket = cancellations_->load();
     auto cancellations = cancellations_;
@@ -138,6 +149,7 @@ void RIRemoteController::loadFromDisk(const core::URL& url) {
 }
 
 void RIRemoteController::loadFromNetwork(const core::URL& url) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto request = net::URLRequest::requestWithURL(url);
     auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
     setHttpFetcher(fetcher);
@@ -176,6 +188,7 @@ void RIRemoteController::loadFromNetwork(const core::URL& url) {
 }
 
 void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, bool animated) {
+    CORE_CHECK_THREAD(threadChecker_);
     // The image is right for its URL whatever happened since, so the memory
     // cache keeps it; it is shown only while that URL is still the
     // controller's, and only then does this load end `loading`.
@@ -190,29 +203,42 @@ void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, b
 gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data) { return RIImageDecoding::imageFromData(data); }
 
 core::DispatchQueue RIRemoteController::opQueue() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!opQueue_) opQueue_.emplace(kQueueLabel);
     return *opQueue_;
 }
 
 core::Ref<RIDiskImageCache> RIRemoteController::diskImageCache() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!diskImageCache_) diskImageCache_ = RIDiskImageCache::sharedCache();
     return diskImageCache_;
 }
 
-void RIRemoteController::setDiskImageCache(core::Ref<RIDiskImageCache> cache) { diskImageCache_ = std::move(cache); }
+void RIRemoteController::setDiskImageCache(core::Ref<RIDiskImageCache> cache) {
+    CORE_CHECK_THREAD(threadChecker_);
+    diskImageCache_ = std::move(cache);
+}
 
-void RIRemoteController::setHttpFetcher(core::Ref<net::HTTPFetcher> fetcher) { httpFetcher_ = std::move(fetcher); }
+void RIRemoteController::setHttpFetcher(core::Ref<net::HTTPFetcher> fetcher) {
+    CORE_CHECK_THREAD(threadChecker_);
+    httpFetcher_ = std::move(fetcher);
+}
 
 void RIRemoteController::setLoading(bool loading) {
+    CORE_CHECK_THREAD(threadChecker_);
     ensureObservingLoading();
     setProperty("loading", loading_, loading);
 }
 
 // ---- showing ---------------------------------------------------------------
 
-void RIRemoteController::setImage(gfx::ImagePtr image) { setImage(std::move(image), false); }
+void RIRemoteController::setImage(gfx::ImagePtr image) {
+    CORE_CHECK_THREAD(threadChecker_);
+    setImage(std::move(image), false);
+}
 
 void RIRemoteController::setImage(gfx::ImagePtr image, bool animated) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto view = imageView();
     if (!view) return;
     if (image == view->image()) return;
@@ -232,10 +258,12 @@ void RIRemoteController::setImage(gfx::ImagePtr image, bool animated) {
 // ---- image view and activity indicator -------------------------------------
 
 core::Ref<ui::ImageView> RIRemoteController::imageView() const {
+    CORE_CHECK_THREAD(threadChecker_);
     return holdsImageViewWeakly_ ? weakImageView_.lock() : imageView_;
 }
 
 void RIRemoteController::setHoldsImageViewWeakly(bool weakly) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (weakly == holdsImageViewWeakly_) return;
     auto view = imageView();
     holdsImageViewWeakly_ = weakly;
@@ -244,6 +272,7 @@ void RIRemoteController::setHoldsImageViewWeakly(bool weakly) {
 }
 
 void RIRemoteController::setImageView(core::Ref<ui::ImageView> view) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto current = imageView();
     if (view == current) return;
     auto indicator = activityIndicatorView();
@@ -263,6 +292,7 @@ void RIRemoteController::setImageView(core::Ref<ui::ImageView> view) {
 }
 
 void RIRemoteController::setEnableActivityIndicator(bool enable) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!enable && activityIndicatorView_) {
         // Released, and taken off the view, so that it cannot be left there
         // spinning with nobody to stop it.
@@ -273,14 +303,17 @@ void RIRemoteController::setEnableActivityIndicator(bool enable) {
 }
 
 void RIRemoteController::setEnableCrossDissolveAnimation(bool enable) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("enableCrossDissolveAnimation", enableCrossDissolveAnimation_, enable);
 }
 
 void RIRemoteController::setAnimateRemoteFetchOnly(bool value) {
+    CORE_CHECK_THREAD(threadChecker_);
     setProperty("animateRemoteFetchOnly", animateRemoteFetchOnly_, value);
 }
 
 core::Ref<ui::ActivityIndicatorView> RIRemoteController::activityIndicatorView() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!enableActivityIndicator_) return nullptr;
     if (!activityIndicatorView_) {
         activityIndicatorView_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
@@ -290,10 +323,12 @@ core::Ref<ui::ActivityIndicatorView> RIRemoteController::activityIndicatorView()
 }
 
 void RIRemoteController::setActivityIndicatorView(core::Ref<ui::ActivityIndicatorView> view) {
+    CORE_CHECK_THREAD(threadChecker_);
     activityIndicatorView_ = std::move(view);
 }
 
 void RIRemoteController::ensureObservingLoading() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (observingLoading_) return;
     observingLoading_ = true;
     addObserver(*this, "loading", 0, loadingContext());
@@ -301,12 +336,14 @@ void RIRemoteController::ensureObservingLoading() {
 
 void RIRemoteController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                 const core::Change& change, core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context != loadingContext() || keyPath != "loading")
         return core::Object::observeValueForKeyPath(keyPath, object, change, context);
     loadingDidChange();
 }
 
 void RIRemoteController::loadingDidChange() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!enableActivityIndicator_) return;
     auto indicator = activityIndicatorView();
     if (loading_)

@@ -42,6 +42,7 @@
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 
@@ -150,4 +151,6 @@ private:
     // What this controller last put in the view, for the same-URL check.
     gfx::ImagePtr shownImage_;
     bool hasShownImage_ = false;
+    // Every member but the decoding step checks it.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

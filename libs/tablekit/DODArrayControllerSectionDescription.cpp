@@ -26,6 +26,7 @@ core::Ref<DODArrayControllerSectionDescription> DODArrayControllerSectionDescrip
 DODArrayControllerSectionDescription::~DODArrayControllerSectionDescription() { stopObservingArrangedObjects(); }
 
 void DODArrayControllerSectionDescription::setArrayController(core::Ref<HSArrayController> arrayController) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (arrayController == arrayController_) return;
     stopObservingArrangedObjects();
     arrayController_ = std::move(arrayController);
@@ -33,6 +34,7 @@ void DODArrayControllerSectionDescription::setArrayController(core::Ref<HSArrayC
 }
 
 void DODArrayControllerSectionDescription::startObservingArrangedObjects() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (observingArrangedObjects_ || !arrayController_) return;
     arrayController_->addObserver(*this, "arrangedObjects", core::ObservingOptionNew | core::ObservingOptionOld,
                                   kArrangedObjectsContext);
@@ -40,6 +42,7 @@ void DODArrayControllerSectionDescription::startObservingArrangedObjects() {
 }
 
 void DODArrayControllerSectionDescription::stopObservingArrangedObjects() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!observingArrangedObjects_ || !arrayController_) return;
     arrayController_->removeObserver(*this, "arrangedObjects", kArrangedObjectsContext);
     observingArrangedObjects_ = false;
@@ -55,6 +58,7 @@ const core::Array* DODArrayControllerSectionDescription::objectsInSection() {
 }
 
 void DODArrayControllerSectionDescription::didSelectObjectAtIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::size_t count = arrayController_ ? arrayController_->arrangedObjects().size() : 0;
     if (index < count) {
         if (automaticallyUpdatesSelection) arrayController_->setSelectionIndex(index);
@@ -67,6 +71,7 @@ void DODArrayControllerSectionDescription::didSelectObjectAtIndex(std::size_t in
 }
 
 void DODArrayControllerSectionDescription::commitDeletionForObjectAtIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
     std::size_t count = arrayController_ ? arrayController_->arrangedObjects().size() : 0;
     // An extra-cell row has no object behind it; the table controller never
     // offers it for deletion (see DODTableViewController).
@@ -80,6 +85,7 @@ void DODArrayControllerSectionDescription::commitDeletionForObjectAtIndex(std::s
 void DODArrayControllerSectionDescription::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                                   const core::Change& change,
                                                                   core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context != kArrangedObjectsContext || &object != arrayController_.get()) {
         DODSectionDescriptionProtocol::observeValueForKeyPath(keyPath, object, change, context);
         return;

@@ -15,6 +15,7 @@ CORE_DEFINE_CLASS(DODCellController, core::Object, [](core::ClassBuilder<DODCell
 DODCellController::~DODCellController() = default;
 
 void DODCellController::initWithSectionDescription(core::Ref<DODSectionDescriptionProtocol> sectionDescription) {
+    CORE_CHECK_THREAD(threadChecker_);
     sectionDescription_ = std::move(sectionDescription);
 }
 
@@ -38,6 +39,7 @@ std::vector<std::shared_ptr<core::Bundle>> DODCellController::searchBundles(std:
 }
 
 void DODCellController::loadCell() {
+    CORE_CHECK_THREAD(threadChecker_);
     const std::string name = nibName();
     std::string identifier = sectionDescription_ ? sectionDescription_->sectionIdentifier() : std::string();
     core::Ref<ui::Nib> nib;
@@ -77,6 +79,7 @@ void DODCellController::configureForObject(const core::Value& object) {
 }
 
 void DODCellController::prepareForReuse() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!cell_) return;
     cell_->textLabel()->setText("");
     if (cell_->detailTextLabel()) cell_->detailTextLabel()->setText("");

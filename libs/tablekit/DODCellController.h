@@ -10,6 +10,7 @@
 // function "preferedMappedObjects" (an array of DODCellControllerRegistration);
 // see DODCellControllerRegistry.
 #include "platform/core/objects/Class.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include <string>
 #include <vector>
 
@@ -66,4 +67,6 @@ private:
     std::vector<core::Ref<core::Object>> nibTopLevelObjects_;
     bool isFirstRowInSection_ = false;
     bool isLastRowInSection_ = false;
+    // Main thread only (checked at the entry points, not per row).
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

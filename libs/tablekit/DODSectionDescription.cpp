@@ -35,6 +35,7 @@ std::size_t DODSectionDescription::numberOfRows() {
 }
 
 void DODSectionDescription::executeFetchRequest() {
+    CORE_CHECK_THREAD(threadChecker_);
     core::ErrorPtr error;
     auto results = context_->executeFetchRequest(fetchRequest_, &error);
     CORE_ASSERT(results.has_value(), "failed to execute request %s", error ? error->description().c_str() : "unknown");
@@ -50,6 +51,7 @@ const core::Array* DODSectionDescription::objectsInSection() {
 }
 
 void DODSectionDescription::didSelectObjectAtIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto objects = objectsInSection();
     CORE_ASSERT(index < objects->size(), "row %zu beyond the %zu objects of the section", index, objects->size());
     if (objectSelectedHandler) objectSelectedHandler((*objects)[index]);

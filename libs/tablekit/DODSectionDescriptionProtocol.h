@@ -15,6 +15,7 @@
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/ui/lists/TableViewCell.h"
 
 class DODSectionDescriptionProtocol : public core::Object {
@@ -52,4 +53,9 @@ public:
     virtual const core::Class* cellControllerClass() const { return nullptr; }
     // Ready-made cells shown as the last rows of the section.
     virtual std::vector<core::Ref<ui::TableViewCell>> extraCells() const { return {}; }
+
+protected:
+    // Section descriptions live on the main thread, with their table; the
+    // members that change them or answer a selection check it.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

@@ -23,6 +23,7 @@ std::optional<bool> DODStaticContentSectionDescription::canSelectObjects() const
 }
 
 void DODStaticContentSectionDescription::didSelectObjectAtIndex(std::size_t index) {
+    CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(index < objects_.size(), "row %zu beyond the %zu objects of the section", index, objects_.size());
     const core::Value object = objects_[index];
     if (auto description = object.objectAs<DODStaticCellDescription>(); description && description->selectedHandler)

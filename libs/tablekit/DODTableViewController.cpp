@@ -41,6 +41,7 @@ DODTableViewController::~DODTableViewController() {
 }
 
 void DODTableViewController::attach(ui::TableView& tableView) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto self = std::static_pointer_cast<DODTableViewController>(ref());
     tableView.setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     tableView.setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
@@ -56,6 +57,7 @@ const core::Ref<ui::TableView>& DODTableViewController::view() {
 }
 
 void DODTableViewController::setView(core::Ref<ui::TableView> tableView) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (tableView == view_) return;
     if (view_) {
         view_->setDataSource({});
@@ -65,12 +67,14 @@ void DODTableViewController::setView(core::Ref<ui::TableView> tableView) {
 }
 
 void DODTableViewController::setNumberOfSections(long count) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (count == numberOfSections_) return;
     numberOfSections_ = count;
     reloadData();
 }
 
 void DODTableViewController::reloadData() {
+    CORE_CHECK_THREAD(threadChecker_);
     sectionDescriptions_.reset();
     cellControllers_.clear();
     controllerByCell_.clear();
@@ -95,11 +99,13 @@ const std::vector<core::Ref<DODSectionDescriptionProtocol>>* DODTableViewControl
 }
 
 std::vector<core::Ref<DODSectionDescriptionProtocol>> DODTableViewController::sections() {
+    CORE_CHECK_THREAD(threadChecker_);
     auto* sections = sectionDescriptions();
     return sections ? *sections : std::vector<core::Ref<DODSectionDescriptionProtocol>>{};
 }
 
 core::Ref<DODSectionDescriptionProtocol> DODTableViewController::descriptionForSectionAtIndex(long index) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto* sections = sectionDescriptions();
     if (!sections) return nullptr;
     CORE_ASSERT(index >= 0 && static_cast<std::size_t>(index) < sections->size(),
@@ -124,6 +130,7 @@ core::Value DODTableViewController::objectForRowAtIndexPath(const ui::IndexPath&
 }
 
 std::optional<ui::IndexPath> DODTableViewController::indexPathForManagedObject(const core::Value& object) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto* sections = sectionDescriptions();
     if (!sections) return std::nullopt;
     for (std::size_t s = 0; s < sections->size(); ++s) {
@@ -285,6 +292,7 @@ std::optional<double> DODTableViewController::heightForRowAtIndexPath(ui::TableV
 }
 
 void DODTableViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto section = descriptionForSectionAtIndex(indexPath.section);
     if (!section) return;
     checkRow(indexPath, section->numberOfRows());
@@ -304,6 +312,7 @@ std::optional<bool> DODTableViewController::canEditRowAtIndexPath(ui::TableView&
 
 void DODTableViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                                                 const ui::IndexPath& indexPath) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (style != ui::TableViewCellEditingStyle::Delete) return;
     auto section = descriptionForSectionAtIndex(indexPath.section);
     if (!section || !section->answersCommitDeletion()) return;
@@ -312,6 +321,7 @@ void DODTableViewController::commitEditingStyle(ui::TableView& tableView, ui::Ta
 }
 
 void DODTableViewController::removeCachedDataForSectionAtIndex(long index) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto section = descriptionForSectionAtIndex(index);
     if (!section) return;
     std::erase_if(cellControllers_, [&](const core::Ref<DODCellController>& controller) {
@@ -323,6 +333,7 @@ void DODTableViewController::removeCachedDataForSectionAtIndex(long index) {
 }
 
 void DODTableViewController::reloadSections(const std::set<long>& sections, ui::TableViewRowAnimation animation) {
+    CORE_CHECK_THREAD(threadChecker_);
     sectionDescriptions();
     for (long index : sections) {
         removeCachedDataForSectionAtIndex(index);
@@ -335,6 +346,7 @@ void DODTableViewController::reloadSections(const std::set<long>& sections, ui::
 
 void DODTableViewController::reloadObject(const core::Value& object, long section,
                                           ui::TableViewRowAnimation animation) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto results = resultsForSectionAtIndex(section);
     if (!results) return;
     std::vector<ui::IndexPath> paths;

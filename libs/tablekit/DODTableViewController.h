@@ -9,6 +9,7 @@
 //
 // Made through make() (the table holds it weakly). Main thread only.
 #include "platform/core/objects/Class.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include <map>
 #include <set>
 #include <vector>
@@ -94,4 +95,6 @@ private:
     std::map<std::string, core::Ref<DODCellController>> measuringControllers_;
     bool usesCellHeightFromCellLayout_ = false;
     core::NotificationCenter::Token contentChange_;
+    // Main thread only (checked at the entry points, not per row).
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

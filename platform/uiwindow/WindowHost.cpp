@@ -22,6 +22,7 @@
 #include "platform/ui/core/Event.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -295,6 +296,7 @@ WindowHost::~WindowHost() {
 Window* WindowHost::shownWindow() const { return Application::sharedApplication()->keyWindow(); }
 
 void WindowHost::windowNeedsDisplay(Window& window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (&window != shownWindow()) {
         return;
     }
@@ -306,21 +308,25 @@ void WindowHost::windowNeedsDisplay(Window& window) {
 }
 
 std::unique_ptr<WebViewEngine> WindowHost::makeWebViewEngine(WebView& webView) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     return std::make_unique<WebKitWebViewEngine>(webView, native_->overlay, alive_);
 }
 
 void WindowHost::registerLocalScheme(const std::string& scheme,
                                      std::function<std::optional<std::string>(const std::string& url)> contents) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     WebKitWebViewEngine::registerScheme(scheme, std::move(contents));
 }
 
 void WindowHost::windowDidBecomeKey(Window& window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     dirty_ = true;
     gtk_widget_queue_draw(native_->area);
     windowVisibilityChanged(window);
 }
 
 void WindowHost::windowVisibilityChanged(Window&) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* shown = shownWindow();
     if (shown && shown->isVisible()) {
         if (!gtk_widget_get_visible(native_->window)) {
@@ -334,6 +340,7 @@ void WindowHost::windowVisibilityChanged(Window&) {
 void WindowHost::setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }
 
 void WindowHost::drawFrame(void* cairoContext) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto* cr = static_cast<cairo_t*>(cairoContext);
     Window* window = shownWindow();
     if (!canvas_) {
@@ -361,12 +368,14 @@ void WindowHost::drawFrame(void* cairoContext) {
 }
 
 void WindowHost::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (Window* window = shownWindow()) {
         window->sendTouch(phase, point, timestamp);
     }
 }
 
 bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = shownWindow();
     if (!window) {
         return false;
@@ -394,6 +403,7 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
 }
 
 void WindowHost::terminateFromOutside(const char* why) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (terminating_) {
         return;
     }
@@ -431,6 +441,7 @@ std::optional<gfx::Point> WindowHost::nativePointForWindowPoint(gfx::Point point
 }
 
 gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(native_->window));
     if (!renderer) {
         return nullptr;
@@ -483,6 +494,9 @@ core::ErrorPtr WindowHost::screenshotToPNG(const std::string& path, double timeo
     return image->writePNG(path);
 }
 
-void WindowHost::requestClose() { gtk_window_close(GTK_WINDOW(native_->window)); }
+void WindowHost::requestClose() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    gtk_window_close(GTK_WINDOW(native_->window));
+}
 
 }  // namespace ui

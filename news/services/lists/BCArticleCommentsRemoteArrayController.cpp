@@ -14,6 +14,7 @@ core::Ref<BCArticleCommentsRemoteArrayController> BCArticleCommentsRemoteArrayCo
 }
 
 void BCArticleCommentsRemoteArrayController::setUp(core::Ref<BCArticle> article) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCRemoteArrayController::contextOfObject(article.get()));
     setEntityName("Comment");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
@@ -23,6 +24,7 @@ void BCArticleCommentsRemoteArrayController::setUp(core::Ref<BCArticle> article)
 }
 
 void BCArticleCommentsRemoteArrayController::setArticle(core::Ref<BCArticle> article) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (article == article_) return;
     article_ = std::move(article);
     auto predicate = article_ ? store::Predicate::withFormat("article == %@", {core::Value(article_)}) : nullptr;
@@ -31,12 +33,14 @@ void BCArticleCommentsRemoteArrayController::setArticle(core::Ref<BCArticle> art
 }
 
 const core::Ref<BCClient>& BCArticleCommentsRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!article_) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("article"));

@@ -12,9 +12,11 @@ core::Ref<BCArticleRemoteObjectController> BCArticleRemoteObjectController::crea
 }
 
 bool BCArticleRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) {
+    CORE_CHECK_THREAD(threadChecker_);
     return isReadableIdentifier(articleIdentifier_);
 }
 
 void BCArticleRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     readIdentified(&BCClient::readArticle, articleIdentifier_, std::move(completion));
 }

@@ -17,7 +17,10 @@ public:
     BCArticleRemoteObjectController() = default;
 
     const core::Value& articleIdentifier() const { return articleIdentifier_; }
-    void setArticleIdentifier(core::Value identifier) { articleIdentifier_ = std::move(identifier); }
+    void setArticleIdentifier(core::Value identifier) {
+        CORE_CHECK_THREAD(threadChecker_);
+        articleIdentifier_ = std::move(identifier);
+    }
 
     bool canReadObjectRemotelyWithError(core::ErrorPtr* error) override;
     void readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) override;

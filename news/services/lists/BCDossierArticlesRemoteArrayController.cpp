@@ -14,6 +14,7 @@ core::Ref<BCDossierArticlesRemoteArrayController> BCDossierArticlesRemoteArrayCo
 }
 
 void BCDossierArticlesRemoteArrayController::setUp(core::Ref<BCDossier> dossier) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCRemoteArrayController::contextOfObject(dossier.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
@@ -23,6 +24,7 @@ void BCDossierArticlesRemoteArrayController::setUp(core::Ref<BCDossier> dossier)
 }
 
 void BCDossierArticlesRemoteArrayController::setDossier(core::Ref<BCDossier> dossier) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (dossier == dossier_) return;
     dossier_ = std::move(dossier);
     auto predicate = dossier_ ? store::Predicate::withFormat("dossier == %@", {core::Value(dossier_)}) : nullptr;
@@ -31,12 +33,14 @@ void BCDossierArticlesRemoteArrayController::setDossier(core::Ref<BCDossier> dos
 }
 
 const core::Ref<BCClient>& BCDossierArticlesRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!dossier_) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("dossier"));

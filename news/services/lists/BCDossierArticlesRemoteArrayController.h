@@ -18,7 +18,10 @@ public:
     const core::Ref<BCDossier>& dossier() const { return dossier_; }
     void setDossier(core::Ref<BCDossier> dossier);
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 

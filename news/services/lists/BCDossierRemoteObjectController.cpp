@@ -12,9 +12,11 @@ core::Ref<BCDossierRemoteObjectController> BCDossierRemoteObjectController::crea
 }
 
 bool BCDossierRemoteObjectController::canReadObjectRemotelyWithError(core::ErrorPtr*) {
+    CORE_CHECK_THREAD(threadChecker_);
     return isReadableIdentifier(core::Value(dossierIdentifier_));
 }
 
 void BCDossierRemoteObjectController::readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     readIdentified(&BCClient::readDossier, core::Value(dossierIdentifier_), std::move(completion));
 }

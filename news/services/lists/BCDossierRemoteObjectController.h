@@ -17,7 +17,10 @@ public:
     BCDossierRemoteObjectController() = default;
 
     const std::string& dossierIdentifier() const { return dossierIdentifier_; }
-    void setDossierIdentifier(std::string identifier) { dossierIdentifier_ = std::move(identifier); }
+    void setDossierIdentifier(std::string identifier) {
+        CORE_CHECK_THREAD(threadChecker_);
+        dossierIdentifier_ = std::move(identifier);
+    }
 
     bool canReadObjectRemotelyWithError(core::ErrorPtr* error) override;
     void readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) override;

@@ -12,6 +12,7 @@ core::Ref<BCInstanceRemoteArrayController> BCInstanceRemoteArrayController::crea
 }
 
 void BCInstanceRemoteArrayController::setUp() {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(newsStoreContext());
     setEntityName("Instance");
     setSortDescriptors({store::SortDescriptor("identifier", true)});
@@ -19,11 +20,13 @@ void BCInstanceRemoteArrayController::setUp() {
 }
 
 const core::Ref<BCClient>& BCInstanceRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCInstanceRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     client()->listInstance([completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
         completion(error ? core::Value() : objects, error);
     });

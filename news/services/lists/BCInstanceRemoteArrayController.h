@@ -13,7 +13,10 @@ public:
     BCInstanceRemoteArrayController() = default;
 
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
 

@@ -14,6 +14,7 @@ core::Ref<BCInstancesArrayController> BCInstancesArrayController::create() {
 }
 
 void BCInstancesArrayController::setUp() {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext());
     setEntityName("Instance");
     setSortDescriptors(BCInstance::instanceSortDescriptors());

@@ -14,6 +14,7 @@ core::Ref<BCLatestArticlesRemoteArrayController> BCLatestArticlesRemoteArrayCont
 }
 
 void BCLatestArticlesRemoteArrayController::setUp(core::Ref<BCInstance> instance) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCRemoteArrayController::contextOfObject(instance.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", true)});
@@ -23,16 +24,19 @@ void BCLatestArticlesRemoteArrayController::setUp(core::Ref<BCInstance> instance
 }
 
 void BCLatestArticlesRemoteArrayController::setInstance(core::Ref<BCInstance> instance) {
+    CORE_CHECK_THREAD(threadChecker_);
     instance_ = std::move(instance);
 }
 
 const core::Ref<BCClient>& BCLatestArticlesRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCLatestArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                            RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!instance_) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("instance"));

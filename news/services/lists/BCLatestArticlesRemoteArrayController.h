@@ -18,7 +18,10 @@ public:
     const core::Ref<BCInstance>& instance() const { return instance_; }
     void setInstance(core::Ref<BCInstance> instance);
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 

@@ -13,6 +13,7 @@ core::Ref<BCMyArticlesRemoteArrayController> BCMyArticlesRemoteArrayController::
 }
 
 void BCMyArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
@@ -21,6 +22,7 @@ void BCMyArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
 }
 
 void BCMyArticlesRemoteArrayController::setUser(core::Ref<BCUser> user) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (userSet_ && user == user_) return;
     userSet_ = true;
     user_ = std::move(user);
@@ -31,12 +33,14 @@ void BCMyArticlesRemoteArrayController::setUser(core::Ref<BCUser> user) {
 }
 
 const core::Ref<BCClient>& BCMyArticlesRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCMyArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                        RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!user_) {
         BCRemoteArrayController::answerLater(std::move(completion));
         return;

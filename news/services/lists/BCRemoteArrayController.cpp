@@ -7,9 +7,15 @@
 
 CORE_DEFINE_CLASS(BCRemoteArrayController, HSRemoteArrayController)
 
-void BCRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion) { CORE_NOT_IMPLEMENTED(); }
+void BCRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion) {
+    CORE_CHECK_THREAD(threadChecker_);
+    CORE_NOT_IMPLEMENTED();
+}
 
-void BCRemoteArrayController::updateObjectsRemotelyWithCompletionBlock(RemoteCompletion) { CORE_NOT_IMPLEMENTED(); }
+void BCRemoteArrayController::updateObjectsRemotelyWithCompletionBlock(RemoteCompletion) {
+    CORE_CHECK_THREAD(threadChecker_);
+    CORE_NOT_IMPLEMENTED();
+}
 
 core::Ref<store::ManagedObjectContext> BCRemoteArrayController::newsStoreContext() {
     return BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();

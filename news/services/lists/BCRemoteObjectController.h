@@ -17,10 +17,16 @@ class BCRemoteObjectController : public HSRemoteObjectController {
 
 public:
     const std::optional<core::URL>& hostURL() const { return hostURL_; }
-    void setHostURL(std::optional<core::URL> url) { hostURL_ = std::move(url); }
+    void setHostURL(std::optional<core::URL> url) {
+        CORE_CHECK_THREAD(threadChecker_);
+        hostURL_ = std::move(url);
+    }
     // The shared client unless another was set.
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void readObjectRemotelyWithCompletionBlock(RemoteCompletion completion) override;
     void didFailToSaveBeforeRemoteRead(const core::ErrorPtr& error) override;

@@ -13,5 +13,6 @@ core::Ref<BCSearchArticlesRemoteArrayController> BCSearchArticlesRemoteArrayCont
 void BCSearchArticlesRemoteArrayController::search(BCClient& client, const std::string& pattern,
                                                    const std::optional<core::URL>& host,
                                                    const core::Dictionary& options, BCClient::Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     client.searchArticlesWithSearchPattern(pattern, host, options, std::move(completion));
 }

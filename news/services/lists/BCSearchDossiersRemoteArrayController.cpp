@@ -13,5 +13,6 @@ core::Ref<BCSearchDossiersRemoteArrayController> BCSearchDossiersRemoteArrayCont
 void BCSearchDossiersRemoteArrayController::search(BCClient& client, const std::string& pattern,
                                                    const std::optional<core::URL>& host,
                                                    const core::Dictionary& options, BCClient::Completion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     client.searchDossiersWithSearchPattern(pattern, host, options, std::move(completion));
 }

@@ -5,6 +5,7 @@ CORE_DEFINE_CLASS(BCSearchRemoteArrayController, BCLimitOffsetRemoteArrayControl
 
 void BCSearchRemoteArrayController::setUp(core::Ref<BCInstance> instance, std::optional<std::string> query,
                                           const char* entityName, const char* sortKey) {
+    CORE_CHECK_THREAD(threadChecker_);
     instance_ = std::move(instance);
     setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
     setEntityName(entityName);
@@ -14,17 +15,20 @@ void BCSearchRemoteArrayController::setUp(core::Ref<BCInstance> instance, std::o
 }
 
 void BCSearchRemoteArrayController::setQuery(std::optional<std::string> query) {
+    CORE_CHECK_THREAD(threadChecker_);
     query_ = std::move(query);
     setContent(core::Value(core::Array{}));
 }
 
 const core::Ref<BCClient>& BCSearchRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCSearchRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                    RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!instance_) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("instance"));

@@ -15,12 +15,18 @@ class BCSearchRemoteArrayController : public BCLimitOffsetRemoteArrayController 
 
 public:
     const core::Ref<BCInstance>& instance() const { return instance_; }
-    void setInstance(core::Ref<BCInstance> instance) { instance_ = std::move(instance); }
+    void setInstance(core::Ref<BCInstance> instance) {
+        CORE_CHECK_THREAD(threadChecker_);
+        instance_ = std::move(instance);
+    }
     const std::optional<std::string>& query() const { return query_; }
     // Every new query, even the same text again, empties the content.
     void setQuery(std::optional<std::string> query);
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 

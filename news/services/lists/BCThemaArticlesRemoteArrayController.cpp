@@ -13,6 +13,7 @@ core::Ref<BCThemaArticlesRemoteArrayController> BCThemaArticlesRemoteArrayContro
 }
 
 void BCThemaArticlesRemoteArrayController::setUp(core::Ref<BCThema> thema) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(BCRemoteArrayController::contextOfObject(thema.get()));
     setEntityName("Article");
     setSortDescriptors({store::SortDescriptor("publishedDate", false)});
@@ -22,6 +23,7 @@ void BCThemaArticlesRemoteArrayController::setUp(core::Ref<BCThema> thema) {
 }
 
 void BCThemaArticlesRemoteArrayController::setThema(core::Ref<BCThema> thema) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (thema == thema_) return;
     thema_ = std::move(thema);
     auto predicate = thema_ ? store::Predicate::withFormat("thema == %@", {core::Value(thema_)}) : nullptr;
@@ -30,12 +32,14 @@ void BCThemaArticlesRemoteArrayController::setThema(core::Ref<BCThema> thema) {
 }
 
 const core::Ref<BCClient>& BCThemaArticlesRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCThemaArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                           RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!thema_) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("thema"));

@@ -17,7 +17,10 @@ public:
     const core::Ref<BCThema>& thema() const { return thema_; }
     void setThema(core::Ref<BCThema> thema);
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 

@@ -13,6 +13,7 @@ core::Ref<BCThemasArrayController> BCThemasArrayController::create(core::Ref<BCI
 }
 
 void BCThemasArrayController::setUp(core::Ref<BCInstance> instance) {
+    CORE_CHECK_THREAD(threadChecker_);
     instance_ = std::move(instance);
     setManagedObjectContext(BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext());
     setEntityName("Thema");

@@ -15,7 +15,10 @@ public:
     BCThemasArrayController() = default;
 
     const core::Ref<BCInstance>& instance() const { return instance_; }
-    void setInstance(core::Ref<BCInstance> instance) { instance_ = std::move(instance); }
+    void setInstance(core::Ref<BCInstance> instance) {
+        CORE_CHECK_THREAD(threadChecker_);
+        instance_ = std::move(instance);
+    }
 
 protected:
     void setUp(core::Ref<BCInstance> instance);

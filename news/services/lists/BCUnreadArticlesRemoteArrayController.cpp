@@ -13,6 +13,7 @@ core::Ref<BCUnreadArticlesRemoteArrayController> BCUnreadArticlesRemoteArrayCont
 }
 
 void BCUnreadArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
+    CORE_CHECK_THREAD(threadChecker_);
     user_ = std::move(user);
     setManagedObjectContext(BCRemoteArrayController::contextOfObject(user_.get()));
     setEntityName("Article");
@@ -24,12 +25,14 @@ void BCUnreadArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
 }
 
 const core::Ref<BCClient>& BCUnreadArticlesRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCUnreadArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                            RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     core::Array identifiers;
     if (user_ && user_->managedObjectContext()) {
         auto dossiers = bcmodel::fetch(*user_->managedObjectContext(), "Dossier",

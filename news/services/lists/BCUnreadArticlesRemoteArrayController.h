@@ -17,9 +17,15 @@ public:
     BCUnreadArticlesRemoteArrayController() = default;
 
     const core::Ref<BCUser>& user() const { return user_; }
-    void setUser(core::Ref<BCUser> user) { user_ = std::move(user); }
+    void setUser(core::Ref<BCUser> user) {
+        CORE_CHECK_THREAD(threadChecker_);
+        user_ = std::move(user);
+    }
     const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<BCClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 

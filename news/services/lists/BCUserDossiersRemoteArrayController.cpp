@@ -10,6 +10,7 @@ core::Ref<BCUserDossiersRemoteArrayController> BCUserDossiersRemoteArrayControll
 }
 
 void BCUserDossiersRemoteArrayController::setUp(core::Ref<BCUser> user) {
+    CORE_CHECK_THREAD(threadChecker_);
     setManagedObjectContext(newsStoreContext());
     setEntityName("Dossier");
     setSortDescriptors({store::SortDescriptor("identifier", true)});
@@ -18,6 +19,7 @@ void BCUserDossiersRemoteArrayController::setUp(core::Ref<BCUser> user) {
 }
 
 void BCUserDossiersRemoteArrayController::setUser(core::Ref<BCUser> user) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (userSet_ && user == user_) return;
     userSet_ = true;
     user_ = std::move(user);
@@ -28,11 +30,13 @@ void BCUserDossiersRemoteArrayController::setUser(core::Ref<BCUser> user) {
 }
 
 const core::Ref<BCClient>& BCUserDossiersRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!client_) client_ = BCClient::sharedClient();
     return client_;
 }
 
 void BCUserDossiersRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!user_ || user_->identifier().isNilOrNull()) {
         answerLater(std::move(completion), missingSubjectError("user"));
         return;

@@ -52,21 +52,6 @@ bool setNewCookie(const std::vector<net::HTTPCookie>& before, const core::URL& l
 
 }  // namespace
 
-namespace {
-
-std::string& lastGrantedIdentifier() {
-    static std::string identifier;
-    return identifier;
-}
-
-}  // namespace
-
-const std::string& BCAccountType::lastGrantedAccountIdentifier() { return lastGrantedIdentifier(); }
-
-void BCAccountType::setLastGrantedAccountIdentifier(std::string identifier) {
-    lastGrantedIdentifier() = std::move(identifier);
-}
-
 BCAccountType::BCAccountType() {
     setIdentifier(BCServiceAccountTypeIdentifier);
     setAccountTypeDescription("Brivo news account");
@@ -74,6 +59,7 @@ BCAccountType::BCAccountType() {
 }
 
 void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& options, RequestCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     auto client = BCClient::sharedClient();
     auto host = client->hostURL();
     CORE_ASSERT(host.has_value(), "No hostURL, can't go further");
@@ -146,13 +132,14 @@ void BCAccountType::requestAccessToAccountsWithOptions(const core::Value& option
                     account->setUsername(login);
                     account->setAccountDescription(self->accountTypeDescription());
                     account->setIdentifier(user->identifier().description());
-                    setLastGrantedAccountIdentifier(account->identifier());
+                    client->setGrantedAccountIdentifier(account->identifier());
                     completion(account, nullptr);
                 });
         });
 }
 
 void BCAccountType::checkAccessToAccount(core::Ref<HSAccount>, CheckCompletion completion) {
+    CORE_CHECK_THREAD(threadChecker_);
     BCClient::sharedClient()->currentSessionWithCompletion(
         [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
             completion(result.objectAs<BCUser>() != nullptr, error);

@@ -9,11 +9,16 @@
 // The account's password goes into its credential, which the account store
 // keeps in the keychain only; nothing here logs or stores it elsewhere.
 //
-// Main thread only; each completion is called exactly once, on the main thread.
+// The account type holds no session state: a granted login reports its
+// account's identifier to the shared client (BCClient), which owns the
+// signed-in session.
+//
+// Main thread only (checked); each completion is called exactly once, on the main thread.
 
 #include <string>
 
 #include "libs/accounts/HSAccountType.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class BCAccountType : public HSAccountType {
     CORE_OBJECT(BCAccountType)
@@ -27,9 +32,6 @@ public:
     // Granted when the session has a user.
     void checkAccessToAccount(core::Ref<HSAccount> account, CheckCompletion completion) override;
 
-    // The identifier of the account that the last successful login built
-    // (main thread only): the client keeps that one news account and
-    // removes any other.
-    static const std::string& lastGrantedAccountIdentifier();
-    static void setLastGrantedAccountIdentifier(std::string identifier);
+private:
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

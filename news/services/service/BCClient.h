@@ -14,13 +14,21 @@
 //   client->loginWithOptions({{BCClientLoginKey, "lea"}, {BCClientPasswordKey, password}},
 //                            [](bool success, core::ErrorPtr error) { ... });
 //
+// The client owns the signed-in session: the account, and the identifier of
+// the account the last login built. The news account type (BCAccountType)
+// performs the login for the account store over this client and reports
+// the account it built back to it (setGrantedAccountIdentifier); the client
+// never reads the account type. The sources are split by role: BCClient.cpp
+// (the shared client and the reads), BCClientPosts.cpp, BCClientSession.cpp.
+//
 // Identifiers and texts are percent-escaped wherever they go into a path or a
 // query. A host URL taken from the news data that is missing ends the
 // operation with BCClientErrorMissingHost instead of a request. The posts that
 // carry a password (login, sign-up, password change) go only to the
 // configured base URL ("brivo.hostname"), never to a host named by the data.
 //
-// Main thread only; every completion runs on the main thread and may be empty.
+// Main thread only (checked: a use from another thread stops the program);
+// every completion runs on the main thread and may be empty.
 
 #include <functional>
 #include <optional>
@@ -34,6 +42,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 
@@ -168,9 +177,18 @@ public:
     // ---- session ---------------------------------------------------------------------------
     // The last stored account of the news account type, or null.
     static core::Ref<HSAccount> storedAccount();
-    bool isLoggedIn() const { return account_ != nullptr; }
-    const core::Ref<HSAccount>& account() const { return account_; }
-    void setAccount(core::Ref<HSAccount> account) { account_ = std::move(account); }
+    bool isLoggedIn() const {
+        CORE_CHECK_THREAD(threadChecker_);
+        return account_ != nullptr;
+    }
+    const core::Ref<HSAccount>& account() const {
+        CORE_CHECK_THREAD(threadChecker_);
+        return account_;
+    }
+    void setAccount(core::Ref<HSAccount> account) {
+        CORE_CHECK_THREAD(threadChecker_);
+        account_ = std::move(account);
+    }
     // Logs in with the options (BCClientLoginKey, BCClientPasswordKey, all
     // sent as form fields). On success the new account is the one stored
     // news account; on failure no news account stays stored.
@@ -180,6 +198,12 @@ public:
     void logoutCompletion(PostCompletion completion);
     void checkAccountCompletion(PostCompletion completion);
 
+    // The identifier of the account that the last successful login built:
+    // the news account type sets it on the shared client when it grants
+    // access, a login clears it first and then keeps that one news account.
+    const std::string& grantedAccountIdentifier() const;
+    void setGrantedAccountIdentifier(std::string identifier);
+
     // The hosts whose cookies a logout deletes: the client's host, every host
     // the client was asked to use, and every stored instance's host.
     std::vector<core::URL> newsHosts();
@@ -187,11 +211,20 @@ public:
     // ---- properties, made on first use -------------------------------------------------
     // From the setting "brivo.hostname".
     std::optional<core::URL> hostURL();
-    void setHostURL(std::optional<core::URL> url) { hostURL_ = std::move(url); }
+    void setHostURL(std::optional<core::URL> url) {
+        CORE_CHECK_THREAD(threadChecker_);
+        hostURL_ = std::move(url);
+    }
     const core::Ref<store::ManagedObjectContext>& managedObjectContext();
-    void setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) { context_ = std::move(context); }
+    void setManagedObjectContext(core::Ref<store::ManagedObjectContext> context) {
+        CORE_CHECK_THREAD(threadChecker_);
+        context_ = std::move(context);
+    }
     const core::Ref<RUDClient>& client();
-    void setClient(core::Ref<RUDClient> client) { client_ = std::move(client); }
+    void setClient(core::Ref<RUDClient> client) {
+        CORE_CHECK_THREAD(threadChecker_);
+        client_ = std::move(client);
+    }
 
 private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -219,6 +252,9 @@ private:
     core::Ref<RUDClient> client_;
     core::Ref<HSAccount> account_;
     std::set<std::string> usedHosts_;
+    std::string grantedAccountIdentifier_;
+    // Every member but the shared client's slot checks it.
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };
 
 // Percent-escapes an identifier or a text for a path or a query.

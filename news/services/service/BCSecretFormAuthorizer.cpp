@@ -29,14 +29,17 @@ bool BCSecretFormAuthorizer::sameOrigin(const core::URL& a, const core::URL& b) 
 }
 
 void BCSecretFormAuthorizer::authorizeRequest(const core::Ref<net::URLRequest>&, Finished finished) {
+    CORE_CHECK_THREAD(threadChecker_);
     finished(nullptr);
 }
 
 bool BCSecretFormAuthorizer::isAuthorizedRequest(const net::URLRequest& request) const {
+    CORE_CHECK_THREAD(threadChecker_);
     return sameOrigin(request.url(), origin_);
 }
 
 bool BCSecretFormAuthorizer::authorizeRequest(net::URLRequest& request) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (!redirectedAway_ && sameOrigin(request.url(), origin_)) return true;
     // The secret never leaves for another origin: what goes there is a bare
     // GET, whose answer the caller drops. Once away, every later hop is

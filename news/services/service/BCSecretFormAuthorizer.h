@@ -11,17 +11,21 @@
 //   fetcher->setAuthorizer(authorizer);
 //   ... if (authorizer->wasRedirectedAway()) error = BCSecretFormAuthorizer::insecureRedirectError();
 //
-// Main thread only.
+// Main thread only (checked).
 
 #include "platform/core/objects/Error.h"
 #include "platform/core/formats/URL.h"
 #include "platform/net/FetcherAuthorizer.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 class BCSecretFormAuthorizer : public net::FetcherAuthorizer {
 public:
     explicit BCSecretFormAuthorizer(core::URL origin);
 
-    bool wasRedirectedAway() const { return redirectedAway_; }
+    bool wasRedirectedAway() const {
+        CORE_CHECK_THREAD(threadChecker_);
+        return redirectedAway_;
+    }
     static core::ErrorPtr insecureRedirectError();
 
     void authorizeRequest(const core::Ref<net::URLRequest>& request, Finished finished) override;
@@ -33,4 +37,5 @@ public:
 private:
     core::URL origin_;
     bool redirectedAway_ = false;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

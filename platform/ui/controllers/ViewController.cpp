@@ -9,6 +9,7 @@
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -39,6 +40,7 @@ ViewController::~ViewController() {
 // ---- the view ------------------------------------------------------------------
 
 const core::Ref<View>& ViewController::view() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!view_) {
         CORE_ASSERT(!loadingView_, "the view of %s was asked for while it loads", className().c_str());
         loadingView_ = true;
@@ -51,6 +53,7 @@ const core::Ref<View>& ViewController::view() {
 }
 
 void ViewController::setView(core::Ref<View> view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (view_ == view) return;
     if (view_ && view_->viewControllerRaw_ == this) {
         view_->viewControllerRaw_ = nullptr;
@@ -66,6 +69,7 @@ void ViewController::setView(core::Ref<View> view) {
 void ViewController::loadViewIfNeeded() { view(); }
 
 void ViewController::loadView() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     std::shared_ptr<core::Bundle> bundle = nibBundle_ ? nibBundle_ : core::Bundle::mainBundle();
     std::string name = nibName_.empty() ? nibNameForClass(objectClass()) : nibName_;
     core::Ref<Nib> nib = Nib::nibWithNibName(name, bundle);
@@ -85,6 +89,7 @@ void ViewController::loadView() {
 // ---- appearance --------------------------------------------------------------------
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = ref();
     if (appearing) {
         if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) return;
@@ -102,6 +107,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = ref();
     bool animated = transitionAnimated_;
     if (appearance_ == Appearance::Appearing) {
@@ -164,6 +170,7 @@ void ViewController::viewLayoutDidRun() { viewDidLayoutSubviews(); }
 // ---- title, editing, bars ----------------------------------------------------------
 
 void ViewController::setTitle(std::string title) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (title == title_) return;
     setProperty("title", title_, std::move(title));
     // The item shows the screen's title: a new title replaces the one it had.
@@ -174,16 +181,19 @@ void ViewController::setTitle(std::string title) {
 }
 
 void ViewController::setEditing(bool editing, bool animated) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (editing == editing_) return;
     setProperty("editing", editing_, editing);
 }
 
 const core::Ref<NavigationItem>& ViewController::navigationItem() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>(title_);
     return navigationItem_;
 }
 
 void ViewController::setNeedsStatusBarAppearanceUpdate() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     const ViewController* decider = this;
     for (int depth = 0; depth < 16; ++depth) {
         const ViewController* next = decider->childViewControllerForStatusBarStyle();
@@ -200,6 +210,7 @@ void ViewController::setNeedsStatusBarAppearanceUpdate() {
 ViewController* ViewController::parentViewController() const { return parent_; }
 
 void ViewController::addChildViewController(const core::Ref<ViewController>& child) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!child || child.get() == this || child->parent_ == this) return;
     if (child->parent_ != nullptr) child->removeFromParentViewController();
     child->willMoveToParentViewController(this);
@@ -209,6 +220,7 @@ void ViewController::addChildViewController(const core::Ref<ViewController>& chi
 }
 
 void ViewController::removeFromParentViewController() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     ViewController* parent = parent_;
     if (parent == nullptr) return;
     auto keep = ref();
@@ -251,6 +263,7 @@ ViewController* ViewController::presentingViewController() const {
 
 void ViewController::presentViewController(const core::Ref<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!controller) return;
     ViewController* host = this;
     while (host->parent_ != nullptr) host = host->parent_;
@@ -294,6 +307,7 @@ void ViewController::presentViewController(const core::Ref<ViewController>& cont
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!presented_) {
         // Nothing presented here: dismiss this controller (or its outermost
         // container) from what presents it.

@@ -6,6 +6,7 @@
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -47,31 +48,47 @@ const core::Ref<Application>& Application::sharedApplication() {
 
 void Application::resetSharedApplication() { sharedSlot() = std::make_shared<Application>(); }
 
-void Application::setDelegate(core::Ref<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+void Application::setDelegate(core::Ref<ApplicationDelegate> delegate) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    delegate_ = std::move(delegate);
+}
 
-std::vector<Window*> Application::windows() const { return windows_; }
+std::vector<Window*> Application::windows() const {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    return windows_;
+}
 
-Window* Application::keyWindow() const { return keyWindow_; }
+Window* Application::keyWindow() const {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    return keyWindow_;
+}
 
 void Application::windowBecameVisible(Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
 void Application::windowBecameKey(Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     windowBecameVisible(window);
     keyWindow_ = window;
 }
 
 void Application::windowGone(Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
     if (keyWindow_ == window) keyWindow_ = windows_.empty() ? nullptr : windows_.back();
 }
 
-void Application::post(const char* name) { core::NotificationCenter::defaultCenter().post(name, this); }
+void Application::post(const char* name) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    core::NotificationCenter::defaultCenter().post(name, this);
+}
 
 // ---- life cycle ----------------------------------------------------------------
 
 bool Application::didFinishLaunching(const core::Dictionary& options) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (launched_) return true;
     launched_ = true;
     auto keep = std::static_pointer_cast<Application>(ref());
@@ -81,6 +98,7 @@ bool Application::didFinishLaunching(const core::Dictionary& options) {
 }
 
 void Application::becomeActive() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (state_ == ApplicationState::Active) return;
     auto keep = std::static_pointer_cast<Application>(ref());
     state_ = ApplicationState::Active;
@@ -89,6 +107,7 @@ void Application::becomeActive() {
 }
 
 void Application::resignActive() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (state_ != ApplicationState::Active) return;
     auto keep = std::static_pointer_cast<Application>(ref());
     state_ = ApplicationState::Inactive;
@@ -97,6 +116,7 @@ void Application::resignActive() {
 }
 
 void Application::enterBackground() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (state_ == ApplicationState::Background) return;
     resignActive();
     auto keep = std::static_pointer_cast<Application>(ref());
@@ -106,6 +126,7 @@ void Application::enterBackground() {
 }
 
 void Application::enterForeground() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (state_ != ApplicationState::Background) return;
     auto keep = std::static_pointer_cast<Application>(ref());
     state_ = ApplicationState::Inactive;
@@ -114,6 +135,7 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (terminated_) return;
     terminated_ = true;
     auto keep = std::static_pointer_cast<Application>(ref());
@@ -122,6 +144,7 @@ void Application::terminate() {
 }
 
 void Application::receiveMemoryWarning() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Application>(ref());
     if (delegate_) delegate_->applicationDidReceiveMemoryWarning(*this);
     post(ApplicationDidReceiveMemoryWarningNotification);
@@ -133,6 +156,7 @@ void Application::receiveMemoryWarning() {
 // ---- actions and events ----------------------------------------------------------
 
 bool Application::sendAction(std::string_view action, core::Object* target, core::Object* sender) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (target != nullptr) return sendActionToTarget(action, *target, sender);
     Responder* start = keyWindow_ != nullptr ? keyWindow_->firstResponder() : nullptr;
     if (start == nullptr) start = dynamic_cast<Responder*>(sender);
@@ -141,6 +165,7 @@ bool Application::sendAction(std::string_view action, core::Object* target, core
 }
 
 void Application::sendRemoteControlEvent(EventSubtype subtype) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!receivingRemoteControl_) return;
     Event event = Event::remoteControl(subtype);
     Responder* responder = keyWindow_ != nullptr ? keyWindow_->firstResponder() : nullptr;
@@ -151,37 +176,47 @@ void Application::sendRemoteControlEvent(EventSubtype subtype) {
 }
 
 void Application::beginReceivingRemoteControlEvents() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     setProperty("receivingRemoteControlEvents", receivingRemoteControl_, true);
 }
 
 void Application::endReceivingRemoteControlEvents() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     setProperty("receivingRemoteControlEvents", receivingRemoteControl_, false);
 }
 
-void Application::beginIgnoringInteractionEvents() { ++ignoringInteraction_; }
+void Application::beginIgnoringInteractionEvents() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    ++ignoringInteraction_;
+}
 
 void Application::endIgnoringInteractionEvents() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (ignoringInteraction_ > 0) --ignoringInteraction_;
 }
 
 // ---- URLs ----------------------------------------------------------------------
 
 bool Application::openURL(const core::URL& url) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     openedURLs_.push_back(url);
     return canOpenURL(url);
 }
 
 bool Application::canOpenURL(const core::URL& url) const {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     return std::find(openableSchemes_.begin(), openableSchemes_.end(), url.scheme()) != openableSchemes_.end();
 }
 
 void Application::addOpenableScheme(std::string scheme) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (std::find(openableSchemes_.begin(), openableSchemes_.end(), scheme) == openableSchemes_.end())
         openableSchemes_.push_back(std::move(scheme));
 }
 
 bool Application::handleOpenURL(const core::URL& url, const std::string& sourceApplication,
                                 const core::Value& annotation) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Application>(ref());
     return delegate_ ? delegate_->openURL(*this, url, sourceApplication, annotation) : false;
 }
@@ -189,44 +224,55 @@ bool Application::handleOpenURL(const core::URL& url, const std::string& sourceA
 // ---- status bar and indicators -------------------------------------------------
 
 void Application::setStatusBarStyle(StatusBarStyle style, bool animated) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (style == statusBarStyle_) return;
     setProperty("statusBarStyle", statusBarStyle_, style);
 }
 
 void Application::setStatusBarHidden(bool hidden, bool animated) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (hidden == statusBarHidden_) return;
     setProperty("statusBarHidden", statusBarHidden_, hidden);
 }
 
 void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (visible == networkActivityIndicatorVisible_) return;
     setProperty("networkActivityIndicatorVisible", networkActivityIndicatorVisible_, visible);
 }
 
 void Application::setApplicationIconBadgeNumber(long number) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     setProperty("applicationIconBadgeNumber", badgeNumber_, number);
 }
 
 // ---- push notifications ----------------------------------------------------------
 
-void Application::registerForRemoteNotificationTypes(unsigned types) { pushRegistrations_.push_back(types); }
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    pushRegistrations_.push_back(types);
+}
 
 void Application::registerForRemoteNotifications() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     pushRegistrations_.push_back(RemoteNotificationTypeBadge | RemoteNotificationTypeSound |
                                  RemoteNotificationTypeAlert);
 }
 
 void Application::didRegisterForRemoteNotifications(const core::Data& deviceToken) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Application>(ref());
     if (delegate_) delegate_->didRegisterForRemoteNotificationsWithDeviceToken(*this, deviceToken);
 }
 
 void Application::didFailToRegisterForRemoteNotifications(const core::ErrorPtr& error) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Application>(ref());
     if (delegate_) delegate_->didFailToRegisterForRemoteNotificationsWithError(*this, error);
 }
 
 void Application::didReceiveRemoteNotification(const core::Dictionary& userInfo) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto keep = std::static_pointer_cast<Application>(ref());
     if (delegate_) delegate_->didReceiveRemoteNotification(*this, userInfo);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -36,6 +37,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::windowNeedsDisplay(Window& window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     ++displayRequests_;
     // Nothing is shown: the redraw is a layout pass on the next turn.
     std::weak_ptr<bool> alive = alive_;
@@ -47,6 +49,7 @@ void HeadlessHost::windowNeedsDisplay(Window& window) {
 }
 
 core::Ref<Window> HeadlessHost::makeWindow(const core::Ref<ViewController>& root) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto window = std::make_shared<Window>(gfx::Rect{0, 0, screen_.size.width, screen_.size.height});
     window->setRootViewController(root);
     window->makeKeyAndVisible();
@@ -65,6 +68,7 @@ double now() { return core::Clock::current()->monotonicSeconds(); }
 }  // namespace
 
 bool HeadlessHost::tap(View& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = view.window();
     if (window == nullptr) return false;
     window->layoutPass();
@@ -85,6 +89,7 @@ bool HeadlessHost::tap(View& view) {
 }
 
 bool HeadlessHost::tapAt(gfx::Point point, Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     window = targetWindow(window);
     if (window == nullptr) return false;
     auto keep = window->ref();
@@ -96,6 +101,7 @@ bool HeadlessHost::tapAt(gfx::Point point, Window* window) {
 }
 
 void HeadlessHost::drag(gfx::Point from, gfx::Point to, int steps, Window* window) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     window = targetWindow(window);
     if (window == nullptr) return;
     auto keep = window->ref();
@@ -112,6 +118,7 @@ void HeadlessHost::drag(gfx::Point from, gfx::Point to, int steps, Window* windo
 }
 
 void HeadlessHost::swipe(View& view, SwipeDirection direction) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = view.window();
     if (window == nullptr) return;
     gfx::Point c = view.convertRectToView(view.bounds(), nullptr).intersection(window->bounds()).center();
@@ -135,6 +142,7 @@ void HeadlessHost::swipe(View& view, SwipeDirection direction) {
 }
 
 void HeadlessHost::scroll(View& view, gfx::Point offset) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = view.window();
     if (window == nullptr) return;
     gfx::Point c = view.convertRectToView(view.bounds(), nullptr).intersection(window->bounds()).center();
@@ -142,6 +150,7 @@ void HeadlessHost::scroll(View& view, gfx::Point offset) {
 }
 
 bool HeadlessHost::typeText(std::string_view text) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = targetWindow(nullptr);
     return window != nullptr && window->sendText(text);
 }
@@ -149,13 +158,18 @@ bool HeadlessHost::typeText(std::string_view text) {
 bool HeadlessHost::pressReturn() { return typeText("\n"); }
 
 bool HeadlessHost::pressBackspace() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Window* window = targetWindow(nullptr);
     return window != nullptr && window->sendDeleteBackward();
 }
 
-std::size_t HeadlessHost::finishAnimations() { return Animator::shared().finishAll(); }
+std::size_t HeadlessHost::finishAnimations() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    return Animator::shared().finishAll();
+}
 
 void HeadlessHost::layout() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (Window* window = targetWindow(nullptr)) window->layoutPass();
 }
 
@@ -182,6 +196,7 @@ core::Value HeadlessHost::treeOf(const View* view) {
 std::string HeadlessHost::dumpTree(const View* view) { return core::JSON::write(treeOf(view)); }
 
 gfx::ImagePtr HeadlessHost::snapshot(View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (view == nullptr) {
         Window* window = targetWindow(nullptr);
         return window != nullptr ? window->snapshotWindow() : nullptr;
@@ -191,6 +206,7 @@ gfx::ImagePtr HeadlessHost::snapshot(View* view) {
 }
 
 core::ErrorPtr HeadlessHost::snapshotToPNG(View* view, const std::string& path) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     gfx::ImagePtr image = snapshot(view);
     if (!image) return core::Error::make("ui.HeadlessHost", 1, "nothing to snapshot");
     return image->writePNG(path);

@@ -1,6 +1,7 @@
 #include "platform/ui/core/Host.h"
 
 #include "platform/ui/web/WebView.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -16,6 +17,9 @@ Host::~Host() {
 
 Host* Host::current() { return currentHost; }
 
-void Host::install(Host* host) { currentHost = host; }
+void Host::install(Host* host) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    currentHost = host;
+}
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/ViewRenderer.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -37,24 +38,28 @@ View::~View() {
 // ---- geometry --------------------------------------------------------------
 
 void View::setFrame(gfx::Rect frame) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     willChangeValueForKey("frame");
     layer_->setFrame(frame);
     didChangeValueForKey("frame");
 }
 
 void View::setBounds(gfx::Rect bounds) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     willChangeValueForKey("bounds");
     layer_->setBounds(bounds);
     didChangeValueForKey("bounds");
 }
 
 void View::setCenter(gfx::Point center) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     willChangeValueForKey("center");
     layer_->setPosition(center);
     didChangeValueForKey("center");
 }
 
 void View::setTransform(gfx::AffineTransform transform) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     willChangeValueForKey("transform");
     layer_->setAffineTransform(transform);
     didChangeValueForKey("transform");
@@ -117,12 +122,14 @@ void View::resizeWithOldSuperviewSize(gfx::Size oldSize) {
 // ---- look ------------------------------------------------------------------
 
 void View::setAlpha(double alpha) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     willChangeValueForKey("alpha");
     layer_->setOpacity(alpha);
     didChangeValueForKey("alpha");
 }
 
 void View::setHidden(bool hidden) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (hidden == isHidden()) return;
     willChangeValueForKey("hidden");
     layer_->setHidden(hidden);
@@ -184,9 +191,13 @@ void View::setAutoresizingMask(unsigned mask) { setProperty("autoresizingMask", 
 
 Window* View::window() const { return window_; }
 
-void View::addSubview(const core::Ref<View>& view) { insertSubview(view, subviews_.size()); }
+void View::addSubview(const core::Ref<View>& view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    insertSubview(view, subviews_.size());
+}
 
 void View::insertSubview(const core::Ref<View>& view, std::size_t index) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!view || view.get() == this) return;
     core::Ref<View> keep = view;
     Window* oldWindow = view->window_;
@@ -218,12 +229,14 @@ void View::insertSubview(const core::Ref<View>& view, std::size_t index) {
 }
 
 void View::insertSubviewAbove(const core::Ref<View>& view, const View* sibling) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
     std::size_t index = it == subviews_.end() ? subviews_.size() : static_cast<std::size_t>(it - subviews_.begin()) + 1;
     insertSubview(view, index);
 }
 
 void View::insertSubviewBelow(const core::Ref<View>& view, const View* sibling) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
     std::size_t index = it == subviews_.end() ? 0 : static_cast<std::size_t>(it - subviews_.begin());
     insertSubview(view, index);
@@ -253,6 +266,7 @@ void View::detachFromSuperview(bool notify) {
 }
 
 void View::removeFromSuperview() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     View* super = superview_;
     if (super == nullptr) return;
     auto keep = std::static_pointer_cast<View>(ref());
@@ -268,6 +282,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
     auto keep = *it;
@@ -277,6 +292,7 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
     if (it == subviews_.end()) return;
     auto keep = *it;
@@ -286,6 +302,7 @@ void View::sendSubviewToBack(const View* view) {
 }
 
 void View::exchangeSubviews(std::size_t first, std::size_t second) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (first >= subviews_.size() || second >= subviews_.size()) return;
     std::swap(subviews_[first], subviews_[second]);
     setNeedsDisplay();
@@ -430,6 +447,7 @@ gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) con
 // ---- layout --------------------------------------------------------------------
 
 void View::setNeedsLayout() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     needsLayout_ = true;
     for (View* v = superview_; v != nullptr && !v->subtreeNeedsLayout_; v = v->superview_)
         v->subtreeNeedsLayout_ = true;
@@ -437,6 +455,7 @@ void View::setNeedsLayout() {
 }
 
 void View::layoutIfNeeded() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (needsLayout_ || subtreeNeedsLayout_) layoutSubtree();
 }
 
@@ -548,6 +567,7 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 // ---- drawing -------------------------------------------------------------------
 
 void View::setNeedsDisplay() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     // A rasterised ancestor keeps a picture of its tree: it is stale now.
     // So are the shadows its ancestors cast from their drawing.
     for (View* v = this; v != nullptr; v = v->superview_) {

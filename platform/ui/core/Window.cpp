@@ -10,6 +10,7 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/ViewRenderer.h"
+#include "platform/ui/core/MainThread.h"
 
 namespace ui {
 
@@ -22,6 +23,7 @@ Window::~Window() {
 }
 
 void Window::setRootViewController(const core::Ref<ViewController>& controller) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (controller == rootViewController_) return;
     auto old = rootViewController_;
     if (old && old->isViewLoaded() && old->view()->superview() == this) old->view()->removeFromSuperview();
@@ -35,12 +37,14 @@ void Window::setRootViewController(const core::Ref<ViewController>& controller) 
 }
 
 void Window::makeKeyWindow() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     auto& app = Application::sharedApplication();
     app->windowBecameKey(this);
     if (Host* host = Host::current()) host->windowDidBecomeKey(*this);
 }
 
 void Window::makeKeyAndVisible() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     bool wasVisible = isVisible();
     visible_ = true;
     setHidden(false);
@@ -65,6 +69,7 @@ Responder* Window::firstResponder() const {
 }
 
 void Window::setFirstResponder(Responder* responder) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Responder* old = firstResponder();
     auto keepOld = old != nullptr ? old->ref() : nullptr;
     firstResponderRaw_ = responder;
@@ -73,6 +78,7 @@ void Window::setFirstResponder(Responder* responder) {
 }
 
 bool Window::endEditing(bool force) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     Responder* responder = firstResponder();
     if (responder == nullptr) return true;
     if (responder->resignFirstResponder()) return true;
@@ -86,6 +92,7 @@ bool Window::endEditing(bool force) {
 // ---- touches -------------------------------------------------------------------
 
 void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (phase == TouchPhase::Began) {
         currentTouch_ = std::make_shared<Touch>();
         currentTouch_->previousWindowLocation = point;
@@ -109,6 +116,7 @@ void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
 }
 
 void Window::sendEvent(const Event& event) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (event.type != EventType::Touches || event.touches.empty()) return;
     if (Application::sharedApplication()->isIgnoringInteractionEvents()) return;
     auto keep = std::static_pointer_cast<Window>(ref());
@@ -196,12 +204,14 @@ void Window::sendEvent(const Event& event) {
 // ---- keys --------------------------------------------------------------------
 
 bool Window::sendText(std::string_view text) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->insertText(text)) return true;
     return false;
 }
 
 bool Window::sendDeleteBackward() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->deleteBackward()) return true;
     return false;
@@ -210,11 +220,13 @@ bool Window::sendDeleteBackward() {
 // ---- drawing -----------------------------------------------------------------
 
 void Window::layoutPass() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     layoutIfNeeded();
     displayPending_ = false;
 }
 
 void Window::drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     layoutPass();
     canvas.save();
     canvas.clipToRect(dirtyRect);
@@ -223,6 +235,7 @@ void Window::drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect) {
 }
 
 gfx::ImagePtr Window::snapshotWindow() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     gfx::Rect b = bounds();
     gfx::Canvas canvas(b.size, Screen::mainScreen()->scale());
     drawInto(canvas, b);
@@ -230,6 +243,7 @@ gfx::ImagePtr Window::snapshotWindow() {
 }
 
 void Window::setNeedsDisplayInWindow() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (displayPending_) return;
     displayPending_ = true;
     if (Host* host = Host::current()) host->windowNeedsDisplay(*this);

@@ -3,8 +3,10 @@
 // identity, cancellation, failures, bad bodies, the activity indicator, and
 // the two mended faults (a stale result never shows; a cleared view given
 // the same URL object loads again).
+#include <thread>
 #include <gtest/gtest.h>
 
+#include "libs/remoteimage/RIImageViewRemoteImage.h"
 #include "libs/remoteimage/RIDigest.h"
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/UserDefaults.h"
@@ -455,6 +457,15 @@ TEST_F(ControllerTest, AControllerGoneDuringAFetchLeavesNothingBehind) {
     testsupport::runFor(0.3);
     EXPECT_TRUE(fetch.expired());
     EXPECT_EQ(view->image(), placeholder);
+}
+
+using ControllerDeathTest = ControllerTest;
+
+TEST_F(ControllerDeathTest, TheControllerAndTheImageViewTableStopWhenUsedFromAnotherThread) {
+    const char* misuse = "used on thread [0-9]+.*, but it belongs to thread [0-9]+";
+    auto controller = makeController();
+    EXPECT_DEATH(std::thread([&] { controller->setUrl(core::Value()); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { RIImageViewRemoteImage::setImageURL(*view, core::Value()); }).join(), misuse);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table view controller over each kind of section, through a real table
 // in the headless host: rows and cells, the registry's choice of cell
 // controller, selection, deletion, heights and the faults around them.
+#include <thread>
 #include <cstdlib>
 #include <limits>
 
@@ -356,6 +357,14 @@ TEST(ViewControllerOfSections, ShowsItsFixedSectionsInATableFillingItsView) {
     ASSERT_EQ(table.numberOfSections(), 2);
     EXPECT_EQ(table.cellForRowAtIndexPath({0, 0})->textLabel()->text(), "About");
     EXPECT_EQ(table.cellForRowAtIndexPath({1, 1})->textLabel()->text(), "preferred Song 1");
+}
+
+using ArraySectionDeathTest = ArraySectionTest;
+
+TEST_F(ArraySectionDeathTest, TheTableControllerAndItsSectionsStopWhenUsedFromAnotherThread) {
+    const char* misuse = "used on thread [0-9]+.*, but it belongs to thread [0-9]+";
+    EXPECT_DEATH(std::thread([&] { tableController->reloadData(); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { section->didSelectObjectAtIndex(0); }).join(), misuse);
 }
 
 }  // namespace

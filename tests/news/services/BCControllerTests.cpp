@@ -4,6 +4,9 @@
 // local thema and instance lists.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "news/services/service/BCAccountType.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/lists/BCArticleCommentsRemoteArrayController.h"
 #include "news/services/lists/BCArticleRemoteObjectController.h"
@@ -441,6 +444,22 @@ TEST_F(NewsControllers, LocalListsArrangeStoredThemasAndInstances) {
     ASSERT_EQ(instances->arrangedObjects().size(), 2u);
     EXPECT_EQ(instances->arrangedObjects()[0].objectAs<BCInstance>()->identifier(), core::Value(1));
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// ---- the thread rule ----------------------------------------------------------------------
+
+using NewsServicesDeathTest = NewsControllers;
+
+TEST_F(NewsServicesDeathTest, TheClientAccountTypeAndListsStopWhenUsedFromAnotherThread) {
+    const char* misuse = "used on thread [0-9]+.*, but it belongs to thread [0-9]+";
+    EXPECT_DEATH(std::thread([&] { client->listInstance(nullptr); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { (void)client->isLoggedIn(); }).join(), misuse);
+    auto type = std::make_shared<BCAccountType>();
+    EXPECT_DEATH(std::thread([&] { type->checkAccessToAccount(nullptr, nullptr); }).join(), misuse);
+    auto comments = BCArticleCommentsRemoteArrayController::create(nullptr);
+    EXPECT_DEATH(std::thread([&] { comments->setArticle(nullptr); }).join(), misuse);
+    auto article = std::make_shared<BCArticleRemoteObjectController>();
+    EXPECT_DEATH(std::thread([&] { article->setArticleIdentifier(core::Value(1)); }).join(), misuse);
 }
 
 }  // namespace

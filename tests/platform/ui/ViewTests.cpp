@@ -1,8 +1,11 @@
 // Views on their own: the tree, geometry and conversions, autoresizing,
 // layout passes, constraints and their visual format, hit testing, sizing,
 // and observation of view properties.
+#include <thread>
 #include <gtest/gtest.h>
 
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
@@ -267,6 +270,22 @@ TEST_F(ViewTest, ViewPropertiesAreObservableByName) {
     EXPECT_EQ(observer->keys, (std::vector<std::string>{"frame={{1, 2}, {3, 4}}", "alpha=0.5"}));
     EXPECT_EQ(v->backgroundColor(), (gfx::Color{1, 0, 0, 1}));
     EXPECT_EQ(v->valueForKeyPath("layer.cornerRadius").doubleValue(), 0);
+}
+
+using ToolkitDeathTest = ViewTest;
+
+TEST_F(ToolkitDeathTest, ViewsWindowsControllersAndTheApplicationStopWhenUsedFromAnotherThread) {
+    const char* misuse = "used on thread [0-9]+.*, but it belongs to thread [0-9]+";
+    auto view = make({0, 0, 10, 10});
+    auto child = make({0, 0, 5, 5});
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(controller);
+    EXPECT_DEATH(std::thread([&] { view->addSubview(child); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { view->setFrame({0, 0, 20, 20}); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { window->makeKeyAndVisible(); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { controller->setTitle("elsewhere"); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { ui::Application::sharedApplication()->becomeActive(); }).join(), misuse);
+    EXPECT_DEATH(std::thread([&] { host.tap(*view); }).join(), misuse);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::absolute(fs::path(__FILE__).parent_path() / "../../../fixtures/core").lexically_normal();
+const fs::path kFixtures = fs::path(CORE_FIXTURES_DIR);
 
 std::shared_ptr<core::Bundle> sampleBundle() {
     auto bundle = core::Bundle::bundleWithPath((kFixtures / "Sample.bundle").string());
