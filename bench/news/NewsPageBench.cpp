@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "libs/pipeline/RUDClient.h"
+#include "news/screens/article/BCArticleHTML.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/model/BCHtmlComponent.h"
@@ -170,6 +171,19 @@ int main() {
         length = page.size();
     }
     std::sort(micros.begin(), micros.end());
+    // The whole page from the kit's templates (the same body, the title, the
+    // dossier and related blocks filled in one pass), against the plain
+    // concatenation above.
+    article->setValueForKey(core::Value("Un long article"), "title");
+    std::vector<double> pageMicros;
+    std::size_t pageLength = 0;
+    for (int round = 0; round < kHtmlRounds; ++round) {
+        auto htmlStart = Clock::now();
+        auto page = toHTML(*article);
+        pageMicros.push_back(secondsSince(htmlStart) * 1e6);
+        pageLength = page ? page->size() : 0;
+    }
+    std::sort(pageMicros.begin(), pageMicros.end());
 
     std::printf(
         "article page: %d articles of %d paragraphs, read %d times through the pipeline into a fresh store "
@@ -180,6 +194,11 @@ int main() {
                 savedNothing ? "yes" : "NO");
     std::printf("HTML of a %d-paragraph article: %.1f us (median of %d; %zu bytes)\n", kLongArticleParagraphs,
                 micros[micros.size() / 2], kHtmlRounds, length);
+    double pageMedian = pageMicros[pageMicros.size() / 2];
+    std::printf(
+        "the same article as the kit's page (templates, one pass): %.1f us (median of %d; %zu bytes), "
+        "%.2fx the plain concatenation (aim: at most 3x)\n",
+        pageMedian, kHtmlRounds, pageLength, pageMedian / micros[micros.size() / 2]);
     std::filesystem::remove_all(home);
-    return allRead && again == static_cast<std::size_t>(kArticles) && savedNothing ? 0 : 1;
+    return pageLength > 0 && allRead && again == static_cast<std::size_t>(kArticles) && savedNothing ? 0 : 1;
 }

@@ -30,6 +30,8 @@ const std::map<std::string, Face, std::less<>>& knownFaces() {
         {"PTSans-CaptionBold", {"PT Sans Caption", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL}},
         {"PTSans-Narrow", {"PT Sans Narrow", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}},
         {"PTSans-NarrowBold", {"PT Sans Narrow", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL}},
+        {"MuseoSans-500", {"MuseoSans", PANGO_WEIGHT_NORMAL, PANGO_STYLE_NORMAL}},
+        {"MuseoSans-700", {"MuseoSans", PANGO_WEIGHT_BOLD, PANGO_STYLE_NORMAL}},
         {"Gotham-Light", {"Gotham", PANGO_WEIGHT_LIGHT, PANGO_STYLE_NORMAL}},
         {"Gotham-Book", {"Gotham", PANGO_WEIGHT_BOOK, PANGO_STYLE_NORMAL}},  // a little lighter than regular
         {"Gotham-Medium", {"Gotham", PANGO_WEIGHT_MEDIUM, PANGO_STYLE_NORMAL}},

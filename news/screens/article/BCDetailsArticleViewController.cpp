@@ -1,0 +1,351 @@
+#include "news/screens/article/BCDetailsArticleViewController.h"
+
+#include "news/screens/article/BCArticleHTML.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/LayoutConstraint.h"
+
+CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCDetailsArticleViewController>& c) {
+                      using C = BCDetailsArticleViewController;
+                      c.property("webView", &C::webView, &C::setWebView);
+                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
+                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
+                      c.property("errorView", &C::errorView, &C::setErrorView);
+                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+                  })
+
+namespace {
+
+constexpr const char* DetailsArticleContext = "diz.tenvora.kBCDetailsArticleViewControllerContext";
+
+std::optional<core::URL> hostOf(const core::Ref<BCArticle>& article) {
+    auto thema = article ? article->thema() : nullptr;
+    auto instance = thema ? thema->instance() : nullptr;
+    return instance ? instance->hostURL() : std::nullopt;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "%XX" sequences back to their bytes; a "%" that starts none stays.
+std::string percentDecoded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+// The value after `prefix` up to the next "=", decoded; none without the prefix.
+std::optional<std::string> valueAfter(std::string_view specifier, std::string_view prefix) {
+    if (specifier.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string_view value = specifier.substr(prefix.size());
+    value = value.substr(0, value.find('='));
+    return percentDecoded(value);
+}
+
+void pin(ui::View& container, const core::Ref<ui::View>& view) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    container.addSubview(view);
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
+}
+
+}  // namespace
+
+core::Ref<BCDetailsArticleViewController> BCDetailsArticleViewController::initWithArticle(
+    const core::Ref<BCArticle>& article) {
+    auto screen = std::make_shared<BCDetailsArticleViewController>();
+    screen->articleController_ =
+        BCArticleRemoteObjectController::create(article ? article->identifier() : core::Value(), hostOf(article));
+    screen->articleController_->setContent(core::Value(std::static_pointer_cast<store::ManagedObject>(article)));
+    auto thema = article ? article->thema() : nullptr;
+    screen->instance_ = thema ? thema->instance() : nullptr;
+    return screen;
+}
+
+core::Ref<BCDetailsArticleViewController> BCDetailsArticleViewController::initWithArticle(
+    const core::Value& articleIdentifier, const core::Ref<BCInstance>& instance) {
+    auto screen = std::make_shared<BCDetailsArticleViewController>();
+    screen->articleController_ =
+        BCArticleRemoteObjectController::create(articleIdentifier, instance ? instance->hostURL() : std::nullopt);
+    screen->instance_ = instance;
+    return screen;
+}
+
+BCDetailsArticleViewController::~BCDetailsArticleViewController() { unRegisterForUserObservance(); }
+
+core::Ref<BCArticle> BCDetailsArticleViewController::article() const {
+    return articleController_ ? articleController_->content().objectAs<BCArticle>() : nullptr;
+}
+
+std::optional<core::URL> BCDetailsArticleViewController::pageBaseURL() const { return hostOf(article()); }
+
+void BCDetailsArticleViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    for (const auto& label : {loadingLabel_, errorLabel_}) {
+        if (!label) continue;
+        label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
+        label->setTextColor(bc_brivoGrayColor());
+    }
+    if (webView_) webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+
+    auto stored = article();
+    auto dossier = stored ? stored->dossier() : nullptr;
+    bool complete = stored && !stored->orderedParagraphs().empty() && dossier && !dossier->name().empty();
+    if (complete) {
+        showPage();
+        return;
+    }
+    setDataState(DataStateLoading, false);
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    articleController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
+        auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+        if (!self) return;
+        if (!success || error) {
+            std::string text =
+                error ? error->localizedDescription() : BCKitLocalizedString("Impossible de charger cet article");
+            CORE_LOG("%@", core::Value(text));
+            self->fail(text);
+            return;
+        }
+        auto read = self->article();
+        if (!read || !hostOf(read)) {
+            CORE_LOG("Impossible to load this article %@, its thema doesn't have any instance",
+                     read ? read->identifier() : core::Value());
+            self->fail(BCKitLocalizedString("Impossible de charger cet article"));
+            return;
+        }
+        auto readDossier = read->dossier();
+        if (!readDossier) {
+            // Nothing more to read: the page shows without a dossier block.
+            self->showPage();
+            return;
+        }
+        self->dossierController_ = BCDossierRemoteObjectController::create(readDossier->identifier(), hostOf(read));
+        self->dossierController_->setContent(core::Value(std::static_pointer_cast<store::ManagedObject>(readDossier)));
+        self->dossierController_->readObjectWithCompletionBlock([weak](bool dossierRead, core::ErrorPtr dossierError) {
+            auto screen = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+            if (!screen) return;
+            if (!dossierRead || dossierError) {
+                screen->fail(dossierError ? dossierError->localizedDescription()
+                                          : BCKitLocalizedString("Impossible de charger cet article"));
+                return;
+            }
+            screen->showPage();
+        });
+    });
+}
+
+void BCDetailsArticleViewController::fail(const std::string& text) {
+    if (errorLabel_) errorLabel_->setText(text);
+    setDataState(DataStateError, false);
+}
+
+void BCDetailsArticleViewController::markRead() {
+    auto shown = article();
+    if (markedRead_ || !shown) return;
+    markedRead_ = true;
+    BCClient::sharedClient()->setArticleAsRead(shown->identifier(), instance_ ? instance_->hostURL() : hostOf(shown),
+                                               nullptr);
+}
+
+void BCDetailsArticleViewController::showPage() {
+    markRead();
+    registerForUserObservance();
+    if (dataState_ != DataStateLoading) setDataState(DataStateWeb, false);
+    loadPage();
+}
+
+void BCDetailsArticleViewController::loadPage() {
+    auto shown = article();
+    if (!webView_ || !shown) return;
+    auto base = pageBaseURL();
+    auto html = toHTML(*shown);
+    // No page template: an empty page, and nothing else is reported.
+    webView_->loadHTMLString(html.value_or(""), base.value_or(core::URL()));
+}
+
+bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+                                                                ui::WebViewNavigationType type) {
+    const core::URL& url = request.url();
+    if (type == ui::WebViewNavigationType::Other) {
+        // The page's own load (its HTML string at the news host) only.
+        auto base = pageBaseURL();
+        return url.scheme() == "about" || (base && url.absoluteString() == base->absoluteString());
+    }
+    if (type != ui::WebViewNavigationType::LinkClicked) return false;
+    auto delegate = delegate_.lock();
+    if (url.scheme() == "local") {
+        const std::string& text = url.absoluteString();
+        std::string_view specifier = std::string_view(text).substr(text.find(':') + 1);
+        if (auto dossier = valueAfter(specifier, "//open?dossier=")) {
+            if (!dossier->empty() && delegate && delegate->answersDidSelectDossier())
+                delegate->didSelectDossier(*this, *dossier);
+        } else if (auto subscribe = valueAfter(specifier, "//subscribe?dossier=")) {
+            if (!subscribe->empty() && delegate && delegate->answersHandleSubscriptionForDossier())
+                delegate->handleSubscriptionForDossier(*subscribe);
+        } else if (specifier.substr(0, 2) == "//") {
+            // An article number: digits only, else the link opens nothing.
+            std::string_view digits = specifier.substr(2);
+            bool number = !digits.empty() && digits.size() <= 18 &&
+                          digits.find_first_not_of("0123456789") == std::string_view::npos;
+            if (number && delegate && delegate->answersDidSelectArticle())
+                delegate->didSelectArticle(*this,
+                                           core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
+        }
+        return false;
+    }
+    // Only the web leaves for the system browser; other schemes are refused.
+    if (url.scheme() == "http" || url.scheme() == "https") {
+        if (const auto& app = ui::Application::sharedApplication()) app->openURL(url);
+    }
+    return false;
+}
+
+void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
+    if (shouldScrollToId_) {
+        // The identifier travels as a JSON string: a value, never code.
+        std::string script = "scrollTo(" + core::JSON::write(core::Value(*shouldScrollToId_)) + ")";
+        shouldScrollToId_.reset();
+        webView.evaluateScript(script, nullptr);
+    }
+    setDataState(DataStateWeb, true);
+}
+
+void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) {
+    CORE_LOG("%@", core::Value(error ? error->description() : std::string()));
+}
+
+void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossierIdentifier) {
+    auto shown = article();
+    if (!shown || dossierIdentifier.empty()) return;
+    auto* context = shown->managedObjectContext();
+    if (!context) return;
+    auto dossier = BCDossier::dossierWithIdentifier(
+        core::Value(dossierIdentifier),
+        std::static_pointer_cast<store::ManagedObjectContext>(context->shared_from_this()));
+    if (!dossier) return;
+    shouldScrollToId_ = dossierIdentifier;
+    bool following = dossier->user() != nullptr;
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    auto done = [weak, following, dossierIdentifier](bool success, core::ErrorPtr error) {
+        auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+        if (!self) return;
+        auto delegate = self->delegate_.lock();
+        if (success) {
+            if (delegate) {
+                if (following)
+                    delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
+                else
+                    delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
+            }
+            return;
+        }
+        self->shouldScrollToId_.reset();
+        CORE_LOG("%@", core::Value(error ? error->description() : std::string("failed")));
+        if (delegate) {
+            if (following)
+                delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
+            else
+                delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+        }
+    };
+    if (following)
+        BCClient::sharedClient()->removeDossier(dossier->identifier(), done);
+    else
+        BCClient::sharedClient()->addDossier(dossier->identifier(), done);
+}
+
+void BCDetailsArticleViewController::registerForUserObservance() {
+    if (observedDossier_) return;
+    auto shown = article();
+    auto dossier = shown ? shown->dossier() : nullptr;
+    if (!dossier) return;
+    observedDossier_ = dossier;
+    observedDossier_->addObserver(*this, "user", core::ObservingOptionNone, DetailsArticleContext);
+}
+
+void BCDetailsArticleViewController::unRegisterForUserObservance() {
+    if (!observedDossier_) return;
+    observedDossier_->removeObserver(*this, "user", DetailsArticleContext);
+    observedDossier_.reset();
+}
+
+void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                            const core::Change& change,
+                                                            core::ObservationContext context) {
+    if (context != DetailsArticleContext) {
+        BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    loadPage();
+}
+
+ui::View* BCDetailsArticleViewController::viewForState(long state) const {
+    switch (state) {
+        case DataStateError:
+            return errorView_.get();
+        case DataStateLoading:
+            return loadingView_.get();
+        case DataStateWeb:
+            return webView_.get();
+        default:
+            return nullptr;
+    }
+}
+
+void BCDetailsArticleViewController::setDataState(long state, bool animated) {
+    if (state == dataState_ && viewForState(state) && viewForState(state)->superview()) return;
+    ui::View* oldView = viewForState(dataState_);
+    ui::View* newView = viewForState(state);
+    dataState_ = state;
+    if (!newView) return;
+    auto& root = *view();
+    auto incoming = std::static_pointer_cast<ui::View>(newView->shared_from_this());
+    core::Ref<ui::View> outgoing =
+        oldView && oldView != newView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
+    if (incoming->superview() == &root) return;
+    if (animated) {
+        incoming->setAlpha(0);
+        pin(root, incoming);
+        ui::View::animate(
+            StateFadeDuration,
+            [incoming, outgoing, &root] {
+                incoming->setAlpha(1);
+                if (outgoing) outgoing->setAlpha(0);
+                root.setNeedsLayout();
+                if (outgoing) outgoing->removeFromSuperview();
+            },
+            [outgoing](bool) {
+                if (outgoing) outgoing->setAlpha(1);
+            });
+    } else {
+        if (outgoing) outgoing->removeFromSuperview();
+        pin(root, incoming);
+        root.setNeedsLayout();
+    }
+}

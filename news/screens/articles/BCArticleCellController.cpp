@@ -1,0 +1,65 @@
+#include "news/screens/articles/BCArticleCellController.h"
+
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCRelativeDate.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Screen.h"
+
+CORE_DEFINE_CLASS(BCArticleCellController, DODCellController, [](core::ClassBuilder<BCArticleCellController>& c) {
+    using C = BCArticleCellController;
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+    c.property("dateLabel", &C::dateLabel, &C::setDateLabel);
+    c.property("separatorView", &C::separatorView, &C::setSeparatorView);
+})
+
+std::shared_ptr<core::Bundle> BCArticleCellController::classBundle() const { return brivoKitBundle(); }
+
+const core::Ref<HSObjectController>& BCArticleCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void BCArticleCellController::showPlaceholder() {
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+}
+
+void BCArticleCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto& row = cell();
+    if (!row) return;
+    if (auto screen = ui::Screen::mainScreen()) {
+        row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    row->setBackgroundColor(gfx::Color::white());
+    if (separatorView_) separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    if (titleLabel_) {
+        titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+        titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    }
+    if (dateLabel_) dateLabel_->setFont(bc_mediumFontWith(dateLabel_->font() ? dateLabel_->font()->pointSize() : 12));
+    showPlaceholder();
+}
+
+void BCArticleCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    auto article = object.objectAs<BCArticle>();
+    if (titleLabel_) titleLabel_->setText(article ? article->title() : "");
+    if (dateLabel_) {
+        core::Value date = article ? article->publishedDate() : core::Value();
+        dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
+    }
+    if (remoteImageController_) remoteImageController_->setUrl(article ? article->media100x177URL() : std::nullopt);
+}
+
+void BCArticleCellController::prepareForReuse() {
+    DODCellController::prepareForReuse();
+    showPlaceholder();
+}

@@ -1,0 +1,363 @@
+#include "news/screens/articles/BCListArticlesViewController.h"
+
+#include "news/screens/articles/BCArticleCellController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/lists/BCMyArticlesRemoteArrayController.h"
+#include "news/services/lists/BCThemaArticlesRemoteArrayController.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/LayoutConstraint.h"
+
+CORE_DEFINE_CLASS(BCListArticlesViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCListArticlesViewController>& c) {
+                      using C = BCListArticlesViewController;
+                      c.property("tableView", &C::tableView, &C::setTableView);
+                      c.property("dataView", &C::dataView, &C::setDataView);
+                      c.property("errorView", &C::errorView, &C::setErrorView);
+                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
+                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
+                      c.property("contentView", &C::contentView, &C::setContentView);
+                      c.property("headerView", &C::headerView, &C::setHeaderView);
+                      c.property("bgHeaderImageView", &C::bgHeaderImageView, &C::setBgHeaderImageView);
+                      c.property("buttonHeaderView", &C::buttonHeaderView, &C::setButtonHeaderView);
+                      c.property("headerRemoteController", &C::headerRemoteController, &C::setHeaderRemoteController);
+                      c.property("headerTitleLabel", &C::headerTitleLabel, &C::setHeaderTitleLabel);
+                      c.property("headerDescriptionLabel", &C::headerDescriptionLabel, &C::setHeaderDescriptionLabel);
+                      c.property("headerSeparatorView", &C::headerSeparatorView, &C::setHeaderSeparatorView);
+                      c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
+                      c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
+                      c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
+                                 &C::setMoreArticlesActivityIndicator);
+                      ui::registerAction(c, "selectFirstArticle:", &C::selectFirstArticle);
+                  })
+
+namespace {
+
+// The observation context of the instance's active thema.
+constexpr const char* ListArticlesContext = "diz.tenvora.kBCListArticlesViewControllerContext";
+constexpr const char* GoToMyInstanceNotification = "diz.tenvora.BCInstancesGoToMyInstanceNotification";
+
+bool isUserFeed(const core::Ref<BCInstance>& instance) {
+    return instance && instance->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
+}
+
+void pin(ui::View& container, const core::Ref<ui::View>& view) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    container.addSubview(view);
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
+}
+
+gfx::FontPtr sized(const core::Ref<ui::Label>& label, gfx::FontPtr (*face)(double)) {
+    return face(label->font() ? label->font()->pointSize() : 15);
+}
+
+}  // namespace
+
+core::Ref<BCListArticlesViewController> BCListArticlesViewController::initWithInstance(core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<BCListArticlesViewController>();
+    screen->instance_ = std::move(instance);
+    screen->needsReloadInitialData_ = true;
+    screen->rows_ = std::make_shared<HSArrayController>();
+    // The rows keep the controller's order as given.
+    screen->rows_->setAutomaticallyRearrangesObjects(true);
+    screen->startObserving();
+    return screen;
+}
+
+BCListArticlesViewController::~BCListArticlesViewController() { stopObserving(); }
+
+void BCListArticlesViewController::startObserving() {
+    if (observing_ || !instance_) return;
+    observing_ = true;
+    instance_->addObserver(*this, "activeThema", core::ObservingOptionNone, ListArticlesContext);
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    auto& center = core::NotificationCenter::defaultCenter();
+    auto client = BCClient::sharedClient();
+    auto onSession = [weak](const core::Notification&) {
+        if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->sessionDidChange();
+    };
+    tokens_.push_back(center.addObserver(BCClientDidLoginNotification, client.get(), onSession));
+    tokens_.push_back(center.addObserver(BCClientDidLogoutNotification, client.get(), onSession));
+    tokens_.push_back(center.addObserver(ui::ApplicationDidEnterBackgroundNotification, nullptr,
+                                         [weak](const core::Notification&) {
+                                             if (auto self = std::static_pointer_cast<BCListArticlesViewController>(
+                                                     weak.lock()))
+                                                 self->needsReloadInitialData_ = true;
+                                         }));
+    tokens_.push_back(center.addObserver(GoToMyInstanceNotification, nullptr, [weak](const core::Notification&) {
+        auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
+        if (self && isUserFeed(self->instance_)) self->needsReloadInitialData_ = true;
+    }));
+}
+
+void BCListArticlesViewController::stopObserving() {
+    if (!observing_) return;
+    observing_ = false;
+    instance_->removeObserver(*this, "activeThema", ListArticlesContext);
+    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
+    tokens_.clear();
+    if (buttonHeaderView_ && highlightToken_) buttonHeaderView_->removeHandler(highlightToken_);
+}
+
+const core::Ref<BCLimitOffsetRemoteArrayController>& BCListArticlesViewController::remoteArrayController() {
+    if (remote_) return remote_;
+    if (isUserFeed(instance_)) {
+        remote_ = BCMyArticlesRemoteArrayController::create(BCUser::currentUser());
+        remoteIsThema_ = false;
+    } else {
+        remote_ = BCThemaArticlesRemoteArrayController::create(instance_ ? instance_->activeThema() : nullptr);
+        remoteIsThema_ = true;
+    }
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    remote_->setListCompletionHandler([weak](bool success, core::ErrorPtr error) {
+        if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock()))
+            self->listDidComplete(success, error);
+    });
+    return remote_;
+}
+
+const core::Ref<DODTableViewController>& BCListArticlesViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            tableController_->setNumberOfSections(1);
+            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
+        }
+    }
+    return tableController_;
+}
+
+void BCListArticlesViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    if (tableView_) {
+        tableView_->setBackgroundView(nullptr);
+        tableView_->setBackgroundColor(gfx::Color::white());
+        tableView_->setRowHeight(RowHeight);
+    }
+    if (headerTitleLabel_) {
+        headerTitleLabel_->setFont(sized(headerTitleLabel_, bc_boldFontWith));
+        headerTitleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    }
+    if (headerDescriptionLabel_) headerDescriptionLabel_->setFont(sized(headerDescriptionLabel_, bc_mediumFontWith));
+    for (const auto& label : {loadingLabel_, errorLabel_}) {
+        if (!label) continue;
+        label->setFont(sized(label, bc_boldFontWith));
+        label->setTextColor(bc_brivoGrayColor());
+    }
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
+    if (headerSeparatorView_) headerSeparatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    if (moreArticlesCell_) moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+
+    refreshControl_ = std::make_shared<ui::RefreshControl>();
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    refreshControl_->addHandler(ui::ControlEventValueChanged, [weak](ui::Control&) {
+        if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->reloadInitialData();
+    });
+    if (tableView_) tableView_->addSubview(refreshControl_);
+
+    // The header's pressed look follows its button.
+    if (buttonHeaderView_ && bgHeaderImageView_) {
+        highlightToken_ = buttonHeaderView_->addHandler(
+            ui::ControlEventTouchDown | ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
+                ui::ControlEventTouchCancel | ui::ControlEventTouchDragExit | ui::ControlEventTouchDragEnter,
+            [weak](ui::Control& button) {
+                auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
+                if (!self || !self->bgHeaderImageView_) return;
+                self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
+                                                                           : nullptr);
+            });
+    }
+
+    if (dataView_) pin(*view(), dataView_);
+    tableController();
+    reloadInitialData();
+}
+
+void BCListArticlesViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    if (needsReloadInitialData_ || remoteArrayController()->arrangedObjects().empty()) reloadInitialData();
+}
+
+void BCListArticlesViewController::reloadInitialData() {
+    auto& remote = remoteArrayController();
+    remote->resetRange();
+    remote->fetch();
+    updateRows();
+    if (!remote->arrangedObjects().empty()) {
+        sync();
+        setState(StateData, true);
+    } else {
+        setState(StateLoading, true);
+    }
+    remote->list();
+}
+
+void BCListArticlesViewController::updateRows() {
+    const auto& all = remoteArrayController()->arrangedObjects();
+    core::Array rows;
+    if (all.size() > 1) rows.assign(all.begin() + 1, all.end());
+    rows_->setContent(core::Value(rows));
+}
+
+void BCListArticlesViewController::sync() {
+    const auto& all = remoteArrayController()->arrangedObjects();
+    firstArticle_ = all.empty() ? nullptr : all.front().objectAs<BCArticle>();
+    updateRows();
+    if (tableView_) tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
+    if (headerTitleLabel_) headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
+    if (headerDescriptionLabel_) headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
+    if (headerRemoteController_) {
+        auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
+        if (!url && headerRemoteController_->imageView())
+            headerRemoteController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        headerRemoteController_->setUrl(url);
+    }
+    if (tableController_) tableController_->reloadData();
+}
+
+core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDescriptionAtIndex(DODTableViewController&,
+                                                                                                long) {
+    auto section = DODArrayControllerSectionDescription::make(rows_);
+    section->controllerClass = &BCArticleCellController::staticClass();
+    section->rowHeight = RowHeight;
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    section->objectSelectedHandler = [weak](const core::Value& object) {
+        if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock()))
+            self->showArticle(object.objectAs<BCArticle>());
+    };
+    const auto& remote = remoteArrayController();
+    if (moreArticlesCell_ && !remote->contentArray().empty() && !remote->hasRetrievedAll())
+        section->cells = {moreArticlesCell_};
+    section->extraCellHandler = [weak](std::size_t) {
+        if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->moreArticlesTapped();
+    };
+    sectionDescription_ = section;
+    return section;
+}
+
+void BCListArticlesViewController::moreArticlesTapped() {
+    auto& remote = remoteArrayController();
+    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) || remote->hasRetrievedAll())
+        return;
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    remote->setNextRange();
+    remote->list();
+}
+
+void BCListArticlesViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    auto& remote = remoteArrayController();
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
+    if (refreshControl_) refreshControl_->endRefreshing();
+    // Any article shows: a single one is the header, with no row under it.
+    setState(remote->arrangedObjects().empty() ? StateError : StateData, true);
+    sync();
+    if (!success || error) {
+        CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
+        auto* navigation = navigationController();
+        showHUDWithError(error, navigation ? navigation->view().get() : view().get());
+        return;
+    }
+    if (needsReloadInitialData_) {
+        needsReloadInitialData_ = false;
+        if (rows_->arrangedObjects().size() >= 2 && tableView_)
+            tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Bottom, true);
+    }
+}
+
+std::string BCListArticlesViewController::errorText() const {
+    constexpr const char* failed = "Mise à jour impossible, merci de ré-essayer ultérieurement...";
+    if (!isUserFeed(instance_)) return BCKitLocalizedString(failed);
+    auto user = BCUser::currentUser();
+    if (!user) return BCKitLocalizedString("Aucun article disponible, tu n'es pas connecté");
+    if (!user->relatedObjects("subscribedDossierSet").empty()) return BCKitLocalizedString(failed);
+    return BCKitLocalizedString(
+        "En t’abonnant aux dossiers de ton choix, tu reçois toutes les infos qui t’intéressent grâce à un flux "
+        "d’actualités personnalisé.");
+}
+
+ui::View* BCListArticlesViewController::viewForState(long state) const {
+    switch (state) {
+        case StateData: return dataView_.get();
+        case StateError: return errorView_.get();
+        case StateLoading: return loadingView_.get();
+        default: return nullptr;
+    }
+}
+
+void BCListArticlesViewController::setState(long state, bool animated) {
+    if (state == state_) return;
+    ui::View* oldView = viewForState(state_);
+    ui::View* newView = viewForState(state);
+    state_ = state;
+    if (oldView == newView) return;
+    if (state == StateError && errorLabel_) errorLabel_->setText(errorText());
+    auto& root = *view();
+    core::Ref<ui::View> incoming =
+        newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
+    core::Ref<ui::View> outgoing =
+        oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
+    if (animated && incoming) {
+        incoming->setAlpha(0);
+        pin(root, incoming);
+        ui::View::animate(
+            StateFadeDuration,
+            [incoming, outgoing, &root] {
+                incoming->setAlpha(1);
+                if (outgoing) outgoing->setAlpha(0);
+                root.setNeedsLayout();
+                if (outgoing) outgoing->removeFromSuperview();
+            },
+            [outgoing](bool) {
+                if (outgoing) outgoing->setAlpha(1);
+            });
+    } else {
+        if (outgoing) outgoing->removeFromSuperview();
+        if (incoming) pin(root, incoming);
+        root.setNeedsLayout();
+    }
+}
+
+void BCListArticlesViewController::selectFirstArticle(core::Object*) {
+    if (firstArticle_) showArticle(firstArticle_);
+}
+
+void BCListArticlesViewController::showArticle(const core::Ref<BCArticle>& article) {
+    if (!article) return;
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidSelectArticle()) delegate->didSelectArticle(*this, article);
+}
+
+void BCListArticlesViewController::sessionDidChange() {
+    if (!isUserFeed(instance_)) return;
+    remote_.reset();
+    if (isViewLoaded()) {
+        reloadInitialData();
+    } else {
+        needsReloadInitialData_ = true;
+    }
+}
+
+void BCListArticlesViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                          const core::Change& change, core::ObservationContext context) {
+    if (context != ListArticlesContext) {
+        BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    if (!remoteIsThema_ || !remote_) return;
+    auto thema = std::static_pointer_cast<BCThemaArticlesRemoteArrayController>(remote_);
+    auto active = instance_->activeThema();
+    if (active == thema->thema()) return;
+    thema->setThema(active);
+    reloadInitialData();
+}

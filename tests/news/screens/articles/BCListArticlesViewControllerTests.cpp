@@ -1,0 +1,221 @@
+// The article list in the headless host against a fixture server under the
+// news hosts: the featured first article and the rows, paging by 15 until a
+// short page, pull to refresh, a single article, a failed answer, the user's
+// feed without a reader, and the articles handed to the delegate.
+#include <gtest/gtest.h>
+
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/service/BCClient.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/sheets/ProgressHUD.h"
+#include "platform/ui/testing/TableDrivers.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+using newstest::json;
+
+class Delegate : public BCListArticlesViewControllerDelegate {
+public:
+    std::vector<core::Ref<BCArticle>> selected;
+    void didSelectArticle(BCListArticlesViewController&, const core::Ref<BCArticle>& article) override {
+        selected.push_back(article);
+    }
+};
+
+// Articles first..first+count-1, article n published n hours and ten
+// minutes ago (so that the rows' relative dates read the same on every run),
+// each with a title long enough to wrap and an abstract.
+std::string page(int first, int count) {
+    core::Array items;
+    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
+    for (int i = 0; i < count; ++i) {
+        int n = first + i;
+        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
+        auto item = newstest::articleItem(n, date).dictionary();
+        item.set("titre", "Article " + std::to_string(n) + " : le festival d'été ouvre ses portes ce week-end");
+        item.set("resum", "Trois jours de concerts en plein air, des scènes dans toute la ville.");
+        items.push_back(core::Value(item));
+    }
+    return newstest::dataAnswer(items);
+}
+
+class BCListArticlesTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting(
+            {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
+        BCClient::resetSharedClient();
+        auto context = newstest::newsContext();
+        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
+        instance->setValueForKey(core::Value(1), "identifier");
+        instance->setValueForKey(core::Value("Brivo Actu"), "name");
+        instance->setValueForKey(core::Value("fr"), "subDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "domain");
+        auto thema = context->insertNewObject("Thema");
+        thema->setValueForKey(core::Value("10"), "identifier");
+        thema->setValueForKey(core::Value("A la une"), "name");
+        thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
+        core::ErrorPtr error;
+        ASSERT_TRUE(context->save(&error));
+    }
+    void TearDown() override {
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+    }
+
+    std::vector<std::string> listQueries() {
+        std::vector<std::string> queries;
+        for (const auto& request : server.requests())
+            if (request.path == "/actu/mobile/get_fil.json") queries.push_back(request.query);
+        return queries;
+    }
+    core::Ref<BCListArticlesViewController> openList() {
+        list = BCListArticlesViewController::initWithInstance(instance);
+        list->setDelegate(delegate);
+        open(list, {.navigation = true});
+        // The bar as the kit's wrappers show it: the application's colour and
+        // the instance's name.
+        navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
+        list->setTitle(instance->name());
+        return list;
+    }
+    bool settled(std::size_t requests) {
+        return runUntil([&] { return listQueries().size() >= requests && !list->remoteArrayController()->isSyncing(); },
+                        20);
+    }
+    long rows() { return list->tableView()->numberOfRowsInSection(0); }
+    bool moreCellShown() {
+        auto section = list->tableController()->descriptionForSectionAtIndex(0);
+        auto cells = section ? section->extraCells() : std::vector<core::Ref<ui::TableViewCell>>{};
+        return cells.size() == 1 && cells[0] == list->moreArticlesCell();
+    }
+    std::size_t hudCount() {
+        std::size_t n = 0;
+        for (const auto& sub : navigationController()->view()->subviews())
+            if (dynamic_cast<ui::ProgressHUD*>(sub.get())) ++n;
+        return n;
+    }
+
+    testsupport::FixtureServer server;
+    core::Ref<BCInstance> instance;
+    core::Ref<BCListArticlesViewController> list;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+};
+
+TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPagesUntilAShortOne) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(
+        runUntil([&] { return list->state() == BCListArticlesViewController::StateData && list->firstArticle(); }));
+    host().finishAnimations();
+    EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
+    EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
+    EXPECT_EQ(list->headerTitleLabel()->text(), list->firstArticle()->title());
+    EXPECT_EQ(rows(), 15) << "14 articles and the more cell";
+    EXPECT_TRUE(moreCellShown());
+    EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
+    EXPECT_TRUE(matchesGolden("articles", "BCListArticlesViewController", "data"));
+    keepSnapshot("BCListArticlesViewController", "data");
+
+    // The more cell asks for the next page; a short page ends the paging.
+    server.answer("/actu/mobile/get_fil.json", json(page(16, 5)));
+    auto more = ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 14));
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+    ASSERT_TRUE(settled(2));
+    ASSERT_TRUE(runUntil([&] { return rows() == 19; }));
+    EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=15&v=2");
+    EXPECT_TRUE(list->remoteArrayController()->hasRetrievedAll());
+    EXPECT_FALSE(moreCellShown());
+    EXPECT_TRUE(list->moreArticlesTitleLabel()->isHidden());
+
+    // Pull to refresh goes back to the first page, which replaces the list.
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(settled(3));
+    ASSERT_TRUE(runUntil([&] { return rows() == 15; }));
+    EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
+    EXPECT_FALSE(list->remoteArrayController()->hasRetrievedAll());
+    EXPECT_TRUE(moreCellShown());
+    EXPECT_FALSE(list->refreshControl()->isRefreshing());
+}
+
+TEST_F(BCListArticlesTest, AnotherActiveThemaReloadsTheSameOneDoesNot) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 3)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    auto context = newstest::newsContext();
+    auto other = std::dynamic_pointer_cast<BCThema>(context->insertNewObject("Thema"));
+    other->setValueForKey(core::Value("11"), "identifier");
+    other->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
+    auto before = listQueries().size();
+    instance->setActiveThema(instance->activeThema());
+    testsupport::drainMainLoop();
+    EXPECT_EQ(listQueries().size(), before) << "the thema already listed does not reload";
+    instance->setActiveThema(other);
+    ASSERT_TRUE(settled(before + 1));
+    EXPECT_EQ(listQueries().back(), "id_thema=11&a=15&de=0&v=2");
+}
+
+TEST_F(BCListArticlesTest, ARowAndTheHeaderGoToTheDelegate) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 4)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
+    host().finishAnimations();
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 1)));
+    ASSERT_EQ(delegate->selected.size(), 1u);
+    EXPECT_EQ(delegate->selected[0]->identifier(), core::Value(3));
+    ASSERT_TRUE(host().tap(*list->buttonHeaderView()));
+    ASSERT_EQ(delegate->selected.size(), 2u);
+    EXPECT_EQ(delegate->selected[1]->identifier(), core::Value(1));
+}
+
+TEST_F(BCListArticlesTest, ASingleArticleShowsAsTheHeaderNeverTheErrorView) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 1)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return list->firstArticle() != nullptr; }));
+    host().finishAnimations();
+    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
+    EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
+    EXPECT_EQ(rows(), 0) << "no row under the header, no more cell after a short page";
+    EXPECT_EQ(list->errorView()->superview(), nullptr);
+}
+
+TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
+    server.answer("/actu/mobile/get_fil.json", json("{}", 500));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    host().finishAnimations();
+    EXPECT_EQ(list->errorLabel()->text(), "Mise à jour impossible, merci de ré-essayer ultérieurement...");
+    EXPECT_NE(list->errorView()->superview(), nullptr);
+    EXPECT_EQ(list->dataView()->superview(), nullptr);
+    EXPECT_EQ(hudCount(), 1u);
+    EXPECT_TRUE(matchesGolden("articles", "BCListArticlesViewController", "error"));
+    keepSnapshot("BCListArticlesViewController", "error");
+}
+
+TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    ASSERT_TRUE(feed);
+    list = BCListArticlesViewController::initWithInstance(feed);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    host().finishAnimations();
+    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, tu n'es pas connecté");
+    EXPECT_EQ(hudCount(), 0u);
+    EXPECT_TRUE(listQueries().empty());
+}
+
+}  // namespace
