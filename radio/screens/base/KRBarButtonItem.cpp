@@ -1,5 +1,6 @@
 #include "radio/screens/base/KRBarButtonItem.h"
 
+#include "news/screens/base/BCBarButtonItems.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -24,4 +25,16 @@ core::Ref<ui::BarButtonItem> KRBarButtonItem::backBarButtonItemWithTarget(const 
 core::Ref<ui::BarButtonItem> KRBarButtonItem::shareBarButtonItemWithTarget(const core::Ref<core::Object>& target,
                                                                            std::string action) {
     return barButtonItemWithImageNamed("btn_share", target, std::move(action));
+}
+
+void KRBarButtonItem::installForNewsKit() {
+    BCBarButtonItemFactory factory;
+    factory.barButtonItemWithImageNamed = [](std::string_view name, const core::Ref<core::Object>& target,
+                                             std::string action) {
+        return barButtonItemWithImageNamed(name, target, std::move(action));
+    };
+    factory.backBarButtonItemWithTarget = [](const core::Ref<core::Object>& target, std::string action) {
+        return backBarButtonItemWithTarget(target, std::move(action));
+    };
+    BCSetBarButtonItemFactory(std::move(factory));
 }

@@ -24,4 +24,8 @@ public:
     // The "btn_share" item.
     static core::Ref<ui::BarButtonItem> shareBarButtonItemWithTarget(const core::Ref<core::Object>& target,
                                                                      std::string action);
+
+    // Makes these the bar buttons of the news kit's screens too (the
+    // application calls it once at start-up).
+    static void installForNewsKit();
 };

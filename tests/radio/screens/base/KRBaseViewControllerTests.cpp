@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/engagement/EngagementAgent.h"
+#include "news/screens/base/BCBarButtonItems.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/Button.h"
@@ -95,8 +96,24 @@ TEST_F(KRBaseViewControllerTest, MissingImageGivesAZeroSizedButtonThatStillSends
     button.sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(screen->taps, 1);
 
-    ui::Button& share = customButton(KRBarButtonItem::shareBarButtonItemWithTarget(screen, "tapped:"));
+    auto shareItem = KRBarButtonItem::shareBarButtonItemWithTarget(screen, "tapped:");
+    ui::Button& share = customButton(shareItem);
     EXPECT_EQ(ui::nameOfImage(share.image()), "btn_share");
+}
+
+TEST_F(KRBaseViewControllerTest, TheNewsKitsScreensTakeTheRadiosBarButtons) {
+    auto screen = std::make_shared<KRSampleViewController>();
+    open(screen);
+    KRBarButtonItem::installForNewsKit();
+    auto backItem = backBarButtonItemWithTarget(screen, "tapped:");
+    ui::Button& back = customButton(backItem);
+    EXPECT_EQ(ui::nameOfImage(back.image()), "btn_back");
+    back.sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(screen->taps, 1);
+    auto missingItem = barButtonItemWithImageNamed("no_such_picture", screen, "tapped:");
+    ui::Button& missing = customButton(missingItem);
+    EXPECT_EQ(missing.bounds().size, (gfx::Size{0, 0}));
+    BCSetBarButtonItemFactory({});
 }
 
 TEST_F(KRBaseViewControllerTest, SearchBarLook) {
