@@ -12,8 +12,12 @@
 #include "tests/support/RunLoopDrivers.h"
 
 // Screens as the applications declare them: each class registered under its name.
+// The name is the real player's; its view is made here, since the main
+// bundle holds the real player's interface file.
 class KRRadioPlayerViewController : public engagement::AgentViewController {
     CORE_OBJECT(KRRadioPlayerViewController)
+public:
+    void loadView() override { setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 60})); }
 };
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, engagement::AgentViewController)
 

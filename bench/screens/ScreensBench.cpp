@@ -1,0 +1,156 @@
+// The full radio player while the development server's stream plays:
+//   - a track change: the bindings set the labels, then the window is laid
+//     out and drawn (what the host does on the next frame), against
+//   - the same tree from scratch: a new player screen in its host, loaded
+//     from its interface file, laid out and drawn;
+// medians of 40 each, and their ratio (aim: at most 0.5); then VmRSS after
+// the stream has played for five seconds (aim: at most 80 MB).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/threads/RunLoop.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/Window.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRTrack.h"
+#include "radio/core/service/KRClient.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "tools/devserver/DevServerRadioClock.h"
+#include "tools/fixtureserver/FixtureServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The player where the home screen puts it: the top 420 points.
+class PlayerHost : public ui::ViewController {
+public:
+    explicit PlayerHost(core::Ref<KRRadioPlayerViewController> player) : player_(std::move(player)) {}
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
+        auto container = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 420});
+        root->addSubview(container);
+        addChildViewController(player_);
+        player_->view()->setFrame(container->bounds());
+        container->addSubview(player_->view());
+        player_->didMoveToParentViewController(this);
+        setView(root);
+    }
+
+private:
+    core::Ref<KRRadioPlayerViewController> player_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double milliseconds(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+}  // namespace
+
+int main() {
+    core::RunLoop::main();  // this thread is the main thread
+    std::string home =
+        (std::filesystem::temp_directory_path() / ("kestrel-screens-bench-" + std::to_string(getpid()))).string();
+    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        std::string path = home + "/" + variable;
+        std::filesystem::create_directories(path);
+        setenv(variable, path.c_str(), 1);
+    }
+    setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
+
+    fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA, 0);
+    devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL());
+    auto client = std::make_shared<KRClient>();
+    client->setHostURL(core::URL::parse(server.baseURL()));
+    const auto& controller = KRRadioPlayerController::sharedInstance();
+    controller->trackRemoteObjectController()->setClient(client);
+
+    ui::HeadlessHost host;
+    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
+    auto window = host.makeWindow(std::make_shared<PlayerHost>(player));
+    auto& loop = core::RunLoop::main();
+
+    core::Ref<KRRadio> radio;
+    client->listRadios([&](const core::Value& result, core::ErrorPtr) {
+        if (result.isArray() && !result.array().empty()) radio = result.array().front().objectAs<KRRadio>();
+    });
+    if (!loop.runUntil([&] { return radio != nullptr; }, 30)) {
+        std::fprintf(stderr, "screens_bench: the development server listed no radio\n");
+        return 1;
+    }
+    double beforeStream = residentMegabytes();
+    controller->setRadio(radio);
+    if (!loop.runUntil([&] { return controller->state() == KRRadioPlayerStatePlaying; }, 30)) {
+        std::fprintf(stderr, "screens_bench: the stream did not play (state %d)\n",
+                     static_cast<int>(controller->state()));
+        return 1;
+    }
+    controller->setTracking(false);  // the bench changes the track itself
+
+    const gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
+    gfx::Canvas canvas(bounds.size, ui::Screen::mainScreen()->scale());
+    auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+    constexpr int Rounds = 40;
+
+    std::vector<double> changes;
+    for (int i = 0; i < Rounds; ++i) {
+        auto track = std::dynamic_pointer_cast<KRTrack>(context->insertNewObject("Track"));
+        track->setValueForKey(core::Value(100000 + i), "identifier");
+        track->setValueForKey(core::Value("Track number " + std::to_string(i)), "title");
+        track->setValueForKey(core::Value("Artist " + std::to_string(i % 7)), "artist");
+        auto start = Clock::now();
+        radio->setCurrentTrack(track);
+        window->layoutIfNeeded();
+        window->drawInto(canvas, bounds);
+        changes.push_back(milliseconds(start));
+    }
+
+    std::vector<double> fresh;
+    for (int i = 0; i < Rounds; ++i) {
+        auto start = Clock::now();
+        auto other = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
+        auto otherWindow = std::make_shared<ui::Window>(bounds);
+        otherWindow->setRootViewController(std::make_shared<PlayerHost>(other));
+        otherWindow->layoutIfNeeded();
+        otherWindow->drawInto(canvas, bounds);
+        fresh.push_back(milliseconds(start));
+    }
+    double change = median(changes), scratch = median(fresh);
+    std::printf("full player, track change, layout and draw: median %.3f ms\n", change);
+    std::printf("full player from scratch (load, layout, draw): median %.3f ms\n", scratch);
+    std::printf("ratio %.2f (aim: at most 0.5)\n", change / scratch);
+
+    loop.runFor(5);
+    std::printf(
+        "VmRSS while the stream plays: %.1f MB (aim: at most 80 MB); %.1f MB with the player shown before the stream\n",
+        residentMegabytes(), beforeStream);
+    controller->setRadio(nullptr);
+    std::filesystem::remove_all(home);
+    return 0;
+}

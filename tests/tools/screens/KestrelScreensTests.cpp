@@ -1,0 +1,138 @@
+// kestrel-screens against its own development server (on a free port): the
+// player's picture headless and in a window under Xvfb, playing the
+// server's stream with the track's cover; and its refusals of bad input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/gfx/Image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program with `arguments` (fixed texts of this file) and answers
+// its exit status.
+int run(const std::string& prefix, const std::string& arguments) {
+    std::string command = prefix + " '" KESTREL_SCREENS_PROGRAM "' " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// In the test's own cache folder (set by the tests' main), else the temporary folder.
+std::string picturePath(const char* name) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    fs::path folder = cache && *cache ? fs::path(cache) : fs::temp_directory_path();
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+// The colour at a point given in points of the 375 x 667 phone screen.
+gfx::Color at(const gfx::Image& image, double x, double y) {
+    double scale = image.pixelWidth() / 375.0;
+    return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+}
+
+bool near(gfx::Color c, int r, int g, int b) {
+    auto close = [](double v, int w) { return std::abs(v * 255 - w) < 12; };
+    return close(c.red, r) && close(c.green, g) && close(c.blue, b);
+}
+
+// The player full: the red bar, the stop image (white: the stream plays), a
+// cover that is neither the placeholder's grey nor the background.
+void expectPlayingFullPlayer(const std::string& path) {
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 40), 211, 15, 38)) << "the navigation bar";
+    EXPECT_TRUE(near(at(*image, 188, 432), 255, 255, 255)) << "the stop image of a playing stream";
+    gfx::Color cover = at(*image, 280, 290);
+    EXPECT_FALSE(near(cover, 46, 46, 46) || near(cover, 51, 51, 51)) << "the track's cover is shown";
+}
+
+TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
+    std::string path = picturePath("kestrel-screens-full.png");
+    fs::remove(path);
+    ASSERT_EQ(run("", "KRRadioPlayerViewController full --port 0 --snapshot '" + path + "'"), 0);
+    expectPlayingFullPlayer(path);
+}
+
+TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-window.png");
+    fs::remove(path);
+    // GTK without GL starts fast under Xvfb; no sound device is needed.
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0);
+    expectPlayingFullPlayer(path);
+}
+
+// The desktop's media controls: on a session bus of its own, playerctl reads
+// the title on air from the player in the window and its play-pause stops
+// the stream. The program is ended by its own id (SIGTERM), which ends
+// xvfb-run and its X server with it.
+constexpr const char* MPRISScript = R"sh(P="$1"; OUT="$2"; PIDFILE="$OUT.pid"
+GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' \
+  xvfb-run -a sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
+runner=$!
+title=""; status=""
+for i in $(seq 1 100); do
+  title=$(playerctl -p kestrel metadata title 2>/dev/null)
+  status=$(playerctl -p kestrel status 2>/dev/null)
+  [ -n "$title" ] && [ "$status" = "Playing" ] && break
+  sleep 0.2
+done
+echo "title=$title" > "$OUT"
+echo "before=$status" >> "$OUT"
+playerctl -p kestrel play-pause 2>/dev/null
+for i in $(seq 1 50); do
+  status=$(playerctl -p kestrel status 2>/dev/null)
+  [ "$status" = "Stopped" ] && break
+  sleep 0.2
+done
+echo "after=$status" >> "$OUT"
+[ -s "$PIDFILE" ] && kill "$(cat "$PIDFILE")"
+wait $runner
+)sh";
+
+TEST(KestrelScreens, MediaControlsReadTheTitleAndStopTheStream) {
+    for (const char* tool : {"dbus-run-session", "playerctl", "xvfb-run"})
+        if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+    std::string script = picturePath("kestrel-screens-mpris.sh");
+    std::string out = picturePath("kestrel-screens-mpris.txt");
+    fs::remove(out);
+    {
+        std::ofstream file(script);
+        file << MPRISScript;
+    }
+    int status = std::system(
+        ("dbus-run-session -- sh '" + script + "' '" KESTREL_SCREENS_PROGRAM "' '" + out + "' >/dev/null 2>&1")
+            .c_str());
+    std::ifstream result(out);
+    std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+    if (text.find("title=\n") != std::string::npos && text.find("before=\n") != std::string::npos)
+        GTEST_SKIP() << "no session bus or X server could start (status " << status << ")";
+    EXPECT_NE(text.find("before=Playing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("title=\n"), std::string::npos) << "a title on air: " << text;
+    EXPECT_NE(text.find("after=Stopped"), std::string::npos) << text;
+}
+
+TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
+    EXPECT_EQ(run("", "NoSuchViewController --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "KRRadioPlayerViewController sideways --port 0 --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "KRRadioPlayerViewController --radio zero --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "--list"), 0);
+}
+
+}  // namespace

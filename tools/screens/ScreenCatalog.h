@@ -1,0 +1,32 @@
+#pragma once
+// The screens kestrel-screens can open, by class name, each with the host
+// screen that gives it its place (a player sits where its host screens put
+// it) and the moment its picture is worth taking.
+//
+//   const screens::Entry* entry = screens::find("KRRadioPlayerViewController");
+//   auto root = entry->make("footer", &error);
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/ViewController.h"
+
+namespace screens {
+
+struct Entry {
+    std::string name;
+    // What the argument after the name may be ("full | footer").
+    std::string arguments;
+    // The root controller showing the screen; null with `error` set for a bad argument.
+    std::function<core::Ref<ui::ViewController>(const std::string& argument, std::string* error)> make;
+    // Whether the screen shows what it should (its data loaded); the
+    // picture is taken then, or after the wait runs out.
+    std::function<bool()> ready;
+};
+
+// Every screen, in the order `--list` prints them.
+const std::vector<Entry>& catalog();
+const Entry* find(const std::string& name);
+
+}  // namespace screens

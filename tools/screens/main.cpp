@@ -1,0 +1,256 @@
+// kestrel-screens: opens one screen of the application against the
+// development server, in a window or as a picture. See README.md beside
+// this file.
+//
+//   kestrel-screens KRRadioPlayerViewController [footer]
+//   kestrel-screens KRRadioPlayerViewController full --snapshot player.png
+//   kestrel-screens --list
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/media/MPRISService.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/Window.h"
+#include "platform/uiwindow/WindowHost.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/service/KRClient.h"
+#include "tools/devserver/DevServerNewsSession.h"
+#include "tools/devserver/DevServerRadioClock.h"
+#include "tools/fixtureserver/FixtureServer.h"
+#include "tools/screens/ScreenCatalog.h"
+
+namespace {
+
+constexpr int DevServerPort = 8642;
+
+struct Options {
+    std::string screen;
+    std::string argument;
+    std::string snapshot;        // headless picture
+    std::string windowSnapshot;  // the window's picture, then the program ends
+    std::string server;          // a running server's base URL
+    int radio = 1;               // which radio of the listing (1-based)
+    int port = DevServerPort;    // of the server started here (0: any free port)
+    double wait = 15;            // seconds to wait for the screen's data
+};
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: kestrel-screens NAME [ARGUMENT] [--snapshot FILE | --window-snapshot FILE]\n"
+                 "                       [--server URL | --port N] [--radio N] [--wait SECONDS]\n"
+                 "       kestrel-screens --list\n"
+                 "Opens the screen NAME in a window against the development server (started in this\n"
+                 "process on port N, by default %d, unless one already holds that port), or writes\n"
+                 "its picture headless (--snapshot) or the window's (--window-snapshot).\n",
+                 DevServerPort);
+}
+
+std::optional<Options> parse(int argc, char** argv, std::string* error) {
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argc) {
+                *error = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
+            return std::string(argv[++i]);
+        };
+        if (arg == "--snapshot" || arg == "--window-snapshot" || arg == "--server" || arg == "--radio" ||
+            arg == "--wait" || arg == "--port") {
+            auto v = value(arg.c_str());
+            if (!v) return std::nullopt;
+            if (arg == "--snapshot") options.snapshot = *v;
+            if (arg == "--window-snapshot") options.windowSnapshot = *v;
+            if (arg == "--server") options.server = *v;
+            char* end = nullptr;
+            if (arg == "--radio") {
+                long n = std::strtol(v->c_str(), &end, 10);
+                if (*end || n < 1 || n > 100) {
+                    *error = "--radio takes a number from 1, not \"" + *v + "\"";
+                    return std::nullopt;
+                }
+                options.radio = static_cast<int>(n);
+            }
+            if (arg == "--port") {
+                long n = std::strtol(v->c_str(), &end, 10);
+                if (*end || n < 0 || n > 65535) {
+                    *error = "--port takes a port number, not \"" + *v + "\"";
+                    return std::nullopt;
+                }
+                options.port = static_cast<int>(n);
+            }
+            if (arg == "--wait") {
+                double s = std::strtod(v->c_str(), &end);
+                if (*end || !(s >= 0 && s <= 600)) {
+                    *error = "--wait takes seconds from 0 to 600, not \"" + *v + "\"";
+                    return std::nullopt;
+                }
+                options.wait = s;
+            }
+        } else if (arg.starts_with("--")) {
+            *error = "unknown option " + arg;
+            return std::nullopt;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.empty() || positional.size() > 2) {
+        *error = positional.empty() ? "no screen named" : "too many arguments";
+        return std::nullopt;
+    }
+    if (!options.snapshot.empty() && !options.windowSnapshot.empty()) {
+        *error = "--snapshot and --window-snapshot exclude each other";
+        return std::nullopt;
+    }
+    options.screen = positional[0];
+    if (positional.size() == 2) options.argument = positional[1];
+    return options;
+}
+
+// Lists the radios on the server and hands the chosen one to the shared
+// player controller, whose track reads go to the same server.
+void chooseRadio(const std::string& serverURL, int number) {
+    auto client = std::make_shared<KRClient>();
+    client->setHostURL(core::URL::parse(serverURL));
+    const auto& player = KRRadioPlayerController::sharedInstance();
+    player->trackRemoteObjectController()->setClient(client);
+    client->listRadios([client, number](const core::Value& result, core::ErrorPtr error) {
+        if (error || !result.isArray()) {
+            std::fprintf(stderr, "kestrel-screens: the radios could not be listed: %s\n",
+                         error ? error->localizedDescription().c_str() : "no list in the answer");
+            return;
+        }
+        const core::Array& radios = result.array();
+        if (static_cast<std::size_t>(number) > radios.size()) {
+            std::fprintf(stderr, "kestrel-screens: the server lists %zu radios, not %d\n", radios.size(), number);
+            return;
+        }
+        auto radio = radios[static_cast<std::size_t>(number) - 1].objectAs<KRRadio>();
+        if (!radio) return;
+        std::printf("kestrel-screens: playing %s\n", radio->title().c_str());
+        std::fflush(stdout);
+        KRRadioPlayerController::sharedInstance()->setRadio(radio);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const auto& entry : screens::catalog()) std::printf("%s  %s\n", entry.name.c_str(), entry.arguments.c_str());
+        return 0;
+    }
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        usage(stdout);
+        return 0;
+    }
+    std::string error;
+    std::optional<Options> options = parse(argc, argv, &error);
+    if (!options) {
+        std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
+        usage(stderr);
+        return 2;
+    }
+    const screens::Entry* entry = screens::find(options->screen);
+    if (!entry) {
+        std::fprintf(stderr, "kestrel-screens: no screen \"%s\" (kestrel-screens --list)\n", options->screen.c_str());
+        return 2;
+    }
+    bool headless = !options->snapshot.empty();
+    // A picture taken headless needs no sound.
+    if (headless) setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
+
+    // The development server: the one named, else ours, else the one that
+    // already holds the port.
+    std::unique_ptr<fixtureserver::FixtureServer> server;
+    std::string serverURL = options->server;
+    if (serverURL.empty()) {
+        server = std::make_unique<fixtureserver::FixtureServer>(KESTREL_DEVSERVER_DATA, options->port);
+        serverURL = "http://127.0.0.1:" + std::to_string(options->port);
+        if (server->isListening()) {
+            devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+            devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
+            serverURL = server->baseURL();
+        } else if (options->port == 0) {
+            std::fprintf(stderr, "kestrel-screens: the development server could not start\n");
+            return 1;
+        } else {
+            server.reset();
+            std::printf("kestrel-screens: using the server already on %s\n", serverURL.c_str());
+        }
+    }
+
+    // The desktop's media controls reach the screen on display.
+    auto mpris = media::MPRISService::create();
+    mpris->setRemoteControlHandler([](int subtype) {
+        ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
+    });
+    mpris->start();
+
+    std::unique_ptr<ui::HeadlessHost> headlessHost;
+    std::unique_ptr<ui::WindowHost> windowHost;
+    if (headless) {
+        headlessHost = std::make_unique<ui::HeadlessHost>();
+    } else {
+        std::string reason;
+        if (!ui::WindowHost::openDisplay(&reason)) {
+            std::fprintf(stderr, "kestrel-screens: no display: %s (use --snapshot FILE)\n", reason.c_str());
+            return 1;
+        }
+        windowHost = std::make_unique<ui::WindowHost>();
+    }
+
+    core::Ref<ui::ViewController> root = entry->make(options->argument, &error);
+    if (!root) {
+        std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
+        return 2;
+    }
+    core::Ref<ui::Window> window;
+    if (headless) {
+        window = headlessHost->makeWindow(root);
+    } else {
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    chooseRadio(serverURL, options->radio);
+
+    auto& loop = core::RunLoop::main();
+    if (headless || !options->windowSnapshot.empty()) {
+        bool ready = loop.runUntil(entry->ready, options->wait);
+        if (!ready)
+            std::fprintf(stderr, "kestrel-screens: the screen was not ready after %.0f s; the picture shows it as it is\n",
+                         options->wait);
+        core::ErrorPtr written;
+        if (headless) {
+            headlessHost->layout();
+            written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
+        } else {
+            loop.runFor(0.2);  // the last change drawn
+            written = windowHost->screenshotToPNG(options->windowSnapshot);
+        }
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        if (written) {
+            std::fprintf(stderr, "kestrel-screens: %s\n", written->localizedDescription().c_str());
+            return 1;
+        }
+        std::printf("kestrel-screens: wrote %s\n", headless ? options->snapshot.c_str() : options->windowSnapshot.c_str());
+        return ready ? 0 : 3;
+    }
+    loop.run();  // until the window closes or SIGTERM
+    KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    return 0;
+}
