@@ -26,9 +26,9 @@ int imageDecoders(const std::uint8_t* data, std::size_t size) {
     KESTREL_FUZZ_CHECK(image != nullptr, "the remote decoder takes only what gfx takes");
     KESTREL_FUZZ_CHECK(remote->pixelWidth() == image->pixelWidth() && remote->pixelHeight() == image->pixelHeight(),
                        "both decoders give the same size");
-    KESTREL_FUZZ_CHECK(
-        std::memcmp(remote->pixels(), image->pixels(), std::size_t(image->pixelWidth()) * image->pixelHeight() * 4) == 0,
-        "both decoders give the same pixels");
+    KESTREL_FUZZ_CHECK(std::memcmp(remote->pixels(), image->pixels(),
+                                   std::size_t(image->pixelWidth()) * image->pixelHeight() * 4) == 0,
+                       "both decoders give the same pixels");
     return 0;
 }
 

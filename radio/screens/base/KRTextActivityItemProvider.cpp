@@ -1,0 +1,18 @@
+#include "radio/screens/base/KRTextActivityItemProvider.h"
+
+#include "radio/core/model/KRShareProtocol.h"
+
+CORE_DEFINE_CLASS(KRTextActivityItemProvider, ui::ActivityItemProvider)
+
+KRTextActivityItemProvider::KRTextActivityItemProvider() : ui::ActivityItemProvider(core::Value(std::string())) {}
+
+KRTextActivityItemProvider::KRTextActivityItemProvider(core::Ref<store::ManagedObject> toShare)
+    : ui::ActivityItemProvider(core::Value(std::string())), toShare_(std::move(toShare)) {}
+
+core::Value KRTextActivityItemProvider::item() {
+    auto share = KRShareProtocol::forObject(toShare_);
+    if (!share) return core::Value(std::string());
+    if (activityType() == ui::ActivityTypePostToFacebook) return core::Value(share->facebookText());
+    if (activityType() == ui::ActivityTypePostToTwitter) return core::Value(share->twitterText());
+    return core::Value(std::string());
+}

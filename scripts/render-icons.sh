@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Renders the radio screens' icons from Adwaita's symbolic SVGs (Debian's
+# adwaita-icon-theme, CC-BY-SA 3.0 / LGPL-3) into resources/<name>.png and
+# <name>@2x.png, recoloured for the screens. The PNGs are committed; run this
+# again after changing the table below. Needs gdk-pixbuf with its SVG loader
+# (librsvg2-common) and a C compiler.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+icons=/usr/share/icons/Adwaita/scalable
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/render.c" <<'C'
+/* render SVG OUT SIZE_PX RRGGBB [BG_RRGGBB ICON_FRACTION]: the SVG's shape,
+ * recoloured, on a transparent square, or centred on a plain square. */
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <stdio.h>
+#include <stdlib.h>
+static void rgb(const char *hex, int *r, int *g, int *b) {
+    unsigned v = (unsigned)strtoul(hex, NULL, 16);
+    *r = (v >> 16) & 255; *g = (v >> 8) & 255; *b = v & 255;
+}
+int main(int argc, char **argv) {
+    if (argc < 5) return 2;
+    int size = atoi(argv[3]);
+    int fr, fg, fb; rgb(argv[4], &fr, &fg, &fb);
+    int icon = argc >= 7 ? (int)(size * atof(argv[6])) : size;
+    GError *error = NULL;
+    GdkPixbuf *shape = gdk_pixbuf_new_from_file_at_size(argv[1], icon, icon, &error);
+    if (!shape) { fprintf(stderr, "%s: %s\n", argv[1], error->message); return 1; }
+    GdkPixbuf *out = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
+    int br = 0, bg = 0, bb = 0, ba = 0;
+    if (argc >= 7) { rgb(argv[5], &br, &bg, &bb); ba = 255; }
+    int ox = (size - gdk_pixbuf_get_width(shape)) / 2, oy = (size - gdk_pixbuf_get_height(shape)) / 2;
+    int n = gdk_pixbuf_get_n_channels(shape);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            guchar *d = gdk_pixbuf_get_pixels(out) + y * gdk_pixbuf_get_rowstride(out) + x * 4;
+            int a = 0, sx = x - ox, sy = y - oy;
+            if (sx >= 0 && sy >= 0 && sx < gdk_pixbuf_get_width(shape) && sy < gdk_pixbuf_get_height(shape))
+                a = n == 4 ? gdk_pixbuf_get_pixels(shape)[sy * gdk_pixbuf_get_rowstride(shape) + sx * 4 + 3] : 255;
+            /* the shape over the background, straight alpha */
+            int oa = a + ba * (255 - a) / 255;
+            d[0] = oa ? (fr * a + br * ba * (255 - a) / 255) / oa : 0;
+            d[1] = oa ? (fg * a + bg * ba * (255 - a) / 255) / oa : 0;
+            d[2] = oa ? (fb * a + bb * ba * (255 - a) / 255) / oa : 0;
+            d[3] = oa;
+        }
+    if (!gdk_pixbuf_save(out, argv[2], "png", &error, NULL)) { fprintf(stderr, "%s\n", error->message); return 1; }
+    return 0;
+}
+C
+cc -O1 -o "$work/render" "$work/render.c" $(pkg-config --cflags --libs gdk-pixbuf-2.0)
+
+# name           svg                                         points colour  [background fraction]
+render() {
+    local name=$1 svg=$2 points=$3 colour=$4
+    shift 4
+    for scale in 1 2; do
+        local suffix=""
+        [[ $scale == 2 ]] && suffix="@2x"
+        "$work/render" "$icons/$svg" "resources/$name$suffix.png" $((points * scale)) "$colour" "$@"
+    done
+}
+render btn_back actions/go-previous-symbolic.svg 22 FFFFFF
+render btn_share actions/send-to-symbolic.svg 22 FFFFFF
+render btn_play actions/media-playback-start-symbolic.svg 32 FFFFFF
+render btn_stop actions/media-playback-stop-symbolic.svg 32 FFFFFF
+render current_track_placeholder mimetypes/audio-x-generic-symbolic.svg 160 707070 2E2E2E 0.45
+echo "icons written to resources/"
