@@ -6,6 +6,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/screens/base/KRLook.h"
 
 CORE_DEFINE_CLASS(KRRadioCollectionViewCell, ui::CollectionViewCell,
                   [](core::ClassBuilder<KRRadioCollectionViewCell>& c) {
@@ -15,8 +16,6 @@ CORE_DEFINE_CLASS(KRRadioCollectionViewCell, ui::CollectionViewCell,
                   })
 
 namespace {
-// The separator's colour until the picker gives its own.
-constexpr gfx::Color kSeparatorColor = gfx::Color::fromRGB255(39, 50, 126);
 constexpr double kSeparatorWidth = 0.5;
 }  // namespace
 
@@ -25,8 +24,8 @@ KRRadioCollectionViewCell::KRRadioCollectionViewCell() : KRRadioCollectionViewCe
 KRRadioCollectionViewCell::KRRadioCollectionViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
     gfx::Rect bounds{0, 0, frame.size.width, frame.size.height};
 
-    imageView_ = std::make_shared<ui::ImageView>(gfx::Rect{LogoInset, LogoInset, bounds.size.width - 2 * LogoInset,
-                                                           bounds.size.height - 2 * LogoInset});
+    imageView_ = std::make_shared<ui::ImageView>(
+        gfx::Rect{LogoInset, LogoInset, bounds.size.width - 2 * LogoInset, bounds.size.height - 2 * LogoInset});
     imageView_->setImage(ui::imageNamed("img_logo"));
     imageView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     imageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
@@ -38,10 +37,10 @@ KRRadioCollectionViewCell::KRRadioCollectionViewCell(const gfx::Rect& frame) : u
 
     verticalSeparatorView_ = std::make_shared<ui::View>(
         gfx::Rect{frame.size.width - kSeparatorWidth, 0, kSeparatorWidth, frame.size.height});
-    verticalSeparatorView_->setBackgroundColor(kSeparatorColor);
+    // The picker gives its own colour when it configures the cell.
+    verticalSeparatorView_->setBackgroundColor(kr_menuItemSelectedBackgroundColor());
     // The line follows the right edge when the collection view sizes the cell.
-    verticalSeparatorView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin |
-                                                ui::AutoresizingFlexibleHeight);
+    verticalSeparatorView_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleHeight);
 
     contentView()->addSubview(imageView_);
     contentView()->addSubview(selectedImageView_);
@@ -74,8 +73,7 @@ void KRRadioCollectionViewCell::ensureBound() {
 
 void KRRadioCollectionViewCell::configureForObject(const core::Ref<KRRadio>& radio) {
     ensureBound();
-    objectController()->setContent(radio ? core::Value(std::static_pointer_cast<core::Object>(radio))
-                                         : core::Value());
+    objectController()->setContent(radio ? core::Value(std::static_pointer_cast<core::Object>(radio)) : core::Value());
     // The binding hands the logo's URL to the image controller, which loads
     // it again into a view that prepareForReuse cleared, even for the URL it
     // showed before (from the memory cache, at once).

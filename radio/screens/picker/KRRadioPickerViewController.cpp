@@ -6,7 +6,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 
-CORE_DEFINE_CLASS(KRRadioPickerViewController, engagement::AgentViewController,
+CORE_DEFINE_CLASS(KRRadioPickerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRRadioPickerViewController>& c) {
                       using P = KRRadioPickerViewController;
                       c.factory([] { return std::static_pointer_cast<core::Object>(P::create()); });
@@ -39,7 +39,7 @@ void KRRadioPickerViewController::setUp() {
 }
 
 void KRRadioPickerViewController::viewDidLoad() {
-    engagement::AgentViewController::viewDidLoad();
+    KRBaseViewController::viewDidLoad();
     view()->setBackgroundColor(gfx::Color(1.0, 1.0, 1.0, 0.6));
     if (!collectionView_) return;
     collectionView_->registerClass(&KRRadioCollectionViewCell::staticClass(), KRRadioCellIdentifier);
@@ -116,7 +116,7 @@ core::Ref<ui::CollectionViewCell> KRRadioPickerViewController::cellForItemAtInde
 }
 
 std::optional<gfx::Size> KRRadioPickerViewController::sizeForItemAtIndexPath(ui::CollectionView&,
-                                                                              const ui::IndexPath&) {
+                                                                             const ui::IndexPath&) {
     return cellSize();
 }
 

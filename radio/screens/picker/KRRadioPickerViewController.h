@@ -23,7 +23,7 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "libs/engagement/AgentViewController.h"
+#include "radio/screens/base/KRBaseViewController.h"
 
 class KRRadio;
 class KRRadioPickerViewController;
@@ -45,7 +45,7 @@ public:
     virtual void didPickRadio(KRRadioPickerViewController& viewController, const core::Ref<KRRadio>& radio) {}
 };
 
-class KRRadioPickerViewController : public engagement::AgentViewController,
+class KRRadioPickerViewController : public KRBaseViewController,
                                     public ui::CollectionViewDataSource,
                                     public ui::CollectionViewDelegate {
     CORE_OBJECT(KRRadioPickerViewController)

@@ -7,12 +7,9 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
-#include "platform/core/diagnostics/Log.h"
 #include "platform/core/formats/DateFormatter.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/gfx/Font.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Action.h"
@@ -29,8 +26,11 @@
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
+#include "radio/screens/base/KRBarButtonItem.h"
+#include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRShare.h"
 
-CORE_DEFINE_CLASS(KRPodcastPlayerViewController, engagement::AgentViewController,
+CORE_DEFINE_CLASS(KRPodcastPlayerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRPodcastPlayerViewController>& c) {
                       using S = KRPodcastPlayerViewController;
                       c.noFactory();  // made with initWithPodcast only
@@ -135,10 +135,10 @@ KRPodcastPlayerViewController::~KRPodcastPlayerViewController() {
 // ---- the screen's life ---------------------------------------------------------
 
 void KRPodcastPlayerViewController::viewDidLoad() {
-    engagement::AgentViewController::viewDidLoad();
-    auto self = std::static_pointer_cast<core::Object>(shared_from_this());
-    navigationItem()->setRightBarButtonItem(
-        ui::BarButtonItem::withImage(ui::imageNamed("btn_share"), ui::BarButtonItemStyle::Plain, self, "share:"));
+    KRBaseViewController::viewDidLoad();
+    setupBackBarButtonItem();
+    navigationItem()->setRightBarButtonItem(KRBarButtonItem::shareBarButtonItemWithTarget(
+        std::static_pointer_cast<core::Object>(shared_from_this()), "share:"));
 
     auto show = podcast_ ? podcast_->show() : nullptr;
     setTitle(uppercaseString(show ? show->name() : std::string()));
@@ -148,7 +148,7 @@ void KRPodcastPlayerViewController::viewDidLoad() {
         slider_->setMaximumValue(0);
         slider_->setValue(0);
     }
-    auto font = gfx::Font::fontWithName("Gotham-Medium", kLabelFontSize);
+    auto font = kr_mediumFontWith(kLabelFontSize);
     for (const auto& label : {dateLabel_, titleLabel_, currentTimeLabel_, remainingTimeLabel_})
         if (label) label->setFont(font);
 
@@ -162,7 +162,7 @@ void KRPodcastPlayerViewController::viewDidLoad() {
 }
 
 void KRPodcastPlayerViewController::viewDidAppear(bool animated) {
-    engagement::AgentViewController::viewDidAppear(animated);
+    KRBaseViewController::viewDidAppear(animated);
     setCanReceiveRemoteControlEvents(true);
 }
 
@@ -173,7 +173,7 @@ void KRPodcastPlayerViewController::viewWillDisappear(bool animated) {
     podcastPlayerController_->stop();
     podcastPlayerController_->setPodcast(nullptr);
     if (radioWasPlaying_) KRRadioPlayerController::sharedInstance()->play();
-    engagement::AgentViewController::viewWillDisappear(animated);
+    KRBaseViewController::viewWillDisappear(animated);
 }
 
 void KRPodcastPlayerViewController::setupBindings() {
@@ -241,10 +241,7 @@ void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
     _syncSlider();
 }
 
-void KRPodcastPlayerViewController::share(core::Object*) {
-    // The share sheet of the radio's screens, with the episode's texts.
-    CORE_LOG("%s:%03d share %s", __func__, __LINE__, podcast_ ? podcast_->name().c_str() : "");
-}
+void KRPodcastPlayerViewController::share(core::Object* sender) { kr_share(*this, sender, podcast_, podcastImage_); }
 
 std::string KRPodcastPlayerViewController::formatDuration(std::int64_t seconds) {
     if (seconds < 0) seconds = 0;
@@ -284,11 +281,20 @@ void KRPodcastPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
 void KRPodcastPlayerViewController::remoteControlReceivedWithEvent(const ui::Event& event) {
     if (event.type != ui::EventType::RemoteControl) return;
     switch (event.subtype) {
-        case ui::EventSubtype::RemoteControlPlay: podcastPlayerController_->play(); break;
-        case ui::EventSubtype::RemoteControlPause: podcastPlayerController_->pause(); break;
-        case ui::EventSubtype::RemoteControlStop: podcastPlayerController_->stop(); break;
-        case ui::EventSubtype::RemoteControlTogglePlayPause: podcastPlayerController_->tooglePlayPause(); break;
-        default: break;
+        case ui::EventSubtype::RemoteControlPlay:
+            podcastPlayerController_->play();
+            break;
+        case ui::EventSubtype::RemoteControlPause:
+            podcastPlayerController_->pause();
+            break;
+        case ui::EventSubtype::RemoteControlStop:
+            podcastPlayerController_->stop();
+            break;
+        case ui::EventSubtype::RemoteControlTogglePlayPause:
+            podcastPlayerController_->tooglePlayPause();
+            break;
+        default:
+            break;
     }
 }
 
@@ -298,7 +304,7 @@ void KRPodcastPlayerViewController::observeValueForKeyPath(std::string_view keyP
                                                            const core::Change& change,
                                                            core::ObservationContext context) {
     if (context != stateContext()) {
-        engagement::AgentViewController::observeValueForKeyPath(keyPath, object, change, context);
+        KRBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
     _applyPendingSeek();
@@ -326,9 +332,15 @@ void KRPodcastPlayerViewController::_syncPodcastPlayerState() {
         else
             activityIndicator_->stopAnimating();
     }
-    if (playButton_) playButton_->setEnabled(!preparing && !playing);
-    if (pauseButton_) pauseButton_->setEnabled(playing);
-    if (stopButton_) stopButton_->setEnabled(playing);
+    // The buttons are pictures only: a disabled one is shown faded.
+    auto enable = [](const core::Ref<ui::Button>& button, bool enabled) {
+        if (!button) return;
+        button->setEnabled(enabled);
+        button->setAlpha(enabled ? 1.0 : DisabledButtonAlpha);
+    };
+    enable(playButton_, !preparing && !playing);
+    enable(pauseButton_, playing);
+    enable(stopButton_, playing);
 }
 
 void KRPodcastPlayerViewController::podcastPlayerDidUpdatePodcast(const core::Notification&) {

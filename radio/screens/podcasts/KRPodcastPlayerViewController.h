@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "libs/engagement/AgentViewController.h"
+#include "radio/screens/base/KRBaseViewController.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/gfx/Image.h"
@@ -40,7 +40,7 @@ class Label;
 class Slider;
 }  // namespace ui
 
-class KRPodcastPlayerViewController : public engagement::AgentViewController {
+class KRPodcastPlayerViewController : public KRBaseViewController {
     CORE_OBJECT(KRPodcastPlayerViewController)
 public:
     static constexpr const char* ObservationContextName = "diz.tenvora.kKRPodcastPlayerViewControllerContext";
@@ -48,12 +48,13 @@ public:
     static constexpr const char* DefaultNowPlayingName = "Kestrel Radio";
     // Seconds between two refreshes of the slider.
     static constexpr double SliderRefreshInterval = 1.0;
+    // The opacity of a disabled button's picture.
+    static constexpr double DisabledButtonAlpha = 0.35;
 
     // The screen for `podcast`, with the image the opener shows for its show
     // (or null; used only for sharing). Observes the podcast player's state
     // and its update notification from now on.
-    static core::Ref<KRPodcastPlayerViewController> initWithPodcast(core::Ref<KRPodcast> podcast,
-                                                                    gfx::ImagePtr image);
+    static core::Ref<KRPodcastPlayerViewController> initWithPodcast(core::Ref<KRPodcast> podcast, gfx::ImagePtr image);
     KRPodcastPlayerViewController();
     ~KRPodcastPlayerViewController() override;
 

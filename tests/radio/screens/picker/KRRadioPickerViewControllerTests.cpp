@@ -97,6 +97,7 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     auto picker = openPicker();
     auto picks = std::make_shared<Picks>();
     picker->setDelegate(picks);
+    picker->setSeparatorColor(gfx::Color::colorWithWhite(0.75));
     picker->setSelectedRadio(r1);
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
     EXPECT_EQ(marks(*picker), (std::vector<bool>{true, false, false}));
@@ -113,7 +114,7 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     auto cell = cells(*picker)[1];
     EXPECT_EQ(cell->selectedImageView()->frame(), (gfx::Rect{(35 - 13) / 2.0, 0, 13, 6}));
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
-    keepSnapshot("KRRadioPickerViewController", "selected");
+    testsupport::keepSnapshot(host(), picker->view().get(), "KRRadioPickerViewController.selected");
     EXPECT_TRUE(matchesGolden("picker", "KRRadioPickerViewController", "selected"));
 
     // The radio already selected: nothing reloads, the delegate hears it again.
