@@ -334,7 +334,7 @@ TEST_F(DrawingTest, LabelOfUnlimitedLinesStaysInItsBounds) {
         label->setTextColor(gfx::Color::black());
         root->addSubview(label);
         auto image = root->snapshot(2);
-        keep(image, (std::string("label-unlimited-") + c.name).c_str());
+        keepSnapshot(image, std::string("label-unlimited-") + c.name);
         DarkCount count = darkPixels(image, label->frame());
         EXPECT_GT(count.inside, 30);
         EXPECT_EQ(count.outside, 0);
@@ -361,7 +361,7 @@ TEST_F(DrawingTest, NavigationBarBackgroundFillsTheStatusBarStrip) {
     loose->setBarTintColor(kBlue);
     root->view()->addSubview(loose);
     auto image = host.snapshot();
-    keep(image, "navigation-bar-status-strip");
+    keepSnapshot(image, "navigation-bar-status-strip");
     EXPECT_TRUE(isColor(at(image, 100, 2), kBlue));  // the status bar's strip
     EXPECT_TRUE(isColor(at(image, 100, 19), kBlue));
     EXPECT_TRUE(isColor(at(image, 100, 40), kBlue));   // the bar
