@@ -89,12 +89,12 @@ protected:
         auto radio = radiotest::insert("Radio", {{"identifier", 1}, {"title", "Kestrel Jazz"}, {"enabled", true}});
         auto show = radiotest::insert(
             "Show", {{"identifier", 100}, {"name", "les matinales d'été"}, {"enabled", true}, {"radio", radio}});
-        return std::dynamic_pointer_cast<KRPodcast>(radiotest::insert(
-            "Podcast", {{"identifier", 7},
-                        {"name", "Épisode 7 : la nuit des étoiles filantes"},
-                        {"url", url},
-                        {"creationDate", core::Date{1434794400.0}},
-                        {"show", show}}));
+        return std::dynamic_pointer_cast<KRPodcast>(
+            radiotest::insert("Podcast", {{"identifier", 7},
+                                          {"name", "Épisode 7 : la nuit des étoiles filantes"},
+                                          {"url", url},
+                                          {"creationDate", core::Date{1434794400.0}},
+                                          {"show", show}}));
     }
 
     // Opens the screen pushed over a show page, as the show page does.
@@ -144,11 +144,11 @@ TEST_P(FormatDurationTest, MinutesAndSecondsWithoutHours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, FormatDurationTest,
-                         testing::Values(DurationCase{0, "00:00"}, DurationCase{9, "00:09"},
-                                         DurationCase{545, "09:05"}, DurationCase{599, "09:59"},
-                                         DurationCase{600, "10:00"}, DurationCase{605, "10:05"},
-                                         DurationCase{3599, "59:59"}, DurationCase{7530, "125:30"},
-                                         DurationCase{-1, "00:00"}, DurationCase{-61, "00:00"}));
+                         testing::Values(DurationCase{0, "00:00"}, DurationCase{9, "00:09"}, DurationCase{545, "09:05"},
+                                         DurationCase{599, "09:59"}, DurationCase{600, "10:00"},
+                                         DurationCase{605, "10:05"}, DurationCase{3599, "59:59"},
+                                         DurationCase{7530, "125:30"}, DurationCase{-1, "00:00"},
+                                         DurationCase{-61, "00:00"}));
 
 struct MediaTimeCase {
     const char* name;
@@ -161,19 +161,19 @@ class KRMediaTimeTest : public testing::TestWithParam<MediaTimeCase> {};
 
 TEST_P(KRMediaTimeTest, WholeSecondsNeverDivideByZero) { EXPECT_EQ(GetParam().time.wholeSeconds(), GetParam().whole); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, KRMediaTimeTest,
-    testing::Values(MediaTimeCase{"Milliseconds", {30500, 1000, false}, 30},
-                    MediaTimeCase{"OtherTimescale", {44100 * 3 + 5, 44100, false}, 3},
-                    MediaTimeCase{"TimescaleZero", {5000, 0, false}, std::nullopt},
-                    MediaTimeCase{"NegativeTimescale", {5000, -1000, false}, std::nullopt},
-                    MediaTimeCase{"Indefinite", KRMediaTime::indefiniteTime(), std::nullopt},
-                    MediaTimeCase{"UnknownSeconds", KRMediaTime::fromSeconds(std::nullopt), std::nullopt},
-                    MediaTimeCase{"NotFinite", KRMediaTime::fromSeconds(NAN), std::nullopt},
-                    MediaTimeCase{"Infinite", KRMediaTime::fromSeconds(INFINITY), std::nullopt},
-                    MediaTimeCase{"BelowZero", KRMediaTime::fromSeconds(-2.0), std::nullopt},
-                    MediaTimeCase{"FromSeconds", KRMediaTime::fromSeconds(59.999), 59}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Times, KRMediaTimeTest,
+                         testing::Values(MediaTimeCase{"Milliseconds", {30500, 1000, false}, 30},
+                                         MediaTimeCase{"OtherTimescale", {44100 * 3 + 5, 44100, false}, 3},
+                                         MediaTimeCase{"TimescaleZero", {5000, 0, false}, std::nullopt},
+                                         MediaTimeCase{"NegativeTimescale", {5000, -1000, false}, std::nullopt},
+                                         MediaTimeCase{"Indefinite", KRMediaTime::indefiniteTime(), std::nullopt},
+                                         MediaTimeCase{"UnknownSeconds", KRMediaTime::fromSeconds(std::nullopt),
+                                                       std::nullopt},
+                                         MediaTimeCase{"NotFinite", KRMediaTime::fromSeconds(NAN), std::nullopt},
+                                         MediaTimeCase{"Infinite", KRMediaTime::fromSeconds(INFINITY), std::nullopt},
+                                         MediaTimeCase{"BelowZero", KRMediaTime::fromSeconds(-2.0), std::nullopt},
+                                         MediaTimeCase{"FromSeconds", KRMediaTime::fromSeconds(59.999), 59}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---- the screen ----------------------------------------------------------------------
 
@@ -236,6 +236,7 @@ TEST_P(KRPodcastPlayerSeekFromTest, ASeekFromStoppedOrFailedPlaysFromTheChosenTi
         ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
         EXPECT_TRUE(screen->playButton()->isEnabled());
         EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+        EXPECT_TRUE(matchesGolden("podcasts", "KRPodcastPlayerViewController", "failed"));
     } else {
         playWithTimes(*screen, 600, 5);
         KRPodcastPlayerController::sharedInstance()->stop();
@@ -327,9 +328,11 @@ class KRPodcastPlayerStreamTest : public KRPodcastPlayerTest, public testing::Wi
 
 TEST_P(KRPodcastPlayerStreamTest, LeavingRestartsTheStreamOnlyWhenItWasOn) {
     bool streamOn = GetParam();
-    auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
-        "Radio", {{"identifier", 2}, {"title", "Kestrel Rock"}, {"sourceURL", "http://127.0.0.1:9/live.mp3"},
-                  {"enabled", true}}));
+    auto radio =
+        std::dynamic_pointer_cast<KRRadio>(radiotest::insert("Radio", {{"identifier", 2},
+                                                                       {"title", "Kestrel Rock"},
+                                                                       {"sourceURL", "http://127.0.0.1:9/live.mp3"},
+                                                                       {"enabled", true}}));
     auto radios = KRRadioPlayerController::sharedInstance();
     radios->setRadio(radio);
     player().becomeReady();
