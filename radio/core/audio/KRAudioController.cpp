@@ -129,13 +129,16 @@ void KRAudioController::playPauseToggle(const core::Value&) {
 }
 
 void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std::string& title,
-                                            const std::string& artist, const std::string& album) {
+                                            const std::string& artist, const std::string& album,
+                                            const std::string& artworkURL, std::optional<double> duration) {
     using Center = media::NowPlayingInfoCenter;
     core::Dictionary info;
     if (!title.empty()) info.set(Center::TitleKey, title);
     if (!artist.empty()) info.set(Center::ArtistKey, artist);
     if (!album.empty()) info.set(Center::AlbumTitleKey, album);
     if (!image.isNilOrNull()) info.set(Center::ArtworkKey, image);
+    if (!artworkURL.empty()) info.set(Center::ArtworkURLKey, artworkURL);
+    if (duration && *duration > 0) info.set(Center::PlaybackDurationKey, *duration);
     Center::defaultCenter()->setNowPlayingInfo(std::move(info));
 }
 

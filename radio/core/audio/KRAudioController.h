@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/objects/Class.h"
@@ -93,9 +94,12 @@ public:
     void playPauseToggle(const core::Value& sender = core::Value());
 
     // Sets the now-playing information: each text only when it is not
-    // empty, the artwork only when an image is given.
+    // empty, the artwork only when an image is given; the artwork's address
+    // (for the desktop's controls, which load it themselves) when not empty
+    // and the length in seconds when known and above 0.
     void setCurrentTrackInfo(const core::Value& image, const std::string& title, const std::string& artist,
-                             const std::string& album);
+                             const std::string& album, const std::string& artworkURL = {},
+                             std::optional<double> duration = std::nullopt);
 
     // The audio session's notifications and the current player's end of item.
     // An interruption pauses playback; its end resumes it when the session

@@ -1,0 +1,164 @@
+#pragma once
+// KRRadioPlayerViewController: the player of the station's stream, in two
+// modes chosen at creation: the full player of the home screen and the
+// footer bar of the other radio screens. It shows the track on air of the
+// radio the shared KRRadioPlayerController plays (title in capitals,
+// artist, cover), a play/stop button with its spinner and a share button.
+//
+// A host embeds it as a child view controller and pins its view to a
+// container of its own:
+//
+//   auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
+//   addChildViewController(player);
+//   footerContainerView->addSubview(player->view());
+//   player->didMoveToParentViewController(this);
+//   player->view()->setTranslatesAutoresizingMaskIntoConstraints(false);  // then "H:|[playerView]|", "V:|[playerView]|"
+//
+// While on screen (between viewDidAppear and viewWillDisappear) it is the
+// first responder for the remote-control events (play, pause and stop stop
+// the live stream, toggle toggles), follows the player's state and the
+// update-track notification, keeps the player controller tracking the
+// track on air, and hands the now-playing information (title, artist, the
+// radio's title as album, the full player's cover, the cover's URL and the
+// track's length) to the audio controller. The labels, cover and share
+// button follow the radio's current track all the time the screen lives.
+// In footer mode a tap on the bar posts
+// KRRadioPlayerViewControllerDidSelectFooterNotificationName.
+//
+// A stream that cannot play shows the stopped look (spinner stopped, play
+// image) with the error under the title; a cover that cannot be loaded
+// leaves the placeholder "current_track_placeholder". Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/core/Event.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class KRRadioPlayerController;
+class RIRemoteController;
+namespace ui {
+class ActivityIndicatorView;
+class Button;
+class ImageView;
+class Label;
+class TapGestureRecognizer;
+class View;
+}  // namespace ui
+
+enum KRRadioPlayerMode : std::int64_t {
+    KRRadioPlayerModeFull = 0,
+    KRRadioPlayerModeFooter = 1,
+};
+
+inline constexpr const char* KRRadioPlayerViewControllerDidSelectFooterNotificationName =
+    "diz.tenvora.kestrelradio.KRRadioPlayerViewControllerDidSelectFooterNotificationName";
+
+// The observation context of the screen.
+extern const char* const KRRadioPlayerViewControllerContext;
+
+#define KR_PLAYER_OUTLET(Type, name, Setter)                    \
+    const core::Ref<Type>& name() const { return name##_; }     \
+    void Setter(core::Ref<Type> value) { name##_ = std::move(value); }
+
+class KRRadioPlayerViewController : public KRBaseViewController {
+    CORE_OBJECT(KRRadioPlayerViewController)
+public:
+    // The screen of `mode` over KRRadioPlayerController::sharedInstance().
+    static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode);
+
+    KRRadioPlayerViewController();
+    explicit KRRadioPlayerViewController(KRRadioPlayerMode mode);
+    ~KRRadioPlayerViewController() override;
+
+    KRRadioPlayerMode mode() const { return mode_; }
+    void setMode(KRRadioPlayerMode mode) { mode_ = mode; }
+    const core::Ref<KRRadioPlayerController>& radioPlayerController() const { return radioPlayerController_; }
+    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
+
+    // ---- outlets (both sets exist in either mode) ----------------------------
+    KR_PLAYER_OUTLET(ui::View, playerView, setPlayerView)
+    KR_PLAYER_OUTLET(ui::View, footerView, setFooterView)
+    KR_PLAYER_OUTLET(ui::ActivityIndicatorView, activityIndicator, setActivityIndicator)
+    KR_PLAYER_OUTLET(ui::ActivityIndicatorView, footerActivityIndicator, setFooterActivityIndicator)
+    KR_PLAYER_OUTLET(ui::Button, playButton, setPlayButton)
+    KR_PLAYER_OUTLET(ui::Button, footerPlayButton, setFooterPlayButton)
+    KR_PLAYER_OUTLET(ui::Label, trackTitleLabel, setTrackTitleLabel)
+    KR_PLAYER_OUTLET(ui::Label, footerTrackTitleLabel, setFooterTrackTitleLabel)
+    KR_PLAYER_OUTLET(ui::Label, artistLabel, setArtistLabel)
+    KR_PLAYER_OUTLET(ui::Label, footerArtistLabel, setFooterArtistLabel)
+    KR_PLAYER_OUTLET(ui::Label, errorLabel, setErrorLabel)
+    KR_PLAYER_OUTLET(ui::Label, footerErrorLabel, setFooterErrorLabel)
+    KR_PLAYER_OUTLET(ui::Button, shareButton, setShareButton)
+    KR_PLAYER_OUTLET(ui::Button, footerShareButton, setFooterShareButton)
+    KR_PLAYER_OUTLET(ui::ImageView, trackImageView, setTrackImageView)
+    KR_PLAYER_OUTLET(RIRemoteController, remoteImageController, setRemoteImageController)
+    KR_PLAYER_OUTLET(RIRemoteController, footerRemoteImageController, setFooterRemoteImageController)
+    const core::Ref<ui::TapGestureRecognizer>& tapRecognizer() const { return tapRecognizer_; }
+
+    // The image view of the mode's image controller (observable through
+    // "currentTrackImageView.image").
+    core::Ref<ui::ImageView> currentTrackImageView() const;
+
+    // ---- actions ---------------------------------------------------------------
+    // Both play buttons: tooglePlayStop on the player controller.
+    void playOrPauseAudio(core::Object* sender);
+    // Both share buttons: the share sheet of the current track.
+    void share(core::Object* sender);
+    // The footer's tap: posts the footer-tap notification (no object, no user info).
+    void didTapFooter(core::Object* recognizer);
+
+    // ---- remote control and now playing -------------------------------------
+    bool canBecomeFirstResponder() const override { return true; }
+    void remoteControlReceivedWithEvent(const ui::Event& event) override;
+    // Hands the now-playing information to the audio controller.
+    void radioPlayerDidUpdateTrack(const core::Notification* notification);
+
+    bool syncPlayerTrack() const { return syncPlayerTrack_; }
+    void setSyncPlayerTrack(bool sync);
+    bool canReceiveRemoteControlEvents() const { return canReceiveRemoteControlEvents_; }
+    void setCanReceiveRemoteControlEvents(bool can);
+
+    // ---- life cycle ------------------------------------------------------------
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
+    // The title label's text for a track title: the title in capitals, or
+    // the "KESTREL RADIO" text when there is none.
+    static core::Value titleText(const core::Value& title);
+
+private:
+    void setupBindings();
+    void tearDownBindings();
+    void _syncPlayerState();
+    // Shows the stream's error under the title in the failed state, hides it otherwise.
+    void showError(bool failed);
+    void showPlaceholderWhenEmpty();
+
+    KRRadioPlayerMode mode_ = KRRadioPlayerModeFull;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
+    core::Ref<ui::View> playerView_, footerView_;
+    core::Ref<ui::ActivityIndicatorView> activityIndicator_, footerActivityIndicator_;
+    core::Ref<ui::Button> playButton_, footerPlayButton_, shareButton_, footerShareButton_;
+    core::Ref<ui::Label> trackTitleLabel_, footerTrackTitleLabel_, artistLabel_, footerArtistLabel_;
+    core::Ref<ui::Label> errorLabel_, footerErrorLabel_;
+    core::Ref<ui::ImageView> trackImageView_;
+    core::Ref<RIRemoteController> remoteImageController_, footerRemoteImageController_;
+    core::Ref<ui::TapGestureRecognizer> tapRecognizer_;
+    std::vector<core::Ref<core::Object>> nibObjects_;
+    bool syncPlayerTrack_ = false;
+    bool canReceiveRemoteControlEvents_ = false;
+    bool bound_ = false;
+    bool observingImage_ = false;
+    core::NotificationCenter::Token trackToken_;
+};
+
+#undef KR_PLAYER_OUTLET

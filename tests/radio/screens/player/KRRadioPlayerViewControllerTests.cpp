@@ -1,0 +1,361 @@
+// The radio player screen, full and footer, over the shared player
+// controller with scripted audio players: the state it shows (playing stops
+// the spinners, a failed stream shows stopped with its error), the title
+// following the current-track answers of the fixture server (with the
+// fallback texts), the cover placeholder kept when a cover fails, the
+// footer's tap notification, the remote-control events while on screen,
+// the now-playing information and the share sheet.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/sheets/ActivityViewController.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRShareProtocol.h"
+#include "radio/core/model/KRTrack.h"
+#include "radio/core/service/KRClient.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "tests/radio/core/RadioTestSupport.h"
+#include "tests/radio/core/audio/ScriptedAudioPlayer.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+using Answer = testsupport::FixtureServer::Answer;
+
+// A screen that holds the player as its host screens do: a child whose view
+// fills a container (the full player at the top, the footer at the bottom).
+class PlayerHost : public ui::ViewController {
+public:
+    explicit PlayerHost(core::Ref<KRRadioPlayerViewController> player) : player_(std::move(player)) {
+        setEdgesForExtendedLayout(ui::RectEdgeNone);  // below the navigation bar, as the radio's screens are
+    }
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 603});
+        root->setBackgroundColor(gfx::Color::fromRGB255(51, 51, 51));
+        bool footer = player_->mode() == KRRadioPlayerModeFooter;
+        auto container = std::make_shared<ui::View>(footer ? gfx::Rect{0, 543, 375, 60} : gfx::Rect{0, 0, 375, 420});
+        container->setAutoresizingMask(footer ? ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin
+                                              : ui::AutoresizingFlexibleWidth);
+        root->addSubview(container);
+        addChildViewController(player_);
+        const auto& playerView = player_->view();
+        playerView->setFrame(container->bounds());
+        container->addSubview(playerView);
+        player_->didMoveToParentViewController(this);
+        setView(root);
+    }
+
+private:
+    core::Ref<KRRadioPlayerViewController> player_;
+};
+
+std::string httpDate(core::Date date) {
+    std::time_t time = static_cast<std::time_t>(date.secondsSince1970);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+class KRRadioPlayerScreenTest : public testsupport::ScreenFixture {
+protected:
+    KRRadioPlayerScreenTest() {
+        useScriptedPlayers(*KRAudioController::sharedInstance(), players);
+        auto client = std::make_shared<KRClient>();
+        client->setHostURL(core::URL::parse(server.baseURL()));
+        controller->trackRemoteObjectController()->setClient(client);
+        media::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo({});
+    }
+    void TearDown() override {
+        controller->setRadio(nullptr);
+        controller->setTracking(false);
+        // A read under way ends here, before this test's store goes away.
+        runUntil([&] { return controller->trackRemoteObjectController()->readsInFlight() == 0; });
+        testsupport::ScreenFixture::TearDown();
+        KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
+    }
+
+    // Opens a player of `mode` in its host (inside a navigation controller).
+    core::Ref<KRRadioPlayerViewController> openPlayer(KRRadioPlayerMode mode) {
+        auto player = KRRadioPlayerViewController::initWithMode(mode);
+        player->setRadioPlayerController(controller);
+        open(std::make_shared<PlayerHost>(player), {.navigation = true});
+        EXPECT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
+        return player;
+    }
+
+    core::Ref<KRRadio> radio(int identifier, const std::string& sourceURL, bool followsTrack = false) {
+        std::string trackPath = "/radio/api/current_track/" + std::to_string(identifier) + ".json";
+        return std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
+            "Radio", {{"identifier", identifier},
+                      {"title", "Radio " + std::to_string(identifier)},
+                      {"sourceURL", sourceURL},
+                      {"currentTrackURL", followsTrack ? trackPath : std::string()},
+                      {"enabled", true}}));
+    }
+
+    // A current-track answer: `fields` over an event that ends in `endsIn` seconds.
+    static Answer trackAnswer(int identifier, core::Dictionary fields, double endsIn) {
+        core::Date now = core::Date::now();
+        core::Dictionary item{{"model", "radio_event"},
+                              {"id_type", identifier},
+                              {"id_radio", 1},
+                              {"date_created", now.secondsSince1970 - 60},
+                              {"date_end", now.secondsSince1970 + endsIn}};
+        for (const auto& [key, value] : fields) item.set(key.string(), value);
+        return Answer{.contentType = "application/json",
+                      .body = radiotest::envelope(core::Value(core::Array{core::Value(item)})),
+                      .headers = {{"Date", httpDate(now)}}};
+    }
+
+    static bool showsStopped(const KRRadioPlayerViewController& player) {
+        return !player.playButton()->isSelected() && player.playButton()->isEnabled() &&
+               !player.activityIndicator()->isAnimating() && !player.footerPlayButton()->isSelected() &&
+               !player.footerActivityIndicator()->isAnimating();
+    }
+
+    // A player controller of the test's own over the shared audio controller:
+    // the shared one would keep the first test's store for its track reads.
+    core::Ref<KRRadioPlayerController> controller = std::make_shared<KRRadioPlayerController>(
+        KRAudioController::sharedInstance(), std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
+    std::vector<core::Ref<ScriptedAudioPlayer>> players;
+    testsupport::FixtureServer server;
+};
+
+TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.noradio"));
+    EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
+    EXPECT_TRUE(player->shareButton()->isHidden());
+
+    controller->setRadio(radio(1, "http://127.0.0.1/radio-1.mp3"));
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
+    controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(
+        radiotest::insert("Track", {{"identifier", 101}, {"title", "Cantaloupe Island"}, {"artist", "Herbie Hancock"}})));
+    EXPECT_EQ(player->trackTitleLabel()->text(), "CANTALOUPE ISLAND");
+    EXPECT_FALSE(player->shareButton()->isHidden());
+    EXPECT_TRUE(player->activityIndicator()->isAnimating());
+    EXPECT_FALSE(player->playButton()->isEnabled());
+
+    players.back()->becomeReady();  // prepared, then playing at once
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    EXPECT_FALSE(player->activityIndicator()->isAnimating());
+    EXPECT_TRUE(player->playButton()->isSelected());
+    EXPECT_TRUE(player->footerPlayButton()->isSelected()) << "both sets follow the state";
+    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.playing"));
+    keepSnapshot("KRRadioPlayerViewController", "full.playing");
+
+    ASSERT_TRUE(host().tap(*player->playButton()));
+    EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
+    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.stopped"));
+    keepSnapshot("KRRadioPlayerViewController", "full.stopped");
+
+    ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
+    EXPECT_EQ(players.size(), 2u);
+}
+
+TEST_F(KRRadioPlayerScreenTest, APlayerThatComesBackWhileThePlayerPlaysStopsItsSpinners) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    controller->setRadio(radio(2, "http://127.0.0.1/radio-2.mp3"));
+    ASSERT_TRUE(player->activityIndicator()->isAnimating());
+
+    // Another screen covers the player while the stream becomes ready.
+    auto cover = std::make_shared<ui::ViewController>();
+    navigationController()->pushViewController(cover, false);
+    ASSERT_TRUE(runUntil([&] { return !player->syncPlayerTrack(); }));
+    players.back()->becomeReady();
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    EXPECT_TRUE(player->activityIndicator()->isAnimating()) << "not on screen: the state is not followed";
+
+    navigationController()->popViewController(false);
+    ASSERT_TRUE(runUntil([&] { return player->syncPlayerTrack(); }));
+    EXPECT_FALSE(player->activityIndicator()->isAnimating());
+    EXPECT_FALSE(player->footerActivityIndicator()->isAnimating());
+    EXPECT_TRUE(player->playButton()->isSelected());
+}
+
+TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    controller->setRadio(radio(3, "http://127.0.0.1/radio-3.mp3"));
+    players.back()->fail(core::Error::make("test", 7, "the stream broke"));
+    ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
+    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_FALSE(player->errorLabel()->isHidden());
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
+    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.failed"));
+
+    // A radio whose stream address is unusable fails at once: never "playing".
+    controller->setRadio(radio(4, "not a url"));
+    EXPECT_EQ(controller->state(), KRRadioPlayerStateFailed);
+    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_FALSE(player->errorLabel()->isHidden());
+
+    // Playing again takes the error away.
+    controller->setRadio(radio(5, "http://127.0.0.1/radio-5.mp3"));
+    players.back()->becomeReady();
+    EXPECT_TRUE(player->errorLabel()->isHidden());
+}
+
+TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallbackTexts) {
+    std::atomic<int> served{0};
+    std::string coverURL = server.baseURL() + "/no-such-cover.jpg";
+    server.answer("/radio/api/current_track/6.json", [&](const testsupport::FixtureServer::Request&) {
+        switch (served++) {
+            case 0:  // ends in a second: read again then
+                return trackAnswer(61, {{"title", "feeling good"}, {"artist", "Nina"}, {"cover", coverURL}}, 1);
+            default:  // no title, no artist
+                return trackAnswer(62, {}, 3600);
+        }
+    });
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto station = radio(6, "http://127.0.0.1/radio-6.mp3", true);
+    controller->setRadio(station);
+    players.back()->becomeReady();
+    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "FEELING GOOD"; }, 10));
+    EXPECT_EQ(player->artistLabel()->text(), "Nina");
+    EXPECT_FALSE(player->shareButton()->isHidden());
+
+    // The now-playing information of the on-screen player.
+    const core::Dictionary& info = media::NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo();
+    using Center = media::NowPlayingInfoCenter;
+    EXPECT_EQ(info.get(Center::TitleKey), core::Value("feeling good"));
+    EXPECT_EQ(info.get(Center::ArtistKey), core::Value("Nina"));
+    EXPECT_EQ(info.get(Center::AlbumTitleKey), core::Value("Radio 6"));
+    EXPECT_FALSE(info.get(Center::ArtworkKey).isNilOrNull());
+    EXPECT_EQ(info.get(Center::PlaybackDurationKey), core::Value(61.0));
+    EXPECT_EQ(info.get(Center::ArtworkURLKey), core::Value(coverURL)) << "for the desktop's controls";
+
+    // The next answer has neither title nor artist.
+    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "KESTREL RADIO"; }, 10));
+    EXPECT_EQ(player->artistLabel()->text(), "");
+    EXPECT_EQ(ui::nameOfImage(player->trackImageView()->image()), "current_track_placeholder");
+    EXPECT_TRUE(media::NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().get(Center::TitleKey).isNil());
+}
+
+TEST_F(KRRadioPlayerScreenTest, ACoverThatFailsLeavesThePlaceholder) {
+    struct CoverCase {
+        const char* path;
+        Answer answer;
+    };
+    const CoverCase cases[] = {
+        {"/covers/missing.jpg", Answer{.status = 404, .body = "no"}},
+        {"/covers/text.jpg", Answer{.contentType = "image/jpeg", .body = "this is no picture"}},
+    };
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto station = radio(7, "http://127.0.0.1/radio-7.mp3");
+    controller->setRadio(station);
+    int identifier = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.answer(c.path, c.answer);
+        server.clearRequests();
+        auto track = std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
+            "Track", {{"identifier", ++identifier}, {"title", "t"}, {"coverURLString", server.baseURL() + c.path}}));
+        station->setCurrentTrack(track);
+        ASSERT_TRUE(runUntil([&] { return server.requestCount() >= 1 && !player->remoteImageController()->loading(); }));
+        runUntil([] { return false; }, 0.2);
+        EXPECT_EQ(ui::nameOfImage(player->trackImageView()->image()), "current_track_placeholder");
+    }
+}
+
+TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTheirActions) {
+    int taps = 0;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        KRRadioPlayerViewControllerDidSelectFooterNotificationName, nullptr, [&](const core::Notification& n) {
+            EXPECT_EQ(n.object, nullptr);
+            EXPECT_TRUE(n.userInfo.empty());
+            ++taps;
+        });
+    auto player = openPlayer(KRRadioPlayerModeFooter);
+    controller->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));
+    players.back()->becomeReady();
+    auto track = std::dynamic_pointer_cast<KRTrack>(
+        radiotest::insert("Track", {{"identifier", 801}, {"title", "Blue in green"}, {"artist", "Miles Davis"}}));
+    controller->radio()->setCurrentTrack(track);
+    EXPECT_EQ(player->footerTrackTitleLabel()->text(), "BLUE IN GREEN");
+    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "footer.playing"));
+    keepSnapshot("KRRadioPlayerViewController", "footer.playing");
+
+    ASSERT_TRUE(host().tap(*player->footerView()));  // its centre: the title, outside the buttons
+    EXPECT_EQ(taps, 1);
+    ASSERT_TRUE(host().tap(*player->footerPlayButton()));
+    EXPECT_EQ(taps, 1) << "the play button keeps its own action";
+    EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(KRRadioPlayerScreenTest, RemoteControlEventsReachOnlyThePlayerOnScreen) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto& application = ui::Application::sharedApplication();
+    controller->setRadio(radio(9, "http://127.0.0.1/radio-9.mp3"));
+    players.back()->becomeReady();
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+
+    struct Step {
+        ui::EventSubtype event;
+        KRRadioPlayerState after;
+        bool ready;  // the newest stream then becomes ready
+    };
+    const Step steps[] = {
+        {ui::EventSubtype::RemoteControlPause, KRRadioPlayerStateStopped, false},  // a pause stops
+        {ui::EventSubtype::RemoteControlPlay, KRRadioPlayerStatePreparing, true},  // prepared again from the start
+        {ui::EventSubtype::RemoteControlStop, KRRadioPlayerStateStopped, false},
+        {ui::EventSubtype::RemoteControlTogglePlayPause, KRRadioPlayerStatePreparing, true},
+        {ui::EventSubtype::RemoteControlNextTrack, KRRadioPlayerStatePlaying, false},  // ignored
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.event));
+        application->sendRemoteControlEvent(step.event);
+        EXPECT_EQ(controller->state(), step.after);
+        if (step.ready) players.back()->becomeReady();
+    }
+
+    // Covered by another screen, the player takes no more events.
+    navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    ASSERT_TRUE(runUntil([&] { return !player->canReceiveRemoteControlEvents(); }));
+    application->sendRemoteControlEvent(ui::EventSubtype::RemoteControlStop);
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+}
+
+TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    controller->setRadio(radio(10, "http://127.0.0.1/radio-10.mp3"));
+    auto track = std::dynamic_pointer_cast<KRTrack>(
+        radiotest::insert("Track", {{"identifier", 1001}, {"title", "So What"}, {"artist", "Miles Davis"}}));
+    controller->radio()->setCurrentTrack(track);
+    ASSERT_FALSE(player->shareButton()->isHidden());
+    ASSERT_TRUE(host().tap(*player->shareButton()));
+    host().finishAnimations();
+    auto* sheet = dynamic_cast<ui::ActivityViewController*>(player->presentedViewController());
+    ASSERT_TRUE(sheet);
+    auto share = KRShareProtocol::forObject(track);
+    EXPECT_EQ(sheet->availableActivityTypes(),
+              (std::vector<std::string>{ui::ActivityTypePostToFacebook, ui::ActivityTypePostToTwitter}));
+    EXPECT_EQ(sheet->itemsForActivityType(ui::ActivityTypePostToFacebook),
+              (std::vector<core::Value>{core::Value(share->facebookText())}));
+    EXPECT_EQ(sheet->itemsForActivityType(ui::ActivityTypePostToTwitter),
+              (std::vector<core::Value>{core::Value(share->twitterText())}));
+    sheet->cancel();
+    host().finishAnimations();
+}
+
+}  // namespace
