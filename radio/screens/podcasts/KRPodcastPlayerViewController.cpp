@@ -1,5 +1,7 @@
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -71,29 +73,11 @@ const core::DateFormatter& sharedDateFormatter() {
     return formatter;
 }
 
-// Capitals for the title: ASCII and the Latin letters of French names
-// ("émissions" gives "ÉMISSIONS"); other characters stay as they are.
+// The title in capitals, every letter (UTF-8): "émissions" gives "ÉMISSIONS".
 std::string uppercaseString(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 'a' && c <= 'z') {
-            out.push_back(static_cast<char>(c - 'a' + 'A'));
-        } else if (c == 0xC3 && i + 1 < text.size()) {
-            // U+00E0..U+00FE (less U+00F7, the division sign) are the small
-            // letters whose capitals are 0x20 below them.
-            auto next = static_cast<unsigned char>(text[i + 1]);
-            out.push_back(static_cast<char>(c));
-            out.push_back(static_cast<char>(next >= 0xA0 && next <= 0xBE && next != 0xB7 ? next - 0x20 : next));
-            ++i;
-        } else if (c == 0xC5 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x93) {
-            out += "\xC5\x92";  // œ -> Œ
-            ++i;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
+    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out = upper ? upper : "";
+    g_free(upper);
     return out;
 }
 
