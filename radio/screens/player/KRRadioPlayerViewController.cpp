@@ -47,8 +47,7 @@ std::string uppercased(const std::string& text) {
 }
 }  // namespace
 
-#define KR_REGISTER_OUTLET(name, Setter) \
-    c.property(#name, &KRRadioPlayerViewController::name, &KRRadioPlayerViewController::Setter)
+#define KR_REGISTER_OUTLET(name, Setter) c.property(#name, &KRRadioPlayerViewController::name, &KRRadioPlayerViewController::Setter)
 
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRRadioPlayerViewController>& c) {
@@ -218,14 +217,14 @@ void KRRadioPlayerViewController::playOrPauseAudio(core::Object*) {
 
 void KRRadioPlayerViewController::share(core::Object* sender) {
     core::Ref<KRTrack> track;
-    if (radioPlayerController_ && radioPlayerController_->radio())
-        track = radioPlayerController_->radio()->currentTrack();
+    if (radioPlayerController_ && radioPlayerController_->radio()) track = radioPlayerController_->radio()->currentTrack();
     auto imageView = currentTrackImageView();
     kr_share(*this, sender, track, imageView ? imageView->image() : nullptr);
 }
 
 void KRRadioPlayerViewController::didTapFooter(core::Object*) {
-    core::NotificationCenter::defaultCenter().post(KRRadioPlayerViewControllerDidSelectFooterNotificationName, nullptr);
+    core::NotificationCenter::defaultCenter().post(KRRadioPlayerViewControllerDidSelectFooterNotificationName,
+                                                   nullptr);
 }
 
 // ---- state ---------------------------------------------------------------------
@@ -306,7 +305,8 @@ void KRRadioPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
 }
 
 void KRRadioPlayerViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
-                                                         const core::Change& change, core::ObservationContext context) {
+                                                         const core::Change& change,
+                                                         core::ObservationContext context) {
     if (context == KRRadioPlayerViewControllerContext) {
         if (keyPath == "state") _syncPlayerState();
         return;

@@ -59,8 +59,8 @@ inline constexpr const char* KRRadioPlayerViewControllerDidSelectFooterNotificat
 // The observation context of the screen.
 extern const char* const KRRadioPlayerViewControllerContext;
 
-#define KR_PLAYER_OUTLET(Type, name, Setter)                \
-    const core::Ref<Type>& name() const { return name##_; } \
+#define KR_PLAYER_OUTLET(Type, name, Setter)                    \
+    const core::Ref<Type>& name() const { return name##_; }     \
     void Setter(core::Ref<Type> value) { name##_ = std::move(value); }
 
 class KRRadioPlayerViewController : public KRBaseViewController {

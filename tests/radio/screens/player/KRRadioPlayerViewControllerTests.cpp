@@ -103,12 +103,12 @@ protected:
 
     core::Ref<KRRadio> radio(int identifier, const std::string& sourceURL, bool followsTrack = false) {
         std::string trackPath = "/radio/api/current_track/" + std::to_string(identifier) + ".json";
-        return std::dynamic_pointer_cast<KRRadio>(
-            radiotest::insert("Radio", {{"identifier", identifier},
-                                        {"title", "Radio " + std::to_string(identifier)},
-                                        {"sourceURL", sourceURL},
-                                        {"currentTrackURL", followsTrack ? trackPath : std::string()},
-                                        {"enabled", true}}));
+        return std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
+            "Radio", {{"identifier", identifier},
+                      {"title", "Radio " + std::to_string(identifier)},
+                      {"sourceURL", sourceURL},
+                      {"currentTrackURL", followsTrack ? trackPath : std::string()},
+                      {"enabled", true}}));
     }
 
     // A current-track answer: `fields` over an event that ends in `endsIn` seconds.
@@ -134,8 +134,7 @@ protected:
     // A player controller of the test's own over the shared audio controller:
     // the shared one would keep the first test's store for its track reads.
     core::Ref<KRRadioPlayerController> controller = std::make_shared<KRRadioPlayerController>(
-        KRAudioController::sharedInstance(),
-        std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
+        KRAudioController::sharedInstance(), std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
     std::vector<core::Ref<ScriptedAudioPlayer>> players;
     testsupport::FixtureServer server;
 };
@@ -148,8 +147,8 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
 
     controller->setRadio(radio(1, "http://127.0.0.1/radio-1.mp3"));
     EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
-    controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
-        "Track", {{"identifier", 101}, {"title", "Cantaloupe Island"}, {"artist", "Herbie Hancock"}})));
+    controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(
+        radiotest::insert("Track", {{"identifier", 101}, {"title", "Cantaloupe Island"}, {"artist", "Herbie Hancock"}})));
     EXPECT_EQ(player->trackTitleLabel()->text(), "CANTALOUPE ISLAND");
     EXPECT_FALSE(player->shareButton()->isHidden());
     EXPECT_TRUE(player->activityIndicator()->isAnimating());
@@ -272,8 +271,7 @@ TEST_F(KRRadioPlayerScreenTest, ACoverThatFailsLeavesThePlaceholder) {
         auto track = std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
             "Track", {{"identifier", ++identifier}, {"title", "t"}, {"coverURLString", server.baseURL() + c.path}}));
         station->setCurrentTrack(track);
-        ASSERT_TRUE(
-            runUntil([&] { return server.requestCount() >= 1 && !player->remoteImageController()->loading(); }));
+        ASSERT_TRUE(runUntil([&] { return server.requestCount() >= 1 && !player->remoteImageController()->loading(); }));
         runUntil([] { return false; }, 0.2);
         EXPECT_EQ(ui::nameOfImage(player->trackImageView()->image()), "current_track_placeholder");
     }
