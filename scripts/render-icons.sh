@@ -67,4 +67,32 @@ render btn_share actions/send-to-symbolic.svg 22 FFFFFF
 render btn_play actions/media-playback-start-symbolic.svg 32 FFFFFF
 render btn_stop actions/media-playback-stop-symbolic.svg 32 FFFFFF
 render current_track_placeholder mimetypes/audio-x-generic-symbolic.svg 160 707070 2E2E2E 0.45
+render btn_pause actions/media-playback-pause-symbolic.svg 32 FFFFFF
+# The radio and show image placeholder: grey on the image views' dark grey.
+render img_logo mimetypes/audio-x-generic-symbolic.svg 64 707070 2E2E2E 0.5
+
+# The picker's selection mark (13 x 6 points): the middle rows of the
+# pan-down chevron in the bar's red.
+cat >"$work/crop.c" <<'C'
+/* crop IN OUT Y HEIGHT: the rows Y .. Y+HEIGHT-1 of IN, full width. */
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char **argv) {
+    if (argc < 5) return 2;
+    GError *error = NULL;
+    GdkPixbuf *in = gdk_pixbuf_new_from_file(argv[1], &error);
+    if (!in) { fprintf(stderr, "%s: %s\n", argv[1], error->message); return 1; }
+    GdkPixbuf *out = gdk_pixbuf_new_subpixbuf(in, 0, atoi(argv[3]), gdk_pixbuf_get_width(in), atoi(argv[4]));
+    if (!gdk_pixbuf_save(out, argv[2], "png", &error, NULL)) { fprintf(stderr, "%s\n", error->message); return 1; }
+    return 0;
+}
+C
+cc -O1 -o "$work/crop" "$work/crop.c" $(pkg-config --cflags --libs gdk-pixbuf-2.0)
+for scale in 1 2; do
+    suffix=""
+    [[ $scale == 2 ]] && suffix="@2x"
+    "$work/render" "$icons/ui/pan-down-symbolic.svg" "$work/chevron.png" $((13 * scale)) D30F26
+    "$work/crop" "$work/chevron.png" "resources/icn-selected$suffix.png" $((4 * scale)) $((6 * scale))
+done
 echo "icons written to resources/"

@@ -596,17 +596,25 @@ void Canvas::drawText(std::string_view text, const Rect& r, const Font& font, Co
     cairo_t* cr = ctx(cr_);
     TextEngine& engine = TextEngine::shared();
     std::lock_guard lock(engine.mutex());
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
-    cairo_clip(cr);
     // The drawing context is not given the canvas's transform: without
     // hinting the layout does not depend on it, Cairo renders the glyphs
     // under the transform anyway, and updating the context would make every
     // kept layout lay itself out again.
     const TextEngine::DrawnText& drawn = engine.drawnText(text, font, r.width(), mode, numberOfLines, alignment);
+    // Ink may reach beyond the lines' logical box (the accent of a capital
+    // in a face with a short ascent: "É"): the clip lets it show above the
+    // first line and below the last. The caller's own clip (a label's
+    // bounds) still holds.
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(drawn.layout, &ink, &logical);
+    double above = std::max(0, logical.y - ink.y);
+    double below = std::max(0, (ink.y + ink.height) - (logical.y + logical.height));
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, r.minX(), r.minY() - above, r.width(), r.height() + above + below);
+    cairo_clip(cr);
     if (drawn.clipHeight > 0) {
-        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), drawn.clipHeight);
+        cairo_rectangle(cr, r.minX(), r.minY() - above, r.width(), drawn.clipHeight + above);
         cairo_clip(cr);
     }
     setColor(cr, color);

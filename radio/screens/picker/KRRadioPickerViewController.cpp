@@ -1,0 +1,137 @@
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+
+#include <algorithm>
+
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/picker/KRRadioCollectionViewCell.h"
+
+CORE_DEFINE_CLASS(KRRadioPickerViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRRadioPickerViewController>& c) {
+                      using P = KRRadioPickerViewController;
+                      c.factory([] { return std::static_pointer_cast<core::Object>(P::create()); });
+                      c.property("collectionView", &P::collectionView, &P::setCollectionView);
+                      c.property("selectedRadio", &P::selectedRadio, &P::setSelectedRadio);
+                      c.property("centerCellsInSection", &P::centerCellsInSection, &P::setCenterCellsInSection);
+                  })
+
+core::Ref<KRRadioPickerViewController> KRRadioPickerViewController::create() {
+    auto picker = std::make_shared<KRRadioPickerViewController>();
+    picker->setUp();
+    return picker;
+}
+
+KRRadioPickerViewController::KRRadioPickerViewController() = default;
+
+KRRadioPickerViewController::~KRRadioPickerViewController() {
+    core::NotificationCenter::defaultCenter().removeObserver(radiosToken_);
+}
+
+void KRRadioPickerViewController::setUp() {
+    radioRemoteArrayController_ = KRRadioRemoteArrayController::create();
+    radioRemoteArrayController_->fetch(nullptr);
+    std::weak_ptr<KRRadioPickerViewController> weak =
+        std::static_pointer_cast<KRRadioPickerViewController>(shared_from_this());
+    radiosToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification& notification) {
+            if (auto self = weak.lock()) self->radiosDidChangeSignificantly(notification);
+        });
+}
+
+void KRRadioPickerViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(gfx::Color(1.0, 1.0, 1.0, 0.6));
+    if (!collectionView_) return;
+    collectionView_->registerClass(&KRRadioCollectionViewCell::staticClass(), KRRadioCellIdentifier);
+    collectionView_->setAllowsSelection(true);
+    // One line of logos from left to right, side by side: the centring
+    // counts the cells' widths only.
+    auto& layout = collectionView_->collectionViewLayout();
+    layout->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+    layout->setMinimumLineSpacing(0);
+    layout->setMinimumInteritemSpacing(0);
+    // A radio chosen before the view existed is marked now.
+    reloadData();
+}
+
+void KRRadioPickerViewController::radiosDidChangeSignificantly(const core::Notification&) { reloadData(); }
+
+void KRRadioPickerViewController::setSelectedRadio(core::Ref<KRRadio> radio) {
+    if (radio == selectedRadio_) return;
+    setProperty("selectedRadio", selectedRadio_, std::move(radio));
+    reloadData();
+}
+
+gfx::Size KRRadioPickerViewController::cellSize() {
+    if (cellSize_.width == 0 && cellSize_.height == 0) setCellSize({DefaultCellSide, DefaultCellSide});
+    return cellSize_;
+}
+
+void KRRadioPickerViewController::setCellSize(gfx::Size size) {
+    if (size.width == cellSize_.width && size.height == cellSize_.height) return;
+    cellSize_ = size;
+    if (!collectionView_) return;
+    collectionView_->reloadData();
+    // The collection view's reload forgets its selection: the mark stays.
+    markSelectedRadio();
+}
+
+core::Ref<KRRadio> KRRadioPickerViewController::radioAtIndex(long index) const {
+    const auto& radios = radioRemoteArrayController_->arrangedObjects();
+    if (index < 0 || index >= static_cast<long>(radios.size())) return nullptr;
+    return radios[static_cast<std::size_t>(index)].objectAs<KRRadio>();
+}
+
+void KRRadioPickerViewController::reloadData() {
+    radioRemoteArrayController_->fetch(nullptr);
+    if (!collectionView_) return;
+    collectionView_->reloadData();
+    markSelectedRadio();
+}
+
+void KRRadioPickerViewController::markSelectedRadio() {
+    if (!collectionView_ || !selectedRadio_) return;
+    const auto& radios = radioRemoteArrayController_->arrangedObjects();
+    auto found = std::find_if(radios.begin(), radios.end(),
+                              [&](const core::Value& v) { return v.objectAs<KRRadio>() == selectedRadio_; });
+    if (found == radios.end()) return;
+    ui::IndexPath path{0, static_cast<long>(found - radios.begin())};
+    if (path.row < collectionView_->numberOfItemsInSection(0))
+        collectionView_->selectItemAtIndexPath(path, isViewLoaded(),
+                                               ui::CollectionViewScrollPositionCenteredVertically);
+}
+
+long KRRadioPickerViewController::numberOfItemsInSection(ui::CollectionView&, long) {
+    return static_cast<long>(radioRemoteArrayController_->arrangedObjects().size());
+}
+
+core::Ref<ui::CollectionViewCell> KRRadioPickerViewController::cellForItemAtIndexPath(
+    ui::CollectionView& collectionView, const ui::IndexPath& indexPath) {
+    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(KRRadioCellIdentifier, indexPath);
+    if (auto radioCell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(cell)) {
+        radioCell->verticalSeparatorView()->setBackgroundColor(separatorColor_);
+        radioCell->configureForObject(radioAtIndex(indexPath.row));
+    }
+    return cell;
+}
+
+std::optional<gfx::Size> KRRadioPickerViewController::sizeForItemAtIndexPath(ui::CollectionView&,
+                                                                             const ui::IndexPath&) {
+    return cellSize();
+}
+
+std::optional<gfx::EdgeInsets> KRRadioPickerViewController::insetForSectionAtIndex(ui::CollectionView&, long) {
+    if (!centerCellsInSection_) return gfx::EdgeInsets{};
+    double count = static_cast<double>(radioRemoteArrayController_->arrangedObjects().size());
+    double width = isViewLoaded() ? view()->bounds().size.width : 0;
+    // More radios than fit would give a negative inset and push the first
+    // logos out of reach: the strip then starts at the left edge.
+    double left = std::max(0.0, (width - CenteredCellWidth * count) * 0.5);
+    return gfx::EdgeInsets{0, left, 0, 0};
+}
+
+void KRRadioPickerViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
+    setSelectedRadio(radioAtIndex(indexPath.row));
+    auto d = delegate();
+    if (d && d->answersDidPickRadio()) d->didPickRadio(*this, selectedRadio_);
+}

@@ -1,0 +1,389 @@
+#include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Slider.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Event.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRPodcast.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRShow.h"
+#include "radio/screens/base/KRBarButtonItem.h"
+#include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRShare.h"
+
+CORE_DEFINE_CLASS(KRPodcastPlayerViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRPodcastPlayerViewController>& c) {
+                      using S = KRPodcastPlayerViewController;
+                      c.noFactory();  // made with initWithPodcast only
+                      c.property("podcast", &S::podcast);
+                      c.property("radioWasPlaying", &S::radioWasPlaying);
+                      c.property("canReceiveRemoteControlEvents", &S::canReceiveRemoteControlEvents,
+                                 &S::setCanReceiveRemoteControlEvents);
+                      c.property("remoteImageController", &S::remoteImageController, &S::setRemoteImageController);
+                      c.property("dateLabel", &S::dateLabel, &S::setDateLabel);
+                      c.property("titleLabel", &S::titleLabel, &S::setTitleLabel);
+                      c.property("currentTimeLabel", &S::currentTimeLabel, &S::setCurrentTimeLabel);
+                      c.property("remainingTimeLabel", &S::remainingTimeLabel, &S::setRemainingTimeLabel);
+                      c.property("activityIndicator", &S::activityIndicator, &S::setActivityIndicator);
+                      c.property("slider", &S::slider, &S::setSlider);
+                      c.property("playButton", &S::playButton, &S::setPlayButton);
+                      c.property("pauseButton", &S::pauseButton, &S::setPauseButton);
+                      c.property("stopButton", &S::stopButton, &S::setStopButton);
+                      ui::registerAction(c, "play:", &S::play);
+                      ui::registerAction(c, "pause:", &S::pause);
+                      ui::registerAction(c, "stop:", &S::stop);
+                      ui::registerAction(c, "sliderDidChanged:", &S::sliderDidChanged);
+                      ui::registerAction(c, "share:", &S::share);
+                  })
+
+namespace {
+
+core::ObservationContext stateContext() {
+    return static_cast<core::ObservationContext>(KRPodcastPlayerViewController::ObservationContextName);
+}
+
+constexpr const char* kSyncSliderAction = "_syncSlider";
+constexpr double kLabelFontSize = 12.0;
+
+// The one formatter of every podcast screen: the medium date and medium time
+// in the device's locale and time zone.
+const core::DateFormatter& sharedDateFormatter() {
+    static const core::DateFormatter formatter("d MMM y, HH:mm:ss");
+    return formatter;
+}
+
+// The title in capitals, every letter (UTF-8): "émissions" gives "ÉMISSIONS".
+std::string uppercaseString(const std::string& text) {
+    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
+    std::string out = upper ? upper : "";
+    g_free(upper);
+    return out;
+}
+
+}  // namespace
+
+core::Ref<KRPodcastPlayerViewController> KRPodcastPlayerViewController::initWithPodcast(core::Ref<KRPodcast> podcast,
+                                                                                        gfx::ImagePtr image) {
+    auto screen = std::make_shared<KRPodcastPlayerViewController>();
+    screen->setUp(std::move(podcast), std::move(image));
+    return screen;
+}
+
+KRPodcastPlayerViewController::KRPodcastPlayerViewController() = default;
+
+void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image) {
+    podcast_ = std::move(podcast);
+    podcastImage_ = std::move(image);
+    podcastPlayerController_ = KRPodcastPlayerController::sharedInstance();
+    podcastPlayerController_->addObserver(*this, "state", core::ObservingOptionNone, stateContext());
+    observingState_ = true;
+    std::weak_ptr<KRPodcastPlayerViewController> weak =
+        std::static_pointer_cast<KRPodcastPlayerViewController>(shared_from_this());
+    updateToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr, [weak](const core::Notification& n) {
+            if (auto self = weak.lock()) self->podcastPlayerDidUpdatePodcast(n);
+        });
+}
+
+KRPodcastPlayerViewController::~KRPodcastPlayerViewController() {
+    tearDownBindings();
+    if (canReceiveRemoteControlEvents_) ui::Application::sharedApplication()->endReceivingRemoteControlEvents();
+    canReceiveRemoteControlEvents_ = false;
+    core::RunLoop::main().cancelPreviousPerformRequests(*this);
+    if (observingState_ && podcastPlayerController_)
+        podcastPlayerController_->removeObserver(*this, "state", stateContext());
+    core::NotificationCenter::defaultCenter().removeObserver(updateToken_);
+}
+
+// ---- the screen's life ---------------------------------------------------------
+
+void KRPodcastPlayerViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    setupBackBarButtonItem();
+    navigationItem()->setRightBarButtonItem(KRBarButtonItem::shareBarButtonItemWithTarget(
+        std::static_pointer_cast<core::Object>(shared_from_this()), "share:"));
+
+    auto show = podcast_ ? podcast_->show() : nullptr;
+    setTitle(uppercaseString(show ? show->name() : std::string()));
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
+    if (slider_) {
+        slider_->setMaximumValue(0);
+        slider_->setValue(0);
+    }
+    auto font = kr_mediumFontWith(kLabelFontSize);
+    for (const auto& label : {dateLabel_, titleLabel_, currentTimeLabel_, remainingTimeLabel_})
+        if (label) label->setFont(font);
+
+    // Anything but stopped counts as on: preparing, playing, and a stream
+    // that failed are all prepared again when the screen goes away.
+    radioWasPlaying_ = KRRadioPlayerController::sharedInstance()->state() != KRRadioPlayerStateStopped;
+    podcastPlayerController_->setPodcast(podcast_);
+    setupBindings();
+    _syncPodcastPlayerState();
+    _syncSlider();
+}
+
+void KRPodcastPlayerViewController::viewDidAppear(bool animated) {
+    KRBaseViewController::viewDidAppear(animated);
+    setCanReceiveRemoteControlEvents(true);
+}
+
+void KRPodcastPlayerViewController::viewWillDisappear(bool animated) {
+    setCanReceiveRemoteControlEvents(false);
+    _cancelSyncSlider();
+    pendingSeek_.reset();
+    podcastPlayerController_->stop();
+    podcastPlayerController_->setPodcast(nullptr);
+    if (radioWasPlaying_) KRRadioPlayerController::sharedInstance()->play();
+    KRBaseViewController::viewWillDisappear(animated);
+}
+
+void KRPodcastPlayerViewController::setupBindings() {
+    if (bound_) return;
+    bound_ = true;
+    if (remoteImageController_)
+        HSBindings::bind(*remoteImageController_, "url", *this, "podcast.show.media.media320x213URL");
+    if (dateLabel_) {
+        auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
+            return value.isDate() ? core::Value(sharedDateFormatter().string(value.date())) : value;
+        });
+        HSBindings::bind(*dateLabel_, "text", *this, "podcast.creationDate",
+                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
+    }
+    if (titleLabel_) HSBindings::bind(*titleLabel_, "text", *this, "podcast.name");
+}
+
+void KRPodcastPlayerViewController::tearDownBindings() {
+    if (!bound_) return;
+    bound_ = false;
+    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+    if (dateLabel_) HSBindings::unbind(*dateLabel_, "text");
+    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+}
+
+// ---- actions ---------------------------------------------------------------------
+
+void KRPodcastPlayerViewController::play(core::Object*) {
+    podcastPlayerController_->play();
+    _syncSlider();
+}
+
+void KRPodcastPlayerViewController::pause(core::Object*) {
+    _cancelSyncSlider();
+    podcastPlayerController_->pause();
+}
+
+void KRPodcastPlayerViewController::stop(core::Object*) {
+    _cancelSyncSlider();
+    pendingSeek_.reset();
+    podcastPlayerController_->stop();
+    podcastPlayerController_->setPodcast(nullptr);
+    if (auto* navigation = navigationController()) navigation->popViewController(true);
+}
+
+void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
+    if (!slider_) return;
+    podcastPlayerController_->pause();
+    auto milliseconds = static_cast<std::int64_t>(slider_->value() * KRMediaTime::MillisecondTimescale);
+    auto state = podcastPlayerController_->state();
+    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    // Stopped or failed, the next play prepares the episode anew from its
+    // start (and a preparing one cannot seek yet): the time is kept and
+    // sought once the episode is prepared.
+    bool prepared = state == KRPodcastPlayerStatePrepared || state == KRPodcastPlayerStatePlaying ||
+                    state == KRPodcastPlayerStatePaused;
+    if (prepared && player) {
+        pendingSeek_.reset();
+        player->seekToTime(static_cast<double>(milliseconds) / KRMediaTime::MillisecondTimescale);
+    } else {
+        pendingSeek_ = milliseconds;
+    }
+    podcastPlayerController_->play();
+    _cancelSyncSlider();
+    _syncSlider();
+}
+
+void KRPodcastPlayerViewController::share(core::Object* sender) { kr_share(*this, sender, podcast_, podcastImage_); }
+
+std::string KRPodcastPlayerViewController::formatDuration(std::int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    std::int64_t secondsPart = seconds % 60, minutesPart = seconds / 60;
+    std::string out = (seconds < 600 ? "0" : "") + std::to_string(minutesPart);
+    out += ':';
+    out += (secondsPart <= 9 ? "0" : "") + std::to_string(secondsPart);
+    return out;
+}
+
+void KRPodcastPlayerViewController::_tooglePlayStopPodcast(const core::Ref<KRPodcast>& podcast) {
+    if (podcast && podcast == podcastPlayerController_->podcast()) {
+        if (podcastPlayerController_->state() == KRPodcastPlayerStateStopped) return;
+        podcastPlayerController_->stop();
+        podcastPlayerController_->setPodcast(nullptr);
+        return;
+    }
+    KRRadioPlayerController::sharedInstance()->stop();
+    podcastPlayerController_->setPodcast(podcast);
+}
+
+// ---- remote control ------------------------------------------------------------
+
+void KRPodcastPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
+    if (can == canReceiveRemoteControlEvents_) return;
+    setProperty("canReceiveRemoteControlEvents", canReceiveRemoteControlEvents_, can);
+    const auto& application = ui::Application::sharedApplication();
+    if (can) {
+        application->beginReceivingRemoteControlEvents();
+        becomeFirstResponder();
+    } else {
+        application->endReceivingRemoteControlEvents();
+        resignFirstResponder();
+    }
+}
+
+void KRPodcastPlayerViewController::remoteControlReceivedWithEvent(const ui::Event& event) {
+    if (event.type != ui::EventType::RemoteControl) return;
+    switch (event.subtype) {
+        case ui::EventSubtype::RemoteControlPlay:
+            podcastPlayerController_->play();
+            break;
+        case ui::EventSubtype::RemoteControlPause:
+            podcastPlayerController_->pause();
+            break;
+        case ui::EventSubtype::RemoteControlStop:
+            podcastPlayerController_->stop();
+            break;
+        case ui::EventSubtype::RemoteControlTogglePlayPause:
+            podcastPlayerController_->tooglePlayPause();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- the player's state and the now-playing information ----------------------
+
+void KRPodcastPlayerViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                           const core::Change& change,
+                                                           core::ObservationContext context) {
+    if (context != stateContext()) {
+        KRBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    _applyPendingSeek();
+    _syncPodcastPlayerState();
+}
+
+void KRPodcastPlayerViewController::_applyPendingSeek() {
+    if (!pendingSeek_) return;
+    auto state = podcastPlayerController_->state();
+    if (state != KRPodcastPlayerStatePrepared && state != KRPodcastPlayerStatePlaying) return;
+    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    if (!player) return;
+    auto milliseconds = *pendingSeek_;
+    pendingSeek_.reset();
+    player->seekToTime(static_cast<double>(milliseconds) / KRMediaTime::MillisecondTimescale);
+}
+
+void KRPodcastPlayerViewController::_syncPodcastPlayerState() {
+    auto state = podcastPlayerController_->state();
+    bool preparing = state == KRPodcastPlayerStatePreparing;
+    bool playing = state == KRPodcastPlayerStatePlaying;
+    if (activityIndicator_) {
+        if (preparing)
+            activityIndicator_->startAnimating();
+        else
+            activityIndicator_->stopAnimating();
+    }
+    // The buttons are pictures only: a disabled one is shown faded.
+    auto enable = [](const core::Ref<ui::Button>& button, bool enabled) {
+        if (!button) return;
+        button->setEnabled(enabled);
+        button->setAlpha(enabled ? 1.0 : DisabledButtonAlpha);
+    };
+    enable(playButton_, !preparing && !playing);
+    enable(pauseButton_, playing);
+    enable(stopButton_, playing);
+}
+
+void KRPodcastPlayerViewController::podcastPlayerDidUpdatePodcast(const core::Notification&) {
+    const auto& current = podcastPlayerController_->podcast();
+    std::string title = current && !current->name().empty() ? current->name() : DefaultNowPlayingName;
+    auto show = podcast_ ? podcast_->show() : nullptr;
+    auto radio = show ? show->radio() : nullptr;
+    std::string album = radio && !radio->title().empty() ? radio->title() : DefaultNowPlayingName;
+    KRAudioController::sharedInstance()->setCurrentTrackInfo(core::Value(), title, "", album);
+}
+
+// ---- the slider ------------------------------------------------------------------
+
+void KRPodcastPlayerViewController::_scheduleSyncSlider() {
+    // One refresh at most is ever pending: a new one replaces it.
+    _cancelSyncSlider();
+    core::RunLoop::main().performAfterDelay(*this, kSyncSliderAction, core::Value(), SliderRefreshInterval,
+                                            [](KRPodcastPlayerViewController& self) { self._syncSlider(); });
+}
+
+void KRPodcastPlayerViewController::_cancelSyncSlider() {
+    core::RunLoop::main().cancelPreviousPerformRequests(*this, kSyncSliderAction, core::Value());
+}
+
+void KRPodcastPlayerViewController::_syncSlider() {
+    _cancelSyncSlider();
+    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    if (!player) {
+        // Nothing to show for an episode that could not be prepared: play
+        // prepares it again. Otherwise the episode was stopped (from the
+        // lock screen, say): both times count as zero, which ends the screen.
+        if (podcastPlayerController_->state() == KRPodcastPlayerStateFailed) {
+            _scheduleSyncSlider();
+            return;
+        }
+        showTimes(KRMediaTime::zero(), KRMediaTime::zero());
+        return;
+    }
+    showTimes(KRMediaTime::fromSeconds(player->currentTime()), KRMediaTime::fromSeconds(player->duration()));
+}
+
+void KRPodcastPlayerViewController::showTimes(const KRMediaTime& current, const KRMediaTime& duration) {
+    auto durationSeconds = duration.wholeSeconds();
+    auto currentSeconds = current.wholeSeconds();
+    if (!durationSeconds || !currentSeconds) {
+        _scheduleSyncSlider();
+        return;
+    }
+    if (slider_) {
+        slider_->setMaximumValue(static_cast<double>(*durationSeconds));
+        slider_->setValue(static_cast<double>(*currentSeconds));
+    }
+    // Past the duration nothing remains either: "-00:00", and the end.
+    std::int64_t remaining = std::max<std::int64_t>(0, *durationSeconds - *currentSeconds);
+    if (currentTimeLabel_) currentTimeLabel_->setText(formatDuration(*currentSeconds));
+    if (remainingTimeLabel_) remainingTimeLabel_->setText("-" + formatDuration(remaining));
+    if (remaining == 0) {
+        stop(nullptr);
+        return;
+    }
+    _scheduleSyncSlider();
+}
