@@ -150,7 +150,8 @@ void chooseRadio(const std::string& serverURL, int number) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--list") {
-        for (const auto& entry : screens::catalog()) std::printf("%s  %s\n", entry.name.c_str(), entry.arguments.c_str());
+        for (const auto& entry : screens::catalog())
+            std::printf("%s  %s\n", entry.name.c_str(), entry.arguments.c_str());
         return 0;
     }
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
     if (headless || !options->windowSnapshot.empty()) {
         bool ready = loop.runUntil(entry->ready, options->wait);
         if (!ready)
-            std::fprintf(stderr, "kestrel-screens: the screen was not ready after %.0f s; the picture shows it as it is\n",
+            std::fprintf(stderr,
+                         "kestrel-screens: the screen was not ready after %.0f s; the picture shows it as it is\n",
                          options->wait);
         core::ErrorPtr written;
         if (headless) {
@@ -247,7 +249,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrel-screens: %s\n", written->localizedDescription().c_str());
             return 1;
         }
-        std::printf("kestrel-screens: wrote %s\n", headless ? options->snapshot.c_str() : options->windowSnapshot.c_str());
+        std::printf("kestrel-screens: wrote %s\n",
+                    headless ? options->snapshot.c_str() : options->windowSnapshot.c_str());
         return ready ? 0 : 3;
     }
     loop.run();  // until the window closes or SIGTERM

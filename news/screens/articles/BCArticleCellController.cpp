@@ -25,7 +25,8 @@ const core::Ref<HSObjectController>& BCArticleCellController::objectController()
 
 void BCArticleCellController::showPlaceholder() {
     if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        remoteImageController_->imageView()->setImage(
+            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
 }
 
 void BCArticleCellController::cellDidLoad() {

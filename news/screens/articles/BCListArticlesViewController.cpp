@@ -52,8 +52,10 @@ bool isUserFeed(const core::Ref<BCInstance>& instance) {
 void pin(ui::View& container, const core::Ref<ui::View>& view) {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     container.addSubview(view);
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
 }
 
 gfx::FontPtr sized(const core::Ref<ui::Label>& label, gfx::FontPtr (*face)(double)) {
@@ -87,12 +89,11 @@ void BCListArticlesViewController::startObserving() {
     };
     tokens_.push_back(center.addObserver(BCClientDidLoginNotification, client.get(), onSession));
     tokens_.push_back(center.addObserver(BCClientDidLogoutNotification, client.get(), onSession));
-    tokens_.push_back(center.addObserver(ui::ApplicationDidEnterBackgroundNotification, nullptr,
-                                         [weak](const core::Notification&) {
-                                             if (auto self = std::static_pointer_cast<BCListArticlesViewController>(
-                                                     weak.lock()))
-                                                 self->needsReloadInitialData_ = true;
-                                         }));
+    tokens_.push_back(
+        center.addObserver(ui::ApplicationDidEnterBackgroundNotification, nullptr, [weak](const core::Notification&) {
+            if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock()))
+                self->needsReloadInitialData_ = true;
+        }));
     tokens_.push_back(center.addObserver(GoToMyInstanceNotification, nullptr, [weak](const core::Notification&) {
         auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
         if (self && isUserFeed(self->instance_)) self->needsReloadInitialData_ = true;
@@ -173,7 +174,7 @@ void BCListArticlesViewController::viewDidLoad() {
                 auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
                 if (!self || !self->bgHeaderImageView_) return;
                 self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
-                                                                           : nullptr);
+                                                                          : nullptr);
             });
     }
 
@@ -218,14 +219,15 @@ void BCListArticlesViewController::sync() {
     if (headerRemoteController_) {
         auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
         if (!url && headerRemoteController_->imageView())
-            headerRemoteController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+            headerRemoteController_->imageView()->setImage(
+                BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
         headerRemoteController_->setUrl(url);
     }
     if (tableController_) tableController_->reloadData();
 }
 
-core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDescriptionAtIndex(DODTableViewController&,
-                                                                                                long) {
+core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDescriptionAtIndex(
+    DODTableViewController&, long) {
     auto section = DODArrayControllerSectionDescription::make(rows_);
     section->controllerClass = &BCArticleCellController::staticClass();
     section->rowHeight = RowHeight;
@@ -288,10 +290,14 @@ std::string BCListArticlesViewController::errorText() const {
 
 ui::View* BCListArticlesViewController::viewForState(long state) const {
     switch (state) {
-        case StateData: return dataView_.get();
-        case StateError: return errorView_.get();
-        case StateLoading: return loadingView_.get();
-        default: return nullptr;
+        case StateData:
+            return dataView_.get();
+        case StateError:
+            return errorView_.get();
+        case StateLoading:
+            return loadingView_.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -303,10 +309,8 @@ void BCListArticlesViewController::setState(long state, bool animated) {
     if (oldView == newView) return;
     if (state == StateError && errorLabel_) errorLabel_->setText(errorText());
     auto& root = *view();
-    core::Ref<ui::View> incoming =
-        newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing =
-        oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
+    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
+    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
     if (animated && incoming) {
         incoming->setAlpha(0);
         pin(root, incoming);
@@ -349,7 +353,8 @@ void BCListArticlesViewController::sessionDidChange() {
 }
 
 void BCListArticlesViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
-                                                          const core::Change& change, core::ObservationContext context) {
+                                                          const core::Change& change,
+                                                          core::ObservationContext context) {
     if (context != ListArticlesContext) {
         BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
         return;

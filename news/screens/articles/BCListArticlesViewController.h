@@ -82,8 +82,8 @@ public:
                                 core::ObservationContext context) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                              \
-    core::Ref<Type> name() const { return name##_; }             \
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
     void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
     BC_OUTLET(ui::TableView, tableView, TableView)
     BC_OUTLET(ui::View, dataView, DataView)

@@ -300,4 +300,3 @@ void BCClient::resetPassword(const std::string& login, PostCompletion completion
     accountPost("/login/api/password_lost.json/", {{"login", login}}, "password_lost", BCClientAPIErrorResetPassword,
                 std::move(completion));
 }
-

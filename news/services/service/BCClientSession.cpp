@@ -57,8 +57,7 @@ void BCClient::loginWithOptions(const core::Dictionary& options, PostCompletion 
             // before is never signed back in in place of the one who tried.
             std::vector<core::Ref<HSAccount>> obsolete;
             for (const auto& account : storedNewsAccounts()) {
-                if (!granted || account->identifier() != self->grantedAccountIdentifier_)
-                    obsolete.push_back(account);
+                if (!granted || account->identifier() != self->grantedAccountIdentifier_) obsolete.push_back(account);
             }
             removeAccounts(std::move(obsolete), [self, granted, error, completion] {
                 if (granted) {
