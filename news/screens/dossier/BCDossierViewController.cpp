@@ -58,8 +58,8 @@ core::Ref<ui::View> refOf(ui::View* view) {
 core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std::string dossierIdentifier,
                                                                             core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<BCDossierViewController>();
-    screen->dossierController_ = BCDossierRemoteObjectController::create(
-        std::move(dossierIdentifier), instance ? instance->hostURL() : std::nullopt);
+    screen->dossierController_ = BCDossierRemoteObjectController::create(std::move(dossierIdentifier),
+                                                                         instance ? instance->hostURL() : std::nullopt);
     screen->instance_ = std::move(instance);
     return screen;
 }
@@ -87,10 +87,11 @@ const core::Ref<BCDossierArticlesRemoteArrayController>& BCDossierViewController
     return articles_;
 }
 
-const core::Ref<DODTableViewController>& BCDossierViewController::tableController() {
+const core::Ref<BCTableViewController>& BCDossierViewController::tableController() {
     if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        tableController_ = BCTableViewController::makeWithTableView(tableView_);
         if (tableController_) {
+            tableController_->setDelegate(std::dynamic_pointer_cast<BCTableViewControllerDelegate>(ref()));
             tableController_->setNumberOfSections(1);
             tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
         }
@@ -119,6 +120,7 @@ void BCDossierViewController::viewDidLoad() {
         tableView_->setBackgroundColor(gfx::Color::clear());
         tableView_->setRowHeight(RowHeight);
     }
+    pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
     if (noDataView_) pin(*view(), noDataView_);
     tableController();
@@ -147,10 +149,45 @@ void BCDossierViewController::viewDidLoad() {
     });
 }
 
+// The header picture is held by its top space and its height inside the
+// header, at full width.
+void BCDossierViewController::pinHeaderImage() {
+    if (!headerView_ || !topImageView_) return;
+    using ui::LayoutAttribute;
+    using ui::LayoutConstraint;
+    using ui::LayoutRelation;
+    if (!imageViewTopSpaceConstraint_)
+        imageViewTopSpaceConstraint_ = LayoutConstraint::make(
+            topImageView_, LayoutAttribute::Top, LayoutRelation::Equal, headerView_, LayoutAttribute::Top, 1, 0);
+    if (!imageViewHeightConstraint_)
+        imageViewHeightConstraint_ =
+            LayoutConstraint::make(topImageView_, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
+                                   LayoutAttribute::NotAnAttribute, 1, HeaderImageHeight);
+    topImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    headerView_->addConstraint(imageViewTopSpaceConstraint_);
+    headerView_->addConstraint(imageViewHeightConstraint_);
+    headerView_->addConstraint(LayoutConstraint::make(topImageView_, LayoutAttribute::Left, LayoutRelation::Equal,
+                                                      headerView_, LayoutAttribute::Left, 1, 0));
+    headerView_->addConstraint(LayoutConstraint::make(topImageView_, LayoutAttribute::Right, LayoutRelation::Equal,
+                                                      headerView_, LayoutAttribute::Right, 1, 0));
+}
+
+void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableViewController&,
+                                                                     ui::ScrollView& scrollView) {
+    double y = scrollView.contentOffset().y;
+    if (y > 0) {
+        if (imageViewTopSpaceConstraint_) imageViewTopSpaceConstraint_->setConstant(-y / 2);
+    } else {
+        if (imageViewHeightConstraint_) imageViewHeightConstraint_->setConstant(HeaderImageHeight - y / 2);
+    }
+    if (headerView_) headerView_->setNeedsLayout();
+    view()->setNeedsLayout();
+}
+
 void BCDossierViewController::dossierDidLoad() {
     auto current = dossier();
-    BCClient::sharedClient()->setDossierAsRead(current->identifier(),
-                                               instance_ ? instance_->hostURL() : std::nullopt, nullptr);
+    BCClient::sharedClient()->setDossierAsRead(current->identifier(), instance_ ? instance_->hostURL() : std::nullopt,
+                                               nullptr);
     showDossier();
 }
 
@@ -196,7 +233,7 @@ void BCDossierViewController::listDidComplete(bool success, const core::ErrorPtr
 }
 
 core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescriptionAtIndex(DODTableViewController&,
-                                                                                          long) {
+                                                                                            long) {
     auto& articles = articlesRemoteArrayController();
     auto section = DODArrayControllerSectionDescription::make(articles);
     section->controllerClass = &BCArticleCellController::staticClass();
@@ -253,8 +290,8 @@ void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier
         BCClient::sharedClient()->addDossier(identifier, done);
 }
 
-void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>& target, bool unfollow,
-                                                      bool success, const core::ErrorPtr& error) {
+void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>& target, bool unfollow, bool success,
+                                                      const core::ErrorPtr& error) {
     if (subscribeButton_) {
         subscribeButton_->setUserInteractionEnabled(true);
         subscribeButton_->setSelected(false);

@@ -21,9 +21,9 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
-#include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/dossier/BCTableViewController.h"
 #include "news/services/lists/BCDossierArticlesRemoteArrayController.h"
 #include "news/services/lists/BCDossierRemoteObjectController.h"
 #include "news/services/model/BCArticle.h"
@@ -59,12 +59,16 @@ public:
                                                const core::ErrorPtr&) {}
 };
 
-class BCDossierViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
+class BCDossierViewController : public BCBaseViewController,
+                                public DODTableViewControllerDataSource,
+                                public BCTableViewControllerDelegate {
     CORE_OBJECT(BCDossierViewController)
 public:
     enum State : long { StateNoData = 0, StateData = 1, StateLoading = 2, StateError = 3 };
     static constexpr double RowHeight = 90.0;
     static constexpr double StateFadeDuration = 0.5;
+    // The header picture's height at rest.
+    static constexpr double HeaderImageHeight = 124.0;
 
     static core::Ref<BCDossierViewController> initWithDossier(std::string dossierIdentifier,
                                                               core::Ref<BCInstance> instance);
@@ -77,7 +81,7 @@ public:
     }
     // The dossier's articles, paged; none before the dossier is known.
     const core::Ref<BCDossierArticlesRemoteArrayController>& articlesRemoteArrayController();
-    const core::Ref<DODTableViewController>& tableController();
+    const core::Ref<BCTableViewController>& tableController();
     core::Ref<BCDossier> dossier() const;
     long state() const { return state_; }
 
@@ -92,6 +96,10 @@ public:
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
+    // The header picture follows the scrolling: it moves up at half speed
+    // and stretches by half of a pull down.
+    bool answersScrollViewDidScroll() const override { return true; }
+    void tableViewControllerScrollViewDidScroll(BCTableViewController& controller, ui::ScrollView& scrollView) override;
 
     // ---- outlets -------------------------------------------------------------
 #define BC_OUTLET(Type, name, Name)                  \
@@ -114,6 +122,9 @@ public:
     BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
     BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
     BC_OUTLET(RIRemoteController, headerRemoteImageController, HeaderRemoteImageController)
+    // Made at loading when the interface file gives none.
+    BC_OUTLET(ui::LayoutConstraint, imageViewTopSpaceConstraint, ImageViewTopSpaceConstraint)
+    BC_OUTLET(ui::LayoutConstraint, imageViewHeightConstraint, ImageViewHeightConstraint)
 #undef BC_OUTLET
 
 private:
@@ -125,12 +136,13 @@ private:
     void subscriptionDidComplete(const core::Ref<BCDossier>& dossier, bool unfollow, bool success,
                                  const core::ErrorPtr& error);
     gfx::Color screenColor() const;
+    void pinHeaderImage();
 
     core::Ref<BCInstance> instance_;
     std::weak_ptr<BCDossierViewControllerDelegate> delegate_;
     core::Ref<BCDossierRemoteObjectController> dossierController_;
     core::Ref<BCDossierArticlesRemoteArrayController> articles_;
-    core::Ref<DODTableViewController> tableController_;
+    core::Ref<BCTableViewController> tableController_;
     core::Ref<DODArrayControllerSectionDescription> sectionDescription_;
     long state_ = StateNoData;
 
@@ -151,4 +163,6 @@ private:
     core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
     core::Ref<ui::Label> moreArticlesTitleLabel_;
     core::Ref<RIRemoteController> headerRemoteImageController_;
+    core::Ref<ui::LayoutConstraint> imageViewTopSpaceConstraint_;
+    core::Ref<ui::LayoutConstraint> imageViewHeightConstraint_;
 };

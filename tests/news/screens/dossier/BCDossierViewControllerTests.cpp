@@ -208,7 +208,6 @@ TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
     ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateNoData; }));
     host().finishAnimations();
     EXPECT_EQ(viewShown(), screen->noDataView());
-
 }
 
 TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
@@ -267,6 +266,34 @@ TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOu
     EXPECT_EQ(queries("/like/api/delete").size(), 1u);
     EXPECT_EQ(button->currentTitle(), "S'abonner");
     EXPECT_EQ(button->imageForState(ui::ControlStateNormal), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BCDossierTest, TheHeaderPictureStretchesWhenPulledAndMovesUpAtHalfSpeed) {
+    server.answer(ArticlesPath, json(page(1, 15)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 16; }));
+    host().finishAnimations();
+    auto picture = screen->topImageView();
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 124);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, 0);
+
+    screen->tableView()->setContentOffset({0, -40});
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(screen->imageViewHeightConstraint()->constant(), 144);
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 144);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, 0) << "a pull leaves the top space as it was";
+
+    screen->tableView()->setContentOffset({0, 100});
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(screen->imageViewTopSpaceConstraint()->constant(), -50);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, -50);
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 144) << "a scroll up leaves the height as it was";
 }
 
 }  // namespace
