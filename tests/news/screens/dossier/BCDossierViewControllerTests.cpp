@@ -13,6 +13,8 @@
 #include "platform/core/formats/DateFormatter.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -294,6 +296,57 @@ TEST_F(BCDossierTest, TheHeaderPictureStretchesWhenPulledAndMovesUpAtHalfSpeed) 
     EXPECT_DOUBLE_EQ(screen->imageViewTopSpaceConstraint()->constant(), -50);
     EXPECT_DOUBLE_EQ(picture->frame().origin.y, -50);
     EXPECT_DOUBLE_EQ(picture->frame().size.height, 144) << "a scroll up leaves the height as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// A dossier already stored with its articles: the rows show at once, the
+// first page is listed again, no read of the dossier.
+TEST_F(BCDossierTest, AStoredDossierShowsItsStoredRowsAtOnceAndListsAgain) {
+    server.answer(ArticlesPath, json(page(1, 3)));
+    auto client = BCClient::sharedClient();
+    bool read = false, listedBefore = false;
+    client->readDossier(core::Value("501"), instance->hostURL(),
+                        [&](const core::Value&, core::ErrorPtr) { read = true; });
+    client->listArticlesFromDossiers({core::Value("501")}, instance->hostURL(), {},
+                                     [&](const core::Value&, core::ErrorPtr) { listedBefore = true; });
+    ASSERT_TRUE(runUntil([&] { return read && listedBefore; }, 20));
+    server.clearRequests();
+
+    server.answer(ArticlesPath, json(page(1, 4)));
+    openDossier();
+    EXPECT_EQ(screen->state(), BCDossierViewController::StateData) << "the stored rows show before any answer";
+    EXPECT_EQ(rows(), 4) << "3 stored articles and the load-more row";
+    EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 4 && !moreCellShown(); }));
+    EXPECT_TRUE(queries("/world/api/get_info").empty());
+}
+
+// Without the delegate's failure method, a refused follow shows the alert.
+TEST_F(BCDossierTest, ARefusedFollowNotAnsweredByTheDelegateShowsTheAlert) {
+    delegate->answersFailures = false;
+    server.answer(ArticlesPath, json(page(1, 3)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    host().finishAnimations();
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu")));
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    auto alert = [&]() -> core::Ref<ui::AlertView> {
+        for (const auto& sub : screen->view()->window()->subviews())
+            if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+    EXPECT_EQ(alert()->title(), "Echec d'abonnement");
+    EXPECT_EQ(alert()->message(), "Un problème est survenu");
+    ASSERT_EQ(alert()->numberOfButtons(), 1);
+    EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Fermer");
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"toggle"});
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+    EXPECT_TRUE(screen->subscribeButton()->isUserInteractionEnabled());
 }
 
 }  // namespace
