@@ -17,8 +17,8 @@ public:
     virtual ~BCTableViewControllerDelegate() = default;
     // Optional: sent only when answered.
     virtual bool answersScrollViewDidScroll() const { return false; }
-    virtual void tableViewControllerScrollViewDidScroll(BCTableViewController& controller,
-                                                        ui::ScrollView& scrollView) {}
+    virtual void tableViewControllerScrollViewDidScroll(BCTableViewController& controller, ui::ScrollView& scrollView) {
+    }
 };
 
 class BCTableViewController : public DODTableViewController {
