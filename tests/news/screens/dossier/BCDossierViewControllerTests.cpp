@@ -350,3 +350,49 @@ TEST_F(BCDossierTest, ARefusedFollowNotAnsweredByTheDelegateShowsTheAlert) {
 }
 
 }  // namespace
+
+namespace {
+
+// A signed-in reader: the dossier is marked read once, on the instance's
+// host; a follow links the dossier to the reader, so the next tap unfollows.
+TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows) {
+    using newstest::ReaderLogin;
+    using newstest::ReaderPassword;
+    auto signIn = json(newstest::statusAnswer("login_connect", core::Value(0)));
+    signIn.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+    server.answer("/login/api/connect/", signIn);
+    server.answer("/sess", json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+    bool signedIn = false;
+    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}},
+                                               [&](bool success, core::ErrorPtr) { signedIn = success; });
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }, 20));
+
+    server.answer("/dossier/tam/mark_read/argv/", json(newstest::statusAnswer("sess", core::Value(0))));
+    server.answer(ArticlesPath, json(page(1, 3)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return !queries("/dossier/tam/mark_read/argv/").empty(); }, 20));
+    testsupport::drainMainLoop();
+    std::vector<testsupport::FixtureServer::Request> marks;
+    for (const auto& request : server.requests())
+        if (request.path == "/dossier/tam/mark_read/argv/") marks.push_back(request);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(newstest::formFields(marks[0].body).get("id_world_index"), core::Value("501"));
+    EXPECT_NE(marks[0].header("Host").value_or("").find("fr.brivo.test"), std::string::npos);
+
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(0))));
+    server.answer("/like/api/delete", json(newstest::statusAnswer("sess", core::Value(0))));
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "subscribed");
+    EXPECT_NE(screen->dossier()->user(), nullptr);
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "unsubscribed");
+    EXPECT_EQ(screen->dossier()->user(), nullptr);
+    EXPECT_EQ(queries("/like/api/add").size(), 1u);
+    EXPECT_EQ(queries("/like/api/delete").size(), 1u);
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+}
+
+}  // namespace
