@@ -11,6 +11,12 @@ CORE_DEFINE_CLASS(DODTableViewController, core::Object)
 
 core::Ref<DODTableViewController> DODTableViewController::make(ui::TableViewStyle style) {
     core::Ref<DODTableViewController> controller(new DODTableViewController());
+    setUp(controller, style, nullptr);
+    return controller;
+}
+
+void DODTableViewController::setUp(const core::Ref<DODTableViewController>& controller, ui::TableViewStyle style,
+                                   core::Ref<ui::TableView> tableView) {
     controller->style_ = style;
     std::weak_ptr<DODTableViewController> weak = controller;
     controller->contentChange_ = core::NotificationCenter::defaultCenter().addObserver(
@@ -25,14 +31,17 @@ core::Ref<DODTableViewController> DODTableViewController::make(ui::TableViewStyl
                 }
             }
         });
-    return controller;
+    if (tableView) {
+        controller->view_ = tableView;
+        controller->attach(*tableView);
+    }
 }
 
 core::Ref<DODTableViewController> DODTableViewController::makeWithTableView(core::Ref<ui::TableView> tableView) {
     if (!tableView) return nullptr;
-    auto controller = make(tableView->style());
-    controller->view_ = tableView;
-    controller->attach(*tableView);
+    core::Ref<DODTableViewController> controller(new DODTableViewController());
+    auto style = tableView->style();
+    setUp(controller, style, std::move(tableView));
     return controller;
 }
 

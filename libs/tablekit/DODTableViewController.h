@@ -73,8 +73,15 @@ public:
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& indexPath) override;
 
-private:
+protected:
     DODTableViewController() = default;
+    // What make() and makeWithTableView() do to a new controller (a
+    // subclass's too): the style, the watch on the sections' content and,
+    // given a table, its adoption.
+    static void setUp(const core::Ref<DODTableViewController>& controller, ui::TableViewStyle style,
+                      core::Ref<ui::TableView> tableView);
+
+private:
     void attach(ui::TableView& tableView);
     const std::vector<core::Ref<DODSectionDescriptionProtocol>>* sectionDescriptions();
     core::Ref<DODSectionDescriptionProtocol> askDataSource(long index);

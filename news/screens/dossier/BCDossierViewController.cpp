@@ -1,0 +1,378 @@
+#include "news/screens/dossier/BCDossierViewController.h"
+
+#include "news/screens/articles/BCArticleCellController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/model/BCUser.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/sheets/AlertView.h"
+
+CORE_DEFINE_CLASS(BCDossierViewController, BCBaseViewController, [](core::ClassBuilder<BCDossierViewController>& c) {
+    using C = BCDossierViewController;
+    c.property("tableView", &C::tableView, &C::setTableView);
+    c.property("headerView", &C::headerView, &C::setHeaderView);
+    c.property("topImageView", &C::topImageView, &C::setTopImageView);
+    c.property("headerTitleView", &C::headerTitleView, &C::setHeaderTitleView);
+    c.property("headerTitleLabel", &C::headerTitleLabel, &C::setHeaderTitleLabel);
+    c.property("subscribeButton", &C::subscribeButton, &C::setSubscribeButton);
+    c.property("dataView", &C::dataView, &C::setDataView);
+    c.property("loadingView", &C::loadingView, &C::setLoadingView);
+    c.property("noDataView", &C::noDataView, &C::setNoDataView);
+    c.property("errorView", &C::errorView, &C::setErrorView);
+    c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
+    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+    c.property("noDataLabel", &C::noDataLabel, &C::setNoDataLabel);
+    c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
+    c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
+               &C::setMoreArticlesActivityIndicator);
+    c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
+    c.property("headerRemoteImageController", &C::headerRemoteImageController, &C::setHeaderRemoteImageController);
+    ui::registerAction(c, "_handleSubscribeToDossierToggle:", &C::handleSubscribeToDossierToggle);
+})
+
+namespace {
+
+void pin(ui::View& container, const core::Ref<ui::View>& view) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    container.addSubview(view);
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
+    container.addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
+}
+
+void boldAtOwnSize(const core::Ref<ui::Label>& label) {
+    if (label) label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 15));
+}
+
+core::Ref<ui::View> refOf(ui::View* view) {
+    return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
+}
+
+}  // namespace
+
+core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std::string dossierIdentifier,
+                                                                            core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<BCDossierViewController>();
+    screen->dossierController_ = BCDossierRemoteObjectController::create(std::move(dossierIdentifier),
+                                                                         instance ? instance->hostURL() : std::nullopt);
+    screen->instance_ = std::move(instance);
+    return screen;
+}
+
+core::Ref<BCDossier> BCDossierViewController::dossier() const {
+    return dossierController_ ? dossierController_->content().objectAs<BCDossier>() : nullptr;
+}
+
+gfx::Color BCDossierViewController::screenColor() const {
+    if (instance_)
+        if (auto color = instance_->systemAmbientColor()) return *color;
+    return bc_brivoAppColor().value_or(gfx::Color::black());
+}
+
+const core::Ref<BCDossierArticlesRemoteArrayController>& BCDossierViewController::articlesRemoteArrayController() {
+    if (articles_) return articles_;
+    auto current = dossier();
+    if (!current) return articles_;
+    articles_ = BCDossierArticlesRemoteArrayController::create(current);
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    articles_->setListCompletionHandler([weak](bool success, core::ErrorPtr error) {
+        if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock()))
+            self->listDidComplete(success, error);
+    });
+    return articles_;
+}
+
+const core::Ref<BCTableViewController>& BCDossierViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = BCTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            tableController_->setDelegate(std::dynamic_pointer_cast<BCTableViewControllerDelegate>(ref()));
+            tableController_->setNumberOfSections(1);
+            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
+        }
+    }
+    return tableController_;
+}
+
+void BCDossierViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    auto color = screenColor();
+    if (subscribeButton_) {
+        subscribeButton_->setBackgroundColor(color);
+        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
+        boldAtOwnSize(subscribeButton_->titleLabel());
+        subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
+        subscribeButton_->layer()->setCornerRadius(1.5);
+    }
+    for (const auto& label : {loadingLabel_, errorLabel_, noDataLabel_, headerTitleLabel_, moreArticlesTitleLabel_})
+        boldAtOwnSize(label);
+    if (loadingLabel_) loadingLabel_->setTextColor(bc_brivoGrayColor());
+    if (errorLabel_) errorLabel_->setTextColor(bc_brivoGrayColor());
+    if (tableView_) {
+        tableView_->setTableHeaderView(headerView_);
+        tableView_->setBackgroundView(nullptr);
+        tableView_->setBackgroundColor(gfx::Color::clear());
+        tableView_->setRowHeight(RowHeight);
+    }
+    pinHeaderImage();
+    view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
+    if (noDataView_) pin(*view(), noDataView_);
+    tableController();
+
+    dossierController_->fetch();
+    if (dossier()) {
+        dossierDidLoad();
+        articlesRemoteArrayController()->fetch();
+        tableController_->reloadData();
+        reloadArticles();
+        return;
+    }
+    tableController_->reloadData();
+    setState(StateLoading, false);
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    dossierController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
+        auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock());
+        if (!self) return;
+        if (success && self->dossier()) {
+            self->dossierDidLoad();
+            self->reloadArticles();
+        } else {
+            self->setState(StateError, true);
+            CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier read failed")));
+        }
+    });
+}
+
+// The header picture is held by its top space and its height inside the
+// header, at full width.
+void BCDossierViewController::pinHeaderImage() {
+    if (!headerView_ || !topImageView_) return;
+    using ui::LayoutAttribute;
+    using ui::LayoutConstraint;
+    using ui::LayoutRelation;
+    if (!imageViewTopSpaceConstraint_)
+        imageViewTopSpaceConstraint_ = LayoutConstraint::make(
+            topImageView_, LayoutAttribute::Top, LayoutRelation::Equal, headerView_, LayoutAttribute::Top, 1, 0);
+    if (!imageViewHeightConstraint_)
+        imageViewHeightConstraint_ =
+            LayoutConstraint::make(topImageView_, LayoutAttribute::Height, LayoutRelation::Equal, nullptr,
+                                   LayoutAttribute::NotAnAttribute, 1, HeaderImageHeight);
+    topImageView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    headerView_->addConstraint(imageViewTopSpaceConstraint_);
+    headerView_->addConstraint(imageViewHeightConstraint_);
+    headerView_->addConstraint(LayoutConstraint::make(topImageView_, LayoutAttribute::Left, LayoutRelation::Equal,
+                                                      headerView_, LayoutAttribute::Left, 1, 0));
+    headerView_->addConstraint(LayoutConstraint::make(topImageView_, LayoutAttribute::Right, LayoutRelation::Equal,
+                                                      headerView_, LayoutAttribute::Right, 1, 0));
+}
+
+void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableViewController&,
+                                                                     ui::ScrollView& scrollView) {
+    double y = scrollView.contentOffset().y;
+    if (y > 0) {
+        if (imageViewTopSpaceConstraint_) imageViewTopSpaceConstraint_->setConstant(-y / 2);
+    } else {
+        if (imageViewHeightConstraint_) imageViewHeightConstraint_->setConstant(HeaderImageHeight - y / 2);
+    }
+    if (headerView_) headerView_->setNeedsLayout();
+    view()->setNeedsLayout();
+}
+
+void BCDossierViewController::dossierDidLoad() {
+    auto current = dossier();
+    BCClient::sharedClient()->setDossierAsRead(current->identifier(), instance_ ? instance_->hostURL() : std::nullopt,
+                                               nullptr);
+    showDossier();
+}
+
+// The header follows the dossier: its name and its picture (the placeholder
+// when the dossier has none).
+void BCDossierViewController::showDossier() {
+    auto current = dossier();
+    if (headerTitleLabel_) headerTitleLabel_->setText(current ? current->name() : "");
+    if (headerRemoteImageController_) {
+        auto url = current ? current->media320x213URL() : std::nullopt;
+        if (!url && headerRemoteImageController_->imageView())
+            headerRemoteImageController_->imageView()->setImage(
+                BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        headerRemoteImageController_->setUrl(url);
+    }
+}
+
+void BCDossierViewController::reloadArticles() {
+    auto& articles = articlesRemoteArrayController();
+    if (!articles) return;
+    setState(articles->arrangedObjects().empty() ? StateLoading : StateData, true);
+    articles->resetRange();
+    articles->list();
+}
+
+void BCDossierViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    auto& articles = articlesRemoteArrayController();
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
+    if (success && !error) {
+        setState(articles->arrangedObjects().empty() ? StateNoData : StateData, true);
+        if (tableController_) tableController_->reloadData();
+        return;
+    }
+    CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier's articles failed")));
+    // Rows already shown stay: a failed later page leaves the list as it was.
+    if (articles->arrangedObjects().empty()) {
+        setState(StateError, true);
+    } else {
+        if (tableController_) tableController_->reloadData();
+        showHUDWithError(error, view().get());
+    }
+}
+
+core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescriptionAtIndex(DODTableViewController&,
+                                                                                            long) {
+    auto& articles = articlesRemoteArrayController();
+    auto section = DODArrayControllerSectionDescription::make(articles);
+    section->controllerClass = &BCArticleCellController::staticClass();
+    section->rowHeight = RowHeight;
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    section->objectSelectedHandler = [weak](const core::Value& object) {
+        auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock());
+        if (!self) return;
+        auto delegate = self->delegate_.lock();
+        auto article = object.objectAs<BCArticle>();
+        if (article && delegate && delegate->answersDidSelectArticle()) delegate->didSelectArticle(*self, article);
+    };
+    if (moreArticlesCell_ && articles && !articles->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    section->extraCellHandler = [weak](std::size_t) {
+        if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock())) self->moreArticlesTapped();
+    };
+    sectionDescription_ = section;
+    return section;
+}
+
+void BCDossierViewController::moreArticlesTapped() {
+    auto& articles = articlesRemoteArrayController();
+    if (!articles || (moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
+        articles->hasRetrievedAll())
+        return;
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    articles->setNextRange();
+    articles->list();
+}
+
+void BCDossierViewController::handleSubscribeToDossierToggle(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersHandleSubscribeToDossierToggle())
+        delegate->handleSubscribeToDossierToggle(*this, dossier());
+}
+
+void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier>& target) {
+    if (!target) return;
+    if (subscribeButton_) {
+        subscribeButton_->setSelected(true);
+        subscribeButton_->setUserInteractionEnabled(false);
+    }
+    bool unfollow = target->user() != nullptr;
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    auto done = [weak, target, unfollow](bool success, core::ErrorPtr error) {
+        if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock()))
+            self->subscriptionDidComplete(target, unfollow, success, error);
+    };
+    auto identifier = target->identifier();
+    if (unfollow)
+        BCClient::sharedClient()->removeDossier(identifier, done);
+    else
+        BCClient::sharedClient()->addDossier(identifier, done);
+}
+
+void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>& target, bool unfollow, bool success,
+                                                      const core::ErrorPtr& error) {
+    if (subscribeButton_) {
+        subscribeButton_->setUserInteractionEnabled(true);
+        subscribeButton_->setSelected(false);
+    }
+    auto delegate = delegate_.lock();
+    if (success) {
+        if (subscribeButton_) {
+            subscribeButton_->setTitle(BCKitLocalizedString(unfollow ? "S'abonner" : "SUPPRIMER"),
+                                       ui::ControlStateNormal);
+            subscribeButton_->setImage(unfollow ? nullptr : BCKitImageNamed("img_cross.png"), ui::ControlStateNormal);
+        }
+        if (unfollow && delegate && delegate->answersDidSucceedToUnsubscribe())
+            delegate->didSucceedToUnsubscribeToDossier(*this, target);
+        if (!unfollow && delegate && delegate->answersDidSucceedToSubscribe())
+            delegate->didSucceedToSubscribeToDossier(*this, target);
+        return;
+    }
+    CORE_LOG("%@", core::Value(error ? error->description() : std::string("the subscription failed")));
+    if (unfollow && delegate && delegate->answersDidFailToUnsubscribe()) {
+        delegate->didFailToUnsubscribeToDossier(*this, target, error);
+        return;
+    }
+    if (!unfollow && delegate && delegate->answersDidFailToSubscribe()) {
+        delegate->didFailToSubscribeToDossier(*this, target, error);
+        return;
+    }
+    auto alert = std::make_shared<ui::AlertView>(
+        BCKitLocalizedString(unfollow ? "Echec de suppression" : "Echec d'abonnement"),
+        BCKitLocalizedString("Un problème est survenu"), std::weak_ptr<ui::AlertViewDelegate>(), "Fermer");
+    alert->show();
+}
+
+ui::View* BCDossierViewController::viewForState(long state) const {
+    switch (state) {
+        case StateNoData:
+            return noDataView_.get();
+        case StateData:
+            return dataView_.get();
+        case StateLoading:
+            return loadingView_.get();
+        case StateError:
+            return errorView_.get();
+        default:
+            return nullptr;
+    }
+}
+
+void BCDossierViewController::setState(long state, bool animated) {
+    if (state == state_) return;
+    auto outgoing = refOf(viewForState(state_));
+    auto incoming = refOf(viewForState(state));
+    state_ = state;
+    if (state == StateData && subscribeButton_) {
+        auto current = dossier();
+        if (current && current->user()) {
+            subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
+        } else {
+            subscribeButton_->setTitle(BCKitLocalizedString("S'abonner"), ui::ControlStateNormal);
+            subscribeButton_->setImage(nullptr, ui::ControlStateNormal);
+        }
+        subscribeButton_->setNeedsLayout();
+    }
+    if (outgoing == incoming) return;
+    auto& root = *view();
+    if (animated && incoming) {
+        incoming->setAlpha(0);
+        pin(root, incoming);
+        ui::View::animate(
+            StateFadeDuration,
+            [incoming, outgoing, &root] {
+                incoming->setAlpha(1);
+                if (outgoing) outgoing->setAlpha(0);
+                root.setNeedsLayout();
+                if (outgoing) outgoing->removeFromSuperview();
+            },
+            [outgoing](bool) {
+                if (outgoing) outgoing->setAlpha(1);
+            });
+    } else {
+        if (outgoing) outgoing->removeFromSuperview();
+        if (incoming) pin(root, incoming);
+        root.setNeedsLayout();
+    }
+}

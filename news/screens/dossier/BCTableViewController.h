@@ -1,0 +1,38 @@
+#pragma once
+// BCTableViewController: a table-kit controller that also tells its
+// delegate of every scroll of its table (the dossier page's header follows
+// it). It adds nothing else.
+//
+//   auto controller = BCTableViewController::makeWithTableView(tableView);
+//   controller->setDelegate(screen);
+
+#include <memory>
+
+#include "libs/tablekit/DODTableViewController.h"
+
+class BCTableViewController;
+
+class BCTableViewControllerDelegate {
+public:
+    virtual ~BCTableViewControllerDelegate() = default;
+    // Optional: sent only when answered.
+    virtual bool answersScrollViewDidScroll() const { return false; }
+    virtual void tableViewControllerScrollViewDidScroll(BCTableViewController& controller, ui::ScrollView& scrollView) {
+    }
+};
+
+class BCTableViewController : public DODTableViewController {
+    CORE_OBJECT(BCTableViewController)
+public:
+    // Adopts the table (null gives null) and becomes its data source and delegate.
+    static core::Ref<BCTableViewController> makeWithTableView(core::Ref<ui::TableView> tableView);
+
+    std::shared_ptr<BCTableViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<BCTableViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+private:
+    BCTableViewController() = default;
+    std::weak_ptr<BCTableViewControllerDelegate> delegate_;
+};

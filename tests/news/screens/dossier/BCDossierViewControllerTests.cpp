@@ -1,0 +1,398 @@
+// The dossier page in the headless host against a fixture server under the
+// news hosts: a dossier not stored is read, its header shows, its articles
+// come in pages of 15 with the load-more row until a short page; an empty
+// dossier, a failed read, a failed later page (the rows stay); follow and
+// unfollow through the client with the delegate's calls and the button's
+// titles.
+#include <gtest/gtest.h>
+
+#include "news/screens/dossier/BCDossierViewController.h"
+#include "news/services/model/BCUser.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/sheets/AlertView.h"
+#include "platform/ui/testing/TableDrivers.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+using newstest::json;
+
+constexpr const char* ArticlesPath = "/actu/mobile/get_fil.json/argv/id_world_index/501";
+
+class Delegate : public BCDossierViewControllerDelegate {
+public:
+    bool answersFailures = true;
+    std::vector<core::Ref<BCArticle>> selected;
+    std::vector<std::string> calls;
+    core::Ref<BCDossier> toggled;
+
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) override {
+        selected.push_back(article);
+    }
+    bool answersHandleSubscribeToDossierToggle() const override { return true; }
+    void handleSubscribeToDossierToggle(BCDossierViewController& screen, const core::Ref<BCDossier>& d) override {
+        calls.push_back("toggle");
+        toggled = d;
+        screen.subscribeToDossierToggle(d);
+    }
+    bool answersDidSucceedToSubscribe() const override { return true; }
+    void didSucceedToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) override {
+        calls.push_back("subscribed");
+    }
+    bool answersDidFailToSubscribe() const override { return answersFailures; }
+    void didFailToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
+                                     const core::ErrorPtr& error) override {
+        calls.push_back(error ? "subscribe failed" : "subscribe failed without error");
+    }
+    bool answersDidSucceedToUnsubscribe() const override { return true; }
+    void didSucceedToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) override {
+        calls.push_back("unsubscribed");
+    }
+    bool answersDidFailToUnsubscribe() const override { return answersFailures; }
+    void didFailToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
+                                       const core::ErrorPtr&) override {
+        calls.push_back("unsubscribe failed");
+    }
+};
+
+// Articles first..first+count-1 of dossier 501, article n published n hours
+// and ten minutes ago (the rows' relative dates read the same on every run).
+std::string page(int first, int count) {
+    core::Array items;
+    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
+    for (int i = 0; i < count; ++i) {
+        int n = first + i;
+        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
+        auto item = newstest::articleItem(n, date, 10, 501).dictionary();
+        item.set("titre", "Article " + std::to_string(n) + " : la tournée d'automne passe par la ville");
+        items.push_back(core::Value(item));
+    }
+    return newstest::dataAnswer(items);
+}
+
+class BCDossierTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting(
+            {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
+        BCClient::resetSharedClient();
+        auto context = newstest::newsContext();
+        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
+        instance->setValueForKey(core::Value(1), "identifier");
+        instance->setValueForKey(core::Value("Brivo Actu"), "name");
+        instance->setValueForKey(core::Value("fr"), "subDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "domain");
+        core::ErrorPtr error;
+        ASSERT_TRUE(context->save(&error));
+        auto item = newstest::dossierItem(501).dictionary();
+        item.set("nom", "Festival d'été : toute la programmation");
+        server.answer("/world/api/get_info", json(newstest::envelope(core::Value(item), core::Value(1), "world")));
+    }
+    void TearDown() override {
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+    }
+
+    std::vector<std::string> queries(const std::string& path) {
+        std::vector<std::string> found;
+        for (const auto& request : server.requests())
+            if (request.path == path) found.push_back(request.query);
+        return found;
+    }
+    core::Ref<BCDossierViewController> openDossier() {
+        screen = BCDossierViewController::initWithDossier("501", instance);
+        screen->setDelegate(delegate);
+        open(screen, {.navigation = true});
+        navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
+        screen->setTitle("Dossier");
+        return screen;
+    }
+    bool listed(std::size_t requests) {
+        return runUntil(
+            [&] {
+                auto& articles = screen->articlesRemoteArrayController();
+                return queries(ArticlesPath).size() >= requests && articles && !articles->isSyncing();
+            },
+            20);
+    }
+    long rows() { return screen->tableView()->numberOfRowsInSection(0); }
+    bool moreCellShown() {
+        auto section = screen->tableController()->descriptionForSectionAtIndex(0);
+        auto cells = section ? section->extraCells() : std::vector<core::Ref<ui::TableViewCell>>{};
+        return cells.size() == 1 && cells[0] == screen->moreArticlesCell();
+    }
+    bool tapMore(long row) {
+        return ui::testing::scrollTableToRow(host(), *screen->tableView(), ui::IndexPath(0, row)) &&
+               ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, row));
+    }
+    core::Ref<ui::View> viewShown() {
+        for (long state : {0L, 1L, 2L, 3L})
+            if (auto* view = screen->viewForState(state); view && view->superview())
+                return std::static_pointer_cast<ui::View>(view->shared_from_this());
+        return nullptr;
+    }
+
+    testsupport::FixtureServer server;
+    core::Ref<BCInstance> instance;
+    core::Ref<BCDossierViewController> screen;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+};
+
+TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortOne) {
+    server.answer(ArticlesPath, json(page(1, 15)));
+    openDossier();
+    EXPECT_EQ(screen->state(), BCDossierViewController::StateLoading) << "while the dossier is read";
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateData; }));
+    host().finishAnimations();
+    EXPECT_EQ(queries("/world/api/get_info").size(), 1u);
+    EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
+    EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->headerView());
+    EXPECT_EQ(screen->subscribeButton()->title(), "S'abonner");
+    EXPECT_EQ(viewShown(), screen->dataView());
+    EXPECT_EQ(rows(), 16) << "15 articles and the load-more row";
+    EXPECT_TRUE(moreCellShown());
+    EXPECT_EQ(queries(ArticlesPath).back().find("de=0") != std::string::npos, true) << queries(ArticlesPath).back();
+    EXPECT_TRUE(matchesGolden("dossier", "BCDossierViewController", "data"));
+    keepSnapshot("BCDossierViewController", "data");
+
+    // A row goes to the delegate.
+    ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 2)));
+    ASSERT_EQ(delegate->selected.size(), 1u);
+    EXPECT_EQ(delegate->selected[0]->identifier(), core::Value(3));
+
+    // Two quick taps on the load-more row list the next page once; a short
+    // page ends the paging and takes the row away.
+    server.answer(ArticlesPath, json(page(16, 4)));
+    ASSERT_TRUE(tapMore(15));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 15)));
+    ASSERT_TRUE(listed(2));
+    ASSERT_TRUE(runUntil([&] { return rows() == 19; }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(queries(ArticlesPath).size(), 2u);
+    EXPECT_NE(queries(ArticlesPath).back().find("de=15"), std::string::npos) << queries(ArticlesPath).back();
+    EXPECT_FALSE(moreCellShown());
+    EXPECT_TRUE(screen->moreArticlesTitleLabel()->isHidden());
+}
+
+TEST_F(BCDossierTest, AFailedLaterPageKeepsTheRowsAlreadyShown) {
+    server.answer(ArticlesPath, json(page(1, 15)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 16; }));
+    host().finishAnimations();
+    server.answer(ArticlesPath, json("{}", 500));
+    ASSERT_TRUE(tapMore(15));
+    ASSERT_TRUE(listed(2));
+    testsupport::drainMainLoop();
+    host().finishAnimations();
+    EXPECT_EQ(screen->state(), BCDossierViewController::StateData);
+    EXPECT_EQ(viewShown(), screen->dataView());
+    EXPECT_EQ(rows(), 16) << "the first page stays, with the load-more row to try again";
+    EXPECT_TRUE(moreCellShown());
+    EXPECT_FALSE(screen->moreArticlesTitleLabel()->isHidden());
+    EXPECT_FALSE(screen->moreArticlesActivityIndicator()->isAnimating());
+}
+
+TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
+    server.answer(ArticlesPath, json(page(1, 0)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateNoData; }));
+    host().finishAnimations();
+    EXPECT_EQ(viewShown(), screen->noDataView());
+}
+
+TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
+    server.answer("/world/api/get_info", json("{}", 500));
+    openDossier();
+    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateError; }, 20));
+    host().finishAnimations();
+    EXPECT_EQ(viewShown(), screen->errorView());
+    EXPECT_FALSE(screen->errorLabel()->text().empty());
+    EXPECT_EQ(screen->articlesRemoteArrayController(), nullptr) << "no dossier, no list";
+    EXPECT_TRUE(queries(ArticlesPath).empty());
+    EXPECT_TRUE(matchesGolden("dossier", "BCDossierViewController", "error"));
+    keepSnapshot("BCDossierViewController", "error");
+}
+
+TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOutcome) {
+    server.answer(ArticlesPath, json(page(1, 3)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateData; }));
+    host().finishAnimations();
+    auto button = screen->subscribeButton();
+
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(0))));
+    ASSERT_TRUE(host().tap(*button));
+    ASSERT_EQ(delegate->calls, std::vector<std::string>{"toggle"});
+    EXPECT_EQ(delegate->toggled, screen->dossier());
+    EXPECT_TRUE(button->isSelected());
+    EXPECT_EQ(button->currentTitle(), "EN COURS ...");
+    EXPECT_FALSE(button->isUserInteractionEnabled()) << "taps are ignored while the request runs";
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "subscribed");
+    EXPECT_EQ(queries("/like/api/add").size(), 1u);
+    EXPECT_FALSE(button->isSelected());
+    EXPECT_TRUE(button->isUserInteractionEnabled());
+    EXPECT_EQ(button->currentTitle(), "SUPPRIMER");
+    EXPECT_NE(button->imageForState(ui::ControlStateNormal), nullptr) << "the cross";
+
+    // A refused follow goes to the delegate; the button keeps its title.
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu")));
+    ASSERT_TRUE(host().tap(*button));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "subscribe failed");
+    EXPECT_EQ(button->currentTitle(), "SUPPRIMER");
+    EXPECT_TRUE(button->isUserInteractionEnabled());
+
+    // A followed dossier (it has a user) is unfollowed.
+    auto context = newstest::newsContext();
+    auto reader = context->insertNewObject("User");
+    reader->setValueForKey(core::Value(newstest::ReaderIdentifier), "identifier");
+    screen->dossier()->setValueForKey(core::Value(reader), "user");
+    server.answer("/like/api/delete", json(newstest::statusAnswer("sess", core::Value(0))));
+    ASSERT_TRUE(host().tap(*button));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 6; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "unsubscribed");
+    EXPECT_EQ(queries("/like/api/delete").size(), 1u);
+    EXPECT_EQ(button->currentTitle(), "S'abonner");
+    EXPECT_EQ(button->imageForState(ui::ControlStateNormal), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BCDossierTest, TheHeaderPictureStretchesWhenPulledAndMovesUpAtHalfSpeed) {
+    server.answer(ArticlesPath, json(page(1, 15)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 16; }));
+    host().finishAnimations();
+    auto picture = screen->topImageView();
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 124);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, 0);
+
+    screen->tableView()->setContentOffset({0, -40});
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(screen->imageViewHeightConstraint()->constant(), 144);
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 144);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, 0) << "a pull leaves the top space as it was";
+
+    screen->tableView()->setContentOffset({0, 100});
+    screen->headerView()->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(screen->imageViewTopSpaceConstraint()->constant(), -50);
+    EXPECT_DOUBLE_EQ(picture->frame().origin.y, -50);
+    EXPECT_DOUBLE_EQ(picture->frame().size.height, 144) << "a scroll up leaves the height as it was";
+}
+
+}  // namespace
+
+namespace {
+
+// A dossier already stored with its articles: the rows show at once, the
+// first page is listed again, no read of the dossier.
+TEST_F(BCDossierTest, AStoredDossierShowsItsStoredRowsAtOnceAndListsAgain) {
+    server.answer(ArticlesPath, json(page(1, 3)));
+    auto client = BCClient::sharedClient();
+    bool read = false, listedBefore = false;
+    client->readDossier(core::Value("501"), instance->hostURL(),
+                        [&](const core::Value&, core::ErrorPtr) { read = true; });
+    client->listArticlesFromDossiers({core::Value("501")}, instance->hostURL(), {},
+                                     [&](const core::Value&, core::ErrorPtr) { listedBefore = true; });
+    ASSERT_TRUE(runUntil([&] { return read && listedBefore; }, 20));
+    server.clearRequests();
+
+    server.answer(ArticlesPath, json(page(1, 4)));
+    openDossier();
+    EXPECT_EQ(screen->state(), BCDossierViewController::StateData) << "the stored rows show before any answer";
+    EXPECT_EQ(rows(), 4) << "3 stored articles and the load-more row";
+    EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 4 && !moreCellShown(); }));
+    EXPECT_TRUE(queries("/world/api/get_info").empty());
+}
+
+// Without the delegate's failure method, a refused follow shows the alert.
+TEST_F(BCDossierTest, ARefusedFollowNotAnsweredByTheDelegateShowsTheAlert) {
+    delegate->answersFailures = false;
+    server.answer(ArticlesPath, json(page(1, 3)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    host().finishAnimations();
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu")));
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    auto alert = [&]() -> core::Ref<ui::AlertView> {
+        for (const auto& sub : screen->view()->window()->subviews())
+            if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+    EXPECT_EQ(alert()->title(), "Echec d'abonnement");
+    EXPECT_EQ(alert()->message(), "Un problème est survenu");
+    ASSERT_EQ(alert()->numberOfButtons(), 1);
+    EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Fermer");
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"toggle"});
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+    EXPECT_TRUE(screen->subscribeButton()->isUserInteractionEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A signed-in reader: the dossier is marked read once, on the instance's
+// host; a follow links the dossier to the reader, so the next tap unfollows.
+TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows) {
+    using newstest::ReaderLogin;
+    using newstest::ReaderPassword;
+    auto signIn = json(newstest::statusAnswer("login_connect", core::Value(0)));
+    signIn.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+    server.answer("/login/api/connect/", signIn);
+    server.answer("/sess", json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+    bool signedIn = false;
+    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}},
+                                               [&](bool success, core::ErrorPtr) { signedIn = success; });
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }, 20));
+
+    server.answer("/dossier/tam/mark_read/argv/", json(newstest::statusAnswer("sess", core::Value(0))));
+    server.answer(ArticlesPath, json(page(1, 3)));
+    openDossier();
+    ASSERT_TRUE(listed(1));
+    ASSERT_TRUE(runUntil([&] { return !queries("/dossier/tam/mark_read/argv/").empty(); }, 20));
+    testsupport::drainMainLoop();
+    std::vector<testsupport::FixtureServer::Request> marks;
+    for (const auto& request : server.requests())
+        if (request.path == "/dossier/tam/mark_read/argv/") marks.push_back(request);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(newstest::formFields(marks[0].body).get("id_world_index"), core::Value("501"));
+    EXPECT_NE(marks[0].header("Host").value_or("").find("fr.brivo.test"), std::string::npos);
+
+    server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(0))));
+    server.answer("/like/api/delete", json(newstest::statusAnswer("sess", core::Value(0))));
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "subscribed");
+    EXPECT_NE(screen->dossier()->user(), nullptr);
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }, 20));
+    EXPECT_EQ(delegate->calls.back(), "unsubscribed");
+    EXPECT_EQ(screen->dossier()->user(), nullptr);
+    EXPECT_EQ(queries("/like/api/add").size(), 1u);
+    EXPECT_EQ(queries("/like/api/delete").size(), 1u);
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+}
+
+}  // namespace
