@@ -164,7 +164,8 @@ core::Ref<ui::NavigationController> inNewsNavigation() {
     auto navigation = std::make_shared<ui::NavigationController>(standIn);
     navigation->navigationBar()->setBarTintColor(bc_backgroundColor());
     navigation->navigationBar()->setTranslucent(false);
-    navigation->navigationBar()->setTitleTextAttributes(core::Dictionary{{"NSColor", core::Value("#FFFFFF")}});
+    navigation->navigationBar()->setTitleTextAttributes(
+        core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")}, {"NSColor", core::Value("#FFFFFF")}});
     return navigation;
 }
 
