@@ -1,15 +1,33 @@
 #include "tools/screens/ScreenCatalog.h"
 
+#include <cstdio>
+
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/article/BCDetailsArticleViewController.h"
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRShow.h"
+#include "radio/core/service/KRClient.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/picker/KRRadioCollectionViewCell.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 
 namespace screens {
 namespace {
@@ -56,7 +74,133 @@ core::Ref<ui::ViewController> inRadioNavigation(const core::Ref<ui::ViewControll
     return navigation;
 }
 
+// A radio screen holding the radio picker at its top, as the home screen
+// does; the radio the player plays is marked once the radios are listed.
+class PickerHost : public ui::ViewController {
+public:
+    explicit PickerHost(core::Ref<KRRadioPickerViewController> picker) : picker_(std::move(picker)) {
+        setEdgesForExtendedLayout(ui::RectEdgeNone);
+        setTitle("Kestrel Radio");
+    }
+    ~PickerHost() override { core::NotificationCenter::defaultCenter().removeObserver(radiosToken_); }
+    void viewDidLoad() override {
+        view()->setBackgroundColor(kr_backgroundColor());
+        addChildViewController(picker_);
+        picker_->view()->setFrame({0, 0, view()->bounds().size.width, 50});
+        picker_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+        view()->addSubview(picker_->view());
+        picker_->didMoveToParentViewController(this);
+        picker_->setCellSize({40, 40});
+        picker_->setCenterCellsInSection(true);
+        std::weak_ptr<KRRadioPickerViewController> weak = picker_;
+        radiosToken_ = core::NotificationCenter::defaultCenter().addObserver(
+            KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification&) {
+                if (auto picker = weak.lock())
+                    picker->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+            });
+    }
+
+private:
+    core::Ref<KRRadioPickerViewController> picker_;
+    core::NotificationCenter::Token radiosToken_{};
+};
+
+// The page a podcast player is pushed over (the show page, not built here).
+class ShowPageStandIn : public ui::ViewController {
+public:
+    ShowPageStandIn() {
+        setEdgesForExtendedLayout(ui::RectEdgeNone);
+        setTitle("Kestrel Radio");
+    }
+    void viewDidLoad() override { view()->setBackgroundColor(kr_backgroundColor()); }
+};
+
+// Screens with no argument refuse one.
+bool noArgument(const Request& request, std::string* error) {
+    if (request.argument.empty()) return true;
+    *error = "the screen takes no argument, not \"" + request.argument + "\"";
+    return false;
+}
+
+core::Ref<KRClient> radioClient(const Request& request) {
+    auto client = std::make_shared<KRClient>();
+    client->setHostURL(core::URL::parse(request.serverURL));
+    return client;
+}
+
+// Lists the server's shows, then the first show's podcasts, and pushes the
+// player of the first podcast.
+void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::NavigationController> navigation,
+                      std::function<void(core::Ref<KRPodcastPlayerViewController>)> shown) {
+    auto fail = [](const char* what, const core::ErrorPtr& error) {
+        std::fprintf(stderr, "kestrel-screens: %s: %s\n", what,
+                     error ? error->localizedDescription().c_str() : "none listed");
+    };
+    client->listShowsWithOptions({}, [=](const core::Value& shows, core::ErrorPtr error) {
+        if (error || !shows.isArray() || shows.array().empty()) return fail("the shows could not be listed", error);
+        auto show = shows.array()[0].objectAs<KRShow>();
+        if (!show) return fail("the first show is not a show", nullptr);
+        client->listPodcastsForShow(show, {}, [=](const core::Value& podcasts, core::ErrorPtr listError) {
+            if (listError || !podcasts.isArray() || podcasts.array().empty())
+                return fail("the show's podcasts could not be listed", listError);
+            auto podcast = podcasts.array()[0].objectAs<KRPodcast>();
+            auto nav = navigation.lock();
+            if (!podcast || !nav) return fail("the first podcast is not a podcast", nullptr);
+            std::printf("kestrel-screens: podcast %s of %s\n", podcast->name().c_str(), show->name().c_str());
+            std::fflush(stdout);
+            auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr);
+            shown(screen);
+            nav->pushViewController(screen, false);
+        });
+    });
+}
+
+// A news screen: in a navigation stack whose bar has the news colour. It
+// shows a stand-in page until the screen is ready to be made (its data
+// listed), then becomes the screen.
+core::Ref<ui::NavigationController> inNewsNavigation() {
+    auto standIn = std::make_shared<ui::ViewController>();
+    standIn->setTitle("Brivo");
+    auto navigation = std::make_shared<ui::NavigationController>(standIn);
+    navigation->navigationBar()->setBarTintColor(bc_backgroundColor());
+    navigation->navigationBar()->setTranslucent(false);
+    navigation->navigationBar()->setTitleTextAttributes(
+        core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")}, {"NSColor", core::Value("#FFFFFF")}});
+    return navigation;
+}
+
+void newsFailure(const char* what, const core::ErrorPtr& error) {
+    std::fprintf(stderr, "kestrel-screens: %s: %s\n", what,
+                 error ? error->localizedDescription().c_str() : "none listed");
+}
+
+// Lists the server's news instances and hands the first, with its hosts
+// set to the server (the sample instances name the fixed address), to `then`.
+void withFirstInstance(const Request& request, std::function<void(core::Ref<BCInstance>)> then) {
+    auto client = BCClient::sharedClient();
+    client->setHostURL(core::URL::parse(request.serverURL));
+    client->listInstance([serverURL = request.serverURL, then](const core::Value& result, core::ErrorPtr error) {
+        if (error || !result.isArray() || result.array().empty())
+            return newsFailure("the news instances could not be listed", error);
+        auto instance = result.array()[0].objectAs<BCInstance>();
+        if (!instance || !instance->activeThema()) return newsFailure("the first news instance has no thema", nullptr);
+        instance->setHostURL(core::URL::parse(serverURL));
+        std::printf("kestrel-screens: news %s, thema %s\n", instance->name().c_str(),
+                    instance->activeThema()->name().c_str());
+        std::fflush(stdout);
+        then(instance);
+    });
+}
+
 std::weak_ptr<KRRadioPlayerViewController> shownPlayer;
+std::weak_ptr<BCListArticlesViewController> shownArticles;
+std::weak_ptr<BCDetailsArticleViewController> shownArticle;
+std::weak_ptr<KRRadioPickerViewController> shownPicker;
+std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
+
+bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
+    return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
+}
 
 }  // namespace
 
@@ -65,7 +209,8 @@ const std::vector<Entry>& catalog() {
         Entry{
             .name = "KRRadioPlayerViewController",
             .arguments = "full | footer (full by default)",
-            .make = [](const std::string& argument, std::string* error) -> core::Ref<ui::ViewController> {
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                const std::string& argument = request.argument;
                 KRRadioPlayerMode mode;
                 if (argument.empty() || argument == "full" || argument == "0")
                     mode = KRRadioPlayerModeFull;
@@ -91,6 +236,117 @@ const std::vector<Entry>& catalog() {
                     bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
                     return settled && track && coverShown;
                 },
+        },
+        Entry{
+            .name = "KRRadioPickerViewController",
+            .arguments = "(none)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto picker = KRRadioPickerViewController::create();
+                shownPicker = picker;
+                return inRadioNavigation(std::make_shared<PickerHost>(picker));
+            },
+            .ready =
+                [] {
+                    auto picker = shownPicker.lock();
+                    if (!picker || !picker->selectedRadio() || !picker->collectionView()) return false;
+                    long count = picker->collectionView()->numberOfItemsInSection(0);
+                    bool marked = false;
+                    for (long row = 0; row < count; ++row) {
+                        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+                            picker->collectionView()->cellForItemAtIndexPath({0, row}));
+                        if (!cell || !imageShown(cell->imageView(), "img_logo")) return false;
+                        marked = marked || !cell->selectedImageView()->isHidden();
+                    }
+                    return count > 0 && marked;
+                },
+        },
+        Entry{
+            .name = "KRPodcastPlayerViewController",
+            .arguments = "(none: the first podcast of the server's first show)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = std::static_pointer_cast<ui::NavigationController>(
+                    inRadioNavigation(std::make_shared<ShowPageStandIn>()));
+                pushFirstPodcast(radioClient(request), navigation,
+                                 [](core::Ref<KRPodcastPlayerViewController> screen) { shownPodcastPlayer = screen; });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownPodcastPlayer.lock();
+                    if (!screen || !screen->isViewLoaded()) return false;
+                    // Playing with its times shown (the first refresh after
+                    // the duration is known), or failed.
+                    auto state = screen->podcastPlayerController()->state();
+                    auto remaining = screen->remainingTimeLabel();
+                    bool timed = remaining && !remaining->text().empty() && remaining->text() != "-00:00";
+                    bool settled =
+                        (state == KRPodcastPlayerStatePlaying && timed) || state == KRPodcastPlayerStateFailed;
+                    auto image =
+                        screen->remoteImageController() ? screen->remoteImageController()->imageView() : nullptr;
+                    return settled && imageShown(image, "img_logo");
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCListArticlesViewController",
+            .arguments = "(none: the server's first news instance, its active thema)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto list = BCListArticlesViewController::initWithInstance(instance);
+                    list->setTitle(instance->name());
+                    shownArticles = list;
+                    nav->setViewControllers({list}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto list = shownArticles.lock();
+                    return list && list->isViewLoaded() && list->firstArticle() &&
+                           list->state() != BCListArticlesViewController::StateLoading &&
+                           !list->remoteArrayController()->isSyncing();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCDetailsArticleViewController",
+            .arguments = "(none: the first article of the server's first news instance)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    BCClient::sharedClient()->listArticlesForThema(
+                        core::Value(instance->activeThema()->identifier()), instance->hostURL(),
+                        {{"de", 0u}, {"a", 15u}}, [weak](const core::Value& result, core::ErrorPtr listError) {
+                            auto nav = weak.lock();
+                            if (!nav) return;
+                            if (listError || !result.isArray() || result.array().empty())
+                                return newsFailure("the thema's articles could not be listed", listError);
+                            auto article = result.array()[0].objectAs<BCArticle>();
+                            if (!article) return newsFailure("the first article is not an article", nullptr);
+                            auto page = BCDetailsArticleViewController::initWithArticle(article);
+                            shownArticle = page;
+                            nav->setViewControllers({page}, false);
+                        });
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto page = shownArticle.lock();
+                    return page && page->isViewLoaded() &&
+                           page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
+                           !page->webView()->isLoading();
+                },
+            .playsRadio = false,
         },
     };
     return entries;

@@ -4,7 +4,7 @@
 // it) and the moment its picture is worth taking.
 //
 //   const screens::Entry* entry = screens::find("KRRadioPlayerViewController");
-//   auto root = entry->make("footer", &error);
+//   auto root = entry->make({.argument = "footer", .serverURL = url}, &error);
 
 #include <functional>
 #include <string>
@@ -14,15 +14,26 @@
 
 namespace screens {
 
+// What a screen is made with: the argument after its name and the base URL
+// of the server its data comes from.
+struct Request {
+    std::string argument;
+    std::string serverURL;
+};
+
 struct Entry {
     std::string name;
     // What the argument after the name may be ("full | footer").
     std::string arguments;
     // The root controller showing the screen; null with `error` set for a bad argument.
-    std::function<core::Ref<ui::ViewController>(const std::string& argument, std::string* error)> make;
+    std::function<core::Ref<ui::ViewController>(const Request& request, std::string* error)> make;
     // Whether the screen shows what it should (its data loaded); the
     // picture is taken then, or after the wait runs out.
     std::function<bool()> ready;
+    // Whether the program hands the chosen radio to the shared radio player
+    // (and tells the screens the radios were listed); a screen that plays
+    // something else on the one audio player does without.
+    bool playsRadio = true;
 };
 
 // Every screen, in the order `--list` prints them.

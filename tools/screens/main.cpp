@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
 #include "platform/ui/core/Application.h"
@@ -25,6 +26,7 @@
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/service/KRClient.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/fixtureserver/FixtureServer.h"
@@ -121,7 +123,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
 }
 
 // Lists the radios on the server and hands the chosen one to the shared
-// player controller, whose track reads go to the same server.
+// player controller, whose track reads go to the same server; then tells the
+// screens the radios were listed, as the application does at start-up.
 void chooseRadio(const std::string& serverURL, int number) {
     auto client = std::make_shared<KRClient>();
     client->setHostURL(core::URL::parse(serverURL));
@@ -143,6 +146,7 @@ void chooseRadio(const std::string& serverURL, int number) {
         std::printf("kestrel-screens: playing %s\n", radio->title().c_str());
         std::fflush(stdout);
         KRRadioPlayerController::sharedInstance()->setRadio(radio);
+        core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification);
     });
 }
 
@@ -214,7 +218,7 @@ int main(int argc, char** argv) {
         windowHost = std::make_unique<ui::WindowHost>();
     }
 
-    core::Ref<ui::ViewController> root = entry->make(options->argument, &error);
+    core::Ref<ui::ViewController> root = entry->make({.argument = options->argument, .serverURL = serverURL}, &error);
     if (!root) {
         std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
         return 2;
@@ -227,7 +231,7 @@ int main(int argc, char** argv) {
         window->setRootViewController(root);
         window->makeKeyAndVisible();
     }
-    chooseRadio(serverURL, options->radio);
+    if (entry->playsRadio) chooseRadio(serverURL, options->radio);
 
     auto& loop = core::RunLoop::main();
     if (headless || !options->windowSnapshot.empty()) {

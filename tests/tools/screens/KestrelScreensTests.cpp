@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/gfx/Image.h"
 
@@ -61,6 +63,50 @@ TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
     ASSERT_EQ(run("", "KRRadioPlayerViewController full --port 0 --snapshot '" + path + "'"), 0);
     expectPlayingFullPlayer(path);
 }
+
+// Every screen of the catalog, headless: a picture that is not blank (a
+// coarse grid of samples holds several colours). A screen whose sample data
+// name the server's fixed port (8642) for its media cannot be ready on the
+// free port the test uses; its picture is still written (status 3).
+// BCDetailsArticleViewController is not listed: the headless host does not
+// draw a web view's page, so its picture is the bar over white.
+struct ScreenCase {
+    const char* name;
+    bool readyOnAnyPort;
+};
+
+class KestrelScreensCatalog : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
+    std::string name = GetParam().name;
+    std::string path = picturePath(("kestrel-screens-" + name + ".png").c_str());
+    fs::remove(path);
+    int status =
+        run("", name + " --port 0 --wait " + (GetParam().readyOnAnyPort ? "15" : "4") + " --snapshot '" + path + "'");
+    if (GetParam().readyOnAnyPort)
+        EXPECT_EQ(status, 0);
+    else
+        EXPECT_TRUE(status == 0 || status == 3) << status;
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    std::set<std::tuple<int, int, int>> colours;
+    for (double y = 10; y < 667; y += 40)
+        for (double x = 10; x < 375; x += 40) {
+            gfx::Color c = at(*image, x, y);
+            colours.insert(
+                {static_cast<int>(c.red * 255), static_cast<int>(c.green * 255), static_cast<int>(c.blue * 255)});
+        }
+    EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
+                         testing::Values(ScreenCase{"KRRadioPlayerViewController", true},
+                                         ScreenCase{"KRRadioPickerViewController", true},
+                                         ScreenCase{"KRPodcastPlayerViewController", false},
+                                         ScreenCase{"BCListArticlesViewController", true}),
+                         [](const testing::TestParamInfo<ScreenCase>& screen) {
+                             return std::string(screen.param.name);
+                         });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -132,6 +178,7 @@ TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
     EXPECT_EQ(run("", "NoSuchViewController --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPlayerViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPlayerViewController --radio zero --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "KRRadioPickerViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "--list"), 0);
 }
 
