@@ -1,5 +1,6 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
+#include "news/screens/base/BCStateView.h"
 #include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -63,15 +64,6 @@ std::optional<std::string> valueAfter(std::string_view specifier, std::string_vi
     std::string_view value = specifier.substr(prefix.size());
     value = value.substr(0, value.find('='));
     return percentDecoded(value);
-}
-
-void pin(ui::View& container, const core::Ref<ui::View>& view) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
 }
 
 }  // namespace
@@ -329,23 +321,5 @@ void BCDetailsArticleViewController::setDataState(long state, bool animated) {
     core::Ref<ui::View> outgoing =
         oldView && oldView != newView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
     if (incoming->superview() == &root) return;
-    if (animated) {
-        incoming->setAlpha(0);
-        pin(root, incoming);
-        ui::View::animate(
-            StateFadeDuration,
-            [incoming, outgoing, &root] {
-                incoming->setAlpha(1);
-                if (outgoing) outgoing->setAlpha(0);
-                root.setNeedsLayout();
-                if (outgoing) outgoing->removeFromSuperview();
-            },
-            [outgoing](bool) {
-                if (outgoing) outgoing->setAlpha(1);
-            });
-    } else {
-        if (outgoing) outgoing->removeFromSuperview();
-        pin(root, incoming);
-        root.setNeedsLayout();
-    }
+    BCShowStateView(root, incoming, outgoing, animated);
 }

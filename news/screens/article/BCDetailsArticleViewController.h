@@ -51,7 +51,6 @@ class BCDetailsArticleViewController : public BCBaseViewController, public ui::W
     CORE_OBJECT(BCDetailsArticleViewController)
 public:
     enum DataState : long { DataStateError = 0, DataStateLoading = 1, DataStateWeb = 2 };
-    static constexpr double StateFadeDuration = 0.5;
 
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,

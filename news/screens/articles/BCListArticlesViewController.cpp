@@ -1,5 +1,6 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 
+#include "news/screens/base/BCStateView.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -47,15 +48,6 @@ constexpr const char* GoToMyInstanceNotification = "diz.tenvora.BCInstancesGoToM
 
 bool isUserFeed(const core::Ref<BCInstance>& instance) {
     return instance && instance->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
-}
-
-void pin(ui::View& container, const core::Ref<ui::View>& view) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
 }
 
 gfx::FontPtr sized(const core::Ref<ui::Label>& label, gfx::FontPtr (*face)(double)) {
@@ -178,7 +170,7 @@ void BCListArticlesViewController::viewDidLoad() {
             });
     }
 
-    if (dataView_) pin(*view(), dataView_);
+    if (dataView_) BCPinToEdges(*view(), dataView_);
     tableController();
     reloadInitialData();
 }
@@ -311,25 +303,7 @@ void BCListArticlesViewController::setState(long state, bool animated) {
     auto& root = *view();
     core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
     core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    if (animated && incoming) {
-        incoming->setAlpha(0);
-        pin(root, incoming);
-        ui::View::animate(
-            StateFadeDuration,
-            [incoming, outgoing, &root] {
-                incoming->setAlpha(1);
-                if (outgoing) outgoing->setAlpha(0);
-                root.setNeedsLayout();
-                if (outgoing) outgoing->removeFromSuperview();
-            },
-            [outgoing](bool) {
-                if (outgoing) outgoing->setAlpha(1);
-            });
-    } else {
-        if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) pin(root, incoming);
-        root.setNeedsLayout();
-    }
+    BCShowStateView(root, incoming, outgoing, animated);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

@@ -49,7 +49,6 @@ class BCListArticlesViewController : public BCBaseViewController, public DODTabl
 public:
     enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
     static constexpr double RowHeight = 90.0;
-    static constexpr double StateFadeDuration = 0.5;
 
     static core::Ref<BCListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCListArticlesViewController() = default;

@@ -1,5 +1,6 @@
 #include "news/screens/dossier/BCDossierViewController.h"
 
+#include "news/screens/base/BCStateView.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -35,15 +36,6 @@ CORE_DEFINE_CLASS(BCDossierViewController, BCBaseViewController, [](core::ClassB
 })
 
 namespace {
-
-void pin(ui::View& container, const core::Ref<ui::View>& view) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
-}
 
 void boldAtOwnSize(const core::Ref<ui::Label>& label) {
     if (label) label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 15));
@@ -122,7 +114,7 @@ void BCDossierViewController::viewDidLoad() {
     }
     pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
-    if (noDataView_) pin(*view(), noDataView_);
+    if (noDataView_) BCPinToEdges(*view(), noDataView_);
     tableController();
 
     dossierController_->fetch();
@@ -356,23 +348,5 @@ void BCDossierViewController::setState(long state, bool animated) {
     }
     if (outgoing == incoming) return;
     auto& root = *view();
-    if (animated && incoming) {
-        incoming->setAlpha(0);
-        pin(root, incoming);
-        ui::View::animate(
-            StateFadeDuration,
-            [incoming, outgoing, &root] {
-                incoming->setAlpha(1);
-                if (outgoing) outgoing->setAlpha(0);
-                root.setNeedsLayout();
-                if (outgoing) outgoing->removeFromSuperview();
-            },
-            [outgoing](bool) {
-                if (outgoing) outgoing->setAlpha(1);
-            });
-    } else {
-        if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) pin(root, incoming);
-        root.setNeedsLayout();
-    }
+    BCShowStateView(root, incoming, outgoing, animated);
 }

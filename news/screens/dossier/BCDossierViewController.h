@@ -66,7 +66,6 @@ class BCDossierViewController : public BCBaseViewController,
 public:
     enum State : long { StateNoData = 0, StateData = 1, StateLoading = 2, StateError = 3 };
     static constexpr double RowHeight = 90.0;
-    static constexpr double StateFadeDuration = 0.5;
     // The header picture's height at rest.
     static constexpr double HeaderImageHeight = 124.0;
 
