@@ -3,7 +3,7 @@
 // against the development server's news session in the test process: the
 // sample reader "lea" with a password of the tests, the followed dossiers
 // 501, 502 and 503, the password and account operations. The client's host
-// "www.brivo.test" reaches it; the news instance of the screens is stored
+// "www.brivo.test" and the media host "media.brivo.test" reach it; the news instance of the screens is stored
 // before each test.
 
 #include <gtest/gtest.h>
@@ -32,7 +32,8 @@ class AccountScreenTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, SamplePassword);
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test")});
+        net::HTTPFetcher::setConnectToForTesting(
+            {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
         BCClient::resetSharedClient();
         auto context = newstest::newsContext();
         instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
@@ -45,8 +46,8 @@ protected:
         // Every log line and every news client notification of the test, to
         // look for the password in.
         core::setLogSink([this](const std::string& line) { logLines.push_back(line); });
-        for (const char* name : {BCClientDidLoginNotification, BCClientDidFailToLoginNotification,
-                                 BCClientDidLogoutNotification})
+        for (const char* name :
+             {BCClientDidLoginNotification, BCClientDidFailToLoginNotification, BCClientDidLogoutNotification})
             tokens.push_back(core::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const core::Notification& note) {
                     notifications.push_back(note.name + " " + core::Value(note.userInfo).description());
