@@ -48,7 +48,8 @@ void BCFitScrollContent(const core::Ref<ui::ScrollView>& scrollView, const core:
 void BCInsetForKeyboard(ui::View& root, const core::Ref<ui::ScrollView>& scrollView,
                         const core::Notification& notification) {
     if (!scrollView) return;
-    gfx::Rect frame = core::ValueConversion<gfx::Rect>::from(notification.userInfo.get(ui::KeyboardFrameBeginUserInfoKey));
+    gfx::Rect frame =
+        core::ValueConversion<gfx::Rect>::from(notification.userInfo.get(ui::KeyboardFrameBeginUserInfoKey));
     gfx::Rect inRoot = root.convertRectFromView(frame, nullptr);
     gfx::EdgeInsets insets{0, 0, inRoot.size.height, 0};
     scrollView->setContentInset(insets);

@@ -10,24 +10,22 @@
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/text/Keyboard.h"
 
-CORE_DEFINE_CLASS(BCChangePasswordViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCChangePasswordViewController>& c) {
-                      using C = BCChangePasswordViewController;
-                      c.property("scrollView", &C::scrollView, &C::setScrollView);
-                      c.property("contentView", &C::contentView, &C::setContentView);
-                      c.property("oldPasswordTextField", &C::oldPasswordTextField, &C::setOldPasswordTextField);
-                      c.property("wantedPasswordTextField", &C::wantedPasswordTextField,
-                                 &C::setWantedPasswordTextField);
-                      c.property("confirmedPasswordTextField", &C::confirmedPasswordTextField,
-                                 &C::setConfirmedPasswordTextField);
-                      c.property("changePasswordButton", &C::changePasswordButton, &C::setChangePasswordButton);
-                      c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
-                      c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-                      c.property("allLabels", &C::allLabels, &C::setAllLabels);
-                      ui::registerAction(c, "change:", &C::change);
-                      ui::registerAction(c, "cancel:", &C::cancel);
-                  })
+CORE_DEFINE_CLASS(
+    BCChangePasswordViewController, BCBaseViewController, [](core::ClassBuilder<BCChangePasswordViewController>& c) {
+        using C = BCChangePasswordViewController;
+        c.property("scrollView", &C::scrollView, &C::setScrollView);
+        c.property("contentView", &C::contentView, &C::setContentView);
+        c.property("oldPasswordTextField", &C::oldPasswordTextField, &C::setOldPasswordTextField);
+        c.property("wantedPasswordTextField", &C::wantedPasswordTextField, &C::setWantedPasswordTextField);
+        c.property("confirmedPasswordTextField", &C::confirmedPasswordTextField, &C::setConfirmedPasswordTextField);
+        c.property("changePasswordButton", &C::changePasswordButton, &C::setChangePasswordButton);
+        c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
+        c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
+        c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+        c.property("allLabels", &C::allLabels, &C::setAllLabels);
+        ui::registerAction(c, "change:", &C::change);
+        ui::registerAction(c, "cancel:", &C::cancel);
+    })
 
 core::Ref<BCChangePasswordViewController> BCChangePasswordViewController::initWithInstance(
     core::Ref<BCInstance> instance) {
@@ -102,8 +100,7 @@ bool BCChangePasswordViewController::shouldReturn(ui::TextField& textField) {
     return true;
 }
 
-bool BCChangePasswordViewController::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange,
-                                                                   const std::string&) {
+bool BCChangePasswordViewController::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange, const std::string&) {
     hideErrorLabel();
     return true;
 }

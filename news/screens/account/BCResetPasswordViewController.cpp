@@ -128,7 +128,8 @@ void BCResetPasswordViewController::resetDidComplete(bool success, const core::E
     updateResetButtonState();
     if (success && !error) {
         auto alert = std::make_shared<ui::AlertView>(
-            BCKitLocalizedString("Effectué"), BCKitLocalizedString("Un nouveau mot de passe vient d'être envoyé par email"),
+            BCKitLocalizedString("Effectué"),
+            BCKitLocalizedString("Un nouveau mot de passe vient d'être envoyé par email"),
             std::weak_ptr<ui::AlertViewDelegate>(), BCKitLocalizedString("Ok"));
         alert->show();
         auto delegate = delegate_.lock();

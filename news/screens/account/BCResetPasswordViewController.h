@@ -48,9 +48,7 @@ public:
     ~BCResetPasswordViewController() override;
 
     const core::Ref<BCInstance>& instance() const { return instance_; }
-    void setDelegate(std::weak_ptr<BCResetPasswordViewControllerDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<BCResetPasswordViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     // Read once, when the view loads.
     const std::string& originalUsername() const { return originalUsername_; }
     void setOriginalUsername(std::string username) { originalUsername_ = std::move(username); }

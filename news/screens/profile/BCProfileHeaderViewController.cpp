@@ -69,7 +69,8 @@ void BCProfileHeaderViewController::viewDidLoad() {
         profileSubtitleButton_->setTitle(BCKitLocalizedString("Voir mon flux"), ui::ControlStateNormal);
     if (auto* navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();
-        if (auto color = bar->barTintColor() ? bar->barTintColor() : bar->tintColor()) view()->setBackgroundColor(*color);
+        if (auto color = bar->barTintColor() ? bar->barTintColor() : bar->tintColor())
+            view()->setBackgroundColor(*color);
     }
     if (userObjectController()->content().objectAs<BCUser>()) {
         unRegisterForUserLoginObservance();
@@ -115,7 +116,8 @@ void BCProfileHeaderViewController::unRegisterForUserLogoutObservance() {
 
 void BCProfileHeaderViewController::setupBindings() {
     auto& controller = userObjectController();
-    if (profileRemoteImageController_) HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
+    if (profileRemoteImageController_)
+        HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
     if (titleHeaderLabel_) HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
     bound_ = true;
 }

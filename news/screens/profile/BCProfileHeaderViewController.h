@@ -42,9 +42,7 @@ public:
 
     // Its content is the reader shown; made on first use.
     const core::Ref<HSObjectController>& userObjectController();
-    void setDelegate(std::weak_ptr<BCProfileHeaderViewControllerDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<BCProfileHeaderViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
 
     long state() const { return state_; }
     void setState(long state) { setState(state, false); }

@@ -37,7 +37,7 @@ std::optional<gfx::Color> barColor(ui::ViewController& screen) {
 }  // namespace
 
 core::Ref<BCProfileViewController> BCProfileViewController::initWithUser(core::Ref<BCUser> user,
-                                                                          core::Ref<BCInstance> instance) {
+                                                                         core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<BCProfileViewController>();
     screen->user_ = std::move(user);
     screen->instance_ = std::move(instance);
@@ -86,8 +86,10 @@ void BCProfileViewController::viewDidLoad() {
         headerViewController_->didMoveToParentViewController(this);
         header->setTranslatesAutoresizingMaskIntoConstraints(false);
         std::map<std::string, core::Ref<ui::View>> views{{"contentHeaderView", header}};
-        headerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[contentHeaderView]|", {}, views));
-        headerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[contentHeaderView]|", {}, views));
+        headerView_->addConstraints(
+            ui::LayoutConstraint::constraintsWithVisualFormat("H:|[contentHeaderView]|", {}, views));
+        headerView_->addConstraints(
+            ui::LayoutConstraint::constraintsWithVisualFormat("V:|[contentHeaderView]|", {}, views));
     }
 
     if (tableView_) {
@@ -133,7 +135,7 @@ void BCProfileViewController::reloadData() {
 }
 
 core::Ref<DODSectionDescriptionProtocol> BCProfileViewController::sectionDescriptionAtIndex(DODTableViewController&,
-                                                                                          long) {
+                                                                                            long) {
     auto section = BCProfileArrayControllerSectionDescription::make(dossiers_);
     section->setInstance(instance_);
     section->controllerClass = &BCProfileDossierCellController::staticClass();
@@ -183,10 +185,11 @@ void BCProfileViewController::subscribeToDossierToggle(core::Object* sender) {
     buttonRef->setSelected(true);
     buttonRef->setUserInteractionEnabled(false);
     std::weak_ptr<BCProfileViewController> weak = std::static_pointer_cast<BCProfileViewController>(ref());
-    BCClient::sharedClient()->removeDossier(dossier->identifier(), [weak, buttonRef](bool success,
-                                                                                     core::ErrorPtr error) {
-        if (auto self = weak.lock()) self->unfollowDidComplete(buttonRef, success, error);
-    });
+    BCClient::sharedClient()->removeDossier(dossier->identifier(),
+                                            [weak, buttonRef](bool success, core::ErrorPtr error) {
+                                                if (auto self = weak.lock())
+                                                    self->unfollowDidComplete(buttonRef, success, error);
+                                            });
 }
 
 void BCProfileViewController::unfollowDidComplete(const core::Ref<ui::Button>& button, bool success,
@@ -201,8 +204,8 @@ void BCProfileViewController::unfollowDidComplete(const core::Ref<ui::Button>& b
         return;
     }
     CORE_LOG("%@", error);
-    auto alert = std::make_shared<ui::AlertView>(BCKitLocalizedString("Echec de suppression"),
-                                                 BCKitLocalizedString("Un problème est survenu"),
-                                                 std::weak_ptr<ui::AlertViewDelegate>(), BCKitLocalizedString("Fermer"));
+    auto alert = std::make_shared<ui::AlertView>(
+        BCKitLocalizedString("Echec de suppression"), BCKitLocalizedString("Un problème est survenu"),
+        std::weak_ptr<ui::AlertViewDelegate>(), BCKitLocalizedString("Fermer"));
     alert->show();
 }

@@ -63,14 +63,15 @@ void BCSettingsViewController::showAlertAndPopToRoot(const std::string& title, c
 void BCSettingsViewController::disconnect(core::Object*) {
     std::weak_ptr<BCSettingsViewController> weak = std::static_pointer_cast<BCSettingsViewController>(ref());
     BCClient::sharedClient()->logoutCompletion([weak](bool, core::ErrorPtr) {
-        if (auto self = weak.lock()) self->showAlertAndPopToRoot("Vous avez été déconnecté", "Vous avez été déconnecté");
+        if (auto self = weak.lock())
+            self->showAlertAndPopToRoot("Vous avez été déconnecté", "Vous avez été déconnecté");
     });
 }
 
 void BCSettingsViewController::deleteAccount(core::Object*) {
     if (deleting_) return;
-    actionSheet_ = std::make_shared<ui::ActionSheet>(
-        BCKitLocalizedString("Vous êtes sur le point de supprimer votre compte !"));
+    actionSheet_ =
+        std::make_shared<ui::ActionSheet>(BCKitLocalizedString("Vous êtes sur le point de supprimer votre compte !"));
     std::weak_ptr<BCSettingsViewController> weak = std::static_pointer_cast<BCSettingsViewController>(ref());
     actionSheet_->addButtonWithTitle(BCKitLocalizedString("Confirmer la suppression"), [weak] {
         if (auto self = weak.lock()) self->deleteAccountConfirmed();
@@ -108,7 +109,8 @@ void BCSettingsViewController::deletionDidComplete(bool success, const core::Err
     deleting_ = false;
     if (deleteAccountButton_) deleteAccountButton_->setEnabled(true);
     std::string message = BCKitLocalizedString("Impossible de supprimer votre compte");
-    if (error && error->is(BCClientAPIErrorDomain, BCClientAPIErrorRemoveAccount)) message = error->localizedDescription();
+    if (error && error->is(BCClientAPIErrorDomain, BCClientAPIErrorRemoveAccount))
+        message = error->localizedDescription();
     auto alert = std::make_shared<ui::AlertView>("Erreur", message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok");
     alert->show();
 }

@@ -71,8 +71,8 @@ TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     // A second tap, and a connect sent some other way, send nothing.
     host().tap(*screen->connectButton());
     screen->connect(nullptr);
-    screen->fill({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
-                  {BCClientPasswordKey, core::Value(SamplePassword)}});
+    screen->fill(
+        {{BCClientLoginKey, core::Value(devserver::SampleLogin)}, {BCClientPasswordKey, core::Value(SamplePassword)}});
 
     ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty() && !screen->isLoggingIn(); }, 20));
     testsupport::drainMainLoop();

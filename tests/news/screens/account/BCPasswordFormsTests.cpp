@@ -121,8 +121,8 @@ protected:
 TEST_F(BCChangePasswordTest, AMatchingChangeIsSentOnceAndConfirmed) {
     ASSERT_TRUE(signInSampleReader());
     openChange();
-    for (const auto& field : {screen->oldPasswordTextField(), screen->wantedPasswordTextField(),
-                              screen->confirmedPasswordTextField()})
+    for (const auto& field :
+         {screen->oldPasswordTextField(), screen->wantedPasswordTextField(), screen->confirmedPasswordTextField()})
         EXPECT_TRUE(field->isSecureTextEntry());
     EXPECT_FALSE(screen->changePasswordButton()->isEnabled());
     const std::string wanted = "nouveau-secret-314";
@@ -184,14 +184,14 @@ TEST_P(BCChangePasswordRefusalTest, ShowsTheServersMessage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, BCChangePasswordRefusalTest,
-    ::testing::Values(Refusal{"WrongOldPassword", true, "pas-le-bon-77", "nouveau-secret-314",
-                              "Ancien mot de passe incorrect"},
-                      Refusal{"WeakNewPassword", true, SamplePassword, "abc",
-                              "Le nouveau mot de passe doit contenir au moins 6 caractères"},
-                      Refusal{"NotSignedIn", false, SamplePassword, "nouveau-secret-314", "Non connecte"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refusals, BCChangePasswordRefusalTest,
+                         ::testing::Values(Refusal{"WrongOldPassword", true, "pas-le-bon-77", "nouveau-secret-314",
+                                                   "Ancien mot de passe incorrect"},
+                                           Refusal{"WeakNewPassword", true, SamplePassword, "abc",
+                                                   "Le nouveau mot de passe doit contenir au moins 6 caractères"},
+                                           Refusal{"NotSignedIn", false, SamplePassword, "nouveau-secret-314",
+                                                   "Non connecte"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BCChangePasswordTest, ANetworkFailureShowsTheGenericTextAndReturnGoesBackToAnEmptyField) {
     openChange();
