@@ -157,4 +157,15 @@ TEST_F(BCLoginTest, FillReturnKeyAndTheDelegatesButtons) {
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"create", "reset", "cancel"}));
 }
 
+TEST_F(BCLoginTest, TheKeyboardMakesRoomUnderTheForm) {
+    openLogin();
+    ASSERT_TRUE(screen->usernameTextField()->isFirstResponder());
+    host().finishAnimations();  // the keyboard has come up
+    EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 216);
+    EXPECT_DOUBLE_EQ(screen->scrollView()->scrollIndicatorInsets().bottom, 216);
+    ASSERT_TRUE(screen->usernameTextField()->resignFirstResponder());
+    EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 0);
+    EXPECT_DOUBLE_EQ(screen->scrollView()->scrollIndicatorInsets().bottom, 0);
+}
+
 }  // namespace
