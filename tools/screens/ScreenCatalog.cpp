@@ -9,11 +9,19 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/account/BCChangePasswordViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+#include "news/screens/profile/BCProfileViewController.h"
+#include "news/screens/settings/BCSettingsViewController.h"
+#include "tools/devserver/DevServerNewsSession.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -202,6 +210,114 @@ bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
     return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
 }
 
+// ---- the news account screens ----------------------------------------------------------
+
+std::weak_ptr<BCLoginViewController> shownLogin;
+std::weak_ptr<BCProfileViewController> shownProfile;
+std::weak_ptr<ui::ViewController> shownAccountForm;
+
+// The profile's host: it gives the header (with the signed-in reader) and
+// hears the chosen dossier and the header's button.
+class ProfileHost : public BCProfileViewControllerDataSource,
+                    public BCProfileViewControllerDelegate,
+                    public BCProfileHeaderViewControllerDelegate {
+public:
+    bool answersHeaderViewController() const override { return true; }
+    core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override {
+        auto header = BCProfileHeaderViewController::create();
+        auto user = BCUser::currentUser();
+        header->userObjectController()->setContent(user ? core::Value(user) : core::Value());
+        header->setDelegate(self.lock());
+        return header;
+    }
+    bool answersDidSelectDossier() const override { return true; }
+    void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) override {
+        std::printf("kestrel-screens: dossier %s chosen\n", dossier->name().c_str());
+        std::fflush(stdout);
+    }
+    bool answersDidTapProfileButton() const override { return true; }
+    void didTapProfileButton(BCProfileHeaderViewController&, ui::Button*) override {
+        std::printf("kestrel-screens: the header's button was tapped\n");
+        std::fflush(stdout);
+    }
+    std::weak_ptr<ProfileHost> self;
+};
+
+std::shared_ptr<ProfileHost> profileHost() {
+    static auto host = [] {
+        auto made = std::make_shared<ProfileHost>();
+        made->self = made;
+        return made;
+    }();
+    return host;
+}
+
+// Shows the signed-in reader's profile as the root of `navigation`.
+void showProfile(const std::shared_ptr<ui::NavigationController>& navigation, const core::Ref<BCInstance>& instance) {
+    auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    profile->setDataSource(profileHost());
+    profile->setDelegate(profileHost());
+    profile->setTitle("Mon profil");
+    shownProfile = profile;
+    navigation->setNavigationBarHidden(false);
+    navigation->setViewControllers({profile}, false);
+}
+
+// The login form's host: the form fills the screen (no bar, as when it is
+// presented); a login shows the reader's profile, the reset link the
+// reset-password form.
+class LoginHost : public BCLoginViewControllerDelegate {
+public:
+    std::weak_ptr<ui::NavigationController> navigation;
+    core::Ref<BCInstance> instance;
+    // The sample reader is logged in: the screen is ready with the profile.
+    bool sample = false;
+
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCLoginViewController&, const core::Ref<BCUser>& user) override {
+        std::printf("kestrel-screens: %s logged in\n", user ? user->nameDescription().c_str() : "nobody");
+        std::fflush(stdout);
+        if (auto nav = navigation.lock(); nav && user) showProfile(nav, instance);
+    }
+    bool answersShouldResetPassword() const override { return true; }
+    void shouldResetPassword(BCLoginViewController& login) override {
+        auto nav = navigation.lock();
+        if (!nav) return;
+        auto reset = BCResetPasswordViewController::initWithInstance(instance);
+        reset->setOriginalUsername(login.username());
+        nav->pushViewController(reset, true);
+    }
+    bool answersShouldCreateUserAccount() const override { return true; }
+    void shouldCreateUserAccount(BCLoginViewController&) override {
+        std::printf("kestrel-screens: account creation is the service's web page, not shown here\n");
+        std::fflush(stdout);
+    }
+};
+
+std::shared_ptr<LoginHost> loginHost() {
+    static auto host = std::make_shared<LoginHost>();
+    return host;
+}
+
+bool profileShowsDossiers() {
+    auto profile = shownProfile.lock();
+    if (!profile || !profile->isViewLoaded() || !profile->tableView()) return false;
+    const auto& dossiers = profile->userDossiersRemoteArrayController();
+    return dossiers && !dossiers->isSyncing() && profile->tableView()->numberOfRowsInSection(0) > 0;
+}
+
+// Logs the sample reader in through the client, then calls `then`.
+void signInSampleReader(std::function<void()> then) {
+    if (BCUser::currentUser()) return then();
+    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
+                                                {BCClientPasswordKey, core::Value(devserver::samplePassword())}},
+                                               [then](bool granted, core::ErrorPtr error) {
+                                                   if (!granted)
+                                                       return newsFailure("the sample reader could not log in", error);
+                                                   then();
+                                               });
+}
+
 }  // namespace
 
 const std::vector<Entry>& catalog() {
@@ -345,6 +461,133 @@ const std::vector<Entry>& catalog() {
                     return page && page->isViewLoaded() &&
                            page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
                            !page->webView()->isLoading();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCLoginViewController",
+            .arguments = "(none) | sample (logs the sample reader in, then shows the profile)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                bool sample = request.argument == "sample";
+                if (!sample && !request.argument.empty()) {
+                    *error = "the login takes no argument or \"sample\", not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                loginHost()->navigation = weak;
+                loginHost()->sample = sample;
+                withFirstInstance(request, [weak, sample](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    loginHost()->instance = instance;
+                    auto login = BCLoginViewController::initFromInstance(instance);
+                    login->setDelegate(loginHost());
+                    shownLogin = login;
+                    nav->setNavigationBarHidden(true);
+                    nav->setViewControllers({login}, false);
+                    login->view();  // the fields exist from here on
+                    if (sample)
+                        login->fill({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
+                                     {BCClientPasswordKey, core::Value(devserver::samplePassword())}});
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    if (shownProfile.lock()) return profileShowsDossiers();
+                    auto login = shownLogin.lock();
+                    return login && login->isViewLoaded() && !login->isLoggingIn() && !loginHost()->sample;
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCProfileViewController",
+            .arguments = "(none: the sample reader, logged in first)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    signInSampleReader([weak, instance] {
+                        if (auto nav = weak.lock()) showProfile(nav, instance);
+                    });
+                });
+                return navigation;
+            },
+            .ready = [] { return profileShowsDossiers(); },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCSettingsViewController",
+            .arguments = "(none: pushed over a stand-in profile)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto settings = BCSettingsViewController::initWithInstance(instance);
+                    settings->setTitle("Paramètres");
+                    shownAccountForm = settings;
+                    nav->pushViewController(settings, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCResetPasswordViewController",
+            .arguments = "(none: the sample reader's login in the field)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto reset = BCResetPasswordViewController::initWithInstance(instance);
+                    reset->setOriginalUsername(devserver::SampleLogin);
+                    shownAccountForm = reset;
+                    nav->setNavigationBarHidden(true);
+                    nav->setViewControllers({reset}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCChangePasswordViewController",
+            .arguments = "(none)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto change = BCChangePasswordViewController::initWithInstance(instance);
+                    change->setTitle("Mot de passe");
+                    shownAccountForm = change;
+                    nav->pushViewController(change, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
                 },
             .playsRadio = false,
         },

@@ -99,14 +99,15 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
-                         testing::Values(ScreenCase{"KRRadioPlayerViewController", true},
-                                         ScreenCase{"KRRadioPickerViewController", true},
-                                         ScreenCase{"KRPodcastPlayerViewController", false},
-                                         ScreenCase{"BCListArticlesViewController", true}),
-                         [](const testing::TestParamInfo<ScreenCase>& screen) {
-                             return std::string(screen.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KestrelScreensCatalog,
+    testing::Values(ScreenCase{"KRRadioPlayerViewController", true}, ScreenCase{"KRRadioPickerViewController", true},
+                    ScreenCase{"KRPodcastPlayerViewController", false},
+                    ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"BCLoginViewController", true},
+                    ScreenCase{"BCProfileViewController", true}, ScreenCase{"BCSettingsViewController", true},
+                    ScreenCase{"BCResetPasswordViewController", true},
+                    ScreenCase{"BCChangePasswordViewController", true}),
+    [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -121,6 +122,25 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
     expectPlayingFullPlayer(path);
+}
+
+// The news login in the window: the sample reader's login and password are
+// filled in and sent to the development server; the login shows the
+// profile with the reader's followed dossiers (the green header over the
+// rows, the first row's white background beside its name).
+TEST(KestrelScreens, WindowUnderXvfbLogsTheSampleReaderInAndShowsTheProfile) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-login-window.png");
+    fs::remove(path);
+    int status = run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a",
+                     "BCLoginViewController sample --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0) << "the profile did not show the followed dossiers";
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 150), 138, 184, 36)) << "the profile's header";
+    EXPECT_TRUE(near(at(*image, 240, 342), 255, 255, 255)) << "the first dossier's row";
 }
 
 // The desktop's media controls: on a session bus of its own, playerctl reads
