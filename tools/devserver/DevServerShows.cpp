@@ -137,9 +137,8 @@ void installShows(fixtureserver::FixtureServer& server, const std::string& baseU
         server.answer(path + "/", handler);
     };
     both("/programme/main/get.json", [json, baseURL](const Request&) { return json(showsAnswer(baseURL)); });
-    both("/podcast/main/get.json", [json, baseURL](const Request& request) {
-        return json(podcastsAnswer(showOfQuery(request.query), baseURL));
-    });
+    both("/podcast/main/get.json",
+         [json, baseURL](const Request& request) { return json(podcastsAnswer(showOfQuery(request.query), baseURL)); });
 }
 
 }  // namespace devserver

@@ -134,9 +134,11 @@ void KRHomeViewController::viewDidLoad() {
     }
     bool headerHidden = headerView_ && headerView_->isHidden();
     headerTargetHidden_ = headerHidden;
-    if (currentShowViewHeightConstraint_) currentShowViewHeightConstraint_->setConstant(headerHidden ? 0.0 : HeaderHeight);
+    if (currentShowViewHeightConstraint_)
+        currentShowViewHeightConstraint_->setConstant(headerHidden ? 0.0 : HeaderHeight);
 
-    currentShowRemoteObjectController_ = KRCurrentShowRemoteObjectController::initWithRadio(radioPlayerController_->radio());
+    currentShowRemoteObjectController_ =
+        KRCurrentShowRemoteObjectController::initWithRadio(radioPlayerController_->radio());
     if (client_) currentShowRemoteObjectController_->setClient(client_);
     std::weak_ptr<KRHomeViewController> weak = self;
     currentShowRemoteObjectController_->setReadCompletionHandler([weak](bool success, core::ErrorPtr error) {
@@ -259,14 +261,16 @@ void KRHomeViewController::swipeBy(int step) {
 
 void KRHomeViewController::reloadShow() {
     if (!currentShowRemoteObjectController_) return;
-    if (!currentShowRemoteObjectController_->canReadObjectRemotelyWithError(nullptr)) hideHeaderView(true, isViewLoaded());
+    if (!currentShowRemoteObjectController_->canReadObjectRemotelyWithError(nullptr))
+        hideHeaderView(true, isViewLoaded());
     currentShowRemoteObjectController_->read(nullptr);
 }
 
-void KRHomeViewController::showHeaderDidRead(bool success, const core::ErrorPtr& error) {
-    if (!success || error) {
-        CORE_LOG("the show on air could not be read: %@",
-                 core::Value(error ? error->localizedDescription() : std::string("no answer")));
+void KRHomeViewController::showHeaderDidRead(bool, const core::ErrorPtr& error) {
+    // An empty answer is a read without a show (the controller reports it
+    // unsuccessful, having no object): the strip hides. Only an error keeps it.
+    if (error) {
+        CORE_LOG("the show on air could not be read: %@", core::Value(error->localizedDescription()));
         return;
     }
     auto radio = currentShowRemoteObjectController_->radio();

@@ -70,7 +70,8 @@ void KRShowCellController::cellDidLoad() {
                          core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
         nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
     }
-    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
+    if (remoteImageController_)
+        HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
     bound_ = true;
 }
 
@@ -81,5 +82,6 @@ void KRShowCellController::configureForObject(const core::Value& object) {
 
 void KRShowCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    if (remoteImageController_ && remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(nullptr);
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(nullptr);
 }

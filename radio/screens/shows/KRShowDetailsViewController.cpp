@@ -83,7 +83,7 @@ core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow
     if (client) page->podcastsRemoteArrayController_->setClient(std::move(client));
     page->podcastsRemoteArrayController_->fetch(nullptr);
     page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? KRShowDetailsStateNoData
-                                                                                  : KRShowDetailsStatePodcasts;
+                                                                                   : KRShowDetailsStatePodcasts;
     return page;
 }
 
@@ -135,7 +135,8 @@ void KRShowDetailsViewController::viewDidLoad() {
         if (label) label->setFont(kr_mediumFontWith(13.0));
 
     setupBindings();
-    if (state_ == KRShowDetailsStateNoData) setState(KRShowDetailsStateLoading, false);
+    if (state_ == KRShowDetailsStateNoData)
+        setState(KRShowDetailsStateLoading, false);
     else {
         // The footer of the state set at creation.
         auto initial = state_;
@@ -146,23 +147,27 @@ void KRShowDetailsViewController::viewDidLoad() {
 
     playerView->setTranslatesAutoresizingMaskIntoConstraints(false);
     std::map<std::string, core::Ref<ui::View>> views{{"playerView", playerView}};
-    footerContainerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
-    footerContainerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
     footerContainerView_->setNeedsLayout();
 }
 
 void KRShowDetailsViewController::listPodcasts() {
     std::weak_ptr<KRShowDetailsViewController> weak =
         std::static_pointer_cast<KRShowDetailsViewController>(shared_from_this());
-    bool started = podcastsRemoteArrayController_->listObjectsWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->listing_ = false;
-        // A failure is listed again at the next appearance.
-        self->lastListingFailed_ = !success || error != nullptr;
-        if (error) CORE_LOG("the show's podcasts could not be listed: %@", core::Value(error->localizedDescription()));
-        self->_didEndListingPodcasts();
-    });
+    bool started =
+        podcastsRemoteArrayController_->listObjectsWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->listing_ = false;
+            // A failure is listed again at the next appearance.
+            self->lastListingFailed_ = !success || error != nullptr;
+            if (error)
+                CORE_LOG("the show's podcasts could not be listed: %@", core::Value(error->localizedDescription()));
+            self->_didEndListingPodcasts();
+        });
     if (started) {
         listing_ = true;
         ++listings_;
@@ -218,10 +223,18 @@ void KRShowDetailsViewController::setState(KRShowDetailsState state, bool) {
     state_ = state;
     if (tableView_) {
         switch (state) {
-            case KRShowDetailsStateNoData: tableView_->setTableFooterView(noDataFooterView_); break;
-            case KRShowDetailsStateLoading: tableView_->setTableFooterView(loadingFooterView_); break;
-            case KRShowDetailsStatePodcasts: tableView_->setTableFooterView(nullptr); break;
-            case KRShowDetailsStateInfos: tableView_->setTableFooterView(infosFooterView_); break;
+            case KRShowDetailsStateNoData:
+                tableView_->setTableFooterView(noDataFooterView_);
+                break;
+            case KRShowDetailsStateLoading:
+                tableView_->setTableFooterView(loadingFooterView_);
+                break;
+            case KRShowDetailsStatePodcasts:
+                tableView_->setTableFooterView(nullptr);
+                break;
+            case KRShowDetailsStateInfos:
+                tableView_->setTableFooterView(infosFooterView_);
+                break;
         }
         tableView_->reloadData();
     }
@@ -231,16 +244,20 @@ void KRShowDetailsViewController::changeMode(core::Object*) {
     if (!modeSegmentedControl_) return;
     KRShowDetailsState next = KRShowDetailsStateInfos;
     if (modeSegmentedControl_->selectedSegmentIndex() == 0) {
-        if (podcastsRemoteArrayController_->isUpdating()) next = KRShowDetailsStateLoading;
-        else if (!podcastsRemoteArrayController_->arrangedObjects().empty()) next = KRShowDetailsStatePodcasts;
-        else next = KRShowDetailsStateNoData;
+        if (podcastsRemoteArrayController_->isUpdating())
+            next = KRShowDetailsStateLoading;
+        else if (!podcastsRemoteArrayController_->arrangedObjects().empty())
+            next = KRShowDetailsStatePodcasts;
+        else
+            next = KRShowDetailsStateNoData;
     }
     setState(next, true);
 }
 
 void KRShowDetailsViewController::share(core::Object* sender) {
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
+    if (remoteImageController_ && remoteImageController_->imageView())
+        image = remoteImageController_->imageView()->image();
     kr_share(*this, sender, show_, image);
 }
 
@@ -272,7 +289,7 @@ long KRShowDetailsViewController::numberOfRowsInSection(ui::TableView&, long) {
 }
 
 core::Ref<ui::TableViewCell> KRShowDetailsViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                               const ui::IndexPath& indexPath) {
+                                                                                const ui::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(PodcastCellIdentifier);
     if (auto podcastCell = std::dynamic_pointer_cast<KRPodcastCell>(cell)) configureCell(*podcastCell, indexPath.row);
     return cell;
@@ -314,7 +331,7 @@ double KRShowDetailsViewController::heightForPodcast(const core::Ref<KRPodcast>&
 }
 
 std::optional<double> KRShowDetailsViewController::heightForRowAtIndexPath(ui::TableView&,
-                                                                          const ui::IndexPath& indexPath) {
+                                                                           const ui::IndexPath& indexPath) {
     return heightForPodcast(podcastAtIndex(indexPath.row));
 }
 
@@ -323,7 +340,8 @@ void KRShowDetailsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     auto podcast = podcastAtIndex(indexPath.row);
     if (!podcast) return;
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
+    if (remoteImageController_ && remoteImageController_->imageView())
+        image = remoteImageController_->imageView()->image();
     auto player = KRPodcastPlayerViewController::initWithPodcast(podcast, image);
     if (auto navigation = navigationController()) navigation->pushViewController(player, true);
 }

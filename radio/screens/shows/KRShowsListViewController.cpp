@@ -85,8 +85,10 @@ void KRShowsListViewController::viewDidLoad() {
 
     playerView->setTranslatesAutoresizingMaskIntoConstraints(false);
     std::map<std::string, core::Ref<ui::View>> views{{"playerView", playerView}};
-    footerContainerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
-    footerContainerView_->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
     footerContainerView_->setNeedsLayout();
 }
 
