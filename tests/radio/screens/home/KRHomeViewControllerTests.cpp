@@ -100,6 +100,8 @@ protected:
         // The application's bar: the station's red under white items.
         navigationController()->navigationBar()->setBarTintColor(kr_navigationBarColor());
         navigationController()->navigationBar()->setTranslucent(false);
+        navigationController()->navigationBar()->setTitleTextAttributes(
+            core::Dictionary{{"NSFont", core::Value("Gotham-Medium 17")}, {"NSColor", core::Value("#FFFFFF")}});
         return home;
     }
 
@@ -213,7 +215,8 @@ TEST_P(KRHomeStartRadioTest, ChoosesTheRadioPickedLastElseTheFirstEnabledOne) {
     radio(5);
     radio(6, false);  // in the store, no longer enabled
     const StartCase& c = GetParam();
-    if (c.stored >= 0) core::UserDefaults::standardUserDefaults()->setInteger(c.stored, KRHomeViewController::LastPickedRadioKey);
+    if (c.stored >= 0)
+        core::UserDefaults::standardUserDefaults()->setInteger(c.stored, KRHomeViewController::LastPickedRadioKey);
     auto home = openHome();
     ASSERT_TRUE(controller->radio());
     EXPECT_EQ(controller->radio()->identifier().integerValue(), c.expected);
