@@ -99,14 +99,13 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
-                         testing::Values(ScreenCase{"KRRadioPlayerViewController", true},
-                                         ScreenCase{"KRRadioPickerViewController", true},
-                                         ScreenCase{"KRPodcastPlayerViewController", false},
-                                         ScreenCase{"BCListArticlesViewController", true}),
-                         [](const testing::TestParamInfo<ScreenCase>& screen) {
-                             return std::string(screen.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KestrelScreensCatalog,
+    testing::Values(ScreenCase{"KRRadioPlayerViewController", true}, ScreenCase{"KRRadioPickerViewController", true},
+                    ScreenCase{"KRPodcastPlayerViewController", false},
+                    ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"KRHomeViewController", true},
+                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false}),
+    [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -121,6 +120,27 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
     expectPlayingFullPlayer(path);
+}
+
+// The home screen in the window: ready (status 0) only once the show on air
+// shows in its strip over the blurred cover and the stream plays or failed;
+// the red bar and the stop image of a playing stream (the full player under
+// the 45-point strip).
+TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-home-window.png");
+    fs::remove(path);
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0);
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 40), 211, 15, 38)) << "the navigation bar";
+    EXPECT_TRUE(near(at(*image, 188, 477), 255, 255, 255)) << "the stop image of a playing stream";
 }
 
 // The desktop's media controls: on a session bus of its own, playerctl reads

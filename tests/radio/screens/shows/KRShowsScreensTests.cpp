@@ -83,10 +83,13 @@ protected:
     // A stored show of the development server's table, without podcasts;
     // its picture from the test's server.
     core::Ref<KRShow> storedShow(int identifier, const std::string& name, const std::string& description) {
-        auto media = radiotest::insert("Media", {{"identifier", identifier * 10}, {"type", "emission"}, {"fingerprint", 1}});
-        auto show = std::dynamic_pointer_cast<KRShow>(radiotest::insert(
-            "Show",
-            {{"identifier", identifier}, {"name", name}, {"showDescription", description}, {"enabled", true}, {"media", media}}));
+        auto media =
+            radiotest::insert("Media", {{"identifier", identifier * 10}, {"type", "emission"}, {"fingerprint", 1}});
+        auto show = std::dynamic_pointer_cast<KRShow>(radiotest::insert("Show", {{"identifier", identifier},
+                                                                                 {"name", name},
+                                                                                 {"showDescription", description},
+                                                                                 {"enabled", true},
+                                                                                 {"media", media}}));
         show->media()->setHostURL(core::URL::parse(server.baseURL() + "/"));
         return show;
     }
@@ -145,8 +148,10 @@ protected:
 
 TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
     auto list = openList();
-    ASSERT_TRUE(runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
-    EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"EARLY FLIGHT", "NIGHT GLIDE", "OPEN SKIES", "WEEKEND WINGS"}));
+    ASSERT_TRUE(
+        runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
+    EXPECT_EQ(rowNames(*list),
+              (std::vector<std::string>{"EARLY FLIGHT", "NIGHT GLIDE", "OPEN SKIES", "WEEKEND WINGS"}));
     EXPECT_EQ(list->navigationItem()->title(), "LES PODCASTS");
     EXPECT_EQ(tagsNamed("list"), 1u);
     EXPECT_EQ(list->tableView()->rowHeight(), KRShowsListViewController::RowHeight);
@@ -183,7 +188,8 @@ TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
 
 TEST_F(KRShowsScreensTest, EveryAppearanceListsAgainAndAShowGoneFromTheAnswerLeaves) {
     auto list = openList();
-    ASSERT_TRUE(runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
     EXPECT_EQ(requestsFor("/programme/main/get.json"), 1u);
 
     // The next answer holds two of the shows only.
@@ -194,7 +200,8 @@ TEST_F(KRShowsScreensTest, EveryAppearanceListsAgainAndAShowGoneFromTheAnswerLea
     navigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
     navigationController()->popViewController(false);
     host().finishAnimations();
-    ASSERT_TRUE(runUntil([&] { return rowNames(*list).size() == 2 && !list->showRemoteArrayController()->isUpdating(); }));
+    ASSERT_TRUE(
+        runUntil([&] { return rowNames(*list).size() == 2 && !list->showRemoteArrayController()->isUpdating(); }));
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"EARLY FLIGHT", "OPEN SKIES"}));
     EXPECT_EQ(requestsFor("/programme/main/get.json"), 2u);
     EXPECT_EQ(tagsNamed("list"), 2u);
@@ -230,9 +237,8 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_FALSE(rows[0]->dateLabel()->text().empty());
     EXPECT_EQ(page->tableView()->tableFooterView(), nullptr);
     EXPECT_EQ(tagsNamed("Early Flight"), 1u);
-    ASSERT_TRUE(runUntil([&] {
-        return ui::nameOfImage(page->remoteImageController()->imageView()->image()) != "img_logo";
-    }));
+    ASSERT_TRUE(
+        runUntil([&] { return ui::nameOfImage(page->remoteImageController()->imageView()->image()) != "img_logo"; }));
     EXPECT_TRUE(matchesGolden("shows", "KRShowDetailsViewController", "podcasts"));
     keepSnapshot("KRShowDetailsViewController", "podcasts");
 
