@@ -366,8 +366,13 @@ void KRHomeViewController::share(core::Object* sender) {
 }
 
 void KRHomeViewController::openAllShows(core::Object*) {
-    if (auto navigation = navigationController())
-        navigation->pushViewController(KRShowsListViewController::create(), true);
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto list = KRShowsListViewController::create();
+    // The list reads where this screen reads, and its footer plays what this screen plays.
+    if (client_) list->setClient(client_);
+    list->setRadioPlayerController(radioPlayerController_);
+    navigation->pushViewController(list, true);
 }
 
 // ---- the interstitial ----------------------------------------------------------------------

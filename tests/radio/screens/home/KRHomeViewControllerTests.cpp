@@ -30,6 +30,8 @@
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/shows/KRShowsListViewController.h"
+#include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
@@ -163,6 +165,14 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     players.back()->becomeReady();
     EXPECT_TRUE(matchesGolden("home", "KRHomeViewController", "show"));
     keepSnapshot("KRHomeViewController", "show");
+
+    // A tap on the strip opens the list of all the shows.
+    ASSERT_TRUE(host().tap(*home->headerView()));
+    host().finishAnimations();
+    auto* list = dynamic_cast<KRShowsListViewController*>(navigationController()->topViewController());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->trackPlayerViewController()->radioPlayerController(), controller);
+    ASSERT_TRUE(runUntil([&] { return !list->showRemoteArrayController()->isUpdating(); }));
 }
 
 TEST_F(KRHomeScreenTest, TheStripHidesWithoutAShowAndAShowDuringTheHideAnimationIsNotLost) {
