@@ -417,7 +417,9 @@ void KRHomeViewController::adViewDidLoad(ads::AdView& adView) {
 void KRHomeViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) { adView.dismiss(); }
 
 void KRHomeViewController::adViewDidDisappear(ads::AdView& adView) {
-    if (&adView != adInterstitial_.get()) return;
+    // Only an interstitial that was shown gives the status bar back; one
+    // that failed to load leaves it as it is.
+    if (&adView != adInterstitial_.get() || !statusBarHidden_) return;
     setStatusBarHidden(false);
 }
 

@@ -203,6 +203,16 @@ TEST_F(KRHomeScreenTest, TheStripHidesWithoutAShowAndAShowDuringTheHideAnimation
     EXPECT_TRUE(headerShown(*home)) << "the end of the hide animation must not hide the show that came back";
     EXPECT_EQ(home->currentShowTitleLabel()->text(), "NIGHT GLIDE");
 
+    // A view shorter than 416 points has no room for the strip.
+    home->view()->setFrame({0, 0, 375, 400});
+    home->view()->layoutIfNeeded();
+    host().finishAnimations();
+    EXPECT_TRUE(headerHidden(*home));
+    home->view()->setFrame({0, 0, 375, 416});
+    home->view()->layoutIfNeeded();
+    host().finishAnimations();
+    EXPECT_TRUE(headerShown(*home));
+
     // A radio with no current-show path hides the strip without a request.
     server.clearRequests();
     auto silent = radio(3, true, false);
@@ -303,6 +313,29 @@ TEST_F(KRHomeScreenTest, TheInterstitialShowsOverAVisibleWindowOnce) {
     EXPECT_FALSE(home->prefersStatusBarHidden());
     EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());
     EXPECT_EQ(tagsNamed("interstitial"), 1u);
+}
+
+TEST_F(KRHomeScreenTest, AFailedInterstitialIsDismissedAndLeavesTheStatusBarAlone) {
+    std::promise<void> ready;
+    std::shared_future<void> readyFuture = ready.get_future().share();
+    server.answer("/ads", [readyFuture](const testsupport::FixtureServer::Request&) {
+        readyFuture.wait();
+        return Answer{.status = 404, .body = "no ad today"};
+    });
+    ads::AdServer::configure(1, server.baseURL());
+    radio(23, true, false);
+    auto home = openHome();
+    auto ad = home->adInterstitial();
+    ASSERT_TRUE(ad);
+    ui::Application::sharedApplication()->setStatusBarHidden(true);  // as something else set it
+    ready.set_value();
+    ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed; }));
+    host().finishAnimations();
+    runUntil([] { return false; }, 0.2);  // the disappearance is told on a later turn
+    EXPECT_EQ(ad->superview(), nullptr);
+    EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden()) << "not touched";
+    EXPECT_EQ(tagsNamed("interstitial"), 0u);
+    ui::Application::sharedApplication()->setStatusBarHidden(false);
 }
 
 TEST_F(KRHomeScreenTest, AnInterstitialLoadedOffScreenIsDroppedWithoutSideEffects) {
