@@ -8,6 +8,7 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
+#include "libs/ads/AdServer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
@@ -27,11 +28,17 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRPodcastRemoteArrayController.h"
+#include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/home/KRHomeViewController.h"
+#include "radio/screens/shows/KRShowCellController.h"
+#include "radio/screens/shows/KRShowDetailsViewController.h"
+#include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -205,6 +212,22 @@ std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
 std::weak_ptr<KRRadioPickerViewController> shownPicker;
 std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
+std::weak_ptr<KRHomeViewController> shownHome;
+std::weak_ptr<KRShowsListViewController> shownShowsList;
+std::weak_ptr<KRShowDetailsViewController> shownShowPage;
+
+// Whether the list shows rows and each row made shows its show's picture.
+bool rowsShowPictures(KRShowsListViewController& list) {
+    const auto& controllers = list.tableController()->cellControllers();
+    if (controllers.empty()) return false;
+    for (const auto& controller : controllers) {
+        auto row = std::dynamic_pointer_cast<KRShowCellController>(controller);
+        if (!row || !row->remoteImageController() || !row->remoteImageController()->imageView() ||
+            !row->remoteImageController()->imageView()->image())
+            return false;
+    }
+    return true;
+}
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
     return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
@@ -590,6 +613,86 @@ const std::vector<Entry>& catalog() {
                     return screen && screen->isViewLoaded();
                 },
             .playsRadio = false,
+        },
+        Entry{
+            .name = "KRHomeViewController",
+            .arguments = "[interstitial] (the run's interstitial from the server's ad host; none by default)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (request.argument == "interstitial") {
+                    ads::AdServer::configure(1, request.serverURL);
+                } else if (!request.argument.empty()) {
+                    *error = "the home screen takes \"interstitial\" or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                auto home = KRHomeViewController::create();
+                home->setClient(radioClient(request));
+                shownHome = home;
+                return inRadioNavigation(home);
+            },
+            .ready =
+                [] {
+                    auto home = shownHome.lock();
+                    if (!home || !home->isViewLoaded()) return false;
+                    const auto& controller = home->radioPlayerController();
+                    auto radio = controller->radio();
+                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
+                                   controller->state() == KRRadioPlayerStateFailed;
+                    auto cover = home->trackPlayerViewController()->currentTrackImageView();
+                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+                    bool showShown = radio && radio->currentShow() && !home->headerView()->isHidden() &&
+                                     home->headerView()->alpha() == 1.0;
+                    return settled && coverShown && showShown && home->currentTrackBackgroundImageView()->image();
+                },
+        },
+        Entry{
+            .name = "KRShowsListViewController",
+            .arguments = "(none)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto list = KRShowsListViewController::create();
+                list->setClient(radioClient(request));
+                shownShowsList = list;
+                return inRadioNavigation(list);
+            },
+            .ready =
+                [] {
+                    auto list = shownShowsList.lock();
+                    if (!list || !list->isViewLoaded() || list->showRemoteArrayController()->isUpdating()) return false;
+                    return rowsShowPictures(*list);
+                },
+        },
+        Entry{
+            .name = "KRShowDetailsViewController",
+            .arguments = "(none: the server's first show)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto client = radioClient(request);
+                auto navigation = std::static_pointer_cast<ui::NavigationController>(
+                    inRadioNavigation(std::make_shared<ShowPageStandIn>()));
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                client->listShowsWithOptions({}, [client, weak](const core::Value& shows, core::ErrorPtr listError) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    if (listError || !shows.isArray() || shows.array().empty())
+                        return newsFailure("the shows could not be listed", listError);
+                    auto show = shows.array()[0].objectAs<KRShow>();
+                    if (!show) return newsFailure("the first show is not a show", nullptr);
+                    auto page = KRShowDetailsViewController::initWithShow(show, client);
+                    shownShowPage = page;
+                    nav->setViewControllers({page}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto page = shownShowPage.lock();
+                    if (!page || !page->isViewLoaded()) return false;
+                    bool listed =
+                        page->state() == KRShowDetailsStatePodcasts || page->state() == KRShowDetailsStateInfos;
+                    auto image = page->remoteImageController() ? page->remoteImageController()->imageView() : nullptr;
+                    return listed && !page->podcastsRemoteArrayController()->isUpdating() &&
+                           imageShown(image, "img_logo");
+                },
         },
     };
     return entries;

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"BCLoginViewController", true},
                     ScreenCase{"BCProfileViewController", true}, ScreenCase{"BCSettingsViewController", true},
                     ScreenCase{"BCResetPasswordViewController", true},
-                    ScreenCase{"BCChangePasswordViewController", true}),
+                    ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
+                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
@@ -141,6 +142,27 @@ TEST(KestrelScreens, WindowUnderXvfbLogsTheSampleReaderInAndShowsTheProfile) {
     ASSERT_TRUE(image) << path;
     EXPECT_TRUE(near(at(*image, 20, 150), 138, 184, 36)) << "the profile's header";
     EXPECT_TRUE(near(at(*image, 240, 342), 255, 255, 255)) << "the first dossier's row";
+}
+
+// The home screen in the window: ready (status 0) only once the show on air
+// shows in its strip over the blurred cover and the stream plays or failed;
+// the red bar and the stop image of a playing stream (the full player under
+// the 45-point strip).
+TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-home-window.png");
+    fs::remove(path);
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0);
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 40), 211, 15, 38)) << "the navigation bar";
+    EXPECT_TRUE(near(at(*image, 188, 477), 255, 255, 255)) << "the stop image of a playing stream";
 }
 
 // The desktop's media controls: on a session bus of its own, playerctl reads
