@@ -4,6 +4,7 @@
 #include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/resources/BCColors.h"
@@ -12,7 +13,9 @@
 #include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/sheets/AlertView.h"
 
 CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCDetailsArticleViewController>& c) {
@@ -103,7 +106,10 @@ void BCDetailsArticleViewController::viewDidLoad() {
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
-    if (webView_) webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+    if (webView_) {
+        webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+        webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
+    }
 
     auto stored = article();
     auto dossier = stored ? stored->dossier() : nullptr;
@@ -195,8 +201,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
         const std::string& text = url.absoluteString();
         std::string_view specifier = std::string_view(text).substr(text.find(':') + 1);
         if (auto dossier = valueAfter(specifier, "//open?dossier=")) {
-            if (!dossier->empty() && delegate && delegate->answersDidSelectDossier())
-                delegate->didSelectDossier(*this, *dossier);
+            if (!dossier->empty()) selectDossier(*dossier);
         } else if (auto subscribe = valueAfter(specifier, "//subscribe?dossier=")) {
             if (!subscribe->empty() && delegate && delegate->answersHandleSubscriptionForDossier())
                 delegate->handleSubscriptionForDossier(*subscribe);
@@ -205,9 +210,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
             std::string_view digits = specifier.substr(2);
             bool number = !digits.empty() && digits.size() <= 18 &&
                           digits.find_first_not_of("0123456789") == std::string_view::npos;
-            if (number && delegate && delegate->answersDidSelectArticle())
-                delegate->didSelectArticle(*this,
-                                           core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
+            if (number) selectArticle(core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
         }
         return false;
     }
@@ -216,6 +219,49 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
         if (const auto& app = ui::Application::sharedApplication()) app->openURL(url);
     }
     return false;
+}
+
+void BCDetailsArticleViewController::selectArticle(const core::Value& articleIdentifier) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidSelectArticle()) {
+        delegate->didSelectArticle(*this, articleIdentifier);
+        return;
+    }
+    // Nobody answers: the related article opens on this navigation stack,
+    // on the same site as the article shown.
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto shown = article();
+    auto thema = shown ? shown->thema() : nullptr;
+    auto page = initWithArticle(articleIdentifier, thema ? thema->instance() : instance_);
+    navigation->pushViewController(page, true);
+}
+
+void BCDetailsArticleViewController::selectDossier(const std::string& dossierIdentifier) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidSelectDossier()) {
+        delegate->didSelectDossier(*this, dossierIdentifier);
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) return;
+    navigation->pushViewController(BCDossierViewController::initWithDossier(dossierIdentifier, instance_), true);
+}
+
+void BCDetailsArticleViewController::viewWillDisappear(bool animated) {
+    BCBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void BCDetailsArticleViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    dragStartOffset_ = scrollView.contentOffset().y;
+}
+
+// Further down the page than where the drag began hides the bar; back up
+// shows it. A drag released without momentum never gets here.
+void BCDetailsArticleViewController::scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) {
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(scrollView.contentOffset().y > dragStartOffset_, true);
 }
 
 void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
@@ -249,22 +295,26 @@ void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossi
         if (!self) return;
         auto delegate = self->delegate_.lock();
         if (success) {
-            if (delegate) {
-                if (following)
-                    delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
-                else
-                    delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
-            }
+            if (following && delegate && delegate->answersDidSucceedToUnsubscribe())
+                delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
+            if (!following && delegate && delegate->answersDidSucceedToSubscribe())
+                delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
             return;
         }
         self->shouldScrollToId_.reset();
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("failed")));
-        if (delegate) {
-            if (following)
-                delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
-            else
-                delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+        if (following && delegate && delegate->answersDidFailToUnsubscribe()) {
+            delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
+            return;
         }
+        if (!following && delegate && delegate->answersDidFailToSubscribe()) {
+            delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+            return;
+        }
+        auto alert = std::make_shared<ui::AlertView>(
+            BCKitLocalizedString(following ? "Echec de suppression" : "Echec d'abonnement"),
+            BCKitLocalizedString("Un problème est survenu"), std::weak_ptr<ui::AlertViewDelegate>(), "Fermer");
+        alert->show();
     };
     if (following)
         BCClient::sharedClient()->removeDossier(dossier->identifier(), done);
