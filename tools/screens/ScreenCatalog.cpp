@@ -185,6 +185,10 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
         auto instance = result.array()[0].objectAs<BCInstance>();
         if (!instance || !instance->activeThema()) return newsFailure("the first news instance has no thema", nullptr);
         instance->setHostURL(core::URL::parse(serverURL));
+        // The sample's style sheet names the fixed address too: a page waits
+        // for its style sheet before it draws, so it comes from this server.
+        if (auto css = instance->cssURL())
+            instance->setCssURL(core::URL::parse(serverURL + (css->path().empty() ? "/" : css->path())));
         std::printf("kestrel-screens: news %s, thema %s\n", instance->name().c_str(),
                     instance->activeThema()->name().c_str());
         std::fflush(stdout);
@@ -192,9 +196,51 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
     });
 }
 
+// The news list's host: a selected article opens its page on the list's
+// navigation stack, as the applications' wrappers do.
+class ArticleOpener : public BCListArticlesViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) override;
+};
+
 std::weak_ptr<KRRadioPlayerViewController> shownPlayer;
 std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
+const auto articleOpener = std::make_shared<ArticleOpener>();
+// "open": the list opens its first article by itself once listed.
+bool openFirstArticle = false;
+bool firstArticleOpened = false;
+
+void ArticleOpener::didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) {
+    auto navigation = list.navigationController();
+    if (!navigation || !article) return;
+    std::printf("kestrel-screens: opening article %s\n", article->title().c_str());
+    std::fflush(stdout);
+    auto page = BCDetailsArticleViewController::initWithArticle(article);
+    shownArticle = page;
+    navigation->pushViewController(page, true);
+}
+
+// The article's page shown, its page loaded in the web view and laid out
+// by the engine: a script that measures the page has answered (a web
+// engine starting in a fresh home builds its font cache before it lays the
+// page out, long after the load finished).
+bool articlePageLoaded() {
+    static std::weak_ptr<BCDetailsArticleViewController> measured;
+    static bool answered = false;
+    auto page = shownArticle.lock();
+    bool loaded = page && page->isViewLoaded() && page->dataState() == BCDetailsArticleViewController::DataStateWeb &&
+                  page->isPageLoaded();
+    if (!loaded) return false;
+    if (measured.lock() != page) {
+        measured = page;
+        answered = false;
+        page->webView()->evaluateScript("document.body.getBoundingClientRect().height",
+                                        [](std::optional<std::string>, core::ErrorPtr) { answered = true; });
+    }
+    return answered;
+}
 std::weak_ptr<KRRadioPickerViewController> shownPicker;
 std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
 
@@ -291,9 +337,14 @@ const std::vector<Entry>& catalog() {
         },
         Entry{
             .name = "BCListArticlesViewController",
-            .arguments = "(none: the server's first news instance, its active thema)",
+            .arguments = "[open] (the server's first news instance, its active thema; open: then its first "
+                         "article's page)",
             .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
-                if (!noArgument(request, error)) return nullptr;
+                if (!request.argument.empty() && request.argument != "open") {
+                    *error = "the list takes open or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                openFirstArticle = request.argument == "open";
                 auto navigation = inNewsNavigation();
                 std::weak_ptr<ui::NavigationController> weak = navigation;
                 withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
@@ -301,6 +352,7 @@ const std::vector<Entry>& catalog() {
                     if (!nav) return;
                     auto list = BCListArticlesViewController::initWithInstance(instance);
                     list->setTitle(instance->name());
+                    list->setDelegate(articleOpener);
                     shownArticles = list;
                     nav->setViewControllers({list}, false);
                 });
@@ -309,11 +361,19 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto list = shownArticles.lock();
-                    return list && list->isViewLoaded() && list->firstArticle() &&
-                           list->state() != BCListArticlesViewController::StateLoading &&
-                           !list->remoteArrayController()->isSyncing();
+                    bool listed = list && list->isViewLoaded() && list->firstArticle() &&
+                                  list->state() != BCListArticlesViewController::StateLoading &&
+                                  !list->remoteArrayController()->isSyncing();
+                    if (!openFirstArticle || !listed) return listed;
+                    // Listed: the first article opens as a person's tap on it does.
+                    if (!firstArticleOpened) {
+                        firstArticleOpened = true;
+                        list->selectFirstArticle(nullptr);
+                    }
+                    return articlePageLoaded();
                 },
             .playsRadio = false,
+            .settleSeconds = 1.0,
         },
         Entry{
             .name = "BCDetailsArticleViewController",
@@ -339,14 +399,9 @@ const std::vector<Entry>& catalog() {
                 });
                 return navigation;
             },
-            .ready =
-                [] {
-                    auto page = shownArticle.lock();
-                    return page && page->isViewLoaded() &&
-                           page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
-                           !page->webView()->isLoading();
-                },
+            .ready = articlePageLoaded,
             .playsRadio = false,
+            .settleSeconds = 1.0,
         },
     };
     return entries;

@@ -44,6 +44,14 @@ int hexValue(char c) {
     return -1;
 }
 
+// The same address, an empty path being the root: a web engine asks about
+// "http://host" as "http://host/".
+bool sameAddress(const core::URL& a, const core::URL& b) {
+    auto root = [](const std::string& path) { return path.empty() ? std::string("/") : path; };
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port() &&
+           root(a.path()) == root(b.path()) && a.query() == b.query();
+}
+
 // "%XX" sequences back to their bytes; a "%" that starts none stays.
 std::string percentDecoded(std::string_view text) {
     std::string out;
@@ -174,7 +182,10 @@ void BCDetailsArticleViewController::markRead() {
 void BCDetailsArticleViewController::showPage() {
     markRead();
     registerForUserObservance();
-    if (dataState_ != DataStateLoading) setDataState(DataStateWeb, false);
+    // The web view is on screen before it is given the page: the window's
+    // web engine does not draw a page that loaded while its view was off
+    // screen. After a read the page fades in over the loading view.
+    setDataState(DataStateWeb, dataState_ == DataStateLoading);
     loadPage();
 }
 
@@ -183,6 +194,7 @@ void BCDetailsArticleViewController::loadPage() {
     if (!webView_ || !shown) return;
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
+    pageLoaded_ = false;
     // No page template: an empty page, and nothing else is reported.
     webView_->loadHTMLString(html.value_or(""), base.value_or(core::URL()));
 }
@@ -193,7 +205,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
     if (type == ui::WebViewNavigationType::Other) {
         // The page's own load (its HTML string at the news host) only.
         auto base = pageBaseURL();
-        return url.scheme() == "about" || (base && url.absoluteString() == base->absoluteString());
+        return url.scheme() == "about" || (base && sameAddress(url, *base));
     }
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();
@@ -265,6 +277,7 @@ void BCDetailsArticleViewController::scrollViewWillBeginDecelerating(ui::ScrollV
 }
 
 void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
+    pageLoaded_ = true;
     if (shouldScrollToId_) {
         // The identifier travels as a JSON string: a value, never code.
         std::string script = "scrollTo(" + core::JSON::write(core::Value(*shouldScrollToId_)) + ")";

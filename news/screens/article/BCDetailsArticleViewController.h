@@ -76,6 +76,8 @@ public:
     const core::Ref<BCInstance>& instance() const { return instance_; }
     long dataState() const { return dataState_; }
     const std::optional<std::string>& shouldScrollToId() const { return shouldScrollToId_; }
+    // Whether the web view finished loading the page last given to it.
+    bool isPageLoaded() const { return pageLoaded_; }
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;
@@ -128,6 +130,7 @@ private:
     long dataState_ = DataStateError;
     double dragStartOffset_ = 0;
     bool markedRead_ = false;
+    bool pageLoaded_ = false;
 
     core::Ref<ui::WebView> webView_;
     core::Ref<ui::View> loadingView_;

@@ -171,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"OtherLoadElsewhereIsRefused", "https://example.com/", ui::WebViewNavigationType::Other, "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
+// The page's own load is at the news host, however the engine writes it
+// (a web engine asks about "http://host" as "http://host/"); no other
+// address loads by itself.
+TEST_F(BCDetailsArticleTest, ThePagesOwnLoadIsTheNewsHostWithOrWithoutItsRootPath) {
+    openPage(storedArticle());
+    auto asks = [&](const char* url) {
+        return page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(url)),
+                                                ui::WebViewNavigationType::Other);
+    };
+    EXPECT_TRUE(asks("http://fr.brivo.test"));
+    EXPECT_TRUE(asks("http://fr.brivo.test/"));
+    EXPECT_FALSE(asks("http://fr.brivo.test/other"));
+    EXPECT_FALSE(asks("http://fr.brivo.test/?next=1"));
+    EXPECT_FALSE(asks("http://www.brivo.test/"));
+    EXPECT_FALSE(asks("https://fr.brivo.test/"));
+}
+
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {
     std::string hostile = "x\");document.title='pwned';//";
     openPage(storedArticle(hostile));

@@ -81,8 +81,8 @@ CORE_DEFINE_CLASS(dossiercelltest::InstanceSection, DODArrayControllerSectionDes
                   })
 CORE_DEFINE_CLASS(dossiercelltest::DossiersScreen, ui::ViewController,
                   [](core::ClassBuilder<dossiercelltest::DossiersScreen>& c) {
-                      ui::registerAction(c, "subscribeToDossierToggle:",
-                                         &dossiercelltest::DossiersScreen::subscribeToDossierToggle);
+                      ui::registerAction(
+                          c, "subscribeToDossierToggle:", &dossiercelltest::DossiersScreen::subscribeToDossierToggle);
                   })
 
 namespace {
@@ -134,8 +134,8 @@ TEST_F(BCDossierCellTest, TheRowShowsTheDossierFollowsItsNameAndCountsItsUnreadA
     EXPECT_EQ(first->badgeView()->text(), "3");
     EXPECT_TRUE(first->badgeView()->showsOutline());
     EXPECT_TRUE(sameColor(first->badgeView()->badgeColor(), *bc_brivoAppColor()));
-    EXPECT_TRUE(sameColor(first->subscribeButton()->backgroundColor().value_or(gfx::Color::clear()),
-                          *bc_brivoAppColor()));
+    EXPECT_TRUE(
+        sameColor(first->subscribeButton()->backgroundColor().value_or(gfx::Color::clear()), *bc_brivoAppColor()));
     EXPECT_EQ(first->subscribeButton()->currentTitle(), "SUPPRIMER");
     EXPECT_EQ(first->subscribeButton()->titleForState(ui::ControlStateSelected), "EN COURS ...");
     EXPECT_EQ(first->remoteImageController()->imageView()->image(), placeholder());
