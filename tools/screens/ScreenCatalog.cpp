@@ -208,6 +208,8 @@ std::weak_ptr<KRRadioPlayerViewController> shownPlayer;
 std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
 const auto articleOpener = std::make_shared<ArticleOpener>();
+// The server the news screens read from.
+std::string newsServerURL;
 // "open": the list opens its first article by itself once listed.
 bool openFirstArticle = false;
 bool firstArticleOpened = false;
@@ -220,6 +222,8 @@ void ArticleOpener::didSelectArticle(BCListArticlesViewController& list, const c
     auto page = BCDetailsArticleViewController::initWithArticle(article);
     shownArticle = page;
     navigation->pushViewController(page, true);
+    // The kit's own back button, as the kit's wrappers give it.
+    page->setupBackBarButtonItem();
 }
 
 // The article's page shown, its page loaded in the web view and laid out
@@ -345,6 +349,7 @@ const std::vector<Entry>& catalog() {
                     return nullptr;
                 }
                 openFirstArticle = request.argument == "open";
+                newsServerURL = request.serverURL;
                 auto navigation = inNewsNavigation();
                 std::weak_ptr<ui::NavigationController> weak = navigation;
                 withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
@@ -364,6 +369,12 @@ const std::vector<Entry>& catalog() {
                     bool listed = list && list->isViewLoaded() && list->firstArticle() &&
                                   list->state() != BCListArticlesViewController::StateLoading &&
                                   !list->remoteArrayController()->isSyncing();
+                    // The header's picture loaded, when it comes from the
+                    // server in use (the samples' media name the fixed port).
+                    auto header = listed ? list->headerRemoteController() : nullptr;
+                    bool fromServer = header && header->url().isURL() &&
+                                      header->url().url().absoluteString().starts_with(newsServerURL + "/");
+                    if (fromServer) listed = !header->loading() && header->imageView() && header->imageView()->image();
                     if (!openFirstArticle || !listed) return listed;
                     // Listed: the first article opens as a person's tap on it does.
                     if (!firstArticleOpened) {
