@@ -140,8 +140,10 @@ int main() {
         "article list, %d articles (%ld rows: the articles after the header and the more cell): %.3f ms a step "
         "(median of %d steps of %.0f points)\n",
         many, large.rows, large.medianMs, large.steps, kStep);
-    std::printf("article list, 100 articles (%ld rows: the articles after the header and the more cell): %.3f ms a step (median of %d steps)\n", small.rows,
-                small.medianMs, small.steps);
+    std::printf(
+        "article list, 100 articles (%ld rows: the articles after the header and the more cell): %.3f ms a step "
+        "(median of %d steps)\n",
+        small.rows, small.medianMs, small.steps);
     double ratio = large.medianMs / small.medianMs;
     std::printf("ratio %d to 100: %.2f (aim: at most 1.2)\n", many, ratio);
     net::HTTPFetcher::setConnectToForTesting({});
