@@ -200,6 +200,10 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
         auto instance = result.array()[0].objectAs<BCInstance>();
         if (!instance || !instance->activeThema()) return newsFailure("the first news instance has no thema", nullptr);
         instance->setHostURL(core::URL::parse(serverURL));
+        // The sample's style sheet names the fixed address too: a page waits
+        // for its style sheet before it draws, so it comes from this server.
+        if (auto css = instance->cssURL())
+            instance->setCssURL(core::URL::parse(serverURL + (css->path().empty() ? "/" : css->path())));
         std::printf("kestrel-screens: news %s, thema %s\n", instance->name().c_str(),
                     instance->activeThema()->name().c_str());
         std::fflush(stdout);
@@ -207,9 +211,55 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
     });
 }
 
+// The news list's host: a selected article opens its page on the list's
+// navigation stack, as the applications' wrappers do.
+class ArticleOpener : public BCListArticlesViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) override;
+};
+
 std::weak_ptr<KRRadioPlayerViewController> shownPlayer;
 std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
+const auto articleOpener = std::make_shared<ArticleOpener>();
+// The server the news screens read from.
+std::string newsServerURL;
+// "open": the list opens its first article by itself once listed.
+bool openFirstArticle = false;
+bool firstArticleOpened = false;
+
+void ArticleOpener::didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) {
+    auto navigation = list.navigationController();
+    if (!navigation || !article) return;
+    std::printf("kestrel-screens: opening article %s\n", article->title().c_str());
+    std::fflush(stdout);
+    auto page = BCDetailsArticleViewController::initWithArticle(article);
+    shownArticle = page;
+    navigation->pushViewController(page, true);
+    // The kit's own back button, as the kit's wrappers give it.
+    page->setupBackBarButtonItem();
+}
+
+// The article's page shown, its page loaded in the web view and laid out
+// by the engine: a script that measures the page has answered (a web
+// engine starting in a fresh home builds its font cache before it lays the
+// page out, long after the load finished).
+bool articlePageLoaded() {
+    static std::weak_ptr<BCDetailsArticleViewController> measured;
+    static bool answered = false;
+    auto page = shownArticle.lock();
+    bool loaded = page && page->isViewLoaded() && page->dataState() == BCDetailsArticleViewController::DataStateWeb &&
+                  page->isPageLoaded();
+    if (!loaded) return false;
+    if (measured.lock() != page) {
+        measured = page;
+        answered = false;
+        page->webView()->evaluateScript("document.body.getBoundingClientRect().height",
+                                        [](std::optional<std::string>, core::ErrorPtr) { answered = true; });
+    }
+    return answered;
+}
 std::weak_ptr<KRRadioPickerViewController> shownPicker;
 std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
 std::weak_ptr<KRHomeViewController> shownHome;
@@ -430,9 +480,15 @@ const std::vector<Entry>& catalog() {
         },
         Entry{
             .name = "BCListArticlesViewController",
-            .arguments = "(none: the server's first news instance, its active thema)",
+            .arguments = "[open] (the server's first news instance, its active thema; open: then its first "
+                         "article's page)",
             .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
-                if (!noArgument(request, error)) return nullptr;
+                if (!request.argument.empty() && request.argument != "open") {
+                    *error = "the list takes open or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                openFirstArticle = request.argument == "open";
+                newsServerURL = request.serverURL;
                 auto navigation = inNewsNavigation();
                 std::weak_ptr<ui::NavigationController> weak = navigation;
                 withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
@@ -440,6 +496,7 @@ const std::vector<Entry>& catalog() {
                     if (!nav) return;
                     auto list = BCListArticlesViewController::initWithInstance(instance);
                     list->setTitle(instance->name());
+                    list->setDelegate(articleOpener);
                     shownArticles = list;
                     nav->setViewControllers({list}, false);
                 });
@@ -448,11 +505,25 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto list = shownArticles.lock();
-                    return list && list->isViewLoaded() && list->firstArticle() &&
-                           list->state() != BCListArticlesViewController::StateLoading &&
-                           !list->remoteArrayController()->isSyncing();
+                    bool listed = list && list->isViewLoaded() && list->firstArticle() &&
+                                  list->state() != BCListArticlesViewController::StateLoading &&
+                                  !list->remoteArrayController()->isSyncing();
+                    // The header's picture loaded, when it comes from the
+                    // server in use (the samples' media name the fixed port).
+                    auto header = listed ? list->headerRemoteController() : nullptr;
+                    bool fromServer = header && header->url().isURL() &&
+                                      header->url().url().absoluteString().starts_with(newsServerURL + "/");
+                    if (fromServer) listed = !header->loading() && header->imageView() && header->imageView()->image();
+                    if (!openFirstArticle || !listed) return listed;
+                    // Listed: the first article opens as a person's tap on it does.
+                    if (!firstArticleOpened) {
+                        firstArticleOpened = true;
+                        list->selectFirstArticle(nullptr);
+                    }
+                    return articlePageLoaded();
                 },
             .playsRadio = false,
+            .settleSeconds = 1.0,
         },
         Entry{
             .name = "BCDetailsArticleViewController",
@@ -478,14 +549,9 @@ const std::vector<Entry>& catalog() {
                 });
                 return navigation;
             },
-            .ready =
-                [] {
-                    auto page = shownArticle.lock();
-                    return page && page->isViewLoaded() &&
-                           page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
-                           !page->webView()->isLoading();
-                },
+            .ready = articlePageLoaded,
             .playsRadio = false,
+            .settleSeconds = 1.0,
         },
         Entry{
             .name = "BCLoginViewController",

@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
             headlessHost->layout();
             written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
         } else {
-            loop.runFor(0.2);  // the last change drawn
+            loop.runFor(entry->settleSeconds);  // the last change drawn
             written = windowHost->screenshotToPNG(options->windowSnapshot);
         }
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);

@@ -165,6 +165,42 @@ TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
     EXPECT_TRUE(near(at(*image, 188, 477), 255, 255, 255)) << "the stop image of a playing stream";
 }
 
+// The article list in the window, then its first article opened from it
+// (as a tap on the header does) and rendered by WebKit: the window's picture
+// shows the page's title, dark text where the page is white. Skipped with
+// the reason when no X server starts or the web engine cannot load.
+TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-article-window.png");
+    std::string log = picturePath("kestrel-screens-article-window.log");
+    fs::remove(path);
+    std::string command = "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a '" KESTREL_SCREENS_PROGRAM
+                          "' BCListArticlesViewController open --port 0 --wait 40 --window-snapshot '" +
+                          path + "' >'" + log + "' 2>&1";
+    int status = std::system(command.c_str());
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream output(log);
+    std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    if (status != 0 && !fs::exists(path)) GTEST_SKIP() << "no X server could start under xvfb-run: " << text;
+    if (text.find("the web engine could not be loaded") != std::string::npos)
+        GTEST_SKIP() << "WebKit could not start: " << text;
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("kestrel-screens: opening article"), std::string::npos) << text;
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 30), 138, 184, 36)) << "the news bar";
+    // The development server's first article: its picture fills the top of
+    // the page, its title is the line under it, in the page's dark grey.
+    int titlePixels = 0;
+    for (double y = 322; y < 362; y += 1)
+        for (double x = 15; x < 360; x += 1) {
+            gfx::Color c = at(*image, x, y);
+            if (c.red < 0.35 && c.green < 0.35 && c.blue < 0.35) ++titlePixels;
+        }
+    EXPECT_GT(titlePixels, 200) << "the article's title, drawn by WebKit, under its picture";
+    EXPECT_TRUE(near(at(*image, 300, 375), 255, 255, 255)) << "the page's background beside the date";
+}
+
 // The desktop's media controls: on a session bus of its own, playerctl reads
 // the title on air from the player in the window and its play-pause stops
 // the stream. The program is ended by its own id (SIGTERM), which ends
@@ -221,6 +257,7 @@ TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
     EXPECT_EQ(run("", "KRRadioPlayerViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPlayerViewController --radio zero --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPickerViewController sideways --port 0 --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "BCListArticlesViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "--list"), 0);
 }
 
