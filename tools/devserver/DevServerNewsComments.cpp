@@ -42,7 +42,8 @@ std::string field(const std::vector<std::pair<std::string, std::string>>& fields
 }
 
 std::size_t number(const std::string& text, std::size_t fallback) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return fallback;
     try {
         return static_cast<std::size_t>(std::stoul(text));
@@ -273,7 +274,8 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
         std::size_t count = number(field(fields, "a"), 15);
         auto matches = searchMatches(query, offset, count);
         if (matches.empty() && searchMatches(query, 0, 1).empty())
-            return Answer{.status = 404, .contentType = "application/json",
+            return Answer{.status = 404,
+                          .contentType = "application/json",
                           .body = "{\"errno_tab\": {\"sess\": {\"errno\": -1, \"msg\": \"Aucun resultat\"}}}"};
         return Answer{.contentType = "application/json", .body = page("articles", matches, matches.size())};
     };

@@ -35,8 +35,8 @@ std::vector<std::pair<std::string, std::string>> queryFields(const std::string& 
 // The answer to a comment page for `article` (`offset`, `count`), with the
 // posted comments `posted` (oldest first, each a JSON item) before the
 // made-up ones; dates count back from `now`.
-std::string commentsAnswer(long article, std::size_t offset, std::size_t count,
-                           const std::vector<std::string>& posted, std::time_t now);
+std::string commentsAnswer(long article, std::size_t offset, std::size_t count, const std::vector<std::string>& posted,
+                           std::time_t now);
 // The sample articles matching `query` (trimmed, any case), a page of them;
 // empty when none match.
 std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count);

@@ -14,7 +14,8 @@ core::Ref<BCCommentArrayControllerSectionDescription> BCCommentArrayControllerSe
     auto section = std::make_shared<BCCommentArrayControllerSectionDescription>();
     // The identifier is also the reuse identifier of the section's cells.
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "<%s> %p", section->className().c_str(), static_cast<const void*>(section.get()));
+    std::snprintf(buffer, sizeof buffer, "<%s> %p", section->className().c_str(),
+                  static_cast<const void*>(section.get()));
     section->setSectionIdentifier(buffer);
     section->setArrayController(std::move(arrayController));
     return section;

@@ -163,12 +163,12 @@ void BCPostCommentViewController::postComment(core::Object*) {
     hud_->setDimBackground(true);
     hud_->setRemoveFromSuperViewOnHide(true);
     std::weak_ptr<core::Object> weak = weak_from_this();
-    BCClient::sharedClient()->postComment(contentTextView_->text(), article_->identifier(), postHost(article_),
-                                          [weak](bool success, core::ErrorPtr error) {
-                                              if (auto self = std::static_pointer_cast<BCPostCommentViewController>(
-                                                      weak.lock()))
-                                                  self->postDidComplete(success, error);
-                                          });
+    BCClient::sharedClient()->postComment(
+        contentTextView_->text(), article_->identifier(), postHost(article_),
+        [weak](bool success, core::ErrorPtr error) {
+            if (auto self = std::static_pointer_cast<BCPostCommentViewController>(weak.lock()))
+                self->postDidComplete(success, error);
+        });
 }
 
 void BCPostCommentViewController::postDidComplete(bool success, const core::ErrorPtr& error) {

@@ -163,7 +163,8 @@ void BCSearchViewController::viewDidLoad() {
 // ---- typing --------------------------------------------------------------------------------
 
 void BCSearchViewController::cancelScheduledSearch() {
-    if (scheduled_) core::RunLoop::main().cancelPreviousPerformRequests(*this, DoSearchAction, core::Value(*scheduled_));
+    if (scheduled_)
+        core::RunLoop::main().cancelPreviousPerformRequests(*this, DoSearchAction, core::Value(*scheduled_));
     scheduled_.reset();
 }
 
@@ -297,7 +298,7 @@ void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
 }
 
 core::Ref<DODSectionDescriptionProtocol> BCSearchViewController::sectionDescriptionAtIndex(DODTableViewController&,
-                                                                                          long) {
+                                                                                           long) {
     auto& search = searchRemoteArrayController();
     auto section = DODArrayControllerSectionDescription::make(search);
     section->controllerClass = &BCArticleCellController::staticClass();

@@ -393,6 +393,22 @@ TEST(TextInputNavigationBarTest, ASearchFieldInTheTitleViewKeepsTheKeyboardAcros
     EXPECT_EQ(bar->text(), "ab");
 }
 
+TEST(TextInputSearchBarTest, TheCancelButtonIsWideEnoughForItsTitle) {
+    ui::HeadlessHost host;
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(screen);
+    auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 0, 300, 44});
+    bar->setShowsCancelButton(true);
+    // A larger face, as an application's appearance may give it.
+    bar->cancelItem()->setTitleTextAttributes(core::Dictionary{{"NSFont", core::Value("system 24")}}, 0);
+    screen->view()->addSubview(bar);
+    host.layout();
+    bar->layoutIfNeeded();
+    const auto& cancel = *bar->cancelButton();
+    EXPECT_GE(cancel.frame().size.width, cancel.sizeThatFits({}).width);
+    EXPECT_LE(bar->searchField()->frame().maxX(), cancel.frame().minX());
+}
+
 }  // namespace uitest
 
 CORE_DEFINE_CLASS(uitest::TextInputScreen, ui::ViewController, [](core::ClassBuilder<uitest::TextInputScreen>& c) {

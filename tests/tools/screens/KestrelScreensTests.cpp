@@ -99,14 +99,13 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
-                         testing::Values(ScreenCase{"KRRadioPlayerViewController", true},
-                                         ScreenCase{"KRRadioPickerViewController", true},
-                                         ScreenCase{"KRPodcastPlayerViewController", false},
-                                         ScreenCase{"BCListArticlesViewController", true}),
-                         [](const testing::TestParamInfo<ScreenCase>& screen) {
-                             return std::string(screen.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KestrelScreensCatalog,
+    testing::Values(ScreenCase{"KRRadioPlayerViewController", true}, ScreenCase{"KRRadioPickerViewController", true},
+                    ScreenCase{"KRPodcastPlayerViewController", false},
+                    ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"BCListCommentsViewController", true},
+                    ScreenCase{"BCPostCommentViewController", false}, ScreenCase{"BCSearchViewController", true}),
+    [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";

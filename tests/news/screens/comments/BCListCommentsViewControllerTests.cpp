@@ -89,9 +89,7 @@ protected:
         bar->setTitleTextAttributes(
             core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")}, {"NSColor", core::Value("#FFFFFF")}});
     }
-    static gfx::ImagePtr placeholder() {
-        return BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
-    }
+    static gfx::ImagePtr placeholder() { return BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"); }
     // The picture of the row's author is shown (not the placeholder).
     bool pictureShown(long row) {
         auto cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row));

@@ -222,14 +222,15 @@ TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoR
     EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"" + param.text + "\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, BCSearchEscapingTest,
-    ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RESULTAT POUR :"},
-                      EscapedCase{"Apostrophe", "d'ete", "RESULTAT POUR :"},
-                      EscapedCase{"Percent", "100% %20 %zz", "AUCUN RESULTAT POUR :"},
-                      EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RESULTAT POUR :"},
-                      EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RESULTAT POUR :"},
-                      EscapedCase{"Long", std::string(300, 'x'), "AUCUN RESULTAT POUR :"}),
-    [](const ::testing::TestParamInfo<EscapedCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, BCSearchEscapingTest,
+                         ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Apostrophe", "d'ete", "RESULTAT POUR :"},
+                                           EscapedCase{"Percent", "100% %20 %zz", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Long", std::string(300, 'x'), "AUCUN RESULTAT POUR :"}),
+                         [](const ::testing::TestParamInfo<EscapedCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace
