@@ -41,7 +41,8 @@ std::string commentsAnswer(long article, std::size_t offset, std::size_t count, 
 // empty when none match.
 std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count);
 
-// Scripts the three paths on `server`. `isSignedIn` tells whether a request
+// Scripts the three paths on `server`. Install it after the news session
+// (installNewsSession), whose plain answer to "/diz/api/post/" it replaces. `isSignedIn` tells whether a request
 // carries an open news session; by default the server's own "/sess" is asked
 // with the request's cookies (at the server's port).
 using SessionCheck = std::function<bool(const fixtureserver::FixtureServer::Request&)>;

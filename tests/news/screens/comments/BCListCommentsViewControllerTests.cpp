@@ -210,20 +210,29 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     EXPECT_EQ(requests("/diz/api/post/"), 1u);
 
     // Back to the list, twice over: the first page afresh, the new comment
-    // first, and no comment twice.
+    // first, and no comment twice. A second comment carries what a JSON
+    // answer must escape: it lists as written.
+    const std::string quoted = "Un \"vrai\" \\ festival\nA bientot";
     for (int round = 0; round < 2; ++round) {
         navigationController()->popViewController(false);
         host().finishAnimations();
         ASSERT_TRUE(listed(16));
         auto texts = shownComments();
         ASSERT_EQ(texts.size(), 15u);
-        EXPECT_EQ(texts.front(), "Super article, merci !");
+        EXPECT_EQ(texts.front(), round == 0 ? "Super article, merci !" : quoted);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "Super article, merci !"), 1);
         EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size());
         EXPECT_TRUE(moreCellShown());
-        if (round == 0) pushPost();
+        if (round == 0) {
+            auto again = pushPost();
+            ASSERT_TRUE(type(*again, quoted));
+            ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *again->sendButton()));
+            ASSERT_TRUE(runUntil([&] { return !again->isPosting(); }, 20));
+            EXPECT_TRUE(again->errorLabel()->isHidden());
+        }
     }
-    // The more cell goes on from the first page: 41 comments in all.
+    EXPECT_EQ(shownComments()[1], "Super article, merci !");
+    // The more cell goes on from the first page: 42 comments in all.
     ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
     ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
     ASSERT_TRUE(listed(31));

@@ -136,7 +136,12 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     erase(9);
     host().finishAnimations();
     EXPECT_EQ(search->state(), BCSearchViewController::StateError);
-    typeSlowly("e", 1.0);
+    typeSlowly("e", 0.1);
+    // The results show again before the search answers: the table has its data source.
+    EXPECT_EQ(search->state(), BCSearchViewController::StateData);
+    EXPECT_TRUE(search->resultTableView()->dataSource());
+    EXPECT_EQ(rows(), 0) << "nothing left of the earlier search";
+    testsupport::runFor(BCSearchViewController::SearchDelay);
     ASSERT_TRUE(answered(2));
     host().finishAnimations();
     EXPECT_EQ(queries().back(), "e");
