@@ -51,7 +51,8 @@ void BCCommentCellController::cellDidLoad() {
         row->layer()->setRasterizationScale(screen->scale());
         row->layer()->setShouldRasterize(true);
     }
-    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    // Comment rows cannot be selected: a tap highlights nothing.
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     row->setBackgroundColor(gfx::Color::white());
     if (separatorView_) separatorView_->setBackgroundColor(bc_brivoLightGrayColor());

@@ -12,6 +12,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Keyboard.h"
@@ -263,9 +264,13 @@ void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
         titleText = BCKitLocalizedString("AUCUN RESULTAT POUR :");
         search->setContent(core::Value(core::Array{}));
     } else if (error) {
-        // Another failure says so: the results listed so far stay.
+        // Another failure says so, never "no result": the header tells that
+        // the search failed and a HUD gives the error's text; the results
+        // listed so far stay.
         CORE_LOG("%@", core::Value(error->description()));
-        titleText = error->localizedDescription();
+        titleText = BCKitLocalizedString("RECHERCHE IMPOSSIBLE POUR :");
+        auto* navigation = navigationController();
+        showHUDWithError(error, navigation ? navigation->view().get() : view().get());
     } else {
         std::size_t count = search->arrangedObjects().size();
         if (count >= 2) {

@@ -6,9 +6,10 @@
 // to a page. A header above the results says what is searched and how many
 // results there are ("RESULTATS POUR :", "RESULTAT POUR :", "AUCUN RESULTAT
 // POUR :"; an answer of HTTP status 404 is no result); any other failure
-// shows its own text there. Results are rows of 90 points drawn by
-// BCArticleCellController, with the more cell for the next page. A tapped
-// article and the cancel button go to the delegate.
+// reads "RECHERCHE IMPOSSIBLE POUR :" with the error's text in a HUD.
+// Results are rows of 90 points drawn by BCArticleCellController, with the
+// more cell for the next page. A tapped article and the cancel button go to
+// the delegate.
 //
 //   auto search = BCSearchViewController::initWithInstance(instance);
 //   search->setDelegate(wrapper);

@@ -173,6 +173,16 @@ TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellG
     EXPECT_EQ(texts.size(), 40u);
     EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 40u) << "each comment once";
     EXPECT_EQ(requests("/diz/api/get"), 3u);
+
+    // A comment row does nothing when tapped: no selection, no highlight.
+    auto row = ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 2));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->selectionStyle(), ui::TableViewCellSelectionStyle::None);
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 2)));
+    host().finishAnimations();
+    EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
+    EXPECT_EQ(list->commentsRemoteArrayController()->selectionIndexes().size(), 0u);
+    EXPECT_EQ(requests("/diz/api/get"), 3u);
 }
 
 TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {

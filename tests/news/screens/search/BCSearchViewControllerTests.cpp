@@ -14,6 +14,7 @@
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
@@ -202,8 +203,12 @@ TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
     testsupport::runFor(BCSearchViewController::SearchDelay);
     ASSERT_TRUE(answered(1));
     host().finishAnimations();
-    EXPECT_NE(title(), "AUCUN RESULTAT POUR :");
-    EXPECT_NE(title().find("500"), std::string::npos) << title();
+    EXPECT_EQ(title(), "RECHERCHE IMPOSSIBLE POUR :");
+    std::string shown;
+    for (const auto& sub : navigationController()->view()->subviews())
+        if (auto* hud = dynamic_cast<ui::ProgressHUD*>(sub.get())) shown = hud->detailsLabelText();
+    EXPECT_NE(shown.find("500"), std::string::npos) << "the HUD gives the error's text: " << shown;
+    keepSnapshot("BCSearchViewController", "failure");
 }
 
 struct EscapedCase {
