@@ -265,6 +265,11 @@ TEST_F(BCCommentsTest, ABlankCommentIsNeverSent) {
     EXPECT_EQ(requests("/diz/api/post/"), 0u);
     ASSERT_TRUE(type(*post, "x"));
     EXPECT_TRUE(post->sendButton()->isEnabled());
+
+    // An article of no instance has nowhere to be commented on: no screen.
+    auto orphan = std::dynamic_pointer_cast<BCArticle>(newstest::newsContext()->insertNewObject("Article"));
+    orphan->setValueForKey(core::Value(7), "identifier");
+    EXPECT_FALSE(BCPostCommentViewController::initWithArticle(orphan, instance, BCUser::currentUser()));
 }
 
 TEST_F(BCCommentsTest, ARefusedPostKeepsTheTextAndShowsTheError) {

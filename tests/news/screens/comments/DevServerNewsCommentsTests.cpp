@@ -25,7 +25,8 @@ TEST(DevServerNewsComments, PagesOfTheArticleWithFortyCommentsThenThePostedOnesF
     EXPECT_EQ(itemCount(devserver::commentsAnswer(devserver::ManyCommentsArticle, 30, 15, {}, 0)), 10u);
     EXPECT_EQ(itemCount(devserver::commentsAnswer(devserver::ManyCommentsArticle, 45, 15, {}, 0)), 0u);
     EXPECT_EQ(itemCount(devserver::commentsAnswer(102, 0, 15, {}, 0)), 2u);
-    std::string withPosted = devserver::commentsAnswer(102, 0, 1, {R"({"model": "diz", "id_type": 1, "texte": "new"})"}, 0);
+    std::string withPosted =
+        devserver::commentsAnswer(102, 0, 1, {R"({"model": "diz", "id_type": 1, "texte": "new"})"}, 0);
     EXPECT_NE(withPosted.find("\"new\""), std::string::npos) << "the posted comment comes first";
 }
 
@@ -52,8 +53,9 @@ TEST(DevServerNewsComments, ABlankPostIsRefusedEvenWithASession) {
     };
     auto post = [&](const std::string& text) {
         Outcome outcome;
-        client->postComment(text, core::Value(102), host,
-                            [&](bool success, core::ErrorPtr error) { outcome = {true, success, error}; });
+        client->postComment(text, core::Value(102), host, [&](bool success, core::ErrorPtr error) {
+            outcome = {true, success, error};
+        });
         EXPECT_TRUE(testsupport::runUntil([&] { return outcome.done; }, 20));
         return outcome;
     };
