@@ -1,6 +1,7 @@
 #include "tools/screens/ScreenCatalog.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -15,6 +16,10 @@
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/comments/BCListCommentsViewController.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/search/BCSearchViewController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
@@ -26,6 +31,7 @@
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRPodcastRemoteArrayController.h"
@@ -43,6 +49,8 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+#include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsSession.h"
 
 namespace screens {
 namespace {
@@ -389,6 +397,59 @@ void signInSampleReader(std::function<void()> then) {
                                                        return newsFailure("the sample reader could not log in", error);
                                                    then();
                                                });
+}
+
+// ---- the comments and the search ------------------------------------------------------
+
+std::weak_ptr<BCListCommentsViewController> shownComments;
+std::weak_ptr<BCPostCommentViewController> shownPostComment;
+std::weak_ptr<BCSearchViewController> shownSearch;
+
+// The article `identifier` among the first page of the first instance's
+// active thema, handed to `then`.
+void withArticle(const Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then) {
+    withFirstInstance(request, [identifier, then](core::Ref<BCInstance> instance) {
+        BCClient::sharedClient()->listArticlesForThema(
+            core::Value(instance->activeThema()->identifier()), instance->hostURL(), {{"de", 0u}, {"a", 15u}},
+            [identifier, then](const core::Value& result, core::ErrorPtr error) {
+                if (error || !result.isArray()) return newsFailure("the thema's articles could not be listed", error);
+                for (const auto& value : result.array()) {
+                    auto article = value.objectAs<BCArticle>();
+                    if (article && article->identifier().integerValue() == identifier) return then(article);
+                }
+                newsFailure("no such article in the thema's first page", nullptr);
+            });
+    });
+}
+
+// An article identifier, 101 (the article with many comments) by default.
+bool articleArgument(const Request& request, long* identifier, std::string* error) {
+    if (request.argument.empty()) {
+        *identifier = devserver::ManyCommentsArticle;
+        return true;
+    }
+    char* end = nullptr;
+    long value = std::strtol(request.argument.c_str(), &end, 10);
+    if (end == request.argument.c_str() || *end != '\0' || value <= 0) {
+        *error = "the article is a positive number, not \"" + request.argument + "\"";
+        return false;
+    }
+    *identifier = value;
+    return true;
+}
+
+// The comment list of `article` as a news screen shows it: under the bar.
+core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article) {
+    auto thema = article->thema();
+    auto list = BCListCommentsViewController::initWithArticle(article, thema ? thema->instance() : nullptr);
+    list->setTitle("Commentaires");
+    return list;
+}
+
+bool pictureLoaded(const core::Ref<RIRemoteController>& controller) {
+    auto view = controller ? controller->imageView() : nullptr;
+    return view && view->image() &&
+           view->image() != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
 }
 
 }  // namespace
@@ -759,6 +820,120 @@ const std::vector<Entry>& catalog() {
                     return listed && !page->podcastsRemoteArrayController()->isUpdating() &&
                            imageShown(image, "img_logo");
                 },
+        },
+        Entry{
+            .name = "BCListCommentsViewController",
+            .arguments = "ARTICLE (an article of the first instance's active thema; 101, with 40 comments, by default)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                long identifier = 0;
+                if (!articleArgument(request, &identifier, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withArticle(request, identifier, [weak](core::Ref<BCArticle> article) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto list = commentsOf(article);
+                    shownComments = list;
+                    nav->setViewControllers({list}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto list = shownComments.lock();
+                    return list && list->isViewLoaded() &&
+                           list->state() != BCListCommentsViewController::StateLoading &&
+                           !list->commentsRemoteArrayController()->isSyncing();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCPostCommentViewController",
+            .arguments = "ARTICLE (as for BCListCommentsViewController; the sample reader logs in first)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                long identifier = 0;
+                if (!articleArgument(request, &identifier, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                navigation->navigationBar()->setTintColor(gfx::Color::white());
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withArticle(request, identifier, [weak](core::Ref<BCArticle> article) {
+                    BCClient::sharedClient()->loginWithOptions(
+                        {{BCClientLoginKey, devserver::SampleLogin},
+                         {BCClientPasswordKey, devserver::samplePassword()}},
+                        [weak, article](bool granted, core::ErrorPtr loginError) {
+                            auto nav = weak.lock();
+                            if (!nav) return;
+                            if (!granted || !BCUser::currentUser())
+                                return newsFailure("the sample reader could not log in", loginError);
+                            auto post = BCPostCommentViewController::initWithArticle(
+                                article, article->thema() ? article->thema()->instance() : nullptr,
+                                BCUser::currentUser());
+                            if (!post) return newsFailure("the article's instance has no host", nullptr);
+                            shownPostComment = post;
+                            nav->setViewControllers({commentsOf(article), post}, false);
+                            // Writing, once the screen is in the window: the keyboard comes up.
+                            std::weak_ptr<BCPostCommentViewController> shown = post;
+                            core::RunLoop::main().post([shown] {
+                                auto screen = shown.lock();
+                                if (screen && screen->contentTextView())
+                                    screen->contentTextView()->becomeFirstResponder();
+                            });
+                        });
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto post = shownPostComment.lock();
+                    return post && post->isViewLoaded() && pictureLoaded(post->remoteImageController());
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCSearchViewController",
+            .arguments = "TEXT (searched in the first instance's articles; \"e\" by default)",
+            .make = [](const Request& request, std::string*) -> core::Ref<ui::ViewController> {
+                auto navigation = inNewsNavigation();
+                navigation->navigationBar()->setTintColor(gfx::Color::white());
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                std::string text = request.argument.empty() ? "e" : request.argument;
+                withFirstInstance(request, [weak, text](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto search = BCSearchViewController::initWithInstance(instance);
+                    search->navigationItem()->setTitleView(search->searchBar());
+                    shownSearch = search;
+                    nav->setViewControllers({search}, false);
+                    // The bar across the navigation bar, as the hosts restyle it.
+                    auto bar = search->searchBar();
+                    gfx::Rect frame = bar->frame();
+                    frame.size.width = nav->navigationBar()->bounds().size.width - 16;
+                    bar->setFrame(frame);
+                    // As typed, then the search button, with the field editing.
+                    std::weak_ptr<BCSearchViewController> shown = search;
+                    core::RunLoop::main().post([shown, text] {
+                        auto screen = shown.lock();
+                        if (!screen) return;
+                        auto searchBar = screen->searchBar();
+                        searchBar->becomeFirstResponder();
+                        searchBar->setText(text);
+                        screen->textDidChange(*searchBar, text);
+                        screen->searchButtonClicked(*searchBar);
+                    });
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto search = shownSearch.lock();
+                    if (!search || !search->isViewLoaded() || !search->searchHeaderTitleLabel()) return false;
+                    // A search was sent and its answer is shown.
+                    const auto& results = search->searchRemoteArrayController();
+                    std::string title = search->searchHeaderTitleLabel()->text();
+                    return results->query() && title != "RECHERCHE EN COURS POUR : " && !results->isSyncing() &&
+                           search->searchHeaderTitleLabel()->alpha() == 1.0;
+                },
+            .playsRadio = false,
         },
     };
     return entries;

@@ -107,8 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"BCProfileViewController", true}, ScreenCase{"BCSettingsViewController", true},
                     ScreenCase{"BCResetPasswordViewController", true},
                     ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
-                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false}),
+                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
+                    ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
+                    ScreenCase{"BCSearchViewController", true}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
+
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
