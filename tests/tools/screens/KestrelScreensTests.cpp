@@ -112,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"BCSearchViewController", true}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
-
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-window.png");
