@@ -10,6 +10,7 @@
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerVideos.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
     devserver::installNewsSession(server, root, devserver::samplePassword());
     devserver::installRadioClock(server, root, server.baseURL());
+    devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

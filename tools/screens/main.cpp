@@ -29,6 +29,7 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerVideos.h"
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/screens/ScreenCatalog.h"
 
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
         if (server->isListening()) {
             devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
+            devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");
