@@ -29,7 +29,8 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
     const char* description = std::getenv(AudioSinkEnvironmentVariable);
     if (!description || !*description) {
         GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink) failure = core::Error::make(errorDomain, setupErrorCode, "the GStreamer element autoaudiosink is missing");
+        if (!sink)
+            failure = core::Error::make(errorDomain, setupErrorCode, "the GStreamer element autoaudiosink is missing");
         return sink;
     }
     GError* error = nullptr;

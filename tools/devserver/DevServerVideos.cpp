@@ -21,8 +21,13 @@ constexpr std::time_t NewestVideo = 1398945600;  // 2014-05-01 12:00:00 UTC
 constexpr int ThumbnailCount = 4;
 
 const char* const VideoTitles[] = {
-    "Live session: The Tern Quartet", "Behind the scenes of Early Flight", "Studio 2 at night", "Open Skies: the guests",
-    "Clara Weiss plays Evening Song",  "A morning with the team",            "Night Glide in five minutes",
+    "Live session: The Tern Quartet",
+    "Behind the scenes of Early Flight",
+    "Studio 2 at night",
+    "Open Skies: the guests",
+    "Clara Weiss plays Evening Song",
+    "A morning with the team",
+    "Night Glide in five minutes",
     "Weekend Wings requests",
 };
 
@@ -128,9 +133,8 @@ void installVideos(fixtureserver::FixtureServer& server, const std::string& base
     auto clip = std::make_shared<const std::string>(clipPath.empty() ? std::string() : readFile(clipPath));
     if (clip->empty()) return;
     for (int number = 1; number <= VideoCount; ++number)
-        server.answer("/videos/" + videoIdentifier(number) + ".webm", [clip](const Request&) {
-            return Answer{.contentType = "video/webm", .body = *clip};
-        });
+        server.answer("/videos/" + videoIdentifier(number) + ".webm",
+                      [clip](const Request&) { return Answer{.contentType = "video/webm", .body = *clip}; });
 }
 
 }  // namespace devserver
