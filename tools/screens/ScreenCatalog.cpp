@@ -28,6 +28,18 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/lists/TableView.h"
+#include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
+#include "radio/core/lists/KRVideoRemoteArrayController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRVideoChannel.h"
+#include "radio/screens/history/KRTrackCellController.h"
+#include "radio/screens/history/KRWhatTrackViewController.h"
+#include "radio/screens/videos/KRVideoCellController.h"
+#include "radio/screens/videos/KRVideoListViewController.h"
+#include "radio/screens/videos/KRVideoPlayerView.h"
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
 
 namespace screens {
 namespace {
@@ -197,6 +209,23 @@ std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
 std::weak_ptr<KRRadioPickerViewController> shownPicker;
 std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
+std::weak_ptr<KRWhatTrackViewController> shownHistory;
+std::weak_ptr<KRVideoListViewController> shownVideos;
+std::weak_ptr<KRVideoWebsiteViewController> shownWebsite;
+bool playFirstVideo = false;
+
+// The development server's video channel of one kind, made in the store.
+core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type) {
+    auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+    return KRVideoChannel::getOrCreateVideoChannelWithIdentifier(identifier, title, core::Value(type), type, context);
+}
+
+// The first row of the video list, when it is on screen.
+core::Ref<KRVideoCellController> firstVideoRow(KRVideoListViewController& list) {
+    if (!list.tableController() || list.tableView()->numberOfRowsInSection(0) == 0) return nullptr;
+    return std::dynamic_pointer_cast<KRVideoCellController>(
+        list.tableController()->cellControllerForRowAtIndexPath({0, 0}));
+}
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
     return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
@@ -345,6 +374,79 @@ const std::vector<Entry>& catalog() {
                     return page && page->isViewLoaded() &&
                            page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
                            !page->webView()->isLoading();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "KRWhatTrackViewController",
+            .arguments = "(none: the playing radio's last hour)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto screen = KRWhatTrackViewController::create();
+                screen->trackHistoryRemoteArrayController()->setClient(radioClient(request));
+                shownHistory = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownHistory.lock();
+                    if (!screen || !screen->isViewLoaded() || screen->activityIndicator()->isAnimating()) return false;
+                    auto table = screen->tableView();
+                    if (!table || table->numberOfRowsInSection(0) == 0) return false;
+                    auto row = std::dynamic_pointer_cast<KRTrackCellController>(
+                        screen->tableController()->cellControllerForRowAtIndexPath({0, 0}));
+                    return row && row->remoteImageController() && row->remoteImageController()->imageView() &&
+                           row->remoteImageController()->imageView()->image();
+                },
+        },
+        Entry{
+            .name = "KRVideoListViewController",
+            .arguments = "play | (none) (play: the first video plays in its row)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!request.argument.empty() && request.argument != "play") {
+                    *error = "the video list takes play or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                playFirstVideo = request.argument == "play";
+                KRVideoPlayerView::setMediaHostURL(core::URL::parse(request.serverURL));
+                auto screen = KRVideoListViewController::initWithVideoChannel(
+                    videoChannel("youtube", "Vidéos", KRVideoChannelTypeList));
+                screen->videoRemoteArrayController()->setClient(radioClient(request));
+                shownVideos = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownVideos.lock();
+                    if (!screen || screen->dataState() != KRDataStateContent) return false;
+                    auto row = firstVideoRow(*screen);
+                    if (!row) return false;
+                    if (!playFirstVideo)
+                        return row->remoteImageController()->imageView() &&
+                               row->remoteImageController()->imageView()->image();
+                    // Pressed once; ready when a picture of the clip shows.
+                    if (row->state() == KRVideoCellStateIdle && !row->playerView()->player()) row->startPlayer(nullptr);
+                    return row->state() == KRVideoCellStatePlaying && row->playerView()->currentFrame() &&
+                           row->playerView()->alpha() >= 1.0;
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "KRVideoWebsiteViewController",
+            .arguments = "(none: the development server's channel site)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto channel = videoChannel("tv", "Kestrel TV", KRVideoChannelTypeWebsite);
+                channel->setWebsiteURLString(request.serverURL + "/channel/index.html");
+                auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+                shownWebsite = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownWebsite.lock();
+                    return screen && screen->isViewLoaded() && screen->dataState() != KRDataStateLoading &&
+                           screen->webView() && !screen->webView()->isLoading();
                 },
             .playsRadio = false,
         },

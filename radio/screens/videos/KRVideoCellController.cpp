@@ -93,8 +93,7 @@ void KRVideoCellController::cellDidLoad() {
     if (activityIndicator_)
         HSBindings::bind(*activityIndicator_, "hidden", content, "content.loading",
                          core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
-    if (playerView_)
-        playerView_->setDelegate(std::static_pointer_cast<KRVideoCellController>(shared_from_this()));
+    if (playerView_) playerView_->setDelegate(std::static_pointer_cast<KRVideoCellController>(shared_from_this()));
     std::weak_ptr<KRVideoCellController> weak = std::static_pointer_cast<KRVideoCellController>(shared_from_this());
     playbackToken_ = core::NotificationCenter::defaultCenter().addObserver(
         KRVideoCellControllerPlaybackStartedNotification, nullptr, [weak](const core::Notification& n) {
@@ -131,8 +130,8 @@ void KRVideoCellController::startPlayer(core::Object*) {
     if (activityIndicator_) activityIndicator_->stopAnimating();
     if (state_ == KRVideoCellStatePlaying) return;
     core::NotificationCenter::defaultCenter().post(KRVideoCellControllerPlaybackStartedNotification, this);
-    core::Dictionary playerVars{{"controls", core::Value(2)},     {"playsinline", core::Value(0)},
-                                {"autohide", core::Value(1)},     {"showinfo", core::Value(0)},
+    core::Dictionary playerVars{{"controls", core::Value(2)},       {"playsinline", core::Value(0)},
+                                {"autohide", core::Value(1)},       {"showinfo", core::Value(0)},
                                 {"modestbranding", core::Value(1)}, {"color", core::Value("white")}};
     if (activityIndicator_) activityIndicator_->startAnimating();
     auto video = objectController()->content().objectAs<KRVideo>();
@@ -198,9 +197,9 @@ void KRVideoCellController::setState(KRVideoCellState state, bool animated) {
             auto self = weak.lock();
             if (!self) return;
             self->applyStateVisibility();
-            for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(self->imageView_),
-                                                    core::Ref<ui::View>(self->playButton_),
-                                                    core::Ref<ui::View>(self->playerView_)})
+            for (const core::Ref<ui::View>& view :
+                 {core::Ref<ui::View>(self->imageView_), core::Ref<ui::View>(self->playButton_),
+                  core::Ref<ui::View>(self->playerView_)})
                 if (view) view->setAlpha(1.0);
         });
 }

@@ -47,7 +47,8 @@ void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, cons
     container.setNeedsLayout();
 }
 
-core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(core::Ref<KRVideoChannel> channel) {
+core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(
+    core::Ref<KRVideoChannel> channel) {
     auto screen = std::make_shared<KRVideoListViewController>();
     screen->videoChannel_ = std::move(channel);
     std::weak_ptr<KRVideoListViewController> weak = screen;

@@ -17,11 +17,14 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/service/KRClient.h"
+#include "platform/ui/core/ValueConversions.h"
 #include "radio/screens/history/KRTrackCellController.h"
+#include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/history/KRWhatTrackViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
@@ -42,20 +45,29 @@ std::string upper(std::string text) {
 class KRWhatTrackTest : public testsupport::ScreenFixture {
 protected:
     KRWhatTrackTest() {
+        // The shared radio player as a fresh run finds it: no radio, stopped
+        // (earlier tests of this executable may have used it).
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->stop();
+        // Nor a radio of an earlier test's store to read the track of when
+        // the footer player switches tracking on.
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
         devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL(), [] { return kNow; });
         devserver::installVideos(server, server.baseURL(), "", [] { return kNow; });
     }
     void TearDown() override {
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->setTracking(false);
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
         testsupport::ScreenFixture::TearDown();
     }
 
     core::Ref<KRRadio> addRadio(int identifier) {
-        return std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
-            "Radio", {{"identifier", identifier},
-                      {"title", "Radio " + std::to_string(identifier)},
-                      {"media", server.url("/media/radio-" + std::to_string(identifier) + ".png")},
-                      {"enabled", true}}));
+        return std::dynamic_pointer_cast<KRRadio>(
+            radiotest::insert("Radio", {{"identifier", identifier},
+                                        {"title", "Radio " + std::to_string(identifier)},
+                                        {"media", server.url("/media/radio-" + std::to_string(identifier) + ".png")},
+                                        {"enabled", true}}));
     }
 
     // The screen, its history read from `host` (this server by default).
@@ -68,9 +80,7 @@ protected:
         return screen;
     }
 
-    static bool settled(const KRWhatTrackViewController& screen) {
-        return !screen.activityIndicator()->isAnimating();
-    }
+    static bool settled(const KRWhatTrackViewController& screen) { return !screen.activityIndicator()->isAnimating(); }
 
     // The titles of the rows, top to bottom: the labels of the rows on
     // screen, the tracks' titles in capitals for the rows below them.
@@ -136,8 +146,7 @@ TEST_F(KRWhatTrackTest, ListsThePlayingRadiosLastHourNewestFirstInCapitals) {
     EXPECT_EQ(first->playedTime()->text().size(), 5u);  // "HH:mm"
     EXPECT_FALSE(screen->tableView()->allowsSelection());
     EXPECT_TRUE(screen->noDataView()->isHidden());
-    auto header = std::dynamic_pointer_cast<ui::Label>(
-        screen->viewForHeaderInSection(*screen->tableController(), 0));
+    auto header = std::dynamic_pointer_cast<ui::Label>(screen->viewForHeaderInSection(*screen->tableController(), 0));
     EXPECT_EQ(header->text(), "TODAY");
     EXPECT_EQ(header->frame().size.height, KRWhatTrackViewController::HeaderHeight);
     // Every row on screen shows its cover.
@@ -160,7 +169,8 @@ TEST_F(KRWhatTrackTest, PickingAnotherRadioListsItsHistoryAndLeavesThePlayingOne
     server.clearRequests();
 
     screen->didPickRadio(*screen->radioPickerViewController(), two);
-    ASSERT_TRUE(runUntil([&] { return settled(*screen) && rowTitles(*screen).front() == upper(lastHour(2)[0].title); }));
+    ASSERT_TRUE(
+        runUntil([&] { return settled(*screen) && rowTitles(*screen).front() == upper(lastHour(2)[0].title); }));
     EXPECT_EQ(rowTitles(*screen).size(), lastHour(2).size());
     EXPECT_EQ(screen->radioPickerViewController()->selectedRadio(), two);
     EXPECT_EQ(KRRadioPlayerController::sharedInstance()->radio(), one);
@@ -178,6 +188,12 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
     auto screen = openHistory();
     ASSERT_TRUE(runUntil([&] { return settled(*screen) && historyRequests() > 0; }));
+    // The picker's logo loaded, so that the tree does not depend on timing.
+    ASSERT_TRUE(runUntil([&] {
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+            screen->radioPickerViewController()->collectionView()->cellForItemAtIndexPath({0, 0}));
+        return cell && cell->imageView()->image() && ui::nameOfImage(cell->imageView()->image()) != "img_logo";
+    }));
     host().layout();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->noDataView()->isHidden());

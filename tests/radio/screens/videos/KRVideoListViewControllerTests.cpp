@@ -21,6 +21,7 @@
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRVideoRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRVideo.h"
@@ -49,11 +50,19 @@ constexpr double kPlayTimeout = 25;
 class KRVideoListTest : public testsupport::ScreenFixture {
 protected:
     KRVideoListTest() {
+        // The shared radio player as a fresh run finds it: no radio, stopped.
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->stop();
+        // Nor a radio of an earlier test's store to read the track of when
+        // the footer player switches tracking on.
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
         devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
         KRVideoPlayerView::setMediaHostURL(core::URL::parse(server.baseURL()));
     }
     void TearDown() override {
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->setTracking(false);
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
         testsupport::ScreenFixture::TearDown();
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
         KRVideoPlayerView::setMediaHostURL(std::nullopt);
@@ -86,8 +95,8 @@ protected:
     core::Ref<KRRadio> playStream() {
         useScriptedPlayers(*KRAudioController::sharedInstance(), players);
         auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
-            "Radio", {{"identifier", 1}, {"title", "Radio 1"}, {"sourceURL", server.url("/stream.mp3")},
-                      {"enabled", true}}));
+            "Radio",
+            {{"identifier", 1}, {"title", "Radio 1"}, {"sourceURL", server.url("/stream.mp3")}, {"enabled", true}}));
         KRRadioPlayerController::sharedInstance()->setRadio(radio);
         EXPECT_TRUE(runUntil([&] { return !players.empty(); }));
         players.back()->becomeReady();
@@ -177,7 +186,8 @@ TEST_P(KRVideoListFirstPageTest, ShowsTheNoDataView) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KRVideoListFirstPageTest,
-    testing::Values(FirstPage{"Empty", 200, R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"videos": []}})", false},
+    testing::Values(FirstPage{"Empty", 200, R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"videos": []}})",
+                              false},
                     FirstPage{"ServerError", 500, "{}", true}),
     [](const testing::TestParamInfo<FirstPage>& param) { return param.param.name; });
 
