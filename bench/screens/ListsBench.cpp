@@ -95,8 +95,8 @@ std::string historyOf(int count, const std::string& baseURL) {
         std::strftime(ended, sizeof ended, "%Y-%m-%d %H:%M:%S", &parts);
         if (i != count) items << ", ";
         items << R"({"model": "radio_event", "id_type": )" << 900000 + i << R"(, "id_radio": 1, "title": "Track )" << i
-              << R"(", "artist": "Artist )" << i % 9 << R"(", "cover": ")" << baseURL << "/media/cover-"
-              << (i % 18) + 1 << R"(.png", "date_created": ")" << created << R"(", "date_end": ")" << ended << R"("})";
+              << R"(", "artist": "Artist )" << i % 9 << R"(", "cover": ")" << baseURL << "/media/cover-" << (i % 18) + 1
+              << R"(.png", "date_created": ")" << created << R"(", "date_end": ")" << ended << R"("})";
     }
     return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {"events": [)" + items.str() + "]}}";
 }
@@ -128,9 +128,9 @@ int main() {
     auto videoList = [&](int rows) -> std::vector<double> {
         // The short list is one page of `rows`; the long one the server's own pages.
         if (rows <= 30) {
-            server.answer(videosPath, {.contentType = "application/json",
-                                       .body = devserver::videosAnswer(0, static_cast<std::size_t>(rows),
-                                                                       server.baseURL())});
+            server.answer(videosPath,
+                          {.contentType = "application/json",
+                           .body = devserver::videosAnswer(0, static_cast<std::size_t>(rows), server.baseURL())});
         } else {
             devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
         }
@@ -152,9 +152,10 @@ int main() {
         return scrollSteps(*window, *screen->tableView());
     };
     double videos10 = median(videoList(10)), videos40 = median(videoList(40));
-    std::printf("video list, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 40 rows median %.3f ms, "
-                "ratio %.2f (aim: at most 1.2)\n",
-                videos10, videos40, videos40 / videos10);
+    std::printf(
+        "video list, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 40 rows median %.3f ms, "
+        "ratio %.2f (aim: at most 1.2)\n",
+        videos10, videos40, videos40 / videos10);
 
     // ---- the track history: 10 rows, then 100 -------------------------------
     auto radio = std::dynamic_pointer_cast<KRRadio>(context->insertNewObject("Radio"));
@@ -174,9 +175,10 @@ int main() {
         return scrollSteps(*window, *screen->tableView());
     };
     double history10 = median(history(10)), history100 = median(history(100));
-    std::printf("track history, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 100 rows median %.3f ms, "
-                "ratio %.2f (aim: at most 1.2)\n",
-                history10, history100, history100 / history10);
+    std::printf(
+        "track history, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 100 rows median %.3f ms, "
+        "ratio %.2f (aim: at most 1.2)\n",
+        history10, history100, history100 / history10);
 
     // ---- one decoded picture drawn by the player view ---------------------
     auto player = media::VideoPlayer::create(
@@ -204,10 +206,10 @@ int main() {
             view->draw(canvas, bounds);
             times.push_back(milliseconds(start));
         }
-        std::printf("video picture %dx%d into a %.0fx%.0f-point view at scale %.0f: median %.3f ms per picture "
-                    "(aim: well under 16 ms)\n",
-                    frame->width, frame->height, size.width, size.height, ui::Screen::mainScreen()->scale(),
-                    median(times));
+        std::printf(
+            "video picture %dx%d into a %.0fx%.0f-point view at scale %.0f: median %.3f ms per picture "
+            "(aim: well under 16 ms)\n",
+            frame->width, frame->height, size.width, size.height, ui::Screen::mainScreen()->scale(), median(times));
     }
     std::filesystem::remove_all(home);
     return 0;

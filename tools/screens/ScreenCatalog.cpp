@@ -1,6 +1,8 @@
 #include "tools/screens/ScreenCatalog.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -390,7 +392,12 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto screen = shownHistory.lock();
-                    if (!screen || !screen->isViewLoaded() || screen->activityIndicator()->isAnimating()) return false;
+                    if (!screen || !screen->isViewLoaded()) return false;
+                    // The program hands the radio to the player after the
+                    // screen appeared: show it as the next appearance would.
+                    const auto& playing = KRRadioPlayerController::sharedInstance()->radio();
+                    if (playing && !screen->radio()) screen->setRadio(playing);
+                    if (screen->activityIndicator()->isAnimating()) return false;
                     auto table = screen->tableView();
                     if (!table || table->numberOfRowsInSection(0) == 0) return false;
                     auto row = std::dynamic_pointer_cast<KRTrackCellController>(
@@ -445,8 +452,15 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto screen = shownWebsite.lock();
-                    return screen && screen->isViewLoaded() && screen->dataState() != KRDataStateLoading &&
-                           screen->webView() && !screen->webView()->isLoading();
+                    bool loaded = screen && screen->isViewLoaded() && screen->dataState() != KRDataStateLoading &&
+                                  screen->webView() && !screen->webView()->isLoading() &&
+                                  screen->webView()->alpha() >= 1.0;
+                    // The web engine paints in its own process: give it a
+                    // moment after the load (and the fade) before the picture.
+                    static std::optional<std::chrono::steady_clock::time_point> loadedAt;
+                    if (!loaded) return false;
+                    if (!loadedAt) loadedAt = std::chrono::steady_clock::now();
+                    return std::chrono::steady_clock::now() - *loadedAt > std::chrono::milliseconds(1500);
                 },
             .playsRadio = false,
         },
