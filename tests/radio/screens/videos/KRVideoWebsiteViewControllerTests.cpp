@@ -17,6 +17,7 @@
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRVideoChannel.h"
+#include "radio/screens/videos/KRVideoChannelScreens.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/screens/ScreenFixture.h"
@@ -66,7 +67,8 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     EXPECT_TRUE(matchesGolden("videos", "KRVideoWebsiteViewController", "loaded"));
 
     // A link followed inside: the loading view until it has loaded.
-    ASSERT_TRUE(ui::testing::followWebLink(*screen->webView(), *core::URL::parse("http://127.0.0.1:8642/channel/about.html")));
+    ASSERT_TRUE(
+        ui::testing::followWebLink(*screen->webView(), *core::URL::parse("http://127.0.0.1:8642/channel/about.html")));
     EXPECT_EQ(screen->dataState(), KRDataStateLoading);
     ASSERT_TRUE(loaded(*screen));
 }
@@ -101,17 +103,16 @@ TEST_P(KRVideoWebsitePolicyTest, OnlyWebPagesLoadInside) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, KRVideoWebsitePolicyTest,
-    testing::Values(Navigation{"Http", "http://127.0.0.1:8642/channel/about.html", true, false},
-                    Navigation{"Https", "https://example.org/kestrel", true, false},
-                    Navigation{"Mailto", "mailto:studio@example.org", false, true},
-                    Navigation{"Tel", "tel:+33100000000", false, true},
-                    Navigation{"File", "file:///etc/passwd", false, false},
-                    Navigation{"Javascript", "javascript:alert(1)", false, false},
-                    Navigation{"Data", "data:text/html,hello", false, false},
-                    Navigation{"OtherApplication", "kestrel://open", false, false}),
-    [](const testing::TestParamInfo<Navigation>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Schemes, KRVideoWebsitePolicyTest,
+                         testing::Values(Navigation{"Http", "http://127.0.0.1:8642/channel/about.html", true, false},
+                                         Navigation{"Https", "https://example.org/kestrel", true, false},
+                                         Navigation{"Mailto", "mailto:studio@example.org", false, true},
+                                         Navigation{"Tel", "tel:+33100000000", false, true},
+                                         Navigation{"File", "file:///etc/passwd", false, false},
+                                         Navigation{"Javascript", "javascript:alert(1)", false, false},
+                                         Navigation{"Data", "data:text/html,hello", false, false},
+                                         Navigation{"OtherApplication", "kestrel://open", false, false}),
+                         [](const testing::TestParamInfo<Navigation>& param) { return param.param.name; });
 
 TEST_F(KRVideoWebsiteTest, AFailureAfterThePageLoadedKeepsThePage) {
     auto screen = openSite();
@@ -135,7 +136,8 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
     screen->didFailLoadWithError(web, core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"));
     EXPECT_EQ(screen->dataState(), KRDataStateLoading);
     // The host cannot be reached, before any page loaded: the error's text.
-    screen->didFailLoadWithError(web, core::Error::make(net::URLErrorDomain, -1004, "Could not connect to the server."));
+    screen->didFailLoadWithError(web,
+                                 core::Error::make(net::URLErrorDomain, -1004, "Could not connect to the server."));
     EXPECT_EQ(screen->dataState(), KRDataStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Could not connect to the server.");
 }
@@ -170,5 +172,31 @@ TEST_F(KRVideoWebsiteTest, PushingThePageUpHidesTheBarAndLeavingShowsItAgain) {
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
+
+}  // namespace
+
+namespace {
+
+// A channel opens the screen of its type; another type opens nothing.
+struct ChannelType {
+    long type;
+    const char* screen;  // the class name, or "" for none
+};
+
+class KRVideoChannelScreensTest : public testsupport::ScreenFixture, public testing::WithParamInterface<ChannelType> {};
+
+TEST_P(KRVideoChannelScreensTest, OpensTheScreenOfItsTypeOnly) {
+    auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
+        "VideoChannel", {{"identifier", "c"}, {"title", "C"}, {"order", 0}, {"channelType", GetParam().type}}));
+    auto screen = kr_screenForVideoChannel(channel);
+    EXPECT_EQ(screen ? screen->className() : std::string(), GetParam().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, KRVideoChannelScreensTest,
+                         testing::Values(ChannelType{1, "KRVideoListViewController"},
+                                         ChannelType{2, "KRVideoWebsiteViewController"}, ChannelType{0, ""},
+                                         ChannelType{3, ""}, ChannelType{-1, ""}));
+
+TEST(KRVideoChannelScreens, NoChannelOpensNothing) { EXPECT_EQ(kr_screenForVideoChannel(nullptr), nullptr); }
 
 }  // namespace
