@@ -1,7 +1,5 @@
 #include "platform/media/PlaybinAudioPlayer.h"
 
-#include <gst/gst.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +7,7 @@
 
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/media/GStreamerSupport.h"
 
 namespace media {
 
@@ -21,43 +20,7 @@ core::ErrorPtr setupError(std::string description) {
                              std::move(description));
 }
 
-core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
-    core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, error->message ? error->message : ""}};
-    if (debug) userInfo.set("GStreamerDebugInfo", debug);
-    return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
-}
-
-// GStreamer is initialised once per process, on first use.
-core::ErrorPtr initializeGStreamer() {
-    static std::once_flag once;
-    static core::ErrorPtr failure;
-    std::call_once(once, [] {
-        GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
-            failure = error ? errorFromGError(error, nullptr) : setupError("GStreamer could not be initialised");
-            g_clear_error(&error);
-        }
-    });
-    return failure;
-}
-
-// The audio sink: the environment's pipeline description, else autoaudiosink.
-// The element is returned floating, for playbin to take.
-GstElement* makeAudioSink(core::ErrorPtr& failure) {
-    const char* description = std::getenv(PlaybinAudioPlayer::AudioSinkEnvironmentVariable);
-    if (!description || !*description) {
-        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink) failure = setupError("the GStreamer element autoaudiosink is missing");
-        return sink;
-    }
-    GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
-    if (!sink) {
-        failure = error ? errorFromGError(error, description) : setupError("the audio sink could not be made");
-        g_clear_error(&error);
-    }
-    return sink;
-}
+using gstreamer::errorFromGError;
 
 constexpr double kNanosecondsPerSecond = 1e9;
 
@@ -150,7 +113,7 @@ void PlaybinAudioPlayer::start() {
         CORE_LOG("cannot prepare %@: %@", url().absoluteString(), error);
         later([error](PlaybinAudioPlayer& self) { self.reportFailure(error); });
     };
-    if (core::ErrorPtr failure = initializeGStreamer()) return fail(failure);
+    if (core::ErrorPtr failure = gstreamer::initialize()) return fail(failure);
 
     Impl& d = *impl_;
     d.playbin = gst_element_factory_make("playbin", nullptr);
@@ -158,7 +121,7 @@ void PlaybinAudioPlayer::start() {
     gst_object_ref_sink(d.playbin);
 
     core::ErrorPtr sinkFailure;
-    GstElement* sink = makeAudioSink(sinkFailure);
+    GstElement* sink = gstreamer::makeAudioSink(sinkFailure, ErrorDomain, ErrorCodeSetupFailed);
     if (!sink) return fail(sinkFailure);
     // Audio only: a podcast with pictures must not open a video window, and
     // the player screens show their own artwork.

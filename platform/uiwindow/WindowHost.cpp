@@ -17,6 +17,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/URL.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Event.h"
@@ -305,6 +306,14 @@ void WindowHost::windowNeedsDisplay(Window& window) {
     gtk_widget_queue_draw(native_->area);
     // Web views follow their frames.
     WebKitWebViewEngine::updatePlacements();
+}
+
+void WindowHost::openURL(const core::URL& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.absoluteString().c_str(), nullptr, &error)) {
+        CORE_LOG("no handler opened %@: %s", core::Value(url.absoluteString()), error ? error->message : "");
+        g_clear_error(&error);
+    }
 }
 
 std::unique_ptr<WebViewEngine> WindowHost::makeWebViewEngine(WebView& webView) {

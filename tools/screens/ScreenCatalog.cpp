@@ -1,7 +1,9 @@
 #include "tools/screens/ScreenCatalog.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -51,6 +53,18 @@
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerNewsSession.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/lists/TableView.h"
+#include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
+#include "radio/core/lists/KRVideoRemoteArrayController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRVideoChannel.h"
+#include "radio/screens/history/KRTrackCellController.h"
+#include "radio/screens/history/KRWhatTrackViewController.h"
+#include "radio/screens/videos/KRVideoCellController.h"
+#include "radio/screens/videos/KRVideoListViewController.h"
+#include "radio/screens/videos/KRVideoPlayerView.h"
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
 
 namespace screens {
 namespace {
@@ -285,6 +299,23 @@ bool rowsShowPictures(KRShowsListViewController& list) {
             return false;
     }
     return true;
+}
+std::weak_ptr<KRWhatTrackViewController> shownHistory;
+std::weak_ptr<KRVideoListViewController> shownVideos;
+std::weak_ptr<KRVideoWebsiteViewController> shownWebsite;
+bool playFirstVideo = false;
+
+// The development server's video channel of one kind, made in the store.
+core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type) {
+    auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+    return KRVideoChannel::getOrCreateVideoChannelWithIdentifier(identifier, title, core::Value(type), type, context);
+}
+
+// The first row of the video list, when it is on screen.
+core::Ref<KRVideoCellController> firstVideoRow(KRVideoListViewController& list) {
+    if (!list.tableController() || list.tableView()->numberOfRowsInSection(0) == 0) return nullptr;
+    return std::dynamic_pointer_cast<KRVideoCellController>(
+        list.tableController()->cellControllerForRowAtIndexPath({0, 0}));
 }
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
@@ -932,6 +963,91 @@ const std::vector<Entry>& catalog() {
                     std::string title = search->searchHeaderTitleLabel()->text();
                     return results->query() && title != "RECHERCHE EN COURS POUR : " && !results->isSyncing() &&
                            search->searchHeaderTitleLabel()->alpha() == 1.0;
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "KRWhatTrackViewController",
+            .arguments = "(none: the playing radio's last hour)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto screen = KRWhatTrackViewController::create();
+                screen->trackHistoryRemoteArrayController()->setClient(radioClient(request));
+                shownHistory = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownHistory.lock();
+                    if (!screen || !screen->isViewLoaded()) return false;
+                    // The program hands the radio to the player after the
+                    // screen appeared: show it as the next appearance would.
+                    const auto& playing = KRRadioPlayerController::sharedInstance()->radio();
+                    if (playing && !screen->radio()) screen->setRadio(playing);
+                    if (screen->activityIndicator()->isAnimating()) return false;
+                    auto table = screen->tableView();
+                    if (!table || table->numberOfRowsInSection(0) == 0) return false;
+                    auto row = std::dynamic_pointer_cast<KRTrackCellController>(
+                        screen->tableController()->cellControllerForRowAtIndexPath({0, 0}));
+                    return row && row->remoteImageController() && row->remoteImageController()->imageView() &&
+                           row->remoteImageController()->imageView()->image();
+                },
+        },
+        Entry{
+            .name = "KRVideoListViewController",
+            .arguments = "play | (none) (play: the first video plays in its row)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!request.argument.empty() && request.argument != "play") {
+                    *error = "the video list takes play or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                playFirstVideo = request.argument == "play";
+                KRVideoPlayerView::setMediaHostURL(core::URL::parse(request.serverURL));
+                auto screen = KRVideoListViewController::initWithVideoChannel(
+                    videoChannel("youtube", "Vidéos", KRVideoChannelTypeList));
+                screen->videoRemoteArrayController()->setClient(radioClient(request));
+                shownVideos = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownVideos.lock();
+                    if (!screen || screen->dataState() != KRDataStateContent) return false;
+                    auto row = firstVideoRow(*screen);
+                    if (!row) return false;
+                    if (!playFirstVideo)
+                        return row->remoteImageController()->imageView() &&
+                               row->remoteImageController()->imageView()->image();
+                    // Pressed once; ready when a picture of the clip shows.
+                    if (row->state() == KRVideoCellStateIdle && !row->playerView()->player()) row->startPlayer(nullptr);
+                    return row->state() == KRVideoCellStatePlaying && row->playerView()->currentFrame() &&
+                           row->playerView()->alpha() >= 1.0;
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "KRVideoWebsiteViewController",
+            .arguments = "(none: the development server's channel site)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto channel = videoChannel("tv", "Kestrel TV", KRVideoChannelTypeWebsite);
+                channel->setWebsiteURLString(request.serverURL + "/channel/index.html");
+                auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+                shownWebsite = screen;
+                return inRadioNavigation(screen);
+            },
+            .ready =
+                [] {
+                    auto screen = shownWebsite.lock();
+                    bool loaded = screen && screen->isViewLoaded() && screen->dataState() != KRDataStateLoading &&
+                                  screen->webView() && !screen->webView()->isLoading() &&
+                                  screen->webView()->alpha() >= 1.0;
+                    // The web engine paints in its own process: give it a
+                    // moment after the load (and the fade) before the picture.
+                    static std::optional<std::chrono::steady_clock::time_point> loadedAt;
+                    if (!loaded) return false;
+                    if (!loadedAt) loadedAt = std::chrono::steady_clock::now();
+                    return std::chrono::steady_clock::now() - *loadedAt > std::chrono::milliseconds(1500);
                 },
             .playsRadio = false,
         },

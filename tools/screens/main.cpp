@@ -31,6 +31,7 @@
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
+#include "tools/devserver/DevServerVideos.h"
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/screens/ScreenCatalog.h"
 
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
             devserver::installShows(*server, server->baseURL());
             devserver::installNewsComments(*server);
+            devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");

@@ -123,8 +123,39 @@ std::optional<URL> URL::parse(std::string_view text) {
     CurlURL handle(curl_url());
     if (!handle) return std::nullopt;
     std::string owned(text);
-    if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), kParseFlags) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(handle.get(), CURLUPART_URL, owned.c_str(), kParseFlags) != CURLUE_OK) return parseOpaque(text);
     return fromCurl(handle.get(), std::move(owned));
+}
+
+std::optional<URL> URL::parseOpaque(std::string_view text) {
+    // "mailto:someone@example.org", "tel:+33100000000": a scheme (a letter,
+    // then letters, digits, "+", "-", "."), a colon and a part that is not a
+    // hierarchy ("//host/..." is curl's to read, and it refused it).
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 >= text.size() || text[colon + 1] == '/')
+        return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    for (std::size_t i = 1; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    }
+    URL url;
+    url.string_ = std::string(text);
+    url.scheme_ = std::string(text.substr(0, colon));
+    for (char& c : url.scheme_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view rest = text.substr(colon + 1);
+    std::size_t hash = rest.find('#');
+    if (hash != std::string_view::npos) {
+        url.fragment_ = std::string(rest.substr(hash + 1));
+        rest = rest.substr(0, hash);
+    }
+    std::size_t question = rest.find('?');
+    if (question != std::string_view::npos) {
+        url.query_ = std::string(rest.substr(question + 1));
+        rest = rest.substr(0, question);
+    }
+    url.path_ = percentDecoded(rest);
+    return url;
 }
 
 std::optional<URL> URL::parse(std::string_view text, const URL& base) {

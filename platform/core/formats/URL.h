@@ -19,8 +19,10 @@ namespace core {
 class URL {
 public:
     URL() = default;
-    // Parses an absolute URL ("scheme://..."); nullopt for anything else,
-    // including texts with spaces or control characters.
+    // Parses an absolute URL ("scheme://...") or a URI without hierarchy
+    // ("mailto:a@b.org", "tel:+33100000000": scheme and path, no host);
+    // nullopt for anything else, including texts with spaces or control
+    // characters.
     static std::optional<URL> parse(std::string_view text);
     // Resolves `text` (absolute or relative: "../a?b", "/x", "?q", "#f",
     // "//host/p") against `base`, as a browser resolves a link. The result
@@ -50,6 +52,9 @@ public:
 
 private:
     static std::optional<URL> fromCurl(void* handle, std::string text);
+    // A URI without hierarchy ("mailto:a@b.org", "tel:+331"): its scheme, and
+    // the rest as path (percent-decoded), query and fragment; no host.
+    static std::optional<URL> parseOpaque(std::string_view text);
     static bool keepsQueryAndFragment(std::string_view text, const URL& url);
     bool hasSameParts(const URL& other) const;
 

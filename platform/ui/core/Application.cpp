@@ -1,5 +1,7 @@
 #include "platform/ui/core/Application.h"
 
+#include "platform/ui/core/Host.h"
+
 #include <algorithm>
 
 #include "platform/core/objects/NotificationCenter.h"
@@ -200,7 +202,9 @@ void Application::endIgnoringInteractionEvents() {
 bool Application::openURL(const core::URL& url) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     openedURLs_.push_back(url);
-    return canOpenURL(url);
+    if (!canOpenURL(url)) return false;
+    if (Host* host = Host::current()) host->openURL(url);
+    return true;
 }
 
 bool Application::canOpenURL(const core::URL& url) const {

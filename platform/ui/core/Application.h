@@ -136,7 +136,8 @@ public:
     bool isIgnoringInteractionEvents() const { return ignoringInteraction_ > 0; }
 
     // ---- URLs --------------------------------------------------------------
-    // Records the URL and answers canOpenURL for it; the host may hand it on.
+    // Records the URL and answers canOpenURL for it; a URL the system opens
+    // is handed to the host (Host::openURL: the window host's desktop handler).
     bool openURL(const core::URL& url);
     // Schemes the system can open: http, https, mailto, tel, sms and those added.
     bool canOpenURL(const core::URL& url) const;

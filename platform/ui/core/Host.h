@@ -13,7 +13,11 @@
 //   - windowNeedsDisplay(window): something in `window` changed; the host
 //     schedules a redraw (a window host on its next frame, coalescing many
 //     requests into one; the headless host only lays out on the next turn);
-//   - windowDidBecomeKey / windowVisibilityChanged: which window is shown.
+//   - windowDidBecomeKey / windowVisibilityChanged: which window is shown;
+//   - openURL(url): a URL the application opens outside itself (a link
+//     leaving it, an e-mail address): the window host hands it to the
+//     desktop's default handler; the headless host does nothing
+//     (Application::openURL records every URL).
 //
 // How a host feeds the toolkit (plain calls, on the main thread):
 //   - drawing: `window->layoutIfNeeded()` then
@@ -33,6 +37,10 @@
 #include <memory>
 
 #include "platform/ui/core/Screen.h"
+
+namespace core {
+class URL;
+}
 
 namespace ui {
 
@@ -63,6 +71,9 @@ public:
     // The engine of a new web view (see WebView.h); null (the default) gives
     // the recording engine.
     virtual std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView);
+    // A URL of a scheme the system opens (Application::canOpenURL), to hand
+    // to the system's handler for it. Nothing by default.
+    virtual void openURL(const core::URL& url) {}
 };
 
 }  // namespace ui

@@ -185,3 +185,23 @@ TEST_F(ApplicationTest, AppearanceDefaultsApplyToNewInstancesAndCanBeRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that records the URLs handed to the system.
+class URLRecordingHost : public ui::HeadlessHost {
+public:
+    void openURL(const core::URL& url) override { handed.push_back(url.absoluteString()); }
+    std::vector<std::string> handed;
+};
+
+TEST(ApplicationURLs, OnlyURLsTheSystemOpensGoToTheHost) {
+    URLRecordingHost host;
+    auto& app = ui::Application::sharedApplication();
+    EXPECT_TRUE(app->openURL(*core::URL::parse("mailto:studio@example.org")));
+    EXPECT_TRUE(app->openURL(*core::URL::parse("tel:+33100000000")));
+    EXPECT_FALSE(app->openURL(*core::URL::parse("unknown-scheme://x")));
+    EXPECT_EQ(host.handed, (std::vector<std::string>{"mailto:studio@example.org", "tel:+33100000000"}));
+}
+
+}  // namespace

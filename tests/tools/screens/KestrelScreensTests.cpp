@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
                     ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
                     ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
-                    ScreenCase{"BCSearchViewController", true}),
+                    ScreenCase{"BCSearchViewController", true}, ScreenCase{"KRWhatTrackViewController", true},
+                    ScreenCase{"KRVideoListViewController", true}, ScreenCase{"KRVideoWebsiteViewController", true}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
@@ -201,6 +202,36 @@ TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
         }
     EXPECT_GT(titlePixels, 200) << "the article's title, drawn by WebKit, under its picture";
     EXPECT_TRUE(near(at(*image, 300, 375), 255, 255, 255)) << "the page's background beside the date";
+}
+
+// A sample clip playing inside the first video row, in the window under
+// Xvfb: the row's picture is the clip's colour bars, neither black (no
+// picture) nor the thumbnail's grey and white.
+TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-video-row.png");
+    fs::remove(path);
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRVideoListViewController play --port 0 --wait 30 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0);
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    // The first row's player: 150 x 85 points at (10, 8) of the row, below
+    // the 64 points of the status and navigation bars.
+    std::set<std::tuple<int, int, int>> colours;
+    int black = 0;
+    for (double x = 15; x < 160; x += 14) {
+        gfx::Color c = at(*image, x, 64 + 8 + 25);
+        if (near(c, 0, 0, 0)) ++black;
+        colours.insert({static_cast<int>(c.red * 255) / 32, static_cast<int>(c.green * 255) / 32,
+                        static_cast<int>(c.blue * 255) / 32});
+    }
+    EXPECT_LT(black, 3) << "the row shows no picture of the clip";
+    EXPECT_GE(colours.size(), 5u) << "the row does not show the clip's colour bars";
 }
 
 // The desktop's media controls: on a session bus of its own, playerctl reads

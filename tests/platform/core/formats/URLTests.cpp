@@ -112,6 +112,20 @@ TEST(URLTest, MissingPartsAreEmpty) {
     EXPECT_EQ(URL::parse("http://[::1]:8080/x")->host(), "::1");
 }
 
+TEST(URLTest, ReadsURIsWithoutHierarchy) {
+    auto mail = URL::parse("MailTo:studio@example.org?subject=Hello%20you#x");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->scheme(), "mailto");
+    EXPECT_EQ(mail->path(), "studio@example.org");
+    EXPECT_EQ(mail->query(), "subject=Hello%20you");
+    EXPECT_EQ(mail->fragment(), "x");
+    EXPECT_EQ(mail->host(), "");
+    EXPECT_EQ(mail->absoluteString(), "MailTo:studio@example.org?subject=Hello%20you#x");
+    EXPECT_EQ(URL::parse("tel:+33100000000")->scheme(), "tel");
+    for (const char* text : {"1tel:+33", ":x", "tel:", "a b:c", "mailto:a b", "ma_il:x"})
+        EXPECT_FALSE(URL::parse(text)) << text;
+}
+
 TEST(URLTest, RejectsTextsThatAreNoAbsoluteURL) {
     for (const char* text : {"", "radios.json", "/api/radios", "http://", "http://h/a b", " http://h/",
                              "http://h:99999/", "http://h/\n"}) {

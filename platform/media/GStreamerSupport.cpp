@@ -1,0 +1,46 @@
+#include "platform/media/GStreamerSupport.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace media::gstreamer {
+
+core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
+    core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, error->message ? error->message : ""}};
+    if (debug) userInfo.set("GStreamerDebugInfo", debug);
+    return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
+}
+
+core::ErrorPtr initialize() {
+    static std::once_flag once;
+    static core::ErrorPtr failure;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error)) {
+            failure = error ? errorFromGError(error, nullptr)
+                            : core::Error::make("media.GStreamer", 1, "GStreamer could not be initialised");
+            g_clear_error(&error);
+        }
+    });
+    return failure;
+}
+
+GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode) {
+    const char* description = std::getenv(AudioSinkEnvironmentVariable);
+    if (!description || !*description) {
+        GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+        if (!sink)
+            failure = core::Error::make(errorDomain, setupErrorCode, "the GStreamer element autoaudiosink is missing");
+        return sink;
+    }
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (!sink) {
+        failure = error ? errorFromGError(error, description)
+                        : core::Error::make(errorDomain, setupErrorCode, "the audio sink could not be made");
+        g_clear_error(&error);
+    }
+    return sink;
+}
+
+}  // namespace media::gstreamer

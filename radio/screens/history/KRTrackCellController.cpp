@@ -1,0 +1,95 @@
+#include "radio/screens/history/KRTrackCellController.h"
+
+#include <glib.h>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Screen.h"
+#include "radio/screens/base/KRLook.h"
+
+CORE_DEFINE_CLASS(KRTrackCellController, DODCellController, [](core::ClassBuilder<KRTrackCellController>& c) {
+    using C = KRTrackCellController;
+    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+    c.property("artistLabel", &C::artistLabel, &C::setArtistLabel);
+    c.property("playedTime", &C::playedTime, &C::setPlayedTime);
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.classFunction("preferedMappedObjects", [](const core::Value&) {
+        return core::Value(
+            core::Array{core::Value(DODCellControllerRegistration::make("KRTrackCellController", "KRTrack"))});
+    });
+})
+
+namespace {
+
+// Texts in capitals, every letter (UTF-8); any other value as it is.
+core::Ref<HSBlocksValueTransformer> uppercaseTransformer() {
+    return HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
+        if (!value.isString()) return value;
+        const std::string& text = value.string();
+        gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
+        core::Value out(std::string(upper ? upper : ""));
+        g_free(upper);
+        return out;
+    });
+}
+
+double pointSizeOf(const core::Ref<ui::Label>& label, double fallback) {
+    return label->font() ? label->font()->pointSize() : fallback;
+}
+
+}  // namespace
+
+KRTrackCellController::~KRTrackCellController() {
+    if (!bound_) return;
+    if (playedTime_) HSBindings::unbind(*playedTime_, "text");
+    if (artistLabel_) HSBindings::unbind(*artistLabel_, "text");
+    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+}
+
+const core::Ref<HSObjectController>& KRTrackCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void KRTrackCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    if (const auto& row = cell()) {
+        if (auto screen = ui::Screen::mainScreen()) row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    auto& content = *objectController();
+    core::Dictionary capitals{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}};
+    bound_ = true;
+    if (playedTime_) {
+        HSBindings::bind(*playedTime_, "text", content, "content.playedTime", capitals);
+        playedTime_->setFont(kr_navbarTitleFontWith(pointSizeOf(playedTime_, 14)));
+        playedTime_->setTextColor(kr_navigationBarColor());
+    }
+    if (artistLabel_) {
+        HSBindings::bind(*artistLabel_, "text", content, "content.artist", capitals);
+        artistLabel_->setFont(kr_bookFontWith(pointSizeOf(artistLabel_, 13)));
+        artistLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
+    }
+    if (titleLabel_) {
+        HSBindings::bind(*titleLabel_, "text", content, "content.title", capitals);
+        titleLabel_->setFont(kr_navbarTitleFontWith(pointSizeOf(titleLabel_, 15)));
+        titleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
+    }
+    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", content, "content.coverURL");
+}
+
+void KRTrackCellController::configureForObject(const core::Value& object) {
+    DODCellController::configureForObject(object);
+    objectController()->setContent(object);
+}
+
+void KRTrackCellController::prepareForReuse() {
+    DODCellController::prepareForReuse();
+    // No cover until the new one loads.
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(nullptr);
+}

@@ -1,0 +1,171 @@
+#include "radio/screens/history/KRWhatTrackViewController.h"
+
+#include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/base/KRLook.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRWhatTrackViewController>& c) {
+                      using S = KRWhatTrackViewController;
+                      c.factory([] { return KRWhatTrackViewController::create(); });
+                      c.property("tableView", &S::tableView, &S::setTableView);
+                      c.property("headerView", &S::headerView, &S::setHeaderView);
+                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
+                      c.property("activityIndicator", &S::activityIndicator, &S::setActivityIndicator);
+                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
+                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
+                  })
+
+namespace {
+
+std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
+
+// Adds `view` to `container`, pinned to its four edges under `name`.
+void pinInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    container.addSubview(view);
+    std::map<std::string, core::Ref<ui::View>> views{{name, view}};
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[" + name + "]|", {}, views));
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[" + name + "]|", {}, views));
+    container.setNeedsLayout();
+}
+
+}  // namespace
+
+core::Ref<KRWhatTrackViewController> KRWhatTrackViewController::create() {
+    return std::make_shared<KRWhatTrackViewController>();
+}
+
+KRWhatTrackViewController::KRWhatTrackViewController()
+    : trackHistoryRemoteArrayController_(KRTrackHistoryRemoteArrayController::create()) {}
+
+const core::Ref<DODTableViewController>& KRWhatTrackViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            std::shared_ptr<DODTableViewControllerDataSource> source =
+                std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
+            tableController_->setDataSource(source);
+            tableController_->setNumberOfSections(1);
+        }
+    }
+    return tableController_;
+}
+
+void KRWhatTrackViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(localized("C'EST QUOI CE TITRE ?"));
+    setupBackBarButtonItem();
+
+    auto self = std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
+    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
+    addChildViewController(trackPlayerViewController_);
+
+    if (const auto& table = tableController() ? tableController()->view() : nullptr) {
+        table->setRowHeight(RowHeight);
+        table->setBackgroundColor(gfx::Color::white());
+        table->setAllowsSelection(false);
+        // The rows draw their own dividing line.
+        table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    }
+
+    radioPickerViewController_ = KRRadioPickerViewController::create();
+    radioPickerViewController_->setCenterCellsInSection(true);
+    radioPickerViewController_->view()->setBackgroundColor(kr_lightGray());
+    radioPickerViewController_->setDelegate(std::static_pointer_cast<KRRadioPickerViewControllerDelegate>(self));
+    addChildViewController(radioPickerViewController_);
+
+    if (footerContainerView_) pinInside(*footerContainerView_, trackPlayerViewController_->view(), "trackPlayerView");
+    trackPlayerViewController_->didMoveToParentViewController(this);
+    if (headerView_) pinInside(*headerView_, radioPickerViewController_->view(), "radioPickerView");
+    radioPickerViewController_->didMoveToParentViewController(this);
+    radioPickerViewController_->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+    radioPickerViewController_->setSeparatorColor(gfx::Color::white());
+    radioPickerViewController_->setCellSize({40.0, 40.0});
+
+    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucun titre disponible"));
+    if (noDataView_) noDataView_->setHidden(true);
+}
+
+void KRWhatTrackViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    setRadio(KRRadioPlayerController::sharedInstance()->radio());
+    // No radio plays (nor was any picked): nothing can be listed.
+    if (!radio_) showNoData(true);
+    std::make_shared<ATInternetController>()->markPage("what_track", "4");
+}
+
+void KRWhatTrackViewController::didPickRadio(KRRadioPickerViewController&, const core::Ref<KRRadio>& radio) {
+    setRadio(radio);
+}
+
+void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
+    if (radio == radio_) return;
+    radio_ = std::move(radio);
+    trackHistoryRemoteArrayController_->setRadio(radio_);
+    if (radioPickerViewController_) radioPickerViewController_->setSelectedRadio(radio_);
+    const unsigned listing = ++listing_;
+    if (activityIndicator_) activityIndicator_->stopAnimating();
+    if (!radio_) {
+        // Nothing to list: no spinner, the no-data view.
+        if (tableController_) tableController_->reloadData();
+        showNoData(true);
+        return;
+    }
+    if (activityIndicator_) activityIndicator_->startAnimating();
+    showNoData(false);
+    std::weak_ptr<KRWhatTrackViewController> weak =
+        std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
+    bool started = trackHistoryRemoteArrayController_->listObjectsWithCompletionBlock(
+        [weak, listing](bool success, core::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || listing != self->listing_) return;
+            if (self->activityIndicator_) self->activityIndicator_->stopAnimating();
+            if (!success || error) CORE_LOG("track history failed: %@", error);
+            if (self->tableController_) self->tableController_->reloadData();
+            // A failure with nothing held shows the no-data view; an empty
+            // hour that listed well shows the header over an empty list.
+            bool nothing = self->trackHistoryRemoteArrayController_->arrangedObjects().empty();
+            self->showNoData(!success && nothing);
+        });
+    if (!started) {
+        // The controller cannot list (a radio without identifier): the
+        // completion never comes, so the spinner stops here.
+        CORE_LOG("track history cannot be listed for %@", core::Value(radio_));
+        if (activityIndicator_) activityIndicator_->stopAnimating();
+        if (tableController_) tableController_->reloadData();
+        showNoData(true);
+    }
+}
+
+void KRWhatTrackViewController::showNoData(bool shown) {
+    if (noDataView_) noDataView_->setHidden(!shown);
+}
+
+core::Ref<DODSectionDescriptionProtocol> KRWhatTrackViewController::sectionDescriptionAtIndex(DODTableViewController&,
+                                                                                              long) {
+    return DODArrayControllerSectionDescription::make(trackHistoryRemoteArrayController_);
+}
+
+core::Ref<ui::View> KRWhatTrackViewController::viewForHeaderInSection(DODTableViewController&, long section) {
+    double width = tableView_ ? tableView_->bounds().size.width : 0;
+    auto label = std::make_shared<ui::Label>(gfx::Rect{0, 0, width, HeaderHeight});
+    label->setFont(kr_bookFontWith(24.0));
+    label->setTextColor(kr_navigationBarColor());
+    label->setBackgroundColor(kr_lightGray());
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setAlpha(0.8);
+    if (section == 0) label->setText(localized("TODAY"));
+    return label;
+}

@@ -1,0 +1,173 @@
+#include "radio/screens/videos/KRVideoListViewController.h"
+
+#include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/lists/KRVideoRemoteArrayController.h"
+#include "radio/core/model/KRVideoChannel.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRVideoListViewController>& c) {
+                      using S = KRVideoListViewController;
+                      c.noFactory();  // made with initWithVideoChannel only
+                      c.property("tableView", &S::tableView, &S::setTableView);
+                      c.property("loadingView", &S::loadingView, &S::setLoadingView);
+                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
+                      c.property("loadingLabel", &S::loadingLabel, &S::setLoadingLabel);
+                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
+                      c.property("contentContainerView", &S::contentContainerView, &S::setContentContainerView);
+                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
+                      c.property("footerHeightLayoutConstraint", &S::footerHeightLayoutConstraint,
+                                 &S::setFooterHeightLayoutConstraint);
+                      c.property("moreArticlesCell", &S::moreArticlesCell, &S::setMoreArticlesCell);
+                      c.property("moreArticlesActivityIndicator", &S::moreArticlesActivityIndicator,
+                                 &S::setMoreArticlesActivityIndicator);
+                      c.property("moreArticlesTitleLabel", &S::moreArticlesTitleLabel, &S::setMoreArticlesTitleLabel);
+                  })
+
+namespace {
+
+std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
+
+}  // namespace
+
+void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    container.addSubview(view);
+    std::map<std::string, core::Ref<ui::View>> views{{name, view}};
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[" + name + "]|", {}, views));
+    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[" + name + "]|", {}, views));
+    container.setNeedsLayout();
+}
+
+core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(
+    core::Ref<KRVideoChannel> channel) {
+    auto screen = std::make_shared<KRVideoListViewController>();
+    screen->videoChannel_ = std::move(channel);
+    std::weak_ptr<KRVideoListViewController> weak = screen;
+    screen->videoRemoteArrayController_->setListCompletionHandler([weak](bool success, core::ErrorPtr error) {
+        if (auto self = weak.lock()) self->listDidComplete(success, error);
+    });
+    screen->videoRemoteArrayController_->fetch(nullptr);
+    return screen;
+}
+
+KRVideoListViewController::KRVideoListViewController()
+    : videoRemoteArrayController_(KRVideoRemoteArrayController::create()) {}
+
+const core::Ref<DODTableViewController>& KRVideoListViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            std::shared_ptr<DODTableViewControllerDataSource> source =
+                std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
+            tableController_->setDataSource(source);
+            tableController_->setNumberOfSections(1);
+        }
+    }
+    return tableController_;
+}
+
+core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescriptionAtIndex(DODTableViewController&,
+                                                                                              long) {
+    auto section = DODArrayControllerSectionDescription::make(videoRemoteArrayController_);
+    if (!videoRemoteArrayController_->hasRetrievedAll() && moreArticlesCell_) section->cells = {moreArticlesCell_};
+    std::weak_ptr<KRVideoListViewController> weak =
+        std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
+    section->extraCellHandler = [weak](std::size_t) {
+        if (auto self = weak.lock()) self->loadMore();
+    };
+    return section;
+}
+
+core::Ref<ui::View> KRVideoListViewController::viewForDataState(KRDataState state) const {
+    switch (state) {
+        case KRDataStateNoData:
+            return noDataView_;
+        case KRDataStateLoading:
+            return loadingView_;
+        case KRDataStateContent:
+            return tableView_;
+    }
+    return nullptr;
+}
+
+void KRVideoListViewController::setDataState(KRDataState state, bool) {
+    // The list always switches at once.
+    if (state == dataState_) return;
+    core::Ref<ui::View> oldView = viewForDataState(dataState_);
+    core::Ref<ui::View> newView = viewForDataState(state);
+    dataState_ = state;
+    if (oldView == newView) return;
+    if (oldView) oldView->removeFromSuperview();
+    if (newView && contentContainerView_ && newView->superview() != contentContainerView_.get())
+        kr_pinViewInside(*contentContainerView_, newView, "newView");
+}
+
+void KRVideoListViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(videoChannel_ ? videoChannel_->title() : std::string());
+    if (const auto& controller = tableController()) {
+        controller->view()->setRowHeight(RowHeight);
+        controller->view()->setBackgroundColor(gfx::Color::white());
+        // The rows draw their own dividing line.
+        controller->view()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    }
+    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
+    if (loadingLabel_) loadingLabel_->setText(localized("Chargement en cours..."));
+    // The interface file leaves the state views out of the container.
+    for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
+        if (view) view->removeFromSuperview();
+    if (loadingView_ && contentContainerView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+
+    videoRemoteArrayController_->fetch(nullptr);
+    setDataState(KRDataStateLoading);
+    videoRemoteArrayController_->list(nullptr);
+
+    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
+    addChildViewController(trackPlayerViewController_);
+    if (footerContainerView_) kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
+    trackPlayerViewController_->didMoveToParentViewController(this);
+}
+
+void KRVideoListViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    std::make_shared<ATInternetController>()->markPage("list", "6");
+}
+
+void KRVideoListViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    const bool all = videoRemoteArrayController_->hasRetrievedAll();
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(all);
+    const bool hasVideos = !videoRemoteArrayController_->arrangedObjects().empty();
+    if (success && !error) {
+        setDataState(hasVideos ? KRDataStateContent : KRDataStateNoData);
+    } else if (hasVideos && dataState_ == KRDataStateContent) {
+        // A failed next page: the rows already listed stay, and so does the
+        // more row, to try again.
+        CORE_LOG("next page failed: %@", error);
+    } else {
+        if (noDataViewLabel_)
+            noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
+        setDataState(KRDataStateNoData);
+    }
+    // The more row follows the rows only while pages remain.
+    if (tableController_) tableController_->reloadData();
+}
+
+void KRVideoListViewController::loadMore() {
+    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
+        videoRemoteArrayController_->hasRetrievedAll())
+        return;
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    videoRemoteArrayController_->setNextRange();
+    videoRemoteArrayController_->list(nullptr);
+}

@@ -1,0 +1,180 @@
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
+
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/net/URLError.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/net/URLRequest.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/model/KRVideoChannel.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRVideoWebsiteViewController>& c) {
+                      using S = KRVideoWebsiteViewController;
+                      c.noFactory();  // made with initWithVideoChannel only
+                      c.property("webView", &S::webView, &S::setWebView);
+                      c.property("loadingView", &S::loadingView, &S::setLoadingView);
+                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
+                      c.property("loadingLabel", &S::loadingLabel, &S::setLoadingLabel);
+                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
+                      c.property("contentContainerView", &S::contentContainerView, &S::setContentContainerView);
+                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
+                      c.property("footerHeightLayoutConstraint", &S::footerHeightLayoutConstraint,
+                                 &S::setFooterHeightLayoutConstraint);
+                  })
+
+namespace {
+
+std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
+
+}  // namespace
+
+core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
+    core::Ref<KRVideoChannel> channel) {
+    auto screen = std::make_shared<KRVideoWebsiteViewController>();
+    screen->videoChannel_ = std::move(channel);
+    return screen;
+}
+
+bool KRVideoWebsiteViewController::loadsInside(const core::URL& url) {
+    return url.scheme() == "http" || url.scheme() == "https";
+}
+
+bool KRVideoWebsiteViewController::isHandedToSystem(const core::URL& url) {
+    return url.scheme() == "mailto" || url.scheme() == "tel";
+}
+
+core::Ref<ui::View> KRVideoWebsiteViewController::viewForDataState(KRDataState state) const {
+    switch (state) {
+        case KRDataStateNoData:
+            return noDataView_;
+        case KRDataStateLoading:
+            return loadingView_;
+        case KRDataStateContent:
+            return webView_;
+    }
+    return nullptr;
+}
+
+void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated) {
+    if (state == dataState_) return;
+    core::Ref<ui::View> oldView = viewForDataState(dataState_);
+    core::Ref<ui::View> newView = viewForDataState(state);
+    dataState_ = state;
+    if (oldView == newView || !contentContainerView_) return;
+    auto place = [this, &newView] {
+        if (newView && newView->superview() != contentContainerView_.get())
+            kr_pinViewInside(*contentContainerView_, newView, "newView");
+    };
+    if (!animated) {
+        if (oldView) oldView->removeFromSuperview();
+        place();
+        return;
+    }
+    if (newView) newView->setAlpha(0);
+    place();
+    // The old view goes at once, the new one fades in; the old one gets its
+    // opacity back for its next use.
+    ui::View::animate(
+        StateAnimationDuration,
+        [oldView, newView] {
+            if (newView) newView->setAlpha(1.0);
+            if (oldView) {
+                oldView->setAlpha(0);
+                oldView->removeFromSuperview();
+            }
+        },
+        [oldView](bool) {
+            if (oldView) oldView->setAlpha(1.0);
+        });
+}
+
+void KRVideoWebsiteViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(videoChannel_ ? videoChannel_->title() : std::string());
+    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
+    if (loadingLabel_) loadingLabel_->setText(localized("Chargement en cours..."));
+    // The interface file leaves the state views out of the container.
+    for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
+        if (view) view->removeFromSuperview();
+    if (loadingView_ && contentContainerView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    setDataState(KRDataStateLoading);
+
+    auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
+    if (address && webView_) {
+        webView_->loadRequest(*net::URLRequest::requestWithURL(*address));
+    } else {
+        if (videoChannel_ && videoChannel_->hasWebsiteURL())
+            CORE_LOG("the channel's web address cannot be read: %@", core::Value(videoChannel_->websiteURLString()));
+        setDataState(KRDataStateNoData);
+    }
+
+    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
+    addChildViewController(trackPlayerViewController_);
+    if (footerContainerView_) kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
+    trackPlayerViewController_->didMoveToParentViewController(this);
+}
+
+void KRVideoWebsiteViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    std::make_shared<ATInternetController>()->markPage(videoChannel_ ? videoChannel_->title() : std::string(), "6");
+}
+
+void KRVideoWebsiteViewController::viewWillDisappear(bool animated) {
+    KRBaseViewController::viewWillDisappear(animated);
+    // The next screen never inherits a hidden bar.
+    if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+                                                              ui::WebViewNavigationType) {
+    const core::URL& url = request.url();
+    if (loadsInside(url)) return true;
+    if (isHandedToSystem(url)) {
+        ui::Application::sharedApplication()->openURL(url);
+        return false;
+    }
+    CORE_LOG("refused a navigation to %@", core::Value(url.absoluteString()));
+    return false;
+}
+
+void KRVideoWebsiteViewController::didStartLoad(ui::WebView& webView) {
+    if (webView.isLoading()) setDataState(KRDataStateLoading, true);
+}
+
+void KRVideoWebsiteViewController::didFinishLoad(ui::WebView& webView) {
+    // A frame that finishes while others still load changes nothing.
+    if (webView.isLoading()) return;
+    pageLoaded_ = true;
+    setDataState(KRDataStateContent, true);
+    if (webView.scrollView())
+        webView.scrollView()->setDelegate(std::static_pointer_cast<KRVideoWebsiteViewController>(shared_from_this()));
+}
+
+void KRVideoWebsiteViewController::didFailLoadWithError(ui::WebView& webView, const core::ErrorPtr& error) {
+    // A load cut short by the next one: the next one reports for itself.
+    if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCancelled) return;
+    if (pageLoaded_) {
+        // The page shown stays: a link that fails does not take it away.
+        CORE_LOG("a load after the page failed: %@", error);
+        if (!webView.isLoading()) setDataState(KRDataStateContent, true);
+        return;
+    }
+    if (noDataViewLabel_) noDataViewLabel_->setText(error ? error->localizedDescription() : std::string());
+    setDataState(KRDataStateNoData, true);
+}
+
+void KRVideoWebsiteViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    lastOffsetY_ = scrollView.contentOffset().y;
+}
+
+void KRVideoWebsiteViewController::scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) {
+    auto* navigation = navigationController();
+    if (!navigation) return;
+    navigation->setNavigationBarHidden(scrollView.contentOffset().y > lastOffsetY_, true);
+}

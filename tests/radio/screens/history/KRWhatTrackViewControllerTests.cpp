@@ -1,0 +1,228 @@
+// The track history in the headless host over a real store and the
+// development server's clock (a fixed "now"): the last hour's rows newest
+// first in capitals, another radio picked in the header, the empty hour, and
+// the listings that cannot start or fail, which end their spinner with the
+// no-data view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
+#include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRTrack.h"
+#include "radio/core/service/KRClient.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "radio/screens/history/KRTrackCellController.h"
+#include "radio/screens/picker/KRRadioCollectionViewCell.h"
+#include "radio/screens/history/KRWhatTrackViewController.h"
+#include "tests/radio/core/RadioTestSupport.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/screens/ScreenFixture.h"
+#include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerVideos.h"
+
+namespace {
+
+constexpr std::time_t kNow = 1765800000;  // a fixed moment of the clock
+
+// The sample titles are plain ASCII.
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+class KRWhatTrackTest : public testsupport::ScreenFixture {
+protected:
+    KRWhatTrackTest() {
+        // The shared radio player as a fresh run finds it: no radio, stopped
+        // (earlier tests of this executable may have used it).
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->stop();
+        // Nor a radio of an earlier test's store to read the track of when
+        // the footer player switches tracking on.
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
+        devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL(), [] { return kNow; });
+        devserver::installVideos(server, server.baseURL(), "", [] { return kNow; });
+    }
+    void TearDown() override {
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->setTracking(false);
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
+        testsupport::ScreenFixture::TearDown();
+    }
+
+    core::Ref<KRRadio> addRadio(int identifier) {
+        return std::dynamic_pointer_cast<KRRadio>(
+            radiotest::insert("Radio", {{"identifier", identifier},
+                                        {"title", "Radio " + std::to_string(identifier)},
+                                        {"media", server.url("/media/radio-" + std::to_string(identifier) + ".png")},
+                                        {"enabled", true}}));
+    }
+
+    // The screen, its history read from `host` (this server by default).
+    core::Ref<KRWhatTrackViewController> openHistory(std::optional<std::string> host = std::nullopt) {
+        auto screen = KRWhatTrackViewController::create();
+        auto client = std::make_shared<KRClient>();
+        client->setHostURL(core::URL::parse(host.value_or(server.baseURL())));
+        screen->trackHistoryRemoteArrayController()->setClient(client);
+        open(screen, {.navigation = true});
+        return screen;
+    }
+
+    static bool settled(const KRWhatTrackViewController& screen) { return !screen.activityIndicator()->isAnimating(); }
+
+    // The titles of the rows, top to bottom: the labels of the rows on
+    // screen, the tracks' titles in capitals for the rows below them.
+    std::vector<std::string> rowTitles(KRWhatTrackViewController& screen) {
+        std::vector<std::string> titles;
+        auto& table = *screen.tableView();
+        const auto& tracks = screen.trackHistoryRemoteArrayController()->arrangedObjects();
+        for (long row = 0; row < table.numberOfRowsInSection(0); ++row) {
+            auto controller = std::dynamic_pointer_cast<KRTrackCellController>(
+                screen.tableController()->cellControllerForRowAtIndexPath({0, row}));
+            if (controller && controller->titleLabel()) {
+                titles.push_back(controller->titleLabel()->text());
+            } else {
+                auto track = static_cast<std::size_t>(row) < tracks.size()
+                                 ? tracks[static_cast<std::size_t>(row)].objectAs<KRTrack>()
+                                 : nullptr;
+                titles.push_back(track ? upper(track->title()) : "?");
+            }
+        }
+        return titles;
+    }
+
+    // What the clock played on `radio` in the hour before kNow, newest first.
+    static std::vector<devserver::ScheduledTrack> lastHour(int radio) {
+        std::vector<devserver::ScheduledTrack> out;
+        for (const auto& track : devserver::tracksBefore(radio, kNow, 40))
+            if (track.start >= kNow - 3600) out.insert(out.begin(), track);
+        return out;
+    }
+
+    std::size_t historyRequests() {
+        std::size_t n = 0;
+        for (const auto& request : server.requests())
+            if (request.path.find("get_all_events") != std::string::npos) ++n;
+        return n;
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+};
+
+TEST_F(KRWhatTrackTest, ListsThePlayingRadiosLastHourNewestFirstInCapitals) {
+    auto radio = addRadio(1);
+    addRadio(2);
+    KRRadioPlayerController::sharedInstance()->setRadio(radio);
+    auto screen = openHistory();
+    EXPECT_EQ(screen->radio(), radio);
+    EXPECT_EQ(screen->radioPickerViewController()->selectedRadio(), radio);
+    EXPECT_EQ(screen->navigationItem()->title(), "C'EST QUOI CE TITRE ?");
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && screen->tableView()->numberOfRowsInSection(0) > 0; }));
+
+    auto expected = lastHour(1);
+    ASSERT_GE(expected.size(), 15u);
+    auto titles = rowTitles(*screen);
+    ASSERT_EQ(titles.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(titles[i], upper(expected[i].title)) << i;
+
+    auto first = std::dynamic_pointer_cast<KRTrackCellController>(
+        screen->tableController()->cellControllerForRowAtIndexPath({0, 0}));
+    auto track = first->objectController()->content().objectAs<KRTrack>();
+    ASSERT_TRUE(track);
+    EXPECT_EQ(first->artistLabel()->text(), upper(expected[0].artist));
+    EXPECT_EQ(first->playedTime()->text(), track->playedTime());
+    EXPECT_EQ(first->playedTime()->text().size(), 5u);  // "HH:mm"
+    EXPECT_FALSE(screen->tableView()->allowsSelection());
+    EXPECT_TRUE(screen->noDataView()->isHidden());
+    auto header = std::dynamic_pointer_cast<ui::Label>(screen->viewForHeaderInSection(*screen->tableController(), 0));
+    EXPECT_EQ(header->text(), "TODAY");
+    EXPECT_EQ(header->frame().size.height, KRWhatTrackViewController::HeaderHeight);
+    // Every row on screen shows its cover.
+    ASSERT_TRUE(runUntil([&] {
+        for (long row = 0; row < 5; ++row) {
+            auto c = std::dynamic_pointer_cast<KRTrackCellController>(
+                screen->tableController()->cellControllerForRowAtIndexPath({0, row}));
+            if (!c || !c->remoteImageController()->imageView()->image()) return false;
+        }
+        return true;
+    }));
+    testsupport::keepSnapshot(host(), nullptr, "KRWhatTrackViewController.rows");
+}
+
+TEST_F(KRWhatTrackTest, PickingAnotherRadioListsItsHistoryAndLeavesThePlayingOne) {
+    auto one = addRadio(1), two = addRadio(2);
+    KRRadioPlayerController::sharedInstance()->setRadio(one);
+    auto screen = openHistory();
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && screen->tableView()->numberOfRowsInSection(0) > 0; }));
+    server.clearRequests();
+
+    screen->didPickRadio(*screen->radioPickerViewController(), two);
+    ASSERT_TRUE(
+        runUntil([&] { return settled(*screen) && rowTitles(*screen).front() == upper(lastHour(2)[0].title); }));
+    EXPECT_EQ(rowTitles(*screen).size(), lastHour(2).size());
+    EXPECT_EQ(screen->radioPickerViewController()->selectedRadio(), two);
+    EXPECT_EQ(KRRadioPlayerController::sharedInstance()->radio(), one);
+    EXPECT_EQ(historyRequests(), 1u);
+
+    // The same radio again: no new listing.
+    screen->setRadio(two);
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_EQ(historyRequests(), 1u);
+}
+
+TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
+    server.answer("/radio/api/get_all_events/",
+                  {.contentType = "application/json", .body = radiotest::envelope(core::Value(core::Array{}))});
+    KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
+    auto screen = openHistory();
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && historyRequests() > 0; }));
+    // The picker's logo loaded, so that the tree does not depend on timing.
+    ASSERT_TRUE(runUntil([&] {
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+            screen->radioPickerViewController()->collectionView()->cellForItemAtIndexPath({0, 0}));
+        return cell && cell->imageView()->image() && ui::nameOfImage(cell->imageView()->image()) != "img_logo";
+    }));
+    host().layout();
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(screen->noDataView()->isHidden());
+    EXPECT_TRUE(matchesGolden("history", "KRWhatTrackViewController", "empty"));
+}
+
+// A listing that cannot start or that fails with nothing held: the spinner
+// stops and the no-data view says so.
+struct CannotList {
+    const char* name;
+    bool withRadio;
+    bool unreachableHost;
+};
+
+class KRWhatTrackCannotListTest : public KRWhatTrackTest, public testing::WithParamInterface<CannotList> {};
+
+TEST_P(KRWhatTrackCannotListTest, EndsTheSpinnerWithTheNoDataView) {
+    const CannotList& c = GetParam();
+    if (c.withRadio) KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
+    // Port 9 of the loopback (discard) has no server: the connection is refused.
+    auto screen = openHistory(c.unreachableHost ? std::optional<std::string>("http://127.0.0.1:9")
+                                                : std::optional<std::string>());
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }, 15));
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucun titre disponible");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KRWhatTrackCannotListTest,
+                         testing::Values(CannotList{"NoRadio", false, false}, CannotList{"NoNetwork", true, true}),
+                         [](const testing::TestParamInfo<CannotList>& param) { return param.param.name; });
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The video web site screen in the headless host with the recording web
+// engine: the channel's page loading into view, the navigation policy (only
+// http and https load inside; mailto and tel go to the system, recorded by
+// the application; anything else is refused), a failure after the page
+// loaded that keeps the page, a channel without address, and the bar that
+// hides while the page is pushed up.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/net/URLError.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/testing/TextInputDrivers.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
+#include "radio/core/model/KRVideoChannel.h"
+#include "radio/screens/videos/KRVideoChannelScreens.h"
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
+#include "tests/radio/core/RadioTestSupport.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+constexpr const char* kSite = "http://127.0.0.1:8642/channel/index.html";
+
+class KRVideoWebsiteTest : public testsupport::ScreenFixture {
+protected:
+    KRVideoWebsiteTest() {
+        // The footer player over the shared radio player as a fresh run
+        // finds it: no radio, stopped.
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRRadioPlayerController::sharedInstance()->stop();
+        // Nor a radio of an earlier test's store to read the track of when
+        // the footer player switches tracking on.
+        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
+    }
+    core::Ref<KRVideoWebsiteViewController> openSite(const std::string& address = kSite) {
+        auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
+            "VideoChannel", {{"identifier", "tv"}, {"title", "Kestrel TV"}, {"order", 2}, {"channelType", 2}}));
+        channel->setWebsiteURLString(address);
+        auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+        open(screen, {.navigation = true});
+        return screen;
+    }
+    static ui::RecordingWebViewEngine& engine(KRVideoWebsiteViewController& screen) {
+        return ui::testing::recordingEngine(*screen.webView());
+    }
+    bool loaded(KRVideoWebsiteViewController& screen) {
+        return runUntil([&] { return screen.dataState() == KRDataStateContent; });
+    }
+};
+
+TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
+    auto screen = openSite();
+    EXPECT_EQ(screen->navigationItem()->title(), "Kestrel TV");
+    EXPECT_EQ(screen->loadingLabel()->text(), "Chargement en cours...");
+    ASSERT_TRUE(loaded(*screen));
+    ASSERT_EQ(engine(*screen).loadedURLs().size(), 1u);
+    EXPECT_EQ(engine(*screen).loadedURLs()[0].absoluteString(), kSite);
+    EXPECT_EQ(screen->webView()->superview(), screen->contentContainerView().get());
+    EXPECT_EQ(screen->loadingView()->superview(), nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(screen->webView()->alpha(), 1.0);
+    EXPECT_TRUE(matchesGolden("videos", "KRVideoWebsiteViewController", "loaded"));
+
+    // A link followed inside: the loading view until it has loaded.
+    ASSERT_TRUE(
+        ui::testing::followWebLink(*screen->webView(), *core::URL::parse("http://127.0.0.1:8642/channel/about.html")));
+    EXPECT_EQ(screen->dataState(), KRDataStateLoading);
+    ASSERT_TRUE(loaded(*screen));
+}
+
+// Where a navigation goes, by scheme.
+struct Navigation {
+    const char* name;
+    const char* url;
+    bool loadsInside;
+    bool handedToSystem;
+};
+
+class KRVideoWebsitePolicyTest : public KRVideoWebsiteTest, public testing::WithParamInterface<Navigation> {};
+
+TEST_P(KRVideoWebsitePolicyTest, OnlyWebPagesLoadInside) {
+    const Navigation& c = GetParam();
+    auto screen = openSite();
+    ASSERT_TRUE(loaded(*screen));
+    auto app = ui::Application::sharedApplication();
+    std::size_t opened = app->openedURLs().size();
+    auto url = core::URL::parse(c.url);
+    ASSERT_TRUE(url) << c.url;
+    EXPECT_EQ(ui::testing::followWebLink(*screen->webView(), *url), c.loadsInside);
+    ASSERT_EQ(app->openedURLs().size(), opened + (c.handedToSystem ? 1 : 0));
+    if (c.handedToSystem) {
+        EXPECT_EQ(app->openedURLs().back().absoluteString(), c.url);
+    }
+    if (!c.loadsInside) {
+        // The page stays as it was.
+        EXPECT_EQ(screen->dataState(), KRDataStateContent);
+        EXPECT_EQ(engine(*screen).loadedURLs().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, KRVideoWebsitePolicyTest,
+                         testing::Values(Navigation{"Http", "http://127.0.0.1:8642/channel/about.html", true, false},
+                                         Navigation{"Https", "https://example.org/kestrel", true, false},
+                                         Navigation{"Mailto", "mailto:studio@example.org", false, true},
+                                         Navigation{"Tel", "tel:+33100000000", false, true},
+                                         Navigation{"File", "file:///etc/passwd", false, false},
+                                         Navigation{"Javascript", "javascript:alert(1)", false, false},
+                                         Navigation{"Data", "data:text/html,hello", false, false},
+                                         Navigation{"OtherApplication", "kestrel://open", false, false}),
+                         [](const testing::TestParamInfo<Navigation>& param) { return param.param.name; });
+
+TEST_F(KRVideoWebsiteTest, AFailureAfterThePageLoadedKeepsThePage) {
+    auto screen = openSite();
+    ASSERT_TRUE(loaded(*screen));
+    auto about = *core::URL::parse("http://127.0.0.1:8642/channel/missing.html");
+    engine(*screen).failLoadOfURL(about, core::Error::make(net::URLErrorDomain, -1003, "no such host"));
+    ASSERT_TRUE(ui::testing::followWebLink(*screen->webView(), about));
+    ASSERT_TRUE(loaded(*screen));
+    EXPECT_EQ(screen->noDataView()->superview(), nullptr);
+}
+
+TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoadIsNoFailure) {
+    auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
+        "VideoChannel", {{"identifier", "tv"}, {"title", "Kestrel TV"}, {"order", 2}, {"channelType", 2}}));
+    channel->setWebsiteURLString(kSite);
+    auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+    screen->view();  // loads the view: the page starts loading
+    ASSERT_EQ(screen->dataState(), KRDataStateLoading);
+    auto& web = *screen->webView();
+    // Cut short by the next load: nothing changes.
+    screen->didFailLoadWithError(web, core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"));
+    EXPECT_EQ(screen->dataState(), KRDataStateLoading);
+    // The host cannot be reached, before any page loaded: the error's text.
+    screen->didFailLoadWithError(web,
+                                 core::Error::make(net::URLErrorDomain, -1004, "Could not connect to the server."));
+    EXPECT_EQ(screen->dataState(), KRDataStateNoData);
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "Could not connect to the server.");
+}
+
+TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
+    auto screen = openSite("");
+    EXPECT_EQ(screen->dataState(), KRDataStateNoData);
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucune vidéo disponible");
+    EXPECT_TRUE(engine(*screen).loadedURLs().empty());
+    EXPECT_TRUE(matchesGolden("videos", "KRVideoWebsiteViewController", "noAddress"));
+}
+
+TEST_F(KRVideoWebsiteTest, PushingThePageUpHidesTheBarAndLeavingShowsItAgain) {
+    auto screen = openSite();
+    ASSERT_TRUE(loaded(*screen));
+    auto& scroll = *screen->webView()->scrollView();
+    auto* navigation = screen->navigationController();
+    ASSERT_TRUE(navigation);
+    screen->scrollViewWillBeginDragging(scroll);
+    scroll.setContentOffset({0, 120});
+    screen->scrollViewWillBeginDecelerating(scroll);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    screen->scrollViewWillBeginDragging(scroll);
+    scroll.setContentOffset({0, 40});
+    screen->scrollViewWillBeginDecelerating(scroll);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+
+    screen->scrollViewWillBeginDragging(scroll);
+    scroll.setContentOffset({0, 300});
+    screen->scrollViewWillBeginDecelerating(scroll);
+    ASSERT_TRUE(navigation->isNavigationBarHidden());
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// A channel opens the screen of its type; another type opens nothing.
+struct ChannelType {
+    long type;
+    const char* screen;  // the class name, or "" for none
+};
+
+class KRVideoChannelScreensTest : public testsupport::ScreenFixture, public testing::WithParamInterface<ChannelType> {};
+
+TEST_P(KRVideoChannelScreensTest, OpensTheScreenOfItsTypeOnly) {
+    auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
+        "VideoChannel", {{"identifier", "c"}, {"title", "C"}, {"order", 0}, {"channelType", GetParam().type}}));
+    auto screen = kr_screenForVideoChannel(channel);
+    EXPECT_EQ(screen ? screen->className() : std::string(), GetParam().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, KRVideoChannelScreensTest,
+                         testing::Values(ChannelType{1, "KRVideoListViewController"},
+                                         ChannelType{2, "KRVideoWebsiteViewController"}, ChannelType{0, ""},
+                                         ChannelType{3, ""}, ChannelType{-1, ""}));
+
+TEST(KRVideoChannelScreens, NoChannelOpensNothing) { EXPECT_EQ(kr_screenForVideoChannel(nullptr), nullptr); }
+
+}  // namespace
