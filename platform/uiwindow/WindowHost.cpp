@@ -500,3 +500,15 @@ void WindowHost::requestClose() {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+void WindowHost::openURL(const core::URL& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.absoluteString().c_str(), nullptr, &error)) {
+        CORE_LOG("cannot open %s: %s", url.absoluteString().c_str(), error ? error->message : "no handler");
+        if (error) g_error_free(error);
+    }
+}
+
+}  // namespace ui

@@ -73,6 +73,9 @@ public:
     void windowVisibilityChanged(Window& window) override;
     // A WebKitGTK engine placed over the drawing (WebKitWebViewEngine.h).
     std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView) override;
+    // Hands the URL to the desktop's default handler for its scheme
+    // (g_app_info_launch_default_for_uri); a failure is logged.
+    void openURL(const core::URL& url) override;
 
     // Registers a local link scheme on the web engine's context: its URLs
     // are answered with the HTML `contents` gives (nullopt: not found).

@@ -1,4 +1,5 @@
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/Host.h"
 
 #include <algorithm>
 
@@ -200,7 +201,10 @@ void Application::endIgnoringInteractionEvents() {
 bool Application::openURL(const core::URL& url) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     openedURLs_.push_back(url);
-    return canOpenURL(url);
+    bool openable = canOpenURL(url);
+    if (openable)
+        if (Host* host = Host::current()) host->openURL(url);
+    return openable;
 }
 
 bool Application::canOpenURL(const core::URL& url) const {

@@ -32,6 +32,7 @@
 
 #include <memory>
 
+#include "platform/core/formats/URL.h"
 #include "platform/ui/core/Screen.h"
 
 namespace ui {
@@ -63,6 +64,10 @@ public:
     // The engine of a new web view (see WebView.h); null (the default) gives
     // the recording engine.
     virtual std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView);
+    // A URL the application asked to open (Application::openURL) with a
+    // scheme it can open: a window host hands it to the desktop's handler;
+    // the default (the headless host) only lets the application record it.
+    virtual void openURL(const core::URL& url) {}
 };
 
 }  // namespace ui
