@@ -63,9 +63,10 @@ void KRBootstrapController::customizeUI() {
     // Every navigation bar: its title white in the bar's face, its buttons white.
     gfx::FontPtr font = kr_navbarTitleFontWith(14.0);
     auto& bars = ui::Appearance::forClass("ui::NavigationBar");
-    bars.setValue(core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
-                                   {"NSColor", core::Value("#FFFFFF")}},
-                  "titleTextAttributes");
+    bars.setValue(
+        core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
+                         {"NSColor", core::Value("#FFFFFF")}},
+        "titleTextAttributes");
     if (kr_systemVersionAtLeast("7.0")) bars.setValue(core::Value("#FFFFFF"), "tintColor");
 }
 
@@ -96,10 +97,10 @@ core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const cor
     const core::Value& appID = settings["capptain.appID"];
     const core::Value& key = settings["capptain.sdk.key"];
     auto agent = engagement::Agent::sharedAgent();
-    agent->registerApp(appID.isString() ? appID.string() : std::string(), key.isString() ? key.string() : std::string(),
-                       {engagement::TrackingModule::forAdServers({engagement::AdServerKestrelAds}),
-                        engagement::ReachModule::withNotificationIcon(
-                            ui::imageNamed("icon.png", core::Bundle::mainBundle()))});
+    agent->registerApp(
+        appID.isString() ? appID.string() : std::string(), key.isString() ? key.string() : std::string(),
+        {engagement::TrackingModule::forAdServers({engagement::AdServerKestrelAds}),
+         engagement::ReachModule::withNotificationIcon(ui::imageNamed("icon.png", core::Bundle::mainBundle()))});
     agent->setPushDelegate(std::static_pointer_cast<KRBootstrapController>(shared_from_this()));
     ui::Application::sharedApplication()->registerForRemoteNotificationTypes(
         ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
@@ -151,9 +152,12 @@ void KRBootstrapController::listRadiosAndInstances() {
     willListRadiosAndInstances();
     ++listingsInFlight_;
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
-    radios_->listObjectsWithCompletionBlock([self, radiosBefore](bool success, core::ErrorPtr error) {
+    auto done = [self, radiosBefore](bool success, core::ErrorPtr error) {
         self->didListRadios(success, error, radiosBefore);
-    });
+    };
+    // A list that cannot start now calls nothing back: it is a failed one.
+    if (!radios_->listObjectsWithCompletionBlock(done) && !radios_->throttlesReadRequests())
+        done(false, core::Error::make("diz.tenvora.error", 0, "the radios cannot be listed now"));
 }
 
 void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Array& radiosBefore) {
@@ -166,9 +170,11 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
         return;
     }
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
-    instances_->listObjectsWithCompletionBlock([self, radiosBefore, failed](bool ok, core::ErrorPtr instancesError) {
+    auto done = [self, radiosBefore, failed](bool ok, core::ErrorPtr instancesError) {
         self->didListInstances(!failed, ok, instancesError, radiosBefore);
-    });
+    };
+    if (!instances_->listObjectsWithCompletionBlock(done) && !instances_->throttlesReadRequests())
+        done(false, core::Error::make("diz.tenvora.error", 0, "the news instances cannot be listed now"));
 }
 
 void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
@@ -231,7 +237,8 @@ void KRBootstrapController::willRetrieveLaunchMessage() {
     retrievingLaunchMessage_ = true;
     auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();
     indicator->pushActivity();
-    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(indicator->networkActivityIndicatorVisible());
+    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(
+        indicator->networkActivityIndicatorVisible());
 }
 
 void KRBootstrapController::didFinishRetrievingLaunchMessage(bool) {
@@ -240,5 +247,6 @@ void KRBootstrapController::didFinishRetrievingLaunchMessage(bool) {
     auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();
     indicator->popActivity();
     // Other requests still under way keep the indicator.
-    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(indicator->networkActivityIndicatorVisible());
+    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(
+        indicator->networkActivityIndicatorVisible());
 }

@@ -6,6 +6,7 @@
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/store/ManagedObjectContext.h"
 #include "platform/store/SortDescriptor.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/Button.h"
@@ -71,10 +72,10 @@ KRMenuViewController::~KRMenuViewController() {
 void KRMenuViewController::setUp() {
     std::weak_ptr<KRMenuViewController> weak = std::static_pointer_cast<KRMenuViewController>(shared_from_this());
     auto& center = core::NotificationCenter::defaultCenter();
-    tokens_.push_back(center.addObserver(KRRadiosDidChangeSignificantlyNotification, nullptr,
-                                         [weak](const core::Notification&) {
-                                             if (auto self = weak.lock()) self->radiosDidChangeSignificantly();
-                                         }));
+    tokens_.push_back(
+        center.addObserver(KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->radiosDidChangeSignificantly();
+        }));
     tokens_.push_back(center.addObserver(KRRadioPlayerViewControllerDidSelectFooterNotificationName, nullptr,
                                          [weak](const core::Notification&) {
                                              if (auto self = weak.lock()) self->radioPlayerDidSelectFooter();
@@ -90,12 +91,20 @@ void KRMenuViewController::setUp() {
     instances_ = BCInstanceRemoteArrayController::create();
     instances_->fetch();
     themas_ = std::make_shared<HSArrayController>();
+    themas_->setAutomaticallyRearrangesObjects(true);
     whatTrackItems_ = std::make_shared<HSArrayController>();
+    whatTrackItems_->setAutomaticallyRearrangesObjects(true);
     whatTrackItems_->setContent(core::Value(core::Array{core::Value(whatTrackItem_)}));
     KRRadioPlayerController::sharedInstance()->addObserver(*this, "radio", core::ObservingOptionNone, MenuContext);
-    // Instances listed after the menu was made fill the news section.
+    // Instances listed after the menu was made fill the news section: the
+    // listing saves the news store, the menu fetches them again.
     instances_->addObserver(*this, "arrangedObjects", core::ObservingOptionNone, InstancesContext);
+    tokens_.push_back(center.addObserver(store::ManagedObjectContext::DidSaveNotification,
+                                         instances_->managedObjectContext().get(), [weak](const core::Notification&) {
+                                             if (auto self = weak.lock()) self->instances_->fetch();
+                                         }));
     observing_ = true;
+    reloadThemas();
 }
 
 core::Ref<BCInstance> KRMenuViewController::firstInstance() const {
@@ -140,6 +149,7 @@ void KRMenuViewController::viewDidLoad() {
     configureSearchBar(*bar);
     bar->setShowsCancelButton(false);
     navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::withCustomView(bar)});
+    reloadTable();
     restoreSelection();
 }
 
@@ -179,12 +189,18 @@ void KRMenuViewController::viewDidLayoutSubviews() {
 
 std::string KRMenuViewController::sectionTitle(long section) {
     switch (section) {
-    case SectionNews: return localized("LES ACTUALITES");
-    case SectionRadios: return localized("LES WEB RADIOS");
-    case SectionWhatTrack: return localized("C'EST QUOI CE TITRE ?");
-    case SectionShows: return localized("LES PODCASTS");
-    case SectionVideos: return localized("LES VIDEOS");
-    default: return "";
+        case SectionNews:
+            return localized("LES ACTUALITES");
+        case SectionRadios:
+            return localized("LES WEB RADIOS");
+        case SectionWhatTrack:
+            return localized("C'EST QUOI CE TITRE ?");
+        case SectionShows:
+            return localized("LES PODCASTS");
+        case SectionVideos:
+            return localized("LES VIDEOS");
+        default:
+            return "";
     }
 }
 
@@ -209,39 +225,38 @@ core::Ref<DODSectionDescriptionProtocol> KRMenuViewController::sectionDescriptio
     core::Ref<HSArrayController> controller;
     std::function<void(const core::Value&)> handler;
     switch (index) {
-    case SectionNews:
-        reloadThemas();
-        controller = themas_;
-        handler = [weak](const core::Value& item) {
-            if (auto self = weak.lock()) self->didSelectThema(item);
-        };
-        break;
-    case SectionRadios:
-        controller = radios_;
-        handler = [weak](const core::Value& item) {
-            if (auto self = weak.lock()) self->didSelectRadio(item);
-        };
-        break;
-    case SectionWhatTrack:
-        controller = whatTrackItems_;
-        handler = [weak](const core::Value& item) {
-            if (auto self = weak.lock()) self->didSelectWhatIsThisTrack(item);
-        };
-        break;
-    case SectionShows:
-        controller = shows_;
-        handler = [weak](const core::Value& item) {
-            if (auto self = weak.lock()) self->didSelectShow(item);
-        };
-        break;
-    case SectionVideos:
-        controller = videos_;
-        handler = [weak](const core::Value& item) {
-            if (auto self = weak.lock()) self->didSelectVideoChannel(item);
-        };
-        break;
-    default:
-        return nullptr;
+        case SectionNews:
+            controller = themas_;
+            handler = [weak](const core::Value& item) {
+                if (auto self = weak.lock()) self->didSelectThema(item);
+            };
+            break;
+        case SectionRadios:
+            controller = radios_;
+            handler = [weak](const core::Value& item) {
+                if (auto self = weak.lock()) self->didSelectRadio(item);
+            };
+            break;
+        case SectionWhatTrack:
+            controller = whatTrackItems_;
+            handler = [weak](const core::Value& item) {
+                if (auto self = weak.lock()) self->didSelectWhatIsThisTrack(item);
+            };
+            break;
+        case SectionShows:
+            controller = shows_;
+            handler = [weak](const core::Value& item) {
+                if (auto self = weak.lock()) self->didSelectShow(item);
+            };
+            break;
+        case SectionVideos:
+            controller = videos_;
+            handler = [weak](const core::Value& item) {
+                if (auto self = weak.lock()) self->didSelectVideoChannel(item);
+            };
+            break;
+        default:
+            return nullptr;
     }
     auto section = DODArrayControllerSectionDescription::make(controller);
     section->controllerClass = core::Class::named("KRMenuItemCellController");
@@ -342,9 +357,18 @@ bool KRMenuViewController::shouldBeginEditing(ui::SearchBar&) {
     return false;
 }
 
+// The sections are built again, the news section from the first
+// instance's themas (each listed once).
+void KRMenuViewController::reloadTable() {
+    reloadThemas();
+    if (!tableController_) return;
+    tableController_->reloadData();
+    if (auto table = tableView()) table->reloadData();
+}
+
 void KRMenuViewController::radiosDidChangeSignificantly() {
     radios_->fetch();
-    if (tableController_) tableController_->reloadData();
+    reloadTable();
     restoreSelection();
 }
 
@@ -361,12 +385,8 @@ void KRMenuViewController::observeValueForKeyPath(std::string_view keyPath, core
     if (context == InstancesContext) {
         // The news section follows the first instance (its themas with it).
         if (firstInstance() == themaInstance_ && !themas_->arrangedObjects().empty()) return;
-        if (tableController_) {
-            tableController_->reloadData();
-            restoreSelection();
-        } else {
-            reloadThemas();
-        }
+        reloadTable();
+        restoreSelection();
         return;
     }
     KRBaseViewController::observeValueForKeyPath(keyPath, object, change, context);

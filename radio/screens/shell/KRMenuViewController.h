@@ -46,7 +46,8 @@ public:
     virtual void menuVcDidSelectAllShows(KRMenuViewController& menu) {}
     virtual void menuVcDidSelectShow(KRMenuViewController& menu, const core::Ref<KRShow>& show) {}
     virtual void menuVcDidSelectVideoChannel(KRMenuViewController& menu, const core::Ref<KRVideoChannel>& channel) {}
-    virtual void menuVcDidSelectProfileFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) {}
+    virtual void menuVcDidSelectProfileFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) {
+    }
     // The search bar was tapped: the search for the instance (the menu
     // never edits in place).
     virtual void menuVcDidSelectSearchFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) {}
@@ -57,7 +58,13 @@ class KRMenuViewController : public KRBaseViewController,
                              public ui::SearchBarDelegate {
     CORE_OBJECT(KRMenuViewController)
 public:
-    enum Section : long { SectionNews = 0, SectionRadios = 1, SectionWhatTrack = 2, SectionShows = 3, SectionVideos = 4 };
+    enum Section : long {
+        SectionNews = 0,
+        SectionRadios = 1,
+        SectionWhatTrack = 2,
+        SectionShows = 3,
+        SectionVideos = 4
+    };
     static constexpr long NumberOfSections = 5;
 
     // Made, then set up (observations hold it weakly).
@@ -96,6 +103,7 @@ public:
     void radioPlayerDidSelectFooter();
     // Rebuilds the news section from the first instance's themas.
     void reloadThemas();
+    void reloadTable();
 
     bool shouldBeginEditing(ui::SearchBar& searchBar) override;
 
