@@ -49,9 +49,8 @@ protected:
         host_ = std::make_unique<ui::HeadlessHost>();
         window_ = host_->makeWindow(std::make_shared<ui::ViewController>());
         changed_ = core::NotificationCenter::defaultCenter().addObserver(
-            KRRadiosDidChangeSignificantlyNotification, nullptr, [this](const core::Notification& note) {
-                notices.push_back(note.userInfo.get("radios"));
-            });
+            KRRadiosDidChangeSignificantlyNotification, nullptr,
+            [this](const core::Notification& note) { notices.push_back(note.userInfo.get("radios")); });
     }
     void TearDown() override {
         core::NotificationCenter::defaultCenter().removeObserver(changed_);
@@ -228,9 +227,12 @@ TEST_F(KRBootstrapTest, AChangedListPostsOnceWithTheNewRadiosAndTheSameListPosts
     // One radio less.
     server.answer("/radio/api/get_radio.json/",
                   {.contentType = "application/json",
-                   .body = radiotest::envelope(core::Array{core::Dictionary{
-                       {"model", "radio"}, {"id_type", 2}, {"title", "Kestrel Classics"},
-                       {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}}, core::Value(1))});
+                   .body = radiotest::envelope(
+                       core::Array{core::Dictionary{{"model", "radio"},
+                                                    {"id_type", 2},
+                                                    {"title", "Kestrel Classics"},
+                                                    {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}},
+                       core::Value(1))});
     auto bootstrap = launch();
     ASSERT_TRUE(listed(bootstrap));
     ASSERT_EQ(notices.size(), 1u);
@@ -244,9 +246,12 @@ TEST_F(KRBootstrapTest, OverlappingListingsEachPostTheChangeTheySaw) {
     setLastListing(KRBootstrapController::RelistInterval + 1);
     server.answer("/radio/api/get_radio.json/",
                   {.contentType = "application/json",
-                   .body = radiotest::envelope(core::Array{core::Dictionary{
-                       {"model", "radio"}, {"id_type", 3}, {"title", "Kestrel Urban"},
-                       {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}}, core::Value(1)),
+                   .body = radiotest::envelope(
+                       core::Array{core::Dictionary{{"model", "radio"},
+                                                    {"id_type", 3},
+                                                    {"title", "Kestrel Urban"},
+                                                    {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}},
+                       core::Value(1)),
                    .delay = std::chrono::milliseconds(200)});
     auto bootstrap = launch();
     bootstrap->listRadiosAndInstances();  // a second listing while the first runs

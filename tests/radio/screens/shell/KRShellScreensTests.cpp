@@ -50,7 +50,9 @@ protected:
     void addRadios() {
         for (int i = 1; i <= 3; ++i)
             radiotest::insert("Radio", {{"identifier", i},
-                                        {"title", std::string(i == 1 ? "Kestrel Radio" : i == 2 ? "Kestrel Classics" : "Kestrel Urban")},
+                                        {"title", std::string(i == 1   ? "Kestrel Radio"
+                                                              : i == 2 ? "Kestrel Classics"
+                                                                       : "Kestrel Urban")},
                                         {"enabled", true}});
     }
     // The news instances listed from the server into the news store.
@@ -163,9 +165,12 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     auto menu = panel->menuVC();
     auto home = panel->homeNavController();
     EXPECT_EQ(panel->centerPanel(), home);
-    ASSERT_TRUE(runUntil([&] {
-        return !menu->showRemoteArrayController()->isSyncing() && !menu->themaArrayController()->arrangedObjects().empty();
-    }, 10));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !menu->showRemoteArrayController()->isSyncing() &&
+                   !menu->themaArrayController()->arrangedObjects().empty();
+        },
+        10));
     host().layout();
     // The menu button opens the drawer.
     auto button = centreRoot(*panel)->navigationItem()->leftBarButtonItems();
