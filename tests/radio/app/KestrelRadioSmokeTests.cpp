@@ -41,8 +41,10 @@ int runUnderXvfb(bool& started, std::string& output) {
     }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", self,
-                                     std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+    std::vector<std::string> args = {
+        xvfbRun, "-a",
+        "-s",    "-screen 0 1024x768x24",
+        self,    std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
     g_free(xvfbRun);
     g_free(self);
     std::vector<gchar*> argv;
@@ -109,7 +111,8 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         auto& host = runner.host();
         ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }, 30))
             << "the home screen did not show";
-        auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
+        auto panel =
+            std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
         ASSERT_TRUE(panel);
 
         // The menu button of the home screen, clicked.
@@ -121,8 +124,8 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         ASSERT_TRUE(testsupport::runUntil([&] { return menuButton->window() != nullptr; }, 10));
         testsupport::runFor(0.3);
         clickAt(host, *menuButton);
-        ASSERT_TRUE(testsupport::runUntil(
-            [&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 5))
+        ASSERT_TRUE(
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 5))
             << "the click did not open the menu";
         testsupport::runFor(0.5);  // the slide ends
 
@@ -140,8 +143,8 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
             },
             5))
             << "the click did not choose " << title;
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 5));
+        EXPECT_TRUE(
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 5));
         EXPECT_EQ(panel->centerPanel(), panel->homeNavController());
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
     }
