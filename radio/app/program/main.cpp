@@ -15,7 +15,8 @@
 //       prints "first-frame-ms N" (since the process started) once the side
 //       panel or, with --empty-window, the empty window is drawn, then ends;
 //   KESTREL_BENCH_REPORT=rss:SECONDS
-//       plays the first radio and prints "rss-kb N" (VmRSS) after SECONDS,
+//       plays the first radio once the home screen shows and prints
+//       "rss-kb N playing 0|1" (VmRSS) SECONDS after the process started,
 //       then ends.
 
 #include <unistd.h>
@@ -115,19 +116,19 @@ int main(int argc, char** argv) {
     core::SingleInstance instance("kestrel-radio");
     core::ErrorPtr instanceError;
     switch (instance.acquire(arguments, &instanceError)) {
-    case core::SingleInstance::Role::HandedOver:
-        std::printf("kestrel-radio: already running; the running instance took over\n");
-        return 0;
-    case core::SingleInstance::Role::Failed:
-        std::fprintf(stderr, "kestrel-radio: %s\n",
-                     instanceError ? instanceError->localizedDescription().c_str() : "cannot be the running instance");
-        return 1;
-    case core::SingleInstance::Role::Primary:
-        break;
+        case core::SingleInstance::Role::HandedOver:
+            std::printf("kestrel-radio: already running; the running instance took over\n");
+            return 0;
+        case core::SingleInstance::Role::Failed:
+            std::fprintf(
+                stderr, "kestrel-radio: %s\n",
+                instanceError ? instanceError->localizedDescription().c_str() : "cannot be the running instance");
+            return 1;
+        case core::SingleInstance::Role::Primary:
+            break;
     }
-    instance.setHandOverHandler([](const std::vector<std::string>&) {
-        CORE_LOG("a second launch was handed over to this instance");
-    });
+    instance.setHandOverHandler(
+        [](const std::vector<std::string>&) { CORE_LOG("a second launch was handed over to this instance"); });
 
     KRApplicationRunner runner;
     std::string error;
@@ -155,7 +156,9 @@ int main(int argc, char** argv) {
         if (!loop.runUntil([&] { return runner.homeShows(); }, 60)) return 1;
         const auto& radios = runner.delegate()->bootstrap()->radioRemoteArrayController()->arrangedObjects();
         if (!radios.empty()) KRRadioPlayerController::sharedInstance()->setRadio(radios.front().objectAs<KRRadio>());
-        loop.runFor(seconds);
+        // Read `seconds` after the process started.
+        double left = seconds - millisecondsSinceProcessStart() / 1000;
+        if (left > 0) loop.runFor(left);
         auto state = KRRadioPlayerController::sharedInstance()->state();
         std::printf("rss-kb %ld playing %d\n", residentKilobytes(), state == KRRadioPlayerStatePlaying ? 1 : 0);
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
