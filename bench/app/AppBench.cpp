@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
 
     // The development server on a free port, its port read from its first line.
     std::string serverLog = h + "/server.log";
-    std::string serverCommand = std::string("'") + KESTREL_DEVSERVER_PROGRAM + "' --port 0 > '" + serverLog +
-                                "' 2>&1 & echo $!";
+    std::string serverCommand =
+        std::string("'") + KESTREL_DEVSERVER_PROGRAM + "' --port 0 > '" + serverLog + "' 2>&1 & echo $!";
     long serverPid = std::strtol(run(serverCommand).c_str(), nullptr, 10);
     std::string port;
     for (int i = 0; i < 100 && port.empty(); ++i) {
