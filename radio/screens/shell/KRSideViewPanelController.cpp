@@ -7,19 +7,26 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/home/KRHomeViewController.h"
+#include "radio/screens/shows/KRShowDetailsViewController.h"
+#include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRSideViewPanelController, KRSidePanelContainer,
                   [](core::ClassBuilder<KRSideViewPanelController>& c) {
-                      c.factory([] { return std::static_pointer_cast<core::Object>(KRSideViewPanelController::create()); });
+                      c.factory(
+                          [] { return std::static_pointer_cast<core::Object>(KRSideViewPanelController::create()); });
                   })
 
 KRSideViewPanelController::ScreenFactories& KRSideViewPanelController::screenFactories() {
     static ScreenFactories factories = [] {
         ScreenFactories f;
-        // Until the home screen exists, the full player stands in its place.
-        f.home = [] { return core::Ref<ui::ViewController>(KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull)); };
+        f.home = [] { return core::Ref<ui::ViewController>(KRHomeViewController::create()); };
+        f.allShows = [] { return core::Ref<ui::ViewController>(KRShowsListViewController::create()); };
+        f.show = [](const core::Ref<KRShow>& show) {
+            return core::Ref<ui::ViewController>(KRShowDetailsViewController::initWithShow(show));
+        };
         return f;
     }();
     return factories;
@@ -126,14 +133,14 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
     if (!channel) return;
     core::Ref<ui::ViewController> screen;
     switch (channel->channelTypeAsEnum()) {
-    case 1:
-        if (screenFactories().videoList) screen = screenFactories().videoList(channel);
-        break;
-    case 2:
-        if (screenFactories().videoWebsite) screen = screenFactories().videoWebsite(channel);
-        break;
-    default:
-        return;
+        case 1:
+            if (screenFactories().videoList) screen = screenFactories().videoList(channel);
+            break;
+        case 2:
+            if (screenFactories().videoWebsite) screen = screenFactories().videoWebsite(channel);
+            break;
+        default:
+            return;
     }
     if (!screen) return;
     if (!videoNavController_) videoNavController_ = std::make_shared<ui::NavigationController>();
@@ -147,8 +154,7 @@ void KRSideViewPanelController::menuVcDidSelectProfileFromInstance(KRMenuViewCon
     CORE_LOG("the profile screens are not part of this build");
 }
 
-void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewController&,
-                                                                  const core::Ref<BCInstance>&) {
+void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewController&, const core::Ref<BCInstance>&) {
     CORE_LOG("the news search is not part of this build");
 }
 
