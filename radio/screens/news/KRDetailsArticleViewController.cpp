@@ -14,6 +14,7 @@
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/news/KRNewsLogin.h"
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -31,6 +32,12 @@ namespace {
 KRDetailsArticleViewController::CommentsFactory& commentsFactory() {
     static KRDetailsArticleViewController::CommentsFactory factory;
     return factory;
+}
+
+core::Ref<ui::ViewController> commentsScreen(const core::Ref<BCArticle>& article,
+                                             const core::Ref<BCInstance>& instance) {
+    if (commentsFactory()) return commentsFactory()(article, instance);
+    return KRListCommentsViewController::initWithArticle(article, instance);
 }
 
 core::Ref<BCInstance> instanceOf(const core::Ref<BCArticle>& article) {
@@ -138,11 +145,7 @@ void KRDetailsArticleViewController::openComments(core::Object*) {
 }
 
 void KRDetailsArticleViewController::pushComments(const core::Ref<BCArticle>& article) {
-    if (!commentsFactory()) {
-        CORE_LOG("the comments screen is not part of this build");
-        return;
-    }
-    auto screen = commentsFactory()(article, instance_ ? instance_ : instanceOf(article));
+    auto screen = commentsScreen(article, instance_ ? instance_ : instanceOf(article));
     if (auto navigation = navigationController(); navigation && screen) navigation->pushViewController(screen, true);
 }
 

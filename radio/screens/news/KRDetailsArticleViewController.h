@@ -39,8 +39,10 @@ public:
 
     // BCDetailsArticleViewControllerDelegate
     void handleSubscriptionForDossier(const std::string& dossierIdentifier) override;
-    void didSelectArticle(BCDetailsArticleViewController& viewController, const core::Value& articleIdentifier) override;
-    void didSelectDossier(BCDetailsArticleViewController& viewController, const std::string& dossierIdentifier) override;
+    void didSelectArticle(BCDetailsArticleViewController& viewController,
+                          const core::Value& articleIdentifier) override;
+    void didSelectDossier(BCDetailsArticleViewController& viewController,
+                          const std::string& dossierIdentifier) override;
     // KRLoginViewControllerDelegate
     void loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>& user) override;
     void loginViewControllerDidCancel(KRLoginViewController& login) override;
@@ -53,8 +55,8 @@ public:
     core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
     void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
 
-    // The screen the comments button pushes for an article (the comments
-    // wrapper when this build has it).
+    // The screen the comments button pushes for an article: the comments
+    // wrapper, unless a test sets another.
     using CommentsFactory =
         std::function<core::Ref<ui::ViewController>(const core::Ref<BCArticle>&, const core::Ref<BCInstance>&)>;
     static void setCommentsFactory(CommentsFactory factory);

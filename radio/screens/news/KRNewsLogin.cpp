@@ -1,11 +1,14 @@
 #include "radio/screens/news/KRNewsLogin.h"
 
 #include "news/services/model/BCUser.h"
-#include "platform/core/diagnostics/Log.h"
+#include "radio/screens/account/KRLoginViewController.h"
 
-bool kr_presentLogin(ui::ViewController&, const core::Ref<BCInstance>&, std::weak_ptr<KRLoginViewControllerDelegate>) {
-    CORE_LOG("the login screen is not part of this build");
-    return false;
+bool kr_presentLogin(ui::ViewController& presenter, const core::Ref<BCInstance>& instance,
+                     std::weak_ptr<KRLoginViewControllerDelegate> delegate) {
+    auto login = KRLoginViewController::initFromInstance(instance);
+    login->setDelegate(std::move(delegate));
+    presenter.presentViewController(login, true);
+    return true;
 }
 
 void kr_withNewsUser(ui::ViewController& presenter, const core::Ref<BCInstance>& instance,

@@ -18,7 +18,6 @@ class BCInstance;
 void kr_withNewsUser(ui::ViewController& presenter, const core::Ref<BCInstance>& instance,
                      std::weak_ptr<KRLoginViewControllerDelegate> delegate, const std::function<void()>& then);
 
-// Presents the radio's login for `instance` over `presenter`; answers false
-// (one log line) when this build has no login screen.
+// Presents the radio's login for `instance` over `presenter` (animated).
 bool kr_presentLogin(ui::ViewController& presenter, const core::Ref<BCInstance>& instance,
                      std::weak_ptr<KRLoginViewControllerDelegate> delegate);

@@ -2,6 +2,9 @@
 
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "radio/screens/account/KRLoginViewController.h"
+#include "radio/screens/account/KRProfileViewController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "radio/core/model/KRVideoChannel.h"
@@ -150,9 +153,26 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
 }
 
 void KRSideViewPanelController::menuVcDidSelectProfileFromInstance(KRMenuViewController&,
-                                                                   const core::Ref<BCInstance>&) {
-    CORE_LOG("the profile screens are not part of this build");
+                                                                   const core::Ref<BCInstance>& instance) {
+    if (auto user = BCUser::currentUser()) {
+        setCenter(newCenterNavigation(KRProfileViewController::initWithUser(user, instance)));
+        return;
+    }
+    // Nobody signed in: the login, over the side panel; the centre stays.
+    auto login = KRLoginViewController::initFromInstance(instance);
+    login->setDelegate(std::static_pointer_cast<KRSideViewPanelController>(shared_from_this()));
+    presentViewController(login, true);
 }
+
+void KRSideViewPanelController::loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>&) {
+    // The profile of the instance the login came from.
+    auto instance = login.instance();
+    dismissViewController(true);
+    if (auto user = BCUser::currentUser())
+        setCenter(newCenterNavigation(KRProfileViewController::initWithUser(user, instance)));
+}
+
+void KRSideViewPanelController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }
 
 void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewController&, const core::Ref<BCInstance>&) {
     CORE_LOG("the news search is not part of this build");

@@ -17,10 +17,13 @@
 
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/shell/KRMenuViewController.h"
 #include "radio/screens/shell/KRSidePanelContainer.h"
 
-class KRSideViewPanelController : public KRSidePanelContainer, public KRMenuViewControllerDelegate {
+class KRSideViewPanelController : public KRSidePanelContainer,
+                                  public KRMenuViewControllerDelegate,
+                                  public KRLoginViewControllerDelegate {
     CORE_OBJECT(KRSideViewPanelController)
 public:
     static constexpr double MenuWidth = 256.0;
@@ -49,11 +52,14 @@ public:
     void menuVcDidSelectAllShows(KRMenuViewController& menu) override;
     void menuVcDidSelectShow(KRMenuViewController& menu, const core::Ref<KRShow>& show) override;
     void menuVcDidSelectVideoChannel(KRMenuViewController& menu, const core::Ref<KRVideoChannel>& channel) override;
-    void menuVcDidSelectProfileFromInstance(KRMenuViewController& menu,
-                                            const core::Ref<BCInstance>& instance) override;
+    void menuVcDidSelectProfileFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) override;
     void menuVcDidSelectSearchFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) override;
 
     void radioPlayerDidSelectFooter();
+
+    // The login presented for the account entry.
+    void loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>& user) override;
+    void loginViewControllerDidCancel(KRLoginViewController& login) override;
 
     // The screens the centre can show, by kind. Each answers the screen, or
     // null when this build has none (the centre then stays as it is).

@@ -21,7 +21,10 @@
 #include "radio/core/tagging/AudienceTagger.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
 #include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/account/KRLoginViewController.h"
+#include "radio/screens/account/KRProfileViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
 #include "tests/support/FixtureServer.h"
@@ -170,6 +173,55 @@ TEST_F(KRNewsWrappersTest, AnArticleWithoutThemaStillMakesAPage) {
     EXPECT_TRUE(page->detailsArticleViewController()->isViewLoaded());
     page->openShare(nullptr);  // no link: one log line, no sheet
     EXPECT_FALSE(page->presentedViewController());
+}
+
+TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScreen) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
+    openInCentre(page);
+    ASSERT_TRUE(runUntil([&] { return page->detailsArticleViewController()->article() != nullptr; }, 10));
+    page->openComments(nullptr);
+    host().finishAnimations();
+    auto* comments = dynamic_cast<KRListCommentsViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(comments);
+    EXPECT_EQ(comments->navigationItem()->title(), "COMMENTAIRES");
+    EXPECT_EQ(pages().back(), "list_comments/7");
+    ASSERT_EQ(comments->navigationItem()->rightBarButtonItems().size(), 1u);
+    host().layout();
+    keepSnapshot("KRListCommentsViewController", "comments");
+
+    // Nobody signed in: the login first.
+    comments->openPostComment(nullptr);
+    host().finishAnimations();
+    EXPECT_TRUE(dynamic_cast<KRLoginViewController*>(comments->presentedViewController()));
+    comments->loginViewControllerDidCancel(
+        *std::dynamic_pointer_cast<KRLoginViewController>(comments->presentedViewController()->shared_from_this()));
+    host().finishAnimations();
+
+    // An article of no site (nowhere to post), or no reader: nothing is pushed.
+    auto context = instance->managedObjectContext();
+    auto lone = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
+    lone->setValueForKey(core::Value(778), "identifier");
+    auto orphan = KRListCommentsViewController::initWithArticle(lone, nullptr);
+    navigationController()->pushViewController(orphan, false);
+    host().finishAnimations();
+    std::size_t depth = navigationController()->viewControllers().size();
+    EXPECT_FALSE(orphan->pushPostComment(nullptr));
+    EXPECT_EQ(navigationController()->viewControllers().size(), depth);
+}
+
+TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
+    auto instance = firstInstance();
+    auto profile = KRProfileViewController::initWithUser(nullptr, instance);
+    openInCentre(profile);
+    EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
+    EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
+    profile->showSettings(nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
+    host().layout();
+    keepSnapshot("KRProfileViewController", "signed-out");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/screens/account/KRLoginViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -232,6 +233,26 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsTheCentre) {
+    addRadios();
+    listNews();
+    auto panel = openPanel();
+    auto centre = panel->centerPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    menu->showProfile(nullptr);
+    host().finishAnimations();
+    auto* login = dynamic_cast<KRLoginViewController*>(panel->presentedViewController());
+    ASSERT_TRUE(login) << "the login is presented";
+    EXPECT_EQ(login->instance(), menu->firstInstance());
+    EXPECT_EQ(panel->centerPanel(), centre);
+    host().layout();
+    keepSnapshot("KRLoginViewController", "login");
+    panel->loginViewControllerDidCancel(*login);
+    host().finishAnimations();
+    EXPECT_FALSE(panel->presentedViewController());
 }
 
 }  // namespace
