@@ -68,8 +68,7 @@ void KRLoginViewController::createAccountControllerDidCancel(KRCreateAccountView
     dismissViewController(true);
 }
 
-void KRLoginViewController::resetPasswordControllerDidReset(KRResetPasswordViewController&,
-                                                            const std::string& username,
+void KRLoginViewController::resetPasswordControllerDidReset(KRResetPasswordViewController&, const std::string& username,
                                                             const core::Ref<BCInstance>&) {
     login_->fill(core::Dictionary{{"login", username}});
     dismissViewController(true);

@@ -53,7 +53,8 @@ void KRProfileViewController::viewDidLoad() {
     header_->loadViewIfNeeded();
     if (auto subtitle = header_->profileSubtitleButton())
         subtitle->setTitle(user_ ? user_->localizedMemberSince() : std::string(), ui::ControlStateNormal);
-    if (auto button = header_->notConnectedButton()) button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
+    if (auto button = header_->notConnectedButton())
+        button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
     if (auto label = header_->notConnectedTitleHeaderLabel()) label->setText(localized("Connectez-vous"));
     player_ = kr_embedFooterPlayer(*this, footerContainerView());
 }

@@ -11,8 +11,8 @@ class KRResetPasswordViewController;
 class KRResetPasswordViewControllerDelegate {
 public:
     virtual ~KRResetPasswordViewControllerDelegate() = default;
-    virtual void resetPasswordControllerDidReset(KRResetPasswordViewController& controller,
-                                                 const std::string& username, const core::Ref<BCInstance>& instance) {}
+    virtual void resetPasswordControllerDidReset(KRResetPasswordViewController& controller, const std::string& username,
+                                                 const core::Ref<BCInstance>& instance) {}
     virtual void resetPasswordControllerDidCancel(KRResetPasswordViewController& controller) {}
 };
 

@@ -29,4 +29,3 @@ private:
     core::WeakRef<ui::View> contentContainerView_;
     core::WeakRef<ui::View> footerContainerView_;
 };
-

@@ -14,6 +14,7 @@
 #include "radio/screens/shows/KRShowDetailsViewController.h"
 #include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRSearchViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRSideViewPanelController, KRSidePanelContainer,
@@ -174,8 +175,20 @@ void KRSideViewPanelController::loginViewControllerDidLogin(KRLoginViewControlle
 
 void KRSideViewPanelController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }
 
-void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewController&, const core::Ref<BCInstance>&) {
-    CORE_LOG("the news search is not part of this build");
+void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewController&,
+                                                                  const core::Ref<BCInstance>& instance) {
+    if (!instance) {
+        CORE_LOG("no news instance to search");
+        return;
+    }
+    // Over a picture of the whole side panel, blurred by the search screen.
+    auto search = KRSearchViewController::initWithInstance(instance);
+    if (isViewLoaded()) search->setBgImage(view()->snapshot(1.0));
+    auto navigation = std::make_shared<ui::NavigationController>(search);
+    navigation->navigationBar()->setTranslucent(true);
+    if (kr_systemVersionAtLeast("7.0"))
+        navigation->navigationBar()->setBarTintColor(kr_menuItemNormalBackgroundColor());
+    presentViewController(navigation, true);
 }
 
 void KRSideViewPanelController::radioPlayerDidSelectFooter() {

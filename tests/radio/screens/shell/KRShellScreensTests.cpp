@@ -26,6 +26,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/account/KRLoginViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRSearchViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRErrorViewController.h"
@@ -251,6 +252,26 @@ TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsThe
     host().layout();
     keepSnapshot("KRLoginViewController", "login");
     panel->loginViewControllerDidCancel(*login);
+    host().finishAnimations();
+    EXPECT_FALSE(panel->presentedViewController());
+}
+
+TEST_F(KRShellTest, TheSearchBarPresentsTheSearchOverABlurredPictureAndNeverEditsInTheMenu) {
+    addRadios();
+    listNews();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    EXPECT_FALSE(menu->shouldBeginEditing(*menu->searchBar()));
+    host().finishAnimations();
+    auto navigation = dynamic_cast<ui::NavigationController*>(panel->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto* search = dynamic_cast<KRSearchViewController*>(navigation->viewControllers().front().get());
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->bgImage());
+    host().layout();
+    keepSnapshot("KRSearchViewController", "search");
+    search->didCancelSearchViewController(*search->searchViewController());
     host().finishAnimations();
     EXPECT_FALSE(panel->presentedViewController());
 }
