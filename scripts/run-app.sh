@@ -14,7 +14,9 @@
 #     drawn frame) and home.png (the home screen once the listing is done)
 #     into the folder this script names, then ends by itself.
 # Either way the program and the server it started end with this script
-# (closing the window, Ctrl-C or a failure): no process is left behind.
+# (closing the window, Ctrl-C or a failure): no process is left behind. Each
+# run has a fresh home of its own (stores and settings, removed at the end),
+# so the application starts as at its first launch.
 # Settings: those of scripts/build.sh; KESTREL_SCREENSHOT_DIR chooses the
 # folder of the pictures (by default <build>/run-app-screenshots/<app>).
 set -euo pipefail
@@ -87,6 +89,11 @@ fi
 BASE="http://127.0.0.1:$port"
 echo "==> development server on $BASE"
 export KESTREL_SITE_BASE_URL="$BASE" KESTREL_MEDIA_BASE_URL="$BASE" KESTREL_ADSERVER_BASE_URL="$BASE"
+# A home of its own for each run (stores, settings, caches): the server's
+# port changes from run to run, and the stored radios name it. The
+# application starts as at its first launch: loading, listing, home.
+mkdir -p "$work/home/config" "$work/home/cache" "$work/home/data"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "==> $PROGRAM (close the window or press Ctrl-C to end)"

@@ -8,7 +8,8 @@
 //       the web services (KREnvironmentPlugin), the build's by default;
 //   KESTREL_SCREENSHOT_DIR=FOLDER
 //       writes FOLDER/first.png at the first drawn frame and FOLDER/home.png
-//       once the listing is done and the home screen shows, then ends (status
+//       once the listing is done and the home screen shows (its launch
+//       interstitial closed first, as a person closes it), then ends (status
 //       3 when the home screen did not show within KESTREL_SCREENSHOT_WAIT
 //       seconds, 60 by default; home.png then shows what was there);
 //   KESTREL_BENCH_REPORT=first-frame
@@ -39,6 +40,7 @@
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
 
 namespace {
@@ -182,6 +184,16 @@ int main(int argc, char** argv) {
             status = 3;
         }
         loop.runFor(1.5);  // its pictures loaded
+        // The launch's interstitial closed, as a person closes it, so that
+        // the picture shows the home screen.
+        if (auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(
+                runner.delegate()->window()->rootViewController())) {
+            if (auto home = std::dynamic_pointer_cast<KRHomeViewController>(panel->homeVC());
+                home && home->adInterstitial() && home->adInterstitial()->superview()) {
+                home->adInterstitial()->dismiss();
+                loop.runFor(1.0);
+            }
+        }
         if (auto written = host.screenshotToPNG(directory + "/home.png")) {
             std::fprintf(stderr, "kestrel-radio: %s\n", written->localizedDescription().c_str());
             return 1;
