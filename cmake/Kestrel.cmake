@@ -28,13 +28,17 @@ if(KESTREL_FUZZ)
   add_link_options(-fsanitize=address)
 endif()
 
-# kestrel_library(NAME folder DEPS ...)
+# kestrel_library(NAME [EXCLUDE_REGEX regex] PUBLIC_DEPS ... PRIVATE_DEPS ...)
 # One library per folder. Sources are picked up by glob so that adding a class
 # is adding its two files; CONFIGURE_DEPENDS re-runs the glob on each build.
 function(kestrel_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE_REGEX" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # Files of the folder that belong to another target (a program's main).
+  if(ARG_EXCLUDE_REGEX)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE_REGEX}")
+  endif()
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_srcs)

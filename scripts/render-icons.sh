@@ -95,4 +95,13 @@ for scale in 1 2; do
     "$work/render" "$icons/ui/pan-down-symbolic.svg" "$work/chevron.png" $((13 * scale)) D30F26
     "$work/crop" "$work/chevron.png" "resources/icn-selected$suffix.png" $((4 * scale)) $((6 * scale))
 done
+# The application shell: the menu button, the wrappers' bar buttons, the
+# engagement agent's notification icon and the launch image of the loading
+# and error screens (the radio's mark, grey on the screens' dark grey).
+render btn_menu actions/open-menu-symbolic.svg 22 FFFFFF
+render btn_comment actions/chat-message-new-symbolic.svg 22 FFFFFF
+render btn_compose actions/document-edit-symbolic.svg 22 FFFFFF
+render btn_settings emblems/emblem-system-symbolic.svg 22 FFFFFF
+render icon mimetypes/audio-x-generic-symbolic.svg 60 FFFFFF D30F26 0.6
+render launch_image mimetypes/audio-x-generic-symbolic.svg 180 707070 333333 0.5
 echo "icons written to resources/"

@@ -1,52 +1,131 @@
 #!/usr/bin/env bash
-# Builds everything and runs what there is to run.
+# Builds everything and runs an application against the development server.
 #
-# The application shell (radio/app: the entry point and the application
-# delegate) does not exist yet. Until it does, this script builds the
-# project and shows the radio player, the application's first screen, with
-# kestrel-screens (tools/screens) against the development server started in
-# that program:
-#   - with a display (DISPLAY or WAYLAND_DISPLAY set): the player in a
-#     window, until the window is closed;
-#   - headless: the player's picture written to $KESTREL_PLAYER_SNAPSHOT
-#     (by default <build>/run-app-player.png), then the benchmarks under
-#     bench/, each of which prints its figures.
-# Settings: those of scripts/build.sh.
+#   bash scripts/run-app.sh            # Kestrel Radio (build/radio/app/kestrel-radio)
+#   bash scripts/run-app.sh news       # the news kit's own application (build/news/app/kestrel-news)
+#
+# It starts tools/devserver on a free loopback port and runs the program
+# against it (KESTREL_SITE_BASE_URL, KESTREL_MEDIA_BASE_URL and
+# KESTREL_ADSERVER_BASE_URL, read by the program at start):
+#   - with a display (DISPLAY or WAYLAND_DISPLAY set): in a window, until the
+#     window is closed or Ctrl-C;
+#   - without one: under `xvfb-run -a` for a few seconds, with
+#     KESTREL_SCREENSHOT_DIR set: the program writes first.png (its first
+#     drawn frame) and home.png (the home screen once the listing is done)
+#     into the folder this script names, then ends by itself.
+# Either way the program and the server it started end with this script
+# (closing the window, Ctrl-C or a failure): no process is left behind. Each
+# run has a fresh home of its own (stores and settings, removed at the end),
+# so the application starts as at its first launch.
+# Settings: those of scripts/build.sh; KESTREL_SCREENSHOT_DIR chooses the
+# folder of the pictures (by default <build>/run-app-screenshots/<app>).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+APP="${1:-radio}"
 BUILD_DIR="${KESTREL_BUILD_DIR:-build}"
-SCREENS="$BUILD_DIR/tools/screens/kestrel-screens"
+case "$APP" in
+  radio) PROGRAM="$BUILD_DIR/radio/app/kestrel-radio" ;;
+  news) PROGRAM="$BUILD_DIR/news/app/kestrel-news" ;;
+  -h | --help)
+    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+  *)
+    echo "run-app.sh: the application is radio (the default) or news, not '$APP'" >&2
+    exit 2
+    ;;
+esac
+if [ "$#" -gt 1 ]; then
+  echo "run-app.sh: one argument at most (radio or news)" >&2
+  exit 2
+fi
 
 bash scripts/build.sh
 
-echo
-echo "The application shell does not exist yet: what runs is its first screen, the radio player."
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "==> $SCREENS KRRadioPlayerViewController (close the window to end)"
-  exec "$SCREENS" KRRadioPlayerViewController
+SERVER="$BUILD_DIR/tools/devserver/devserver"
+if [ ! -x "$PROGRAM" ]; then
+  echo "run-app.sh: $PROGRAM was not built (this checkout has no such application yet)" >&2
+  exit 1
 fi
 
-SNAPSHOT="${KESTREL_PLAYER_SNAPSHOT:-$BUILD_DIR/run-app-player.png}"
-echo "No display: the player's picture goes to $SNAPSHOT"
-# Status 3: the screen was not ready in time; its picture is written all the same.
-status=0
-"$SCREENS" KRRadioPlayerViewController --snapshot "$SNAPSHOT" || status=$?
-if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
-  echo "kestrel-screens failed (status $status)" >&2
+server_pid=""
+app_pid=""
+work="$(mktemp -d)"
+stop_all() {
+  # The application first (it may still talk to the server), then the server.
+  # It runs in a process group of its own (setsid), with everything it
+  # started (xvfb-run's X server, the web engine's processes): end the group.
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+    kill -TERM -- "-$app_pid" 2>/dev/null || kill -TERM "$app_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$app_pid" 2>/dev/null || true
+  fi
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The development server on a free port: it prints the port it took.
+"$SERVER" --port 0 >"$work/server.log" 2>&1 &
+server_pid=$!
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's#^devserver: serving .* on http://127\.0\.0\.1:\([0-9][0-9]*\)$#\1#p' "$work/server.log")"
+  [ -n "$port" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "run-app.sh: the development server did not start:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+BASE="http://127.0.0.1:$port"
+echo "==> development server on $BASE"
+export KESTREL_SITE_BASE_URL="$BASE" KESTREL_MEDIA_BASE_URL="$BASE" KESTREL_ADSERVER_BASE_URL="$BASE"
+# A home of its own for each run (stores, settings, caches): the server's
+# port changes from run to run, and the stored radios name it. The
+# application starts as at its first launch: loading, listing, home.
+mkdir -p "$work/home/config" "$work/home/cache" "$work/home/data"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "==> $PROGRAM (close the window or press Ctrl-C to end)"
+  setsid "$PROGRAM" &
+  app_pid=$!
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
   exit "$status"
 fi
-echo "Wrote $SNAPSHOT"
 
-echo
-echo "What runs next: the benchmarks under bench/."
-mapfile -t benchmarks < <(find "$BUILD_DIR/bench" -type f -perm -u+x -not -path '*/CMakeFiles/*' 2>/dev/null | sort)
-if [ "${#benchmarks[@]}" -eq 0 ]; then
-  echo "No benchmark is built yet."
-  exit 0
+SHOTS="${KESTREL_SCREENSHOT_DIR:-$BUILD_DIR/run-app-screenshots/$APP}"
+mkdir -p "$SHOTS"
+SHOTS="$(cd "$SHOTS" && pwd)"
+rm -f "$SHOTS/first.png" "$SHOTS/home.png"
+echo "==> no display: $PROGRAM runs under xvfb-run for a few seconds"
+echo "    its pictures go to $SHOTS (first.png, home.png)"
+# GTK without GL under Xvfb (software GL costs a second and 60 MB), no sound.
+KESTREL_SCREENSHOT_DIR="$SHOTS" GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none \
+  KESTREL_AUDIO_SINK="${KESTREL_AUDIO_SINK:-fakesink sync=true}" \
+  setsid xvfb-run -a "$PROGRAM" &
+app_pid=$!
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+if [ "$status" -eq 3 ]; then
+  echo "run-app.sh: the home screen did not show in time; the pictures show what was there" >&2
+elif [ "$status" -ne 0 ]; then
+  echo "run-app.sh: $PROGRAM failed (status $status)" >&2
+  exit "$status"
 fi
-for benchmark in "${benchmarks[@]}"; do
-  echo
-  echo "==> $benchmark"
-  "$benchmark"
+for picture in first.png home.png; do
+  [ -f "$SHOTS/$picture" ] && echo "Wrote $SHOTS/$picture"
 done
+exit "$status"

@@ -38,9 +38,65 @@ Reachability::~Reachability() { stopNotifier(); }
 
 core::Ref<Reachability> Reachability::reachabilityForInternetConnection() { return std::make_shared<Reachability>(); }
 
+core::Ref<Reachability> Reachability::reachabilityWithHost(std::string host, int port, double probeInterval) {
+    auto monitor = std::make_shared<Reachability>();
+    monitor->host_ = std::move(host);
+    monitor->port_ = port;
+    monitor->probeInterval_ = probeInterval > 0.1 ? probeInterval : 0.1;
+    return monitor;
+}
+
+namespace {
+// What one connection attempt reports back; `monitor` is cleared when the
+// monitor stops first (the attempt then ends unheard).
+struct ProbeAttempt {
+    Reachability* monitor;
+};
+}  // namespace
+
+void Reachability::probe() {
+    if (probeCancellable_) return;  // one attempt at a time
+    GCancellable* cancellable = g_cancellable_new();
+    probeCancellable_ = cancellable;
+    GSocketClient* client = g_socket_client_new();
+    g_socket_client_set_timeout(client, static_cast<guint>(probeInterval_ < 1 ? 1 : probeInterval_));
+    auto* attempt = new ProbeAttempt{this};
+    g_object_set_data_full(G_OBJECT(cancellable), "kestrel-probe", attempt,
+                           [](gpointer data) { delete static_cast<ProbeAttempt*>(data); });
+    g_socket_client_connect_to_host_async(
+        client, host_.c_str(), static_cast<guint16>(port_), cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GCancellable* pending = G_CANCELLABLE(data);
+            GError* error = nullptr;
+            GSocketConnection* connection =
+                g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &error);
+            bool reached = connection != nullptr;
+            if (connection) {
+                g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+                g_object_unref(connection);
+            }
+            bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error) g_error_free(error);
+            auto* heard = static_cast<ProbeAttempt*>(g_object_get_data(G_OBJECT(pending), "kestrel-probe"));
+            if (!cancelled && heard && heard->monitor) heard->monitor->probeFinished(reached);
+            g_object_unref(pending);
+            g_object_unref(source);
+        },
+        cancellable);
+}
+
+void Reachability::probeFinished(bool reached) {
+    if (probeCancellable_) {
+        probeCancellable_ = nullptr;  // the callback releases it
+    }
+    probedStatus_ = reached ? ReachableViaWiFi : NotReachable;
+    statusMayHaveChanged();
+}
+
 NetworkStatus Reachability::currentReachabilityStatus() const {
     CORE_CHECK_THREAD(threadChecker_);
     if (simulatedStatus()) return *simulatedStatus();
+    if (!host_.empty() && probedStatus_) return *probedStatus_;
     return systemStatus();
 }
 
@@ -55,6 +111,16 @@ bool Reachability::startNotifier() {
     handlers_[1] =
         g_signal_connect(monitor, "notify::network-metered", G_CALLBACK(&Reachability::propertyChanged), this);
     handlers_[2] = g_signal_connect(monitor, "notify::connectivity", G_CALLBACK(&Reachability::propertyChanged), this);
+    if (!host_.empty()) {
+        probe();
+        probeTimer_ = g_timeout_add(
+            static_cast<guint>(probeInterval_ * 1000),
+            [](gpointer self) -> gboolean {
+                static_cast<Reachability*>(self)->probe();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
     return true;
 }
 
@@ -70,6 +136,16 @@ void Reachability::stopNotifier() {
     for (unsigned long& handler : handlers_) {
         if (handler) g_signal_handler_disconnect(monitor, handler);
         handler = 0;
+    }
+    if (probeTimer_) g_source_remove(probeTimer_);
+    probeTimer_ = 0;
+    if (probeCancellable_) {
+        // The attempt under way ends unheard.
+        auto* cancellable = static_cast<GCancellable*>(probeCancellable_);
+        if (auto* attempt = static_cast<ProbeAttempt*>(g_object_get_data(G_OBJECT(cancellable), "kestrel-probe")))
+            attempt->monitor = nullptr;
+        g_cancellable_cancel(cancellable);
+        probeCancellable_ = nullptr;
     }
 }
 

@@ -7,12 +7,18 @@
 // object, on the main thread.
 //
 // A machine with loopback only (a build machine, a container) reports
-// NotReachable. Tests fix the status of every monitor with
+// NotReachable. A monitor of one host (reachabilityWithHost) instead tries a
+// connection to the host's port every few seconds while its notifier runs:
+// reachable (ReachableViaWiFi) while a connection opens, NotReachable
+// otherwise; before its first try it reports the system's status. It serves
+// a web service on a machine's own loopback, which the system's status
+// does not see come and go. Tests fix the status of every monitor with
 // setSimulatedStatusForTesting().
 //
 // Main thread only (checked: use from another thread stops the program).
 
 #include <optional>
+#include <string>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
@@ -36,6 +42,9 @@ public:
     ~Reachability() override;
     // A monitor of the internet connection.
     static core::Ref<Reachability> reachabilityForInternetConnection();
+    // A monitor of `host`:`port` (see above); `probeInterval` in seconds.
+    static core::Ref<Reachability> reachabilityWithHost(std::string host, int port, double probeInterval = 2.0);
+    const std::string& host() const noexcept { return host_; }
 
     NetworkStatus currentReachabilityStatus() const;
 
@@ -56,6 +65,15 @@ private:
     static void networkChanged(void* monitor, int available, void* self);
     static void propertyChanged(void* monitor, void* property, void* self);
 
+    void probe();
+    void probeFinished(bool reached);
+
+    std::string host_;
+    int port_ = 0;
+    double probeInterval_ = 2.0;
+    std::optional<NetworkStatus> probedStatus_;
+    unsigned probeTimer_ = 0;
+    void* probeCancellable_ = nullptr;
     bool notifying_ = false;
     NetworkStatus lastStatus_ = NotReachable;
     unsigned long handlers_[3] = {};

@@ -511,3 +511,4 @@ void WindowHost::requestClose() {
 }
 
 }  // namespace ui
+

@@ -38,16 +38,37 @@ std::optional<std::string> deploymentEngagementKey() {
     return std::nullopt;
 }
 
+// A base URL of the deployment: the environment variable of the same name
+// when it holds an http or https base URL (scheme and host, no path), else
+// the build's value. A development run points the application at its own
+// server this way.
+std::string baseURLSetting(const char* variable, const char* buildValue) {
+    const char* text = std::getenv(variable);
+    if (!text || !*text) return buildValue;
+    std::string value = text;
+    bool valid = value.starts_with("http://") || value.starts_with("https://");
+    std::string rest = valid ? value.substr(value.find("://") + 3) : std::string();
+    valid = valid && !rest.empty() && rest.find_first_of("/\"? #@") == std::string::npos;
+    if (!valid) {
+        CORE_LOG("%s is not an http or https base URL (scheme and host); the build's %s stays", variable, buildValue);
+        return buildValue;
+    }
+    return value;
+}
+
 core::Dictionary settingsWith(long siteID, long interstitialFormatId, const char* pageId, long bannerFormatId,
                               const std::optional<std::string>& engagementKey) {
+    std::string site = baseURLSetting("KESTREL_SITE_BASE_URL", KESTREL_SITE_BASE_URL);
+    std::string media = baseURLSetting("KESTREL_MEDIA_BASE_URL", KESTREL_MEDIA_BASE_URL);
+    std::string adServer = baseURLSetting("KESTREL_ADSERVER_BASE_URL", KESTREL_ADSERVER_BASE_URL);
     core::Dictionary settings{
         {"app.color", "#D30F26"},
         {"article.cell.title.color", "#27327e"},
-        {"brivo.hostname", KESTREL_SITE_BASE_URL},
-        {"brivo.media.hostname", KESTREL_MEDIA_BASE_URL},
-        {"kestrelradio.hostname", KESTREL_SITE_BASE_URL},
-        {"kestrelradio.media.hostname", KESTREL_MEDIA_BASE_URL},
-        {"smartadserver.hostname", KESTREL_ADSERVER_BASE_URL},
+        {"brivo.hostname", site},
+        {"brivo.media.hostname", media},
+        {"kestrelradio.hostname", site},
+        {"kestrelradio.media.hostname", media},
+        {"smartadserver.hostname", adServer},
         {"smartadserver.siteID", siteID},
         {"smartadserver.interstitialFormatId", interstitialFormatId},
         {"smartadserver.interstitialPageId", pageId},

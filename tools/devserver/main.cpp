@@ -1,13 +1,16 @@
 // devserver: serves the sample answers of tools/devserver/data/ on
-// 127.0.0.1:8642 until interrupted. See README.md beside this file.
+// 127.0.0.1:8642 (or the port asked for) until interrupted. See README.md
+// beside this file.
 //
-//   devserver [DATA-FOLDER]
+//   devserver [--port N] [DATA-FOLDER]     N = 0: a free port, printed
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
+#include "tools/devserver/DevServerBaseURL.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
@@ -19,7 +22,29 @@ constexpr int Port = 8642;
 }
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : KESTREL_DEVSERVER_DATA;
+    std::string root = KESTREL_DEVSERVER_DATA;
+    int port = Port;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--port") {
+            char* end = nullptr;
+            long n = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+            if (i + 1 >= argc || *end || n < 0 || n > 65535) {
+                std::fprintf(stderr, "devserver: --port takes a port number (0: any free port)\n");
+                return 2;
+            }
+            port = static_cast<int>(n);
+            ++i;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("usage: devserver [--port N] [DATA-FOLDER]\n");
+            return 0;
+        } else if (arg.starts_with("-")) {
+            std::fprintf(stderr, "devserver: unknown option %s\n", arg.c_str());
+            return 2;
+        } else {
+            root = arg;
+        }
+    }
 
     // Block the stop signals before the server starts its threads, so that
     // they all inherit the mask and only sigwait below receives the signal.
@@ -29,11 +54,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    fixtureserver::FixtureServer server(root, Port);
+    fixtureserver::FixtureServer server(root, port);
     if (!server.isListening()) {
-        std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%d\n", Port);
+        std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    devserver::installBaseURLRewrite(server, root, server.baseURL());
     devserver::installNewsSession(server, root, devserver::samplePassword());
     devserver::installRadioClock(server, root, server.baseURL());
     devserver::installShows(server, server.baseURL());

@@ -1,0 +1,252 @@
+#include "radio/app/KRBootstrapController.h"
+
+#include "libs/ads/AdServer.h"
+#include "libs/environments/HSEnvironment.h"
+#include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/core/formats/Date.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/ui/core/Appearance.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/base/KRLook.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "radio/screens/shell/KRErrorViewController.h"
+#include "radio/screens/shell/KRLoadingViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+
+CORE_DEFINE_CLASS(KRBootstrapController, core::Object, [](core::ClassBuilder<KRBootstrapController>& c) {
+    c.factory([] { return std::static_pointer_cast<core::Object>(KRBootstrapController::create()); });
+})
+
+core::Ref<KRBootstrapController> KRBootstrapController::create() {
+    auto bootstrap = std::make_shared<KRBootstrapController>();
+    bootstrap->setUp();
+    return bootstrap;
+}
+
+KRBootstrapController::KRBootstrapController() = default;
+
+KRBootstrapController::~KRBootstrapController() {
+    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
+    if (reachability_) reachability_->stopNotifier();
+    if (retrievingLaunchMessage_) RUDNetworkActivityIndicator::sharedActivityIndicator()->popActivity();
+}
+
+void KRBootstrapController::setUp() {
+    reachability_ = KRErrorViewController::makeReachability();
+    radios_ = KRRadioRemoteArrayController::create();
+    instances_ = BCInstanceRemoteArrayController::create();
+    std::weak_ptr<KRBootstrapController> weak = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
+    auto& center = core::NotificationCenter::defaultCenter();
+    tokens_.push_back(center.addObserver(net::kNetworkHSReachabilityChangedNotification, reachability_.get(),
+                                         [weak](const core::Notification&) {
+                                             if (auto self = weak.lock()) self->reachabilityDidChange();
+                                         }));
+    tokens_.push_back(center.addObserver(BCClientDidLogoutNotification, BCClient::sharedClient().get(),
+                                         [weak](const core::Notification&) {
+                                             if (auto self = weak.lock()) self->didLogout();
+                                         }));
+    reachability_->startNotifier();
+    customizeUI();
+}
+
+void KRBootstrapController::customizeUI() {
+    // Every navigation bar: its title white in the bar's face, its buttons white.
+    gfx::FontPtr font = kr_navbarTitleFontWith(14.0);
+    auto& bars = ui::Appearance::forClass("ui::NavigationBar");
+    bars.setValue(
+        core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
+                         {"NSColor", core::Value("#FFFFFF")}},
+        "titleTextAttributes");
+    if (kr_systemVersionAtLeast("7.0")) bars.setValue(core::Value("#FFFFFF"), "tintColor");
+}
+
+const core::Ref<KRSideViewPanelController>& KRBootstrapController::sidePanelViewController() {
+    if (!sidePanel_) sidePanel_ = KRSideViewPanelController::create();
+    return sidePanel_;
+}
+
+const core::Ref<KRLoadingViewController>& KRBootstrapController::loadingViewController() {
+    if (!loading_) loading_ = std::make_shared<KRLoadingViewController>();
+    return loading_;
+}
+
+const core::Ref<KRErrorViewController>& KRBootstrapController::errorViewController() {
+    if (!error_) error_ = KRErrorViewController::create();
+    return error_;
+}
+
+core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const core::Dictionary&) {
+    auto environment = HSEnvironment::sharedEnvironment();
+    core::Value settings = environment->settings();
+    const core::Value& siteID = settings["smartadserver.siteID"];
+    const core::Value& adHost = settings["smartadserver.hostname"];
+    ads::AdServer::configure(siteID.isNumber() ? static_cast<unsigned long>(siteID.integerValue()) : 0,
+                             adHost.isString() ? adHost.string() : std::string());
+    ads::AdServer::setLoggingEnabled(true);
+
+    const core::Value& appID = settings["capptain.appID"];
+    const core::Value& key = settings["capptain.sdk.key"];
+    auto agent = engagement::Agent::sharedAgent();
+    agent->registerApp(
+        appID.isString() ? appID.string() : std::string(), key.isString() ? key.string() : std::string(),
+        {engagement::TrackingModule::forAdServers({engagement::AdServerKestrelAds}),
+         engagement::ReachModule::withNotificationIcon(ui::imageNamed("icon.png", core::Bundle::mainBundle()))});
+    agent->setPushDelegate(std::static_pointer_cast<KRBootstrapController>(shared_from_this()));
+    ui::Application::sharedApplication()->registerForRemoteNotificationTypes(
+        ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
+
+    radios_->fetch();
+    lastRadios_ = radios_->arrangedObjects();
+    instances_->fetch();
+    core::Ref<ui::ViewController> first;
+    if (hasRadiosAndInstances())
+        first = sidePanelViewController();
+    else
+        first = loadingViewController();
+    listRadiosAndInstances();
+    return first;
+}
+
+void KRBootstrapController::didRegisterForRemoteNotificationsWithDeviceToken(const core::Data& token) {
+    engagement::Agent::sharedAgent()->registerDeviceToken(token);
+}
+
+void KRBootstrapController::didReceiveRemoteNotification(const core::Dictionary& notification) {
+    engagement::Agent::sharedAgent()->handleRemoteNotification(notification);
+}
+
+bool KRBootstrapController::hasRadiosAndInstances() const {
+    return !radios_->arrangedObjects().empty() && !instances_->arrangedObjects().empty();
+}
+
+bool KRBootstrapController::shouldListRadiosAndInstances() const {
+    if (!hasRadiosAndInstances()) return true;
+    double last = core::UserDefaults::standardUserDefaults()->doubleForKey(LastRemoteListKey);
+    return core::Date::now().secondsSince1970 - last > RelistInterval;
+}
+
+void KRBootstrapController::setRoot(const core::Ref<ui::ViewController>& controller) {
+    if (window_ && window_->rootViewController() != controller) window_->setRootViewController(controller);
+}
+
+void KRBootstrapController::willListRadiosAndInstances() {
+    if (!hasRadiosAndInstances()) setRoot(loadingViewController());
+}
+
+void KRBootstrapController::listRadiosAndInstances() {
+    if (!shouldListRadiosAndInstances()) return;
+    lastRadios_ = radios_->arrangedObjects();
+    // Each listing compares with the radios known when it began, so that
+    // overlapping listings each tell a change they saw.
+    core::Array radiosBefore = lastRadios_;
+    willListRadiosAndInstances();
+    ++listingsInFlight_;
+    auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
+    auto done = [self, radiosBefore](bool success, core::ErrorPtr error) {
+        self->didListRadios(success, error, radiosBefore);
+    };
+    // A list that cannot start now calls nothing back: it is a failed one.
+    if (!radios_->listObjectsWithCompletionBlock(done) && !radios_->throttlesReadRequests())
+        done(false, core::Error::make("diz.tenvora.error", 0, "the radios cannot be listed now"));
+}
+
+void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Array& radiosBefore) {
+    bool failed = !success || error;
+    if (failed && radios_->arrangedObjects().empty()) {
+        --listingsInFlight_;
+        errorViewController()->setError(error);
+        setRoot(errorViewController());
+        CORE_LOG("cannot list Radios: %s", error ? error->localizedDescription().c_str() : "no error given");
+        return;
+    }
+    auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
+    auto done = [self, radiosBefore, failed](bool ok, core::ErrorPtr instancesError) {
+        self->didListInstances(!failed, ok, instancesError, radiosBefore);
+    };
+    if (!instances_->listObjectsWithCompletionBlock(done) && !instances_->throttlesReadRequests())
+        done(false, core::Error::make("diz.tenvora.error", 0, "the news instances cannot be listed now"));
+}
+
+void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
+                                             const core::Array& radiosBefore) {
+    --listingsInFlight_;
+    bool failed = !success || error;
+    if (error) CORE_LOG("cannot list Instances: %s", error->localizedDescription().c_str());
+    // Only a listing of both lists counts: a failed one is tried again at
+    // the next launch, not a day later.
+    if (radiosSucceeded && !failed) {
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setDouble(core::Date::now().secondsSince1970, LastRemoteListKey);
+        defaults->synchronize();
+    }
+    const core::Array& radios = radios_->arrangedObjects();
+    if (!radiosBefore.empty()) {
+        setRoot(sidePanelViewController());
+        if (!radiosAreSimilar(radios, radiosBefore))
+            core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification, this,
+                                                           core::Dictionary{{"radios", core::Value(radios)}});
+        return;
+    }
+    if (!radios.empty()) {
+        setRoot(sidePanelViewController());
+        return;
+    }
+    // Listed, and no radio: the error screen, with no error of its own.
+    errorViewController()->setError(nullptr);
+    setRoot(errorViewController());
+}
+
+bool KRBootstrapController::radiosAreSimilar(const core::Array& radios, const core::Array& others) {
+    if (radios.size() != others.size()) return false;
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        auto a = radios[i].objectAs<KRRadio>();
+        auto b = others[i].objectAs<KRRadio>();
+        if (!a || !b) return false;
+        const core::Value ia = a->identifier(), ib = b->identifier();
+        if (!ia.isNumber() || !ib.isNumber() || ia.integerValue() != ib.integerValue()) return false;
+    }
+    return true;
+}
+
+void KRBootstrapController::reachabilityDidChange() {
+    if (reachability_->currentReachabilityStatus() != net::NotReachable && !hasRadiosAndInstances())
+        listRadiosAndInstances();
+}
+
+void KRBootstrapController::didLogout() {
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    core::ErrorPtr error;
+    auto users = context->executeFetchRequest(store::FetchRequest("User"), &error);
+    if (!users) return;
+    for (const auto& user : *users) context->deleteObject(user);
+    context->save(&error);
+}
+
+void KRBootstrapController::willRetrieveLaunchMessage() {
+    if (retrievingLaunchMessage_) return;
+    retrievingLaunchMessage_ = true;
+    auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();
+    indicator->pushActivity();
+    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(
+        indicator->networkActivityIndicatorVisible());
+}
+
+void KRBootstrapController::didFinishRetrievingLaunchMessage(bool) {
+    if (!retrievingLaunchMessage_) return;
+    retrievingLaunchMessage_ = false;
+    auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();
+    indicator->popActivity();
+    // Other requests still under way keep the indicator.
+    ui::Application::sharedApplication()->setNetworkActivityIndicatorVisible(
+        indicator->networkActivityIndicatorVisible());
+}

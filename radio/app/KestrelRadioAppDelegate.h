@@ -1,0 +1,42 @@
+#pragma once
+// KestrelRadioAppDelegate: the radio application's delegate. It owns the one
+// window and the bootstrap controller, lets the bootstrap controller choose
+// the first screen, forwards pushes, the device token and old-style opened
+// URLs to it, and reports the launch, each activation and the URLs opened
+// from outside to the install-attribution tracker.
+//
+//   auto app = ui::Application::sharedApplication();
+//   app->setDelegate(std::make_shared<KestrelRadioAppDelegate>());
+//   app->didFinishLaunching();
+
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/Window.h"
+
+class KRBootstrapController;
+
+class KestrelRadioAppDelegate : public ui::ApplicationDelegate {
+    CORE_OBJECT(KestrelRadioAppDelegate)
+public:
+    // The install-attribution tracker's identifiers, values of the build
+    // (KESTREL_ATTRIBUTION_ADVERTISER_ID) and of the deployment (the
+    // conversion key from $KESTREL_ATTRIBUTION_CONVERSION_KEY, 32 lowercase
+    // hexadecimal characters, else empty).
+    static std::string advertiserIdentifier();
+    static std::string conversionKey();
+
+    core::Ref<ui::Window> window() const override;
+    const core::Ref<KRBootstrapController>& bootstrap();
+
+    bool didFinishLaunchingWithOptions(ui::Application& application, const core::Dictionary& options) override;
+    void applicationDidBecomeActive(ui::Application& application) override;
+    bool openURL(ui::Application& application, const core::URL& url, const std::string& sourceApplication,
+                 const core::Value& annotation) override;
+    bool handleOpenURL(ui::Application& application, const core::URL& url) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,
+                                                          const core::Data& deviceToken) override;
+    void didReceiveRemoteNotification(ui::Application& application, const core::Dictionary& userInfo) override;
+
+private:
+    mutable core::Ref<ui::Window> window_;
+    core::Ref<KRBootstrapController> bootstrap_;
+};

@@ -1,0 +1,57 @@
+#include "radio/app/program/KRApplicationRunner.h"
+
+#include "libs/environments/HSEnvironment.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/URL.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/core/Application.h"
+#include "radio/app/KRBootstrapController.h"
+#include "radio/screens/base/KRBarButtonItem.h"
+#include "radio/screens/shell/KRErrorViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+
+KRApplicationRunner::KRApplicationRunner() = default;
+
+KRApplicationRunner::~KRApplicationRunner() {
+    if (mpris_) mpris_->stop();
+}
+
+bool KRApplicationRunner::start(std::string* error) {
+    if (!ui::WindowHost::openDisplay(error)) return false;
+    host_ = std::make_unique<ui::WindowHost>();
+
+    // The desktop's media controls reach the screen on display.
+    mpris_ = media::MPRISService::create();
+    mpris_->setRemoteControlHandler([](int subtype) {
+        ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
+    });
+    mpris_->start();
+
+    KRBarButtonItem::installForNewsKit();
+
+    // The web service's host, watched: a listing starts again when it comes
+    // back (also a server on this machine's loopback, which the system's
+    // network status does not see).
+    core::Value setting = HSEnvironment::sharedEnvironment()->settings()["kestrelradio.hostname"];
+    if (auto url = setting.isString() ? core::URL::parse(setting.string()) : std::nullopt; url && !url->host().empty()) {
+        std::string host = url->host();
+        int port = url->port().value_or(url->scheme() == "https" ? 443 : 80);
+        KRErrorViewController::setReachabilityFactory(
+            [host, port] { return net::Reachability::reachabilityWithHost(host, port); });
+    }
+
+    delegate_ = std::make_shared<KestrelRadioAppDelegate>();
+    auto application = ui::Application::sharedApplication();
+    application->setDelegate(delegate_);
+    application->didFinishLaunching();
+    return true;
+}
+
+bool KRApplicationRunner::homeShows() const {
+    if (!delegate_) return false;
+    auto window = delegate_->window();
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(window->rootViewController());
+    if (!panel || delegate_->bootstrap()->listingsInFlight() > 0) return false;
+    auto home = panel->homeVC();
+    return home && home->isViewLoaded() && home->view()->window() != nullptr;
+}

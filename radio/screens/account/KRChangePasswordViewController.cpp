@@ -1,0 +1,43 @@
+#include "radio/screens/account/KRChangePasswordViewController.h"
+
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRChangePasswordViewController>& c) {
+                      using C = KRChangePasswordViewController;
+                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                  })
+
+core::Ref<KRChangePasswordViewController> KRChangePasswordViewController::initWithInstance(
+    core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<KRChangePasswordViewController>();
+    screen->instance_ = instance;
+    screen->change_ = BCChangePasswordViewController::initWithInstance(std::move(instance));
+    screen->change_->setDelegate(screen);
+    return screen;
+}
+
+KRChangePasswordViewController::~KRChangePasswordViewController() {
+    if (change_) change_->setDelegate({});
+}
+
+void KRChangePasswordViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("MON MOT DE PASSE", "", "Localizable"));
+    setupBackBarButtonItem();
+    kr_embedChild(*this, change_, contentContainerView());
+    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+}
+
+void KRChangePasswordViewController::didCancel(BCChangePasswordViewController&) {
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void KRChangePasswordViewController::didChangePassword(BCChangePasswordViewController&) {
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}

@@ -1,0 +1,134 @@
+#pragma once
+// KRCreateAccountViewController: the radio's sign-up form for a news
+// account: user name, password, e-mail, birth date (on a date picker),
+// gender and the agreement to the terms. It checks the e-mail's form and
+// that a birth date and a gender were given, asks the news service whether
+// the name is free, then posts the sign-up; on success it tells the
+// attribution tracker and hands the user name and password sent to its
+// delegate, which logs in with them. The login screen presents it and
+// dismisses it.
+//
+//   auto screen = KRCreateAccountViewController::initFromInstance(instance);
+//   screen->setDelegate(login);
+//
+// The create button is enabled only while the three typed fields hold text
+// and the terms are accepted, so the request never carries a refused
+// agreement; a tap while the requests run sends nothing more. Opening and
+// closing the date picker without choosing a date leaves the birth date
+// unset. An error shows for 6 s (and hides at the next keystroke).
+
+#include <optional>
+#include <string>
+
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/formats/Date.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/text/TextField.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class BCInstance;
+class KRCreateAccountViewController;
+
+class KRCreateAccountViewControllerDelegate {
+public:
+    virtual ~KRCreateAccountViewControllerDelegate() = default;
+    // {"login": the user name sent, "password": the password sent}
+    virtual void createAccountControllerDidCreateUser(KRCreateAccountViewController& controller,
+                                                      const core::Dictionary& user,
+                                                      const core::Ref<BCInstance>& instance) {}
+    virtual void createAccountControllerDidCancel(KRCreateAccountViewController& controller) {}
+};
+
+class KRCreateAccountViewController : public KRBaseViewController, public ui::TextFieldDelegate {
+    CORE_OBJECT(KRCreateAccountViewController)
+public:
+    static constexpr double ErrorDisplaySeconds = 6.0;
+
+    static core::Ref<KRCreateAccountViewController> initFromInstance(core::Ref<BCInstance> instance);
+    ~KRCreateAccountViewController() override;
+
+    std::shared_ptr<KRCreateAccountViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    const std::optional<core::Date>& birthDate() const { return birthDate_; }
+    void setBirthDate(std::optional<core::Date> date);
+    bool prefersStatusBarHidden() const override { return true; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    bool canCreate() const;
+    void updateCreateButtonState();
+    // Whether the name check or the sign-up runs.
+    bool isSending() const { return sending_; }
+    // The sign-up form's fields as the form holds them now.
+    core::Dictionary signUpFields() const;
+
+    // Actions.
+    void cancel(core::Object* sender);
+    void connect(core::Object* sender);
+    void createUser(core::Object* sender);
+    void changeGender(core::Object* sender);
+    void changeAgree(core::Object* sender);
+    void changeBirthDate(core::Object* sender);
+    void didPickBirthDate(core::Object* sender);
+    void showErrorLabel(const std::string& text);
+    void hideErrorLabel();
+
+    // ui::TextFieldDelegate
+    bool shouldReturn(ui::TextField& textField) override;
+    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                       const std::string& replacement) override;
+
+#define KR_CREATE_ACCOUNT_OUTLET(Type, name, Setter)                      \
+    core::Ref<Type> name() const { return name##_.lock(); }               \
+    void Setter(core::Ref<Type> value) { name##_ = value; }
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, usernameTextField, setUsernameTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, passwordTextField, setPasswordTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, emailTextField, setEmailTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, dayTextField, setDayTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, monthTextField, setMonthTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, yearTextField, setYearTextField)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Button, maleButton, setMaleButton)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Button, femaleButton, setFemaleButton)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Button, agreeButton, setAgreeButton)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Button, createAccountButton, setCreateAccountButton)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Button, connectButton, setConnectButton)
+    KR_CREATE_ACCOUNT_OUTLET(ui::ActivityIndicatorView, activityIndicator, setActivityIndicator)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Label, errorLabel, setErrorLabel)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Label, headerLabel, setHeaderLabel)
+    KR_CREATE_ACCOUNT_OUTLET(ui::Label, instanceNameLabel, setInstanceNameLabel)
+    KR_CREATE_ACCOUNT_OUTLET(ui::ImageView, headerImageView, setHeaderImageView)
+#undef KR_CREATE_ACCOUNT_OUTLET
+    // The overlay holding the picker (out of the view tree while closed).
+    const core::Ref<ui::View>& datePickerView() const { return datePickerView_; }
+    void setDatePickerView(core::Ref<ui::View> view) { datePickerView_ = std::move(view); }
+    const core::Ref<ui::DatePicker>& birthDatePicker() const { return birthDatePicker_; }
+    void setBirthDatePicker(core::Ref<ui::DatePicker> picker) { birthDatePicker_ = std::move(picker); }
+    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
+    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
+
+private:
+    void stopSending(const std::string& message);
+
+    core::Ref<BCInstance> instance_;
+    std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate_;
+    std::optional<core::Date> birthDate_;
+    bool sending_ = false;
+    core::WeakRef<ui::TextField> usernameTextField_, passwordTextField_, emailTextField_, dayTextField_,
+        monthTextField_, yearTextField_;
+    core::WeakRef<ui::Button> maleButton_, femaleButton_, agreeButton_, createAccountButton_, connectButton_;
+    core::WeakRef<ui::ActivityIndicatorView> activityIndicator_;
+    core::WeakRef<ui::Label> errorLabel_, headerLabel_, instanceNameLabel_;
+    core::WeakRef<ui::ImageView> headerImageView_;
+    core::Ref<ui::View> datePickerView_;
+    core::Ref<ui::DatePicker> birthDatePicker_;
+    core::Ref<RIRemoteController> remoteImageController_;
+};

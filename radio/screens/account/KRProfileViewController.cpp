@@ -1,0 +1,78 @@
+#include "radio/screens/account/KRProfileViewController.h"
+
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Action.h"
+#include "radio/screens/account/KRSettingsViewController.h"
+#include "radio/screens/base/KRBarButtonItem.h"
+#include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassBuilder<KRProfileViewController>& c) {
+    using C = KRProfileViewController;
+    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+    ui::registerAction(c, "showSettings:", &C::showSettings);
+})
+
+namespace {
+std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
+}  // namespace
+
+core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
+                                                                         core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<KRProfileViewController>();
+    screen->user_ = user;
+    screen->instance_ = instance;
+    screen->profile_ = BCProfileViewController::initWithUser(user, instance);
+    screen->profile_->setDelegate(screen);
+    screen->profile_->setDataSource(screen);
+    screen->header_ = BCProfileHeaderViewController::create();
+    screen->header_->userObjectController()->setContent(core::Value(user));
+    return screen;
+}
+
+KRProfileViewController::~KRProfileViewController() {
+    if (profile_) {
+        profile_->setDataSource({});
+        profile_->setDelegate({});
+    }
+}
+
+void KRProfileViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(localized("PROFIL"));
+    setupBackBarButtonItem();
+    navigationItem()->setRightBarButtonItems(
+        {KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:")});
+    kr_embedChild(*this, profile_, contentContainerView());
+    header_->loadViewIfNeeded();
+    if (auto subtitle = header_->profileSubtitleButton())
+        subtitle->setTitle(user_ ? user_->localizedMemberSince() : std::string(), ui::ControlStateNormal);
+    if (auto button = header_->notConnectedButton())
+        button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
+    if (auto label = header_->notConnectedTitleHeaderLabel()) label->setText(localized("Connectez-vous"));
+    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+}
+
+core::Ref<ui::ViewController> KRProfileViewController::headerViewControllerForProfileViewController(
+    BCProfileViewController&) {
+    return header_;
+}
+
+void KRProfileViewController::showSettings(core::Object*) {
+    if (!BCUser::currentUser()) return;
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KRSettingsViewController::initWithInstance(instance_), true);
+}
+
+void KRProfileViewController::didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) {
+    if (!dossier) return;
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KRDossierViewController::initWithDossier(dossier->identifier(), instance_),
+                                       true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// KRProfileViewController: the radio's profile. It embeds the news kit's
+// profile (with its header, whose subtitle reads the member-since text)
+// above the footer player, titles itself "PROFIL", gives a settings button
+// (while a reader is signed in) and opens a chosen dossier in the radio's
+// dossier page.
+
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+#include "news/screens/profile/BCProfileViewController.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class BCUser;
+class KRRadioPlayerViewController;
+
+class KRProfileViewController : public KRBaseViewController,
+                                public BCProfileViewControllerDelegate,
+                                public BCProfileViewControllerDataSource {
+    CORE_OBJECT(KRProfileViewController)
+public:
+    static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
+    ~KRProfileViewController() override;
+
+    void viewDidLoad() override;
+    void showSettings(core::Object* sender);
+
+    bool answersHeaderViewController() const override { return true; }
+    core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override;
+    bool answersDidSelectDossier() const override { return true; }
+    void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) override;
+
+    const core::Ref<BCUser>& user() const { return user_; }
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    const core::Ref<BCProfileViewController>& profileViewController() const { return profile_; }
+    const core::Ref<BCProfileHeaderViewController>& profileHeaderViewController() const { return header_; }
+    const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
+    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
+    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
+    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
+    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+
+private:
+    core::Ref<BCUser> user_;
+    core::Ref<BCInstance> instance_;
+    core::Ref<BCProfileViewController> profile_;
+    core::Ref<BCProfileHeaderViewController> header_;
+    core::Ref<KRRadioPlayerViewController> player_;
+    core::WeakRef<ui::View> contentContainerView_;
+    core::WeakRef<ui::View> footerContainerView_;
+};

@@ -1,0 +1,41 @@
+#include "radio/screens/account/KRResetPasswordViewController.h"
+
+#include "platform/ui/core/Screen.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+
+CORE_DEFINE_CLASS(KRResetPasswordViewController, KRBaseViewController)
+
+core::Ref<KRResetPasswordViewController> KRResetPasswordViewController::initFromInstance(
+    core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<KRResetPasswordViewController>();
+    screen->instance_ = instance;
+    screen->reset_ = BCResetPasswordViewController::initWithInstance(std::move(instance));
+    screen->reset_->setDelegate(screen);
+    return screen;
+}
+
+KRResetPasswordViewController::~KRResetPasswordViewController() {
+    if (reset_) reset_->setDelegate({});
+}
+
+// A plain full-screen view: the form fills it.
+void KRResetPasswordViewController::loadView() {
+    auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
+    root->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    setView(root);
+}
+
+void KRResetPasswordViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    reset_->setOriginalUsername(originalUsername_);
+    kr_embedChild(*this, reset_, view());
+}
+
+void KRResetPasswordViewController::didCancel(BCResetPasswordViewController&) {
+    if (auto d = delegate_.lock()) d->resetPasswordControllerDidCancel(*this);
+}
+
+void KRResetPasswordViewController::didResetPasswordForUsername(BCResetPasswordViewController&,
+                                                                const std::string& username) {
+    if (auto d = delegate_.lock()) d->resetPasswordControllerDidReset(*this, username, instance_);
+}

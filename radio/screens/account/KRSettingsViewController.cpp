@@ -1,0 +1,39 @@
+#include "radio/screens/account/KRSettingsViewController.h"
+
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "radio/screens/account/KRChangePasswordViewController.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController, [](core::ClassBuilder<KRSettingsViewController>& c) {
+    using C = KRSettingsViewController;
+    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+})
+
+core::Ref<KRSettingsViewController> KRSettingsViewController::initWithInstance(core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<KRSettingsViewController>();
+    screen->instance_ = instance;
+    screen->settings_ = BCSettingsViewController::initWithInstance(std::move(instance));
+    screen->settings_->setDelegate(screen);
+    return screen;
+}
+
+KRSettingsViewController::~KRSettingsViewController() {
+    if (settings_) settings_->setDelegate({});
+}
+
+void KRSettingsViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("PARAMÈTRES", "", "Localizable"));
+    setupBackBarButtonItem();
+    kr_embedChild(*this, settings_, contentContainerView());
+    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+}
+
+void KRSettingsViewController::didSelectChangePassword(BCSettingsViewController&) {
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KRChangePasswordViewController::initWithInstance(instance_), true);
+}

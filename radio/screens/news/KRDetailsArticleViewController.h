@@ -1,0 +1,74 @@
+#pragma once
+// KRDetailsArticleViewController: the radio's article page. It embeds the
+// news kit's article page above the footer player, gives the share and
+// comments bar buttons, sends the page tag "details_article" (level 2 "7")
+// at every appearance, opens related articles and dossiers in radio
+// wrappers and asks the reader to sign in before a follow.
+//
+//   auto page = KRDetailsArticleViewController::initWithArticle(article);
+//   auto page = KRDetailsArticleViewController::initWithArticle(core::Value(9001), instance);
+//
+// An article whose thema (or instance) is unknown still makes a page (with
+// no instance). The comments opened before the page has read its article
+// get the article: the wrapper reads it first.
+
+#include "news/screens/article/BCDetailsArticleViewController.h"
+#include "radio/screens/account/KRLoginViewControllerDelegate.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class BCArticle;
+class BCInstance;
+class BCArticleRemoteObjectController;
+class KRRadioPlayerViewController;
+
+class KRDetailsArticleViewController : public KRBaseViewController,
+                                       public BCDetailsArticleViewControllerDelegate,
+                                       public KRLoginViewControllerDelegate {
+    CORE_OBJECT(KRDetailsArticleViewController)
+public:
+    static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
+    static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
+                                                                     const core::Ref<BCInstance>& instance);
+    ~KRDetailsArticleViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void openShare(core::Object* sender);
+    void openComments(core::Object* sender);
+
+    // BCDetailsArticleViewControllerDelegate
+    void handleSubscriptionForDossier(const std::string& dossierIdentifier) override;
+    void didSelectArticle(BCDetailsArticleViewController& viewController,
+                          const core::Value& articleIdentifier) override;
+    void didSelectDossier(BCDetailsArticleViewController& viewController,
+                          const std::string& dossierIdentifier) override;
+    // KRLoginViewControllerDelegate
+    void loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>& user) override;
+    void loginViewControllerDidCancel(KRLoginViewController& login) override;
+
+    const core::Ref<BCDetailsArticleViewController>& detailsArticleViewController() const { return page_; }
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
+    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
+    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
+    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
+    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+
+    // The screen the comments button pushes for an article: the comments
+    // wrapper, unless a test sets another.
+    using CommentsFactory =
+        std::function<core::Ref<ui::ViewController>(const core::Ref<BCArticle>&, const core::Ref<BCInstance>&)>;
+    static void setCommentsFactory(CommentsFactory factory);
+
+private:
+    void pushComments(const core::Ref<BCArticle>& article);
+
+    core::Ref<BCDetailsArticleViewController> page_;
+    core::Ref<BCInstance> instance_;
+    core::Value articleIdentifier_;
+    core::Ref<KRRadioPlayerViewController> player_;
+    core::Ref<BCArticleRemoteObjectController> commentsArticleReader_;
+    core::WeakRef<ui::View> contentContainerView_;
+    core::WeakRef<ui::View> footerContainerView_;
+};

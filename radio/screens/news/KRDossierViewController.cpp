@@ -1,0 +1,66 @@
+#include "radio/screens/news/KRDossierViewController.h"
+
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCDossier.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/news/KRDetailsArticleViewController.h"
+#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController, [](core::ClassBuilder<KRDossierViewController>& c) {
+    using C = KRDossierViewController;
+    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+})
+
+core::Ref<KRDossierViewController> KRDossierViewController::initWithDossier(std::string dossierIdentifier,
+                                                                            const core::Ref<BCInstance>& instance) {
+    auto screen = std::make_shared<KRDossierViewController>();
+    screen->instance_ = instance;
+    screen->page_ = BCDossierViewController::initWithDossier(std::move(dossierIdentifier), instance);
+    screen->page_->setDelegate(screen);
+    return screen;
+}
+
+KRDossierViewController::~KRDossierViewController() {
+    if (page_) page_->setDelegate({});
+}
+
+void KRDossierViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("DOSSIER", "", "Localizable"));
+    setupBackBarButtonItem();
+    page_->setDelegate(std::static_pointer_cast<KRDossierViewController>(shared_from_this()));
+    kr_embedChild(*this, page_, contentContainerView());
+    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+}
+
+void KRDossierViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    std::make_shared<ATInternetController>()->markPage("details_dossier", "7");
+}
+
+void KRDossierViewController::didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) {
+    if (!article) return;
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article), true);
+}
+
+void KRDossierViewController::handleSubscribeToDossierToggle(BCDossierViewController&,
+                                                             const core::Ref<BCDossier>& dossier) {
+    std::weak_ptr<KRDossierViewController> weak =
+        std::static_pointer_cast<KRDossierViewController>(shared_from_this());
+    kr_withNewsUser(*this, instance_, weak, [weak, dossier] {
+        if (auto self = weak.lock()) self->page_->subscribeToDossierToggle(dossier);
+    });
+}
+
+void KRDossierViewController::loginViewControllerDidLogin(KRLoginViewController&, const core::Ref<BCUser>&) {
+    dismissViewController(true);
+}
+
+void KRDossierViewController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }

@@ -1,0 +1,51 @@
+#include "radio/screens/news/KRListArticlesViewController.h"
+
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/news/KRDetailsArticleViewController.h"
+#include "radio/screens/news/KRWrapperEmbedding.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+
+CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRListArticlesViewController>& c) {
+                      using C = KRListArticlesViewController;
+                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                  })
+
+core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(
+    core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<KRListArticlesViewController>();
+    screen->instance_ = std::move(instance);
+    return screen;
+}
+
+KRListArticlesViewController::~KRListArticlesViewController() {
+    if (list_) list_->setDelegate({});
+}
+
+void KRListArticlesViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("LES ACTUALITES", "", "Localizable"));
+    setupBackBarButtonItem();
+    list_ = BCListArticlesViewController::initWithInstance(instance_);
+    list_->setDelegate(std::static_pointer_cast<KRListArticlesViewController>(shared_from_this()));
+    kr_embedChild(*this, list_, contentContainerView());
+    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+}
+
+void KRListArticlesViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    std::make_shared<ATInternetController>()->markPage(instance_ ? instance_->name() : std::string(), "7");
+}
+
+void KRListArticlesViewController::didSelectArticle(BCListArticlesViewController&,
+                                                    const core::Ref<BCArticle>& article) {
+    if (!article) return;
+    if (auto navigation = navigationController())
+        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article), true);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// KRListArticlesViewController: the centre screen of a news thema. It embeds
+// the news kit's article list for the instance (its active thema) above the
+// radio's footer player, titles itself "LES ACTUALITES", sends a page tag
+// (the instance's name, level 2 "7") at every appearance and pushes a
+// tapped article in the radio's article page.
+//
+//   instance->setActiveThema(thema);
+//   auto screen = KRListArticlesViewController::initWithInstance(instance);
+
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class BCInstance;
+class KRRadioPlayerViewController;
+
+class KRListArticlesViewController : public KRBaseViewController, public BCListArticlesViewControllerDelegate {
+    CORE_OBJECT(KRListArticlesViewController)
+public:
+    static core::Ref<KRListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
+    ~KRListArticlesViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) override;
+
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    const core::Ref<BCListArticlesViewController>& listArticlesViewController() const { return list_; }
+    const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
+    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
+    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
+    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
+    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+
+private:
+    core::Ref<BCInstance> instance_;
+    core::Ref<BCListArticlesViewController> list_;
+    core::Ref<KRRadioPlayerViewController> player_;
+    core::WeakRef<ui::View> contentContainerView_;
+    core::WeakRef<ui::View> footerContainerView_;
+};

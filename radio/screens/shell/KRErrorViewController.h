@@ -1,0 +1,74 @@
+#pragma once
+// KRErrorViewController: the screen the bootstrap controller shows when no
+// radio can be listed or none is known: the launch image, a fixed message
+// and a status line. The status line shows the listing error it was given
+// or, with none, the live connectivity text ("Connexion Internet active" /
+// "Aucune connexion Internet") of the screen's own reachability monitor.
+//
+//   auto screen = KRErrorViewController::create();   // starts its monitor
+//   screen->setError(error);                          // before it shows
+//   window->setRootViewController(screen);
+//
+// The error is read each time the screen appears, so a screen shown again
+// with another error (or none) shows that one. The monitor watches the web
+// service's host (KRErrorViewController::reachabilityFactory) from creation
+// to release.
+
+#include <functional>
+
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class KRErrorViewController : public KRBaseViewController {
+    CORE_OBJECT(KRErrorViewController)
+public:
+    // Made, then set up (its monitor and the observation hold it weakly).
+    static core::Ref<KRErrorViewController> create();
+    KRErrorViewController();
+    ~KRErrorViewController() override;
+
+    // The monitor every error screen and the bootstrap controller make: by
+    // default the internet connection's; the application sets one that
+    // watches its web service's host.
+    using ReachabilityFactory = std::function<core::Ref<net::Reachability>()>;
+    static void setReachabilityFactory(ReachabilityFactory factory);
+    static core::Ref<net::Reachability> makeReachability();
+
+    const core::ErrorPtr& error() const { return error_; }
+    void setError(core::ErrorPtr error) { error_ = std::move(error); }
+
+    bool hasInternetConnectivity() const { return hasInternetConnectivity_; }
+    void setHasInternetConnectivity(bool value) {
+        setProperty("hasInternetConnectivity", hasInternetConnectivity_, value);
+    }
+    const core::Ref<net::Reachability>& reachability() const { return reachability_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    core::Ref<ui::Label> errorLabel() const { return errorLabel_.lock(); }
+    void setErrorLabel(core::Ref<ui::Label> label) { errorLabel_ = label; }
+    core::Ref<ui::Label> connectionStatusLabel() const { return connectionStatusLabel_.lock(); }
+    void setConnectionStatusLabel(core::Ref<ui::Label> label) { connectionStatusLabel_ = label; }
+    core::Ref<ui::ImageView> imageView() const { return imageView_.lock(); }
+    void setImageView(core::Ref<ui::ImageView> view) { imageView_ = view; }
+
+    void reachabilityDidChange();
+
+private:
+    void setUp();
+    void showStatus();
+
+    core::ErrorPtr error_;
+    bool hasInternetConnectivity_ = false;
+    bool bound_ = false;
+    core::Ref<net::Reachability> reachability_;
+    core::NotificationCenter::Token reachabilityToken_{};
+    core::WeakRef<ui::Label> errorLabel_;
+    core::WeakRef<ui::Label> connectionStatusLabel_;
+    core::WeakRef<ui::ImageView> imageView_;
+};

@@ -1,0 +1,93 @@
+#include "radio/screens/shell/KRMenuItemCellController.h"
+
+#include "platform/ui/core/Screen.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRMenuItemProtocol.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/base/KRLook.h"
+
+CORE_DEFINE_CLASS(KRMenuTableViewCell, ui::TableViewCell, [](core::ClassBuilder<KRMenuTableViewCell>& c) {
+    c.property("titleLabel", &KRMenuTableViewCell::titleLabel, &KRMenuTableViewCell::setTitleLabel);
+})
+
+CORE_DEFINE_CLASS(KRMenuItemCellController, DODCellController, [](core::ClassBuilder<KRMenuItemCellController>& c) {
+    c.property("selectedRadio", &KRMenuItemCellController::selectedRadio, &KRMenuItemCellController::setSelectedRadio);
+    c.property("showTick", &KRMenuItemCellController::showTick);
+})
+
+namespace {
+const char* const CellContext = "diz.tenvora.kKRMenuItemCellControllerContext";
+}
+
+void KRMenuTableViewCell::setSelected(bool selected, bool animated) {
+    ui::TableViewCell::setSelected(selected, animated);
+    if (auto label = titleLabel()) label->setTextColor(selected ? kr_menuItemSelectedTextColor() : kr_menuItemTextColor());
+}
+
+KRMenuItemCellController::~KRMenuItemCellController() {
+    if (observing_) KRRadioPlayerController::sharedInstance()->removeObserver(*this, "radio", CellContext);
+}
+
+const core::Ref<HSObjectController>& KRMenuItemCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void KRMenuItemCellController::setSelectedRadio(core::Ref<KRRadio> radio) {
+    setProperty("selectedRadio", selectedRadio_, std::move(radio));
+}
+
+bool KRMenuItemCellController::showTick() const {
+    if (!objectController_ || !selectedRadio_) return false;
+    const core::Value& content = objectController_->content();
+    return content.isObject() && content.object().get() == selectedRadio_.get();
+}
+
+void KRMenuItemCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto& row = cell();
+    if (!row) return;
+    if (auto screen = ui::Screen::mainScreen()) {
+        row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    row->setBackgroundColor(kr_menuItemNormalBackgroundColor());
+    row->setOpaque(true);
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    auto selected = std::make_shared<ui::View>(row->bounds());
+    selected->setBackgroundColor(kr_menuItemSelectedBackgroundColor());
+    row->setSelectedBackgroundView(selected);
+    if (auto menuCell = std::dynamic_pointer_cast<KRMenuTableViewCell>(row)) {
+        if (auto label = menuCell->titleLabel()) {
+            label->setTextColor(kr_menuItemTextColor());
+            label->setFont(kr_menuCellFontWith(13.0));
+            label->setBackgroundColor(std::nullopt);
+        }
+    }
+    setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+    KRRadioPlayerController::sharedInstance()->addObserver(*this, "radio", core::ObservingOptionNone, CellContext);
+    observing_ = true;
+}
+
+void KRMenuItemCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    update();
+}
+
+void KRMenuItemCellController::update() {
+    auto menuCell = std::dynamic_pointer_cast<KRMenuTableViewCell>(cell());
+    if (!menuCell || !menuCell->titleLabel()) return;
+    const core::Value& content = objectController()->content();
+    auto* item = content.isObject() ? dynamic_cast<KRMenuItemProtocol*>(content.object().get()) : nullptr;
+    menuCell->titleLabel()->setText(item ? item->title() : "");
+}
+
+void KRMenuItemCellController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                      const core::Change& change, core::ObservationContext context) {
+    if (context == CellContext) {
+        setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+        return;
+    }
+    DODCellController::observeValueForKeyPath(keyPath, object, change, context);
+}

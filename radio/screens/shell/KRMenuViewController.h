@@ -1,0 +1,156 @@
+#pragma once
+// KRMenuViewController: the side panel's left panel. A header that opens the
+// profile (or the login), a search bar, and one table of five sections:
+// the news themas of the first news instance, the web radios, the
+// track-history entry, the podcasts (all shows first) and the video
+// channels. A tap starts the radio or tells the delegate which centre
+// screen to show; the row of the current choice stays highlighted and is
+// found again after reloads; the playing radio's row follows the player.
+//
+//   auto menu = KRMenuViewController::create();
+//   menu->setDelegate(sidePanel);      // KRMenuViewControllerDelegate, weak
+//
+// The news section follows the stored news instances: instances listed
+// after the menu was made fill it. Main thread only.
+
+#include <memory>
+
+#include "libs/controllers/HSArrayController.h"
+#include "libs/tablekit/DODTableViewController.h"
+#include "libs/tablekit/DODTableViewControllerDataSource.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/SearchBar.h"
+#include "radio/core/model/KRMenuItemObject.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class BCInstance;
+class BCInstanceRemoteArrayController;
+class BCThema;
+class KRMenuShowRemoteArrayController;
+class KRMenuViewController;
+class KRRadio;
+class KRRadioRemoteArrayController;
+class KRShow;
+class KRVideoChannel;
+class KRVideoChannelArrayController;
+
+// What the menu tells its delegate (the side panel). Every method is
+// optional: the default does nothing.
+class KRMenuViewControllerDelegate {
+public:
+    virtual ~KRMenuViewControllerDelegate() = default;
+    virtual void menuVcDidSelectThema(KRMenuViewController& menu, const core::Ref<BCThema>& thema) {}
+    virtual void menuVcDidSelectRadio(KRMenuViewController& menu, const core::Ref<KRRadio>& radio) {}
+    virtual void menuVcDidSelectWhatIsThisTrack(KRMenuViewController& menu) {}
+    virtual void menuVcDidSelectAllShows(KRMenuViewController& menu) {}
+    virtual void menuVcDidSelectShow(KRMenuViewController& menu, const core::Ref<KRShow>& show) {}
+    virtual void menuVcDidSelectVideoChannel(KRMenuViewController& menu, const core::Ref<KRVideoChannel>& channel) {}
+    virtual void menuVcDidSelectProfileFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) {
+    }
+    // The search bar was tapped: the search for the instance (the menu
+    // never edits in place).
+    virtual void menuVcDidSelectSearchFromInstance(KRMenuViewController& menu, const core::Ref<BCInstance>& instance) {}
+};
+
+class KRMenuViewController : public KRBaseViewController,
+                             public DODTableViewControllerDataSource,
+                             public ui::SearchBarDelegate {
+    CORE_OBJECT(KRMenuViewController)
+public:
+    enum Section : long {
+        SectionNews = 0,
+        SectionRadios = 1,
+        SectionWhatTrack = 2,
+        SectionShows = 3,
+        SectionVideos = 4
+    };
+    static constexpr long NumberOfSections = 5;
+
+    // Made, then set up (observations hold it weakly).
+    static core::Ref<KRMenuViewController> create();
+    KRMenuViewController();
+    ~KRMenuViewController() override;
+
+    std::shared_ptr<KRMenuViewControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<KRMenuViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // ---- rows and choices ------------------------------------------------------
+    core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
+                                                                       long index) override;
+    core::Ref<ui::View> viewForHeaderInSection(DODTableViewController& controller, long section) override;
+    // The header text of a section ("" outside 0..4).
+    static std::string sectionTitle(long section);
+
+    // Finds the item's row; when found, remembers it and selects the row.
+    bool selectItem(const core::Value& item);
+    std::optional<ui::IndexPath> indexPathForItem(const core::Value& item) const;
+    void restoreSelection();
+    const core::Value& lastSelectedItem() const { return lastSelectedItem_; }
+
+    void didSelectThema(const core::Value& item);
+    void didSelectRadio(const core::Value& radio);
+    void didSelectWhatIsThisTrack(const core::Value& item);
+    void didSelectShow(const core::Value& show);
+    void didSelectVideoChannel(const core::Value& channel);
+    void showProfile(core::Object* sender);
+
+    void radiosDidChangeSignificantly();
+    void radioPlayerDidSelectFooter();
+    // Rebuilds the news section from the first instance's themas.
+    void reloadThemas();
+    void reloadTable();
+
+    bool shouldBeginEditing(ui::SearchBar& searchBar) override;
+
+    // ---- parts -------------------------------------------------------------------
+    core::Ref<ui::TableView> tableView() const { return tableView_.lock(); }
+    void setTableView(core::Ref<ui::TableView> view) { tableView_ = view; }
+    core::Ref<ui::View> headerView() const { return headerView_.lock(); }
+    void setHeaderView(core::Ref<ui::View> view) { headerView_ = view; }
+    core::Ref<ui::Label> headerTitleLabel() const { return headerTitleLabel_.lock(); }
+    void setHeaderTitleLabel(core::Ref<ui::Label> label) { headerTitleLabel_ = label; }
+    core::Ref<ui::Label> headerSubtitleLabel() const { return headerSubtitleLabel_.lock(); }
+    void setHeaderSubtitleLabel(core::Ref<ui::Label> label) { headerSubtitleLabel_ = label; }
+    const core::Ref<ui::SearchBar>& searchBar();
+    const core::Ref<DODTableViewController>& tableController();
+    const core::Ref<KRRadioRemoteArrayController>& radioRemoteArrayController() const { return radios_; }
+    const core::Ref<KRMenuShowRemoteArrayController>& showRemoteArrayController() const { return shows_; }
+    const core::Ref<KRVideoChannelArrayController>& videoChannelArrayController() const { return videos_; }
+    const core::Ref<BCInstanceRemoteArrayController>& instanceRemoteArrayController() const { return instances_; }
+    const core::Ref<HSArrayController>& themaArrayController() const { return themas_; }
+    const core::Ref<KRMenuItemObject>& whatIsThisTrackItem() const { return whatTrackItem_; }
+    const core::Ref<KRMenuItemObject>& allShowsItem() const { return allShowsItem_; }
+    core::Ref<BCInstance> firstInstance() const;
+
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
+private:
+    void setUp();
+    void updateHeader();
+
+    std::weak_ptr<KRMenuViewControllerDelegate> delegate_;
+    core::WeakRef<ui::TableView> tableView_;
+    core::WeakRef<ui::View> headerView_;
+    core::WeakRef<ui::Label> headerTitleLabel_;
+    core::WeakRef<ui::Label> headerSubtitleLabel_;
+    core::Ref<ui::SearchBar> searchBar_;
+    core::Ref<DODTableViewController> tableController_;
+    core::Ref<KRRadioRemoteArrayController> radios_;
+    core::Ref<KRMenuShowRemoteArrayController> shows_;
+    core::Ref<KRVideoChannelArrayController> videos_;
+    core::Ref<BCInstanceRemoteArrayController> instances_;
+    core::Ref<HSArrayController> themas_;
+    core::Ref<HSArrayController> whatTrackItems_;
+    core::Ref<KRMenuItemObject> whatTrackItem_;
+    core::Ref<KRMenuItemObject> allShowsItem_;
+    core::Value lastSelectedItem_;
+    core::Ref<core::Object> themaInstance_;  // whose themas the news section lists
+    std::vector<core::NotificationCenter::Token> tokens_;
+    bool observing_ = false;
+};

@@ -1,0 +1,346 @@
+// The bootstrap controller and the application delegate in the headless
+// host, against the development server's files served by a fixture server
+// in place of 127.0.0.1:8642 (the build's default hosts): the first launch,
+// the launches with stored lists, the failures (no server, no radio, no
+// news), the radios-changed notice, the logout, the launch message's
+// network indicator, and the delegate's calls. Each test runs in a process
+// of its own, as CTest runs them (the stores and defaults are per process).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/engagement/EngagementAgent.h"
+#include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/core/formats/Date.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/net/Reachability.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/text/Label.h"
+#include "radio/app/KRBootstrapController.h"
+#include "radio/app/KestrelRadioAppDelegate.h"
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/account/KRAttributionTracker.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "radio/screens/shell/KRErrorViewController.h"
+#include "radio/screens/shell/KRLoadingViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/radio/core/RadioTestSupport.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+class KRBootstrapTest : public testing::Test {
+protected:
+    void SetUp() override {
+        serveAt8642(server);
+        host_ = std::make_unique<ui::HeadlessHost>();
+        window_ = host_->makeWindow(std::make_shared<ui::ViewController>());
+        changed_ = core::NotificationCenter::defaultCenter().addObserver(
+            KRRadiosDidChangeSignificantlyNotification, nullptr,
+            [this](const core::Notification& note) { notices.push_back(note.userInfo.get("radios")); });
+    }
+    void TearDown() override {
+        core::NotificationCenter::defaultCenter().removeObserver(changed_);
+        net::HTTPFetcher::setConnectToForTesting({});
+        net::Reachability::setSimulatedStatusForTesting(std::nullopt);
+        engagement::Agent::sharedAgent()->resetForTesting();
+        KRAttributionTracker::sharedTracker()->resetForTesting();
+    }
+
+    // Requests for the build's hosts (127.0.0.1:8642) reach `target`.
+    static void serveAt8642(testsupport::FixtureServer& target) {
+        net::HTTPFetcher::setConnectToForTesting({target.connectToEntry("127.0.0.1", 8642)});
+    }
+    // Requests for the build's hosts reach a port nothing listens on.
+    void serveNothing() {
+        auto closed = std::make_unique<testsupport::FixtureServer>(KESTREL_DEVSERVER_DATA);
+        std::string entry = closed->connectToEntry("127.0.0.1", 8642);
+        closed.reset();  // its port is closed now
+        net::HTTPFetcher::setConnectToForTesting({entry});
+    }
+
+    core::Ref<KRBootstrapController> launch() {
+        auto bootstrap = KRBootstrapController::create();
+        bootstrap->setWindow(window_);
+        window_->setRootViewController(bootstrap->launchWithOptions({}));
+        return bootstrap;
+    }
+    bool listed(const core::Ref<KRBootstrapController>& bootstrap, double timeout = 10) {
+        return testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 0; }, timeout);
+    }
+    template <class T>
+    bool rootIs() const {
+        return std::dynamic_pointer_cast<T>(window_->rootViewController()) != nullptr;
+    }
+    static double lastListing() {
+        return core::UserDefaults::standardUserDefaults()->doubleForKey(KRBootstrapController::LastRemoteListKey);
+    }
+    static void setLastListing(double secondsAgo) {
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setDouble(core::Date::now().secondsSince1970 - secondsAgo, KRBootstrapController::LastRemoteListKey);
+    }
+    std::size_t requestsFor(const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const auto& request : server.requests()) n += request.path.starts_with(prefix) ? 1 : 0;
+        return n;
+    }
+    // A first launch that lists both (the stores then hold them).
+    void listOnce() {
+        auto bootstrap = launch();
+        ASSERT_TRUE(listed(bootstrap));
+        ASSERT_TRUE(rootIs<KRSideViewPanelController>());
+        server.clearRequests();
+        notices.clear();
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    std::unique_ptr<ui::HeadlessHost> host_;
+    core::Ref<ui::Window> window_;
+    std::vector<core::Value> notices;
+    core::NotificationCenter::Token changed_{};
+};
+
+TEST_F(KRBootstrapTest, FirstLaunchShowsLoadingListsRadiosThenInstancesStoresTheTimeAndPostsNothing) {
+    auto bootstrap = launch();
+    EXPECT_TRUE(rootIs<KRLoadingViewController>());
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_EQ(bootstrap->radioRemoteArrayController()->arrangedObjects().size(), 3u);
+    EXPECT_FALSE(bootstrap->instanceRemoteArrayController()->arrangedObjects().empty());
+    // Radios first, then the instances.
+    auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].path.starts_with("/radio/api/get_radio.json"));
+    EXPECT_TRUE(requests[1].path.starts_with("/actu/mobile/arbo"));
+    EXPECT_NEAR(lastListing(), core::Date::now().secondsSince1970, 60);
+    EXPECT_TRUE(notices.empty()) << "no radios were known before";
+    // The look, the ad server and the agent were set up; pushes were asked for.
+    auto agent = engagement::Agent::sharedAgent();
+    EXPECT_TRUE(agent->isRegistered());
+    EXPECT_EQ(agent->pushDelegate().get(), bootstrap.get());
+    ASSERT_FALSE(ui::Application::sharedApplication()->remoteNotificationRegistrations().empty());
+    EXPECT_EQ(ui::Application::sharedApplication()->remoteNotificationRegistrations().back(),
+              ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
+}
+
+TEST_F(KRBootstrapTest, BothListsStoredShowTheSidePanelAtOnceAndListOnlyAfterADay) {
+    listOnce();
+    setLastListing(KRBootstrapController::RelistInterval - 5);  // a day ago at most
+    auto recent = launch();
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_EQ(recent->listingsInFlight(), 0);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    setLastListing(KRBootstrapController::RelistInterval + 1);
+    auto stale = launch();
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>()) << "the listing runs behind the side panel";
+    EXPECT_EQ(stale->listingsInFlight(), 1);
+    ASSERT_TRUE(listed(stale));
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 1u);
+    EXPECT_EQ(requestsFor("/actu/mobile/arbo"), 1u);
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_TRUE(notices.empty()) << "the same radios";
+}
+
+TEST_F(KRBootstrapTest, RadiosWithoutInstancesShowLoadingAndListEvenAfterARecentListing) {
+    radiotest::insert("Radio", {{"identifier", 1}, {"title", "Kestrel Radio"}, {"enabled", true}});
+    setLastListing(10);
+    auto bootstrap = launch();
+    EXPECT_TRUE(rootIs<KRLoadingViewController>());
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+}
+
+TEST_F(KRBootstrapTest, NoServerShowsTheErrorScreenThenListsAgainWhenTheServerComesBack) {
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
+    serveNothing();
+    auto bootstrap = launch();
+    EXPECT_TRUE(rootIs<KRLoadingViewController>());
+    ASSERT_TRUE(listed(bootstrap, 30));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    auto errorScreen = bootstrap->errorViewController();
+    ASSERT_TRUE(errorScreen->error());
+    host_->layout();
+    EXPECT_EQ(errorScreen->connectionStatusLabel()->text(), errorScreen->error()->localizedDescription());
+    EXPECT_EQ(lastListing(), 0) << "a failed listing stores no time";
+
+    // The server is back and the monitor says so: the loading screen, then the side panel.
+    serveAt8642(server);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+    EXPECT_TRUE(rootIs<KRLoadingViewController>());
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_GT(lastListing(), 0);
+}
+
+TEST_F(KRBootstrapTest, NoRadioListedShowsTheErrorScreenWithoutError) {
+    server.answer("/radio/api/get_radio.json/",
+                  {.contentType = "application/json", .body = radiotest::envelope(core::Array{})});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    EXPECT_FALSE(bootstrap->errorViewController()->error());
+    host_->layout();
+    std::string status = bootstrap->errorViewController()->connectionStatusLabel()->text();
+    EXPECT_TRUE(status == "Connexion Internet active" || status == "Aucune connexion Internet") << status;
+}
+
+TEST_F(KRBootstrapTest, ANewsErrorLeavesTheRadiosWorkingAndTheListingIsTriedAgainAtTheNextLaunch) {
+    server.answer("/actu/mobile/arbo/", {.status = 500, .body = "down"});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_EQ(bootstrap->radioRemoteArrayController()->arrangedObjects().size(), 3u);
+    EXPECT_TRUE(bootstrap->instanceRemoteArrayController()->arrangedObjects().empty());
+    EXPECT_EQ(lastListing(), 0) << "only a listing of both lists stores its time";
+    auto panel = bootstrap->sidePanelViewController();
+    panel->view();
+    EXPECT_TRUE(panel->menuVC()->themaArrayController()->arrangedObjects().empty());
+
+    // The news answers again: the next launch lists at once.
+    server.clearAnswers();
+    server.clearRequests();
+    auto next = launch();
+    EXPECT_EQ(next->listingsInFlight(), 1);
+    ASSERT_TRUE(listed(next));
+    EXPECT_FALSE(next->instanceRemoteArrayController()->arrangedObjects().empty());
+    EXPECT_GT(lastListing(), 0);
+}
+
+TEST_F(KRBootstrapTest, AChangedListPostsOnceWithTheNewRadiosAndTheSameListPostsNothing) {
+    listOnce();
+    setLastListing(KRBootstrapController::RelistInterval + 1);
+    // One radio less.
+    server.answer("/radio/api/get_radio.json/",
+                  {.contentType = "application/json",
+                   .body = radiotest::envelope(
+                       core::Array{core::Dictionary{{"model", "radio"},
+                                                    {"id_type", 2},
+                                                    {"title", "Kestrel Classics"},
+                                                    {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}},
+                       core::Value(1))});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_TRUE(notices[0].isArray());
+    ASSERT_EQ(notices[0].array().size(), 1u);
+    EXPECT_EQ(notices[0].array()[0].objectAs<KRRadio>()->identifier().integerValue(), 2);
+}
+
+TEST_F(KRBootstrapTest, OverlappingListingsEachPostTheChangeTheySaw) {
+    listOnce();
+    setLastListing(KRBootstrapController::RelistInterval + 1);
+    server.answer("/radio/api/get_radio.json/",
+                  {.contentType = "application/json",
+                   .body = radiotest::envelope(
+                       core::Array{core::Dictionary{{"model", "radio"},
+                                                    {"id_type", 3},
+                                                    {"title", "Kestrel Urban"},
+                                                    {"source", "http://127.0.0.1:8642/streams/kestrel.mp3"}}},
+                       core::Value(1)),
+                   .delay = std::chrono::milliseconds(200)});
+    auto bootstrap = launch();
+    bootstrap->listRadiosAndInstances();  // a second listing while the first runs
+    EXPECT_EQ(bootstrap->listingsInFlight(), 2);
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_EQ(notices.size(), 2u) << "both listings began with three radios and ended with one";
+}
+
+TEST_F(KRBootstrapTest, RadiosAreSimilarByCountAndIdentifiersInOrder) {
+    auto r1 = radiotest::insert("Radio", {{"identifier", 1}, {"title", "a"}, {"enabled", true}});
+    auto r2 = radiotest::insert("Radio", {{"identifier", 2}, {"title", "b"}, {"enabled", true}});
+    core::Array a{core::Value(r1), core::Value(r2)}, b{core::Value(r2), core::Value(r1)}, c{core::Value(r1)};
+    EXPECT_TRUE(KRBootstrapController::radiosAreSimilar({}, {}));
+    EXPECT_TRUE(KRBootstrapController::radiosAreSimilar(a, a));
+    EXPECT_FALSE(KRBootstrapController::radiosAreSimilar(a, b));
+    EXPECT_FALSE(KRBootstrapController::radiosAreSimilar(a, c));
+}
+
+TEST_F(KRBootstrapTest, LogoutEmptiesTheStoredNewsUsers) {
+    auto bootstrap = launch();
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    auto user = context->insertNewObject("User");
+    user->setValueForKey(core::Value(7), "identifier");
+    ASSERT_TRUE(context->save(nullptr));
+    core::NotificationCenter::defaultCenter().post(BCClientDidLogoutNotification, BCClient::sharedClient().get());
+    auto users = context->executeFetchRequest(store::FetchRequest("User"), nullptr);
+    ASSERT_TRUE(users);
+    EXPECT_TRUE(users->empty());
+    (void)bootstrap;
+}
+
+TEST_F(KRBootstrapTest, TheLaunchMessageKeepsTheIndicatorWhileOtherRequestsRun) {
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_TRUE(testsupport::runUntil(
+        [] { return RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount() == 0; }));
+    auto app = ui::Application::sharedApplication();
+    auto indicator = RUDNetworkActivityIndicator::sharedActivityIndicator();
+    indicator->pushActivity();  // another request under way
+    engagement::Agent::sharedAgent()->simulateLaunchMessage(true);
+    EXPECT_TRUE(app->isNetworkActivityIndicatorVisible()) << "the other request still runs";
+    indicator->popActivity();
+
+    bootstrap->willRetrieveLaunchMessage();
+    EXPECT_TRUE(app->isNetworkActivityIndicatorVisible());
+    bootstrap->didFinishRetrievingLaunchMessage(false);
+    EXPECT_FALSE(app->isNetworkActivityIndicatorVisible());
+    bootstrap->didFinishRetrievingLaunchMessage(false);  // unbalanced: nothing more
+    EXPECT_EQ(indicator->activityCount(), 0);
+}
+
+// ---- the delegate ------------------------------------------------------------------
+
+TEST_F(KRBootstrapTest, TheDelegateLaunchesStartsTheTrackerAndForwardsWhatItIsGiven) {
+    auto app = ui::Application::sharedApplication();
+    auto delegate = std::make_shared<KestrelRadioAppDelegate>();
+    app->setDelegate(delegate);
+    ASSERT_TRUE(app->didFinishLaunching());
+    auto window = delegate->window();
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_TRUE(std::dynamic_pointer_cast<KRLoadingViewController>(window->rootViewController()))
+        << "no network and no store: a screen at once";
+    auto tracker = KRAttributionTracker::sharedTracker();
+    EXPECT_TRUE(tracker->isStarted());
+    app->becomeActive();
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(tracker->recordsOfKind("measure").size(), 2u);
+
+    auto url = core::URL::parse("kestrelradio://open?x=1");
+    ASSERT_TRUE(url);
+    EXPECT_TRUE(app->handleOpenURL(*url, "org.example.source"));
+    auto opened = tracker->recordsOfKind("openURL");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["url"].string(), "kestrelradio://open?x=1");
+    EXPECT_EQ(opened[0]["sourceApplication"].string(), "org.example.source");
+    EXPECT_FALSE(delegate->handleOpenURL(*app, *url));
+
+    core::Data token{1, 2};
+    app->didRegisterForRemoteNotifications(token);
+    app->didReceiveRemoteNotification(core::Dictionary{{"aps", core::Dictionary{{"alert", "hi"}}}});
+    int tokens = 0, pushes = 0;
+    for (const auto& record : engagement::Agent::sharedAgent()->records()) {
+        tokens += record.kind == "deviceToken";
+        pushes += record.kind == "push";
+    }
+    EXPECT_EQ(tokens, 1);
+    EXPECT_EQ(pushes, 1);
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }, 10));
+}
+
+}  // namespace

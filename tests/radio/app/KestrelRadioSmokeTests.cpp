@@ -1,0 +1,152 @@
+// The smoke test of the program: the start-up of kestrel-radio
+// (KRApplicationRunner, as main() runs it) in the window host on a virtual
+// X server of its own (the test runs itself again under `xvfb-run -a`),
+// against the development server's files (a fixture server in place of
+// the build's 127.0.0.1:8642). It waits for the home screen, opens the menu
+// by a click through the X server (xdotool), chooses a radio by a click and
+// checks the player plays it.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/uiwindow/WindowHost.h"
+#include "radio/app/program/KRApplicationRunner.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/shell/KRMenuItemCellController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+constexpr const char* UnderXvfb = "KESTREL_RADIO_SMOKE_UNDER_XVFB";
+
+// Runs this test again under xvfb-run; `started` is false when no X server
+// could be started, with the reason in `output`.
+int runUnderXvfb(bool& started, std::string& output) {
+    started = false;
+    gchar* xvfbRun = g_find_program_in_path("xvfb-run");
+    if (!xvfbRun) {
+        output = "xvfb-run is not installed";
+        return -1;
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    std::vector<std::string> args = {
+        xvfbRun, "-a",
+        "-s",    "-screen 0 1024x768x24",
+        self,    std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+    g_free(xvfbRun);
+    g_free(self);
+    std::vector<gchar*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    g_setenv(UnderXvfb, "1", TRUE);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    gboolean spawned =
+        g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
+    g_unsetenv(UnderXvfb);
+    if (!spawned) {
+        output = std::string("xvfb-run could not be run: ") + error->message;
+        g_error_free(error);
+        return -1;
+    }
+    output = std::string(out ? out : "") + (err ? err : "");
+    g_free(out);
+    g_free(err);
+    started = output.find("display opened") != std::string::npos;
+    return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
+}
+
+void clickAt(ui::WindowHost& host, ui::View& view) {
+    gfx::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    gfx::Point centre{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    std::optional<gfx::Point> point = host.nativePointForWindowPoint(centre);
+    ASSERT_TRUE(point.has_value());
+    ASSERT_NE(host.nativeWindowId(), 0u) << "not an X11 window";
+    std::string command = "xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " " +
+                          std::to_string(static_cast<int>(point->x)) + " " +
+                          std::to_string(static_cast<int>(point->y)) + " click 1";
+    gint status = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, &error))
+        << (error ? error->message : "");
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
+}
+
+}  // namespace
+
+TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosenRadio) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) GTEST_SKIP() << output;
+        EXPECT_EQ(status, 0) << output;
+        return;
+    }
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
+    {
+        KRApplicationRunner runner;
+        std::string error;
+        if (!runner.start(&error)) GTEST_SKIP() << error;
+        std::printf("display opened\n");
+        std::fflush(stdout);
+        auto& host = runner.host();
+        ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }, 30))
+            << "the home screen did not show";
+        auto panel =
+            std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
+        ASSERT_TRUE(panel);
+
+        // The menu button of the home screen, clicked.
+        auto items = panel->homeNavController()->viewControllers().front()->navigationItem()->leftBarButtonItems();
+        ASSERT_EQ(items.size(), 1u);
+        auto menuButton = std::dynamic_pointer_cast<ui::BarButtonItem>(items[0])->customView();
+        ASSERT_TRUE(menuButton);
+        // Placed in the bar once the side panel's first frame is drawn.
+        ASSERT_TRUE(testsupport::runUntil([&] { return menuButton->window() != nullptr; }, 10));
+        testsupport::runFor(0.3);
+        clickAt(host, *menuButton);
+        ASSERT_TRUE(
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 5))
+            << "the click did not open the menu";
+        testsupport::runFor(0.5);  // the slide ends
+
+        // The second radio of the menu, clicked.
+        auto table = panel->menuVC()->tableView();
+        auto cell = std::dynamic_pointer_cast<KRMenuTableViewCell>(
+            table->cellForRowAtIndexPath({KRMenuViewController::SectionRadios, 1}));
+        ASSERT_TRUE(cell);
+        std::string title = cell->titleLabel()->text();
+        clickAt(host, *cell);
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] {
+                auto radio = KRRadioPlayerController::sharedInstance()->radio();
+                return radio && radio->title() == title;
+            },
+            5))
+            << "the click did not choose " << title;
+        EXPECT_TRUE(
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 5));
+        EXPECT_EQ(panel->centerPanel(), panel->homeNavController());
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    }
+    net::HTTPFetcher::setConnectToForTesting({});
+}

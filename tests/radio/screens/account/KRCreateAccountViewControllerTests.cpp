@@ -1,0 +1,161 @@
+// The create-account form in the headless host against the development
+// server's news session (a fixture server in place of 127.0.0.1:8642): the
+// form sent and the delegate told, a name taken, the checks before
+// sending, one sign-up per tap however often it is tapped, the birth date
+// set only by a choice, and the terms required.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/net/HTTPFetcher.h"
+#include "radio/screens/account/KRAttributionTracker.h"
+#include "radio/screens/account/KRCreateAccountViewController.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/screens/ScreenFixture.h"
+#include "tools/devserver/DevServerNewsSession.h"
+
+namespace {
+
+struct Created : KRCreateAccountViewControllerDelegate {
+    void createAccountControllerDidCreateUser(KRCreateAccountViewController&, const core::Dictionary& user,
+                                              const core::Ref<BCInstance>& instance) override {
+        users.push_back(user);
+    }
+    void createAccountControllerDidCancel(KRCreateAccountViewController&) override { ++cancels; }
+    std::vector<core::Dictionary> users;
+    int cancels = 0;
+};
+
+class KRCreateAccountTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
+        KRAttributionTracker::sharedTracker()->resetForTesting();
+    }
+    void TearDown() override {
+        net::HTTPFetcher::setConnectToForTesting({});
+        testsupport::ScreenFixture::TearDown();
+    }
+    core::Ref<KRCreateAccountViewController> openForm() {
+        auto instances = BCInstanceRemoteArrayController::create();
+        bool done = false;
+        instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
+        EXPECT_TRUE(runUntil([&] { return done; }, 10));
+        auto instance = instances->arrangedObjects().empty() ? nullptr
+                                                             : instances->arrangedObjects()[0].objectAs<BCInstance>();
+        auto form = KRCreateAccountViewController::initFromInstance(instance);
+        form->setDelegate(created);
+        open(form);
+        server.clearRequests();
+        return form;
+    }
+    // Types the three fields, picks a date and a gender.
+    void fill(KRCreateAccountViewController& form, const std::string& name, bool agree = true) {
+        form.usernameTextField()->setText(name);
+        form.passwordTextField()->setText("s3cret-pass");
+        form.emailTextField()->setText("nina@example.org");
+        form.updateCreateButtonState();
+        form.changeBirthDate(nullptr);
+        form.birthDatePicker()->setDate(core::Date{946684800});  // 1 January 2000
+        form.didPickBirthDate(form.birthDatePicker().get());
+        host().finishAnimations();
+        form.changeGender(form.femaleButton().get());
+        if (agree) form.changeAgree(form.agreeButton().get());
+    }
+    std::size_t posts(const std::string& path) const {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += r.path == path ? 1 : 0;
+        return n;
+    }
+
+    // The form's own requests (the name check and the sign-up), apart from
+    // what the screen loads besides (pictures, the page's tag).
+    std::size_t signUpRequests() const {
+        return posts("/inscription/fast/check_login") + posts("/inscription/fast/add.json/");
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    std::shared_ptr<Created> created = std::make_shared<Created>();
+};
+
+TEST_F(KRCreateAccountTest, TheFormIsSentOnceAndTheDelegateGetsTheNameAndPassword) {
+    auto form = openForm();
+    fill(*form, "nina");
+    EXPECT_EQ(form->dayTextField()->text().size(), 2u);
+    EXPECT_EQ(form->yearTextField()->text(), "2000");
+    ASSERT_TRUE(form->createAccountButton()->isEnabled());
+    keepSnapshot("KRCreateAccountViewController", "filled");
+    form->createUser(nullptr);
+    form->createUser(nullptr);  // a second tap while the requests run
+    EXPECT_FALSE(form->createAccountButton()->isEnabled());
+    ASSERT_TRUE(runUntil([&] { return !created->users.empty(); }, 10));
+    EXPECT_EQ(posts("/inscription/fast/check_login"), 1u);
+    EXPECT_EQ(posts("/inscription/fast/add.json/"), 1u);
+    EXPECT_EQ(created->users[0].get("login").string(), "nina");
+    EXPECT_EQ(created->users[0].get("password").string(), "s3cret-pass");
+    std::string body;
+    for (const auto& r : server.requests())
+        if (r.path == "/inscription/fast/add.json/") body = r.body;
+    EXPECT_NE(body.find("insc_sexe=F"), std::string::npos) << body;
+    EXPECT_NE(body.find("_o_agree=TRUE"), std::string::npos) << body;
+    auto tracker = KRAttributionTracker::sharedTracker();
+    ASSERT_EQ(tracker->recordsOfKind("action").size(), 1u);
+    EXPECT_EQ(tracker->recordsOfKind("action")[0].string(), "registration");
+    EXPECT_EQ(tracker->recordsOfKind("gender")[0].string(), "female");
+}
+
+TEST_F(KRCreateAccountTest, ATakenNameShowsTheServicesTextAndSendsNoSignUp) {
+    auto form = openForm();
+    fill(*form, "lea");
+    form->createUser(nullptr);
+    ASSERT_TRUE(runUntil([&] { return !form->isSending(); }, 10));
+    EXPECT_FALSE(form->errorLabel()->isHidden());
+    EXPECT_EQ(form->errorLabel()->text(), "Identifiant pris");
+    EXPECT_EQ(posts("/inscription/fast/add.json/"), 0u);
+    EXPECT_TRUE(created->users.empty());
+    host().layout();
+    keepSnapshot("KRCreateAccountViewController", "taken");
+}
+
+TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
+    auto form = openForm();
+    fill(*form, "nina", /*agree=*/false);
+    EXPECT_FALSE(form->createAccountButton()->isEnabled()) << "the terms are not accepted";
+    form->createUser(nullptr);
+    EXPECT_EQ(signUpRequests(), 0u) << "never a refused agreement sent";
+
+    form->changeAgree(form->agreeButton().get());
+    form->emailTextField()->setText("not-an-address");
+    form->createUser(nullptr);
+    EXPECT_EQ(form->errorLabel()->text(), "Votre email ne semble pas valide");
+    EXPECT_EQ(signUpRequests(), 0u);
+}
+
+TEST_F(KRCreateAccountTest, OpeningAndClosingThePickerWithoutAChoiceSetsNoBirthDate) {
+    auto form = openForm();
+    form->changeBirthDate(nullptr);
+    host().finishAnimations();
+    EXPECT_TRUE(form->datePickerView()->superview());
+    form->didPickBirthDate(nullptr);  // closed by the OK button, nothing chosen
+    host().finishAnimations();
+    EXPECT_FALSE(form->datePickerView()->superview());
+    EXPECT_FALSE(form->birthDate().has_value());
+    EXPECT_TRUE(form->dayTextField()->text().empty());
+
+    form->usernameTextField()->setText("nina");
+    form->passwordTextField()->setText("pass");
+    form->emailTextField()->setText("nina@example.org");
+    form->changeGender(form->maleButton().get());
+    form->changeAgree(form->agreeButton().get());
+    form->createUser(nullptr);
+    EXPECT_EQ(form->errorLabel()->text(), "Tous les champs sont obligatoires");
+    EXPECT_EQ(signUpRequests(), 0u);
+    form->cancel(nullptr);
+    EXPECT_EQ(created->cancels, 1);
+}
+
+}  // namespace

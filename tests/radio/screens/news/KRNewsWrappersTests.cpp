@@ -1,0 +1,227 @@
+// The radio's wrappers of the news kit's article list, article page and
+// dossier in the headless host, against the development server's files (a
+// fixture server in place of 127.0.0.1:8642): the embedded news screen and
+// footer player, the titles and bar buttons, one page tag per appearance,
+// the pushes, and the comments of an article the page has not read yet.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "radio/core/tagging/AudienceTagger.h"
+#include "radio/screens/news/KRDetailsArticleViewController.h"
+#include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/account/KRLoginViewController.h"
+#include "radio/screens/account/KRProfileViewController.h"
+#include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRListCommentsViewController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+class KRNewsWrappersTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
+        services::AudienceTagger::sharedTagger().reset();
+    }
+    void TearDown() override {
+        KRDetailsArticleViewController::setCommentsFactory(nullptr);
+        net::HTTPFetcher::setConnectToForTesting({});
+        testsupport::ScreenFixture::TearDown();
+    }
+
+    core::Ref<BCInstance> firstInstance() {
+        auto instances = BCInstanceRemoteArrayController::create();
+        bool done = false;
+        instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
+        EXPECT_TRUE(runUntil([&] { return done; }, 10));
+        return instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
+    }
+    // In a navigation controller with the side panel's centre look.
+    void openInCentre(const core::Ref<ui::ViewController>& screen) {
+        open(screen, {.navigation = true});
+        KRSideViewPanelController::customizeNavigationControllerUI(*navigationController());
+        host().layout();
+    }
+    std::vector<std::string> pages() const {
+        std::vector<std::string> out;
+        for (const auto& tag : services::AudienceTagger::sharedTagger().sentTags())
+            out.push_back(tag.page + "/" + tag.level2);
+        return out;
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+};
+
+TEST_F(KRNewsWrappersTest, TheThemaListEmbedsTheListAndTheFooterTagsEachAppearanceAndPushesTheArticle) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    auto screen = KRListArticlesViewController::initWithInstance(instance);
+    openInCentre(screen);
+    EXPECT_EQ(screen->navigationItem()->title(), "LES ACTUALITES");
+    auto list = screen->listArticlesViewController();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->view()->superview(), screen->contentContainerView().get());
+    ASSERT_TRUE(screen->trackPlayerViewController());
+    EXPECT_EQ(screen->trackPlayerViewController()->mode(), KRRadioPlayerModeFooter);
+    EXPECT_EQ(screen->trackPlayerViewController()->view()->superview(), screen->footerContainerView().get());
+    EXPECT_EQ(pages(), (std::vector<std::string>{instance->name() + "/7"}));
+    ASSERT_TRUE(runUntil([&] { return list->firstArticle() && !list->remoteArrayController()->isSyncing(); }, 10));
+    host().layout();
+    keepSnapshot("KRListArticlesViewController", "articles");
+
+    // The list's choice: the radio's article page, pushed; coming back tags again.
+    screen->didSelectArticle(*list, list->firstArticle());
+    host().finishAnimations();
+    auto* page = dynamic_cast<KRDetailsArticleViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->instance(), instance);
+    navigationController()->popViewController(false);
+    host().layout();
+    auto tags = pages();
+    ASSERT_GE(tags.size(), 3u);
+    EXPECT_EQ(tags[1], "details_article/7");
+    EXPECT_EQ(tags.back(), instance->name() + "/7");
+}
+
+TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDossiers) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(9001), instance);
+    openInCentre(page);
+    auto items = page->navigationItem()->rightBarButtonItems();
+    ASSERT_EQ(items.size(), 2u) << "share (rightmost), then comments";
+    EXPECT_EQ(pages(), (std::vector<std::string>{"details_article/7"}));
+    EXPECT_EQ(page->trackPlayerViewController()->view()->superview(), page->footerContainerView().get());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto web = page->detailsArticleViewController()->webView();
+            return page->detailsArticleViewController()->dataState() == BCDetailsArticleViewController::DataStateWeb &&
+                   web && !web->isLoading();
+        },
+        10));
+    host().layout();
+    keepSnapshot("KRDetailsArticleViewController", "article");
+
+    page->didSelectDossier(*page->detailsArticleViewController(), "42");
+    host().finishAnimations();
+    auto* dossier = dynamic_cast<KRDossierViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(dossier);
+    EXPECT_EQ(dossier->navigationItem()->title(), "DOSSIER");
+    EXPECT_EQ(dossier->instance(), instance);
+    EXPECT_EQ(pages().back(), "details_dossier/7");
+    EXPECT_EQ(dossier->dossierViewController()->view()->superview(), dossier->contentContainerView().get());
+    host().layout();
+    keepSnapshot("KRDossierViewController", "dossier");
+}
+
+TEST_F(KRNewsWrappersTest, CommentsOpenedBeforeThePageReadItsArticleGetTheArticle) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    core::Ref<BCArticle> given;
+    KRDetailsArticleViewController::setCommentsFactory(
+        [&](const core::Ref<BCArticle>& article, const core::Ref<BCInstance>&) {
+            given = article;
+            return std::make_shared<ui::ViewController>();
+        });
+    // The page's own read held back: the comments button reads the article itself.
+    std::ifstream file(std::string(KESTREL_DEVSERVER_DATA) + "/actu/mobile/get_article.json");
+    std::stringstream body;
+    body << file.rdbuf();
+    int calls = 0;
+    server.answer("/actu/mobile/get_article/", [&, text = body.str()](const testsupport::FixtureServer::Request&) {
+        fixtureserver::FixtureServer::Answer answer{};
+        answer.contentType = "application/json";
+        answer.body = text;
+        if (++calls == 1) answer.delay = std::chrono::milliseconds(3000);
+        return answer;
+    });
+    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
+    open(page, {.navigation = true});
+    EXPECT_FALSE(page->detailsArticleViewController()->article());
+    page->openComments(nullptr);
+    ASSERT_TRUE(runUntil([&] { return given != nullptr; }, 10)) << "the comments never got their article";
+    EXPECT_EQ(given->identifier().integerValue(), 101);
+}
+
+TEST_F(KRNewsWrappersTest, AnArticleWithoutThemaStillMakesAPage) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    auto context = instance->managedObjectContext();
+    auto article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
+    ASSERT_TRUE(article);
+    article->setValueForKey(core::Value(777), "identifier");
+    article->setValueForKey(core::Value("Sans rubrique"), "title");
+    auto page = KRDetailsArticleViewController::initWithArticle(article);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->instance());
+    open(page, {.navigation = true});
+    EXPECT_TRUE(page->detailsArticleViewController()->isViewLoaded());
+    page->openShare(nullptr);  // no link: one log line, no sheet
+    EXPECT_FALSE(page->presentedViewController());
+}
+
+TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScreen) {
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
+    openInCentre(page);
+    ASSERT_TRUE(runUntil([&] { return page->detailsArticleViewController()->article() != nullptr; }, 10));
+    page->openComments(nullptr);
+    host().finishAnimations();
+    auto* comments = dynamic_cast<KRListCommentsViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(comments);
+    EXPECT_EQ(comments->navigationItem()->title(), "COMMENTAIRES");
+    EXPECT_EQ(pages().back(), "list_comments/7");
+    ASSERT_EQ(comments->navigationItem()->rightBarButtonItems().size(), 1u);
+    host().layout();
+    keepSnapshot("KRListCommentsViewController", "comments");
+
+    // Nobody signed in: the login first.
+    comments->openPostComment(nullptr);
+    host().finishAnimations();
+    EXPECT_TRUE(dynamic_cast<KRLoginViewController*>(comments->presentedViewController()));
+    comments->loginViewControllerDidCancel(
+        *std::dynamic_pointer_cast<KRLoginViewController>(comments->presentedViewController()->shared_from_this()));
+    host().finishAnimations();
+
+    // An article of no site (nowhere to post), or no reader: nothing is pushed.
+    auto context = instance->managedObjectContext();
+    auto lone = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
+    lone->setValueForKey(core::Value(778), "identifier");
+    auto orphan = KRListCommentsViewController::initWithArticle(lone, nullptr);
+    navigationController()->pushViewController(orphan, false);
+    host().finishAnimations();
+    std::size_t depth = navigationController()->viewControllers().size();
+    EXPECT_FALSE(orphan->pushPostComment(nullptr));
+    EXPECT_EQ(navigationController()->viewControllers().size(), depth);
+}
+
+TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
+    auto instance = firstInstance();
+    auto profile = KRProfileViewController::initWithUser(nullptr, instance);
+    openInCentre(profile);
+    EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
+    EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
+    profile->showSettings(nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
+    host().layout();
+    keepSnapshot("KRProfileViewController", "signed-out");
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The shell's screens in the headless host: the loading and error screens
+// (the error given for each appearance, the live connectivity text), the
+// side panel with its menu over the stores filled from the development
+// server's files (the five sections, the remembered choice, each choice's
+// centre, the footer tap, the news section following instances listed
+// later, the account entry), and the drawer's button, tap and pan.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRMenuShowRemoteArrayController.h"
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/account/KRLoginViewController.h"
+#include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRSearchViewController.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/shell/KRErrorViewController.h"
+#include "radio/screens/shell/KRLoadingViewController.h"
+#include "radio/screens/shell/KRMenuItemCellController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/radio/core/RadioTestSupport.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+class KRShellTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override { net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)}); }
+    void TearDown() override {
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        net::HTTPFetcher::setConnectToForTesting({});
+        net::Reachability::setSimulatedStatusForTesting(std::nullopt);
+        testsupport::ScreenFixture::TearDown();
+    }
+
+    void addRadios() {
+        for (int i = 1; i <= 3; ++i)
+            radiotest::insert("Radio", {{"identifier", i},
+                                        {"title", std::string(i == 1   ? "Kestrel Radio"
+                                                              : i == 2 ? "Kestrel Classics"
+                                                                       : "Kestrel Urban")},
+                                        {"enabled", true}});
+    }
+    // The news instances listed from the server into the news store.
+    void listNews() {
+        auto instances = BCInstanceRemoteArrayController::create();
+        bool done = false;
+        instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }, 10));
+        ASSERT_FALSE(instances->arrangedObjects().empty());
+    }
+
+    core::Ref<KRSideViewPanelController> openPanel() {
+        auto panel = KRSideViewPanelController::create();
+        open(panel);
+        return panel;
+    }
+    // The menu's row `row` of `section`, tapped.
+    bool tapRow(KRMenuViewController& menu, long section, long row) {
+        auto table = menu.tableView();
+        table->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle, false);
+        host().layout();
+        auto cell = table->cellForRowAtIndexPath({section, row});
+        return cell && host().tap(*cell);
+    }
+    std::string rowTitle(KRMenuViewController& menu, long section, long row) {
+        auto table = menu.tableView();
+        table->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle, false);
+        host().layout();
+        auto cell = std::dynamic_pointer_cast<KRMenuTableViewCell>(table->cellForRowAtIndexPath({section, row}));
+        return cell && cell->titleLabel() ? cell->titleLabel()->text() : "";
+    }
+    static ui::ViewController* centreRoot(KRSideViewPanelController& panel) {
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(panel.centerPanel());
+        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get()
+                                                                    : nullptr;
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+};
+
+TEST_F(KRShellTest, LoadingScreenShowsTheLaunchImageAndTheWaitingText) {
+    auto loading = std::make_shared<KRLoadingViewController>();
+    open(loading);
+    ASSERT_TRUE(loading->imageView()->image()) << "Info.json names the launch image";
+    EXPECT_FALSE(loading->loadingLabel()->text().empty());
+    EXPECT_EQ(loading->loadingLabel()->font()->fontName(), "Gotham-Bold");
+    keepSnapshot("KRLoadingViewController", "loading");
+    EXPECT_TRUE(matchesGolden("shell", "KRLoadingViewController", "loading"));
+}
+
+TEST_F(KRShellTest, ErrorScreenShowsTheErrorOfEachAppearanceElseTheLiveConnectivity) {
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+    auto screen = KRErrorViewController::create();
+    screen->setError(core::Error::make("test", 1, "Le serveur ne répond pas"));
+    open(screen);
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Le serveur ne répond pas");
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Le serveur ne répond pas") << "the error stays";
+    keepSnapshot("KRErrorViewController", "error");
+    EXPECT_TRUE(matchesGolden("shell", "KRErrorViewController", "error"));
+
+    // Shown again with another error: that one; then with none: the connectivity, live.
+    auto other = std::make_shared<ui::ViewController>();
+    window()->setRootViewController(other);
+    screen->setError(core::Error::make("test", 2, "Délai dépassé"));
+    window()->setRootViewController(screen);
+    host().layout();
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Délai dépassé");
+    window()->setRootViewController(other);
+    screen->setError(nullptr);
+    window()->setRootViewController(screen);
+    host().layout();
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Aucune connexion Internet");
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Connexion Internet active");
+    keepSnapshot("KRErrorViewController", "connectivity");
+}
+
+TEST_F(KRShellTest, TheMenuListsItsFiveSectionsAndTheNewsFollowsInstancesListedLater) {
+    addRadios();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    auto table = menu->tableView();
+    ASSERT_TRUE(table);
+    // The shows are listed at each appearance of the menu.
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    host().layout();
+    EXPECT_EQ(table->numberOfSections(), 5);
+    EXPECT_EQ(table->numberOfRowsInSection(KRMenuViewController::SectionNews), 0) << "no instance stored yet";
+    EXPECT_EQ(table->numberOfRowsInSection(KRMenuViewController::SectionRadios), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(KRMenuViewController::SectionWhatTrack), 1);
+    EXPECT_GE(table->numberOfRowsInSection(KRMenuViewController::SectionShows), 1) << "all the podcasts first";
+    EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionRadios, 1), "Kestrel Classics");
+    EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionWhatTrack, 0), "C'est quoi ce titre ?");
+    EXPECT_TRUE(menu->indexPathForItem(core::Value(menu->allShowsItem())).has_value());
+    EXPECT_EQ(KRMenuViewController::sectionTitle(0), "LES ACTUALITES");
+    EXPECT_EQ(KRMenuViewController::sectionTitle(4), "LES VIDEOS");
+
+    // Instances listed after the menu was made fill the news section.
+    listNews();
+    host().layout();
+    EXPECT_GT(table->numberOfRowsInSection(KRMenuViewController::SectionNews), 0);
+    EXPECT_FALSE(rowTitle(*menu, KRMenuViewController::SectionNews, 0).empty());
+}
+
+TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBringsHomeBack) {
+    addRadios();
+    listNews();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    auto home = panel->homeNavController();
+    EXPECT_EQ(panel->centerPanel(), home);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return !menu->showRemoteArrayController()->isSyncing() &&
+                   !menu->themaArrayController()->arrangedObjects().empty();
+        },
+        10));
+    host().layout();
+    // The menu button opens the drawer.
+    auto button = centreRoot(*panel)->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(button.size(), 1u);
+    ASSERT_TRUE(host().tap(*std::dynamic_pointer_cast<ui::BarButtonItem>(button[0])->customView()));
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    host().layout();
+    keepSnapshot("KRSideViewPanelController", "menu-open");
+    EXPECT_TRUE(matchesGolden("shell", "KRSideViewPanelController", "menu-open"));
+
+    // A thema: its article list in a new centre, the thema active, the drawer closed.
+    ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));
+    host().finishAnimations();
+    auto list = dynamic_cast<KRListArticlesViewController*>(centreRoot(*panel));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    ASSERT_TRUE(list->instance());
+    EXPECT_TRUE(list->instance()->activeThema());
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionNews, 0}));
+
+    // A radio: the player plays it and the home screen comes back.
+    panel->toggleLeftPanel();
+    ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionRadios, 1));
+    EXPECT_EQ(panel->centerPanel(), home);
+    ASSERT_TRUE(KRRadioPlayerController::sharedInstance()->radio());
+    EXPECT_EQ(KRRadioPlayerController::sharedInstance()->radio()->title(), "Kestrel Classics");
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
+
+    // A radios-changed reload keeps the remembered radio highlighted.
+    core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification, nullptr);
+    host().layout();
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
+
+    // A pushed screen on the home stack, then the footer tap: home at its root.
+    panel->menuVcDidSelectThema(*menu, list->instance()->activeThema());
+    home->pushViewController(std::make_shared<ui::ViewController>(), false);
+    core::NotificationCenter::defaultCenter().post(KRRadioPlayerViewControllerDidSelectFooterNotificationName, nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(panel->centerPanel(), home);
+    EXPECT_EQ(home->viewControllers().size(), 1u);
+    EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
+}
+
+TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
+    addRadios();
+    auto panel = openPanel();
+    auto centre = panel->centerContainer();
+    host().drag({40, 300}, {260, 300});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    EXPECT_EQ(centre->frame().origin.x, KRSideViewPanelController::MenuWidth);
+    // A tap on the centre closes it and reaches no centre screen.
+    ASSERT_TRUE(host().tapAt({330, 300}));
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_EQ(centre->frame().origin.x, 0);
+    // A short pan springs back.
+    host().drag({40, 300}, {80, 300});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsTheCentre) {
+    addRadios();
+    listNews();
+    auto panel = openPanel();
+    auto centre = panel->centerPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    menu->showProfile(nullptr);
+    host().finishAnimations();
+    auto* login = dynamic_cast<KRLoginViewController*>(panel->presentedViewController());
+    ASSERT_TRUE(login) << "the login is presented";
+    EXPECT_EQ(login->instance(), menu->firstInstance());
+    EXPECT_EQ(panel->centerPanel(), centre);
+    host().layout();
+    keepSnapshot("KRLoginViewController", "login");
+    panel->loginViewControllerDidCancel(*login);
+    host().finishAnimations();
+    EXPECT_FALSE(panel->presentedViewController());
+}
+
+TEST_F(KRShellTest, TheSearchBarPresentsTheSearchOverABlurredPictureAndNeverEditsInTheMenu) {
+    addRadios();
+    listNews();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    EXPECT_FALSE(menu->shouldBeginEditing(*menu->searchBar()));
+    host().finishAnimations();
+    auto navigation = dynamic_cast<ui::NavigationController*>(panel->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto* search = dynamic_cast<KRSearchViewController*>(navigation->viewControllers().front().get());
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->bgImage());
+    host().layout();
+    keepSnapshot("KRSearchViewController", "search");
+    search->didCancelSearchViewController(*search->searchViewController());
+    host().finishAnimations();
+    EXPECT_FALSE(panel->presentedViewController());
+}
+
+}  // namespace
