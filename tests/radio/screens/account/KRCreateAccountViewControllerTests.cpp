@@ -45,8 +45,8 @@ protected:
         bool done = false;
         instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
         EXPECT_TRUE(runUntil([&] { return done; }, 10));
-        auto instance = instances->arrangedObjects().empty() ? nullptr
-                                                             : instances->arrangedObjects()[0].objectAs<BCInstance>();
+        auto instance =
+            instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
         auto form = KRCreateAccountViewController::initFromInstance(instance);
         form->setDelegate(created);
         open(form);
