@@ -12,6 +12,7 @@
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
 #include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     devserver::installRadioClock(server, root, server.baseURL());
     devserver::installShows(server, server.baseURL());
     devserver::installNewsComments(server);
+    devserver::installNewsDossier(server);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

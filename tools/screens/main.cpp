@@ -29,6 +29,7 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
 #include "tools/fixtureserver/FixtureServer.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
             devserver::installShows(*server, server->baseURL());
             devserver::installNewsComments(*server);
+            devserver::installNewsDossier(*server);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
                     ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
                     ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
-                    ScreenCase{"BCSearchViewController", true}),
+                    ScreenCase{"BCSearchViewController", true}, ScreenCase{"BCDossierViewController", true}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
