@@ -16,6 +16,7 @@
 #include "tools/devserver/DevServerShows.h"
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerVideos.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     devserver::installShows(server, server.baseURL());
     devserver::installNewsComments(server);
     devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
+    devserver::installNewsDossier(server);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

@@ -20,6 +20,7 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
+#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/screens/comments/BCPostCommentViewController.h"
 #include "news/screens/search/BCSearchViewController.h"
 #include "news/services/model/BCArticle.h"
@@ -52,6 +53,7 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 #include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/lists/TableView.h"
@@ -481,6 +483,46 @@ bool pictureLoaded(const core::Ref<RIRemoteController>& controller) {
     auto view = controller ? controller->imageView() : nullptr;
     return view && view->image() &&
            view->image() != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
+}
+
+// ---- the news dossier page ---------------------------------------------------------------
+
+std::weak_ptr<BCDossierViewController> shownDossier;
+
+// The dossier page's host: a tapped article opens its page on the stack,
+// a tap on the subscribe button follows or unfollows (the sample reader
+// must be signed in for the server to accept it).
+class DossierHost : public BCDossierViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCDossierViewController& page, const core::Ref<BCArticle>& article) override {
+        auto navigation = page.navigationController();
+        if (!navigation || !article) return;
+        auto details = BCDetailsArticleViewController::initWithArticle(article);
+        shownArticle = details;
+        navigation->pushViewController(details, true);
+        details->setupBackBarButtonItem();
+    }
+    bool answersHandleSubscribeToDossierToggle() const override { return true; }
+    void handleSubscribeToDossierToggle(BCDossierViewController& page, const core::Ref<BCDossier>& dossier) override {
+        if (dossier) page.subscribeToDossierToggle(dossier);
+    }
+};
+const auto dossierHost = std::make_shared<DossierHost>();
+
+// The dossier page shown with its first page of articles and its header
+// picture loaded.
+bool dossierShown() {
+    auto page = shownDossier.lock();
+    if (!page || !page->isViewLoaded() || page->state() != BCDossierViewController::StateData) return false;
+    const auto& articles = page->articlesRemoteArrayController();
+    if (!articles || articles->isSyncing()) return false;
+    // The header's picture loaded, when it comes from the server in use (the
+    // samples' media name the fixed port).
+    const auto& header = page->headerRemoteImageController();
+    bool fromServer =
+        header && header->url().isURL() && header->url().url().absoluteString().starts_with(newsServerURL + "/");
+    return !fromServer || (!header->loading() && pictureLoaded(header));
 }
 
 }  // namespace
@@ -1049,6 +1091,29 @@ const std::vector<Entry>& catalog() {
                     if (!loadedAt) loadedAt = std::chrono::steady_clock::now();
                     return std::chrono::steady_clock::now() - *loadedAt > std::chrono::milliseconds(1500);
                 },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCDossierViewController",
+            .arguments = "(none: dossier 501 of the server's first news instance, 20 articles in pages of 15)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                newsServerURL = request.serverURL;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto page = BCDossierViewController::initWithDossier(std::to_string(devserver::ManyArticlesDossier),
+                                                                         instance);
+                    page->setDelegate(dossierHost);
+                    page->setTitle("Dossier");
+                    shownDossier = page;
+                    nav->setViewControllers({page}, false);
+                });
+                return navigation;
+            },
+            .ready = dossierShown,
             .playsRadio = false,
         },
     };

@@ -27,8 +27,10 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "tools/devserver/DevServerBaseURL.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
 #include "tools/devserver/DevServerVideos.h"
@@ -189,11 +191,16 @@ int main(int argc, char** argv) {
         server = std::make_unique<fixtureserver::FixtureServer>(KESTREL_DEVSERVER_DATA, options->port);
         serverURL = "http://127.0.0.1:" + std::to_string(options->port);
         if (server->isListening()) {
+            // On another port than the sample files name, the files answer
+            // with this server's address in its place (pictures, podcasts,
+            // style sheets), so that the screen stays on this server.
+            devserver::installBaseURLRewrite(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
             devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
             devserver::installShows(*server, server->baseURL());
             devserver::installNewsComments(*server);
             devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
+            devserver::installNewsDossier(*server);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");
@@ -203,6 +210,11 @@ int main(int argc, char** argv) {
             std::printf("kestrel-screens: using the server already on %s\n", serverURL.c_str());
         }
     }
+
+    // The application's web services (site, media, ads) are this server,
+    // unless the environment names others.
+    for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
+        setenv(variable, serverURL.c_str(), 0);
 
     // The desktop's media controls reach the screen on display.
     auto mpris = media::MPRISService::create();

@@ -113,7 +113,13 @@ void BCDossierCellController::configureForObject(const core::Value& object) {
 
 void BCDossierCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    if (remoteImageController_) remoteImageController_->setUrl(std::nullopt);
+    // The picture's URL is bound to the dossier's (read-only) address: it is
+    // cleared by emptying the row's content, which the binding carries to
+    // the URL; setting the URL itself would be written back to the dossier.
+    if (bound_)
+        objectController()->setContent(core::Value());
+    else if (remoteImageController_)
+        remoteImageController_->setUrl(std::nullopt);
     showPlaceholder();
 }
 

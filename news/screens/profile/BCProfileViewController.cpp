@@ -2,7 +2,7 @@
 
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/profile/BCProfileDossierCellController.h"
+#include "news/screens/dossier/BCDossierCellController.h"
 #include "news/screens/profile/BCProfileSectionHeaderView.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
@@ -138,7 +138,7 @@ core::Ref<DODSectionDescriptionProtocol> BCProfileViewController::sectionDescrip
                                                                                             long) {
     auto section = BCProfileArrayControllerSectionDescription::make(dossiers_);
     section->setInstance(instance_);
-    section->controllerClass = &BCProfileDossierCellController::staticClass();
+    section->controllerClass = &BCDossierCellController::staticClass();
     section->rowHeight = RowHeight;
     std::weak_ptr<BCProfileViewController> weak = std::static_pointer_cast<BCProfileViewController>(ref());
     section->objectSelectedHandler = [weak](const core::Value& object) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Action.h"
@@ -16,14 +17,25 @@ namespace {
 
 // The bar's colour when no tint is given: a light grey, nearly opaque.
 constexpr gfx::Color kDefaultBarColor{0.97, 0.97, 0.97, 0.98};
-// The hairline under the bar.
+// The hairline along the bar's bottom.
 constexpr gfx::Color kHairlineColor{0, 0, 0, 0.3};
+constexpr double HairlineHeight = 0.5;
 
 }  // namespace
 
 NavigationBar::NavigationBar() : NavigationBar(gfx::Rect{0, 20, 320, Height}) {}
 
-NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {}
+NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) { makeHairline(); }
+
+void NavigationBar::makeHairline() {
+    gfx::Rect b = bounds();
+    hairlineView_ =
+        std::make_shared<ImageView>(gfx::Rect{b.minX(), b.maxY() - HairlineHeight, b.width(), HairlineHeight});
+    hairlineView_->setBackgroundColor(kHairlineColor);
+    hairlineView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
+    hairlineView_->setUserInteractionEnabled(false);
+    addSubview(hairlineView_);
+}
 
 void NavigationBar::setItems(std::vector<core::Ref<NavigationItem>> items) {
     setProperty("items", items_, std::move(items));
@@ -142,6 +154,8 @@ void NavigationBar::setTitleVerticalPositionAdjustment(double adjustment) {
 
 void NavigationBar::setShadowImage(gfx::ImagePtr image) {
     shadowImage_ = std::move(image);
+    // A shadow image (even an empty one) stands in for the hairline.
+    if (hairlineView_) hairlineView_->setHidden(shadowImage_ != nullptr);
     setNeedsDisplay();
 }
 
@@ -174,10 +188,9 @@ void NavigationBar::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
         gfx::Color color = barTintColor_.value_or(barStyle_ == 1 ? gfx::Color{0.1, 0.1, 0.1, 0.98} : kDefaultBarColor);
         canvas.fillRect(background, color);
     }
-    // The hairline, unless an image (even an empty one) stands in for it.
-    if (!shadowImage_) {
-        canvas.fillRect({b.minX(), b.maxY() - 0.5, b.width(), 0.5}, kHairlineColor);
-    } else if (shadowImage_->size().height > 0) {
+    // The shadow image below the bar, in the hairline's place (the hairline
+    // view draws itself).
+    if (shadowImage_ && shadowImage_->size().height > 0) {
         canvas.drawImage(*shadowImage_, {b.minX(), b.maxY(), b.width(), shadowImage_->size().height});
     }
     NavigationItem* item = topItem();

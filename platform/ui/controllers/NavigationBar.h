@@ -2,13 +2,18 @@
 // ui::NavigationBar: the bar across the top of a navigation controller's
 // view, 44 points high, placed under the 20-point status bar. It draws its
 // bar colour (or background image), up under the status bar too when its
-// top meets the status bar's bottom, the hairline under it and the top
-// item's title (or title view), and lays out the top item's bar button
+// top meets the status bar's bottom and the top item's title (or title view), and lays out the top item's bar button
 // items: the left ones from the left edge, the right ones from the right
 // edge, and, where the top item has no left items and does not hide it, a
 // back button titled by the item below (its back item's title, else its
 // title, else "Retour") that runs the back action (the navigation
 // controller pops).
+//
+// The hairline along the bar's bottom is a view of its own, a 0.5-point
+// image view filled with a translucent black (`hairlineView()`), so that
+// it can be hidden and shown as a view (`hideBottomHairline`). A shadow
+// image, when set, takes its place below the bar. Tree dumps leave the
+// hairline out, as a part of the bar's own drawing.
 
 #include <functional>
 #include <optional>
@@ -21,6 +26,7 @@
 namespace ui {
 
 class Button;
+class ImageView;
 
 class NavigationBar : public View {
     CORE_OBJECT(NavigationBar)
@@ -51,6 +57,9 @@ public:
     const gfx::ImagePtr& backgroundImage() const { return backgroundImage_; }
     void setBackgroundImage(gfx::ImagePtr image);
 
+    // The hairline along the bar's bottom (hidden while a shadow image is set).
+    ImageView* hairlineView() const { return hairlineView_.get(); }
+
     // What the back button does (set by the navigation controller).
     void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
     // The back button while one is shown (null otherwise).
@@ -73,6 +82,8 @@ private:
     // when the bar's top meets the status bar's bottom in the window, else 0.
     double statusBarOverlap() const;
     void backPressed();
+    void makeHairline();
+    core::Ref<ImageView> hairlineView_;
     std::vector<core::Ref<NavigationItem>> items_;
     std::vector<core::Ref<View>> placedViews_;
     core::Ref<Button> backButton_;

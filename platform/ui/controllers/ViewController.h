@@ -57,6 +57,19 @@ enum class ModalPresentationStyle : int {
     OverFullScreen = 5
 };
 
+// The orientations of the interface (the screen's top edge up, upside
+// down, or turned to either side), and masks of them (1 << orientation).
+enum class InterfaceOrientation : int { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+enum InterfaceOrientationMask : unsigned {
+    InterfaceOrientationMaskPortrait = 1u << 1,
+    InterfaceOrientationMaskPortraitUpsideDown = 1u << 2,
+    InterfaceOrientationMaskLandscapeRight = 1u << 3,
+    InterfaceOrientationMaskLandscapeLeft = 1u << 4,
+    InterfaceOrientationMaskLandscape = (1u << 3) | (1u << 4),
+    InterfaceOrientationMaskAll = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4),
+    InterfaceOrientationMaskAllButUpsideDown = (1u << 1) | (1u << 3) | (1u << 4),
+};
+
 class ViewController : public Responder {
     CORE_OBJECT(ViewController)
 public:
@@ -121,6 +134,15 @@ public:
     void setAutomaticallyAdjustsScrollViewInsets(bool value) { adjustsScrollViewInsets_ = value; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
+    // The orientation questions a container asks the screen it shows. The
+    // hosts draw a phone held upright and never turn; the answers tell which
+    // screens would allow it. The defaults are those of a phone's screen:
+    // it turns, to any side but upside down, and is first shown upright.
+    virtual bool shouldAutorotate() const { return true; }
+    virtual unsigned supportedInterfaceOrientations() const { return InterfaceOrientationMaskAllButUpsideDown; }
+    virtual InterfaceOrientation preferredInterfaceOrientationForPresentation() const {
+        return InterfaceOrientation::Portrait;
+    }
     // The controller whose preferences decide the status bar in this one's
     // place (null: this one decides).
     virtual ViewController* childViewControllerForStatusBarStyle() const { return nullptr; }

@@ -9,8 +9,10 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
@@ -187,8 +189,12 @@ core::Value HeadlessHost::treeOf(const View* view) {
     view->describeForDump(out);
     if (!view->subviews().empty()) {
         core::Array subviews;
-        for (const auto& subview : view->subviews()) subviews.push_back(treeOf(subview.get()));
-        out.set("subviews", std::move(subviews));
+        // A navigation bar's hairline is part of the bar's look, not content.
+        const auto* bar = dynamic_cast<const NavigationBar*>(view);
+        for (const auto& subview : view->subviews())
+            if (!bar || subview.get() != static_cast<const View*>(bar->hairlineView()))
+                subviews.push_back(treeOf(subview.get()));
+        if (!subviews.empty()) out.set("subviews", std::move(subviews));
     }
     return core::Value(std::move(out));
 }

@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
                     ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
                     ScreenCase{"BCSearchViewController", true}, ScreenCase{"KRWhatTrackViewController", true},
-                    ScreenCase{"KRVideoListViewController", true}, ScreenCase{"KRVideoWebsiteViewController", true}),
+                    ScreenCase{"KRVideoListViewController", true}, ScreenCase{"KRVideoWebsiteViewController", true},
+                    ScreenCase{"BCDossierViewController", true}),
     [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {

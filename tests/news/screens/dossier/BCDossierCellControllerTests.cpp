@@ -172,14 +172,25 @@ TEST_F(BCDossierCellTest, ASectionThatCarriesAnInstanceGivesItsAmbientColour) {
 }
 
 TEST_F(BCDossierCellTest, AReusedRowShowsThePlaceholderAgain) {
-    show({storedDossier("501", "Festival", core::Value(1))});
+    auto dossier = storedDossier("501", "Festival", core::Value(1));
+    // With a picture, so the row's URL is bound to an address (read-only)
+    // when the row is reused.
+    dossier->setValueForKey(core::Value(9100), "mediaIdentifier");
+    dossier->setValueForKey(core::Value(2), "mediaFingerprint");
+    dossier->setValueForKey(core::Value("world"), "mediaType");
+    show({dossier});
     auto row = rowController(0);
     ASSERT_TRUE(row);
+    ASSERT_FALSE(row->remoteImageController()->url().isNilOrNull());
     auto image = row->remoteImageController()->imageView();
     image->setImage(nullptr);
     row->prepareForReuse();
     EXPECT_EQ(image->image(), placeholder());
     EXPECT_TRUE(row->remoteImageController()->url().isNilOrNull());
+    EXPECT_EQ(dossier->valueForKey("mediaIdentifier"), core::Value(9100)) << "the dossier is left alone";
+    // The next dossier's picture comes in through the binding again.
+    row->configureForObject(core::Value(dossier));
+    EXPECT_FALSE(row->remoteImageController()->url().isNilOrNull());
 }
 
 }  // namespace

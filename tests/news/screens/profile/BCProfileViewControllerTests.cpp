@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "news/screens/base/BCBrivoKitBundle.h"
-#include "news/screens/profile/BCProfileDossierCellController.h"
+#include "news/screens/dossier/BCDossierCellController.h"
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileSectionHeaderView.h"
 #include "news/screens/profile/BCProfileViewController.h"
@@ -44,13 +44,6 @@ public:
 };
 
 // The row's name: its two-line label.
-std::string rowName(ui::View& view) {
-    if (auto* label = dynamic_cast<ui::Label*>(&view); label && label->numberOfLines() == 2) return label->text();
-    for (const auto& sub : view.subviews())
-        if (auto name = rowName(*sub); !name.empty()) return name;
-    return {};
-}
-
 ui::Button* findButton(ui::View& view) {
     if (auto* button = dynamic_cast<ui::Button*>(&view)) return button;
     for (const auto& sub : view.subviews())
@@ -80,8 +73,9 @@ protected:
         std::vector<std::string> names;
         for (long row = 0; row < rows(); ++row) {
             ui::testing::scrollTableToRow(host(), *screen->tableView(), ui::IndexPath(0, row));
-            auto cell = screen->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row));
-            names.push_back(cell ? rowName(*cell) : std::string());
+            auto controller = std::dynamic_pointer_cast<BCDossierCellController>(
+                screen->tableController()->cellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
+            names.push_back(controller && controller->titleLabel() ? controller->titleLabel()->text() : std::string());
         }
         return names;
     }
@@ -132,7 +126,7 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
             };
             if (!loaded(header->profileRemoteImageController())) return false;
             for (long row = 0; row < rows(); ++row) {
-                auto controller = std::dynamic_pointer_cast<BCProfileDossierCellController>(
+                auto controller = std::dynamic_pointer_cast<BCDossierCellController>(
                     screen->tableController()->cellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
                 if (!controller || !loaded(controller->remoteImageController())) return false;
             }

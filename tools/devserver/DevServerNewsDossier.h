@@ -1,0 +1,31 @@
+#pragma once
+// The development server's dossier articles, computed so that the dossier
+// page's paging shows:
+//
+// - "/actu/mobile/get_fil.json/argv/id_world_index/<dossier>" (de, a): the
+//   articles of sample dossier 501 "Festivals" (DossierArticleCount of them,
+//   newest first, dated from the moment of the request backwards, three
+//   hours apart; every third one with article 9001's picture), a page at a
+//   time; dossiers 502 and 503 have none. Any other dossier answers 404.
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "tools/fixtureserver/FixtureServer.h"
+
+namespace devserver {
+
+// The sample dossier with many articles, and how many it has.
+inline constexpr long ManyArticlesDossier = 501;
+inline constexpr int DossierArticleCount = 20;
+
+// The answer to a page of `dossier`'s articles (`offset`, `count`); dates
+// count back from `now`.
+std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t count, std::time_t now);
+
+// Scripts the dossiers' article paths on `server`.
+void installNewsDossier(fixtureserver::FixtureServer& server, std::function<std::time_t()> now = nullptr);
+
+}  // namespace devserver
