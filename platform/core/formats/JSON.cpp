@@ -3,6 +3,7 @@
 #include <simdjson.h>
 #include <sys/mman.h>
 
+#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -185,6 +186,80 @@ void reserveEntries(D& dictionary, std::size_t count) {
     if constexpr (requires { dictionary.reserve(count); }) dictionary.reserve(count);
 }
 
+// A hash table of the builder's own: open addressing in one block of slots,
+// which grows by doubling while at most half full. The tables of shared
+// texts and objects are looked up for most values of an answer and are
+// bounded, so one block serves better than a node per entry (each node a
+// malloc while building and a free with the builder). A slot's `hash` is
+// never 0 there; 0 marks an empty slot.
+template <class Slot>
+class FlatTable {
+public:
+    // The slot of `hash` for which `same(slot)` holds, or null.
+    template <class Same>
+    const Slot* find(std::size_t hash, Same same) const {
+        if (!slots_) return nullptr;
+        for (std::size_t i = home(hash);; i = (i + 1) & (capacity_ - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.hash == 0) return nullptr;
+            if (slot.hash == hash && same(slot)) return &slot;
+        }
+    }
+
+    void insert(Slot slot) {
+        if ((count_ + 1) * 2 > capacity_) grow();
+        place(std::move(slot));
+        ++count_;
+    }
+
+    std::size_t size() const { return count_; }
+
+private:
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t capacity_ = 0, count_ = 0;
+    unsigned shift_ = 64;
+
+    // The high bits of a multiplicative hash, good whatever bits `hash` varies in.
+    std::size_t home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    void place(Slot&& slot) {
+        std::size_t i = home(slot.hash);
+        while (slots_[i].hash != 0) i = (i + 1) & (capacity_ - 1);
+        slots_[i] = std::move(slot);
+    }
+
+    void grow() {
+        std::size_t capacity = capacity_ ? capacity_ * 2 : 64;
+        std::unique_ptr<Slot[]> old = std::move(slots_);
+        std::size_t oldCapacity = capacity_;
+        slots_.reset(new Slot[capacity]);
+        capacity_ = capacity;
+        shift_ = static_cast<unsigned>(64 - std::countr_zero(capacity));
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].hash != 0) place(std::move(old[i]));
+        }
+    }
+};
+
+struct ValueSlot {
+    std::size_t hash = 0;
+    Value value;
+};
+
+struct AddressSlot {
+    std::size_t hash = 0;  // the address itself
+};
+
+// A short text's hash (never 0), from its bytes read as two words.
+std::size_t shortTextHash(std::string_view text) {
+    std::uint64_t low = 0, high = 0;
+    std::size_t size = text.size();
+    std::memcpy(&low, text.data(), size < 8 ? size : 8);
+    if (size > 8) std::memcpy(&high, text.data() + 8, size - 8);
+    std::uint64_t hash = (low * 0x100000001B3ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ size;
+    return static_cast<std::size_t>(hash ^ (hash >> 29)) | 1;
+}
+
 class Builder {
 public:
     // Lets the builder give back, while it works, the pages of the
@@ -235,16 +310,19 @@ private:
     static constexpr std::size_t kSharedTexts = 4096;
 
     std::unordered_map<std::string_view, Value> keys_;
-    std::unordered_map<std::string_view, Value> texts_;
+    FlatTable<ValueSlot> texts_;
 
     Value shortText(std::string_view text) {
         if (text.size() > kShortText) return Value(text);
-        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
-        Value value(text);
-        if (texts_.size() < kSharedTexts) {
-            std::string_view stable = value.string();  // the payload outlives the map entry
-            texts_.emplace(stable, value);
+        std::size_t hash = shortTextHash(text);
+        if (const ValueSlot* known = texts_.find(hash, [text](const ValueSlot& slot) {
+                const std::string& string = slot.value.string();
+                return string.size() == text.size() && std::memcmp(string.data(), text.data(), text.size()) == 0;
+            })) {
+            return known->value;
         }
+        Value value(text);
+        if (texts_.size() < kSharedTexts) texts_.insert(ValueSlot{hash, value});
         return value;
     }
 
@@ -390,8 +468,10 @@ private:
     static constexpr std::size_t kSmallObject = 4;
     static constexpr std::size_t kSharedObjects = 4096;
 
-    std::unordered_multimap<std::size_t, Value> objects_;
-    std::unordered_set<const Dictionary*> sharedPayloads_;
+    FlatTable<ValueSlot> objects_;
+    FlatTable<AddressSlot> sharedPayloads_;
+
+    static std::size_t addressHash(const Dictionary* payload) { return reinterpret_cast<std::uintptr_t>(payload); }
     std::size_t objectLookups_ = 0, objectHits_ = 0;
 
     // A value that can take part in a shared object, and its part of the hash.
@@ -413,7 +493,8 @@ private:
                 part ^= std::hash<std::string_view>()(value.string());
                 break;
             case Value::Type::Dictionary:
-                if (!sharedPayloads_.count(&value.dictionary())) return false;
+                if (!sharedPayloads_.find(addressHash(&value.dictionary()), [](const AddressSlot&) { return true; }))
+                    return false;
                 part ^= std::hash<const void*>()(&value.dictionary());
                 break;
             default:
@@ -462,27 +543,26 @@ private:
 
     const Value* findShared(const Dictionary::Entry* entries, std::size_t size, std::size_t hash) {
         ++objectLookups_;
-        auto [first, last] = objects_.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-            const auto& known = it->second.dictionary().entries();
-            if (known.size() != size) continue;
-            bool same = true;
-            for (std::size_t i = 0; same && i < size; ++i) {
-                same = &known[i].first.string() == &entries[i].first.string() &&
-                       identical(known[i].second, entries[i].second);
+        const ValueSlot* known = objects_.find(hash, [entries, size](const ValueSlot& slot) {
+            const auto& knownEntries = slot.value.dictionary().entries();
+            if (knownEntries.size() != size) return false;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (&knownEntries[i].first.string() != &entries[i].first.string() ||
+                    !identical(knownEntries[i].second, entries[i].second)) {
+                    return false;
+                }
             }
-            if (same) {
-                ++objectHits_;
-                return &it->second;
-            }
-        }
-        return nullptr;
+            return true;
+        });
+        if (!known) return nullptr;
+        ++objectHits_;
+        return &known->value;
     }
 
     void remember(const Value& value, std::size_t hash) {
         if (objects_.size() >= kSharedObjects) return;
-        sharedPayloads_.insert(&value.dictionary());
-        objects_.emplace(hash, value);
+        sharedPayloads_.insert(AddressSlot{addressHash(&value.dictionary())});
+        objects_.insert(ValueSlot{hash, value});
     }
 
     // A small object built the general way (one that spelled a key twice).
