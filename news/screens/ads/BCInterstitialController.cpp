@@ -1,0 +1,46 @@
+#include "news/screens/ads/BCInterstitialController.h"
+
+#include "libs/environments/HSEnvironment.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/MainThread.h"
+
+const std::shared_ptr<BCInterstitialController>& BCInterstitialController::sharedInstance() {
+    static const std::shared_ptr<BCInterstitialController> shared = std::make_shared<BCInterstitialController>();
+    return shared;
+}
+
+BCInterstitialController::BCInterstitialController() {
+    backgroundToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationDidEnterBackgroundNotification, nullptr,
+        [this](const core::Notification&) { didEnterBackgroundNotification(); });
+}
+
+BCInterstitialController::~BCInterstitialController() {
+    core::NotificationCenter::defaultCenter().removeObserver(backgroundToken_);
+}
+
+core::Ref<ads::InterstitialView> BCInterstitialController::gimmeAnInterstitialForView(ui::View* view) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (!view) return nullptr;
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    // Compared unsigned: a negative count stored by anything else is due.
+    auto count = static_cast<unsigned long>(defaults->integerForKey(CountKey)) + 1;
+    if (count < Pace) {
+        defaults->setInteger(static_cast<std::int64_t>(count), CountKey);
+        return nullptr;
+    }
+    core::Value settings = HSEnvironment::sharedEnvironment()->settings();
+    const core::Value& format = settings["smartadserver.interstitialFormatId"];
+    const core::Value& page = settings["smartadserver.interstitialPageId"];
+    auto ad = std::make_shared<ads::InterstitialView>(view->bounds(), 2);
+    ad->loadFormatID(format.isNumber() ? static_cast<unsigned long>(format.integerValue()) : 0,
+                     page.isString() ? page.string() : page.isNumber() ? page.description() : std::string(), true,
+                     "", LoadTimeout);
+    defaults->setInteger(0, CountKey);
+    return ad;
+}
+
+void BCInterstitialController::didEnterBackgroundNotification() {
+    core::UserDefaults::standardUserDefaults()->setInteger(static_cast<std::int64_t>(Pace), CountKey);
+}
