@@ -65,8 +65,8 @@ std::optional<std::string> BCKitEnvironmentPlugin::deploymentError() {
     for (const char* variable : {SiteVariable, MediaVariable, AdServerVariable}) {
         const char* value = std::getenv(variable);
         if (value && *value && !isBaseURL(value))
-            return std::string(variable) + " must be an http or https base URL (scheme, host and port, no path), not \"" +
-                   value + "\"";
+            return std::string(variable) +
+                   " must be an http or https base URL (scheme, host and port, no path), not \"" + value + "\"";
     }
     return std::nullopt;
 }

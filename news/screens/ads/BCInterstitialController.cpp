@@ -35,8 +35,10 @@ core::Ref<ads::InterstitialView> BCInterstitialController::gimmeAnInterstitialFo
     const core::Value& page = settings["smartadserver.interstitialPageId"];
     auto ad = std::make_shared<ads::InterstitialView>(view->bounds(), 2);
     ad->loadFormatID(format.isNumber() ? static_cast<unsigned long>(format.integerValue()) : 0,
-                     page.isString() ? page.string() : page.isNumber() ? page.description() : std::string(), true,
-                     "", LoadTimeout);
+                     page.isString()   ? page.string()
+                     : page.isNumber() ? page.description()
+                                       : std::string(),
+                     true, "", LoadTimeout);
     defaults->setInteger(0, CountKey);
     return ad;
 }

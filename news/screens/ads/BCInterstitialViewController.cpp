@@ -31,9 +31,7 @@ void BCInterstitialViewController::adViewDidLoad(ads::AdView& adView) {
     window->addSubview(adInterstitial_);
 }
 
-void BCInterstitialViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) {
-    adView.dismiss();
-}
+void BCInterstitialViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) { adView.dismiss(); }
 
 void BCInterstitialViewController::adViewDidDisappear(ads::AdView& adView) {
     if (&adView != adInterstitial_.get()) return;

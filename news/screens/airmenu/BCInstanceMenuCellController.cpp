@@ -19,8 +19,9 @@ CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                       c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
                       c.property("selectionIndicatorView", &C::selectionIndicatorView, &C::setSelectionIndicatorView);
                       c.classFunction("preferedMappedObjects", [](const core::Value&) {
-        return core::Value(core::Array{core::Value(DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});
-    });
+                          return core::Value(core::Array{core::Value(
+                              DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});
+                      });
                   })
 
 namespace {

@@ -25,6 +25,7 @@ public:
     void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
     core::Ref<ui::View> selectionIndicatorView() const { return selectionIndicatorView_; }
     void setSelectionIndicatorView(core::Ref<ui::View> view) { selectionIndicatorView_ = std::move(view); }
+
 private:
     core::Ref<HSObjectController> objectController_;
     core::Ref<ui::Label> titleLabel_;

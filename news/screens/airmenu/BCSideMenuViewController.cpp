@@ -55,8 +55,7 @@ void BCSideMenuViewController::didSelectThema(BCLeftSideMenuViewController&, con
     });
 }
 
-void BCSideMenuViewController::didSelectInstance(BCLeftSideMenuViewController&,
-                                                 const core::Ref<BCInstance>& instance) {
+void BCSideMenuViewController::didSelectInstance(BCLeftSideMenuViewController&, const core::Ref<BCInstance>& instance) {
     home_->setSelectedInstance(instance);
     showCenterViewOnComplete([] {});
 }

@@ -14,7 +14,8 @@ CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBu
     using C = BCThemaMenuCellController;
     c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
-        return core::Value(core::Array{core::Value(DODCellControllerRegistration::make("BCThemaMenuCellController", "BCThema"))});
+        return core::Value(
+            core::Array{core::Value(DODCellControllerRegistration::make("BCThemaMenuCellController", "BCThema"))});
     });
 })
 

@@ -27,5 +27,4 @@ public:
 private:
     core::Ref<HSObjectController> objectController_;
     core::Ref<ui::Label> titleLabel_;
-
 };

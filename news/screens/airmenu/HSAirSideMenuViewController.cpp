@@ -117,11 +117,17 @@ void HSAirSideMenuViewController::bringCenterViewControllerToTop(const core::Ref
     }
     center_ = controller;
     addChildViewController(controller);
-    const auto& centerView = controller->view();
+    // Before the container's view loads (the menu may not be set yet), the
+    // centre's view joins it when it loads.
+    if (isViewLoaded()) placeCenterView();
+    controller->didMoveToParentViewController(this);
+}
+
+void HSAirSideMenuViewController::placeCenterView() {
+    const auto& centerView = center_->view();
     centerView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     centerView->setFrame(view()->bounds());
     view()->addSubview(centerView);
-    controller->didMoveToParentViewController(this);
 }
 
 void HSAirSideMenuViewController::viewDidLoad() {
@@ -142,7 +148,7 @@ void HSAirSideMenuViewController::viewDidLoad() {
     contentView()->addSubview(rightView());
     rightView()->addSubview(airImageView());
     rightView()->setAutoresizingMask(ui::AutoresizingNone);
-    if (center_ && center_->isViewLoaded()) view()->bringSubviewToFront(center_->view().get());
+    if (center_) placeCenterView();
 
     swipe_ = std::make_shared<ui::SwipeGestureRecognizer>(ref(), "handleSwipeOnAirImageView:");
     swipe_->setDirection(ui::SwipeDirectionLeft);
@@ -206,18 +212,19 @@ void HSAirSideMenuViewController::startTurn(double from, double to, std::functio
     ticker_ = core::Timer::scheduledTimer(1.0 / FramesPerSecond, true, [weak](core::Timer&) {
         if (auto self = weak.lock()) self->tick();
     });
-    ui::View::animate(TurnDuration, 0, ui::AnimationOptionNone, [] {},
-                      [weak, id, done = std::move(done)](bool) {
-                          auto self = weak.lock();
-                          if (!self) return;
-                          // A later turn owns the layers; this one only reports.
-                          if (id == self->turnId_) {
-                              if (self->ticker_) self->ticker_->invalidate();
-                              self->ticker_.reset();
-                              self->applyTurn(self->turnTo_);
-                          }
-                          if (done) done();
-                      });
+    ui::View::animate(
+        TurnDuration, 0, ui::AnimationOptionNone, [] {},
+        [weak, id, done = std::move(done)](bool) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A later turn owns the layers; this one only reports.
+            if (id == self->turnId_) {
+                if (self->ticker_) self->ticker_->invalidate();
+                self->ticker_.reset();
+                self->applyTurn(self->turnTo_);
+            }
+            if (done) done();
+        });
 }
 
 void HSAirSideMenuViewController::tick() {
@@ -319,7 +326,8 @@ Association* associationOf(const ui::ViewController& controller, bool create) {
     auto it = table.find(&controller);
     if (it != table.end()) return &it->second;
     if (!create) return nullptr;
-    Association entry{const_cast<ui::ViewController&>(controller).weakRef(), std::make_shared<HSAirSideMenuSwipeTarget>()};
+    Association entry{const_cast<ui::ViewController&>(controller).weakRef(),
+                      std::make_shared<HSAirSideMenuSwipeTarget>()};
     return &table.emplace(&controller, std::move(entry)).first->second;
 }
 
@@ -342,8 +350,8 @@ void setAirSideMenuSwipeHander(ui::ViewController& controller, std::function<voi
     auto recognizer = airSideMenuSwipeGestureRecognizer(controller);
     if (ui::View* attached = recognizer->view()) attached->removeGestureRecognizer(recognizer.get());
     if (!handler) return;
-    ui::View* host = controller.navigationController() ? controller.navigationController()->view().get()
-                                                       : controller.view().get();
+    ui::View* host =
+        controller.navigationController() ? controller.navigationController()->view().get() : controller.view().get();
     host->addGestureRecognizer(recognizer);
     associationOf(controller, true)->target->handler = std::move(handler);
 }

@@ -68,8 +68,7 @@ public:
     static constexpr double MenuAngle = -0.08726646;
     static constexpr double FramesPerSecond = 60.0;
 
-    static core::Ref<HSAirSideMenuViewController> initWithRootViewController(
-        const core::Ref<ui::ViewController>& root);
+    static core::Ref<HSAirSideMenuViewController> initWithRootViewController(const core::Ref<ui::ViewController>& root);
     HSAirSideMenuViewController();
     ~HSAirSideMenuViewController() override;
 
@@ -123,6 +122,7 @@ protected:
 
 private:
     void setupAnimation();
+    void placeCenterView();
     void startTurn(double from, double to, std::function<void()> done);
     void tick();
     core::Ref<ui::View> makeFullView();

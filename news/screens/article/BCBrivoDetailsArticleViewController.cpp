@@ -81,8 +81,10 @@ void BCBrivoDetailsArticleViewController::viewDidLoad() {
     core::Value format = settings["smartadserver.bannerArticleFormatId"];
     core::Value page = settings["smartadserver.bannerArticlePageId"];
     adBanner_->loadFormatID(static_cast<unsigned long>(format.integerValue()),
-                            page.isString() ? page.string() : page.isNil() ? std::string() : page.description(), true,
-                            "", 0);
+                            page.isString() ? page.string()
+                            : page.isNil()  ? std::string()
+                                            : page.description(),
+                            true, "", 0);
 }
 
 void BCBrivoDetailsArticleViewController::openShare(core::Object*) {

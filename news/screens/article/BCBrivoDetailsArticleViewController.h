@@ -26,7 +26,7 @@ public:
 
     static core::Ref<BCBrivoDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCBrivoDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
-                                                                         const core::Ref<BCInstance>& instance);
+                                                                          const core::Ref<BCInstance>& instance);
     BCBrivoDetailsArticleViewController() = default;
     ~BCBrivoDetailsArticleViewController() override;
 

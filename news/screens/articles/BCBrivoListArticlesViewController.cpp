@@ -90,8 +90,10 @@ void BCBrivoListArticlesViewController::viewDidLoad() {
     core::Value format = settings["smartadserver.bannerFormatId"];
     core::Value page = settings["smartadserver.bannerHomePageId"];
     adBanner_->loadFormatID(static_cast<unsigned long>(format.integerValue()),
-                            page.isString() ? page.string() : page.isNil() ? std::string() : page.description(), true,
-                            "", 0);
+                            page.isString() ? page.string()
+                            : page.isNil()  ? std::string()
+                                            : page.description(),
+                            true, "", 0);
 }
 
 void BCBrivoListArticlesViewController::search(core::Object*) {

@@ -139,13 +139,14 @@ void BCBootstrapController::didLogout() {
     core::ErrorPtr error;
     if (auto users = context->executeFetchRequest(request, &error))
         for (const auto& user : *users) context->deleteObject(user);
-    if (!context->save(&error)) CORE_LOG("the store could not be saved after the logout: %s", error ? error->localizedDescription().c_str() : "");
+    if (!context->save(&error))
+        CORE_LOG("the store could not be saved after the logout: %s",
+                 error ? error->localizedDescription().c_str() : "");
 }
 
 void BCBootstrapController::reachabilityDidChange() {
     // The user's own feed is always stored: only a real instance counts.
-    if (reachability_->currentReachabilityStatus() != net::NotReachable && storedInstanceCount() < 2)
-        listInstances();
+    if (reachability_->currentReachabilityStatus() != net::NotReachable && storedInstanceCount() < 2) listInstances();
 }
 
 bool BCBootstrapController::shouldListInstances() {
@@ -227,9 +228,9 @@ void BCBootstrapController::customizeUI() {
         return;
     }
     auto& bar = ui::Appearance::forClass("ui::NavigationBar");
-    bar.setValue(core::Value(core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")},
-                                              {"NSColor", core::Value("#FFFFFF")}}),
-                 "titleTextAttributes");
+    bar.setValue(
+        core::Value(core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")}, {"NSColor", core::Value("#FFFFFF")}}),
+        "titleTextAttributes");
     bar.setValue(core::Value("#FFFFFF"), "tintColor");
     ui::Appearance::forClass("ui::SearchBar").setValue(core::Value("#FFFFFF"), "tintColor");
     application->setStatusBarStyle(ui::StatusBarStyle::LightContent);

@@ -25,8 +25,7 @@ core::Ref<BCErrorViewController> BCErrorViewController::create() {
     screen->token_ = core::NotificationCenter::defaultCenter().addObserver(
         net::kNetworkHSReachabilityChangedNotification, screen->reachability_.get(), [weak](const auto&) {
             if (auto self = weak.lock())
-                self->setHasInternetConnectivity(self->reachability_->currentReachabilityStatus() !=
-                                                 net::NotReachable);
+                self->setHasInternetConnectivity(self->reachability_->currentReachabilityStatus() != net::NotReachable);
         });
     return screen;
 }

@@ -7,10 +7,9 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Action.h"
 
-CORE_DEFINE_CLASS(BCInstanceViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCInstanceViewController>& c) {
-                      ui::registerAction(c, "toggleMenu:", &BCInstanceViewController::toggleMenu);
-                  })
+CORE_DEFINE_CLASS(BCInstanceViewController, BCBaseViewController, [](core::ClassBuilder<BCInstanceViewController>& c) {
+    ui::registerAction(c, "toggleMenu:", &BCInstanceViewController::toggleMenu);
+})
 
 core::Ref<BCInstanceViewController> BCInstanceViewController::initWithInstance(core::Ref<BCInstance> instance) {
     auto page = std::make_shared<BCInstanceViewController>();
