@@ -24,9 +24,10 @@ core::Ref<ads::InterstitialView> BCInterstitialController::gimmeAnInterstitialFo
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!view) return nullptr;
     auto defaults = core::UserDefaults::standardUserDefaults();
-    // Compared unsigned: a negative count stored by anything else is due.
-    auto count = static_cast<unsigned long>(defaults->integerForKey(CountKey)) + 1;
-    if (count < Pace) {
+    // A negative count (stored by anything else) is due, as is one of five or more.
+    std::int64_t stored = defaults->integerForKey(CountKey);
+    auto count = static_cast<unsigned long>(stored) + 1;
+    if (stored >= 0 && count < Pace) {
         defaults->setInteger(static_cast<std::int64_t>(count), CountKey);
         return nullptr;
     }

@@ -90,8 +90,7 @@ protected:
         EXPECT_EQ(center->view()->superview(), container->view().get());
         EXPECT_EQ(container->view()->subviews().back(), center->view()) << "the live centre is in front";
         EXPECT_EQ(center->view()->frame(), container->view()->bounds());
-        EXPECT_EQ(center->view()->autoresizingMask(),
-                  ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        EXPECT_EQ(center->view()->autoresizingMask(), ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
         EXPECT_TRUE(container->rightView()->layer()->transform().isIdentity());
         EXPECT_TRUE(container->airImageView()->layer()->transform().isIdentity());
         EXPECT_TRUE(container->leftView()->layer()->transform().isIdentity());
