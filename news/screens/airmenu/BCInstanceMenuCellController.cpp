@@ -53,6 +53,9 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
     row->layer()->setShouldRasterize(true);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    // The menu's backdrop shows through; a chosen row is told by its colours alone.
+    row->setBackgroundColor(gfx::Color::clear());
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
     row->setSelectionIndicatorView(selectionIndicatorView_);
     if (!titleLabel_) return;

@@ -37,6 +37,9 @@ void BCThemaMenuCellController::cellDidLoad() {
     row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
     row->layer()->setShouldRasterize(true);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    // The menu's backdrop shows through; a chosen row is told by its colours alone.
+    row->setBackgroundColor(gfx::Color::clear());
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
     if (!titleLabel_) return;
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));

@@ -16,7 +16,8 @@
 namespace {
 
 long storedCount() {
-    return static_cast<long>(core::UserDefaults::standardUserDefaults()->integerForKey(BCInterstitialController::CountKey));
+    return static_cast<long>(
+        core::UserDefaults::standardUserDefaults()->integerForKey(BCInterstitialController::CountKey));
 }
 
 class BCInterstitialTest : public testsupport::ScreenFixture {
