@@ -1,6 +1,6 @@
 #include "news/screens/ads/BCInterstitialController.h"
 
-#include "libs/environments/HSEnvironment.h"
+#include "news/screens/ads/BCAdSettings.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/MainThread.h"
@@ -31,15 +31,9 @@ core::Ref<ads::InterstitialView> BCInterstitialController::gimmeAnInterstitialFo
         defaults->setInteger(static_cast<std::int64_t>(count), CountKey);
         return nullptr;
     }
-    core::Value settings = HSEnvironment::sharedEnvironment()->settings();
-    const core::Value& format = settings["smartadserver.interstitialFormatId"];
-    const core::Value& page = settings["smartadserver.interstitialPageId"];
     auto ad = std::make_shared<ads::InterstitialView>(view->bounds(), 2);
-    ad->loadFormatID(format.isNumber() ? static_cast<unsigned long>(format.integerValue()) : 0,
-                     page.isString()   ? page.string()
-                     : page.isNumber() ? page.description()
-                                       : std::string(),
-                     true, "", LoadTimeout);
+    ad->loadFormatID(BCUnsignedSetting("smartadserver.interstitialFormatId"),
+                     BCTextSetting("smartadserver.interstitialPageId"), true, "", LoadTimeout);
     defaults->setInteger(0, CountKey);
     return ad;
 }

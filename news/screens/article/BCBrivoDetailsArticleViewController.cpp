@@ -1,6 +1,6 @@
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 
-#include "libs/environments/HSEnvironment.h"
+#include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -77,14 +77,8 @@ void BCBrivoDetailsArticleViewController::viewDidLoad() {
     if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
     adBanner_->setDelegate(std::dynamic_pointer_cast<ads::AdViewDelegate>(ref()));
-    core::Value settings = HSEnvironment::sharedEnvironment()->settings();
-    core::Value format = settings["smartadserver.bannerArticleFormatId"];
-    core::Value page = settings["smartadserver.bannerArticlePageId"];
-    adBanner_->loadFormatID(static_cast<unsigned long>(format.integerValue()),
-                            page.isString() ? page.string()
-                            : page.isNil()  ? std::string()
-                                            : page.description(),
-                            true, "", 0);
+    adBanner_->loadFormatID(BCUnsignedSetting("smartadserver.bannerArticleFormatId"),
+                            BCTextSetting("smartadserver.bannerArticlePageId"), true, "", 0);
 }
 
 void BCBrivoDetailsArticleViewController::openShare(core::Object*) {

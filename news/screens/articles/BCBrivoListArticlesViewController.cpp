@@ -1,6 +1,6 @@
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 
-#include "libs/environments/HSEnvironment.h"
+#include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCFonts.h"
@@ -86,14 +86,8 @@ void BCBrivoListArticlesViewController::viewDidLoad() {
     if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
     adBanner_->setDelegate(std::dynamic_pointer_cast<ads::AdViewDelegate>(ref()));
-    core::Value settings = HSEnvironment::sharedEnvironment()->settings();
-    core::Value format = settings["smartadserver.bannerFormatId"];
-    core::Value page = settings["smartadserver.bannerHomePageId"];
-    adBanner_->loadFormatID(static_cast<unsigned long>(format.integerValue()),
-                            page.isString() ? page.string()
-                            : page.isNil()  ? std::string()
-                                            : page.description(),
-                            true, "", 0);
+    adBanner_->loadFormatID(BCUnsignedSetting("smartadserver.bannerFormatId"),
+                            BCTextSetting("smartadserver.bannerHomePageId"), true, "", 0);
 }
 
 void BCBrivoListArticlesViewController::search(core::Object*) {

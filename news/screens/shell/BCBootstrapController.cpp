@@ -4,6 +4,7 @@
 #include "libs/accounts/HSAccount.h"
 #include "libs/accounts/HSAccountCredential.h"
 #include "libs/environments/HSEnvironment.h"
+#include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
@@ -85,8 +86,7 @@ void BCBootstrapController::setRoot(const core::Ref<ui::ViewController>& root) {
 core::Ref<ui::ViewController> BCBootstrapController::launchWithOptions(const core::Dictionary&) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     core::Value settings = HSEnvironment::sharedEnvironment()->settings();
-    ads::AdServer::configure(static_cast<unsigned long>(settings["smartadserver.siteID"].integerValue()),
-                             settingText(settings["smartadserver.hostname"]));
+    ads::AdServer::configure(BCUnsignedSetting("smartadserver.siteID"), BCTextSetting("smartadserver.hostname"));
 
     std::vector<std::shared_ptr<engagement::Module>> modules{
         engagement::TrackingModule::forAdServers({engagement::AdServerKestrelAds}),

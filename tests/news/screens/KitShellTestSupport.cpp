@@ -27,11 +27,11 @@ void serveAds(testsupport::FixtureServer& server, bool fail) {
     server.answer("/ads/sample.png", {.contentType = "image/png", .body = samplePNG()});
 }
 
-std::vector<core::Ref<BCInstance>> storeInstances(int count) {
+std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
     static const char* names[] = {"Brivo Actu", "Brivo Sport", "Brivo Culture", "Brivo Sciences"};
     auto context = newstest::newsContext();
     std::vector<core::Ref<BCInstance>> instances{BCInstance::getOrCreateUserInstanceWithManagedObjectContext(context)};
-    for (int i = 1; i <= count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         auto instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
         instance->setValueForKey(core::Value(i), "identifier");
         instance->setValueForKey(core::Value(names[(i - 1) % 4]), "name");

@@ -18,10 +18,10 @@ std::string samplePNG();
 // sample picture (or, with `fail`, a 404).
 void serveAds(testsupport::FixtureServer& server, bool fail = false);
 
-// Stores the user's own instance and news instances 1..count ("Brivo Actu",
+// Stores the user's own instance and news instances first..first+count-1 ("Brivo Actu",
 // "Brivo Sport", "Brivo Culture", ...), each with two themas
 // ("<id>0" "A la une", "<id>1" "Musique"); answers them by identifier.
-std::vector<core::Ref<BCInstance>> storeInstances(int count);
+std::vector<core::Ref<BCInstance>> storeInstances(int count, int first = 1);
 // The stored thema with that identifier.
 core::Ref<BCThema> thema(const std::string& identifier);
 
