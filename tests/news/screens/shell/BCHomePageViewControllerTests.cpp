@@ -49,6 +49,8 @@ protected:
         instances = kittest::storeInstances(2);
     }
     void TearDown() override {
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return false; }, 0.5);
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
@@ -186,13 +188,10 @@ TEST_F(KitHomeTest, TheMenuOpensFromAPageAndItsChoicesMoveThePager) {
     // The menu button travels up the responder chain to the page.
     auto button = page->listArticlesViewController()->navigationItem()->leftBarButtonItem();
     ASSERT_TRUE(button);
-    {
-        testsupport::ScopedManualClock clock;
-        page->toggleMenu(nullptr);
-        testsupport::runFor(HSAirSideMenuViewController::TurnDuration / 2);
-        keepSnapshot("BCSideMenuViewController", "midTurn");
-        host().finishAnimations();
-    }
+    page->toggleMenu(nullptr);
+    ASSERT_TRUE(runUntil([&] { return container->turnProgress() > 0.4; }));
+    keepSnapshot("BCSideMenuViewController", "midTurn");
+    host().finishAnimations();
     const auto& menu = container->leftSideMenuViewController();
     EXPECT_EQ(menu->selectedInstance(), instances[1]);
     EXPECT_EQ(menu->selectedThema(), kittest::thema("11"));
