@@ -102,8 +102,8 @@ TEST_F(BCInterstitialTest, ThePacedScreenShowsTheCurrentInterstitialOnItsWindowU
     keepSnapshot("BCInterstitialViewController", "shown");
 
     // An older interstitial's callbacks change nothing.
-    ads::InterstitialView older(gfx::Rect{0, 0, 10, 10}, 0);
-    screen->adViewDidDisappear(older);
+    auto older = std::make_shared<ads::InterstitialView>(gfx::Rect{0, 0, 10, 10}, 0);
+    screen->adViewDidDisappear(*older);
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden());
 
     // Leaving the screen dismisses it; the status bar comes back when it has gone.

@@ -28,7 +28,8 @@ using newstest::json;
 std::string instanceTree(int count) {
     core::Dictionary instances;
     for (int i = 1; i <= count; ++i) {
-        core::Array themas{core::Value(core::Dictionary{{"model", "thema"}, {"id_type", i * 10}, {"name", "A la une"}})};
+        core::Array themas{
+            core::Value(core::Dictionary{{"model", "thema"}, {"id_type", i * 10}, {"name", "A la une"}})};
         instances.set(core::Value(std::to_string(i)),
                       core::Value(core::Dictionary{{"model", "instance"},
                                                    {"id_type", i},
@@ -85,9 +86,7 @@ protected:
     bool rootIs() {
         return std::dynamic_pointer_cast<T>(window->rootViewController()) != nullptr;
     }
-    std::string connectionText() {
-        return bootstrap->errorViewController()->connectionStatusLabel()->text();
-    }
+    std::string connectionText() { return bootstrap->errorViewController()->connectionStatusLabel()->text(); }
 
     ui::HeadlessHost host;
     core::Ref<ui::Window> window;
@@ -151,7 +150,8 @@ TEST_F(BCBootstrapTest, AnEmptyListingShowsTheErrorScreenWithTheLiveConnectionTe
 // No server: the loading screen, then the error screen; when the network
 // comes back and the server answers, a listing again and the side menu.
 TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetworkIsBack) {
-    server.answer("/actu/mobile/arbo/", testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
+    server.answer("/actu/mobile/arbo/",
+                  testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
     launch();
     EXPECT_TRUE(rootIs<BCLoadingViewController>());
     testsupport::keepSnapshot(host, nullptr, "BCLoadingViewController.launch");
@@ -173,10 +173,12 @@ TEST_F(BCBootstrapTest, OverlappingListingsEachApplyTheirResultOnce) {
     bootstrap->listInstances();  // a second listing while the first runs
     EXPECT_EQ(bootstrap->listingsInFlight(), 2);
     core::Ref<ui::ViewController> firstRoot;
-    ASSERT_TRUE(testsupport::runUntil([&] {
-        if (!firstRoot && rootIs<BCSideMenuViewController>()) firstRoot = window->rootViewController();
-        return bootstrap->listingsInFlight() == 0;
-    }, 20));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            if (!firstRoot && rootIs<BCSideMenuViewController>()) firstRoot = window->rootViewController();
+            return bootstrap->listingsInFlight() == 0;
+        },
+        20));
     EXPECT_EQ(listings(), 2u);
     EXPECT_EQ(window->rootViewController(), firstRoot) << "the second result keeps the side menu the first made";
     EXPECT_TRUE(changed.empty());
