@@ -2,8 +2,8 @@
 // window is drawn each time the turn has moved, as a display would at its
 // next frame, while the run loop's clock runs the 0.4-second turn (60
 // steps a second). Printed: frames drawn per second of the turn (aim: at
-// least 60), and the median time to draw one frame, over 10 shows and 10
-// hides.
+// least 60), and the median, mean and slowest time to draw one frame, over
+// 10 shows and 10 hides.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,8 +24,7 @@ using Clock = std::chrono::steady_clock;
 // A screen of one colour with rows of text, like a list or a menu.
 class RowsScreen : public ui::ViewController {
 public:
-    RowsScreen(gfx::Color background, gfx::Color text, int rows)
-        : background_(background), text_(text), rows_(rows) {}
+    RowsScreen(gfx::Color background, gfx::Color text, int rows) : background_(background), text_(text), rows_(rows) {}
     void loadView() override {
         auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
         root->setBackgroundColor(background_);
@@ -92,6 +91,11 @@ int main() {
                 ui::Screen::mainScreen()->scale(), Rounds, Rounds, HSAirSideMenuViewController::TurnDuration);
     std::printf("  frames drawn per second while turning: %.1f (aim: at least 60) %s\n", fps,
                 fps >= 60 ? "met" : "NOT met");
+    double total = 0;
+    for (double ms : drawMs) total += ms;
+    std::printf("  frames: %ld in %.2f s of turning; mean time to draw one %.2f ms, slowest %.2f ms\n", frames, turning,
+                drawMs.empty() ? 0 : total / drawMs.size(),
+                drawMs.empty() ? 0 : *std::max_element(drawMs.begin(), drawMs.end()));
     std::printf("  median time to draw a frame: %.2f ms (%.0f frames a second at most)\n", median(drawMs),
                 median(drawMs) > 0 ? 1000.0 / median(drawMs) : 0);
     return 0;
