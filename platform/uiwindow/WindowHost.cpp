@@ -453,10 +453,12 @@ gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) {
     // A widget paintable takes its picture from the area's render node when
     // the area is next drawn: ask for that drawing (the canvas is current, so
     // it shows the canvas again) and turn the loop until the picture is there.
-    GdkPaintable* paintable = gtk_widget_paintable_new(native_->area);
+    // The overlay holds the drawing area and the web views over it, so the
+    // picture shows the pages as the window does.
+    GdkPaintable* paintable = gtk_widget_paintable_new(native_->overlay);
     gtk_widget_queue_draw(native_->area);
-    int width = gtk_widget_get_width(native_->area);
-    int height = gtk_widget_get_height(native_->area);
+    int width = gtk_widget_get_width(native_->overlay);
+    int height = gtk_widget_get_height(native_->overlay);
     GskRenderNode* node = nullptr;
     core::RunLoop::main().runUntil(
         [&] {

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace devserver {
 
@@ -100,6 +101,65 @@ struct Sessions {
     }
 };
 
+// The dossiers the sample reader follows, kept for the server's run: they
+// start as the three sample dossiers, an unfollow takes one away and a
+// follow of a sample dossier brings it back.
+struct Follows {
+    struct Dossier {
+        const char* identifier;
+        const char* item;  // the answer's item, JSON
+    };
+    static const std::vector<Dossier>& samples() {
+        static const std::vector<Dossier> dossiers{
+            {"501", R"({"model": "world", "id_type": 501, "nom": "Festivals", "resum": "Tous les festivals de l'ete.",
+       "world_index": {"id_galerie_media": 9100, "fingerprint_media": 2, "type_media": "world"}, "notification_count": 3,
+       "id_thema": 10})"},
+            {"502",
+             R"({"model": "world", "id_type": 502, "nom": "Salles de concert", "resum": "Les salles de la region.",
+       "world_index": {"id_galerie_media": 9101, "fingerprint_media": 1, "type_media": "world"}, "id_thema": 12})"},
+            {"503", R"({"model": "world", "id_type": 503, "nom": "Nouveaux talents", "resum": "Les premiers albums.",
+       "world_index": {"id_galerie_media": 9100, "fingerprint_media": 2, "type_media": "world"}, "notification_count": 1,
+       "id_thema": 10})"},
+        };
+        return dossiers;
+    }
+
+    std::mutex mutex;
+    std::set<std::string> followed{"501", "502", "503"};
+
+    // The followed dossiers of the reader `member` (none for another member),
+    // by identifier.
+    std::string answer(const std::string& member) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string items;
+        if (member == SampleReaderIdentifier) {
+            for (const auto& dossier : samples()) {
+                if (!followed.count(dossier.identifier)) continue;
+                if (!items.empty()) items += ", ";
+                items += dossier.item;
+            }
+        }
+        return R"({"errno_tab": {"sess": {"errno": 1, "msg": "ok"}}, "root_tab": {"worlds": [)" + items + "]}}";
+    }
+    void set(const std::string& identifier, bool follow) {
+        std::lock_guard<std::mutex> lock(mutex);
+        bool known = false;
+        for (const auto& dossier : samples()) known = known || identifier == dossier.identifier;
+        if (!known) return;
+        if (follow)
+            followed.insert(identifier);
+        else
+            followed.erase(identifier);
+    }
+};
+
+// The value of `name` in a query string ("a=1&b=2"), decoded; empty when absent.
+std::string queryValue(const std::string& query, const std::string& name) {
+    auto fields = formFields(query);
+    auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
 }  // namespace
 
 std::string samplePassword() {
@@ -131,9 +191,24 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
         return Answer{.contentType = "application/json", .body = body.str()};
     });
 
-    // The posts of a signed-in reader.
-    for (const char* path : {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/like/api/add",
-                             "/like/api/delete", "/diz/api/post/"}) {
+    // The followed dossiers of the sample reader, and the follow and
+    // unfollow that change them.
+    auto follows = std::make_shared<Follows>();
+    server.answer("/like/api/get_membre_world.json", [follows](const Request& request) {
+        return Answer{.contentType = "application/json",
+                      .body = follows->answer(queryValue(request.query, "id_membre"))};
+    });
+    for (const char* path : {"/like/api/add", "/like/api/delete"}) {
+        bool follow = std::string(path) == "/like/api/add";
+        server.answer(path, [sessions, follows, follow](const Request& request) {
+            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecte");
+            follows->set(formFields(request.body)["id_type"], follow);
+            return status("sess", 1, "ok");
+        });
+    }
+
+    // The other posts of a signed-in reader.
+    for (const char* path : {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/diz/api/post/"}) {
         server.answer(path, [sessions](const Request& request) {
             if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecte");
             return status("sess", 1, "ok");
@@ -141,8 +216,11 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
     }
     server.answer("/profil/custom/update_password", [sessions, password](const Request& request) {
         if (!sessions->isOpen(request)) return status("profil_password_update", -1, "Non connecte");
-        if (formFields(request.body)["old_pass"] != password)
+        auto fields = formFields(request.body);
+        if (fields["old_pass"] != password)
             return status("profil_password_update", -1, "Ancien mot de passe incorrect");
+        if (fields["new_pass"].size() < MinimumPasswordLength)
+            return status("profil_password_update", -2, "Le nouveau mot de passe doit contenir au moins 6 caractères");
         return status("profil_password_update", 0, "ok");
     });
     server.answer("/profil/custom/delete_me", [sessions](const Request& request) {
@@ -155,7 +233,12 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
         return status("check_login", 0, "ok");
     });
     server.answer("/inscription/fast/add.json/", [](const Request&) { return status("inscription_post", 0, "ok"); });
-    server.answer("/login/api/password_lost.json/", [](const Request&) { return status("password_lost", 0, "ok"); });
+    server.answer("/login/api/password_lost.json/", [](const Request& request) {
+        auto login = formFields(request.body)["login"];
+        if (login != SampleLogin && login != SampleEmail)
+            return status("password_lost", -1, "Aucun compte ne correspond à cet identifiant");
+        return status("password_lost", 0, "ok");
+    });
 }
 
 }  // namespace devserver

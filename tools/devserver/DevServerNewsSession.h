@@ -5,6 +5,7 @@
 // entry. The password is a development sample, never a real secret; the
 // server takes it from KESTREL_DEVSERVER_PASSWORD when that is set.
 
+#include <cstddef>
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
@@ -14,6 +15,10 @@ namespace devserver {
 // The sample reader (the user of data/sess.json).
 inline constexpr const char* SampleLogin = "lea";
 inline constexpr const char* SampleEmail = "lea@example.org";
+// The sample reader's member identifier ("id_type" of data/sess.json).
+inline constexpr const char* SampleReaderIdentifier = "42";
+// A new password shorter than this is refused.
+inline constexpr std::size_t MinimumPasswordLength = 6;
 // The development sample password, used when KESTREL_DEVSERVER_PASSWORD is unset.
 inline constexpr const char* DefaultSamplePassword = "brivo-dev-sample";
 

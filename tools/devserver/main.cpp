@@ -10,6 +10,8 @@
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerShows.h"
+#include "tools/devserver/DevServerNewsComments.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     }
     devserver::installNewsSession(server, root, devserver::samplePassword());
     devserver::installRadioClock(server, root, server.baseURL());
+    devserver::installShows(server, server.baseURL());
+    devserver::installNewsComments(server);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

@@ -153,6 +153,15 @@ FixtureServer::FixtureServer(std::string root, int port, std::optional<TLSIdenti
     // One request per connection: no worker thread waits on an idle
     // connection, so stop() returns at once.
     server.set_keep_alive_max_count(1);
+    // The port is this server's alone: a second server asked for a port
+    // that one already listens on must fail to bind (and a caller such as
+    // kestrel-screens then uses the running one), never share the port,
+    // which would hand each connection to either server at random.
+    // SO_REUSEADDR still allows a restart on a port left in TIME_WAIT.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     auto handler = [this](const httplib::Request& in, httplib::Response& out) { impl_->handle(in, out); };
     server.Get(".*", handler);
     server.Post(".*", handler);

@@ -1,6 +1,7 @@
 #include "tools/screens/ScreenCatalog.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -8,26 +9,48 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
+#include "libs/ads/AdServer.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/account/BCChangePasswordViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/comments/BCListCommentsViewController.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/search/BCSearchViewController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+#include "news/screens/profile/BCProfileViewController.h"
+#include "news/screens/settings/BCSettingsViewController.h"
+#include "tools/devserver/DevServerNewsSession.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRPodcastRemoteArrayController.h"
+#include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/home/KRHomeViewController.h"
+#include "radio/screens/shows/KRShowCellController.h"
+#include "radio/screens/shows/KRShowDetailsViewController.h"
+#include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+#include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsSession.h"
 
 namespace screens {
 namespace {
@@ -185,6 +208,10 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
         auto instance = result.array()[0].objectAs<BCInstance>();
         if (!instance || !instance->activeThema()) return newsFailure("the first news instance has no thema", nullptr);
         instance->setHostURL(core::URL::parse(serverURL));
+        // The sample's style sheet names the fixed address too: a page waits
+        // for its style sheet before it draws, so it comes from this server.
+        if (auto css = instance->cssURL())
+            instance->setCssURL(core::URL::parse(serverURL + (css->path().empty() ? "/" : css->path())));
         std::printf("kestrel-screens: news %s, thema %s\n", instance->name().c_str(),
                     instance->activeThema()->name().c_str());
         std::fflush(stdout);
@@ -192,14 +219,237 @@ void withFirstInstance(const Request& request, std::function<void(core::Ref<BCIn
     });
 }
 
+// The news list's host: a selected article opens its page on the list's
+// navigation stack, as the applications' wrappers do.
+class ArticleOpener : public BCListArticlesViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) override;
+};
+
 std::weak_ptr<KRRadioPlayerViewController> shownPlayer;
 std::weak_ptr<BCListArticlesViewController> shownArticles;
 std::weak_ptr<BCDetailsArticleViewController> shownArticle;
+const auto articleOpener = std::make_shared<ArticleOpener>();
+// The server the news screens read from.
+std::string newsServerURL;
+// "open": the list opens its first article by itself once listed.
+bool openFirstArticle = false;
+bool firstArticleOpened = false;
+
+void ArticleOpener::didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) {
+    auto navigation = list.navigationController();
+    if (!navigation || !article) return;
+    std::printf("kestrel-screens: opening article %s\n", article->title().c_str());
+    std::fflush(stdout);
+    auto page = BCDetailsArticleViewController::initWithArticle(article);
+    shownArticle = page;
+    navigation->pushViewController(page, true);
+    // The kit's own back button, as the kit's wrappers give it.
+    page->setupBackBarButtonItem();
+}
+
+// The article's page shown, its page loaded in the web view and laid out
+// by the engine: a script that measures the page has answered (a web
+// engine starting in a fresh home builds its font cache before it lays the
+// page out, long after the load finished).
+bool articlePageLoaded() {
+    static std::weak_ptr<BCDetailsArticleViewController> measured;
+    static bool answered = false;
+    auto page = shownArticle.lock();
+    bool loaded = page && page->isViewLoaded() && page->dataState() == BCDetailsArticleViewController::DataStateWeb &&
+                  page->isPageLoaded();
+    if (!loaded) return false;
+    if (measured.lock() != page) {
+        measured = page;
+        answered = false;
+        page->webView()->evaluateScript("document.body.getBoundingClientRect().height",
+                                        [](std::optional<std::string>, core::ErrorPtr) { answered = true; });
+    }
+    return answered;
+}
 std::weak_ptr<KRRadioPickerViewController> shownPicker;
 std::weak_ptr<KRPodcastPlayerViewController> shownPodcastPlayer;
+std::weak_ptr<KRHomeViewController> shownHome;
+std::weak_ptr<KRShowsListViewController> shownShowsList;
+std::weak_ptr<KRShowDetailsViewController> shownShowPage;
+
+// Whether the list shows rows and each row made shows its show's picture.
+bool rowsShowPictures(KRShowsListViewController& list) {
+    const auto& controllers = list.tableController()->cellControllers();
+    if (controllers.empty()) return false;
+    for (const auto& controller : controllers) {
+        auto row = std::dynamic_pointer_cast<KRShowCellController>(controller);
+        if (!row || !row->remoteImageController() || !row->remoteImageController()->imageView() ||
+            !row->remoteImageController()->imageView()->image())
+            return false;
+    }
+    return true;
+}
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
     return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
+}
+
+// ---- the news account screens ----------------------------------------------------------
+
+std::weak_ptr<BCLoginViewController> shownLogin;
+std::weak_ptr<BCProfileViewController> shownProfile;
+std::weak_ptr<ui::ViewController> shownAccountForm;
+
+// The profile's host: it gives the header (with the signed-in reader) and
+// hears the chosen dossier and the header's button.
+class ProfileHost : public BCProfileViewControllerDataSource,
+                    public BCProfileViewControllerDelegate,
+                    public BCProfileHeaderViewControllerDelegate {
+public:
+    bool answersHeaderViewController() const override { return true; }
+    core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override {
+        auto header = BCProfileHeaderViewController::create();
+        auto user = BCUser::currentUser();
+        header->userObjectController()->setContent(user ? core::Value(user) : core::Value());
+        header->setDelegate(self.lock());
+        return header;
+    }
+    bool answersDidSelectDossier() const override { return true; }
+    void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) override {
+        std::printf("kestrel-screens: dossier %s chosen\n", dossier->name().c_str());
+        std::fflush(stdout);
+    }
+    bool answersDidTapProfileButton() const override { return true; }
+    void didTapProfileButton(BCProfileHeaderViewController&, ui::Button*) override {
+        std::printf("kestrel-screens: the header's button was tapped\n");
+        std::fflush(stdout);
+    }
+    std::weak_ptr<ProfileHost> self;
+};
+
+std::shared_ptr<ProfileHost> profileHost() {
+    static auto host = [] {
+        auto made = std::make_shared<ProfileHost>();
+        made->self = made;
+        return made;
+    }();
+    return host;
+}
+
+// Shows the signed-in reader's profile as the root of `navigation`.
+void showProfile(const std::shared_ptr<ui::NavigationController>& navigation, const core::Ref<BCInstance>& instance) {
+    auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    profile->setDataSource(profileHost());
+    profile->setDelegate(profileHost());
+    profile->setTitle("Mon profil");
+    shownProfile = profile;
+    navigation->setNavigationBarHidden(false);
+    navigation->setViewControllers({profile}, false);
+}
+
+// The login form's host: the form fills the screen (no bar, as when it is
+// presented); a login shows the reader's profile, the reset link the
+// reset-password form.
+class LoginHost : public BCLoginViewControllerDelegate {
+public:
+    std::weak_ptr<ui::NavigationController> navigation;
+    core::Ref<BCInstance> instance;
+    // The sample reader is logged in: the screen is ready with the profile.
+    bool sample = false;
+
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCLoginViewController&, const core::Ref<BCUser>& user) override {
+        std::printf("kestrel-screens: %s logged in\n", user ? user->nameDescription().c_str() : "nobody");
+        std::fflush(stdout);
+        if (auto nav = navigation.lock(); nav && user) showProfile(nav, instance);
+    }
+    bool answersShouldResetPassword() const override { return true; }
+    void shouldResetPassword(BCLoginViewController& login) override {
+        auto nav = navigation.lock();
+        if (!nav) return;
+        auto reset = BCResetPasswordViewController::initWithInstance(instance);
+        reset->setOriginalUsername(login.username());
+        nav->pushViewController(reset, true);
+    }
+    bool answersShouldCreateUserAccount() const override { return true; }
+    void shouldCreateUserAccount(BCLoginViewController&) override {
+        std::printf("kestrel-screens: account creation is the service's web page, not shown here\n");
+        std::fflush(stdout);
+    }
+};
+
+std::shared_ptr<LoginHost> loginHost() {
+    static auto host = std::make_shared<LoginHost>();
+    return host;
+}
+
+bool profileShowsDossiers() {
+    auto profile = shownProfile.lock();
+    if (!profile || !profile->isViewLoaded() || !profile->tableView()) return false;
+    const auto& dossiers = profile->userDossiersRemoteArrayController();
+    return dossiers && !dossiers->isSyncing() && profile->tableView()->numberOfRowsInSection(0) > 0;
+}
+
+// Logs the sample reader in through the client, then calls `then`.
+void signInSampleReader(std::function<void()> then) {
+    if (BCUser::currentUser()) return then();
+    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
+                                                {BCClientPasswordKey, core::Value(devserver::samplePassword())}},
+                                               [then](bool granted, core::ErrorPtr error) {
+                                                   if (!granted)
+                                                       return newsFailure("the sample reader could not log in", error);
+                                                   then();
+                                               });
+}
+
+// ---- the comments and the search ------------------------------------------------------
+
+std::weak_ptr<BCListCommentsViewController> shownComments;
+std::weak_ptr<BCPostCommentViewController> shownPostComment;
+std::weak_ptr<BCSearchViewController> shownSearch;
+
+// The article `identifier` among the first page of the first instance's
+// active thema, handed to `then`.
+void withArticle(const Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then) {
+    withFirstInstance(request, [identifier, then](core::Ref<BCInstance> instance) {
+        BCClient::sharedClient()->listArticlesForThema(
+            core::Value(instance->activeThema()->identifier()), instance->hostURL(), {{"de", 0u}, {"a", 15u}},
+            [identifier, then](const core::Value& result, core::ErrorPtr error) {
+                if (error || !result.isArray()) return newsFailure("the thema's articles could not be listed", error);
+                for (const auto& value : result.array()) {
+                    auto article = value.objectAs<BCArticle>();
+                    if (article && article->identifier().integerValue() == identifier) return then(article);
+                }
+                newsFailure("no such article in the thema's first page", nullptr);
+            });
+    });
+}
+
+// An article identifier, 101 (the article with many comments) by default.
+bool articleArgument(const Request& request, long* identifier, std::string* error) {
+    if (request.argument.empty()) {
+        *identifier = devserver::ManyCommentsArticle;
+        return true;
+    }
+    char* end = nullptr;
+    long value = std::strtol(request.argument.c_str(), &end, 10);
+    if (end == request.argument.c_str() || *end != '\0' || value <= 0) {
+        *error = "the article is a positive number, not \"" + request.argument + "\"";
+        return false;
+    }
+    *identifier = value;
+    return true;
+}
+
+// The comment list of `article` as a news screen shows it: under the bar.
+core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article) {
+    auto thema = article->thema();
+    auto list = BCListCommentsViewController::initWithArticle(article, thema ? thema->instance() : nullptr);
+    list->setTitle("Commentaires");
+    return list;
+}
+
+bool pictureLoaded(const core::Ref<RIRemoteController>& controller) {
+    auto view = controller ? controller->imageView() : nullptr;
+    return view && view->image() &&
+           view->image() != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
 }
 
 }  // namespace
@@ -291,9 +541,15 @@ const std::vector<Entry>& catalog() {
         },
         Entry{
             .name = "BCListArticlesViewController",
-            .arguments = "(none: the server's first news instance, its active thema)",
+            .arguments = "[open] (the server's first news instance, its active thema; open: then its first "
+                         "article's page)",
             .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
-                if (!noArgument(request, error)) return nullptr;
+                if (!request.argument.empty() && request.argument != "open") {
+                    *error = "the list takes open or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                openFirstArticle = request.argument == "open";
+                newsServerURL = request.serverURL;
                 auto navigation = inNewsNavigation();
                 std::weak_ptr<ui::NavigationController> weak = navigation;
                 withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
@@ -301,6 +557,7 @@ const std::vector<Entry>& catalog() {
                     if (!nav) return;
                     auto list = BCListArticlesViewController::initWithInstance(instance);
                     list->setTitle(instance->name());
+                    list->setDelegate(articleOpener);
                     shownArticles = list;
                     nav->setViewControllers({list}, false);
                 });
@@ -309,11 +566,25 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto list = shownArticles.lock();
-                    return list && list->isViewLoaded() && list->firstArticle() &&
-                           list->state() != BCListArticlesViewController::StateLoading &&
-                           !list->remoteArrayController()->isSyncing();
+                    bool listed = list && list->isViewLoaded() && list->firstArticle() &&
+                                  list->state() != BCListArticlesViewController::StateLoading &&
+                                  !list->remoteArrayController()->isSyncing();
+                    // The header's picture loaded, when it comes from the
+                    // server in use (the samples' media name the fixed port).
+                    auto header = listed ? list->headerRemoteController() : nullptr;
+                    bool fromServer = header && header->url().isURL() &&
+                                      header->url().url().absoluteString().starts_with(newsServerURL + "/");
+                    if (fromServer) listed = !header->loading() && header->imageView() && header->imageView()->image();
+                    if (!openFirstArticle || !listed) return listed;
+                    // Listed: the first article opens as a person's tap on it does.
+                    if (!firstArticleOpened) {
+                        firstArticleOpened = true;
+                        list->selectFirstArticle(nullptr);
+                    }
+                    return articlePageLoaded();
                 },
             .playsRadio = false,
+            .settleSeconds = 1.0,
         },
         Entry{
             .name = "BCDetailsArticleViewController",
@@ -339,12 +610,328 @@ const std::vector<Entry>& catalog() {
                 });
                 return navigation;
             },
+            .ready = articlePageLoaded,
+            .playsRadio = false,
+            .settleSeconds = 1.0,
+        },
+        Entry{
+            .name = "BCLoginViewController",
+            .arguments = "(none) | sample (logs the sample reader in, then shows the profile)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                bool sample = request.argument == "sample";
+                if (!sample && !request.argument.empty()) {
+                    *error = "the login takes no argument or \"sample\", not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                loginHost()->navigation = weak;
+                loginHost()->sample = sample;
+                withFirstInstance(request, [weak, sample](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    loginHost()->instance = instance;
+                    auto login = BCLoginViewController::initFromInstance(instance);
+                    login->setDelegate(loginHost());
+                    shownLogin = login;
+                    nav->setNavigationBarHidden(true);
+                    nav->setViewControllers({login}, false);
+                    login->view();  // the fields exist from here on
+                    if (sample)
+                        login->fill({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
+                                     {BCClientPasswordKey, core::Value(devserver::samplePassword())}});
+                });
+                return navigation;
+            },
             .ready =
                 [] {
-                    auto page = shownArticle.lock();
-                    return page && page->isViewLoaded() &&
-                           page->dataState() == BCDetailsArticleViewController::DataStateWeb && page->webView() &&
-                           !page->webView()->isLoading();
+                    if (shownProfile.lock()) return profileShowsDossiers();
+                    auto login = shownLogin.lock();
+                    return login && login->isViewLoaded() && !login->isLoggingIn() && !loginHost()->sample;
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCProfileViewController",
+            .arguments = "(none: the sample reader, logged in first)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    signInSampleReader([weak, instance] {
+                        if (auto nav = weak.lock()) showProfile(nav, instance);
+                    });
+                });
+                return navigation;
+            },
+            .ready = [] { return profileShowsDossiers(); },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCSettingsViewController",
+            .arguments = "(none: pushed over a stand-in profile)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto settings = BCSettingsViewController::initWithInstance(instance);
+                    settings->setTitle("Paramètres");
+                    shownAccountForm = settings;
+                    nav->pushViewController(settings, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCResetPasswordViewController",
+            .arguments = "(none: the sample reader's login in the field)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto reset = BCResetPasswordViewController::initWithInstance(instance);
+                    reset->setOriginalUsername(devserver::SampleLogin);
+                    shownAccountForm = reset;
+                    nav->setNavigationBarHidden(true);
+                    nav->setViewControllers({reset}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCChangePasswordViewController",
+            .arguments = "(none)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withFirstInstance(request, [weak](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto change = BCChangePasswordViewController::initWithInstance(instance);
+                    change->setTitle("Mot de passe");
+                    shownAccountForm = change;
+                    nav->pushViewController(change, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto screen = shownAccountForm.lock();
+                    return screen && screen->isViewLoaded();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "KRHomeViewController",
+            .arguments = "[interstitial] (the run's interstitial from the server's ad host; none by default)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (request.argument == "interstitial") {
+                    ads::AdServer::configure(1, request.serverURL);
+                } else if (!request.argument.empty()) {
+                    *error = "the home screen takes \"interstitial\" or nothing, not \"" + request.argument + "\"";
+                    return nullptr;
+                }
+                auto home = KRHomeViewController::create();
+                home->setClient(radioClient(request));
+                shownHome = home;
+                return inRadioNavigation(home);
+            },
+            .ready =
+                [] {
+                    auto home = shownHome.lock();
+                    if (!home || !home->isViewLoaded()) return false;
+                    const auto& controller = home->radioPlayerController();
+                    auto radio = controller->radio();
+                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
+                                   controller->state() == KRRadioPlayerStateFailed;
+                    auto cover = home->trackPlayerViewController()->currentTrackImageView();
+                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+                    bool showShown = radio && radio->currentShow() && !home->headerView()->isHidden() &&
+                                     home->headerView()->alpha() == 1.0;
+                    return settled && coverShown && showShown && home->currentTrackBackgroundImageView()->image();
+                },
+        },
+        Entry{
+            .name = "KRShowsListViewController",
+            .arguments = "(none)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto list = KRShowsListViewController::create();
+                list->setClient(radioClient(request));
+                shownShowsList = list;
+                return inRadioNavigation(list);
+            },
+            .ready =
+                [] {
+                    auto list = shownShowsList.lock();
+                    if (!list || !list->isViewLoaded() || list->showRemoteArrayController()->isUpdating()) return false;
+                    return rowsShowPictures(*list);
+                },
+        },
+        Entry{
+            .name = "KRShowDetailsViewController",
+            .arguments = "(none: the server's first show)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                if (!noArgument(request, error)) return nullptr;
+                auto client = radioClient(request);
+                auto navigation = std::static_pointer_cast<ui::NavigationController>(
+                    inRadioNavigation(std::make_shared<ShowPageStandIn>()));
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                client->listShowsWithOptions({}, [client, weak](const core::Value& shows, core::ErrorPtr listError) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    if (listError || !shows.isArray() || shows.array().empty())
+                        return newsFailure("the shows could not be listed", listError);
+                    auto show = shows.array()[0].objectAs<KRShow>();
+                    if (!show) return newsFailure("the first show is not a show", nullptr);
+                    auto page = KRShowDetailsViewController::initWithShow(show, client);
+                    shownShowPage = page;
+                    nav->setViewControllers({page}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto page = shownShowPage.lock();
+                    if (!page || !page->isViewLoaded()) return false;
+                    bool listed =
+                        page->state() == KRShowDetailsStatePodcasts || page->state() == KRShowDetailsStateInfos;
+                    auto image = page->remoteImageController() ? page->remoteImageController()->imageView() : nullptr;
+                    return listed && !page->podcastsRemoteArrayController()->isUpdating() &&
+                           imageShown(image, "img_logo");
+                },
+        },
+        Entry{
+            .name = "BCListCommentsViewController",
+            .arguments = "ARTICLE (an article of the first instance's active thema; 101, with 40 comments, by default)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                long identifier = 0;
+                if (!articleArgument(request, &identifier, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withArticle(request, identifier, [weak](core::Ref<BCArticle> article) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto list = commentsOf(article);
+                    shownComments = list;
+                    nav->setViewControllers({list}, false);
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto list = shownComments.lock();
+                    return list && list->isViewLoaded() &&
+                           list->state() != BCListCommentsViewController::StateLoading &&
+                           !list->commentsRemoteArrayController()->isSyncing();
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCPostCommentViewController",
+            .arguments = "ARTICLE (as for BCListCommentsViewController; the sample reader logs in first)",
+            .make = [](const Request& request, std::string* error) -> core::Ref<ui::ViewController> {
+                long identifier = 0;
+                if (!articleArgument(request, &identifier, error)) return nullptr;
+                auto navigation = inNewsNavigation();
+                navigation->navigationBar()->setTintColor(gfx::Color::white());
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                withArticle(request, identifier, [weak](core::Ref<BCArticle> article) {
+                    BCClient::sharedClient()->loginWithOptions(
+                        {{BCClientLoginKey, devserver::SampleLogin},
+                         {BCClientPasswordKey, devserver::samplePassword()}},
+                        [weak, article](bool granted, core::ErrorPtr loginError) {
+                            auto nav = weak.lock();
+                            if (!nav) return;
+                            if (!granted || !BCUser::currentUser())
+                                return newsFailure("the sample reader could not log in", loginError);
+                            auto post = BCPostCommentViewController::initWithArticle(
+                                article, article->thema() ? article->thema()->instance() : nullptr,
+                                BCUser::currentUser());
+                            if (!post) return newsFailure("the article's instance has no host", nullptr);
+                            shownPostComment = post;
+                            nav->setViewControllers({commentsOf(article), post}, false);
+                            // Writing, once the screen is in the window: the keyboard comes up.
+                            std::weak_ptr<BCPostCommentViewController> shown = post;
+                            core::RunLoop::main().post([shown] {
+                                auto screen = shown.lock();
+                                if (screen && screen->contentTextView())
+                                    screen->contentTextView()->becomeFirstResponder();
+                            });
+                        });
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto post = shownPostComment.lock();
+                    return post && post->isViewLoaded() && pictureLoaded(post->remoteImageController());
+                },
+            .playsRadio = false,
+        },
+        Entry{
+            .name = "BCSearchViewController",
+            .arguments = "TEXT (searched in the first instance's articles; \"e\" by default)",
+            .make = [](const Request& request, std::string*) -> core::Ref<ui::ViewController> {
+                auto navigation = inNewsNavigation();
+                navigation->navigationBar()->setTintColor(gfx::Color::white());
+                std::weak_ptr<ui::NavigationController> weak = navigation;
+                std::string text = request.argument.empty() ? "e" : request.argument;
+                withFirstInstance(request, [weak, text](core::Ref<BCInstance> instance) {
+                    auto nav = weak.lock();
+                    if (!nav) return;
+                    auto search = BCSearchViewController::initWithInstance(instance);
+                    search->navigationItem()->setTitleView(search->searchBar());
+                    shownSearch = search;
+                    nav->setViewControllers({search}, false);
+                    // The bar across the navigation bar, as the hosts restyle it.
+                    auto bar = search->searchBar();
+                    gfx::Rect frame = bar->frame();
+                    frame.size.width = nav->navigationBar()->bounds().size.width - 16;
+                    bar->setFrame(frame);
+                    // As typed, then the search button, with the field editing.
+                    std::weak_ptr<BCSearchViewController> shown = search;
+                    core::RunLoop::main().post([shown, text] {
+                        auto screen = shown.lock();
+                        if (!screen) return;
+                        auto searchBar = screen->searchBar();
+                        searchBar->becomeFirstResponder();
+                        searchBar->setText(text);
+                        screen->textDidChange(*searchBar, text);
+                        screen->searchButtonClicked(*searchBar);
+                    });
+                });
+                return navigation;
+            },
+            .ready =
+                [] {
+                    auto search = shownSearch.lock();
+                    if (!search || !search->isViewLoaded() || !search->searchHeaderTitleLabel()) return false;
+                    // A search was sent and its answer is shown.
+                    const auto& results = search->searchRemoteArrayController();
+                    std::string title = search->searchHeaderTitleLabel()->text();
+                    return results->query() && title != "RECHERCHE EN COURS POUR : " && !results->isSyncing() &&
+                           search->searchHeaderTitleLabel()->alpha() == 1.0;
                 },
             .playsRadio = false,
         },

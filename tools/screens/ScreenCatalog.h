@@ -34,6 +34,10 @@ struct Entry {
     // (and tells the screens the radios were listed); a screen that plays
     // something else on the one audio player does without.
     bool playsRadio = true;
+    // How long the window is left to draw once the screen is ready, before
+    // its picture is taken (a web page's first frame comes from the web
+    // engine's own process, after the page was laid out).
+    double settleSeconds = 0.2;
 };
 
 // Every screen, in the order `--list` prints them.

@@ -28,7 +28,9 @@
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "tools/devserver/DevServerNewsSession.h"
+#include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerShows.h"
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/screens/ScreenCatalog.h"
 
@@ -188,6 +190,8 @@ int main(int argc, char** argv) {
         if (server->isListening()) {
             devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
+            devserver::installShows(*server, server->baseURL());
+            devserver::installNewsComments(*server);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");
@@ -245,7 +249,7 @@ int main(int argc, char** argv) {
             headlessHost->layout();
             written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
         } else {
-            loop.runFor(0.2);  // the last change drawn
+            loop.runFor(entry->settleSeconds);  // the last change drawn
             written = windowHost->screenshotToPNG(options->windowSnapshot);
         }
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);

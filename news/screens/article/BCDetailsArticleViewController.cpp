@@ -4,6 +4,7 @@
 #include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/resources/BCColors.h"
@@ -12,7 +13,9 @@
 #include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/sheets/AlertView.h"
 
 CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCDetailsArticleViewController>& c) {
@@ -39,6 +42,14 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The same address, an empty path being the root: a web engine asks about
+// "http://host" as "http://host/".
+bool sameAddress(const core::URL& a, const core::URL& b) {
+    auto root = [](const std::string& path) { return path.empty() ? std::string("/") : path; };
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port() &&
+           root(a.path()) == root(b.path()) && a.query() == b.query();
 }
 
 // "%XX" sequences back to their bytes; a "%" that starts none stays.
@@ -103,7 +114,10 @@ void BCDetailsArticleViewController::viewDidLoad() {
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
-    if (webView_) webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+    if (webView_) {
+        webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+        webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
+    }
 
     auto stored = article();
     auto dossier = stored ? stored->dossier() : nullptr;
@@ -168,7 +182,10 @@ void BCDetailsArticleViewController::markRead() {
 void BCDetailsArticleViewController::showPage() {
     markRead();
     registerForUserObservance();
-    if (dataState_ != DataStateLoading) setDataState(DataStateWeb, false);
+    // The web view is on screen before it is given the page: the window's
+    // web engine does not draw a page that loaded while its view was off
+    // screen. After a read the page fades in over the loading view.
+    setDataState(DataStateWeb, dataState_ == DataStateLoading);
     loadPage();
 }
 
@@ -177,6 +194,7 @@ void BCDetailsArticleViewController::loadPage() {
     if (!webView_ || !shown) return;
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
+    pageLoaded_ = false;
     // No page template: an empty page, and nothing else is reported.
     webView_->loadHTMLString(html.value_or(""), base.value_or(core::URL()));
 }
@@ -187,7 +205,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
     if (type == ui::WebViewNavigationType::Other) {
         // The page's own load (its HTML string at the news host) only.
         auto base = pageBaseURL();
-        return url.scheme() == "about" || (base && url.absoluteString() == base->absoluteString());
+        return url.scheme() == "about" || (base && sameAddress(url, *base));
     }
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();
@@ -195,8 +213,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
         const std::string& text = url.absoluteString();
         std::string_view specifier = std::string_view(text).substr(text.find(':') + 1);
         if (auto dossier = valueAfter(specifier, "//open?dossier=")) {
-            if (!dossier->empty() && delegate && delegate->answersDidSelectDossier())
-                delegate->didSelectDossier(*this, *dossier);
+            if (!dossier->empty()) selectDossier(*dossier);
         } else if (auto subscribe = valueAfter(specifier, "//subscribe?dossier=")) {
             if (!subscribe->empty() && delegate && delegate->answersHandleSubscriptionForDossier())
                 delegate->handleSubscriptionForDossier(*subscribe);
@@ -205,9 +222,7 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
             std::string_view digits = specifier.substr(2);
             bool number = !digits.empty() && digits.size() <= 18 &&
                           digits.find_first_not_of("0123456789") == std::string_view::npos;
-            if (number && delegate && delegate->answersDidSelectArticle())
-                delegate->didSelectArticle(*this,
-                                           core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
+            if (number) selectArticle(core::Value(static_cast<std::int64_t>(std::stoll(std::string(digits)))));
         }
         return false;
     }
@@ -218,7 +233,51 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
     return false;
 }
 
+void BCDetailsArticleViewController::selectArticle(const core::Value& articleIdentifier) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidSelectArticle()) {
+        delegate->didSelectArticle(*this, articleIdentifier);
+        return;
+    }
+    // Nobody answers: the related article opens on this navigation stack,
+    // on the same site as the article shown.
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto shown = article();
+    auto thema = shown ? shown->thema() : nullptr;
+    auto page = initWithArticle(articleIdentifier, thema ? thema->instance() : instance_);
+    navigation->pushViewController(page, true);
+}
+
+void BCDetailsArticleViewController::selectDossier(const std::string& dossierIdentifier) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidSelectDossier()) {
+        delegate->didSelectDossier(*this, dossierIdentifier);
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) return;
+    navigation->pushViewController(BCDossierViewController::initWithDossier(dossierIdentifier, instance_), true);
+}
+
+void BCDetailsArticleViewController::viewWillDisappear(bool animated) {
+    BCBaseViewController::viewWillDisappear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void BCDetailsArticleViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    dragStartOffset_ = scrollView.contentOffset().y;
+}
+
+// Further down the page than where the drag began hides the bar; back up
+// shows it. A drag released without momentum never gets here.
+void BCDetailsArticleViewController::scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) {
+    if (auto navigation = navigationController())
+        navigation->setNavigationBarHidden(scrollView.contentOffset().y > dragStartOffset_, true);
+}
+
 void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
+    pageLoaded_ = true;
     if (shouldScrollToId_) {
         // The identifier travels as a JSON string: a value, never code.
         std::string script = "scrollTo(" + core::JSON::write(core::Value(*shouldScrollToId_)) + ")";
@@ -249,22 +308,26 @@ void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossi
         if (!self) return;
         auto delegate = self->delegate_.lock();
         if (success) {
-            if (delegate) {
-                if (following)
-                    delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
-                else
-                    delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
-            }
+            if (following && delegate && delegate->answersDidSucceedToUnsubscribe())
+                delegate->didSucceedToUnsubscribeToDossier(*self, dossierIdentifier);
+            if (!following && delegate && delegate->answersDidSucceedToSubscribe())
+                delegate->didSucceedToSubscribeToDossier(*self, dossierIdentifier);
             return;
         }
         self->shouldScrollToId_.reset();
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("failed")));
-        if (delegate) {
-            if (following)
-                delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
-            else
-                delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+        if (following && delegate && delegate->answersDidFailToUnsubscribe()) {
+            delegate->didFailToUnsubscribeToDossier(*self, dossierIdentifier, error);
+            return;
         }
+        if (!following && delegate && delegate->answersDidFailToSubscribe()) {
+            delegate->didFailToSubscribeToDossier(*self, dossierIdentifier, error);
+            return;
+        }
+        auto alert = std::make_shared<ui::AlertView>(
+            BCKitLocalizedString(following ? "Echec de suppression" : "Echec d'abonnement"),
+            BCKitLocalizedString("Un problème est survenu"), std::weak_ptr<ui::AlertViewDelegate>(), "Fermer");
+        alert->show();
     };
     if (following)
         BCClient::sharedClient()->removeDossier(dossier->identifier(), done);

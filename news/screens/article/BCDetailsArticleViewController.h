@@ -14,8 +14,8 @@
 //   auto page = BCDetailsArticleViewController::initWithArticle(article);
 //   page->setDelegate(wrapper);
 //
-// Not here yet: the bar hidden while scrolling down, the share items, and
-// the pushes made when the host does not answer a selection.
+// While the reader flicks down the page the navigation bar hides; a flick
+// back up shows it, and leaving the screen shows it again.
 
 #include <optional>
 #include <string>
@@ -25,29 +25,40 @@
 #include "news/services/lists/BCDossierRemoteObjectController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/web/WebView.h"
 
 class BCDetailsArticleViewController;
 
+// Every method is optional: a host says which it answers. A selection the
+// host does not answer is pushed by the screen itself (the article or the
+// dossier page on its navigation controller); a failure it does not answer
+// shows an alert.
 class BCDetailsArticleViewControllerDelegate {
 public:
     virtual ~BCDetailsArticleViewControllerDelegate() = default;
-    virtual bool answersHandleSubscriptionForDossier() const { return true; }
+    virtual bool answersHandleSubscriptionForDossier() const { return false; }
     virtual void handleSubscriptionForDossier(const std::string& dossierIdentifier) {}
-    virtual bool answersDidSelectArticle() const { return true; }
+    virtual bool answersDidSelectArticle() const { return false; }
     virtual void didSelectArticle(BCDetailsArticleViewController& viewController,
                                   const core::Value& articleIdentifier) {}
-    virtual bool answersDidSelectDossier() const { return true; }
+    virtual bool answersDidSelectDossier() const { return false; }
     virtual void didSelectDossier(BCDetailsArticleViewController& viewController,
                                   const std::string& dossierIdentifier) {}
+    virtual bool answersDidSucceedToSubscribe() const { return false; }
     virtual void didSucceedToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
+    virtual bool answersDidFailToSubscribe() const { return false; }
     virtual void didFailToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&, core::ErrorPtr) {}
+    virtual bool answersDidSucceedToUnsubscribe() const { return false; }
     virtual void didSucceedToUnsubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
+    virtual bool answersDidFailToUnsubscribe() const { return false; }
     virtual void didFailToUnsubscribeToDossier(BCDetailsArticleViewController&, const std::string&, core::ErrorPtr) {}
 };
 
-class BCDetailsArticleViewController : public BCBaseViewController, public ui::WebViewDelegate {
+class BCDetailsArticleViewController : public BCBaseViewController,
+                                       public ui::WebViewDelegate,
+                                       public ui::ScrollViewDelegate {
     CORE_OBJECT(BCDetailsArticleViewController)
 public:
     enum DataState : long { DataStateError = 0, DataStateLoading = 1, DataStateWeb = 2 };
@@ -65,8 +76,11 @@ public:
     const core::Ref<BCInstance>& instance() const { return instance_; }
     long dataState() const { return dataState_; }
     const std::optional<std::string>& shouldScrollToId() const { return shouldScrollToId_; }
+    // Whether the web view finished loading the page last given to it.
+    bool isPageLoaded() const { return pageLoaded_; }
 
     void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
     // Follows or stops following the dossier (as its follow state says).
     void subscribeToDossier(const std::string& dossierIdentifier);
 
@@ -75,6 +89,10 @@ public:
                                     ui::WebViewNavigationType type) override;
     void didFinishLoad(ui::WebView& webView) override;
     void didFailLoadWithError(ui::WebView& webView, const core::ErrorPtr& error) override;
+
+    // ui::ScrollViewDelegate: the bar follows the direction of a flick.
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
 
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                 core::ObservationContext context) override;
@@ -96,6 +114,8 @@ private:
     void showPage();
     void loadPage();
     void markRead();
+    void selectArticle(const core::Value& articleIdentifier);
+    void selectDossier(const std::string& dossierIdentifier);
     void fail(const std::string& text);
     void registerForUserObservance();
     void unRegisterForUserObservance();
@@ -108,7 +128,9 @@ private:
     core::Ref<core::Object> observedDossier_;
     std::optional<std::string> shouldScrollToId_;
     long dataState_ = DataStateError;
+    double dragStartOffset_ = 0;
     bool markedRead_ = false;
+    bool pageLoaded_ = false;
 
     core::Ref<ui::WebView> webView_;
     core::Ref<ui::View> loadingView_;

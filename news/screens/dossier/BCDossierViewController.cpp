@@ -1,5 +1,8 @@
 #include "news/screens/dossier/BCDossierViewController.h"
 
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
 #include "news/screens/base/BCStateView.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
@@ -55,6 +58,8 @@ core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std:
     screen->instance_ = std::move(instance);
     return screen;
 }
+
+BCDossierViewController::~BCDossierViewController() { teardownBindings(); }
 
 core::Ref<BCDossier> BCDossierViewController::dossier() const {
     return dossierController_ ? dossierController_->content().objectAs<BCDossier>() : nullptr;
@@ -123,6 +128,7 @@ void BCDossierViewController::viewDidLoad() {
         articlesRemoteArrayController()->fetch();
         tableController_->reloadData();
         reloadArticles();
+        setupBindings();
         return;
     }
     tableController_->reloadData();
@@ -139,6 +145,7 @@ void BCDossierViewController::viewDidLoad() {
             CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier read failed")));
         }
     });
+    setupBindings();
 }
 
 // The header picture is held by its top space and its height inside the
@@ -180,21 +187,32 @@ void BCDossierViewController::dossierDidLoad() {
     auto current = dossier();
     BCClient::sharedClient()->setDossierAsRead(current->identifier(), instance_ ? instance_->hostURL() : std::nullopt,
                                                nullptr);
-    showDossier();
 }
 
 // The header follows the dossier: its name and its picture (the placeholder
-// when the dossier has none).
-void BCDossierViewController::showDossier() {
-    auto current = dossier();
-    if (headerTitleLabel_) headerTitleLabel_->setText(current ? current->name() : "");
+// when the dossier has none), through bindings to the dossier controller.
+void BCDossierViewController::setupBindings() {
+    if (bound_ || !dossierController_) return;
+    bound_ = true;
+    if (headerTitleLabel_) HSBindings::bind(*headerTitleLabel_, "text", *dossierController_, "content.name");
     if (headerRemoteImageController_) {
-        auto url = current ? current->media320x213URL() : std::nullopt;
-        if (!url && headerRemoteImageController_->imageView())
-            headerRemoteImageController_->imageView()->setImage(
-                BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-        headerRemoteImageController_->setUrl(url);
+        std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
+        auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
+            auto loader = weakLoader.lock();
+            if ((url.isNil() || url.isNull()) && loader && loader->imageView())
+                loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+            return url;
+        });
+        HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",
+                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
     }
+}
+
+void BCDossierViewController::teardownBindings() {
+    if (!bound_) return;
+    bound_ = false;
+    if (headerTitleLabel_) HSBindings::unbind(*headerTitleLabel_, "text");
+    if (headerRemoteImageController_) HSBindings::unbind(*headerRemoteImageController_, "url");
 }
 
 void BCDossierViewController::reloadArticles() {

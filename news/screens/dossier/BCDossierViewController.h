@@ -72,6 +72,7 @@ public:
     static core::Ref<BCDossierViewController> initWithDossier(std::string dossierIdentifier,
                                                               core::Ref<BCInstance> instance);
     BCDossierViewController() = default;
+    ~BCDossierViewController() override;
 
     const core::Ref<BCInstance>& instance() const { return instance_; }
     void setDelegate(std::weak_ptr<BCDossierViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -129,7 +130,9 @@ public:
 private:
     void handleSubscribeToDossierToggle(core::Object* sender);
     void dossierDidLoad();
-    void showDossier();
+    // The header's name and picture follow the dossier controller's content.
+    void setupBindings();
+    void teardownBindings();
     void listDidComplete(bool success, const core::ErrorPtr& error);
     void moreArticlesTapped();
     void subscriptionDidComplete(const core::Ref<BCDossier>& dossier, bool unfollow, bool success,
@@ -144,6 +147,7 @@ private:
     core::Ref<BCTableViewController> tableController_;
     core::Ref<DODArrayControllerSectionDescription> sectionDescription_;
     long state_ = StateNoData;
+    bool bound_ = false;
 
     core::Ref<ui::TableView> tableView_;
     core::Ref<ui::View> headerView_;

@@ -1,5 +1,6 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -53,9 +54,18 @@ void NavigationBar::backPressed() {
 
 void NavigationBar::layoutSubviews() {
     View::layoutSubviews();
-    for (const auto& v : placedViews_)
-        if (v->superview() == this) v->removeFromSuperview();
+    // The views placed again stay in the bar (re-adding one would take the
+    // keyboard from a search field in the title view at every layout); only
+    // those no longer placed leave it.
+    std::vector<core::Ref<View>> previous = std::move(placedViews_);
     placedViews_.clear();
+    placeItemViews();
+    for (const auto& v : previous)
+        if (v->superview() == this && std::find(placedViews_.begin(), placedViews_.end(), v) == placedViews_.end())
+            v->removeFromSuperview();
+}
+
+void NavigationBar::placeItemViews() {
     NavigationItem* item = topItem();
     if (item == nullptr) return;
     gfx::Rect b = bounds();

@@ -67,6 +67,8 @@ public:
     void describeForDump(core::Dictionary& out) const override;
 
 private:
+    // Places the top item's back button, bar button views and title view.
+    void placeItemViews();
     // How far the background reaches up under the status bar: its height
     // when the bar's top meets the status bar's bottom in the window, else 0.
     double statusBarOverlap() const;

@@ -1,5 +1,8 @@
 #include "platform/ui/text/SearchBar.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/gfx/Path.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Appearance.h"
@@ -163,8 +166,10 @@ void SearchBar::layoutSubviews() {
     gfx::Rect b = bounds();
     double right = b.maxX() - kMargin;
     if (showsCancelButton_) {
-        cancelButton_->setFrame({b.maxX() - kCancelWidth, b.minY(), kCancelWidth, b.height()});
-        right = b.maxX() - kCancelWidth;
+        // Wide enough for its title in the face the appearance gave it.
+        double width = std::max(kCancelWidth, std::ceil(cancelButton_->sizeThatFits({}).width) + kMargin);
+        cancelButton_->setFrame({b.maxX() - width, b.minY(), width, b.height()});
+        right = b.maxX() - width;
     }
     searchField_->setFrame({b.minX() + kMargin, b.minY() + std::max(0.0, (b.height() - kFieldHeight) / 2),
                             std::max(0.0, right - b.minX() - kMargin), std::min(kFieldHeight, b.height())});

@@ -53,3 +53,16 @@ TEST(FixtureServerRangeTest, AByteRangeRequestGetsThePartAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A port already served is refused to a second server, which does not
+// listen: two servers on one port would each get some of the connections.
+TEST(FixtureServerPortTest, ASecondServerOnAServedPortDoesNotListen) {
+    testsupport::FixtureServer first;
+    ASSERT_TRUE(first.isListening());
+    testsupport::FixtureServer second(testsupport::FixtureServer::fixturesDirectory(), first.port());
+    EXPECT_FALSE(second.isListening());
+}
+
+}  // namespace

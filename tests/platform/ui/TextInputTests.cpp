@@ -15,6 +15,9 @@
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
 
@@ -369,6 +372,41 @@ TEST(TextInputNibTest, InterfaceFilesMakeInputsWithTheirKindsAndDelegates) {
     ASSERT_TRUE(screen->webView());
     EXPECT_TRUE(screen->webView()->scalesPageToFit());
     EXPECT_EQ(screen->webView()->delegate().get(), static_cast<ui::WebViewDelegate*>(screen.get()));
+}
+
+TEST(TextInputNavigationBarTest, ASearchFieldInTheTitleViewKeepsTheKeyboardAcrossLayouts) {
+    ui::HeadlessHost host;
+    auto screen = std::make_shared<ui::ViewController>();
+    auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 0, 300, 44});
+    screen->navigationItem()->setTitleView(bar);
+    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    auto window = host.makeWindow(navigation);
+    host.layout();
+    ASSERT_TRUE(ui::testing::typeInto(host, *bar->searchField(), "a"));
+    // A change of the screen's view lays the window out again, the bar too.
+    screen->view()->addSubview(std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 10}));
+    navigation->navigationBar()->setNeedsLayout();
+    host.layout();
+    EXPECT_TRUE(bar->isFirstResponder());
+    EXPECT_EQ(bar->superview(), navigation->navigationBar().get());
+    ASSERT_TRUE(host.typeText("b"));
+    EXPECT_EQ(bar->text(), "ab");
+}
+
+TEST(TextInputSearchBarTest, TheCancelButtonIsWideEnoughForItsTitle) {
+    ui::HeadlessHost host;
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(screen);
+    auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 0, 300, 44});
+    bar->setShowsCancelButton(true);
+    // A larger face, as an application's appearance may give it.
+    bar->cancelItem()->setTitleTextAttributes(core::Dictionary{{"NSFont", core::Value("system 24")}}, 0);
+    screen->view()->addSubview(bar);
+    host.layout();
+    bar->layoutIfNeeded();
+    const auto& cancel = *bar->cancelButton();
+    EXPECT_GE(cancel.frame().size.width, cancel.sizeThatFits({}).width);
+    EXPECT_LE(bar->searchField()->frame().maxX(), cancel.frame().minX());
 }
 
 }  // namespace uitest

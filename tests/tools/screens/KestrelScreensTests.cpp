@@ -99,14 +99,18 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
-                         testing::Values(ScreenCase{"KRRadioPlayerViewController", true},
-                                         ScreenCase{"KRRadioPickerViewController", true},
-                                         ScreenCase{"KRPodcastPlayerViewController", false},
-                                         ScreenCase{"BCListArticlesViewController", true}),
-                         [](const testing::TestParamInfo<ScreenCase>& screen) {
-                             return std::string(screen.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KestrelScreensCatalog,
+    testing::Values(ScreenCase{"KRRadioPlayerViewController", true}, ScreenCase{"KRRadioPickerViewController", true},
+                    ScreenCase{"KRPodcastPlayerViewController", false},
+                    ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"BCLoginViewController", true},
+                    ScreenCase{"BCProfileViewController", true}, ScreenCase{"BCSettingsViewController", true},
+                    ScreenCase{"BCResetPasswordViewController", true},
+                    ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
+                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
+                    ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
+                    ScreenCase{"BCSearchViewController", true}),
+    [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -121,6 +125,82 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
     expectPlayingFullPlayer(path);
+}
+
+// The news login in the window: the sample reader's login and password are
+// filled in and sent to the development server; the login shows the
+// profile with the reader's followed dossiers (the green header over the
+// rows, the first row's white background beside its name).
+TEST(KestrelScreens, WindowUnderXvfbLogsTheSampleReaderInAndShowsTheProfile) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-login-window.png");
+    fs::remove(path);
+    int status = run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a",
+                     "BCLoginViewController sample --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0) << "the profile did not show the followed dossiers";
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 150), 138, 184, 36)) << "the profile's header";
+    EXPECT_TRUE(near(at(*image, 240, 342), 255, 255, 255)) << "the first dossier's row";
+}
+
+// The home screen in the window: ready (status 0) only once the show on air
+// shows in its strip over the blurred cover and the stream plays or failed;
+// the red bar and the stop image of a playing stream (the full player under
+// the 45-point strip).
+TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-home-window.png");
+    fs::remove(path);
+    int status =
+        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
+            "xvfb-run -a",
+            "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
+    if (status != 0 && !fs::exists(path))
+        GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
+    ASSERT_EQ(status, 0);
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 40), 211, 15, 38)) << "the navigation bar";
+    EXPECT_TRUE(near(at(*image, 188, 477), 255, 255, 255)) << "the stop image of a playing stream";
+}
+
+// The article list in the window, then its first article opened from it
+// (as a tap on the header does) and rendered by WebKit: the window's picture
+// shows the page's title, dark text where the page is white. Skipped with
+// the reason when no X server starts or the web engine cannot load.
+TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::string path = picturePath("kestrel-screens-article-window.png");
+    std::string log = picturePath("kestrel-screens-article-window.log");
+    fs::remove(path);
+    std::string command = "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a '" KESTREL_SCREENS_PROGRAM
+                          "' BCListArticlesViewController open --port 0 --wait 40 --window-snapshot '" +
+                          path + "' >'" + log + "' 2>&1";
+    int status = std::system(command.c_str());
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream output(log);
+    std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    if (status != 0 && !fs::exists(path)) GTEST_SKIP() << "no X server could start under xvfb-run: " << text;
+    if (text.find("the web engine could not be loaded") != std::string::npos)
+        GTEST_SKIP() << "WebKit could not start: " << text;
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("kestrel-screens: opening article"), std::string::npos) << text;
+    auto image = gfx::Image::fromFile(path);
+    ASSERT_TRUE(image) << path;
+    EXPECT_TRUE(near(at(*image, 20, 30), 138, 184, 36)) << "the news bar";
+    // The development server's first article: its picture fills the top of
+    // the page, its title is the line under it, in the page's dark grey.
+    int titlePixels = 0;
+    for (double y = 322; y < 362; y += 1)
+        for (double x = 15; x < 360; x += 1) {
+            gfx::Color c = at(*image, x, y);
+            if (c.red < 0.35 && c.green < 0.35 && c.blue < 0.35) ++titlePixels;
+        }
+    EXPECT_GT(titlePixels, 200) << "the article's title, drawn by WebKit, under its picture";
+    EXPECT_TRUE(near(at(*image, 300, 375), 255, 255, 255)) << "the page's background beside the date";
 }
 
 // The desktop's media controls: on a session bus of its own, playerctl reads
@@ -179,6 +259,7 @@ TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
     EXPECT_EQ(run("", "KRRadioPlayerViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPlayerViewController --radio zero --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPickerViewController sideways --port 0 --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "BCListArticlesViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "--list"), 0);
 }
 

@@ -15,8 +15,14 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
+#include "news/screens/article/BCActivityItemProviders.h"
+#include "news/screens/dossier/BCDossierViewController.h"
+#include "news/services/model/BCUser.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/sheets/AlertView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {
@@ -24,6 +30,19 @@ namespace {
 class Host : public BCDetailsArticleViewControllerDelegate {
 public:
     std::vector<std::string> events;
+    bool answersSelections = true;
+    bool answersFailures = true;
+    bool answersHandleSubscriptionForDossier() const override { return true; }
+    bool answersDidSelectArticle() const override { return answersSelections; }
+    bool answersDidSelectDossier() const override { return answersSelections; }
+    bool answersDidSucceedToSubscribe() const override { return true; }
+    void didSucceedToSubscribeToDossier(BCDetailsArticleViewController&, const std::string& d) override {
+        events.push_back("subscribed " + d);
+    }
+    bool answersDidFailToSubscribe() const override { return answersFailures; }
+    void didFailToSubscribeToDossier(BCDetailsArticleViewController&, const std::string& d, core::ErrorPtr) override {
+        events.push_back("subscribe failed " + d);
+    }
     void handleSubscriptionForDossier(const std::string& dossier) override { events.push_back("subscribe " + dossier); }
     void didSelectArticle(BCDetailsArticleViewController&, const core::Value& article) override {
         events.push_back("article " + article.description());
@@ -87,6 +106,13 @@ protected:
     std::shared_ptr<Host> hostDelegate = std::make_shared<Host>();
 };
 
+std::size_t requestsTo(testsupport::FixtureServer& server, const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& request : server.requests())
+        if (request.path == path) ++n;
+    return n;
+}
+
 TEST_F(BCDetailsArticleTest, ACompleteStoredArticleShowsAtOnceAtTheNewsHost) {
     openPage(storedArticle());
     EXPECT_EQ(engine().baseURL().host(), "fr.brivo.test");
@@ -145,6 +171,23 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"OtherLoadElsewhereIsRefused", "https://example.com/", ui::WebViewNavigationType::Other, "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
+// The page's own load is at the news host, however the engine writes it
+// (a web engine asks about "http://host" as "http://host/"); no other
+// address loads by itself.
+TEST_F(BCDetailsArticleTest, ThePagesOwnLoadIsTheNewsHostWithOrWithoutItsRootPath) {
+    openPage(storedArticle());
+    auto asks = [&](const char* url) {
+        return page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(url)),
+                                                ui::WebViewNavigationType::Other);
+    };
+    EXPECT_TRUE(asks("http://fr.brivo.test"));
+    EXPECT_TRUE(asks("http://fr.brivo.test/"));
+    EXPECT_FALSE(asks("http://fr.brivo.test/other"));
+    EXPECT_FALSE(asks("http://fr.brivo.test/?next=1"));
+    EXPECT_FALSE(asks("http://www.brivo.test/"));
+    EXPECT_FALSE(asks("https://fr.brivo.test/"));
+}
+
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {
     std::string hostile = "x\");document.title='pwned';//";
     openPage(storedArticle(hostile));
@@ -174,5 +217,166 @@ TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
     ASSERT_TRUE(runUntil([&] { return page->dataState() != BCDetailsArticleViewController::DataStateLoading; }, 20));
     EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb) << page->errorLabel()->text();
 }
+
+// A signed-in reader: the article is marked read once per page shown, on the
+// article's site, however often the page renders again.
+TEST_F(BCDetailsArticleTest, MarkReadIsSentOncePerArticleShown) {
+    auto signIn = newstest::json(newstest::statusAnswer("login_connect", core::Value(0)));
+    signIn.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+    server.answer("/login/api/connect/", signIn);
+    server.answer("/sess", newstest::json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+    bool signedIn = false;
+    BCClient::sharedClient()->loginWithOptions(
+        {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
+        [&](bool success, core::ErrorPtr) { signedIn = success; });
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }, 20));
+    server.answer("/article/tam/mark_read/argv/", newstest::json(newstest::statusAnswer("sess", core::Value(0))));
+
+    auto article = storedArticle();
+    openPage(article);
+    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 1; }, 20));
+    // The follow state changes twice: the page renders twice more.
+    for (core::Value user : {obj(insert("User", {{"identifier", 9}})), core::Value()}) {
+        auto loads = engine().loadedURLs().size();
+        dossier->setValueForKey(user, "user");
+        ASSERT_TRUE(
+            runUntil([&] { return engine().loadedURLs().size() == loads + 1 && !page->webView()->isLoading(); }));
+    }
+    testsupport::drainMainLoop();
+    EXPECT_EQ(requestsTo(server, "/article/tam/mark_read/argv/"), 1u);
+    for (const auto& request : server.requests()) {
+        if (request.path == "/article/tam/mark_read/argv/") {
+            EXPECT_NE(request.header("Host").value_or("").find("fr.brivo.test"), std::string::npos);
+        }
+    }
+
+    // Another page for the same article marks it again, once.
+    page.reset();
+    openPage(article);
+    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 2; }, 20));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(requestsTo(server, "/article/tam/mark_read/argv/"), 2u);
+}
+
+// A host that answers no selection: the screen pushes the related article's
+// page, or the dossier's, on its own navigation stack.
+TEST_F(BCDetailsArticleTest, SelectionsTheHostDoesNotAnswerArePushed) {
+    hostDelegate->answersSelections = false;
+    openPage(storedArticle());
+    ASSERT_FALSE(engine().followLink(*core::URL::parse("local://123")));
+    auto pushed = dynamic_cast<BCDetailsArticleViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(pushed) << "the related article's page";
+    EXPECT_EQ(pushed->instance(), page->instance());
+    host().finishAnimations();
+    navigationController()->popViewController(false);
+    host().finishAnimations();
+
+    ASSERT_FALSE(engine().followLink(*core::URL::parse("local://open?dossier=42")));
+    auto dossierPage = dynamic_cast<BCDossierViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(dossierPage) << "the dossier's page";
+    EXPECT_EQ(dossierPage->instance(), page->instance());
+    EXPECT_TRUE(hostDelegate->events.empty());
+}
+
+// A refused follow that the host does not answer shows the alert; the next
+// render of the page does not scroll.
+TEST_F(BCDetailsArticleTest, ARefusedFollowNotAnsweredShowsTheAlert) {
+    hostDelegate->answersFailures = false;
+    openPage(storedArticle());
+    server.answer("/like/api/add",
+                  newstest::json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu"), 500));
+    page->subscribeToDossier("42");
+    auto alert = [&]() -> core::Ref<ui::AlertView> {
+        for (const auto& sub : page->view()->window()->subviews())
+            if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
+        return nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+    EXPECT_EQ(alert()->title(), "Echec d'abonnement");
+    EXPECT_EQ(alert()->message(), "Un problème est survenu");
+    ASSERT_EQ(alert()->numberOfButtons(), 1);
+    EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Fermer");
+    EXPECT_FALSE(page->shouldScrollToId());
+    EXPECT_TRUE(hostDelegate->events.empty());
+    EXPECT_NE(engine().html().find("S&#39;abonner"), std::string::npos) << "the page keeps its subscribe text";
+}
+
+// A flick further down hides the bar, a flick back up shows it, a slow drag
+// released without momentum leaves it; leaving the page shows it again.
+TEST_F(BCDetailsArticleTest, TheBarHidesWhileTheReaderFlicksDown) {
+    openPage(storedArticle());
+    host().finishAnimations();
+    auto scroll = page->webView()->scrollView();
+    scroll->setContentSize({375, 4000});
+    auto nav = navigationController();
+    gfx::Point centre{187, 400};
+    host().drag(centre, {187, 200}, 3);
+    host().finishAnimations();
+    EXPECT_TRUE(nav->isNavigationBarHidden()) << "a flick down the page";
+    host().drag({187, 300}, {187, 340}, 60);
+    host().finishAnimations();
+    EXPECT_TRUE(nav->isNavigationBarHidden()) << "a slow drag changes nothing";
+    host().drag({187, 200}, {187, 400}, 3);
+    host().finishAnimations();
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "a flick back up";
+    host().drag(centre, {187, 200}, 3);
+    host().finishAnimations();
+    ASSERT_TRUE(nav->isNavigationBarHidden());
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(nav->isNavigationBarHidden()) << "shown again when the page goes";
+}
+
+struct ShareCase {
+    const char* name;
+    const char* type;
+    bool withLink;
+    const char* text;
+    bool linkItem;
+};
+
+class BCShareItemsTest : public BCDetailsArticleTest, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(BCShareItemsTest, TheTextAndTheLinkPerKindOfSharing) {
+    const auto& c = GetParam();
+    auto article = storedArticle();
+    auto instance = article->thema()->instance();
+    instance->setValueForKey(core::Value("Brivo Actu"), "name");
+    if (c.withLink) article->setValueForKey(core::Value("https://fr.brivo.test/actu/7"), "linkURLString");
+    auto text = std::make_shared<BCTextActivityItemProvider>();
+    text->setArticle(article);
+    auto link = std::make_shared<BCLinkActivityItemProvider>();
+    link->setArticle(article);
+    EXPECT_EQ(text->placeholderItem(), core::Value(std::string()));
+    EXPECT_TRUE(link->placeholderItem().isURL());
+    std::string expected = c.text;
+    for (auto at = expected.find("HOST"); at != std::string::npos; at = expected.find("HOST"))
+        expected.replace(at, 4, instance->hostURL()->absoluteString());
+    EXPECT_EQ(text->itemForActivityType(c.type), core::Value(expected));
+    core::Value linkItem = link->itemForActivityType(c.type);
+    if (c.linkItem && c.withLink)
+        EXPECT_EQ(linkItem, core::Value(*core::URL::parse("https://fr.brivo.test/actu/7")));
+    else
+        EXPECT_TRUE(linkItem.isNil()) << linkItem.description();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BCShareItemsTest,
+    ::testing::Values(
+        ShareCase{"Facebook", ui::ActivityTypePostToFacebook, true,
+                  "Vu sur Brivo Actu\n\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n", false},
+        ShareCase{"FacebookWithoutLink", ui::ActivityTypePostToFacebook, false, "Vu sur Brivo Actu\n\"Le festival\"\n",
+                  false},
+        ShareCase{"Weibo", BCActivityTypePostToWeibo, true,
+                  "Vu sur Brivo Actu\n\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n", true},
+        ShareCase{"Twitter", ui::ActivityTypePostToTwitter, true, "Vu sur Brivo Actu \"Le festival\"\n", true},
+        ShareCase{"Message", ui::ActivityTypeMessage, true, "Le festival", true},
+        ShareCase{"Mail", ui::ActivityTypeMail, true,
+                  "\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n\nL'application mobile de Brivo "
+                  "Actu à télécharger sur HOST",
+                  false},
+        ShareCase{"MailWithoutLink", ui::ActivityTypeMail, false,
+                  "\"Le festival\"\n\nL'application mobile de Brivo Actu à télécharger sur HOST", false},
+        ShareCase{"Other", ui::ActivityTypeCopyToPasteboard, true, "Vu sur Brivo Actu", true}),
+    [](const ::testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

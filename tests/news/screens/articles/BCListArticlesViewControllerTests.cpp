@@ -6,6 +6,7 @@
 
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/formats/DateFormatter.h"
@@ -96,6 +97,30 @@ protected:
         auto section = list->tableController()->descriptionForSectionAtIndex(0);
         auto cells = section ? section->extraCells() : std::vector<core::Ref<ui::TableViewCell>>{};
         return cells.size() == 1 && cells[0] == list->moreArticlesCell();
+    }
+    std::size_t requestsTo(const std::string& path) {
+        std::size_t n = 0;
+        for (const auto& request : server.requests())
+            if (request.path == path) ++n;
+        return n;
+    }
+    // Signs the sample reader in through the shared client (its login
+    // notification follows).
+    bool signIn() {
+        auto answer = json(newstest::statusAnswer("login_connect", core::Value(0)));
+        answer.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+        server.answer("/login/api/connect/", answer);
+        server.answer("/sess", json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+        bool done = false;
+        BCClient::sharedClient()->loginWithOptions(
+            {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
+            [&](bool success, core::ErrorPtr) { done = success; });
+        return runUntil([&] { return done && BCUser::currentUser(); }, 20);
+    }
+    bool signOut() {
+        bool done = false;
+        BCClient::sharedClient()->logoutCompletion([&](bool success, core::ErrorPtr) { done = success; });
+        return runUntil([&] { return done; }, 20);
     }
     std::size_t hudCount() {
         std::size_t n = 0;
@@ -216,6 +241,74 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
     EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, tu n'es pas connecté");
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_TRUE(listQueries().empty());
+}
+
+// Articles first..first+count-1 of the followed dossier 501.
+std::string feedPage(int first, int count) {
+    core::Array items;
+    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
+    for (int i = 0; i < count; ++i) {
+        int n = first + i;
+        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
+        items.push_back(newstest::articleItem(n, date, 10, 501));
+    }
+    return newstest::dataAnswer(items);
+}
+
+// The user's feed follows the session: a login reloads it at once with the
+// reader (a new controller, the reader's dossiers, then their articles); a
+// logout reloads it without one (the not-signed-in text, no HUD).
+TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
+    constexpr const char* FeedPath = "/actu/mobile/get_fil.json/argv/id_world_index/501";
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    list = BCListArticlesViewController::initWithInstance(feed);
+    list->setDelegate(delegate);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    auto anonymous = list->remoteArrayController();
+
+    server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({newstest::dossierItem(501)})));
+    server.answer(FeedPath, json(feedPage(1, 4)));
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return list->state() == BCListArticlesViewController::StateData && list->rowsController() &&
+                   list->tableView()->numberOfRowsInSection(0) == 3;
+        },
+        20));
+    host().finishAnimations();
+    EXPECT_NE(list->remoteArrayController(), anonymous) << "a controller made with the reader";
+    EXPECT_EQ(requestsTo("/like/api/get_membre_world.json"), 1u);
+    EXPECT_EQ(requestsTo(FeedPath), 1u);
+    ASSERT_TRUE(list->firstArticle());
+    EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
+    EXPECT_EQ(list->errorView()->superview(), nullptr);
+
+    auto reader = list->remoteArrayController();
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }, 20));
+    host().finishAnimations();
+    EXPECT_NE(list->remoteArrayController(), reader) << "a controller made without a reader";
+    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, tu n'es pas connecté");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(hudCount(), 0u);
+    EXPECT_EQ(requestsTo(FeedPath), 1u) << "nothing listed without a reader";
+}
+
+// On an instance's own articles a login or a logout changes nothing.
+TEST_F(BCListArticlesTest, LoginAndLogoutLeaveAnInstancesArticlesAlone) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 4)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    testsupport::drainMainLoop();
+    auto controller = list->remoteArrayController();
+    auto before = listQueries().size();
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(signOut());
+    testsupport::drainMainLoop();
+    EXPECT_EQ(listQueries().size(), before);
+    EXPECT_EQ(list->remoteArrayController(), controller);
+    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
 }
 
 }  // namespace

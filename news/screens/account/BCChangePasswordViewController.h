@@ -1,0 +1,104 @@
+#pragma once
+// BCChangePasswordViewController: the news kit's form for changing the
+// signed-in reader's password: the current password, the wanted one and its
+// confirmation, three secure entries. When the two new entries match
+// exactly it sends BCClient::updatePassword, confirms success in an alert
+// and tells its delegate; a mismatch, a refusal (the service's own message)
+// or a failure (a generic text) shows in the error label for 3 s.
+//
+//   auto change = BCChangePasswordViewController::initWithInstance(instance);
+//   change->setDelegate(host);
+//
+// While a request runs the change button is inactive and a second change
+// sends nothing. The passwords go to the client only. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "news/screens/base/BCBaseViewController.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/text/TextField.h"
+
+class BCChangePasswordViewController;
+
+// Every method is sent only when the delegate answers it.
+class BCChangePasswordViewControllerDelegate {
+public:
+    virtual ~BCChangePasswordViewControllerDelegate() = default;
+    virtual bool answersDidCancel() const { return false; }
+    virtual void didCancel(BCChangePasswordViewController&) {}
+    virtual bool answersDidChangePassword() const { return false; }
+    virtual void didChangePassword(BCChangePasswordViewController&) {}
+};
+
+class BCChangePasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
+    CORE_OBJECT(BCChangePasswordViewController)
+public:
+    static core::Ref<BCChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
+    BCChangePasswordViewController() = default;
+    ~BCChangePasswordViewController() override;
+
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    void setDelegate(std::weak_ptr<BCChangePasswordViewControllerDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
+    // Whether the three fields hold text.
+    bool canChange() const;
+    bool isChanging() const { return changing_; }
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    void change(core::Object* sender);
+    void cancel(core::Object* sender);
+    void updateChangeButtonState();
+
+    bool shouldReturn(ui::TextField& textField) override;
+    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                       const std::string& replacement) override;
+
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
+    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
+    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
+    BC_OUTLET(ui::View, contentView, ContentView)
+    BC_OUTLET(ui::TextField, oldPasswordTextField, OldPasswordTextField)
+    BC_OUTLET(ui::TextField, wantedPasswordTextField, WantedPasswordTextField)
+    BC_OUTLET(ui::TextField, confirmedPasswordTextField, ConfirmedPasswordTextField)
+    BC_OUTLET(ui::Button, changePasswordButton, ChangePasswordButton)
+    BC_OUTLET(ui::Button, cancelButton, CancelButton)
+    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
+    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
+#undef BC_OUTLET
+    std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
+    void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
+
+private:
+    void keyboardDidShow(const core::Notification& notification);
+    void keyboardWillBeHidden(const core::Notification& notification);
+    void changeDidComplete(bool success, const core::ErrorPtr& error);
+    void showErrorLabel(const std::string& text);
+    void hideErrorLabel();
+
+    core::Ref<BCInstance> instance_;
+    std::weak_ptr<BCChangePasswordViewControllerDelegate> delegate_;
+    std::vector<core::NotificationCenter::Token> tokens_;
+    bool changing_ = false;
+
+    core::Ref<ui::ScrollView> scrollView_;
+    core::Ref<ui::View> contentView_;
+    core::Ref<ui::TextField> oldPasswordTextField_;
+    core::Ref<ui::TextField> wantedPasswordTextField_;
+    core::Ref<ui::TextField> confirmedPasswordTextField_;
+    core::Ref<ui::Button> changePasswordButton_;
+    core::Ref<ui::Button> cancelButton_;
+    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
+    core::Ref<ui::Label> errorLabel_;
+    std::vector<core::Ref<ui::Label>> allLabels_;
+};

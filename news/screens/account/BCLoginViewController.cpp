@@ -1,0 +1,278 @@
+#include "news/screens/account/BCLoginViewController.h"
+
+#include "libs/formsui/HSFindFirstResponder.h"
+#include "news/screens/account/BCAccountForm.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/text/Keyboard.h"
+
+CORE_DEFINE_CLASS(BCLoginViewController, BCBaseViewController, [](core::ClassBuilder<BCLoginViewController>& c) {
+    using C = BCLoginViewController;
+    c.property("scrollView", &C::scrollView, &C::setScrollView);
+    c.property("contentView", &C::contentView, &C::setContentView);
+    c.property("headerLabel", &C::headerLabel, &C::setHeaderLabel);
+    c.property("headerImageView", &C::headerImageView, &C::setHeaderImageView);
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.property("instanceNameLabel", &C::instanceNameLabel, &C::setInstanceNameLabel);
+    c.property("notSubscribedLabel", &C::notSubscribedLabel, &C::setNotSubscribedLabel);
+    c.property("usernameTextField", &C::usernameTextField, &C::setUsernameTextField);
+    c.property("passwordTextField", &C::passwordTextField, &C::setPasswordTextField);
+    c.property("connectButton", &C::connectButton, &C::setConnectButton);
+    c.property("registerButton", &C::registerButton, &C::setRegisterButton);
+    c.property("resetPasswordButton", &C::resetPasswordButton, &C::setResetPasswordButton);
+    c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
+    c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
+    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+    c.property("allLabels", &C::allLabels, &C::setAllLabels);
+    ui::registerAction(c, "connect:", &C::connect);
+    ui::registerAction(c, "registerUser:", &C::registerUser);
+    ui::registerAction(c, "resetPassword:", &C::resetPassword);
+    ui::registerAction(c, "cancel:", &C::cancel);
+    ui::registerAction(c, "updateConnectButtonState", &C::updateConnectButtonState);
+})
+
+namespace {
+
+// The login form's texts are the application's (the main bundle's table).
+std::string appText(std::string_view key) { return core::Bundle::mainBundle()->localizedString(key); }
+
+}  // namespace
+
+core::Ref<BCLoginViewController> BCLoginViewController::initFromInstance(core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<BCLoginViewController>();
+    screen->instance_ = std::move(instance);
+    auto& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<BCLoginViewController> weak = screen;
+    auto observe = [&](const char* name, const core::Object* sender,
+                       void (BCLoginViewController::*handler)(const core::Notification&)) {
+        screen->tokens_.push_back(center.addObserver(name, sender, [weak, handler](const core::Notification& note) {
+            if (auto self = weak.lock()) ((*self).*handler)(note);
+        }));
+    };
+    observe(ui::KeyboardDidShowNotification, nullptr, &BCLoginViewController::keyboardDidShow);
+    observe(ui::KeyboardWillHideNotification, nullptr, &BCLoginViewController::keyboardWillBeHidden);
+    auto client = BCClient::sharedClient();
+    observe(BCClientDidLoginNotification, client.get(), &BCLoginViewController::didLogin);
+    observe(BCClientDidLogoutNotification, client.get(), &BCLoginViewController::didLogout);
+    observe(BCClientDidFailToLoginNotification, client.get(), &BCLoginViewController::didFailToLogin);
+    return screen;
+}
+
+BCLoginViewController::~BCLoginViewController() {
+    core::RunLoop::main().cancelPreviousPerformRequests(*this);
+    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+gfx::Color BCLoginViewController::instanceColor() const {
+    if (instance_)
+        if (auto color = instance_->systemAmbientColor()) return *color;
+    return bc_brivoAppColor().value_or(gfx::Color::black());
+}
+
+void BCLoginViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(gfx::Color::white());
+    BCPinContentToRoot(*view(), contentView_);
+
+    if (instance_ && !instance_->name().empty() && instanceNameLabel_)
+        instanceNameLabel_->setText(core::formatString(appText("à %@"), {instance_->name()}));
+
+    if (headerLabel_) headerLabel_->setText(appText("Connecte-toi"));
+    if (usernameTextField_) usernameTextField_->setPlaceholder(appText("Nom d'utilisateur ou email"));
+    if (passwordTextField_) passwordTextField_->setPlaceholder(appText("Mot de passe"));
+    if (notSubscribedLabel_) notSubscribedLabel_->setText(appText("Tu n'as pas encore de compte ?"));
+    if (cancelButton_) cancelButton_->setTitle(appText("ANNULER"), ui::ControlStateNormal);
+    if (connectButton_) connectButton_->setTitle(appText("SE CONNECTER"), ui::ControlStateNormal);
+    if (registerButton_) registerButton_->setTitle(appText("INSCRIS-TOI"), ui::ControlStateNormal);
+    if (resetPasswordButton_) resetPasswordButton_->setTitle(appText("Mot de passe oublié ?"), ui::ControlStateNormal);
+
+    auto color = instanceColor();
+    if (headerImageView_) headerImageView_->setBackgroundColor(color);
+    for (const auto& label : allLabels_) {
+        if (!label) continue;
+        label->setTextColor(color);
+        BCRefont(label, bc_mediumFontWith);
+    }
+    if (notSubscribedLabel_) notSubscribedLabel_->setTextColor(color);
+
+    if (remoteImageController_) {
+        if (auto imageView = remoteImageController_->imageView())
+            imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
+        if (instance_)
+            if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
+    }
+
+    if (registerButton_) registerButton_->setBackgroundColor(color);
+    if (connectButton_) connectButton_->setBackgroundColor(color);
+    if (resetPasswordButton_) {
+        resetPasswordButton_->setFont(
+            bc_mediumFontWith(resetPasswordButton_->font() ? resetPasswordButton_->font()->pointSize() : 15));
+        resetPasswordButton_->setTitleColor(color, ui::ControlStateNormal);
+    }
+    for (const auto& button : {registerButton_, cancelButton_, connectButton_}) BCRoundButton(button, bc_boldFontWith);
+
+    std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
+    for (const auto& field : {usernameTextField_, passwordTextField_}) {
+        if (!field) continue;
+        field->setAttributedPlaceholder(field->placeholder(), bc_brivoLightGrayColor());
+        field->setDelegate(std::static_pointer_cast<BCLoginViewController>(ref()));
+        field->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->updateConnectButtonState();
+        });
+    }
+    // The password is a secure entry whatever the interface file says.
+    if (passwordTextField_) passwordTextField_->setSecureTextEntry(true);
+
+    if (usernameTextField_)
+        usernameTextField_->setText(
+            core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey).value_or(""));
+    updateConnectButtonState();
+}
+
+void BCLoginViewController::viewDidLayoutSubviews() {
+    BCBaseViewController::viewDidLayoutSubviews();
+    BCFitScrollContent(scrollView_, contentView_);
+}
+
+void BCLoginViewController::viewWillAppear(bool animated) {
+    ui::Application::sharedApplication()->setStatusBarHidden(true, animated);
+    BCBaseViewController::viewWillAppear(animated);
+    if (BCFieldHasText(usernameTextField_)) {
+        if (passwordTextField_) passwordTextField_->becomeFirstResponder();
+    } else if (usernameTextField_) {
+        usernameTextField_->becomeFirstResponder();
+    }
+}
+
+void BCLoginViewController::viewWillDisappear(bool animated) {
+    ui::Application::sharedApplication()->setStatusBarHidden(false, animated);
+    BCBaseViewController::viewWillDisappear(animated);
+}
+
+std::string BCLoginViewController::username() const { return usernameTextField_ ? usernameTextField_->text() : ""; }
+
+bool BCLoginViewController::canConnect() const {
+    return BCFieldHasText(usernameTextField_) && BCFieldHasText(passwordTextField_);
+}
+
+// The connect button is active while both fields hold text and no login
+// runs, so that a second tap during a login sends nothing.
+void BCLoginViewController::updateConnectButtonState() {
+    if (connectButton_) connectButton_->setEnabled(canConnect() && !loggingIn_);
+}
+
+void BCLoginViewController::fill(const core::Dictionary& values) {
+    auto text = [&](const char* key) {
+        const core::Value& value = values.get(key);
+        return value.isString() ? value.string() : std::string();
+    };
+    if (usernameTextField_) usernameTextField_->setText(text(BCClientLoginKey));
+    if (passwordTextField_) passwordTextField_->setText(text(BCClientPasswordKey));
+    updateConnectButtonState();
+    if (canConnect()) connect(nullptr);
+}
+
+bool BCLoginViewController::shouldReturn(ui::TextField& textField) {
+    if (textField.text().empty()) return false;
+    if (&textField == usernameTextField_.get()) {
+        if (passwordTextField_) passwordTextField_->becomeFirstResponder();
+        return true;
+    }
+    if (canConnect())
+        connect(nullptr);
+    else if (usernameTextField_)
+        usernameTextField_->becomeFirstResponder();
+    return true;
+}
+
+bool BCLoginViewController::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange, const std::string&) {
+    hideErrorLabel();
+    return true;
+}
+
+void BCLoginViewController::connect(core::Object*) {
+    if (loggingIn_) return;
+    if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
+    if (!canConnect()) {
+        showErrorLabel();
+        return;
+    }
+    // Only the user name is remembered; the password goes to the client alone.
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    defaults->setObject(core::Value(username()), BCLastUsernameDefaultsKey);
+    defaults->synchronize();
+    hideErrorLabel();
+    if (activityIndicator_) activityIndicator_->startAnimating();
+    loggingIn_ = true;
+    updateConnectButtonState();
+    std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
+    BCClient::sharedClient()->loginWithOptions(
+        {{BCClientLoginKey, core::Value(username())}, {BCClientPasswordKey, core::Value(passwordTextField_->text())}},
+        [weak](bool granted, core::ErrorPtr error) {
+            if (auto self = weak.lock()) self->loginDidComplete(granted, error);
+        });
+}
+
+void BCLoginViewController::loginDidComplete(bool granted, const core::ErrorPtr& error) {
+    loggingIn_ = false;
+    if (activityIndicator_) activityIndicator_->stopAnimating();
+    updateConnectButtonState();
+    if (!granted || error) showErrorLabel();
+}
+
+void BCLoginViewController::registerUser(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersShouldCreateUserAccount()) delegate->shouldCreateUserAccount(*this);
+}
+
+void BCLoginViewController::resetPassword(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersShouldResetPassword()) delegate->shouldResetPassword(*this);
+}
+
+void BCLoginViewController::cancel(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidCancel()) delegate->didCancel(*this);
+}
+
+void BCLoginViewController::didLogin(const core::Notification&) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidLogin()) delegate->didLogin(*this, BCUser::currentUser());
+}
+
+void BCLoginViewController::didFailToLogin(const core::Notification& notification) {
+    if (!errorLabel_) return;
+    const core::Value& error = notification.userInfo.get("error");
+    std::string text;
+    if (error.isDictionary()) {
+        const core::Value& info = error.dictionary().get("userInfo");
+        if (info.isDictionary()) {
+            const core::Value& description = info.dictionary().get(core::Error::LocalizedDescriptionKey);
+            if (description.isString()) text = description.string();
+        }
+    }
+    if (text.empty()) text = appText("Connexion impossible");
+    BCShowErrorLabel(*this, errorLabel_, &text);
+}
+
+void BCLoginViewController::didLogout(const core::Notification&) { showErrorLabel(); }
+
+void BCLoginViewController::showErrorLabel() { BCShowErrorLabel(*this, errorLabel_); }
+
+void BCLoginViewController::hideErrorLabel() { BCHideErrorLabel(*this, errorLabel_); }
+
+void BCLoginViewController::keyboardDidShow(const core::Notification& notification) {
+    if (!isViewLoaded()) return;
+    BCInsetForKeyboard(*view(), scrollView_, notification);
+    if (!BCScrollToFieldWhenEditing(scrollView_, usernameTextField_))
+        BCScrollToFieldWhenEditing(scrollView_, passwordTextField_);
+}
+
+void BCLoginViewController::keyboardWillBeHidden(const core::Notification&) { BCResetKeyboardInset(scrollView_); }

@@ -1,0 +1,144 @@
+#pragma once
+// BCLoginViewController: the news kit's login form for one news instance. A
+// user name (or e-mail) field, a password field (a secure entry), the
+// connect button, and buttons that ask the delegate to cancel, to create an
+// account or to reset the password. It logs in through BCClient, remembers
+// the last user name typed (never the password), tells its delegate of the
+// login and shows failures in an error label that hides itself after 3 s.
+// It never presents or dismisses anything itself: its host does.
+//
+//   auto login = BCLoginViewController::initFromInstance(instance);
+//   login->setDelegate(host);
+//
+// While a login runs the connect button is inactive and a second connect
+// sends nothing; the button comes back with the answer. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/base/BCBaseViewController.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/text/TextField.h"
+
+class BCLoginViewController;
+
+// Every method is sent only when the delegate answers it.
+class BCLoginViewControllerDelegate {
+public:
+    virtual ~BCLoginViewControllerDelegate() = default;
+    virtual bool answersShouldCreateUserAccount() const { return false; }
+    virtual void shouldCreateUserAccount(BCLoginViewController&) {}
+    virtual bool answersDidLogin() const { return false; }
+    virtual void didLogin(BCLoginViewController&, const core::Ref<BCUser>&) {}
+    virtual bool answersDidCancel() const { return false; }
+    virtual void didCancel(BCLoginViewController&) {}
+    virtual bool answersShouldResetPassword() const { return false; }
+    virtual void shouldResetPassword(BCLoginViewController&) {}
+};
+
+// The user default that keeps the user name of the last login attempt.
+inline constexpr const char* BCLastUsernameDefaultsKey = "diz.tenvora.brivo.kLastUsername";
+
+class BCLoginViewController : public BCBaseViewController, public ui::TextFieldDelegate {
+    CORE_OBJECT(BCLoginViewController)
+public:
+    static core::Ref<BCLoginViewController> initFromInstance(core::Ref<BCInstance> instance);
+    BCLoginViewController() = default;
+    ~BCLoginViewController() override;
+
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    void setDelegate(std::weak_ptr<BCLoginViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<BCLoginViewControllerDelegate> delegate() const { return delegate_.lock(); }
+
+    // Puts "login" and "password" into the fields (a missing value empties
+    // the field) and connects when both then hold text.
+    void fill(const core::Dictionary& values);
+    // The user name field's text.
+    std::string username() const;
+    // Whether both fields hold text.
+    bool canConnect() const;
+    // Whether a login runs now.
+    bool isLoggingIn() const { return loggingIn_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+
+    // Actions (the interface file's buttons).
+    void connect(core::Object* sender);
+    void registerUser(core::Object* sender);
+    void resetPassword(core::Object* sender);
+    void cancel(core::Object* sender);
+    void updateConnectButtonState();
+
+    // ui::TextFieldDelegate
+    bool shouldReturn(ui::TextField& textField) override;
+    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                       const std::string& replacement) override;
+
+    // ---- outlets -------------------------------------------------------------
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
+    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
+    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
+    BC_OUTLET(ui::View, contentView, ContentView)
+    BC_OUTLET(ui::Label, headerLabel, HeaderLabel)
+    BC_OUTLET(ui::ImageView, headerImageView, HeaderImageView)
+    BC_OUTLET(RIRemoteController, remoteImageController, RemoteImageController)
+    BC_OUTLET(ui::Label, instanceNameLabel, InstanceNameLabel)
+    BC_OUTLET(ui::Label, notSubscribedLabel, NotSubscribedLabel)
+    BC_OUTLET(ui::TextField, usernameTextField, UsernameTextField)
+    BC_OUTLET(ui::TextField, passwordTextField, PasswordTextField)
+    BC_OUTLET(ui::Button, connectButton, ConnectButton)
+    BC_OUTLET(ui::Button, registerButton, RegisterButton)
+    BC_OUTLET(ui::Button, resetPasswordButton, ResetPasswordButton)
+    BC_OUTLET(ui::Button, cancelButton, CancelButton)
+    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
+    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
+#undef BC_OUTLET
+    std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
+    void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
+
+private:
+    void keyboardDidShow(const core::Notification& notification);
+    void keyboardWillBeHidden(const core::Notification& notification);
+    void didLogin(const core::Notification& notification);
+    void didFailToLogin(const core::Notification& notification);
+    void didLogout(const core::Notification& notification);
+    void showErrorLabel();
+    void hideErrorLabel();
+    void loginDidComplete(bool granted, const core::ErrorPtr& error);
+    gfx::Color instanceColor() const;
+
+    core::Ref<BCInstance> instance_;
+    std::weak_ptr<BCLoginViewControllerDelegate> delegate_;
+    std::vector<core::NotificationCenter::Token> tokens_;
+    bool loggingIn_ = false;
+
+    core::Ref<ui::ScrollView> scrollView_;
+    core::Ref<ui::View> contentView_;
+    core::Ref<ui::Label> headerLabel_;
+    core::Ref<ui::ImageView> headerImageView_;
+    core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<ui::Label> instanceNameLabel_;
+    core::Ref<ui::Label> notSubscribedLabel_;
+    core::Ref<ui::TextField> usernameTextField_;
+    core::Ref<ui::TextField> passwordTextField_;
+    core::Ref<ui::Button> connectButton_;
+    core::Ref<ui::Button> registerButton_;
+    core::Ref<ui::Button> resetPasswordButton_;
+    core::Ref<ui::Button> cancelButton_;
+    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
+    core::Ref<ui::Label> errorLabel_;
+    std::vector<core::Ref<ui::Label>> allLabels_;
+};

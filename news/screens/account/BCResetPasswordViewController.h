@@ -1,0 +1,111 @@
+#pragma once
+// BCResetPasswordViewController: the news kit's form for a forgotten
+// password: one user name field, prefilled with the name typed on the login
+// form, and a button that asks the news service to e-mail a new password
+// (BCClient::resetPassword). Success is confirmed in an alert and told to
+// the delegate; a failure shows in the error label for 3 s: the service's
+// own message when it refuses the reset, else a generic text.
+//
+//   auto reset = BCResetPasswordViewController::initWithInstance(instance);
+//   reset->setOriginalUsername(login->username());
+//   reset->setDelegate(host);
+//
+// While a request runs the reset button is inactive and a second reset
+// sends nothing. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/base/BCBaseViewController.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/text/TextField.h"
+
+class BCResetPasswordViewController;
+
+// Every method is sent only when the delegate answers it.
+class BCResetPasswordViewControllerDelegate {
+public:
+    virtual ~BCResetPasswordViewControllerDelegate() = default;
+    virtual bool answersDidCancel() const { return false; }
+    virtual void didCancel(BCResetPasswordViewController&) {}
+    virtual bool answersDidResetPassword() const { return false; }
+    virtual void didResetPasswordForUsername(BCResetPasswordViewController&, const std::string& username) {}
+};
+
+class BCResetPasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
+    CORE_OBJECT(BCResetPasswordViewController)
+public:
+    static core::Ref<BCResetPasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
+    BCResetPasswordViewController() = default;
+    ~BCResetPasswordViewController() override;
+
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    void setDelegate(std::weak_ptr<BCResetPasswordViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    // Read once, when the view loads.
+    const std::string& originalUsername() const { return originalUsername_; }
+    void setOriginalUsername(std::string username) { originalUsername_ = std::move(username); }
+    std::string username() const;
+    bool canReset() const;
+    bool isResetting() const { return resetting_; }
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    void reset(core::Object* sender);
+    void cancel(core::Object* sender);
+    void updateResetButtonState();
+
+    bool shouldReturn(ui::TextField& textField) override;
+    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
+                                       const std::string& replacement) override;
+
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
+    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
+    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
+    BC_OUTLET(ui::View, contentView, ContentView)
+    BC_OUTLET(ui::Label, headerLabel, HeaderLabel)
+    BC_OUTLET(ui::ImageView, headerImageView, HeaderImageView)
+    BC_OUTLET(RIRemoteController, remoteImageController, RemoteImageController)
+    BC_OUTLET(ui::TextField, usernameTextField, UsernameTextField)
+    BC_OUTLET(ui::Button, resetPasswordButton, ResetPasswordButton)
+    BC_OUTLET(ui::Button, cancelButton, CancelButton)
+    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
+    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
+#undef BC_OUTLET
+    std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
+    void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
+
+private:
+    void keyboardDidShow(const core::Notification& notification);
+    void keyboardWillBeHidden(const core::Notification& notification);
+    void resetDidComplete(bool success, const core::ErrorPtr& error);
+    void showErrorLabel(const std::string& text);
+    void hideErrorLabel();
+
+    core::Ref<BCInstance> instance_;
+    std::weak_ptr<BCResetPasswordViewControllerDelegate> delegate_;
+    std::string originalUsername_;
+    std::vector<core::NotificationCenter::Token> tokens_;
+    bool resetting_ = false;
+
+    core::Ref<ui::ScrollView> scrollView_;
+    core::Ref<ui::View> contentView_;
+    core::Ref<ui::Label> headerLabel_;
+    core::Ref<ui::ImageView> headerImageView_;
+    core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<ui::TextField> usernameTextField_;
+    core::Ref<ui::Button> resetPasswordButton_;
+    core::Ref<ui::Button> cancelButton_;
+    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
+    core::Ref<ui::Label> errorLabel_;
+    std::vector<core::Ref<ui::Label>> allLabels_;
+};

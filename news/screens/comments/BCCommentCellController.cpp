@@ -1,0 +1,93 @@
+#include "news/screens/comments/BCCommentCellController.h"
+
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCRelativeDate.h"
+#include "news/services/model/BCComment.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Screen.h"
+
+CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuilder<BCCommentCellController>& c) {
+    using C = BCCommentCellController;
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+    c.property("contentLabel", &C::contentLabel, &C::setContentLabel);
+    c.property("dateLabel", &C::dateLabel, &C::setDateLabel);
+    c.property("separatorView", &C::separatorView, &C::setSeparatorView);
+    // Every comment row, for the class asked (a subclass registers itself).
+    c.classFunction("preferedMappedObjects", [](const core::Value& className) {
+        std::string name = className.isString() ? className.string() : std::string("BCCommentCellController");
+        return core::Value(core::Array{core::Value(DODCellControllerRegistration::make(name, "BCComment"))});
+    });
+})
+
+namespace {
+constexpr const char* Placeholder = "placeholder-152x152.png";
+
+double pointSize(const core::Ref<ui::Label>& label, double fallback) {
+    return label->font() ? label->font()->pointSize() : fallback;
+}
+}  // namespace
+
+std::shared_ptr<core::Bundle> BCCommentCellController::classBundle() const { return brivoKitBundle(); }
+
+const core::Ref<HSObjectController>& BCCommentCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void BCCommentCellController::showPlaceholder() {
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), Placeholder));
+}
+
+void BCCommentCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto& row = cell();
+    if (!row) return;
+    if (auto screen = ui::Screen::mainScreen()) {
+        row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    // Comment rows cannot be selected: a tap highlights nothing.
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    row->setBackgroundColor(gfx::Color::white());
+    if (separatorView_) separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    if (remoteImageController_) {
+        if (auto image = remoteImageController_->imageView()) {
+            // A circular picture.
+            image->layer()->setCornerRadius(image->bounds().size.height / 2);
+            image->setClipsToBounds(true);
+        }
+    }
+    if (titleLabel_) {
+        titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
+        titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    }
+    if (contentLabel_) {
+        contentLabel_->setFont(bc_mediumFontWith(pointSize(contentLabel_, 14)));
+        contentLabel_->setTextColor(bc_brivoGrayColor());
+    }
+    if (dateLabel_) dateLabel_->setFont(bc_mediumFontWith(pointSize(dateLabel_, 12)));
+    showPlaceholder();
+}
+
+void BCCommentCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    auto comment = object.objectAs<BCComment>();
+    if (titleLabel_) titleLabel_->setText(comment ? comment->login() : "");
+    if (contentLabel_) contentLabel_->setText(comment ? comment->content() : "");
+    if (dateLabel_) {
+        core::Value date = comment ? comment->publishedDate() : core::Value();
+        dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
+    }
+    if (remoteImageController_) remoteImageController_->setUrl(comment ? comment->media100x177URL() : std::nullopt);
+}
+
+void BCCommentCellController::prepareForReuse() {
+    DODCellController::prepareForReuse();
+    showPlaceholder();
+}

@@ -1,0 +1,172 @@
+#include "news/screens/comments/BCListCommentsViewController.h"
+
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCStateView.h"
+#include "news/screens/comments/BCCommentCellController.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+
+CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCListCommentsViewController>& c) {
+                      using C = BCListCommentsViewController;
+                      c.property("dataView", &C::dataView, &C::setDataView);
+                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
+                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
+                      c.property("errorView", &C::errorView, &C::setErrorView);
+                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+                      c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
+                      c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
+                                 &C::setMoreArticlesActivityIndicator);
+                      c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
+                      c.property("tableView", &C::tableView, &C::setTableView);
+                  })
+
+namespace {
+
+gfx::FontPtr bold(const core::Ref<ui::Label>& label) {
+    return bc_boldFontWith(label->font() ? label->font()->pointSize() : 17);
+}
+
+}  // namespace
+
+core::Ref<BCListCommentsViewController> BCListCommentsViewController::initWithArticle(core::Ref<BCArticle> article,
+                                                                                      core::Ref<BCInstance> instance) {
+    auto screen = std::make_shared<BCListCommentsViewController>();
+    screen->instance_ = std::move(instance);
+    screen->article_ = std::move(article);
+    return screen;
+}
+
+const core::Ref<BCArticleCommentsRemoteArrayController>& BCListCommentsViewController::commentsRemoteArrayController() {
+    if (!comments_) {
+        comments_ = BCArticleCommentsRemoteArrayController::create(article_);
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        comments_->setListCompletionHandler([weak](bool success, core::ErrorPtr error) {
+            if (auto self = std::static_pointer_cast<BCListCommentsViewController>(weak.lock()))
+                self->listDidComplete(success, error);
+        });
+    }
+    return comments_;
+}
+
+const core::Ref<DODTableViewController>& BCListCommentsViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            tableController_->setNumberOfSections(1);
+            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
+        }
+    }
+    return tableController_;
+}
+
+void BCListCommentsViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    for (const auto& label : {loadingLabel_, errorLabel_}) {
+        if (!label) continue;
+        label->setFont(bold(label));
+        label->setTextColor(bc_brivoGrayColor());
+    }
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setFont(bold(moreArticlesTitleLabel_));
+    if (moreArticlesCell_) moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    if (tableView_) {
+        tableView_->setBackgroundView(nullptr);
+        tableView_->setBackgroundColor(gfx::Color::white());
+        tableView_->setRowHeight(DefaultRowHeight);
+    }
+    if (dataView_) BCPinToEdges(*view(), dataView_);
+    tableController();
+}
+
+void BCListCommentsViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    auto& comments = commentsRemoteArrayController();
+    setState(comments->arrangedObjects().empty() ? StateLoading : StateData, animated);
+    // A later appearance (back from writing a comment) lists the first page
+    // afresh: it replaces the list, so the newest comments, a posted one
+    // among them, show at the top and no comment shows twice. Listing the
+    // page range reached by the more cell again would leave a new comment
+    // out (that page is already held).
+    if (hasAppeared_) {
+        comments->resetRange();
+        if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
+        if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(false);
+    }
+    hasAppeared_ = true;
+    comments->list();
+}
+
+void BCListCommentsViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    auto& comments = commentsRemoteArrayController();
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(comments->hasRetrievedAll());
+    if (!success || error)
+        CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comments could not be listed")));
+    if (!comments->arrangedObjects().empty()) {
+        setState(StateData, true);
+        if (error) {
+            auto* navigation = navigationController();
+            showHUDWithError(error, navigation ? navigation->view().get() : view().get());
+        }
+    } else {
+        if (errorLabel_)
+            errorLabel_->setText(error ? error->localizedDescription()
+                                       : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
+        setState(StateError, true);
+    }
+    if (tableController_) tableController_->reloadData();
+}
+
+core::Ref<DODSectionDescriptionProtocol> BCListCommentsViewController::sectionDescriptionAtIndex(
+    DODTableViewController&, long) {
+    auto& comments = commentsRemoteArrayController();
+    auto section = BCCommentArrayControllerSectionDescription::make(comments);
+    // Comment rows do nothing when tapped: no selection is kept.
+    section->automaticallyUpdatesSelection = false;
+    if (moreArticlesCell_ && !comments->contentArray().empty() && !comments->hasRetrievedAll())
+        section->cells = {moreArticlesCell_};
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    section->extraCellHandler = [weak](std::size_t) {
+        if (auto self = std::static_pointer_cast<BCListCommentsViewController>(weak.lock())) self->moreCellTapped();
+    };
+    sectionDescription_ = section;
+    return section;
+}
+
+void BCListCommentsViewController::moreCellTapped() {
+    auto& comments = commentsRemoteArrayController();
+    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
+        comments->hasRetrievedAll())
+        return;
+    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
+    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    comments->setNextRange();
+    comments->list();
+}
+
+ui::View* BCListCommentsViewController::viewForState(long state) const {
+    switch (state) {
+        case StateData:
+            return dataView_.get();
+        case StateError:
+            return errorView_.get();
+        case StateLoading:
+            return loadingView_.get();
+        default:
+            return nullptr;
+    }
+}
+
+void BCListCommentsViewController::setState(long state, bool animated) {
+    if (state == state_) return;
+    ui::View* oldView = viewForState(state_);
+    ui::View* newView = viewForState(state);
+    state_ = state;
+    if (oldView == newView) return;
+    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
+    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
+    BCShowStateView(*view(), incoming, outgoing, animated);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// BCListCommentsViewController: the comments of one news article, newest
+// first, 15 to a page, with the more cell after the rows for the next page.
+// A child screen: its host (a comments wrapper) puts its view in place and
+// adds the compose button. Three states, each with its view: 0 data, 1 empty
+// or error (the error's text, or "Aucun commentaire"), 2 loading.
+//
+//   auto comments = BCListCommentsViewController::initWithArticle(article, instance);
+//   addChildViewController(comments);
+//
+// Each appearance lists again: the first appearance its first page, a later
+// one (back from writing a comment) the first page afresh, which replaces
+// the list, so that a comment just posted shows at the top and every comment
+// shows once. Comment rows cannot be selected. Main thread only.
+
+#include "libs/tablekit/DODTableViewController.h"
+#include "libs/tablekit/DODTableViewControllerDataSource.h"
+#include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/comments/BCCommentArrayControllerSectionDescription.h"
+#include "news/services/lists/BCArticleCommentsRemoteArrayController.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/text/Label.h"
+
+class BCListCommentsViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
+    CORE_OBJECT(BCListCommentsViewController)
+public:
+    enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
+    static constexpr double DefaultRowHeight = BCCommentArrayControllerSectionDescription::DefaultRowHeight;
+
+    // initWithArticle:andInstance:. Nothing is listed before the view shows.
+    static core::Ref<BCListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
+                                                                   core::Ref<BCInstance> instance);
+    BCListCommentsViewController() = default;
+
+    const core::Ref<BCArticle>& article() const { return article_; }
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    long state() const { return state_; }
+    // Made on first use.
+    const core::Ref<BCArticleCommentsRemoteArrayController>& commentsRemoteArrayController();
+    const core::Ref<DODTableViewController>& tableController();
+    const core::Ref<BCCommentArrayControllerSectionDescription>& sectionDescription() const {
+        return sectionDescription_;
+    }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void setState(long state) { setState(state, false); }
+    void setState(long state, bool animated);
+    ui::View* viewForState(long state) const;
+
+    core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
+                                                                       long index) override;
+
+    // ---- outlets -------------------------------------------------------------
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
+    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
+    BC_OUTLET(ui::View, dataView, DataView)
+    BC_OUTLET(ui::View, loadingView, LoadingView)
+    BC_OUTLET(ui::Label, loadingLabel, LoadingLabel)
+    BC_OUTLET(ui::View, errorView, ErrorView)
+    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
+    BC_OUTLET(ui::TableViewCell, moreArticlesCell, MoreArticlesCell)
+    BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
+    BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
+    BC_OUTLET(ui::TableView, tableView, TableView)
+#undef BC_OUTLET
+
+private:
+    void listDidComplete(bool success, const core::ErrorPtr& error);
+    void moreCellTapped();
+
+    core::Ref<BCArticle> article_;
+    core::Ref<BCInstance> instance_;
+    long state_ = StateData;
+    bool hasAppeared_ = false;
+    core::Ref<DODTableViewController> tableController_;
+    core::Ref<BCArticleCommentsRemoteArrayController> comments_;
+    core::Ref<BCCommentArrayControllerSectionDescription> sectionDescription_;
+
+    core::Ref<ui::View> dataView_;
+    core::Ref<ui::View> loadingView_;
+    core::Ref<ui::Label> loadingLabel_;
+    core::Ref<ui::View> errorView_;
+    core::Ref<ui::Label> errorLabel_;
+    core::Ref<ui::TableViewCell> moreArticlesCell_;
+    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
+    core::Ref<ui::Label> moreArticlesTitleLabel_;
+    core::Ref<ui::TableView> tableView_;
+};

@@ -1,0 +1,125 @@
+#include "news/screens/dossier/BCDossierCellController.h"
+
+#include <cstdio>
+
+#include "libs/bindings/HSBindings.h"
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/model/BCDossier.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/Screen.h"
+
+CORE_DEFINE_CLASS(BCDossierCellController, DODCellController, [](core::ClassBuilder<BCDossierCellController>& c) {
+    using C = BCDossierCellController;
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+    c.property("subscribeButton", &C::subscribeButton, &C::setSubscribeButton);
+    c.property("badgeView", &C::badgeView, &C::setBadgeView);
+    c.classFunction("preferedMappedObjects", [](const core::Value&) {
+        return core::Value(core::Array{core::Value(std::static_pointer_cast<core::Object>(
+            DODCellControllerRegistration::make("BCDossierCellController", "BCDossier")))});
+    });
+})
+
+namespace {
+
+gfx::Color appColor() { return bc_brivoAppColor().value_or(gfx::Color::black()); }
+
+}  // namespace
+
+BCDossierCellController::~BCDossierCellController() { teardownBindings(); }
+
+std::shared_ptr<core::Bundle> BCDossierCellController::classBundle() const { return brivoKitBundle(); }
+
+const core::Ref<HSObjectController>& BCDossierCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void BCDossierCellController::showPlaceholder() {
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(
+            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+}
+
+void BCDossierCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto& row = cell();
+    if (!row) return;
+    if (auto screen = ui::Screen::mainScreen()) {
+        row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    auto background = std::make_shared<ui::View>(row->bounds());
+    background->setBackgroundColor(gfx::Color::white());
+    background->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    row->setBackgroundView(background);
+
+    auto& content = objectController();
+    if (titleLabel_) {
+        titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+        HSBindings::bind(*titleLabel_, "text", *content, "content.name");
+    }
+    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", *content, "content.media152x177URL");
+    bound_ = true;
+    if (badgeView_) {
+        badgeView_->setText("0");
+        badgeView_->setBadgeColor(appColor());
+        badgeView_->setOutlineColor(gfx::Color::white());
+        badgeView_->setOutlineWidth(1.0);
+        badgeView_->setFont(bc_mediumFontWith(11));
+        badgeView_->setMinimumWidth(0);
+        badgeView_->setCentersHorizontally(true);
+        badgeView_->setShowsOutline(true);
+    }
+    if (subscribeButton_) {
+        subscribeButton_->setBackgroundColor(appColor());
+        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
+        if (auto label = subscribeButton_->titleLabel())
+            label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 13));
+        subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
+        subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
+        subscribeButton_->layer()->setCornerRadius(1.5);
+    }
+    showPlaceholder();
+}
+
+void BCDossierCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    // A section that carries an instance gives the row that instance's colour.
+    gfx::Color color = appColor();
+    if (const auto& section = sectionDescription())
+        if (auto carried = section->valueForKeyIfDefined("instance"))
+            if (auto instance = carried->objectAs<BCInstance>())
+                if (auto ambient = instance->systemAmbientColor()) color = *ambient;
+    if (badgeView_) badgeView_->setBadgeColor(color);
+    if (subscribeButton_) subscribeButton_->setBackgroundColor(color);
+    if (badgeView_) {
+        auto dossier = object.objectAs<BCDossier>();
+        core::Value count = dossier ? dossier->notificationCount() : core::Value();
+        long n = count.isNumber() ? static_cast<long>(count.integerValue()) : 0;
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld", n);
+        badgeView_->setText(text);
+    }
+}
+
+void BCDossierCellController::prepareForReuse() {
+    DODCellController::prepareForReuse();
+    if (remoteImageController_) remoteImageController_->setUrl(std::nullopt);
+    showPlaceholder();
+}
+
+void BCDossierCellController::teardownBindings() {
+    if (!bound_) return;
+    bound_ = false;
+    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+}

@@ -1,0 +1,171 @@
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+
+#include "libs/bindings/HSBindings.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCStateView.h"
+#include "news/services/model/BCUser.h"
+#include "news/services/service/BCClient.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Layer.h"
+
+CORE_DEFINE_CLASS(BCProfileHeaderViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCProfileHeaderViewController>& c) {
+                      using C = BCProfileHeaderViewController;
+                      c.property("profileSubtitleButton", &C::profileSubtitleButton, &C::setProfileSubtitleButton);
+                      c.property("notConnectedButton", &C::notConnectedButton, &C::setNotConnectedButton);
+                      c.property("notConnectedTitleHeaderLabel", &C::notConnectedTitleHeaderLabel,
+                                 &C::setNotConnectedTitleHeaderLabel);
+                      c.property("connectedView", &C::connectedView, &C::setConnectedView);
+                      c.property("disconnectedView", &C::disconnectedView, &C::setDisconnectedView);
+                      c.property("titleHeaderLabel", &C::titleHeaderLabel, &C::setTitleHeaderLabel);
+                      c.property("profileRemoteImageController", &C::profileRemoteImageController,
+                                 &C::setProfileRemoteImageController);
+                      c.property("profileImageView", &C::profileImageView, &C::setProfileImageView);
+                      ui::registerAction(c, "performProfileAction:", &C::performProfileAction);
+                  })
+
+namespace {
+
+core::Ref<ui::View> refOf(ui::View* view) {
+    return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
+}
+
+}  // namespace
+
+core::Ref<BCProfileHeaderViewController> BCProfileHeaderViewController::create() {
+    return std::make_shared<BCProfileHeaderViewController>();
+}
+
+BCProfileHeaderViewController::~BCProfileHeaderViewController() {
+    tearDownBindings();
+    unRegisterForUserLoginObservance();
+    unRegisterForUserLogoutObservance();
+}
+
+const core::Ref<HSObjectController>& BCProfileHeaderViewController::userObjectController() {
+    if (!userObjectController_) userObjectController_ = std::make_shared<HSObjectController>();
+    return userObjectController_;
+}
+
+void BCProfileHeaderViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    double titleSize = 18;
+    if (titleHeaderLabel_) {
+        if (titleHeaderLabel_->font()) titleSize = titleHeaderLabel_->font()->pointSize();
+        titleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
+    }
+    // The not-connected title takes the connected title's size.
+    if (notConnectedTitleHeaderLabel_) notConnectedTitleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
+    for (const auto& button : {profileSubtitleButton_, notConnectedButton_})
+        if (button) button->setFont(bc_profileFontWith(button->font() ? button->font()->pointSize() : 15));
+    if (profileImageView_) {
+        profileImageView_->layer()->setCornerRadius(profileImageView_->bounds().size.width / 2);
+        profileImageView_->setClipsToBounds(true);
+    }
+    if (profileSubtitleButton_)
+        profileSubtitleButton_->setTitle(BCKitLocalizedString("Voir mon flux"), ui::ControlStateNormal);
+    if (auto* navigation = navigationController(); navigation && navigation->navigationBar()) {
+        const auto& bar = navigation->navigationBar();
+        if (auto color = bar->barTintColor() ? bar->barTintColor() : bar->tintColor())
+            view()->setBackgroundColor(*color);
+    }
+    if (userObjectController()->content().objectAs<BCUser>()) {
+        unRegisterForUserLoginObservance();
+        registerForUserLogoutObservance();
+        setState(StateConnected);
+    } else {
+        registerForUserLoginObservance();
+        unRegisterForUserLogoutObservance();
+        setState(StateNotConnected);
+    }
+    setupBindings();
+}
+
+void BCProfileHeaderViewController::registerForUserLoginObservance() {
+    if (loginToken_) return;
+    std::weak_ptr<BCProfileHeaderViewController> weak = std::static_pointer_cast<BCProfileHeaderViewController>(ref());
+    loginToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        BCClientDidLoginNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->didLogin();
+        });
+}
+
+void BCProfileHeaderViewController::unRegisterForUserLoginObservance() {
+    if (!loginToken_) return;
+    core::NotificationCenter::defaultCenter().removeObserver(*loginToken_);
+    loginToken_.reset();
+}
+
+void BCProfileHeaderViewController::registerForUserLogoutObservance() {
+    if (logoutToken_) return;
+    std::weak_ptr<BCProfileHeaderViewController> weak = std::static_pointer_cast<BCProfileHeaderViewController>(ref());
+    logoutToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        BCClientDidLogoutNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->didLogout();
+        });
+}
+
+void BCProfileHeaderViewController::unRegisterForUserLogoutObservance() {
+    if (!logoutToken_) return;
+    core::NotificationCenter::defaultCenter().removeObserver(*logoutToken_);
+    logoutToken_.reset();
+}
+
+void BCProfileHeaderViewController::setupBindings() {
+    auto& controller = userObjectController();
+    if (profileRemoteImageController_)
+        HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
+    if (titleHeaderLabel_) HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
+    bound_ = true;
+}
+
+void BCProfileHeaderViewController::tearDownBindings() {
+    if (!bound_) return;
+    if (profileRemoteImageController_) HSBindings::unbind(*profileRemoteImageController_, "url");
+    if (titleHeaderLabel_) HSBindings::unbind(*titleHeaderLabel_, "text");
+    bound_ = false;
+}
+
+void BCProfileHeaderViewController::didLogin() {
+    unRegisterForUserLoginObservance();
+    registerForUserLogoutObservance();
+    auto user = BCUser::currentUser();
+    userObjectController()->setContent(user ? core::Value(user) : core::Value());
+    setState(StateConnected, true);
+}
+
+void BCProfileHeaderViewController::didLogout() {
+    registerForUserLoginObservance();
+    unRegisterForUserLogoutObservance();
+    userObjectController()->setContent(core::Value());
+    setState(StateNotConnected, true);
+}
+
+void BCProfileHeaderViewController::performProfileAction(core::Object* sender) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersDidTapProfileButton())
+        delegate->didTapProfileButton(*this, dynamic_cast<ui::Button*>(sender));
+}
+
+ui::View* BCProfileHeaderViewController::viewForState(long state) const {
+    switch (state) {
+        case StateConnected:
+            return connectedView_.get();
+        case StateNotConnected:
+            return disconnectedView_.get();
+        default:
+            return nullptr;
+    }
+}
+
+void BCProfileHeaderViewController::setState(long state, bool animated) {
+    if (state == state_) return;
+    auto outgoing = refOf(viewForState(state_));
+    auto incoming = refOf(viewForState(state));
+    state_ = state;
+    if (outgoing == incoming || !isViewLoaded()) return;
+    BCShowStateView(*view(), incoming, outgoing, animated);
+}

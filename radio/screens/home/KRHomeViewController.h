@@ -1,0 +1,187 @@
+#pragma once
+// KRHomeViewController: the first screen of the application. From top to
+// bottom: the show on air of the playing radio (a strip that hides itself
+// when there is none), the full radio player over a blurred copy of the
+// track's cover, the playing radio's name and the radio picker under the
+// title "OUR RADIOS".
+//
+//   auto home = KRHomeViewController::create();   // observes the player's radio from now on
+//   auto navigation = std::make_shared<ui::NavigationController>(home);
+//
+// The radio that plays at start is the one picked last (the user-defaults
+// integer "diz.tenvora.kLastPickedRadioKey", enabled or not), else the first
+// enabled radio. Whoever changes the player's radio (this screen's picker,
+// a swipe across the player, the side menu), the picker's mark, the show on
+// air and the stored identifier follow. A swipe moves to the next (left) or
+// previous (right) enabled radio by identifier; a disabled radio is never
+// started by a swipe.
+//
+// One interstitial is asked of the ad server per screen (so per run): it is
+// put on top of the window, with the status bar hidden and its page tag,
+// only while the screen's window is on screen and the screen shows;
+// otherwise it is dropped without any of those. Main thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "libs/ads/AdView.h"
+#include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+
+class KRClient;
+class KRCurrentShowRemoteObjectController;
+class KRRadio;
+class KRRadioPlayerController;
+class KRRadioPlayerViewController;
+class RIRemoteController;
+namespace ui {
+class ImageView;
+class Label;
+class LayoutConstraint;
+class View;
+}  // namespace ui
+
+class KRHomeViewController : public KRBaseViewController,
+                             public KRRadioPickerViewControllerDelegate,
+                             public ads::AdViewDelegate {
+    CORE_OBJECT(KRHomeViewController)
+public:
+    // The user-defaults key of the radio picked last.
+    static constexpr const char* LastPickedRadioKey = "diz.tenvora.kLastPickedRadioKey";
+    // The observation context of the screen.
+    static constexpr const char* ObservationContextName = "diz.tenvora.kKRHomeViewControllerContext";
+    // The show strip's height while shown.
+    static constexpr double HeaderHeight = 45.0;
+    // A view shorter than this hides the show strip.
+    static constexpr double MinimumHeightForHeader = 416.0;
+    // The header's fade.
+    static constexpr double HeaderAnimationDuration = 0.3;
+    // The blur of the background cover.
+    static constexpr double BackgroundBlurRadius = 2.0;
+    // The interstitial's load timeout.
+    static constexpr double InterstitialTimeout = 5.0;
+
+    // The screen over KRRadioPlayerController::sharedInstance(), or over
+    // `controller` (tests give their own). Observes the controller's radio.
+    static core::Ref<KRHomeViewController> create(core::Ref<KRRadioPlayerController> controller = nullptr);
+    KRHomeViewController();
+    ~KRHomeViewController() override;
+
+    // ---- outlets ---------------------------------------------------------------
+    const core::Ref<ui::View>& headerView() const { return headerView_; }
+    void setHeaderView(core::Ref<ui::View> v) { headerView_ = std::move(v); }
+    const core::Ref<ui::LayoutConstraint>& currentShowViewHeightConstraint() const {
+        return currentShowViewHeightConstraint_;
+    }
+    void setCurrentShowViewHeightConstraint(core::Ref<ui::LayoutConstraint> c) {
+        currentShowViewHeightConstraint_ = std::move(c);
+    }
+    const core::Ref<ui::Label>& currentShowTitleLabel() const { return currentShowTitleLabel_; }
+    void setCurrentShowTitleLabel(core::Ref<ui::Label> v) { currentShowTitleLabel_ = std::move(v); }
+    const core::Ref<RIRemoteController>& currentShowRemoteImageController() const {
+        return currentShowRemoteImageController_;
+    }
+    void setCurrentShowRemoteImageController(core::Ref<RIRemoteController> c) {
+        currentShowRemoteImageController_ = std::move(c);
+    }
+    const core::Ref<ui::View>& playerContainerView() const { return playerContainerView_; }
+    void setPlayerContainerView(core::Ref<ui::View> v) { playerContainerView_ = std::move(v); }
+    const core::Ref<ui::ImageView>& currentTrackBackgroundImageView() const { return currentTrackBackgroundImageView_; }
+    void setCurrentTrackBackgroundImageView(core::Ref<ui::ImageView> v) {
+        currentTrackBackgroundImageView_ = std::move(v);
+    }
+    const core::Ref<ui::Label>& radioTitleLabel() const { return radioTitleLabel_; }
+    void setRadioTitleLabel(core::Ref<ui::Label> v) { radioTitleLabel_ = std::move(v); }
+    const core::Ref<ui::Label>& menuTitleLabel() const { return menuTitleLabel_; }
+    void setMenuTitleLabel(core::Ref<ui::Label> v) { menuTitleLabel_ = std::move(v); }
+    const core::Ref<ui::View>& footerView() const { return footerView_; }
+    void setFooterView(core::Ref<ui::View> v) { footerView_ = std::move(v); }
+
+    // ---- what the screen holds ---------------------------------------------------
+    const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
+        return trackPlayerViewController_;
+    }
+    const core::Ref<KRRadioPickerViewController>& radioPickerViewController() const {
+        return radioPickerViewController_;
+    }
+    const core::Ref<KRCurrentShowRemoteObjectController>& currentShowRemoteObjectController() const {
+        return currentShowRemoteObjectController_;
+    }
+    const core::Ref<KRRadioPlayerController>& radioPlayerController() const { return radioPlayerController_; }
+    const core::Ref<ads::InterstitialView>& adInterstitial() const { return adInterstitial_; }
+    // The client the show on air is read through (the environment's host
+    // when none is set); set before the view loads.
+    void setClient(core::Ref<KRClient> client) { client_ = std::move(client); }
+    bool statusBarHidden() const { return statusBarHidden_; }
+    bool prefersStatusBarHidden() const override { return statusBarHidden_; }
+    bool isRegisteredForRadioObservance() const { return registeredForRadio_; }
+
+    void registerForFavoriteChangeNotification();
+    void unregisterForFavoriteChangeNotification();
+
+    // ---- actions ------------------------------------------------------------------
+    void share(core::Object* sender);
+    void openAllShows(core::Object* sender);
+    // A swipe towards the right: the previous enabled radio; towards the
+    // left: the next one. Nothing past either end.
+    void didSwipeToRight(core::Object* sender);
+    void didSwipeToLeft(core::Object* sender);
+
+    // Shows or hides the show strip; an animated change fades the strip and
+    // animates its height. A later call wins over an animation under way.
+    void hideHeaderView(bool hide, bool animated);
+    void reloadShow();
+
+    // ---- life cycle -----------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
+    // ---- the picker and the ad server ------------------------------------------------
+    bool answersDidPickRadio() const override { return true; }
+    void didPickRadio(KRRadioPickerViewController& viewController, const core::Ref<KRRadio>& radio) override;
+    void adViewDidLoad(ads::AdView& adView) override;
+    void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
+    void adViewDidDisappear(ads::AdView& adView) override;
+
+    // Whether the screen is on a window that is on screen, and shows.
+    bool isOnVisibleWindow() const;
+
+private:
+    void chooseStartRadio();
+    void createInterstitial();
+    void storeLastPickedRadio(const core::Ref<KRRadio>& radio);
+    void swipeBy(int step);
+    void setupBindings();
+    void tearDownBindings();
+    void showHeaderDidRead(bool success, const core::ErrorPtr& error);
+    void setStatusBarHidden(bool hidden);
+    void pinToEdges(const core::Ref<ui::View>& view, const core::Ref<ui::View>& container, const std::string& name);
+
+    core::Ref<ui::View> headerView_;
+    core::Ref<ui::LayoutConstraint> currentShowViewHeightConstraint_;
+    core::Ref<ui::Label> currentShowTitleLabel_;
+    core::Ref<RIRemoteController> currentShowRemoteImageController_;
+    core::Ref<ui::View> playerContainerView_;
+    core::Ref<ui::ImageView> currentTrackBackgroundImageView_;
+    core::Ref<ui::Label> radioTitleLabel_;
+    core::Ref<ui::Label> menuTitleLabel_;
+    core::Ref<ui::View> footerView_;
+
+    core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
+    core::Ref<KRRadioPickerViewController> radioPickerViewController_;
+    core::Ref<KRCurrentShowRemoteObjectController> currentShowRemoteObjectController_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
+    core::Ref<ads::InterstitialView> adInterstitial_;
+    core::Ref<KRClient> client_;
+    bool statusBarHidden_ = false;
+    bool registeredForRadio_ = false;
+    bool bound_ = false;
+    // The header's state once the animation under way ends; each change
+    // counts, so that only the latest animation's end applies.
+    bool headerTargetHidden_ = false;
+    std::uint64_t headerChange_ = 0;
+    bool inLayout_ = false;
+};

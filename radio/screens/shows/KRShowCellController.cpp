@@ -1,0 +1,87 @@
+#include "radio/screens/shows/KRShowCellController.h"
+
+#include <glib.h>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/text/Label.h"
+#include "radio/screens/base/KRLook.h"
+
+namespace {
+
+core::Value uppercased(const core::Value& value) {
+    if (!value.isString()) return value;
+    const std::string& text = value.string();
+    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
+    core::Value result(upper ? std::string(upper) : text);
+    g_free(upper);
+    return result;
+}
+
+}  // namespace
+
+CORE_DEFINE_CLASS(KRShowCellController, DODCellController, [](core::ClassBuilder<KRShowCellController>& c) {
+    using C = KRShowCellController;
+    c.property("nameLabel", &C::nameLabel, &C::setNameLabel);
+    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
+    c.classFunction("preferedMappedObjects", [](const core::Value&) {
+        auto registration = DODCellControllerRegistration::registration();
+        registration->setObjectClassName("KRShow");
+        registration->setCellControllerClassName("KRShowCellController");
+        return core::Value(core::Array{core::Value(registration)});
+    });
+})
+
+KRShowCellController::~KRShowCellController() {
+    if (!bound_) return;
+    if (nameLabel_) HSBindings::unbind(*nameLabel_, "text");
+    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+}
+
+const core::Ref<HSObjectController>& KRShowCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void KRShowCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    const auto& row = cell();
+    if (!row) return;
+    if (auto screen = ui::Screen::mainScreen()) {
+        row->layer()->setRasterizationScale(screen->scale());
+        row->layer()->setShouldRasterize(true);
+    }
+    row->setBackgroundColor(gfx::Color::colorWithWhite(2.0 / 3.0));  // light grey
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    auto selected = std::make_shared<ui::View>(row->bounds());
+    selected->setBackgroundColor(kr_menuItemSelectedBackgroundColor());
+    row->setSelectedBackgroundView(selected);
+
+    auto& content = *objectController();
+    if (nameLabel_) {
+        auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+        HSBindings::bind(*nameLabel_, "text", content, "content.name",
+                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
+        nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
+    }
+    if (remoteImageController_)
+        HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
+    bound_ = true;
+}
+
+void KRShowCellController::configureForObject(const core::Value& object) {
+    DODCellController::configureForObject(object);
+    objectController()->setContent(object);
+}
+
+void KRShowCellController::prepareForReuse() {
+    DODCellController::prepareForReuse();
+    if (remoteImageController_ && remoteImageController_->imageView())
+        remoteImageController_->imageView()->setImage(nullptr);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// KRShowCellController: one row of the shows list, the table kit's cell
+// controller for KRShow: the show's picture (320 points wide, ratio 213)
+// behind its name in capitals. The row comes from the interface file
+// "KRShowCellController"; its views are bound to the object controller,
+// whose content is the row's show. A reused row drops its picture at once.
+
+#include "libs/controllers/HSObjectController.h"
+#include "libs/tablekit/DODCellController.h"
+
+class RIRemoteController;
+namespace ui {
+class Label;
+}
+
+class KRShowCellController : public DODCellController {
+    CORE_OBJECT(KRShowCellController)
+public:
+    ~KRShowCellController() override;
+
+    const core::Ref<ui::Label>& nameLabel() const { return nameLabel_; }
+    void setNameLabel(core::Ref<ui::Label> label) { nameLabel_ = std::move(label); }
+    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
+    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
+    // Made on first use; its content is the row's show.
+    const core::Ref<HSObjectController>& objectController();
+
+    void cellDidLoad() override;
+    void configureForObject(const core::Value& object) override;
+    void prepareForReuse() override;
+
+private:
+    core::Ref<ui::Label> nameLabel_;
+    core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<HSObjectController> objectController_;
+    bool bound_ = false;
+};

@@ -1,0 +1,151 @@
+#pragma once
+// KRShowDetailsViewController: one show's page: its picture in the table's
+// header, a segmented control "Les podcasts" / "A propos", and below either
+// the show's podcasts (newest first; a row opens the podcast player) or the
+// show's description. A share button shares the show; the footer player
+// sits at the bottom.
+//
+//   auto page = KRShowDetailsViewController::initWithShow(show);
+//   navigationController->pushViewController(page, true);
+//
+// States (what the table shows): 0 no data (the no-podcast footer), 1
+// loading (the loading footer), 2 the podcasts' rows, 3 the description
+// footer. The stored podcasts show at once; the web service is asked once
+// when the view loads. A listing that ends without podcasts selects "A
+// propos" and disables the control. A listing that failed is asked again at
+// the next appearance, so one network failure does not keep the podcasts
+// away for the page's life; podcasts that arrive then enable the control
+// again. Main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/lists/TableView.h"
+#include "radio/screens/base/KRBaseViewController.h"
+
+class KRClient;
+class KRPodcast;
+class KRPodcastCell;
+class KRPodcastRemoteArrayController;
+class KRRadioPlayerController;
+class KRRadioPlayerViewController;
+class KRShow;
+class RIRemoteController;
+namespace ui {
+class Label;
+class SegmentedControl;
+}  // namespace ui
+
+enum KRShowDetailsState : std::int64_t {
+    KRShowDetailsStateNoData = 0,
+    KRShowDetailsStateLoading = 1,
+    KRShowDetailsStatePodcasts = 2,
+    KRShowDetailsStateInfos = 3,
+};
+
+#define KR_SHOW_OUTLET(Type, name, Setter)                  \
+    const core::Ref<Type>& name() const { return name##_; } \
+    void Setter(core::Ref<Type> value) { name##_ = std::move(value); }
+
+class KRShowDetailsViewController : public KRBaseViewController,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate {
+    CORE_OBJECT(KRShowDetailsViewController)
+public:
+    static constexpr const char* PodcastCellIdentifier = "PODCAST_CELL";
+    static constexpr double EstimatedRowHeight = 44.0;
+    static constexpr double MinimumRowHeight = 44.0;
+
+    // The page of `show`; its podcasts are read through `client` (the
+    // environment's host when null).
+    static core::Ref<KRShowDetailsViewController> initWithShow(core::Ref<KRShow> show,
+                                                               core::Ref<KRClient> client = nullptr);
+    KRShowDetailsViewController();
+    ~KRShowDetailsViewController() override;
+
+    const core::Ref<KRShow>& show() const { return show_; }
+    const core::Ref<KRPodcastRemoteArrayController>& podcastsRemoteArrayController() const {
+        return podcastsRemoteArrayController_;
+    }
+    KRShowDetailsState state() const { return state_; }
+    // Nothing for the same state; else the state's footer and a reload. The
+    // flag is not used.
+    void setState(KRShowDetailsState state, bool animated = false);
+    const core::Ref<KRPodcastCell>& tempPodcastCell() const { return tempPodcastCell_; }
+    const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
+        return trackPlayerViewController_;
+    }
+    // The footer player's controller (the shared one by default); set before the view loads.
+    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
+        radioPlayerController_ = std::move(controller);
+    }
+    // How many listings of the podcasts were asked.
+    int listings() const { return listings_; }
+
+    // ---- outlets ------------------------------------------------------------------
+    KR_SHOW_OUTLET(ui::TableView, tableView, setTableView)
+    KR_SHOW_OUTLET(ui::View, headerView, setHeaderView)
+    KR_SHOW_OUTLET(RIRemoteController, remoteImageController, setRemoteImageController)
+    KR_SHOW_OUTLET(ui::SegmentedControl, modeSegmentedControl, setModeSegmentedControl)
+    KR_SHOW_OUTLET(ui::View, infosFooterView, setInfosFooterView)
+    KR_SHOW_OUTLET(ui::Label, infosContentLabel, setInfosContentLabel)
+    KR_SHOW_OUTLET(ui::View, noDataFooterView, setNoDataFooterView)
+    KR_SHOW_OUTLET(ui::Label, noPodcastLabel, setNoPodcastLabel)
+    KR_SHOW_OUTLET(ui::View, loadingFooterView, setLoadingFooterView)
+    KR_SHOW_OUTLET(ui::Label, loadingLabel, setLoadingLabel)
+    KR_SHOW_OUTLET(ui::View, footerContainerView, setFooterContainerView)
+
+    // ---- actions --------------------------------------------------------------------
+    void changeMode(core::Object* sender);
+    void share(core::Object* sender);
+
+    // ---- life cycle -------------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+
+    // ---- the table ----------------------------------------------------------------------
+    long numberOfRowsInSection(ui::TableView& tableView, long section) override;
+    core::Ref<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                       const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // The row's height for `podcast`, measured on the template row.
+    double heightForPodcast(const core::Ref<KRPodcast>& podcast);
+    void _didEndListingPodcasts();
+
+private:
+    core::Ref<KRPodcast> podcastAtIndex(long index) const;
+    void configureCell(KRPodcastCell& cell, long row);
+    void listPodcasts();
+    void setupBindings();
+    void tearDownBindings();
+
+    core::Ref<KRShow> show_;
+    core::Ref<KRPodcastRemoteArrayController> podcastsRemoteArrayController_;
+    KRShowDetailsState state_ = KRShowDetailsStateNoData;
+    core::Ref<KRPodcastCell> tempPodcastCell_;
+    core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
+    core::Ref<ui::TableView> tableView_;
+    core::Ref<ui::View> headerView_;
+    core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<ui::SegmentedControl> modeSegmentedControl_;
+    core::Ref<ui::View> infosFooterView_;
+    core::Ref<ui::Label> infosContentLabel_;
+    core::Ref<ui::View> noDataFooterView_;
+    core::Ref<ui::Label> noPodcastLabel_;
+    core::Ref<ui::View> loadingFooterView_;
+    core::Ref<ui::Label> loadingLabel_;
+    core::Ref<ui::View> footerContainerView_;
+    std::vector<core::Ref<core::Object>> cellNibObjects_;
+    bool bound_ = false;
+    bool listing_ = false;
+    bool lastListingFailed_ = false;
+    bool appearedOnce_ = false;
+    int listings_ = 0;
+};
+
+#undef KR_SHOW_OUTLET

@@ -1,0 +1,99 @@
+#include "radio/screens/shows/KRShowsListViewController.h"
+
+#include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/lists/TableView.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRShowRemoteArrayController.h"
+#include "radio/core/model/KRShow.h"
+#include "radio/core/tagging/ATInternetController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/shows/KRShowDetailsViewController.h"
+
+CORE_DEFINE_CLASS(KRShowsListViewController, KRBaseViewController,
+                  [](core::ClassBuilder<KRShowsListViewController>& c) {
+                      using C = KRShowsListViewController;
+                      c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
+                      c.property("tableView", &C::tableView, &C::setTableView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                  })
+
+core::Ref<KRShowsListViewController> KRShowsListViewController::create() {
+    auto screen = std::make_shared<KRShowsListViewController>();
+    screen->showRemoteArrayController_ = KRShowRemoteArrayController::create();
+    screen->showRemoteArrayController_->fetch(nullptr);
+    return screen;
+}
+
+KRShowsListViewController::KRShowsListViewController() = default;
+
+KRShowsListViewController::~KRShowsListViewController() = default;
+
+void KRShowsListViewController::setClient(core::Ref<KRClient> client) {
+    client_ = std::move(client);
+    if (showRemoteArrayController_ && client_) showRemoteArrayController_->setClient(client_);
+}
+
+const core::Ref<DODTableViewController>& KRShowsListViewController::tableController() {
+    if (!tableController_) {
+        tableController_ = DODTableViewController::makeWithTableView(tableView_);
+        if (tableController_) {
+            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
+            tableController_->setNumberOfSections(1);
+        }
+    }
+    return tableController_;
+}
+
+core::Ref<DODSectionDescriptionProtocol> KRShowsListViewController::sectionDescriptionAtIndex(DODTableViewController&,
+                                                                                              long) {
+    auto section = DODArrayControllerSectionDescription::make(showRemoteArrayController_);
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    section->objectSelectedHandler = [weak](const core::Value& object) {
+        if (auto self = std::static_pointer_cast<KRShowsListViewController>(weak.lock()))
+            self->_didSelectShow(object.objectAs<KRShow>());
+    };
+    return section;
+}
+
+void KRShowsListViewController::_didSelectShow(const core::Ref<KRShow>& show) {
+    if (!show) return;
+    auto page = KRShowDetailsViewController::initWithShow(show, client_);
+    if (radioPlayerController_) page->setRadioPlayerController(radioPlayerController_);
+    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+}
+
+void KRShowsListViewController::viewDidLoad() {
+    KRBaseViewController::viewDidLoad();
+    navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("LES PODCASTS", "", "Localizable"));
+    setupBackBarButtonItem();
+
+    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
+    if (radioPlayerController_) trackPlayerViewController_->setRadioPlayerController(radioPlayerController_);
+    addChildViewController(trackPlayerViewController_);
+    const auto& playerView = trackPlayerViewController_->view();
+    footerContainerView_->addSubview(playerView);
+    trackPlayerViewController_->didMoveToParentViewController(this);
+
+    if (const auto& table = tableController()) {
+        table->view()->setRowHeight(RowHeight);
+        table->view()->setBackgroundColor(gfx::Color::colorWithWhite(0.5));
+    }
+
+    playerView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::map<std::string, core::Ref<ui::View>> views{{"playerView", playerView}};
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
+    footerContainerView_->addConstraints(
+        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
+    footerContainerView_->setNeedsLayout();
+}
+
+void KRShowsListViewController::viewWillAppear(bool animated) {
+    KRBaseViewController::viewWillAppear(animated);
+    showRemoteArrayController_->list(nullptr);
+    std::make_shared<ATInternetController>()->markPage("list", "5");
+}

@@ -1,0 +1,171 @@
+// The login form in the headless host against the development server's news
+// session: the sample reader logs in (one request however often the connect
+// button is tapped meanwhile), a wrong password shows the server's message,
+// the password stays out of the logs, the notifications, the defaults and
+// the tree; the focus, the return key, fill and the error label's life.
+#include <gtest/gtest.h>
+
+#include "news/screens/account/BCLoginViewController.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/ui/testing/TextInputDrivers.h"
+#include "tests/news/screens/account/AccountScreensTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+using accounttest::SamplePassword;
+constexpr const char* LoginPath = "/login/api/connect/";
+
+class Delegate : public BCLoginViewControllerDelegate {
+public:
+    std::vector<std::string> calls;
+    core::Ref<BCUser> user;
+    bool answersShouldCreateUserAccount() const override { return true; }
+    void shouldCreateUserAccount(BCLoginViewController&) override { calls.push_back("create"); }
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCLoginViewController&, const core::Ref<BCUser>& loggedIn) override {
+        calls.push_back("login");
+        user = loggedIn;
+    }
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCLoginViewController&) override { calls.push_back("cancel"); }
+    bool answersShouldResetPassword() const override { return true; }
+    void shouldResetPassword(BCLoginViewController&) override { calls.push_back("reset"); }
+};
+
+class BCLoginTest : public accounttest::AccountScreenTest {
+protected:
+    core::Ref<BCLoginViewController> openLogin() {
+        screen = BCLoginViewController::initFromInstance(instance);
+        screen->setDelegate(delegate);
+        open(screen);
+        return screen;
+    }
+    bool type(const core::Ref<ui::TextField>& field, const std::string& text) {
+        return ui::testing::typeInto(host(), *field, text);
+    }
+
+    core::Ref<BCLoginViewController> screen;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+};
+
+TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
+    openLogin();
+    EXPECT_EQ(screen->headerLabel()->text(), "Connecte-toi");
+    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Brivo Actu");
+    EXPECT_EQ(screen->connectButton()->currentTitle(), "SE CONNECTER");
+    EXPECT_TRUE(screen->usernameTextField()->isFirstResponder()) << "no remembered user name";
+    EXPECT_FALSE(screen->connectButton()->isEnabled());
+    EXPECT_TRUE(screen->passwordTextField()->isSecureTextEntry());
+
+    ASSERT_TRUE(type(screen->usernameTextField(), devserver::SampleLogin));
+    EXPECT_FALSE(screen->connectButton()->isEnabled()) << "the password is still empty";
+    ASSERT_TRUE(type(screen->passwordTextField(), SamplePassword));
+    EXPECT_TRUE(screen->connectButton()->isEnabled());
+    EXPECT_EQ(host().dumpTree().find(SamplePassword), std::string::npos) << "the tree shows bullets";
+
+    ASSERT_TRUE(host().tap(*screen->connectButton()));
+    EXPECT_TRUE(screen->isLoggingIn());
+    EXPECT_FALSE(screen->connectButton()->isEnabled()) << "inactive while the login runs";
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    // A second tap, and a connect sent some other way, send nothing.
+    host().tap(*screen->connectButton());
+    screen->connect(nullptr);
+    screen->fill(
+        {{BCClientLoginKey, core::Value(devserver::SampleLogin)}, {BCClientPasswordKey, core::Value(SamplePassword)}});
+
+    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty() && !screen->isLoggingIn(); }, 20));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(requestsTo(LoginPath), 1u);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"login"});
+    ASSERT_NE(delegate->user, nullptr);
+    EXPECT_EQ(delegate->user->login(), "lea");
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+    EXPECT_TRUE(screen->connectButton()->isEnabled()) << "back with the answer";
+    EXPECT_EQ(core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey), "lea");
+    EXPECT_TRUE(secretKept(SamplePassword));
+}
+
+TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) {
+    core::UserDefaults::standardUserDefaults()->setObject(core::Value("lea"), BCLastUsernameDefaultsKey);
+    openLogin();
+    EXPECT_EQ(screen->usernameTextField()->text(), "lea");
+    EXPECT_TRUE(screen->passwordTextField()->isFirstResponder()) << "a remembered user name";
+    const std::string wrong = "not-the-password-55";
+    ASSERT_TRUE(type(screen->passwordTextField(), wrong));
+    ASSERT_TRUE(host().pressReturn()) << "return in the password field connects";
+    ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == 1 && !screen->isLoggingIn(); }, 20));
+    host().finishAnimations();
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(screen->errorLabel()->text(), "Identifiant ou mot de passe incorrect");
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(BCUser::currentUser(), nullptr);
+    EXPECT_EQ(screen->passwordTextField()->text(), wrong) << "the fields keep their text";
+    EXPECT_TRUE(secretKept(wrong));
+    EXPECT_TRUE(matchesGolden("account", "BCLoginViewController", "error"));
+    keepSnapshot("BCLoginViewController", "error");
+
+    // Typing hides the label at once.
+    ASSERT_TRUE(type(screen->passwordTextField(), "x"));
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+}
+
+TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
+    openLogin();
+    core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, BCClient::sharedClient().get());
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(screen->errorLabel()->text(), "Connexion impossible");
+    // The label goes 3 s after the last failure.
+    testsupport::runFor(2);
+    core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, BCClient::sharedClient().get());
+    testsupport::runFor(2);
+    EXPECT_FALSE(screen->errorLabel()->isHidden()) << "2 s after the second failure";
+    ASSERT_TRUE(runUntil([&] { return screen->errorLabel()->isHidden(); }, 3));
+}
+
+TEST_F(BCLoginTest, ANetworkFailureShowsTheFetchersText) {
+    server.stop();
+    openLogin();
+    screen->fill({{BCClientLoginKey, core::Value("lea")}, {BCClientPasswordKey, core::Value(SamplePassword)}});
+    EXPECT_TRUE(screen->isLoggingIn()) << "fill with both values connects";
+    ASSERT_TRUE(runUntil([&] { return !screen->isLoggingIn(); }, 30));
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_FALSE(screen->errorLabel()->text().empty());
+    EXPECT_TRUE(secretKept(SamplePassword));
+}
+
+TEST_F(BCLoginTest, FillReturnKeyAndTheDelegatesButtons) {
+    openLogin();
+    screen->fill({{BCClientLoginKey, core::Value("lea")}});
+    EXPECT_EQ(screen->usernameTextField()->text(), "lea");
+    EXPECT_EQ(screen->passwordTextField()->text(), "");
+    EXPECT_FALSE(screen->isLoggingIn()) << "a user name alone does not connect";
+
+    // Return in an empty field does nothing; in the password field with an
+    // empty user name it moves the focus to the user name.
+    screen->usernameTextField()->setText("");
+    ASSERT_TRUE(screen->usernameTextField()->becomeFirstResponder());
+    EXPECT_FALSE(screen->shouldReturn(*screen->usernameTextField()));
+    screen->passwordTextField()->setText("abc");
+    EXPECT_TRUE(screen->shouldReturn(*screen->passwordTextField()));
+    EXPECT_TRUE(screen->usernameTextField()->isFirstResponder());
+    EXPECT_EQ(requestsTo(LoginPath), 0u);
+
+    for (const auto& button : {screen->registerButton(), screen->resetPasswordButton(), screen->cancelButton()})
+        ASSERT_TRUE(host().tap(*button));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"create", "reset", "cancel"}));
+}
+
+TEST_F(BCLoginTest, TheKeyboardMakesRoomUnderTheForm) {
+    openLogin();
+    ASSERT_TRUE(screen->usernameTextField()->isFirstResponder());
+    host().finishAnimations();  // the keyboard has come up
+    EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 216);
+    EXPECT_DOUBLE_EQ(screen->scrollView()->scrollIndicatorInsets().bottom, 216);
+    ASSERT_TRUE(screen->usernameTextField()->resignFirstResponder());
+    EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 0);
+    EXPECT_DOUBLE_EQ(screen->scrollView()->scrollIndicatorInsets().bottom, 0);
+}
+
+}  // namespace

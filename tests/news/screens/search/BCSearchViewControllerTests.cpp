@@ -1,0 +1,246 @@
+// The search in the headless host against the development server's search
+// over its sample articles, typed character by character on the run loop's
+// (manual) clock: one request per settled text, the header's texts by the
+// number of results, no result for a 404, another failure shown as such, the
+// search button and the emptied text cancelling a scheduled search, texts
+// that must be escaped into the query, and the delegate's calls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "news/screens/search/BCSearchViewController.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/sheets/ProgressHUD.h"
+#include "platform/ui/testing/TableDrivers.h"
+#include "platform/ui/testing/TextInputDrivers.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
+#include "tools/devserver/DevServerNewsComments.h"
+
+namespace {
+
+constexpr const char* SearchPath = "/actu/mobile/search/";
+
+class Delegate : public BCSearchViewControllerDelegate {
+public:
+    int cancels = 0;
+    std::vector<core::Ref<BCArticle>> selected;
+    bool answersDidCancelSearchViewController() const override { return true; }
+    void didCancelSearchViewController(BCSearchViewController&) override { ++cancels; }
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCSearchViewController&, const core::Ref<BCArticle>& article) override {
+        selected.push_back(article);
+    }
+};
+
+class BCSearchTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        devserver::installNewsComments(server);
+        net::HTTPFetcher::setConnectToForTesting(
+            {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
+        BCClient::resetSharedClient();
+        auto context = newstest::newsContext();
+        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
+        instance->setValueForKey(core::Value(1), "identifier");
+        instance->setValueForKey(core::Value("www"), "subDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "domain");
+        core::ErrorPtr error;
+        ASSERT_TRUE(context->save(&error));
+    }
+    void TearDown() override {
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+    }
+
+    void openSearch() {
+        search = BCSearchViewController::initWithInstance(instance);
+        search->setDelegate(delegate);
+        // The bar where the kit's hosts put it: in their navigation bar.
+        search->navigationItem()->setTitleView(search->searchBar());
+        open(search, {.navigation = true});
+        navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
+        navigationController()->navigationBar()->setTintColor(gfx::Color::white());
+        host().finishAnimations();
+    }
+    // Types `text` one character every `interval` seconds of the clock.
+    void typeSlowly(const std::string& text, double interval) {
+        auto& field = *search->searchBar()->searchField();
+        for (char c : text) {
+            if (!field.isFirstResponder()) {
+                ASSERT_TRUE(ui::testing::typeInto(host(), field, std::string(1, c)));
+            } else {
+                ASSERT_TRUE(host().typeText(std::string(1, c)));
+            }
+            testsupport::runFor(interval);
+        }
+    }
+    void erase(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) ASSERT_TRUE(host().pressBackspace());
+    }
+    std::vector<std::string> queries() {
+        std::vector<std::string> texts;
+        for (const auto& request : server.requests())
+            if (request.path == SearchPath) {
+                for (const auto& [name, value] : devserver::queryFields(request.query))
+                    if (name == "q") texts.push_back(value);
+            }
+        return texts;
+    }
+    // Waits for the answer to the search in flight and the header's change.
+    bool answered(std::size_t requestCount) {
+        return runUntil(
+            [&] {
+                return queries().size() >= requestCount && !search->searchRemoteArrayController()->isSyncing() &&
+                       search->searchHeaderTitleLabel()->text() != "RECHERCHE EN COURS POUR : " &&
+                       search->searchHeaderTitleLabel()->alpha() == 1.0;
+            },
+            20);
+    }
+    long rows() { return search->resultTableView()->numberOfRowsInSection(0); }
+    std::string title() { return search->searchHeaderTitleLabel()->text(); }
+
+    testsupport::ScopedManualClock clock;
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    core::Ref<BCInstance> instance;
+    core::Ref<BCSearchViewController> search;
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+};
+
+TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
+    openSearch();
+    EXPECT_EQ(search->state(), BCSearchViewController::StateError) << "nothing searched yet";
+    EXPECT_TRUE(matchesGolden("search", "BCSearchViewController", "empty"));
+
+    typeSlowly("festival", 0.3);
+    EXPECT_TRUE(queries().empty()) << "the text has not settled";
+    EXPECT_EQ(search->state(), BCSearchViewController::StateData);
+    testsupport::runFor(BCSearchViewController::SearchDelay);
+    ASSERT_TRUE(answered(1));
+    host().finishAnimations();
+    EXPECT_EQ(queries(), std::vector<std::string>{"festival"});
+    EXPECT_EQ(title(), "RESULTAT POUR :");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"festival\"");
+    EXPECT_EQ(rows(), 1);
+
+    // A space settles on the same text: nothing new is asked.
+    typeSlowly(" ", 1.0);
+    EXPECT_EQ(queries().size(), 1u);
+
+    // "e" matches the three sample articles.
+    erase(9);
+    host().finishAnimations();
+    EXPECT_EQ(search->state(), BCSearchViewController::StateError);
+    typeSlowly("e", 0.1);
+    // The results show again before the search answers: the table has its data source.
+    EXPECT_EQ(search->state(), BCSearchViewController::StateData);
+    EXPECT_TRUE(search->resultTableView()->dataSource());
+    EXPECT_EQ(rows(), 0) << "nothing left of the earlier search";
+    testsupport::runFor(BCSearchViewController::SearchDelay);
+    ASSERT_TRUE(answered(2));
+    host().finishAnimations();
+    EXPECT_EQ(queries().back(), "e");
+    EXPECT_EQ(title(), "RESULTATS POUR :");
+    EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
+    EXPECT_EQ(search->resultTableView()->dataSource(),
+              std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
+    EXPECT_TRUE(matchesGolden("search", "BCSearchViewController", "results"));
+    keepSnapshot("BCSearchViewController", "results");
+
+    // A tapped result goes to the delegate; so does the cancel button.
+    ASSERT_TRUE(ui::testing::selectRow(host(), *search->resultTableView(), ui::IndexPath(0, 0)));
+    ASSERT_EQ(delegate->selected.size(), 1u);
+    EXPECT_TRUE(ui::testing::pressCancelButton(host(), *search->searchBar()));
+    EXPECT_EQ(delegate->cancels, 1);
+}
+
+TEST_F(BCSearchTest, ThirtyCharactersAtHumanSpeedSendOneRequest) {
+    openSearch();
+    const std::string text = "les concerts au bord du lac et";
+    ASSERT_EQ(text.size(), 30u);
+    typeSlowly(text, 0.1);
+    testsupport::runFor(BCSearchViewController::SearchDelay + 0.1);
+    ASSERT_TRUE(answered(1));
+    // At one character every 0.1 s no text but the last stays 0.8 s.
+    // A text settles when the next character comes 0.8 s or more later, and
+    // the last one always does.
+    int settled = 1 + (0.1 >= BCSearchViewController::SearchDelay ? 29 : 0);
+    std::printf("[ search ] 30 characters typed at one per 100 ms: %zu search request(s), %d settled text(s)\n",
+                queries().size(), settled);
+    EXPECT_EQ(queries().size(), static_cast<std::size_t>(settled));
+    EXPECT_EQ(queries().front(), text);
+}
+
+TEST_F(BCSearchTest, EmptyingTheTextCancelsTheScheduledSearchAndTheSearchButtonTakesItsPlace) {
+    openSearch();
+    typeSlowly("fes", 0.1);
+    ASSERT_TRUE(search->scheduledSearchText());
+    erase(3);
+    EXPECT_EQ(search->state(), BCSearchViewController::StateError);
+    EXPECT_FALSE(search->scheduledSearchText());
+    testsupport::runFor(2.0);
+    EXPECT_TRUE(queries().empty()) << "the emptied text is not searched";
+
+    typeSlowly("festival", 0.1);
+    ASSERT_TRUE(host().pressReturn());
+    testsupport::runFor(BCSearchViewController::HeaderAnimationDuration);
+    ASSERT_TRUE(answered(1));
+    testsupport::runFor(2.0);
+    EXPECT_EQ(queries(), std::vector<std::string>{"festival"}) << "the search button replaced the scheduled search";
+    EXPECT_EQ(title(), "RESULTAT POUR :");
+}
+
+TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
+    server.answer(SearchPath, newstest::json("{}", 500));
+    openSearch();
+    typeSlowly("festival", 0.1);
+    testsupport::runFor(BCSearchViewController::SearchDelay);
+    ASSERT_TRUE(answered(1));
+    host().finishAnimations();
+    EXPECT_EQ(title(), "RECHERCHE IMPOSSIBLE POUR :");
+    std::string shown;
+    for (const auto& sub : navigationController()->view()->subviews())
+        if (auto* hud = dynamic_cast<ui::ProgressHUD*>(sub.get())) shown = hud->detailsLabelText();
+    EXPECT_NE(shown.find("500"), std::string::npos) << "the HUD gives the error's text: " << shown;
+    keepSnapshot("BCSearchViewController", "failure");
+}
+
+struct EscapedCase {
+    const char* name;
+    std::string text;
+    const char* title;
+};
+
+class BCSearchEscapingTest : public BCSearchTest, public ::testing::WithParamInterface<EscapedCase> {};
+
+TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoResult) {
+    const auto& param = GetParam();
+    openSearch();
+    typeSlowly(param.text, 0);
+    testsupport::runFor(BCSearchViewController::SearchDelay);
+    ASSERT_TRUE(answered(1));
+    host().finishAnimations();
+    ASSERT_EQ(queries().size(), 1u);
+    EXPECT_EQ(queries().front(), param.text);
+    EXPECT_EQ(title(), param.title);
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"" + param.text + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BCSearchEscapingTest,
+                         ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Apostrophe", "d'ete", "RESULTAT POUR :"},
+                                           EscapedCase{"Percent", "100% %20 %zz", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RESULTAT POUR :"},
+                                           EscapedCase{"Long", std::string(300, 'x'), "AUCUN RESULTAT POUR :"}),
+                         [](const ::testing::TestParamInfo<EscapedCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
+
+}  // namespace

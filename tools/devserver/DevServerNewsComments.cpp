@@ -1,0 +1,286 @@
+#include "tools/devserver/DevServerNewsComments.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+namespace devserver {
+
+namespace {
+
+using Answer = fixtureserver::FixtureServer::Answer;
+using Request = fixtureserver::FixtureServer::Request;
+
+std::string decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name) {
+    for (const auto& [key, value] : fields)
+        if (key == name) return value;
+    return {};
+}
+
+std::size_t number(const std::string& text, std::size_t fallback) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return fallback;
+    try {
+        return static_cast<std::size_t>(std::stoul(text));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// A text as a JSON string (quotes, backslashes and control characters escaped).
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            out += ch == '\n' ? "\\n" : " ";
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+std::string trimmed(const std::string& text) {
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto first = std::find_if_not(text.begin(), text.end(), blank);
+    auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The machine's local time, as the application reads dates.
+std::string localDate(std::time_t when) {
+    std::tm parts{};
+    localtime_r(&when, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+Answer status(int code, const std::string& message) {
+    return Answer{.contentType = "application/json",
+                  .body = "{\"errno_tab\": {\"sess\": {\"errno\": " + std::to_string(code) +
+                          ", \"msg\": " + quoted(message) + "}}}"};
+}
+
+std::string commentItem(long identifier, const std::string& text, const std::string& login, int member,
+                        const std::string& date, bool withPicture) {
+    std::string item = "{\"model\": \"diz\", \"id_type\": " + std::to_string(identifier) +
+                       ", \"texte\": " + quoted(text) + ", \"login\": " + quoted(login) +
+                       ", \"id_membre\": " + std::to_string(member) + ", \"date\": " + quoted(date);
+    if (withPicture) item += ", \"id_galerie_media\": 9200, \"fingerprint_media\": 1";
+    return item + "}";
+}
+
+// The made-up comments of the article with many comments: a few authors and
+// texts of several lengths, so that rows of several heights show.
+std::string madeUpComment(long article, int index, std::time_t now) {
+    static const char* const logins[] = {"marc", "julie", "lea", "tom", "sarah"};
+    static const char* const texts[] = {
+        "Vivement vendredi !",
+        "Le programme est super, on y sera avec toute la bande.",
+        "Quelqu'un sait si les places du samedi sont encore en vente ? Le site affiche complet depuis ce matin.",
+        "Merci pour l'article.",
+        "J'y suis allee l'an dernier : l'ambiance au bord du lac est incroyable, surtout au coucher du soleil. "
+        "Prevoyez un pull pour la soiree.",
+        "Encore une belle affiche cette annee.",
+    };
+    const int author = index % 5;
+    // Three hours and twenty minutes apart, so that the relative dates are
+    // far from their rounding edges.
+    std::time_t when = now - (index * 3 * 3600 + 20 * 60);
+    std::string text = std::string(texts[index % 6]) + " (" + std::to_string(index) + ")";
+    return commentItem(article * 1000 + index, text, logins[author], 40 + author, localDate(when), author == 2);
+}
+
+// The two comments of data/diz/api/get.json, for the other sample articles.
+std::vector<std::string> fileComments() {
+    return {commentItem(7001, "Vivement vendredi !", "lea", 42, "2015-06-01 11:30:00", true),
+            commentItem(7002, "Le programme est super.", "marc", 43, "2015-06-01 12:05:00", false)};
+}
+
+struct SampleArticle {
+    const char* title;
+    const char* abstract;
+    const char* item;
+};
+
+// The sample articles of data/actu/mobile/get_fil.json (without their bodies).
+const std::vector<SampleArticle>& sampleArticles() {
+    static const std::vector<SampleArticle> articles{
+        {"Le festival d'ete ouvre ses portes", "Trois jours de concerts au bord du lac.",
+         R"({"model": "article", "id_type": 101, "titre": "Le festival d'ete ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", "login": "redaction", "published_date": "2015-06-01 10:00:00", "published_url_article": "http://127.0.0.1:8642/actu/101.html", "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, "nbr_reactions": {"total": 12, "like": 9}})"},
+        {"La billetterie est ouverte", "Les places sont en vente.",
+         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "redaction", "pub_date": "2015-05-20 09:00:00", "id_thema": 10, "nbr_reactions": {"total": 0}})"},
+        {"Les artistes de l'edition", "La liste complete.",
+         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'edition", "aresum": "La liste complete.", "login": "redaction", "date": 1432112400, "id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4}})"},
+    };
+    return articles;
+}
+
+std::string page(const std::string& key, const std::vector<std::string>& items, std::size_t total) {
+    std::string body = "{\"errno_tab\": {\"sess\": {\"errno\": 1, \"msg\": \"ok\"}}, \"root_tab\": {\"" + key +
+                       "\": {\"count\": " + std::to_string(total) + ", \"data\": [";
+    for (std::size_t i = 0; i < items.size(); ++i) body += (i ? ", " : "") + items[i];
+    return body + "]}}}";
+}
+
+// Asks the server's own "/sess" with the request's cookies: the session is
+// open when the answer carries the session user ("info").
+bool askSession(int port, const Request& request) {
+    auto cookie = request.header("Cookie");
+    if (!cookie) return false;
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        // Only the cookie's own characters: a line break would start another header.
+        std::string clean;
+        for (char c : *cookie)
+            if (c != '\r' && c != '\n') clean += c;
+        std::string out = "GET /sess HTTP/1.0\r\nHost: 127.0.0.1\r\nCookie: " + clean + "\r\nConnection: close\r\n\r\n";
+        if (::send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size())) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return answer.find("\"info\"") != std::string::npos;
+}
+
+struct Posted {
+    std::mutex mutex;
+    std::map<long, std::vector<std::string>> byArticle;  // oldest first
+    long nextIdentifier = 900001;
+};
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> queryFields(const std::string& query) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::istringstream in(query);
+    std::string pair;
+    while (std::getline(in, pair, '&')) {
+        std::size_t equals = pair.find('=');
+        if (equals == std::string::npos) continue;
+        fields.emplace_back(decode(pair.substr(0, equals)), decode(pair.substr(equals + 1)));
+    }
+    return fields;
+}
+
+std::string commentsAnswer(long article, std::size_t offset, std::size_t count, const std::vector<std::string>& posted,
+                           std::time_t now) {
+    std::vector<std::string> all(posted.rbegin(), posted.rend());
+    if (article == ManyCommentsArticle) {
+        for (int i = 1; i <= ManyCommentsCount; ++i) all.push_back(madeUpComment(article, i, now));
+    } else {
+        for (auto& item : fileComments()) all.push_back(std::move(item));
+    }
+    std::vector<std::string> items;
+    for (std::size_t i = offset; i < all.size() && i < offset + count; ++i) items.push_back(all[i]);
+    return page("comments", items, all.size());
+}
+
+std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count) {
+    std::string wanted = lowered(trimmed(query));
+    std::vector<std::string> found;
+    if (wanted.empty()) return found;
+    std::size_t seen = 0;
+    for (const auto& article : sampleArticles()) {
+        std::string text = lowered(std::string(article.title) + "\n" + article.abstract);
+        if (text.find(wanted) == std::string::npos) continue;
+        if (seen++ < offset) continue;
+        if (found.size() < count) found.push_back(article.item);
+    }
+    return found;
+}
+
+void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSignedIn,
+                         std::function<std::time_t()> now) {
+    if (!now) now = [] { return std::time(nullptr); };
+    if (!isSignedIn) {
+        int port = server.port();
+        isSignedIn = [port](const Request& request) { return askSession(port, request); };
+    }
+    auto posted = std::make_shared<Posted>();
+
+    server.answer("/diz/api/get", [posted, now](const Request& request) {
+        auto fields = queryFields(request.query);
+        long article = static_cast<long>(number(field(fields, "id_type"), 0));
+        std::vector<std::string> kept;
+        {
+            std::lock_guard<std::mutex> lock(posted->mutex);
+            kept = posted->byArticle[article];
+        }
+        return Answer{.contentType = "application/json",
+                      .body = commentsAnswer(article, number(field(fields, "de"), 0), number(field(fields, "a"), 15),
+                                             kept, now())};
+    });
+
+    server.answer("/diz/api/post/", [posted, isSignedIn, now](const Request& request) {
+        if (request.method != "POST" || !isSignedIn(request)) return status(-1, "Non connecte");
+        auto fields = queryFields(request.body);
+        long article = static_cast<long>(number(field(fields, "id_type"), 0));
+        std::string text = field(fields, "texte");
+        if (article <= 0 || field(fields, "type") != "article") return status(-1, "Article inconnu");
+        if (trimmed(text).empty()) return status(-1, "Commentaire vide");
+        std::lock_guard<std::mutex> lock(posted->mutex);
+        posted->byArticle[article].push_back(
+            commentItem(posted->nextIdentifier++, text, "lea", 42, localDate(now()), true));
+        return status(1, "ok");
+    });
+
+    auto search = [](const Request& request) {
+        auto fields = queryFields(request.query);
+        std::string query = field(fields, "q");
+        std::size_t offset = number(field(fields, "de"), 0);
+        std::size_t count = number(field(fields, "a"), 15);
+        auto matches = searchMatches(query, offset, count);
+        if (matches.empty() && searchMatches(query, 0, 1).empty())
+            return Answer{.status = 404,
+                          .contentType = "application/json",
+                          .body = "{\"errno_tab\": {\"sess\": {\"errno\": -1, \"msg\": \"Aucun resultat\"}}}"};
+        return Answer{.contentType = "application/json", .body = page("articles", matches, matches.size())};
+    };
+    server.answer("/actu/mobile/search/", search);
+    server.answer("/actu/mobile/search", search);
+}
+
+}  // namespace devserver
