@@ -2,6 +2,7 @@
 
 #include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/base/BCBarButtonItems.h"
+#include "news/screens/comments/BCBrivoListCommentsViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/dossier/BCBrivoDossierViewController.h"
@@ -119,8 +120,9 @@ void BCBrivoDetailsArticleViewController::openShare(core::Object*) {
 }
 
 void BCBrivoDetailsArticleViewController::openComments(core::Object*) {
-    // The comments wrapper is not part of the kit yet.
-    CORE_LOG("no comments screen in this build");
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(
+            BCBrivoListCommentsViewController::initWithArticle(details_->article(), details_->instance()), true);
 }
 
 void BCBrivoDetailsArticleViewController::handleSubscriptionForDossier(const std::string& dossierIdentifier) {
@@ -128,8 +130,9 @@ void BCBrivoDetailsArticleViewController::handleSubscriptionForDossier(const std
         details_->subscribeToDossier(dossierIdentifier);
         return;
     }
-    // The login wrapper is not part of the kit yet.
-    CORE_LOG("no login screen in this build");
+    auto login = BCBrivoLoginViewController::initFromInstance(instance_);
+    login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
+    presentViewController(login, true);
 }
 
 void BCBrivoDetailsArticleViewController::didSelectArticle(BCDetailsArticleViewController&,

@@ -12,12 +12,14 @@
 
 #include "libs/ads/AdView.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
 
 class BCBrivoDetailsArticleViewController : public BCBaseViewController,
                                             public BCDetailsArticleViewControllerDelegate,
+                                            public BCBrivoLoginViewControllerDelegate,
                                             public ads::AdViewDelegate {
     CORE_OBJECT(BCBrivoDetailsArticleViewController)
 public:
@@ -42,9 +44,17 @@ public:
 
     // BCDetailsArticleViewControllerDelegate: the subscription (after the
     // sign-in) and the selections, which open kit wrappers.
+    bool answersHandleSubscriptionForDossier() const override { return true; }
     void handleSubscriptionForDossier(const std::string& dossierIdentifier) override;
+    bool answersDidSelectArticle() const override { return true; }
+    bool answersDidSelectDossier() const override { return true; }
     void didSelectArticle(BCDetailsArticleViewController&, const core::Value& articleIdentifier) override;
     void didSelectDossier(BCDetailsArticleViewController&, const std::string& dossierIdentifier) override;
+    // BCBrivoLoginViewControllerDelegate: the login is dismissed, nothing more.
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>&) override { BCDismissPresented(*this, true); }
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCBrivoLoginViewController&) override { BCDismissPresented(*this, true); }
     // ads::AdViewDelegate
     void adViewDidLoad(ads::AdView& adView) override;
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;

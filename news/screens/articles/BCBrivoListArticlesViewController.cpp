@@ -2,6 +2,10 @@
 
 #include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/profile/BCBrivoProfileViewController.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/ui/core/LayoutConstraint.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCFonts.h"
 #include "platform/core/diagnostics/Log.h"
@@ -91,14 +95,87 @@ void BCBrivoListArticlesViewController::viewDidLoad() {
 }
 
 void BCBrivoListArticlesViewController::search(core::Object*) {
-    // The search screen is not part of the kit yet.
-    CORE_LOG("no search screen in this build");
+    if (search_) return;  // one search at a time
+    search_ = BCSearchViewController::initWithInstance(instance_);
+    search_->setDelegate(std::dynamic_pointer_cast<BCSearchViewControllerDelegate>(ref()));
+    search_->view()->setAlpha(0);
+    addChildViewController(search_);
+    view()->addSubview(search_->view());
+    search_->didMoveToParentViewController(this);
+    search_->view()->setFrame(view()->bounds());
+    backupBarButtonItem();
+    core::Ref<ui::View> barHolder;
+    if (auto bar = search_->searchBar()) {
+        barHolder = std::make_shared<ui::View>(bar->frame());
+        barHolder->addSubview(bar);
+    }
+    navigationItem()->setRightBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setTitleView(nullptr);
+    if (barHolder) navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(barHolder));
+    search_->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto searchView = search_->view();
+    for (const char* format : {"H:|[dataView]|", "V:|[dataView]|"})
+        view()->addConstraints(
+            ui::LayoutConstraint::constraintsWithVisualFormat(format, {}, {{"dataView", searchView}}));
+    ui::View::animate(FooterAnimationDuration, [searchView, this] {
+        searchView->setAlpha(1);
+        view()->setNeedsLayout();
+    });
+}
+
+void BCBrivoListArticlesViewController::didCancelSearchViewController(BCSearchViewController& viewController) {
+    core::Ref<BCSearchViewController> search = std::static_pointer_cast<BCSearchViewController>(viewController.ref());
+    core::WeakRef<BCBrivoListArticlesViewController> weak =
+        std::static_pointer_cast<BCBrivoListArticlesViewController>(ref());
+    ui::View::animate(
+        FooterAnimationDuration,
+        [search, this] {
+            search->view()->setAlpha(0);
+            restoreBarButtonItem();
+            navigationItem()->setTitleView(titleView());
+        },
+        [weak, search](bool) {
+            search->setDelegate({});
+            search->view()->removeFromSuperview();
+            search->removeFromParentViewController();
+            if (auto self = weak.lock(); self && self->search_ == search) self->search_.reset();
+        });
+}
+
+void BCBrivoListArticlesViewController::didSelectArticle(BCSearchViewController&, const core::Ref<BCArticle>& article) {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
 }
 
 void BCBrivoListArticlesViewController::openProfile(core::Object*) {
-    // The profile and login wrappers are not part of the kit yet.
-    CORE_LOG("no profile screen in this build");
+    if (auto user = BCUser::currentUser()) {
+        if (auto* navigation = navigationController())
+            navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, instance_), true);
+        return;
+    }
+    auto login = BCBrivoLoginViewController::initFromInstance(instance_);
+    login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
+    presentViewController(login, true);
 }
+
+void BCBrivoListArticlesViewController::didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>& user) {
+    core::WeakRef<BCBrivoListArticlesViewController> weak =
+        std::static_pointer_cast<BCBrivoListArticlesViewController>(ref());
+    // On the next turn: the login form finishes its own work first.
+    core::DispatchQueue::main().async([weak, user] {
+        auto self = weak.lock();
+        if (!self) return;
+        BCDismissPresented(*self, true, [weak, user] {
+            auto page = weak.lock();
+            if (!page) return;
+            if (auto* navigation = page->navigationController())
+                navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, page->instance_), true);
+        });
+    });
+}
+
+void BCBrivoListArticlesViewController::didCancel(BCBrivoLoginViewController&) { BCDismissPresented(*this, true); }
 
 void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewController&,
                                                          const core::Ref<BCArticle>& article) {

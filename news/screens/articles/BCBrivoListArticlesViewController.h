@@ -14,15 +14,19 @@
 
 #include "libs/ads/AdView.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/services/lists/BCInstancesArrayController.h"
+#include "news/screens/search/BCSearchViewController.h"
 #include "news/services/model/BCInstance.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/core/LayoutConstraint.h"
 
 class BCBrivoListArticlesViewController : public BCBaseViewController,
                                           public BCListArticlesViewControllerDelegate,
+                                          public BCSearchViewControllerDelegate,
+                                          public BCBrivoLoginViewControllerDelegate,
                                           public ads::AdViewDelegate {
     CORE_OBJECT(BCBrivoListArticlesViewController)
 public:
@@ -46,8 +50,19 @@ public:
     void search(core::Object* sender);
     void openProfile(core::Object* sender);
 
-    // BCListArticlesViewControllerDelegate
+    const core::Ref<BCSearchViewController>& searchViewController() const { return search_; }
+
+    // BCListArticlesViewControllerDelegate and BCSearchViewControllerDelegate
+    bool answersDidSelectArticle() const override { return true; }
     void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) override;
+    void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) override;
+    bool answersDidCancelSearchViewController() const override { return true; }
+    void didCancelSearchViewController(BCSearchViewController& viewController) override;
+    // BCBrivoLoginViewControllerDelegate: the profile after a login.
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>& user) override;
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCBrivoLoginViewController&) override;
     // ads::AdViewDelegate
     void adViewDidLoad(ads::AdView& adView) override;
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
@@ -70,6 +85,7 @@ private:
     core::Ref<ui::PageControl> pageControl_;
     core::Ref<RIRemoteController> remoteImageController_;
     core::Ref<BCListArticlesViewController> list_;
+    core::Ref<BCSearchViewController> search_;
     core::Ref<ads::BannerView> adBanner_;
     bool displayingAdBanner_ = false;
     core::Ref<ui::View> contentContainerView_;

@@ -49,6 +49,7 @@ void BCBrivoDossierViewController::handleSubscribeToDossierToggle(BCDossierViewC
         dossier_->subscribeToDossierToggle(dossier);
         return;
     }
-    // The login wrapper is not part of the kit yet.
-    CORE_LOG("no login screen in this build");
+    auto login = BCBrivoLoginViewController::initFromInstance(instance_);
+    login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
+    presentViewController(login, true);
 }

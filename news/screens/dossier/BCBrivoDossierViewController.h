@@ -6,11 +6,14 @@
 //
 // Main thread only.
 
+#include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
 
-class BCBrivoDossierViewController : public BCBaseViewController, public BCDossierViewControllerDelegate {
+class BCBrivoDossierViewController : public BCBaseViewController,
+                                     public BCDossierViewControllerDelegate,
+                                     public BCBrivoLoginViewControllerDelegate {
     CORE_OBJECT(BCBrivoDossierViewController)
 public:
     static core::Ref<BCBrivoDossierViewController> initWithDossier(std::string dossierIdentifier,
@@ -26,6 +29,11 @@ public:
     void didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) override;
     bool answersHandleSubscribeToDossierToggle() const override { return true; }
     void handleSubscribeToDossierToggle(BCDossierViewController&, const core::Ref<BCDossier>& dossier) override;
+    // The login is dismissed, nothing more.
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>&) override { BCDismissPresented(*this, true); }
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCBrivoLoginViewController&) override { BCDismissPresented(*this, true); }
 
 #define BC_OUTLET(Type, name, Name)                  \
     core::Ref<Type> name() const { return name##_; } \
