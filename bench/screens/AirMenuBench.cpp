@@ -1,0 +1,102 @@
+// The air side menu's turn, headless at scale 2 (the phone screen): the
+// window is drawn each time the turn has moved, as a display would at its
+// next frame, while the run loop's clock runs the 0.4-second turn (60
+// steps a second). Printed: frames drawn per second of the turn (aim: at
+// least 60), and the median, mean and slowest time to draw one frame, over
+// 10 shows and 10 hides.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "news/screens/airmenu/HSAirSideMenuViewController.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/text/Label.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A screen of one colour with rows of text, like a list or a menu.
+class RowsScreen : public ui::ViewController {
+public:
+    RowsScreen(gfx::Color background, gfx::Color text, int rows) : background_(background), text_(text), rows_(rows) {}
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
+        root->setBackgroundColor(background_);
+        for (int i = 0; i < rows_; ++i) {
+            auto label = std::make_shared<ui::Label>(gfx::Rect{15, 20.0 + i * 44, 345, 24});
+            label->setText("Le festival d'été ouvre ses portes " + std::to_string(i + 1));
+            label->setTextColor(text_);
+            label->setFont(gfx::Font::systemFont(16));
+            root->addSubview(label);
+        }
+        setView(root);
+    }
+
+private:
+    gfx::Color background_, text_;
+    int rows_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    auto& loop = core::RunLoop::main();  // this thread is the main thread
+    ui::HeadlessHost host;               // a phone at scale 2
+    auto center = std::make_shared<RowsScreen>(gfx::Color::white(), gfx::Color::fromRGB255(51, 51, 51), 14);
+    auto menu = std::make_shared<RowsScreen>(gfx::Color::fromRGB255(43, 44, 44), gfx::Color::white(), 12);
+    auto container = HSAirSideMenuViewController::initWithRootViewController(center);
+    container->setLeftViewController(menu);
+    auto window = host.makeWindow(container);
+    host.layout();
+
+    const gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
+    gfx::Canvas canvas(bounds.size, ui::Screen::mainScreen()->scale());
+    std::vector<double> drawMs;
+    long frames = 0;
+    double turning = 0;
+    constexpr int Rounds = 10;
+    for (int round = 0; round < 2 * Rounds; ++round) {
+        if (round % 2 == 0)
+            container->showLeftViewFromViewController(center.get(), nullptr);
+        else
+            container->showCenterViewOnComplete(nullptr);
+        auto start = Clock::now();
+        double last = -1;
+        while (container->isTurning()) {
+            loop.runOnce();
+            double progress = container->turnProgress();
+            if (progress == last) continue;
+            last = progress;
+            auto drawStart = Clock::now();
+            window->layoutIfNeeded();
+            window->drawInto(canvas, bounds);
+            drawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - drawStart).count());
+            ++frames;
+        }
+        turning += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    double fps = turning > 0 ? frames / turning : 0;
+    std::printf("air side menu turn, headless at scale %.0f, %d shows and %d hides of %.1f s:\n",
+                ui::Screen::mainScreen()->scale(), Rounds, Rounds, HSAirSideMenuViewController::TurnDuration);
+    std::printf("  frames drawn per second while turning: %.1f (aim: at least 60) %s\n", fps,
+                fps >= 60 ? "met" : "NOT met");
+    double total = 0;
+    for (double ms : drawMs) total += ms;
+    std::printf("  frames: %ld in %.2f s of turning; mean time to draw one %.2f ms, slowest %.2f ms\n", frames, turning,
+                drawMs.empty() ? 0 : total / drawMs.size(),
+                drawMs.empty() ? 0 : *std::max_element(drawMs.begin(), drawMs.end()));
+    std::printf("  median time to draw a frame: %.2f ms (%.0f frames a second at most)\n", median(drawMs),
+                median(drawMs) > 0 ? 1000.0 / median(drawMs) : 0);
+    return 0;
+}

@@ -1,0 +1,140 @@
+// kestrel-news: the news kit as an application of its own, against the web
+// services its environment names (KESTREL_SITE_BASE_URL,
+// KESTREL_MEDIA_BASE_URL, KESTREL_ADSERVER_BASE_URL; by default the
+// development server on http://127.0.0.1:8642). One instance runs per user:
+// a second launch hands its arguments to the first and ends.
+//
+// In a window when a display answers. With KESTREL_SCREENSHOT_DIR set it
+// writes first.png at its first drawn frame and home.png once the instances
+// are listed and the home pager shows its first articles, then ends by
+// itself (status 0; 3 when the home pager did not show within 30 seconds,
+// its picture written all the same). With no display it draws headless,
+// which needs KESTREL_SCREENSHOT_DIR.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "news/app/BCAppDelegate.h"
+#include "news/app/BCKitEnvironmentPlugin.h"
+#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "platform/core/files/SingleInstance.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Window.h"
+#include "platform/uiwindow/WindowHost.h"
+
+namespace {
+
+constexpr double HomeTimeoutSeconds = 30;
+
+// The home pager shows: the listing is over, the side-menu container is the
+// root, and the page shown has its articles (or said why not).
+bool homeShows(const BCAppDelegate& delegate) {
+    const auto& bootstrap = delegate.bootstrapController();
+    auto window = delegate.window();
+    if (!bootstrap || !window || bootstrap->listingsInFlight() > 0) return false;
+    auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
+    if (!container) return false;
+    const auto& page = container->homePageViewController()->activeViewController();
+    if (!page || !page->isViewLoaded()) return false;
+    const auto& list = page->listArticlesViewController()->listArticlesViewController();
+    return list && list->isViewLoaded() && list->state() != BCListArticlesViewController::StateLoading &&
+           !list->remoteArrayController()->isSyncing();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto& loop = core::RunLoop::main();  // this thread is the main thread
+    if (auto error = BCKitEnvironmentPlugin::deploymentError()) {
+        std::fprintf(stderr, "kestrel-news: %s\n", error->c_str());
+        return 2;
+    }
+    const char* screenshots = std::getenv("KESTREL_SCREENSHOT_DIR");
+    std::string screenshotDir = screenshots && *screenshots ? screenshots : "";
+    if (!screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(screenshotDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "kestrel-news: KESTREL_SCREENSHOT_DIR \"%s\" cannot be made: %s\n",
+                         screenshotDir.c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
+
+    core::SingleInstance instance("kestrel-news");
+    core::ErrorPtr error;
+    switch (instance.acquire({argv + 1, argv + argc}, &error)) {
+        case core::SingleInstance::Role::HandedOver:
+            std::printf("kestrel-news: already running; handed over to it\n");
+            return 0;
+        case core::SingleInstance::Role::Failed:
+            std::fprintf(stderr, "kestrel-news: %s\n", error ? error->localizedDescription().c_str() : "no instance");
+            return 1;
+        case core::SingleInstance::Role::Primary:
+            break;
+    }
+
+    std::unique_ptr<ui::WindowHost> windowHost;
+    std::unique_ptr<ui::HeadlessHost> headlessHost;
+    std::string reason;
+    if (ui::WindowHost::openDisplay(&reason)) {
+        windowHost = std::make_unique<ui::WindowHost>();
+    } else if (!screenshotDir.empty()) {
+        headlessHost = std::make_unique<ui::HeadlessHost>();
+    } else {
+        std::fprintf(stderr, "kestrel-news: no display: %s (set KESTREL_SCREENSHOT_DIR for pictures)\n",
+                     reason.c_str());
+        return 1;
+    }
+
+    auto application = ui::Application::sharedApplication();
+    auto delegate = std::make_shared<BCAppDelegate>();
+    application->setDelegate(delegate);
+    instance.setHandOverHandler([application](const std::vector<std::string>& arguments) {
+        for (const auto& argument : arguments)
+            if (auto url = core::URL::parse(argument)) application->handleOpenURL(*url);
+    });
+    application->didFinishLaunching({});
+    application->becomeActive();
+
+    if (screenshotDir.empty()) {
+        loop.run();  // until the window closes or SIGTERM
+        return 0;
+    }
+
+    auto write = [&](const std::string& name) -> bool {
+        std::string path = (std::filesystem::path(screenshotDir) / name).string();
+        core::ErrorPtr written;
+        if (windowHost) {
+            written = windowHost->screenshotToPNG(path);
+        } else {
+            headlessHost->layout();
+            written = headlessHost->snapshotToPNG(nullptr, path);
+        }
+        if (written) {
+            std::fprintf(stderr, "kestrel-news: %s\n", written->localizedDescription().c_str());
+            return false;
+        }
+        std::printf("kestrel-news: wrote %s\n", path.c_str());
+        std::fflush(stdout);
+        return true;
+    };
+    if (windowHost) loop.runUntil([&] { return windowHost->framesDrawn() > 0; }, 10);
+    if (!write("first.png")) return 1;
+    bool home = loop.runUntil([&] { return homeShows(*delegate); }, HomeTimeoutSeconds);
+    if (home) {
+        std::printf("kestrel-news: the home pager shows\n");
+    } else {
+        std::fprintf(stderr, "kestrel-news: the home pager did not show within %.0f s\n", HomeTimeoutSeconds);
+    }
+    loop.runFor(0.3);  // the last change drawn
+    if (!write("home.png")) return 1;
+    application->terminate();
+    return home ? 0 : 3;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// BCInterstitialViewController: a screen base that asks for a paced
+// interstitial (BCInterstitialController) each time it comes on screen and
+// shows the one it gets on top of its window once the ad server has loaded
+// it, with the status bar hidden until it goes. Leaving the screen
+// dismisses it. Only the current interstitial counts: callbacks from an
+// older one change nothing.
+//
+// Subclasses that override viewDidAppear or viewWillDisappear call the base
+// first. Main thread only.
+
+#include "libs/ads/AdView.h"
+#include "news/screens/base/BCBaseViewController.h"
+
+class BCInterstitialViewController : public BCBaseViewController, public ads::AdViewDelegate {
+    CORE_OBJECT(BCInterstitialViewController)
+public:
+    BCInterstitialViewController() = default;
+    ~BCInterstitialViewController() override;
+
+    // The interstitial obtained at the last appearance, or null.
+    const core::Ref<ads::InterstitialView>& adInterstitial() const { return adInterstitial_; }
+
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    void adViewDidLoad(ads::AdView& adView) override;
+    void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
+    void adViewDidDisappear(ads::AdView& adView) override;
+
+private:
+    core::Ref<ads::InterstitialView> adInterstitial_;
+};

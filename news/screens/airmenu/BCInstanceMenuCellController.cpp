@@ -1,0 +1,75 @@
+#include "news/screens/airmenu/BCInstanceMenuCellController.h"
+
+#include <unicode/unistr.h>
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
+#include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/ui/core/Screen.h"
+
+CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
+                  [](core::ClassBuilder<BCInstanceMenuCellController>& c) {
+                      using C = BCInstanceMenuCellController;
+                      c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+                      c.property("selectionIndicatorView", &C::selectionIndicatorView, &C::setSelectionIndicatorView);
+                      c.classFunction("preferedMappedObjects", [](const core::Value&) {
+                          return core::Value(core::Array{core::Value(
+                              DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});
+                      });
+                  })
+
+namespace {
+
+core::Value upperCased(const core::Value& name) {
+    if (!name.isString()) return name;
+    std::string upper;
+    icu::UnicodeString::fromUTF8(name.string()).toUpper().toUTF8String(upper);
+    return core::Value(upper);
+}
+
+}  // namespace
+
+BCInstanceMenuCellController::~BCInstanceMenuCellController() {
+    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+}
+
+std::shared_ptr<core::Bundle> BCInstanceMenuCellController::classBundle() const { return brivoKitBundle(); }
+
+const core::Ref<HSObjectController>& BCInstanceMenuCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void BCInstanceMenuCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto row = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell());
+    if (!row) return;
+    row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
+    row->layer()->setShouldRasterize(true);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    // The menu's backdrop shows through; a chosen row is told by its colours alone.
+    row->setBackgroundColor(gfx::Color::clear());
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    row->setTitleLabel(titleLabel_);
+    row->setSelectionIndicatorView(selectionIndicatorView_);
+    if (!titleLabel_) return;
+    titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+    titleLabel_->setTextColor(bc_menuCellTitleColor());
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCased);
+    HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
+}
+
+void BCInstanceMenuCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    auto row = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell());
+    auto instance = object.objectAs<BCInstance>();
+    auto ambient = instance ? instance->systemAmbientColor() : std::nullopt;
+    if (row) row->setSelectedTitleColor(ambient.value_or(bc_brivoAppColor().value_or(bc_backgroundColor())));
+}

@@ -1,0 +1,57 @@
+#include "news/screens/airmenu/BCThemaMenuCellController.h"
+
+#include "libs/bindings/HSBindings.h"
+#include "news/screens/airmenu/BCThemaMenuTableViewCell.h"
+#include "libs/tablekit/DODCellControllerRegistration.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/resources/BCColors.h"
+#include "platform/ui/core/Screen.h"
+
+CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBuilder<BCThemaMenuCellController>& c) {
+    using C = BCThemaMenuCellController;
+    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
+    c.classFunction("preferedMappedObjects", [](const core::Value&) {
+        return core::Value(
+            core::Array{core::Value(DODCellControllerRegistration::make("BCThemaMenuCellController", "BCThema"))});
+    });
+})
+
+BCThemaMenuCellController::~BCThemaMenuCellController() {
+    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+}
+
+std::shared_ptr<core::Bundle> BCThemaMenuCellController::classBundle() const { return brivoKitBundle(); }
+
+const core::Ref<HSObjectController>& BCThemaMenuCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void BCThemaMenuCellController::cellDidLoad() {
+    DODCellController::cellDidLoad();
+    auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell());
+    if (!row) return;
+    row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
+    row->layer()->setShouldRasterize(true);
+    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    // The menu's backdrop shows through; a chosen row is told by its colours alone.
+    row->setBackgroundColor(gfx::Color::clear());
+    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    row->setTitleLabel(titleLabel_);
+    if (!titleLabel_) return;
+    titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+    titleLabel_->setTextColor(bc_menuCellTitleColor());
+    HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name");
+}
+
+void BCThemaMenuCellController::configureForObject(const core::Value& object) {
+    objectController()->setContent(object);
+    auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell());
+    auto thema = object.objectAs<BCThema>();
+    auto instance = thema ? thema->instance() : nullptr;
+    auto ambient = instance ? instance->systemAmbientColor() : std::nullopt;
+    if (row) row->setSelectedTitleColor(ambient.value_or(bc_brivoAppColor().value_or(bc_backgroundColor())));
+}

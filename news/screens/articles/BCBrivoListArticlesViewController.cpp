@@ -1,0 +1,212 @@
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+
+#include "news/screens/ads/BCAdSettings.h"
+#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/profile/BCBrivoProfileViewController.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/threads/DispatchQueue.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "news/screens/base/BCBarButtonItems.h"
+#include "news/screens/base/BCFonts.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Action.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+
+CORE_DEFINE_CLASS(BCBrivoListArticlesViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCBrivoListArticlesViewController>& c) {
+                      using C = BCBrivoListArticlesViewController;
+                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
+                                 &C::setFooterHeightLayoutConstraint);
+                      ui::registerAction(c, "search:", &C::search);
+                      ui::registerAction(c, "openProfile:", &C::openProfile);
+                  })
+
+core::Ref<BCBrivoListArticlesViewController> BCBrivoListArticlesViewController::initWithInstance(
+    core::Ref<BCInstance> instance) {
+    auto page = std::make_shared<BCBrivoListArticlesViewController>();
+    page->instance_ = std::move(instance);
+    page->instances_ = BCInstancesArrayController::create();
+    page->instances_->fetch(nullptr);
+    return page;
+}
+
+BCBrivoListArticlesViewController::~BCBrivoListArticlesViewController() {
+    if (adBanner_) adBanner_->setDelegate({});
+}
+
+const core::Ref<ui::View>& BCBrivoListArticlesViewController::titleView() {
+    if (titleView_) return titleView_;
+    titleView_ = std::make_shared<ui::View>(gfx::Rect{20, 0, 140, 44});
+    bool ownFeed = !instance_ || instance_->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
+    if (!ownFeed && instance_->hasMediaHostURL()) {
+        auto logo = std::make_shared<ui::ImageView>(gfx::Rect{0, 5, 140, 20});
+        logo->setContentMode(ui::ContentMode::ScaleAspectFit);
+        titleView_->addSubview(logo);
+        remoteImageController_ = std::make_shared<RIRemoteController>();
+        remoteImageController_->setImageView(logo);
+        remoteImageController_->setUrl(instance_->mediaURL());
+    } else {
+        auto label = std::make_shared<ui::Label>(gfx::Rect{0, 5, 140, 20});
+        label->setText(instance_ ? instance_->name() : std::string());
+        label->setFont(bc_boldFontWith(17.0));
+        label->setTextColor(gfx::Color::white());
+        label->setTextAlignment(gfx::TextAlignment::Center);
+        label->setBackgroundColor(gfx::Color::clear());
+        titleView_->addSubview(label);
+    }
+    if (pageControl_) titleView_->addSubview(pageControl_);
+    return titleView_;
+}
+
+void BCBrivoListArticlesViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    const auto& arranged = instances_->arrangedObjects();
+    pageControl_ = std::make_shared<ui::PageControl>(gfx::Rect{0, 32, 140, 5});
+    pageControl_->setNumberOfPages(static_cast<long>(arranged.size()));
+    for (std::size_t i = 0; i < arranged.size(); ++i)
+        if (arranged[i].objectAs<BCInstance>() == instance_) pageControl_->setCurrentPage(static_cast<long>(i));
+    pageControl_->setUserInteractionEnabled(false);
+    pageControl_->setTransform(gfx::AffineTransform::scaling(0.6, 0.6));
+
+    auto self = ref();
+    navigationItem()->setRightBarButtonItems({barButtonItemWithImageNamed("btn_profil.png", self, "openProfile:"),
+                                              barButtonItemWithImageNamed("btn_search.png", self, "search:")});
+    navigationItem()->setTitleView(titleView());
+
+    list_ = BCListArticlesViewController::initWithInstance(instance_);
+    list_->setDelegate(std::dynamic_pointer_cast<BCListArticlesViewControllerDelegate>(ref()));
+    addChildViewController(list_);
+    if (contentContainerView_) {
+        list_->view()->setFrame(contentContainerView_->bounds());
+        list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        contentContainerView_->addSubview(list_->view());
+    }
+    list_->didMoveToParentViewController(this);
+
+    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
+    adBanner_->setDelegate(std::dynamic_pointer_cast<ads::AdViewDelegate>(ref()));
+    adBanner_->loadFormatID(BCUnsignedSetting("smartadserver.bannerFormatId"),
+                            BCTextSetting("smartadserver.bannerHomePageId"), true, "", 0);
+}
+
+void BCBrivoListArticlesViewController::search(core::Object*) {
+    if (search_) return;  // one search at a time
+    search_ = BCSearchViewController::initWithInstance(instance_);
+    search_->setDelegate(std::dynamic_pointer_cast<BCSearchViewControllerDelegate>(ref()));
+    search_->view()->setAlpha(0);
+    addChildViewController(search_);
+    view()->addSubview(search_->view());
+    search_->didMoveToParentViewController(this);
+    search_->view()->setFrame(view()->bounds());
+    backupBarButtonItem();
+    core::Ref<ui::View> barHolder;
+    if (auto bar = search_->searchBar()) {
+        barHolder = std::make_shared<ui::View>(bar->frame());
+        barHolder->addSubview(bar);
+    }
+    navigationItem()->setRightBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setTitleView(nullptr);
+    if (barHolder) navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(barHolder));
+    search_->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto searchView = search_->view();
+    for (const char* format : {"H:|[dataView]|", "V:|[dataView]|"})
+        view()->addConstraints(
+            ui::LayoutConstraint::constraintsWithVisualFormat(format, {}, {{"dataView", searchView}}));
+    ui::View::animate(FooterAnimationDuration, [searchView, this] {
+        searchView->setAlpha(1);
+        view()->setNeedsLayout();
+    });
+}
+
+void BCBrivoListArticlesViewController::didCancelSearchViewController(BCSearchViewController& viewController) {
+    core::Ref<BCSearchViewController> search = std::static_pointer_cast<BCSearchViewController>(viewController.ref());
+    core::WeakRef<BCBrivoListArticlesViewController> weak =
+        std::static_pointer_cast<BCBrivoListArticlesViewController>(ref());
+    ui::View::animate(
+        FooterAnimationDuration,
+        [search, this] {
+            search->view()->setAlpha(0);
+            restoreBarButtonItem();
+            navigationItem()->setTitleView(titleView());
+        },
+        [weak, search](bool) {
+            search->setDelegate({});
+            search->view()->removeFromSuperview();
+            search->removeFromParentViewController();
+            if (auto self = weak.lock(); self && self->search_ == search) self->search_.reset();
+        });
+}
+
+void BCBrivoListArticlesViewController::didSelectArticle(BCSearchViewController&, const core::Ref<BCArticle>& article) {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+}
+
+void BCBrivoListArticlesViewController::openProfile(core::Object*) {
+    if (auto user = BCUser::currentUser()) {
+        if (auto* navigation = navigationController())
+            navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, instance_), true);
+        return;
+    }
+    auto login = BCBrivoLoginViewController::initFromInstance(instance_);
+    login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
+    presentViewController(login, true);
+}
+
+void BCBrivoListArticlesViewController::didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>& user) {
+    core::WeakRef<BCBrivoListArticlesViewController> weak =
+        std::static_pointer_cast<BCBrivoListArticlesViewController>(ref());
+    // On the next turn: the login form finishes its own work first.
+    core::DispatchQueue::main().async([weak, user] {
+        auto self = weak.lock();
+        if (!self) return;
+        BCDismissPresented(*self, true, [weak, user] {
+            auto page = weak.lock();
+            if (!page) return;
+            if (auto* navigation = page->navigationController())
+                navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, page->instance_), true);
+        });
+    });
+}
+
+void BCBrivoListArticlesViewController::didCancel(BCBrivoLoginViewController&) { BCDismissPresented(*this, true); }
+
+void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewController&,
+                                                         const core::Ref<BCArticle>& article) {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+}
+
+void BCBrivoListArticlesViewController::setFooterHeight(double height) {
+    view()->layoutIfNeeded();
+    ui::View::animate(FooterAnimationDuration, [this, height] {
+        if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(height);
+        view()->layoutIfNeeded();
+    });
+}
+
+void BCBrivoListArticlesViewController::adViewDidLoad(ads::AdView& adView) {
+    if (&adView != adBanner_.get() || displayingAdBanner_) return;
+    displayingAdBanner_ = true;
+    if (footerContainerView_) footerContainerView_->addSubview(adBanner_);
+    setFooterHeight(adBanner_->frame().size.height);
+}
+
+void BCBrivoListArticlesViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) {
+    adView.dismiss();
+    if (&adView != adBanner_.get()) return;
+    displayingAdBanner_ = false;
+    setFooterHeight(0);
+}
+
+void BCBrivoListArticlesViewController::adViewDidDisappear(ads::AdView& adView) {
+    if (&adView != adBanner_.get()) return;
+    displayingAdBanner_ = false;
+    setFooterHeight(0);
+}

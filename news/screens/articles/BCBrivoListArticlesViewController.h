@@ -1,0 +1,94 @@
+#pragma once
+// BCBrivoListArticlesViewController: the kit's own page for one news
+// instance, the root of that instance's page in the kit's home pager. It
+// embeds the article list (BCListArticlesViewController), shows in the bar
+// the instance's logo (its name for the user's own feed or an instance
+// without a media host) above dots telling which page of the pager this is,
+// offers the profile and search buttons, opens tapped articles in the kit's
+// article page, and shows an ad banner in its footer while one is loaded
+// (the footer is 0 high otherwise).
+//
+//   auto page = BCBrivoListArticlesViewController::initWithInstance(instance);
+//
+// Main thread only.
+
+#include "libs/ads/AdView.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/account/BCBrivoLoginViewController.h"
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/base/BCBaseViewController.h"
+#include "news/services/lists/BCInstancesArrayController.h"
+#include "news/screens/search/BCSearchViewController.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/ui/controls/PageControl.h"
+#include "platform/ui/core/LayoutConstraint.h"
+
+class BCBrivoListArticlesViewController : public BCBaseViewController,
+                                          public BCListArticlesViewControllerDelegate,
+                                          public BCSearchViewControllerDelegate,
+                                          public BCBrivoLoginViewControllerDelegate,
+                                          public ads::AdViewDelegate {
+    CORE_OBJECT(BCBrivoListArticlesViewController)
+public:
+    static constexpr double BannerHeight = 53.0;
+    static constexpr double FooterAnimationDuration = 0.3;
+
+    static core::Ref<BCBrivoListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
+    BCBrivoListArticlesViewController() = default;
+    ~BCBrivoListArticlesViewController() override;
+
+    const core::Ref<BCInstance>& instance() const { return instance_; }
+    const core::Ref<BCInstancesArrayController>& instancesArrayController() const { return instances_; }
+    const core::Ref<ui::View>& titleView();
+    const core::Ref<ui::PageControl>& pageControl() const { return pageControl_; }
+    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
+    const core::Ref<BCListArticlesViewController>& listArticlesViewController() const { return list_; }
+    const core::Ref<ads::BannerView>& adBanner() const { return adBanner_; }
+    bool isDisplayingAdBanner() const { return displayingAdBanner_; }
+
+    void viewDidLoad() override;
+    void search(core::Object* sender);
+    void openProfile(core::Object* sender);
+
+    const core::Ref<BCSearchViewController>& searchViewController() const { return search_; }
+
+    // BCListArticlesViewControllerDelegate and BCSearchViewControllerDelegate
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) override;
+    void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) override;
+    bool answersDidCancelSearchViewController() const override { return true; }
+    void didCancelSearchViewController(BCSearchViewController& viewController) override;
+    // BCBrivoLoginViewControllerDelegate: the profile after a login.
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>& user) override;
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCBrivoLoginViewController&) override;
+    // ads::AdViewDelegate
+    void adViewDidLoad(ads::AdView& adView) override;
+    void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
+    void adViewDidDisappear(ads::AdView& adView) override;
+
+#define BC_OUTLET(Type, name, Name)                  \
+    core::Ref<Type> name() const { return name##_; } \
+    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
+    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
+    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
+    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
+#undef BC_OUTLET
+
+private:
+    void setFooterHeight(double height);
+
+    core::Ref<BCInstance> instance_;
+    core::Ref<BCInstancesArrayController> instances_;
+    core::Ref<ui::View> titleView_;
+    core::Ref<ui::PageControl> pageControl_;
+    core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<BCListArticlesViewController> list_;
+    core::Ref<BCSearchViewController> search_;
+    core::Ref<ads::BannerView> adBanner_;
+    bool displayingAdBanner_ = false;
+    core::Ref<ui::View> contentContainerView_;
+    core::Ref<ui::View> footerContainerView_;
+    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
+};

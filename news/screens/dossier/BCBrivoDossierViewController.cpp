@@ -1,0 +1,55 @@
+#include "news/screens/dossier/BCBrivoDossierViewController.h"
+
+#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/NavigationController.h"
+
+CORE_DEFINE_CLASS(BCBrivoDossierViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCBrivoDossierViewController>& c) {
+                      using C = BCBrivoDossierViewController;
+                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
+                                 &C::setFooterHeightLayoutConstraint);
+                  })
+
+core::Ref<BCBrivoDossierViewController> BCBrivoDossierViewController::initWithDossier(std::string dossierIdentifier,
+                                                                                      core::Ref<BCInstance> instance) {
+    auto wrapper = std::make_shared<BCBrivoDossierViewController>();
+    wrapper->instance_ = instance;
+    wrapper->dossier_ = BCDossierViewController::initWithDossier(std::move(dossierIdentifier), std::move(instance));
+    wrapper->dossier_->setDelegate(std::static_pointer_cast<BCBrivoDossierViewController>(wrapper->ref()));
+    return wrapper;
+}
+
+void BCBrivoDossierViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    setTitle(BCKitLocalizedString("Dossier"));
+    setupBackBarButtonItem();
+    addChildViewController(dossier_);
+    if (contentContainerView_) {
+        dossier_->view()->setFrame(contentContainerView_->bounds());
+        dossier_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        contentContainerView_->addSubview(dossier_->view());
+    }
+    dossier_->didMoveToParentViewController(this);
+    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+}
+
+void BCBrivoDossierViewController::didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+}
+
+void BCBrivoDossierViewController::handleSubscribeToDossierToggle(BCDossierViewController&,
+                                                                  const core::Ref<BCDossier>& dossier) {
+    if (BCUser::currentUser()) {
+        dossier_->subscribeToDossierToggle(dossier);
+        return;
+    }
+    auto login = BCBrivoLoginViewController::initFromInstance(instance_);
+    login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
+    presentViewController(login, true);
+}

@@ -1,0 +1,41 @@
+#include "news/screens/settings/BCBrivoSettingsViewController.h"
+
+#include "news/screens/account/BCBrivoLoginViewController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "platform/ui/controllers/NavigationController.h"
+
+CORE_DEFINE_CLASS(BCBrivoSettingsViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCBrivoSettingsViewController>& c) {
+                      using C = BCBrivoSettingsViewController;
+                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
+                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
+                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
+                                 &C::setFooterHeightLayoutConstraint);
+                  })
+
+core::Ref<BCBrivoSettingsViewController> BCBrivoSettingsViewController::initWithInstance(
+    core::Ref<BCInstance> instance) {
+    auto wrapper = std::make_shared<BCBrivoSettingsViewController>();
+    wrapper->instance_ = instance;
+    wrapper->settings_ = BCSettingsViewController::initWithInstance(std::move(instance));
+    wrapper->settings_->setDelegate(std::static_pointer_cast<BCBrivoSettingsViewController>(wrapper->ref()));
+    return wrapper;
+}
+
+void BCBrivoSettingsViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    setTitle(BCKitLocalizedString("Paramètres"));
+    setupBackBarButtonItem();
+    addChildViewController(settings_);
+    ui::View& container = contentContainerView_ ? *contentContainerView_ : *view();
+    settings_->view()->setFrame(container.bounds());
+    settings_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    container.addSubview(settings_->view());
+    settings_->didMoveToParentViewController(this);
+    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+}
+
+void BCBrivoSettingsViewController::didSelectChangePassword(BCSettingsViewController&) {
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(BCBrivoChangePasswordViewController::initWithInstance(instance_), true);
+}

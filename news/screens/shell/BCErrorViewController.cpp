@@ -1,0 +1,73 @@
+#include "news/screens/shell/BCErrorViewController.h"
+
+#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSBindings.h"
+#include "libs/bindings/HSBlocksValueTransformer.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
+#include "news/screens/shell/BCLoadingViewController.h"
+#include "news/services/resources/BCColors.h"
+
+CORE_DEFINE_CLASS(BCErrorViewController, BCBaseViewController, [](core::ClassBuilder<BCErrorViewController>& c) {
+    using C = BCErrorViewController;
+    c.property("hasInternetConnectivity", &C::hasInternetConnectivity, &C::setHasInternetConnectivity);
+    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
+    c.property("connectionStatusLabel", &C::connectionStatusLabel, &C::setConnectionStatusLabel);
+    c.property("imageView", &C::imageView, &C::setImageView);
+})
+
+core::Ref<BCErrorViewController> BCErrorViewController::create() {
+    auto screen = std::make_shared<BCErrorViewController>();
+    screen->reachability_ = net::Reachability::reachabilityForInternetConnection();
+    screen->reachability_->startNotifier();
+    screen->setHasInternetConnectivity(screen->reachability_->currentReachabilityStatus() != net::NotReachable);
+    core::WeakRef<BCErrorViewController> weak = screen;
+    screen->token_ = core::NotificationCenter::defaultCenter().addObserver(
+        net::kNetworkHSReachabilityChangedNotification, screen->reachability_.get(), [weak](const auto&) {
+            if (auto self = weak.lock())
+                self->setHasInternetConnectivity(self->reachability_->currentReachabilityStatus() != net::NotReachable);
+        });
+    return screen;
+}
+
+BCErrorViewController::~BCErrorViewController() {
+    if (auto label = connectionStatusLabel(); label && bound_) HSBindings::unbind(*label, "text");
+    if (reachability_) reachability_->stopNotifier();
+    core::NotificationCenter::defaultCenter().removeObserver(token_);
+}
+
+void BCErrorViewController::viewDidLoad() {
+    BCBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(bc_backgroundColor());
+    if (auto image = imageView()) image->setImage(BCLaunchImage());
+    if (auto label = errorLabel()) {
+        label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
+        label->setTextColor(bc_brivoGrayColor());
+    }
+    if (auto label = connectionStatusLabel())
+        label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 15));
+    showConnectionText();
+}
+
+void BCErrorViewController::setError(core::ErrorPtr error) {
+    error_ = std::move(error);
+    if (isViewLoaded()) showConnectionText();
+}
+
+void BCErrorViewController::showConnectionText() {
+    auto label = connectionStatusLabel();
+    if (!label) return;
+    if (error_) {
+        if (bound_) HSBindings::unbind(*label, "text");
+        bound_ = false;
+        label->setText(error_->localizedDescription());
+        return;
+    }
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
+        bool connected = (value.isBool() || value.isNumber()) && value.boolValue();
+        return core::Value(BCKitLocalizedString(connected ? "Connexion Internet active" : "Aucune connexion Internet"));
+    });
+    HSBindings::bind(*label, "text", *this, "hasInternetConnectivity",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
+    bound_ = true;
+}

@@ -1,0 +1,83 @@
+// kestrel-news against the development server (in this process, on a free
+// port): its first picture and the home pager's, headless and in a window
+// under Xvfb; a service address that is not one is refused.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/gfx/Image.h"
+#include "tools/devserver/DevServerNewsSession.h"
+#include "tools/fixtureserver/FixtureServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::string& command) {
+    int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+gfx::Color at(const gfx::Image& image, double x, double y) {
+    double scale = image.pixelWidth() / 375.0;
+    return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+}
+
+bool near(gfx::Color c, int r, int g, int b) {
+    auto close = [](double v, int w) { return std::abs(v * 255 - w) < 12; };
+    return close(c.red, r) && close(c.green, g) && close(c.blue, b);
+}
+
+class KestrelNews : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isListening());
+        devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        shots = (fs::path(cache && *cache ? cache : fs::temp_directory_path().c_str()) / "shots").string();
+        fs::remove_all(shots);
+    }
+    std::string environment() const {
+        std::string base = server.baseURL();
+        return "KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
+               " KESTREL_ADSERVER_BASE_URL=" + base + " KESTREL_SCREENSHOT_DIR='" + shots + "' ";
+    }
+    // The home pager: the bar in the first news instance's colour (#8AB824)
+    // with the white menu button, the first article's title in dark grey.
+    void expectHome() {
+        auto first = gfx::Image::fromFile(shots + "/first.png");
+        ASSERT_TRUE(first) << "first.png";
+        auto home = gfx::Image::fromFile(shots + "/home.png");
+        ASSERT_TRUE(home) << "home.png";
+        EXPECT_TRUE(near(at(*home, 200, 40), 138, 184, 36)) << "the bar in the instance's colour";
+        EXPECT_TRUE(near(at(*home, 23, 42), 255, 255, 255)) << "the menu button";
+        EXPECT_TRUE(near(at(*home, 200, 520), 255, 255, 255)) << "the list under the bar";
+    }
+
+    fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
+    std::string shots;
+};
+
+TEST_F(KestrelNews, HeadlessItListsTheInstancesAndShowsTheHomePager) {
+    ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
+    expectHome();
+}
+
+TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePager) {
+    if (run("command -v xvfb-run") != 0) GTEST_SKIP() << "no xvfb-run";
+    ASSERT_EQ(run("xvfb-run -a env " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
+    expectHome();
+}
+
+TEST_F(KestrelNews, AServiceAddressThatIsNotABaseURLIsRefused) {
+    EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY KESTREL_SCREENSHOT_DIR='" + shots +
+                  "' KESTREL_SITE_BASE_URL='ftp://example.org/path' '" KESTREL_NEWS_PROGRAM "'"),
+              2);
+    EXPECT_FALSE(fs::exists(shots + "/first.png"));
+}
+
+}  // namespace

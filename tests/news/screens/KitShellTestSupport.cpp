@@ -1,0 +1,60 @@
+#include "tests/news/screens/KitShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "libs/ads/AdServer.h"
+#include "platform/gfx/Image.h"
+#include "tests/news/services/NewsTestSupport.h"
+
+namespace kittest {
+
+std::string samplePNG() {
+    std::vector<std::uint32_t> pixels(40 * 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = x < 20 ? 0xFFE08020u : 0xFF2060C0u;
+    auto data = gfx::Image::fromPixels(40, 20, 1, std::move(pixels))->pngData();
+    return std::string(data.begin(), data.end());
+}
+
+void serveAds(testsupport::FixtureServer& server, bool fail) {
+    ads::AdServer::resetForTesting();
+    ads::AdServer::configure(4242, server.baseURL());
+    if (fail) {
+        server.answer("/ads", {.status = 404, .body = "no ad"});
+        return;
+    }
+    server.answer("/ads", {.contentType = "application/json", .body = R"({"image": "/ads/sample.png"})"});
+    server.answer("/ads/sample.png", {.contentType = "image/png", .body = samplePNG()});
+}
+
+std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
+    static const char* names[] = {"Brivo Actu", "Brivo Sport", "Brivo Culture", "Brivo Sciences"};
+    auto context = newstest::newsContext();
+    std::vector<core::Ref<BCInstance>> instances{BCInstance::getOrCreateUserInstanceWithManagedObjectContext(context)};
+    for (int i = first; i < first + count; ++i) {
+        auto instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
+        instance->setValueForKey(core::Value(i), "identifier");
+        instance->setValueForKey(core::Value(names[(i - 1) % 4]), "name");
+        instance->setValueForKey(core::Value("fr"), "subDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "domain");
+        instance->setValueForKey(core::Value(i == 2 ? "27327e" : "#8AB824"), "ambientColor");
+        for (int t = 0; t < 2; ++t) {
+            auto thema = context->insertNewObject("Thema");
+            thema->setValueForKey(core::Value(std::to_string(i) + std::to_string(t)), "identifier");
+            thema->setValueForKey(core::Value(t == 0 ? "A la une" : "Musique"), "name");
+            thema->setValueForKey(core::Value(t + 1), "order");
+            thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
+        }
+        instances.push_back(instance);
+    }
+    core::ErrorPtr error;
+    EXPECT_TRUE(context->save(&error));
+    return instances;
+}
+
+core::Ref<BCThema> thema(const std::string& identifier) {
+    auto found = newstest::fetch("Thema", "identifier == '" + identifier + "'");
+    return found.empty() ? nullptr : std::dynamic_pointer_cast<BCThema>(found.front());
+}
+
+}  // namespace kittest

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers of the tests of the kit's own application screens: an ad host on
+// a fixture server (a picture that loads, or a 404), and stored instances
+// (the user's own feed and news instances with their themas).
+
+#include <string>
+#include <vector>
+
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "tests/support/FixtureServer.h"
+
+namespace kittest {
+
+// A 40x20 picture, as PNG bytes.
+std::string samplePNG();
+// Configures the ad client on `server`, which answers every ad with the
+// sample picture (or, with `fail`, a 404).
+void serveAds(testsupport::FixtureServer& server, bool fail = false);
+
+// Stores the user's own instance and news instances first..first+count-1 ("Brivo Actu",
+// "Brivo Sport", "Brivo Culture", ...), each with two themas
+// ("<id>0" "A la une", "<id>1" "Musique"); answers them by identifier.
+std::vector<core::Ref<BCInstance>> storeInstances(int count, int first = 1);
+// The stored thema with that identifier.
+core::Ref<BCThema> thema(const std::string& identifier);
+
+}  // namespace kittest

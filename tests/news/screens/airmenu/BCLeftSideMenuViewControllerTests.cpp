@@ -1,0 +1,121 @@
+// The kit's left menu in the headless host: the themas of the selected
+// instance under "SUR <NAME>", the news instances without the user's own
+// feed, upper-cased, both highlighted in the instance's colour, the choices
+// reported before the menu's own selection changes, and the two buttons.
+#include <gtest/gtest.h>
+
+#include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
+#include "news/screens/airmenu/BCLeftSideMenuViewController.h"
+#include "news/screens/airmenu/BCMenuSectionHeaderView.h"
+#include "news/screens/airmenu/BCThemaMenuTableViewCell.h"
+#include "news/services/resources/BCColors.h"
+#include "news/services/service/BCClient.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/testing/TableDrivers.h"
+#include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+struct MenuRecorder : BCLeftSideMenuViewControllerDelegate {
+    core::Ref<BCLeftSideMenuViewController> menu;
+    std::vector<std::string> choices;
+    void didSelectThema(BCLeftSideMenuViewController&, const core::Ref<BCThema>& thema) override {
+        choices.push_back("thema " + thema->identifier() + " (menu had " + menu->selectedThema()->identifier() + ")");
+    }
+    void didSelectInstance(BCLeftSideMenuViewController&, const core::Ref<BCInstance>& instance) override {
+        choices.push_back("instance " + instance->identifier().description() + " (menu had " +
+                          menu->selectedInstance()->identifier().description() + ")");
+    }
+};
+
+std::string labelText(const core::Ref<ui::TableViewCell>& cell) {
+    if (auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell)) return row->titleLabel()->text();
+    if (auto row = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell)) return row->titleLabel()->text();
+    return "?";
+}
+
+class BCLeftSideMenuTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        BCClient::resetSharedClient();
+        instances = kittest::storeInstances(2);
+        menu = BCLeftSideMenuViewController::create();
+        recorder->menu = menu;
+        menu->setDelegate(recorder);
+        menu->setSelectedInstance(instances[1]);
+        menu->setSelectedThema(kittest::thema("11"));
+        open(menu);
+        host().finishAnimations();
+    }
+    void TearDown() override {
+        testsupport::ScreenFixture::TearDown();
+        BCClient::resetSharedClient();
+    }
+    core::Ref<ui::TableViewCell> cell(long section, long row) {
+        return menu->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, section));
+    }
+
+    std::vector<core::Ref<BCInstance>> instances;
+    core::Ref<BCLeftSideMenuViewController> menu;
+    std::shared_ptr<MenuRecorder> recorder = std::make_shared<MenuRecorder>();
+};
+
+TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheUsersOwnFeed) {
+    auto& table = *menu->tableView();
+    ASSERT_EQ(table.numberOfRowsInSection(0), 2);
+    ASSERT_EQ(table.numberOfRowsInSection(1), 2);
+    EXPECT_EQ(labelText(cell(0, 0)), "A la une") << "thema names as stored";
+    EXPECT_EQ(labelText(cell(0, 1)), "Musique");
+    EXPECT_EQ(labelText(cell(1, 0)), "BRIVO ACTU") << "instance names upper-cased";
+    EXPECT_EQ(labelText(cell(1, 1)), "BRIVO SPORT");
+    auto heading = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(0));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->titleLabel()->text(), "SUR BRIVO ACTU");
+    auto second = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->titleLabel()->text(), "");
+    EXPECT_TRUE(matchesGolden("airmenu", "BCLeftSideMenuViewController", "actu"));
+    window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
+    keepSnapshot("BCLeftSideMenuViewController", "actu");
+}
+
+TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheInstancesColour) {
+    auto selected = menu->tableView()->indexPathsForSelectedRows();
+    EXPECT_NE(std::find(selected.begin(), selected.end(), ui::IndexPath::forRow(0, 1)), selected.end());
+    EXPECT_NE(std::find(selected.begin(), selected.end(), ui::IndexPath::forRow(1, 0)), selected.end());
+    gfx::Color green = *gfx::Color::fromHex("#8AB824");
+    auto thema = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
+    EXPECT_EQ(thema->titleLabel()->textColor(), green);
+    EXPECT_EQ(std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0))->titleLabel()->textColor(),
+              bc_menuCellTitleColor());
+    auto instance = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 0));
+    EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(), std::optional<gfx::Color>(green));
+    EXPECT_EQ(instance->titleLabel()->textColor(), bc_menuCellTitleColor()) << "an instance's title keeps its grey";
+}
+
+TEST_F(BCLeftSideMenuTest, ChoicesAreReportedBeforeTheMenusOwnSelectionChanges) {
+    ASSERT_TRUE(ui::testing::selectRow(host(), *menu->tableView(), ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *menu->tableView(), ui::IndexPath::forRow(1, 1)));
+    ASSERT_EQ(recorder->choices.size(), 2u);
+    EXPECT_EQ(recorder->choices[0], "thema 10 (menu had 11)");
+    EXPECT_EQ(recorder->choices[1], "instance 2 (menu had 1)");
+    EXPECT_EQ(menu->selectedInstance(), instances[2]);
+    // A new instance makes the thema list again, for it.
+    EXPECT_EQ(menu->themaArrayController()->instance(), instances[2]);
+}
+
+TEST_F(BCLeftSideMenuTest, MyFeedReportsTheUsersOwnInstanceAndTheContestOpensTheSitesPageOutside) {
+    host().tap(*menu->myFluxButton());
+    ASSERT_EQ(recorder->choices.size(), 1u);
+    EXPECT_EQ(recorder->choices[0], "instance -1 (menu had 1)");
+    EXPECT_EQ(menu->selectedInstance(), instances[1]) << "the menu's own selection stays";
+
+    host().tap(*menu->contestButton());
+    const auto& opened = ui::Application::sharedApplication()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].absoluteString(), BCLeftSideMenuViewController::contestURLString());
+    EXPECT_TRUE(opened[0].absoluteString().starts_with("http://www.brivo.test"));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The kit's page of one instance in the headless host, against a fixture
+// server under the news hosts: the title (logo or name) above the pager's
+// dots, the two bar buttons, the banner in the footer (its height after a
+// load, 0 after a failure, a second load ignored), and a tapped article
+// opened in the kit's article page.
+#include <gtest/gtest.h>
+
+#include "libs/ads/AdServer.h"
+#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/services/service/BCClient.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+class KitListPageTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                                  server.connectToEntry("fr.brivo.test"),
+                                                  server.connectToEntry("media.brivo.test")});
+        BCClient::resetSharedClient();
+        core::Array items;
+        for (int n = 1; n <= 2; ++n) items.push_back(newstest::articleItem(n));
+        server.answer("/actu/mobile/get_fil.json", newstest::json(newstest::dataAnswer(items)));
+        instances = kittest::storeInstances(2);
+    }
+    void TearDown() override {
+        runUntil([] { return false; }, 0.3);
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+        ads::AdServer::resetForTesting();
+    }
+    core::Ref<BCBrivoListArticlesViewController> openPage(const core::Ref<BCInstance>& instance) {
+        page = BCBrivoListArticlesViewController::initWithInstance(instance);
+        open(page, {.navigation = true});
+        navigationController()->navigationBar()->setBarTintColor(gfx::Color::fromHex("#8AB824"));
+        return page;
+    }
+    double footerHeight() { return page->footerContainerView()->frame().size.height; }
+
+    testsupport::FixtureServer server;
+    std::vector<core::Ref<BCInstance>> instances;
+    core::Ref<BCBrivoListArticlesViewController> page;
+};
+
+TEST_F(KitListPageTest, TheTitleShowsTheNameAboveThePagersDotsAndTheBarHoldsProfileThenSearch) {
+    kittest::serveAds(server, true);
+    openPage(instances[2]);
+    const auto& title = page->titleView();
+    EXPECT_EQ(title->frame().size, (gfx::Size{140, 44}));
+    auto label = std::dynamic_pointer_cast<ui::Label>(title->subviews().at(0));
+    ASSERT_TRUE(label) << "no media host: the name";
+    EXPECT_EQ(label->text(), "Brivo Sport");
+    EXPECT_EQ(page->pageControl()->numberOfPages(), 3);
+    EXPECT_EQ(page->pageControl()->currentPage(), 2);
+    EXPECT_EQ(title->subviews().back(), page->pageControl());
+    EXPECT_EQ(page->navigationItem()->rightBarButtonItems().size(), 2u);
+    EXPECT_EQ(page->navigationItem()->titleView(), title);
+}
+
+TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
+    kittest::serveAds(server, true);
+    instances[1]->setValueForKey(core::Value("media"), "mediaSubDomain");
+    instances[1]->setValueForKey(core::Value("brivo.test"), "mediaDomain");
+    instances[1]->setValueForKey(core::Value("logo.png"), "mediaURLString");
+    openPage(instances[1]);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(page->titleView()->subviews().at(0)));
+    EXPECT_TRUE(page->remoteImageController());
+
+    auto own = BCBrivoListArticlesViewController::initWithInstance(instances[0]);
+    own->loadViewIfNeeded();
+    auto label = std::dynamic_pointer_cast<ui::Label>(own->titleView()->subviews().at(0));
+    ASSERT_TRUE(label) << "the user's own feed always shows its name";
+    EXPECT_EQ(label->text(), instances[0]->name());
+}
+
+TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing) {
+    kittest::serveAds(server);
+    openPage(instances[1]);
+    EXPECT_EQ(footerHeight(), 0);
+    ASSERT_TRUE(runUntil([&] { return page->isDisplayingAdBanner(); }, 10));
+    host().finishAnimations();
+    host().layout();
+    EXPECT_EQ(footerHeight(), BCBrivoListArticlesViewController::BannerHeight);
+    EXPECT_EQ(page->adBanner()->superview(), page->footerContainerView().get());
+    page->adViewDidLoad(*page->adBanner());
+    host().finishAnimations();
+    EXPECT_EQ(page->footerContainerView()->subviews().size(), 1u);
+    ASSERT_TRUE(runUntil([&] {
+        auto list = page->listArticlesViewController();
+        return list->state() == BCListArticlesViewController::StateData && list->firstArticle();
+    }));
+    host().finishAnimations();
+    keepSnapshot("BCBrivoListArticlesViewController", "banner");
+}
+
+TEST_F(KitListPageTest, AFailedBannerLeavesTheFooterAtHeightZero) {
+    kittest::serveAds(server, true);
+    openPage(instances[1]);
+    ASSERT_TRUE(runUntil([&] { return page->adBanner()->state() == ads::AdView::State::Dismissed; }, 10));
+    host().finishAnimations();
+    host().layout();
+    EXPECT_FALSE(page->isDisplayingAdBanner());
+    EXPECT_EQ(footerHeight(), 0);
+    EXPECT_EQ(page->contentContainerView()->frame().size.height, page->view()->bounds().size.height);
+}
+
+TEST_F(KitListPageTest, ATappedArticleOpensInTheKitsArticlePage) {
+    kittest::serveAds(server, true);
+    openPage(instances[1]);
+    ASSERT_TRUE(runUntil([&] { return page->listArticlesViewController()->firstArticle() != nullptr; }));
+    auto article = page->listArticlesViewController()->firstArticle();
+    page->didSelectArticle(*page->listArticlesViewController(), article);
+    host().finishAnimations();
+    auto top = dynamic_cast<BCBrivoDetailsArticleViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->detailsArticleViewController()->article(), article);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The kit's start-up controller through the headless host against a
+// fixture server under the news hosts (the 7.102-style start-up cases): the
+// root by stored instances, the daily listing, the error screen with the
+// listing's error or the live connection text, a listing again when the
+// network comes back, overlapping listings, the changed-instances notice,
+// the clean-up after a logout and a stored reader whose password the
+// service now refuses.
+#include <gtest/gtest.h>
+
+#include "libs/ads/AdServer.h"
+#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCBootstrapController.h"
+#include "news/services/model/BCUser.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/core/Screen.h"
+#include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+using newstest::json;
+
+// The instance tree of the service: `count` news instances with their themas.
+std::string instanceTree(int count) {
+    core::Dictionary instances;
+    for (int i = 1; i <= count; ++i) {
+        core::Array themas{
+            core::Value(core::Dictionary{{"model", "thema"}, {"id_type", i * 10}, {"name", "A la une"}})};
+        instances.set(core::Value(std::to_string(i)),
+                      core::Value(core::Dictionary{{"model", "instance"},
+                                                   {"id_type", i},
+                                                   {"name", "Brivo " + std::to_string(i)},
+                                                   {"sub_domain", "fr"},
+                                                   {"domain", "brivo.test"},
+                                                   {"ambient_color", "#8AB824"},
+                                                   {"items", core::Value(themas)}}));
+    }
+    return newstest::envelope(core::Value(instances), core::Value(1), "instances");
+}
+
+class BCBootstrapTest : public newstest::NewsClientTest {
+protected:
+    void SetUp() override {
+        newstest::NewsClientTest::SetUp();
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                                  server.connectToEntry("fr.brivo.test"),
+                                                  server.connectToEntry("media.brivo.test")});
+        kittest::serveAds(server, true);
+        server.answer("/actu/mobile/get_fil.json", json(newstest::dataAnswer({})));
+        net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+        window = std::make_shared<ui::Window>(ui::Screen::mainScreen()->bounds());
+        changes = core::NotificationCenter::defaultCenter().addObserver(
+            BCBootstrapController::InstancesDidChangeNotification, nullptr,
+            [this](const core::Notification& n) { changed.push_back(n.userInfo.get("instances")); });
+    }
+    void TearDown() override {
+        // What the screens asked of the server ends while it still answers.
+        testsupport::runUntil([] { return false; }, 0.5);
+        core::NotificationCenter::defaultCenter().removeObserver(changes);
+        bootstrap.reset();
+        window.reset();
+        net::Reachability::setSimulatedStatusForTesting(std::nullopt);
+        ads::AdServer::resetForTesting();
+        newstest::NewsClientTest::TearDown();
+    }
+    void launch() {
+        bootstrap = BCBootstrapController::create();
+        bootstrap->setWindow(window);
+        window->setRootViewController(bootstrap->launchWithOptions({}));
+        window->makeKeyAndVisible();
+    }
+    std::size_t listings() {
+        std::size_t n = 0;
+        for (const auto& request : server.requests())
+            if (request.path == "/actu/mobile/arbo/") ++n;
+        return n;
+    }
+    bool settled() {
+        return testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 0; }, 20);
+    }
+    template <class T>
+    bool rootIs() {
+        return std::dynamic_pointer_cast<T>(window->rootViewController()) != nullptr;
+    }
+    std::string connectionText() { return bootstrap->errorViewController()->connectionStatusLabel()->text(); }
+
+    ui::HeadlessHost host;
+    core::Ref<ui::Window> window;
+    core::Ref<BCBootstrapController> bootstrap;
+    core::NotificationCenter::Token changes;
+    std::vector<core::Value> changed;
+};
+
+TEST_F(BCBootstrapTest, WithOnlyTheOwnFeedStoredItLoadsListsAndShowsTheSideMenu) {
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    launch();
+    EXPECT_TRUE(rootIs<BCLoadingViewController>());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(listings(), 1u);
+    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+    EXPECT_GT(core::UserDefaults::standardUserDefaults()->doubleForKey(BCBootstrapController::LastRemoteListKey), 0);
+    EXPECT_TRUE(changed.empty()) << "no instance was shown before";
+    testsupport::keepSnapshot(host, nullptr, "BCBootstrapController.home");
+}
+
+TEST_F(BCBootstrapTest, WithNewsInstancesStoredAndARecentListingItShowsThemAndListsNothing) {
+    kittest::storeInstances(2);
+    auto rule = BCBootstrapController::create();
+    for (double age : {100.0, 86399.5, 86401.0}) {
+        core::UserDefaults::standardUserDefaults()->setDouble(core::Date::now().secondsSince1970 - age,
+                                                              BCBootstrapController::LastRemoteListKey);
+        EXPECT_EQ(rule->shouldListInstances(), age > 86400) << age;
+    }
+    rule.reset();
+    core::UserDefaults::standardUserDefaults()->setDouble(core::Date::now().secondsSince1970 - 100,
+                                                          BCBootstrapController::LastRemoteListKey);
+    launch();
+    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+    testsupport::runFor(0.2);
+    EXPECT_EQ(listings(), 0u);
+}
+
+// The user's own feed is always stored: with no real instance and no
+// listing, the reader sees the error screen, never an empty pager.
+TEST_F(BCBootstrapTest, AFailedListingWithNoNewsInstanceShowsTheErrorScreenWithTheError) {
+    server.answer("/actu/mobile/arbo/", json("{}", 500));
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    EXPECT_FALSE(connectionText().empty());
+    EXPECT_EQ(connectionText(), bootstrap->errorViewController()->error()->localizedDescription());
+}
+
+TEST_F(BCBootstrapTest, AnEmptyListingShowsTheErrorScreenWithTheLiveConnectionText) {
+    server.answer("/actu/mobile/arbo/", json(instanceTree(0)));
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    host.layout();
+    EXPECT_EQ(connectionText(), "Connexion Internet active");
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
+    ASSERT_TRUE(testsupport::runUntil([&] { return connectionText() == "Aucune connexion Internet"; }));
+    testsupport::keepSnapshot(host, nullptr, "BCErrorViewController.offline");
+}
+
+// No server: the loading screen, then the error screen; when the network
+// comes back and the server answers, a listing again and the side menu.
+TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetworkIsBack) {
+    server.answer("/actu/mobile/arbo/",
+                  testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
+    launch();
+    EXPECT_TRUE(rootIs<BCLoadingViewController>());
+    testsupport::keepSnapshot(host, nullptr, "BCLoadingViewController.launch");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    testsupport::keepSnapshot(host, nullptr, "BCErrorViewController.noServer");
+
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
+    testsupport::runFor(0.05);
+    net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
+    ASSERT_TRUE(testsupport::runUntil([&] { return listings() == 2 && bootstrap->listingsInFlight() == 0; }, 20));
+    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+}
+
+TEST_F(BCBootstrapTest, OverlappingListingsEachApplyTheirResultOnce) {
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    launch();
+    bootstrap->listInstances();  // a second listing while the first runs
+    EXPECT_EQ(bootstrap->listingsInFlight(), 2);
+    core::Ref<ui::ViewController> firstRoot;
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            if (!firstRoot && rootIs<BCSideMenuViewController>()) firstRoot = window->rootViewController();
+            return bootstrap->listingsInFlight() == 0;
+        },
+        20));
+    EXPECT_EQ(listings(), 2u);
+    EXPECT_EQ(window->rootViewController(), firstRoot) << "the second result keeps the side menu the first made";
+    EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(BCBootstrapTest, AListingThatChangesTheShownInstancesPostsTheNewListOnce) {
+    kittest::storeInstances(2);
+    server.answer("/actu/mobile/arbo/", json(instanceTree(3)));
+    launch();  // never listed: the listing is due
+    auto root = window->rootViewController();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(window->rootViewController(), root) << "the root stays";
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].array().size(), 4u) << "the own feed and three news instances";
+}
+
+TEST_F(BCBootstrapTest, InstanceListsAreSimilarByTheirIdentifiersInOrder) {
+    auto stored = kittest::storeInstances(3);
+    auto list = [&](std::vector<int> indexes) {
+        core::Array out;
+        for (int i : indexes) out.push_back(core::Value(std::static_pointer_cast<core::Object>(stored[i])));
+        return out;
+    };
+    EXPECT_TRUE(BCBootstrapController::instancesAreSimilarTo({}, {}));
+    EXPECT_TRUE(BCBootstrapController::instancesAreSimilarTo(list({0, 1}), list({0, 1})));
+    EXPECT_FALSE(BCBootstrapController::instancesAreSimilarTo(list({0, 1}), list({0, 1, 2})));
+    EXPECT_FALSE(BCBootstrapController::instancesAreSimilarTo(list({0, 1}), list({0, 2})));
+}
+
+TEST_F(BCBootstrapTest, ALogoutEmptiesTheOwnFeedAndDeletesTheStoredUsers) {
+    ASSERT_TRUE(login().success);
+    ASSERT_TRUE(BCUser::currentUser());
+    launch();
+    auto context = newstest::newsContext();
+    auto own = BCThema::getOrCreateUserThemaWithManagedObjectContext(context);
+    auto article = context->insertNewObject("Article");
+    article->setValueForKey(core::Value(77), "identifier");
+    own->setValueForKey(core::Value(core::Set{core::Value(std::static_pointer_cast<core::Object>(article))}),
+                        "articleSet");
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    post([&](auto done) { BCClient::sharedClient()->logoutCompletion(done); });
+    EXPECT_TRUE(newstest::fetch("User").empty());
+    EXPECT_TRUE(own->valueForKey("articleSet").isNilOrNull() || own->valueForKey("articleSet").set().empty());
+}
+
+// A reader stored from an earlier launch whose password the service now
+// refuses: the automatic login fails with the service's message, the reader
+// is signed out and the stored password is gone.
+TEST_F(BCBootstrapTest, AStoredReaderWhosePasswordIsRefusedIsSignedOutWithTheMessage) {
+    ASSERT_TRUE(login().success);
+    BCClient::resetSharedClient();
+    ASSERT_TRUE(BCClient::sharedClient()->isLoggedIn());
+    server.answer("/login/api/connect/", json("{}", 401));
+    std::vector<core::Dictionary> failures;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        BCClientDidFailToLoginNotification, nullptr,
+        [&](const core::Notification& n) { failures.push_back(n.userInfo); });
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    launch();
+    ASSERT_TRUE(testsupport::runUntil([&] { return !failures.empty(); }, 20));
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    const core::Value& error = failures[0].get("error");
+    ASSERT_TRUE(error.isDictionary());
+    EXPECT_EQ(error["domain"], core::Value(BCAccountErrorDomain));
+    EXPECT_EQ(error["code"], core::Value(2));
+    EXPECT_EQ(error["userInfo"][core::Error::LocalizedDescriptionKey],
+              core::Value("Identifiant ou mot de passe incorrect."));
+    EXPECT_FALSE(BCClient::sharedClient()->isLoggedIn());
+    EXPECT_FALSE(BCClient::storedAccount()) << "the stored password is removed";
+    EXPECT_FALSE(BCUser::currentUser());
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The kit's home pager and its side-menu container in the headless host,
+// against a fixture server under the news hosts: the pages and the page
+// shown first, the remembered last page, selections (never past the
+// pages), the two notifications, paging off below the list, and the menu
+// opened from a page, whose choices move the pager.
+#include <gtest/gtest.h>
+
+#include "libs/ads/AdServer.h"
+#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/shell/BCHomePageViewController.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/files/UserDefaults.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/testing/TableDrivers.h"
+#include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace {
+
+std::string articles() {
+    core::Array items;
+    for (int n = 1; n <= 3; ++n) {
+        auto item = newstest::articleItem(n, "2015-06-01 10:00:00").dictionary();
+        item.set("titre", "Article " + std::to_string(n) + " : le festival ouvre ses portes");
+        items.push_back(core::Value(item));
+    }
+    return newstest::dataAnswer(items);
+}
+
+core::Value lastPage() {
+    return core::UserDefaults::standardUserDefaults()->objectForKey(BCHomePageViewController::LastPageKey);
+}
+
+class KitHomeTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        // Every news host reaches the server, the media host too: nothing waits on a name lookup.
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                                  server.connectToEntry("fr.brivo.test"),
+                                                  server.connectToEntry("media.brivo.test")});
+        BCClient::resetSharedClient();
+        server.answer("/actu/mobile/get_fil.json", newstest::json(articles()));
+        kittest::serveAds(server, true);
+        core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
+        instances = kittest::storeInstances(2);
+    }
+    void TearDown() override {
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return false; }, 0.5);
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+        ads::AdServer::resetForTesting();
+    }
+    core::Ref<BCHomePageViewController> openPager() {
+        auto pager = BCHomePageViewController::create();
+        open(pager);
+        host().finishAnimations();
+        return pager;
+    }
+    std::optional<std::size_t> shown(const core::Ref<BCHomePageViewController>& pager) {
+        auto pages = pager->pageViewController()->viewControllers();
+        if (pages.empty()) return std::nullopt;
+        for (std::size_t i = 0; i < pager->myViewControllers().size(); ++i)
+            if (pager->myViewControllers()[i] == pages[0]) return i;
+        return std::nullopt;
+    }
+    bool listed(const core::Ref<BCInstanceViewController>& page) {
+        bool ok = runUntil([&] {
+            const auto& list = page->listArticlesViewController()->listArticlesViewController();
+            return list && list->state() == BCListArticlesViewController::StateData && list->firstArticle();
+        });
+        if (!ok) {
+            const auto& list = page->listArticlesViewController()->listArticlesViewController();
+            ADD_FAILURE() << "list " << (list ? list->state() : -1) << " loaded " << (list && list->isViewLoaded())
+                          << " requests " << server.requests().size() << " page loaded " << page->isViewLoaded();
+        }
+        return ok;
+    }
+
+    testsupport::FixtureServer server;
+    std::vector<core::Ref<BCInstance>> instances;
+};
+
+TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTheEnds) {
+    auto pager = openPager();
+    ASSERT_EQ(pager->myViewControllers().size(), 3u);
+    EXPECT_EQ(pager->myViewControllers()[0]->instance(), instances[0]) << "the user's own feed is page 0";
+    EXPECT_EQ(shown(pager), 1u);
+    EXPECT_EQ(pager->selectedInstance(), instances[1]);
+    auto& pages = *pager->pageViewController();
+    EXPECT_EQ(pager->viewControllerBeforeViewController(pages, *pager->myViewControllers()[0]), nullptr);
+    EXPECT_EQ(pager->viewControllerAfterViewController(pages, *pager->myViewControllers()[2]), nullptr);
+    EXPECT_EQ(pager->viewControllerAfterViewController(pages, *pager->myViewControllers()[0]),
+              pager->myViewControllers()[1]);
+    ASSERT_TRUE(listed(pager->myViewControllers()[1]));
+    host().finishAnimations();
+    // The page's bar: the menu button, the instance's colour, its name or logo and the dots.
+    const auto& page = pager->myViewControllers()[1];
+    auto bar = page->menuNavigationController()->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), gfx::Color::fromHex("#8AB824"));
+    EXPECT_TRUE(page->listArticlesViewController()->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(page->listArticlesViewController()->pageControl()->numberOfPages(), 3);
+    EXPECT_EQ(page->listArticlesViewController()->pageControl()->currentPage(), 1);
+    EXPECT_TRUE(matchesGolden("shell", "BCHomePageViewController", "actu"));
+    keepSnapshot("BCHomePageViewController", "actu");
+}
+
+class KitHomeStoredPageTest : public KitHomeTest, public testing::WithParamInterface<std::pair<long, std::size_t>> {};
+
+TEST_P(KitHomeStoredPageTest, AStoredLastPageIsShownFirstWhenItIsAPage) {
+    core::UserDefaults::standardUserDefaults()->setInteger(GetParam().first, BCHomePageViewController::LastPageKey);
+    auto pager = openPager();
+    EXPECT_EQ(shown(pager), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, KitHomeStoredPageTest,
+                         testing::Values(std::pair<long, std::size_t>{0, 0}, std::pair<long, std::size_t>{2, 2},
+                                         std::pair<long, std::size_t>{3, 1}, std::pair<long, std::size_t>{-1, 1}));
+
+TEST_F(KitHomeTest, ASwipeStoresThePageASelectionDoesNot) {
+    auto pager = openPager();
+    ui::testing::swipePage(host(), *pager->pageViewController(), true);
+    EXPECT_EQ(shown(pager), 2u);
+    EXPECT_EQ(lastPage(), core::Value(2));
+    pager->setSelectedInstance(instances[0]);
+    host().finishAnimations();
+    EXPECT_EQ(shown(pager), 0u);
+    EXPECT_EQ(pager->selectedInstance(), instances[0]);
+    EXPECT_EQ(lastPage(), core::Value(2));
+}
+
+// An instance stored after the pages were built has no page: selecting it
+// (or an index beyond the pages) leaves the pager on the page it shows.
+TEST_F(KitHomeTest, AnInstanceWithoutAPageDoesNotIndexPastTheEnd) {
+    auto pager = openPager();
+    auto later = kittest::storeInstances(1, 3).back();
+    pager->instancesArrayController()->fetch(nullptr);
+    ASSERT_EQ(pager->instancesArrayController()->arrangedObjects().size(), 4u);
+    pager->setSelectedInstance(later);
+    pager->setSelectedInstanceIndex(3);
+    pager->setSelectedInstanceIndex(100);
+    pager->setSelectedInstance(nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(shown(pager), 1u);
+    EXPECT_EQ(pager->selectedInstance(), instances[1]);
+}
+
+TEST_F(KitHomeTest, TheNotificationsShowTheOwnFeedAndRebuildThePages) {
+    auto pager = openPager();
+    core::NotificationCenter::defaultCenter().post(BCHomePageViewController::GoToMyInstanceNotification);
+    host().finishAnimations();
+    EXPECT_EQ(shown(pager), 0u);
+    auto before = pager->myViewControllers();
+    kittest::storeInstances(1, 3);
+    core::NotificationCenter::defaultCenter().post(BCHomePageViewController::InstancesDidChangeNotification);
+    host().finishAnimations();
+    EXPECT_EQ(pager->myViewControllers().size(), 4u);
+    EXPECT_NE(pager->myViewControllers()[0], before[0]) << "new page objects";
+    EXPECT_EQ(shown(pager), 1u) << "the stored index decides, not the page shown before";
+}
+
+TEST_F(KitHomeTest, PagingStopsWhileADeeperScreenIsPushed) {
+    auto pager = openPager();
+    const auto& page = pager->myViewControllers()[1];
+    auto scroll = pager->pageViewController()->scrollView();
+    EXPECT_TRUE(scroll->isScrollEnabled());
+    page->menuNavigationController()->pushViewController(std::make_shared<ui::ViewController>(), false);
+    host().finishAnimations();
+    EXPECT_FALSE(scroll->isScrollEnabled());
+    page->menuNavigationController()->popViewController(false);
+    host().finishAnimations();
+    EXPECT_TRUE(scroll->isScrollEnabled());
+}
+
+TEST_F(KitHomeTest, TheMenuOpensFromAPageAndItsChoicesMoveThePager) {
+    auto container = BCSideMenuViewController::create();
+    open(container);
+    host().finishAnimations();
+    const auto& pager = container->homePageViewController();
+    const auto& page = pager->myViewControllers()[1];
+    instances[1]->setActiveThema(kittest::thema("11"));
+
+    // The menu button travels up the responder chain to the page.
+    auto button = page->listArticlesViewController()->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(button);
+    page->toggleMenu(nullptr);
+    ASSERT_TRUE(runUntil([&] { return container->turnProgress() > 0.4; }));
+    keepSnapshot("BCSideMenuViewController", "midTurn");
+    host().finishAnimations();
+    const auto& menu = container->leftSideMenuViewController();
+    EXPECT_EQ(menu->selectedInstance(), instances[1]);
+    EXPECT_EQ(menu->selectedThema(), kittest::thema("11"));
+    EXPECT_EQ(container->turnProgress(), 1);
+    keepSnapshot("BCSideMenuViewController", "open");
+
+    // A thema becomes the active one only once the menu has closed.
+    container->didSelectThema(*menu, kittest::thema("10"));
+    EXPECT_EQ(instances[1]->activeThema(), kittest::thema("11"));
+    host().finishAnimations();
+    EXPECT_EQ(instances[1]->activeThema(), kittest::thema("10"));
+    EXPECT_EQ(container->turnProgress(), 0);
+
+    // An instance moves the pager at once.
+    page->toggleMenu(nullptr);
+    host().finishAnimations();
+    container->didSelectInstance(*menu, instances[2]);
+    EXPECT_EQ(pager->selectedInstance(), instances[2]);
+    host().finishAnimations();
+    EXPECT_EQ(container->turnProgress(), 0);
+    EXPECT_EQ(lastPage(), core::Value()) << "a choice in the menu is not a swipe";
+}
+
+}  // namespace
