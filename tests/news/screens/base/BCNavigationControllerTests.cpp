@@ -67,9 +67,7 @@ TEST(BCNavigationController, EmptyStackGivesTheNavigationControllersOwnAnswers) 
 
 // ---- the hairline lookup -----------------------------------------------------------------
 
-core::Ref<ui::ImageView> image(double height) {
-    return std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 100, height});
-}
+core::Ref<ui::ImageView> image(double height) { return std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 100, height}); }
 core::Ref<ui::View> plain(std::vector<core::Ref<ui::View>> subviews) {
     auto view = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 44});
     for (auto& subview : subviews) view->addSubview(subview);
@@ -102,28 +100,29 @@ INSTANTIATE_TEST_SUITE_P(
                        auto line = image(1.0);
                        return std::pair<core::Ref<ui::View>, ui::View*>{plain({line}), line.get()};
                    }},
-        LookupCase{"TallerImageViewsAndPlainThinViewsDoNot",
-                   [] {
-                       auto thinPlain = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 0.5});
-                       return std::pair<core::Ref<ui::View>, ui::View*>{plain({image(1.5), thinPlain, image(22)}),
-                                                                        nullptr};
-                   }},
-        LookupCase{"DepthFirstBeforeLaterSiblings",
-                   [] {
-                       auto deep = image(0.5);
-                       auto later = image(0.5);
-                       return std::pair<core::Ref<ui::View>, ui::View*>{plain({plain({plain({deep})}), later}),
-                                                                        deep.get()};
-                   }},
+        LookupCase{
+            "TallerImageViewsAndPlainThinViewsDoNot",
+            [] {
+                auto thinPlain = std::make_shared<ui::View>(gfx::Rect{0, 0, 100, 0.5});
+                return std::pair<core::Ref<ui::View>, ui::View*>{plain({image(1.5), thinPlain, image(22)}), nullptr};
+            }},
+        LookupCase{
+            "DepthFirstBeforeLaterSiblings",
+            [] {
+                auto deep = image(0.5);
+                auto later = image(0.5);
+                return std::pair<core::Ref<ui::View>, ui::View*>{plain({plain({plain({deep})}), later}), deep.get()};
+            }},
         LookupCase{"FirstInSubviewOrder",
                    [] {
                        auto first = image(1.0);
                        auto second = image(0.5);
-                       return std::pair<core::Ref<ui::View>, ui::View*>{plain({image(30), first, second}),
-                                                                        first.get()};
+                       return std::pair<core::Ref<ui::View>, ui::View*>{plain({image(30), first, second}), first.get()};
                    }},
         LookupCase{"NoViewGivesNone",
-                   [] { return std::pair<core::Ref<ui::View>, ui::View*>{nullptr, nullptr}; }}),
+                   [] {
+                       return std::pair<core::Ref<ui::View>, ui::View*>{nullptr, nullptr};
+                   }}),
     [](const testing::TestParamInfo<LookupCase>& tree) { return std::string(tree.param.name); });
 
 TEST(NavigationBarHairline, HideAndShowSwitchTheBarsOwnHairline) {

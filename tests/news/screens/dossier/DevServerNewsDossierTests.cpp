@@ -26,7 +26,8 @@ TEST(DevServerNewsDossier, DossierArticlesComeInPagesNewestFirst) {
         core::Array articles;
         bool done = false;
         client->listArticlesFromDossiers(core::Array{core::Value(std::to_string(dossier))}, host,
-                                         {{"de", offset}, {"a", 15u}}, [&](const core::Value& result, core::ErrorPtr error) {
+                                         {{"de", offset}, {"a", 15u}},
+                                         [&](const core::Value& result, core::ErrorPtr error) {
                                              EXPECT_EQ(error, nullptr) << dossier << " from " << offset;
                                              if (result.isArray()) articles = result.array();
                                              done = true;
@@ -43,8 +44,7 @@ TEST(DevServerNewsDossier, DossierArticlesComeInPagesNewestFirst) {
     EXPECT_EQ(newest->identifier().integerValue(), 1100);
     ASSERT_TRUE(newest->publishedDate().isDate());
     EXPECT_DOUBLE_EQ(newest->publishedDate().date().secondsSince1970, 1750000000.0 - 600);
-    EXPECT_GT(newest->publishedDate().date().secondsSince1970,
-              next->publishedDate().date().secondsSince1970);
+    EXPECT_GT(newest->publishedDate().date().secondsSince1970, next->publishedDate().date().secondsSince1970);
 
     auto second = list(devserver::ManyArticlesDossier, 15);
     ASSERT_EQ(second.size(), 5u);
