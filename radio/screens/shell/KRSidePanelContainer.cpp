@@ -140,8 +140,7 @@ void KRSidePanelContainer::placeMenuButton() {
 
 core::Ref<ui::BarButtonItem> KRSidePanelContainer::leftButtonForCenterPanel() {
     return ui::BarButtonItem::withTitle("Menu", ui::BarButtonItemStyle::Plain,
-                                        std::static_pointer_cast<core::Object>(shared_from_this()),
-                                        "toggleLeftPanel:");
+                                        std::static_pointer_cast<core::Object>(shared_from_this()), "toggleLeftPanel:");
 }
 
 void KRSidePanelContainer::toggleLeftPanel(core::Object*) {
@@ -197,26 +196,26 @@ void KRSidePanelContainer::handleTap(core::Object*) {
 
 void KRSidePanelContainer::handlePan(core::Object*) {
     switch (pan_->state()) {
-    case ui::GestureRecognizerState::Began:
-        panStartX_ = centerContainer_->frame().origin.x;
-        break;
-    case ui::GestureRecognizerState::Changed: {
-        double x = panStartX_ + pan_->translationInView(view().get()).x;
-        placeCenter(std::clamp(x, 0.0, leftFixedWidth_));
-        break;
-    }
-    case ui::GestureRecognizerState::Ended:
-    case ui::GestureRecognizerState::Cancelled: {
-        double x = centerContainer_->frame().origin.x;
-        double velocity = pan_->velocityInView(view().get()).x;
-        bool open = std::abs(velocity) > 300 ? velocity > 0 : x > leftFixedWidth_ / 2;
-        if (open)
-            showLeftPanelAnimated(true);
-        else
-            showCenterPanelAnimated(true);
-        break;
-    }
-    default:
-        break;
+        case ui::GestureRecognizerState::Began:
+            panStartX_ = centerContainer_->frame().origin.x;
+            break;
+        case ui::GestureRecognizerState::Changed: {
+            double x = panStartX_ + pan_->translationInView(view().get()).x;
+            placeCenter(std::clamp(x, 0.0, leftFixedWidth_));
+            break;
+        }
+        case ui::GestureRecognizerState::Ended:
+        case ui::GestureRecognizerState::Cancelled: {
+            double x = centerContainer_->frame().origin.x;
+            double velocity = pan_->velocityInView(view().get()).x;
+            bool open = std::abs(velocity) > 300 ? velocity > 0 : x > leftFixedWidth_ / 2;
+            if (open)
+                showLeftPanelAnimated(true);
+            else
+                showCenterPanelAnimated(true);
+            break;
+        }
+        default:
+            break;
     }
 }
