@@ -30,6 +30,7 @@
 #include "radio/app/KRBootstrapController.h"
 #include "radio/app/KestrelRadioAppDelegate.h"
 #include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/account/KRAttributionTracker.h"
@@ -49,6 +50,9 @@ protected:
         // One plug-in registry for every test process, as the media tests do
         // (each test's own home would otherwise scan the plug-ins again).
         setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        // The defaults of this test's own home, not those a test before it
+        // read in the same process.
+        core::UserDefaults::resetStandardUserDefaults();
         serveAt8642(server);
         host_ = std::make_unique<ui::HeadlessHost>();
         window_ = host_->makeWindow(std::make_shared<ui::ViewController>());
@@ -59,6 +63,7 @@ protected:
     void TearDown() override {
         // The side panel's player prepares the stream: its pipeline stops
         // here, not while the process exits.
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         KRAudioController::sharedInstance()->setAvPlayer(nullptr);
         core::NotificationCenter::defaultCenter().removeObserver(changed_);
         net::HTTPFetcher::setConnectToForTesting({});
