@@ -5,6 +5,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/core/Screen.h"
 #include "radio/app/KRBootstrapController.h"
+#include "radio/core/audio/KRAudioController.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 
 CORE_DEFINE_CLASS(KestrelRadioAppDelegate, ui::ApplicationDelegate)
@@ -46,6 +47,12 @@ bool KestrelRadioAppDelegate::didFinishLaunchingWithOptions(ui::Application&, co
 
 void KestrelRadioAppDelegate::applicationDidBecomeActive(ui::Application&) {
     KRAttributionTracker::sharedTracker()->measureUsage();
+}
+
+void KestrelRadioAppDelegate::applicationWillTerminate(ui::Application&) {
+    // The shared audio controller lives as long as the process: its player
+    // is dropped here, which stops the pipeline and joins its threads.
+    KRAudioController::sharedInstance()->setAvPlayer(nullptr);
 }
 
 bool KestrelRadioAppDelegate::openURL(ui::Application&, const core::URL& url, const std::string& sourceApplication,

@@ -3,7 +3,9 @@
 // window and the bootstrap controller, lets the bootstrap controller choose
 // the first screen, forwards pushes, the device token and old-style opened
 // URLs to it, and reports the launch, each activation and the URLs opened
-// from outside to the install-attribution tracker.
+// from outside to the install-attribution tracker. At will-terminate it
+// stops the audio: the player's pipeline ends before the process does (its
+// threads, left running, would load plug-ins while the process exits).
 //
 //   auto app = ui::Application::sharedApplication();
 //   app->setDelegate(std::make_shared<KestrelRadioAppDelegate>());
@@ -29,6 +31,7 @@ public:
 
     bool didFinishLaunchingWithOptions(ui::Application& application, const core::Dictionary& options) override;
     void applicationDidBecomeActive(ui::Application& application) override;
+    void applicationWillTerminate(ui::Application& application) override;
     bool openURL(ui::Application& application, const core::URL& url, const std::string& sourceApplication,
                  const core::Value& annotation) override;
     bool handleOpenURL(ui::Application& application, const core::URL& url) override;

@@ -22,6 +22,7 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRRadio.h"
@@ -130,6 +131,14 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
 // Lists the radios on the server and hands the chosen one to the shared
 // player controller, whose track reads go to the same server; then tells the
 // screens the radios were listed, as the application does at start-up.
+// Stops whatever plays (the radio's stream or a podcast) before the program
+// ends: a pipeline left running loads plug-ins from its threads while the
+// process exits, which aborts it.
+void stopAudio() {
+    KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    KRAudioController::sharedInstance()->setAvPlayer(nullptr);
+}
+
 void chooseRadio(const std::string& serverURL, int number) {
     auto client = std::make_shared<KRClient>();
     client->setHostURL(core::URL::parse(serverURL));
@@ -266,7 +275,7 @@ int main(int argc, char** argv) {
             loop.runFor(entry->settleSeconds);  // the last change drawn
             written = windowHost->screenshotToPNG(options->windowSnapshot);
         }
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        stopAudio();
         if (written) {
             std::fprintf(stderr, "kestrel-screens: %s\n", written->localizedDescription().c_str());
             return 1;
@@ -276,6 +285,6 @@ int main(int argc, char** argv) {
         return ready ? 0 : 3;
     }
     loop.run();  // until the window closes or SIGTERM
-    KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    stopAudio();
     return 0;
 }

@@ -13,6 +13,9 @@
 KRApplicationRunner::KRApplicationRunner() = default;
 
 KRApplicationRunner::~KRApplicationRunner() {
+    // Every way out of the program posts will-terminate (once): the delegate
+    // then stops the audio before the process ends.
+    if (delegate_) ui::Application::sharedApplication()->terminate();
     if (mpris_) mpris_->stop();
 }
 
@@ -33,7 +36,8 @@ bool KRApplicationRunner::start(std::string* error) {
     // back (also a server on this machine's loopback, which the system's
     // network status does not see).
     core::Value setting = HSEnvironment::sharedEnvironment()->settings()["kestrelradio.hostname"];
-    if (auto url = setting.isString() ? core::URL::parse(setting.string()) : std::nullopt; url && !url->host().empty()) {
+    if (auto url = setting.isString() ? core::URL::parse(setting.string()) : std::nullopt;
+        url && !url->host().empty()) {
         std::string host = url->host();
         int port = url->port().value_or(url->scheme() == "https" ? 443 : 80);
         KRErrorViewController::setReachabilityFactory(

@@ -29,6 +29,8 @@
 #include "platform/ui/text/Label.h"
 #include "radio/app/KRBootstrapController.h"
 #include "radio/app/KestrelRadioAppDelegate.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/account/KRAttributionTracker.h"
@@ -45,6 +47,12 @@ namespace {
 class KRBootstrapTest : public testing::Test {
 protected:
     void SetUp() override {
+        // One plug-in registry for every test process, as the media tests do
+        // (each test's own home would otherwise scan the plug-ins again).
+        setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        // The defaults of this test's own home, not those a test before it
+        // read in the same process.
+        core::UserDefaults::resetStandardUserDefaults();
         serveAt8642(server);
         host_ = std::make_unique<ui::HeadlessHost>();
         window_ = host_->makeWindow(std::make_shared<ui::ViewController>());
@@ -53,6 +61,10 @@ protected:
             [this](const core::Notification& note) { notices.push_back(note.userInfo.get("radios")); });
     }
     void TearDown() override {
+        // The side panel's player prepares the stream: its pipeline stops
+        // here, not while the process exits.
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        KRAudioController::sharedInstance()->setAvPlayer(nullptr);
         core::NotificationCenter::defaultCenter().removeObserver(changed_);
         net::HTTPFetcher::setConnectToForTesting({});
         net::Reachability::setSimulatedStatusForTesting(std::nullopt);
@@ -341,6 +353,13 @@ TEST_F(KRBootstrapTest, TheDelegateLaunchesStartsTheTrackerAndForwardsWhatItIsGi
     EXPECT_EQ(tokens, 1);
     EXPECT_EQ(pushes, 1);
     ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }, 10));
+
+    // Will-terminate stops the audio: no pipeline outlives the application.
+    auto audio = KRAudioController::sharedInstance();
+    audio->prepareAudioWithURL(*core::URL::parse(server.url("/streams/kestrel.mp3")));
+    ASSERT_TRUE(audio->avPlayer());
+    delegate->applicationWillTerminate(*app);
+    EXPECT_FALSE(audio->avPlayer());
 }
 
 }  // namespace

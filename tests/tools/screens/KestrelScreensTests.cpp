@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/gfx/Image.h"
 
@@ -194,13 +196,27 @@ TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
     ASSERT_TRUE(image) << path;
     EXPECT_TRUE(near(at(*image, 20, 30), 138, 184, 36)) << "the news bar";
     // The development server's first article: its picture fills the top of
-    // the page, its title is the line under it, in the page's dark grey.
-    int titlePixels = 0;
-    for (double y = 322; y < 362; y += 1)
+    // the page, its title is the line under it, in the page's dark grey. The
+    // sample data name the fixed port 8642 for the picture, which the
+    // program's server on a free port does not serve: the picture loads only
+    // when a development server holds 8642, and its box (so the title's line)
+    // is taller when it does not. The title is looked for in the first 40
+    // points below the top of the page that hold it, from 300 to 560.
+    std::vector<int> darkInRow;
+    for (double y = 300; y < 560; y += 1) {
+        int dark = 0;
         for (double x = 15; x < 360; x += 1) {
             gfx::Color c = at(*image, x, y);
-            if (c.red < 0.35 && c.green < 0.35 && c.blue < 0.35) ++titlePixels;
+            if (c.red < 0.35 && c.green < 0.35 && c.blue < 0.35) ++dark;
         }
+        darkInRow.push_back(dark);
+    }
+    int titlePixels = 0;
+    for (std::size_t top = 0; top + 40 <= darkInRow.size(); ++top) {
+        int band = 0;
+        for (std::size_t row = top; row < top + 40; ++row) band += darkInRow[row];
+        titlePixels = std::max(titlePixels, band);
+    }
     EXPECT_GT(titlePixels, 200) << "the article's title, drawn by WebKit, under its picture";
     EXPECT_TRUE(near(at(*image, 300, 375), 255, 255, 255)) << "the page's background beside the date";
 }

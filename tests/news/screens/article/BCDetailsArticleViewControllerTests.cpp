@@ -276,6 +276,15 @@ TEST_F(BCDetailsArticleTest, SelectionsTheHostDoesNotAnswerArePushed) {
     ASSERT_TRUE(dossierPage) << "the dossier's page";
     EXPECT_EQ(dossierPage->instance(), page->instance());
     EXPECT_TRUE(hostDelegate->events.empty());
+    // The dossier's page loads the dossier and its articles: they end while
+    // this test's server answers, not in the next test (whose manual clock
+    // stands still while a fetch is in flight).
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return !dossierPage->dossierRemoteObjectController()->isSyncing() &&
+                   !dossierPage->articlesRemoteArrayController()->isSyncing();
+        },
+        20));
 }
 
 // A refused follow that the host does not answer shows the alert; the next

@@ -27,6 +27,7 @@
 #include "radio/screens/account/KRLoginViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/news/KRSearchViewController.h"
+#include "news/services/service/BCClient.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRErrorViewController.h"
@@ -47,6 +48,8 @@ protected:
         net::HTTPFetcher::setConnectToForTesting({});
         net::Reachability::setSimulatedStatusForTesting(std::nullopt);
         testsupport::ScreenFixture::TearDown();
+        // The news client is made afresh for the next test (its own home and store).
+        BCClient::resetSharedClient();
     }
 
     void addRadios() {
