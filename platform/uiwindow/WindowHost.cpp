@@ -511,4 +511,3 @@ void WindowHost::requestClose() {
 }
 
 }  // namespace ui
-

@@ -80,7 +80,8 @@ void BCBrivoLoginViewController::shouldResetPassword(BCLoginViewController& form
 }
 
 void BCBrivoLoginViewController::didResetPasswordForUsername(BCBrivoResetPasswordViewController&,
-                                                             const std::string& username, const core::Ref<BCInstance>&) {
+                                                             const std::string& username,
+                                                             const core::Ref<BCInstance>&) {
     form_->fill(core::Dictionary{{"login", core::Value(username)}});
     BCDismissPresented(*this, true);
 }

@@ -15,7 +15,7 @@ class BCBrivoListCommentsViewController : public BCBaseViewController, public BC
     CORE_OBJECT(BCBrivoListCommentsViewController)
 public:
     static core::Ref<BCBrivoListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
-                                                                       core::Ref<BCInstance> instance);
+                                                                        core::Ref<BCInstance> instance);
     BCBrivoListCommentsViewController() = default;
 
     const core::Ref<BCArticle>& article() const { return article_; }

@@ -18,8 +18,7 @@ class BCBrivoProfileViewController : public BCBaseViewController,
 public:
     static constexpr const char* GoToMyInstanceNotification = "diz.tenvora.BCInstancesGoToMyInstanceNotification";
 
-    static core::Ref<BCBrivoProfileViewController> initWithUser(core::Ref<BCUser> user,
-                                                                core::Ref<BCInstance> instance);
+    static core::Ref<BCBrivoProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
     BCBrivoProfileViewController() = default;
     ~BCBrivoProfileViewController() override;
 

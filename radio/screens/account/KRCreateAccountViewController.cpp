@@ -225,8 +225,7 @@ void KRCreateAccountViewController::didPickBirthDate(core::Object* sender) {
     if (!datePickerView_ || !datePickerView_->superview()) return;
     auto overlay = datePickerView_;
     ui::View::animate(
-        0.3, [overlay] { overlay->setAlpha(0); },
-        [overlay](bool) { overlay->removeFromSuperview(); });
+        0.3, [overlay] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });
 }
 
 void KRCreateAccountViewController::showErrorLabel(const std::string& text) {
@@ -299,7 +298,7 @@ void KRCreateAccountViewController::createUser(core::Object*) {
             tracker->setEmail(fields.get("insc_email").stringOr(""));
             tracker->setUserName(login);
             tracker->setGender(fields.get("insc_sexe").stringOr("") == "F" ? KRAttributionTracker::Gender::Female
-                                                                              : KRAttributionTracker::Gender::Male);
+                                                                           : KRAttributionTracker::Gender::Male);
             tracker->setUserIdentifier(login);
             tracker->recordAction("registration");
             // The spinner turns on: the delegate dismisses the screen.

@@ -52,9 +52,7 @@ public:
     ~KRCreateAccountViewController() override;
 
     std::shared_ptr<KRCreateAccountViewControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     const core::Ref<BCInstance>& instance() const { return instance_; }
     const std::optional<core::Date>& birthDate() const { return birthDate_; }
     void setBirthDate(std::optional<core::Date> date);
@@ -87,8 +85,8 @@ public:
     bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
                                        const std::string& replacement) override;
 
-#define KR_CREATE_ACCOUNT_OUTLET(Type, name, Setter)                      \
-    core::Ref<Type> name() const { return name##_.lock(); }               \
+#define KR_CREATE_ACCOUNT_OUTLET(Type, name, Setter)        \
+    core::Ref<Type> name() const { return name##_.lock(); } \
     void Setter(core::Ref<Type> value) { name##_ = value; }
     KR_CREATE_ACCOUNT_OUTLET(ui::TextField, usernameTextField, setUsernameTextField)
     KR_CREATE_ACCOUNT_OUTLET(ui::TextField, passwordTextField, setPasswordTextField)

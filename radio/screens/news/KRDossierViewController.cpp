@@ -52,8 +52,7 @@ void KRDossierViewController::didSelectArticle(BCDossierViewController&, const c
 
 void KRDossierViewController::handleSubscribeToDossierToggle(BCDossierViewController&,
                                                              const core::Ref<BCDossier>& dossier) {
-    std::weak_ptr<KRDossierViewController> weak =
-        std::static_pointer_cast<KRDossierViewController>(shared_from_this());
+    std::weak_ptr<KRDossierViewController> weak = std::static_pointer_cast<KRDossierViewController>(shared_from_this());
     kr_withNewsUser(*this, instance_, weak, [weak, dossier] {
         if (auto self = weak.lock()) self->page_->subscribeToDossierToggle(dossier);
     });

@@ -17,8 +17,7 @@ CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController,
                       c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
                   })
 
-core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
+core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<KRListArticlesViewController>();
     screen->instance_ = std::move(instance);
     return screen;

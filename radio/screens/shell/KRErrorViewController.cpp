@@ -92,8 +92,8 @@ void KRErrorViewController::showStatus() {
     auto transformer = HSBlocksValueTransformer::initWithForwardBlock([](const core::Value& value) {
         auto bundle = core::Bundle::mainBundle();
         bool connected = value.isNumber() && value.boolValue();
-        return core::Value(bundle->localizedString(connected ? "Connexion Internet active" : "Aucune connexion Internet",
-                                                   "", "Localizable"));
+        return core::Value(bundle->localizedString(
+            connected ? "Connexion Internet active" : "Aucune connexion Internet", "", "Localizable"));
     });
     HSBindings::bind(*label, "text", *this, "hasInternetConnectivity",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});

@@ -21,7 +21,8 @@ const char* const CellContext = "diz.tenvora.kKRMenuItemCellControllerContext";
 
 void KRMenuTableViewCell::setSelected(bool selected, bool animated) {
     ui::TableViewCell::setSelected(selected, animated);
-    if (auto label = titleLabel()) label->setTextColor(selected ? kr_menuItemSelectedTextColor() : kr_menuItemTextColor());
+    if (auto label = titleLabel())
+        label->setTextColor(selected ? kr_menuItemSelectedTextColor() : kr_menuItemTextColor());
 }
 
 KRMenuItemCellController::~KRMenuItemCellController() {
