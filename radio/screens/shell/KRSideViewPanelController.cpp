@@ -12,7 +12,10 @@
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/shows/KRShowDetailsViewController.h"
+#include "radio/screens/history/KRWhatTrackViewController.h"
 #include "radio/screens/shows/KRShowsListViewController.h"
+#include "radio/screens/videos/KRVideoListViewController.h"
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/news/KRSearchViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -30,6 +33,13 @@ KRSideViewPanelController::ScreenFactories& KRSideViewPanelController::screenFac
         f.allShows = [] { return core::Ref<ui::ViewController>(KRShowsListViewController::create()); };
         f.show = [](const core::Ref<KRShow>& show) {
             return core::Ref<ui::ViewController>(KRShowDetailsViewController::initWithShow(show));
+        };
+        f.whatTrack = [] { return core::Ref<ui::ViewController>(KRWhatTrackViewController::create()); };
+        f.videoList = [](const core::Ref<KRVideoChannel>& channel) {
+            return core::Ref<ui::ViewController>(KRVideoListViewController::initWithVideoChannel(channel));
+        };
+        f.videoWebsite = [](const core::Ref<KRVideoChannel>& channel) {
+            return core::Ref<ui::ViewController>(KRVideoWebsiteViewController::initWithVideoChannel(channel));
         };
         return f;
     }();
