@@ -85,7 +85,11 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
 TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing) {
     kittest::serveAds(server);
     openPage(instances[1]);
-    EXPECT_EQ(footerHeight(), 0);
+    // The banner may already have loaded over loopback; until it has, the
+    // footer takes no room.
+    if (!page->isDisplayingAdBanner()) {
+        EXPECT_EQ(footerHeight(), 0) << "no footer before the banner loads";
+    }
     ASSERT_TRUE(runUntil([&] { return page->isDisplayingAdBanner(); }, 10));
     host().finishAnimations();
     host().layout();
