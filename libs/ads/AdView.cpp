@@ -1,5 +1,6 @@
 #include "libs/ads/AdView.h"
 
+#include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
@@ -126,6 +127,7 @@ void AdView::didReceivePicture(const core::Data& body, const core::ErrorPtr& err
     state_ = State::Loaded;
     log("loaded", clickURL_ ? clickURL_->absoluteString() : std::string("(no link)"));
     auto keep = ref();
+    didLoadAd();
     if (auto delegate = delegate_.lock()) delegate->adViewDidLoad(*this);
 }
 
@@ -179,6 +181,50 @@ void AdView::touchesEnded(const std::vector<ui::TouchPtr>& touches, const ui::Ev
 void AdView::describeForDump(core::Dictionary& out) const {
     static const char* const names[] = {"idle", "loading", "loaded", "failed", "dismissed"};
     out.set("adState", std::string(names[static_cast<int>(state_)]));
+}
+
+// ---- the interstitial --------------------------------------------------------------------
+
+InterstitialView::InterstitialView(const gfx::Rect& frame, int loaderKind) : AdView(frame, loaderKind) {
+    closeButton_ = std::make_shared<AdCloseButton>();
+    // The view owns its button, so the button's handler never outlives it.
+    closeButton_->addHandler(ui::ControlEventTouchUpInside, [this](ui::Control&) { dismiss(); });
+    addSubview(closeButton_);  // last: above the picture and the spinner
+    layoutSubviews();
+}
+
+InterstitialView::~InterstitialView() {
+    if (autoDismissTimer_) autoDismissTimer_->invalidate();
+}
+
+void InterstitialView::layoutSubviews() {
+    AdView::layoutSubviews();
+    double side = AdCloseButton::TapSide;
+    closeButton_->setFrame({bounds().size.width - side - CloseButtonMargin, CloseButtonMargin, side, side});
+}
+
+void InterstitialView::didMoveToSuperview() {
+    AdView::didMoveToSuperview();
+    if (ui::View* parent = superview()) {
+        setFrame(parent->bounds());
+        setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+        setNeedsLayout();
+    }
+}
+
+void InterstitialView::didMoveToWindow() {
+    AdView::didMoveToWindow();
+    startAutoDismissIfShown();
+}
+
+void InterstitialView::didLoadAd() { startAutoDismissIfShown(); }
+
+void InterstitialView::startAutoDismissIfShown() {
+    if (autoDismissTimer_ || state() != State::Loaded || window() == nullptr) return;
+    auto weak = std::weak_ptr<InterstitialView>(std::static_pointer_cast<InterstitialView>(ref()));
+    autoDismissTimer_ = core::Timer::scheduledTimer(AutoDismissDelay, false, [weak](core::Timer&) {
+        if (auto self = weak.lock()) self->dismiss();
+    });
 }
 
 }  // namespace ads

@@ -16,7 +16,9 @@
 // on a loaded ad with a link opens the link through
 // ui::Application::openURL (recorded there; handing it to the desktop's
 // browser is the window host's part). The view never adds itself to a
-// superview. Main thread only.
+// superview. An interstitial always has a way out: a close cross in its
+// top right corner, and it closes by itself a few seconds after it is on
+// screen, loaded. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -40,6 +42,7 @@ class ImageView;
 
 namespace ads {
 
+class AdCloseButton;
 class AdView;
 
 // What the view shows while it loads.
@@ -94,6 +97,10 @@ public:
     void layoutSubviews() override;
     void describeForDump(core::Dictionary& out) const override;
 
+protected:
+    // Called once the ad's picture is drawn, before the delegate hears of it.
+    virtual void didLoadAd() {}
+
 private:
     void didReceiveAnswer(const core::URL& requestURL, const core::Data& body, const core::ErrorPtr& error);
     void didReceivePicture(const core::Data& body, const core::ErrorPtr& error);
@@ -116,11 +123,36 @@ private:
 };
 
 // A full-screen ad; the caller adds it on top of its window once loaded.
+// Whatever frame it was made with, in a superview it covers the superview's
+// whole bounds and follows their size, its picture centred. Its close cross
+// (a tap dismisses it) sits in the top right corner; once it is both loaded
+// and in a window it dismisses itself after `AutoDismissDelay` seconds, so a
+// reader who does nothing still gets the screen back.
 class InterstitialView : public AdView {
     CORE_OBJECT(InterstitialView)
 public:
-    InterstitialView(const gfx::Rect& frame, int loaderKind) : AdView(frame, loaderKind) {}
+    static constexpr double AutoDismissDelay = 8;
+    // The close cross's distance from the top and right edges.
+    static constexpr double CloseButtonMargin = 8;
+
+    InterstitialView(const gfx::Rect& frame, int loaderKind);
+    ~InterstitialView() override;
     std::string adKind() const override { return "interstitial"; }
+
+    const core::Ref<AdCloseButton>& closeButton() const { return closeButton_; }
+
+    void layoutSubviews() override;
+    void didMoveToSuperview() override;
+    void didMoveToWindow() override;
+
+protected:
+    void didLoadAd() override;
+
+private:
+    void startAutoDismissIfShown();
+
+    core::Ref<AdCloseButton> closeButton_;
+    std::shared_ptr<core::Timer> autoDismissTimer_;
 };
 
 // A strip ad for a screen's footer. It keeps its frame: it never expands

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
 #include "libs/ads/AdView.h"
 #include "platform/gfx/Image.h"
@@ -243,6 +244,73 @@ TEST_F(AdViewTest, ATapOnALoadedAdOpensItsLink) {
     const auto& opened = ui::Application::sharedApplication()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].absoluteString(), "https://example.org/offer?id=7");
+}
+
+// An interstitial always has a way out: its close cross, whatever the size
+// of what it covers.
+TEST_F(AdViewTest, AnInterstitialCoversWhatItIsAddedToAndItsCrossClosesIt) {
+    auto ad = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    // Made for a larger screen, shown in a smaller area: it takes the area's whole size.
+    ad->setFrame({0, 0, 768, 1024});
+    auto area = std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 480});
+    area->setAutoresizesSubviews(true);
+    window->addSubview(area);
+    area->addSubview(ad);
+    EXPECT_EQ(ad->frame(), area->bounds());
+    area->setFrame({0, 0, 375, 667});
+    window->layoutIfNeeded();
+    EXPECT_EQ(ad->frame(), (gfx::Rect{0, 0, 375, 667})) << "it follows the area's size";
+
+    // The cross: in the top right corner, at least 44 points to tap, above the picture.
+    const auto& cross = std::static_pointer_cast<ads::InterstitialView>(ad)->closeButton();
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(ad->subviews().back(), cross);
+    gfx::Rect place = cross->frame();
+    EXPECT_GE(place.size.width, 44);
+    EXPECT_GE(place.size.height, 44);
+    EXPECT_LE(place.minY(), 20);
+    EXPECT_GE(place.maxX(), 375 - 20);
+    EXPECT_LE(place.maxX(), 375);
+    // The picture stays centred: its halves either side of the middle.
+    auto picture = host.snapshot(ad.get());
+    ASSERT_TRUE(picture);
+    gfx::Color left = picture->pixelColor(int(100 * picture->scale()), int(333 * picture->scale()));
+    gfx::Color right = picture->pixelColor(int(280 * picture->scale()), int(333 * picture->scale()));
+    EXPECT_GT(left.red, 0.9);
+    EXPECT_GT(right.blue, 0.9);
+
+    // A tap on the cross closes the ad (once) and opens no link.
+    ASSERT_TRUE(host.tap(*cross));
+    ASSERT_TRUE(runUntil([&] { return recorder->calls.size() == 2; }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"loaded", "disappeared"}));
+    EXPECT_EQ(ad->superview(), nullptr);
+    EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty());
+}
+
+TEST_F(AdViewTest, ALoadedInterstitialOnScreenClosesByItselfAfterEightSeconds) {
+    auto ad = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    testsupport::ScopedManualClock clock;
+    // Loaded but not on screen: nobody sees it, it waits.
+    testsupport::runFor(30);
+    EXPECT_EQ(ad->state(), ads::AdView::State::Loaded);
+
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    double shown = clock->monotonicSeconds();
+    window->addSubview(ad);
+    clock.advance(ads::InterstitialView::AutoDismissDelay - 0.1);
+    testsupport::drainMainLoop();
+    EXPECT_EQ(ad->superview(), window.get()) << "still there just before the delay";
+    ASSERT_TRUE(runUntil([&] { return recorder->calls.size() == 2; }));
+    EXPECT_GE(clock->monotonicSeconds() - shown, ads::InterstitialView::AutoDismissDelay);
+    testsupport::runFor(30);
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"loaded", "disappeared"})) << "reported once";
+    EXPECT_EQ(ad->superview(), nullptr);
 }
 
 TEST_F(AdViewTest, ADelegateGoneFirstIsNotCalled) {

@@ -9,6 +9,7 @@
 
 #include <future>
 
+#include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
 #include "libs/ads/AdView.h"
 #include "platform/core/files/UserDefaults.h"
@@ -306,10 +307,15 @@ TEST_F(KRHomeScreenTest, TheInterstitialShowsOverAVisibleWindowOnce) {
     EXPECT_TRUE(home->prefersStatusBarHidden());
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden());
     EXPECT_EQ(tagsNamed("interstitial"), 1u);
+    EXPECT_EQ(ad->frame(), window()->bounds()) << "the whole window";
 
-    ad->dismiss();
+    // The listener closes it with its cross.
+    const auto& cross = ad->closeButton();
+    ASSERT_TRUE(cross);
+    ASSERT_TRUE(host().tap(*cross));
     host().finishAnimations();
     ASSERT_TRUE(runUntil([&] { return ad->superview() == nullptr; }));
+    EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty()) << "the cross opens no link";
     EXPECT_FALSE(home->prefersStatusBarHidden());
     EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());
     EXPECT_EQ(tagsNamed("interstitial"), 1u);
