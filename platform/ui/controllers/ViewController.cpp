@@ -309,6 +309,13 @@ void ViewController::presentViewController(const core::Ref<ViewController>& cont
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!presented_) {
+        // A controller inside containers presents from its outermost
+        // container (see presentViewController), so what that container
+        // presents is what this controller dismisses.
+        ViewController* outermost = this;
+        while (outermost->parent_ != nullptr) outermost = outermost->parent_;
+        if (outermost != this && outermost->presented_)
+            return outermost->dismissViewController(animated, std::move(completion));
         // Nothing presented here: dismiss this controller (or its outermost
         // container) from what presents it.
         for (ViewController* c = this; c != nullptr; c = c->parent_)

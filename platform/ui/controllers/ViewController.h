@@ -177,8 +177,9 @@ public:
     // this one), covering the window; `completion` runs once it is shown.
     void presentViewController(const core::Ref<ViewController>& controller, bool animated,
                                std::function<void()> completion = nullptr);
-    // Dismisses what this controller presents, or, when it presents nothing,
-    // this controller itself; `completion` runs once it is gone.
+    // Dismisses what this controller (or its outermost container) presents,
+    // or, when neither presents anything, this controller itself;
+    // `completion` runs once it is gone.
     void dismissViewController(bool animated, std::function<void()> completion = nullptr);
 
     // ---- responder chain -----------------------------------------------------

@@ -160,10 +160,14 @@ void Application::receiveMemoryWarning() {
 bool Application::sendAction(std::string_view action, core::Object* target, core::Object* sender) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (target != nullptr) return sendActionToTarget(action, *target, sender);
-    Responder* start = keyWindow_ != nullptr ? keyWindow_->firstResponder() : nullptr;
-    if (start == nullptr) start = dynamic_cast<Responder*>(sender);
-    if (start == nullptr) return false;
-    return start->tryToPerform(action, sender);
+    Responder* first = keyWindow_ != nullptr ? keyWindow_->firstResponder() : nullptr;
+    if (first != nullptr && first->tryToPerform(action, sender)) return true;
+    // A control's action that the focus's chain does not take goes up the
+    // control's own chain: a button in a list reaches the screen it sits
+    // in while another part of the window (a player, a field) has the focus.
+    auto* from = dynamic_cast<Responder*>(sender);
+    if (from == nullptr || from == first) return false;
+    return from->tryToPerform(action, sender);
 }
 
 void Application::sendRemoteControlEvent(EventSubtype subtype) {

@@ -119,9 +119,9 @@ public:
 
     // ---- actions and events -------------------------------------------------
     // Sends `action` to `target`, or, with no target, along the responder
-    // chain from the key window's first responder (or `sender` when it is a
-    // responder and nothing is first responder). Answers whether some object
-    // took it.
+    // chain from the key window's first responder, then, when nothing there
+    // takes it, along the chain from `sender` (when it is a responder).
+    // Answers whether some object took it.
     bool sendAction(std::string_view action, core::Object* target, core::Object* sender);
     // A remote-control event from the host: delivered to the key window's
     // first responder (and up the chain) while the application receives

@@ -163,6 +163,16 @@ TEST_F(ControllerTest, ModalOverANavigationStackAndItsDismissal) {
     EXPECT_EQ(nav->presentedViewController(), nullptr);
     EXPECT_EQ(c->presentingViewController(), nullptr);
     EXPECT_EQ(nav->view()->window(), window.get());
+
+    // The child that presented can dismiss too: what its container presents goes.
+    auto d = make("D");
+    b->presentViewController(d, false);
+    take();
+    b->dismissViewController(false);
+    EXPECT_EQ(take(), (Lines{"D willDisappear", "B willAppear", "B didAppear", "D didDisappear"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(d->view()->window(), nullptr);
+    EXPECT_EQ(nav->view()->window(), window.get());
 }
 
 TEST_F(ControllerTest, ChildrenHearTheirParentsAppearanceAndTheirOwnPlacement) {

@@ -122,6 +122,23 @@ TEST_F(ResponderTest, ChainRunsFromTheViewThroughItsControllerToTheWindowAndTheA
     EXPECT_FALSE(ui::Application::sharedApplication()->sendAction("nobodyAnswers:", nullptr, button.get()));
 }
 
+TEST_F(ResponderTest, AnActionTheFocusDoesNotTakeGoesUpTheSendersOwnChain) {
+    // The focus is on a view outside the button's branch (a footer player, a field).
+    auto focus = std::make_shared<uitest::TextSink>(gfx::Rect{0, 600, 375, 60});
+    window->addSubview(focus);
+    ASSERT_TRUE(focus->becomeFirstResponder());
+    button->addTarget(nullptr, "save:", ui::ControlEventTouchUpInside);
+    button->addTarget(nullptr, "closeAll:", ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(host.tap(*button));
+    // The focus's chain has no "save:": the button's screen takes it.
+    ASSERT_EQ(controller->saves.size(), 1u);
+    EXPECT_EQ(controller->saves[0], button.get());
+    // The focus's chain answers "closeAll:" (its window): taken there once.
+    EXPECT_EQ(window->closes, 1);
+    EXPECT_EQ(window->firstResponder(), focus.get());
+    EXPECT_FALSE(ui::Application::sharedApplication()->sendAction("nobodyAnswers:", nullptr, button.get()));
+}
+
 TEST_F(ResponderTest, ControlsSendToTheirTargetOnlyForATouchThatLiftsInside) {
     button->addTarget(controller, "save:", ui::ControlEventTouchUpInside);
     EXPECT_TRUE(host.tap(*button));
