@@ -47,7 +47,11 @@ std::string activityTitle(const std::string& type) {
 
 ActivityViewController::ActivityViewController(std::vector<core::Value> activityItems,
                                                std::vector<core::Ref<core::Object>> applicationActivities)
-    : items_(std::move(activityItems)), applicationActivities_(std::move(applicationActivities)) {}
+    : items_(std::move(activityItems)), applicationActivities_(std::move(applicationActivities)) {
+    // A sheet over the dimmed screen: what it was opened from stays drawn
+    // under its see-through backdrop.
+    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+}
 
 std::vector<std::string> ActivityViewController::availableActivityTypes() const {
     std::vector<std::string> out;

@@ -7,7 +7,8 @@
 // stand-ins (MailComposeViewController, ComposeViewController), which
 // record them; the other kinds are recorded on the sheet. Then the sheet
 // goes away and the completion handler hears the kind and whether it was
-// completed (an empty kind and false when cancelled).
+// completed (an empty kind and false when cancelled). Presented, it lies
+// over the screen it was opened from, dimmed, never in its place.
 //
 //   auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<core::Value>{text, link});
 //   sheet->setValueForKey(core::Value("Vu sur Radio"), "subject");
@@ -29,7 +30,7 @@ class ActivityViewController : public ViewController {
 public:
     using CompletionHandler = std::function<void(const std::string& activityType, bool completed)>;
 
-    ActivityViewController() = default;
+    ActivityViewController() : ActivityViewController(std::vector<core::Value>{}) {}
     explicit ActivityViewController(std::vector<core::Value> activityItems,
                                     std::vector<core::Ref<core::Object>> applicationActivities = {});
 

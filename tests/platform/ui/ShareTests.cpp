@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/formats/URL.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/sheets/ActivityViewController.h"
 #include "platform/ui/sheets/ComposeViewController.h"
 #include "platform/ui/core/HeadlessHost.h"
@@ -99,6 +100,23 @@ TEST_F(ShareTest, ExcludedKindsAreNotOfferedAndCancelTellsTheHandler) {
     sheet->cancel();
     EXPECT_EQ(completions.back(), (std::pair<std::string, bool>{"", false}));
     EXPECT_TRUE(ui::MailComposeViewController::recorded().empty());
+}
+
+TEST_F(ShareTest, TheSheetLiesOverTheDimmedScreenItWasOpenedFrom) {
+    root->view()->setBackgroundColor(gfx::Color(1, 1, 1, 1));
+    present();
+    // The screen under the sheet stays in the window, drawn under the backdrop.
+    EXPECT_EQ(root->view()->window(), window.get());
+    auto picture = host.snapshot(window.get());
+    ASSERT_TRUE(picture);
+    gfx::Color top = picture->pixelColor(int(20 * picture->scale()), int(40 * picture->scale()));
+    EXPECT_NEAR(top.red, 0.6, 0.02) << "white under a 40% black backdrop, never solid black";
+    EXPECT_NEAR(top.blue, 0.6, 0.02);
+    sheet->cancel();
+    host.finishAnimations();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(sheet->view()->window(), nullptr);
+    EXPECT_EQ(root->view()->window(), window.get());
 }
 
 TEST_F(ShareTest, MailStandInTellsItsDelegateAndRecordsOnlySentMessages) {
