@@ -1,5 +1,6 @@
 #include "radio/core/model/KRVideoChannel.h"
 
+#include "libs/environments/HSEnvironment.h"
 #include "platform/core/diagnostics/Assert.h"
 
 CORE_DEFINE_CLASS(KRVideoChannel, store::ManagedObject, [](core::ClassBuilder<KRVideoChannel>& c) {
@@ -12,7 +13,14 @@ CORE_DEFINE_CLASS(KRVideoChannel, store::ManagedObject, [](core::ClassBuilder<KR
 
 std::optional<core::URL> KRVideoChannel::websiteURL() const {
     if (!hasWebsiteURL()) return std::nullopt;
-    return core::URL::parse(websiteURLString());
+    std::string text = websiteURLString();
+    if (auto absolute = core::URL::parse(text)) return absolute;
+    // A path ("/channel/live.html") is on the radio's web host of the
+    // environment in force, so the page follows the deployment.
+    core::Value host = HSEnvironment::sharedEnvironment()->settings()["kestrelradio.hostname"];
+    std::optional<core::URL> base = host.isString() ? core::URL::parse(host.string()) : std::nullopt;
+    if (!base) return std::nullopt;
+    return core::URL::parse(text, *base);
 }
 
 core::Ref<KRVideoChannel> KRVideoChannel::getOrCreateVideoChannelWithIdentifier(

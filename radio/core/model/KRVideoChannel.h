@@ -28,6 +28,9 @@ public:
     long channelTypeAsEnum() const { return static_cast<long>(integerForKey("channelType")); }
     void setChannelTypeAsEnum(long type) { setValueForKey(core::Value(type), "channelType"); }
     bool hasWebsiteURL() const { return !websiteURLString().empty(); }
+    // The stored address; one stored as a path is taken on the radio web
+    // host of the current environment ("kestrelradio.hostname"). Nil when
+    // there is none or it makes no URL.
     std::optional<core::URL> websiteURL() const;
 
     // The channel of that identifier, made and saved when the context has

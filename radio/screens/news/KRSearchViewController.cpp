@@ -43,6 +43,18 @@ void KRSearchViewController::viewDidLoad() {
     navigationItem()->setTitleView(nullptr);
     navigationItem()->setLeftBarButtonItems({});
     configureSearchBar(*bar);
+    // The way out never waits for the field to be edited.
+    if (const auto& cancel = bar->cancelItem()) cancel->setEnabled(true);
+}
+
+void KRSearchViewController::viewDidAppear(bool animated) {
+    KRBaseViewController::viewDidAppear(animated);
+    // The kit's screen asks for the keyboard while its bar is built, before
+    // the bar is in a window; now it is, the reader can type at once.
+    // The bar goes into the navigation bar at its next layout: done now.
+    if (auto navigation = navigationController()) navigation->view()->layoutIfNeeded();
+    const auto& bar = search_->searchBar();
+    if (const auto& field = bar->searchField(); field && !field->isFirstResponder()) field->becomeFirstResponder();
 }
 
 void KRSearchViewController::didCancelSearchViewController(BCSearchViewController&) {

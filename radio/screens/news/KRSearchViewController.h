@@ -3,8 +3,9 @@
 // navigation controller of its own: the news kit's search screen over a
 // blurred picture of the screen it covers, the kit's search bar in this
 // screen's navigation bar; a result opens in the radio's article page
-// (pushed inside the presented stack), a cancel dismisses the search. No
-// page tag, no footer player.
+// (pushed inside the presented stack), a cancel dismisses the search. The
+// field takes the keyboard as the screen appears, and the cancel button
+// works from the start, typing or not. No page tag, no footer player.
 //
 //   auto search = KRSearchViewController::initWithInstance(instance);
 //   search->setBgImage(snapshotOfTheSidePanel);
@@ -20,6 +21,7 @@ public:
     ~KRSearchViewController() override;
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
     // Blurred (radius 2) when it is not the picture already given.
     const gfx::ImagePtr& bgImage() const { return bgImage_; }

@@ -108,6 +108,9 @@ void KRSidePanelContainer::setLeftPanel(core::Ref<ui::ViewController> panel) {
 
 void KRSidePanelContainer::setCenterPanel(core::Ref<ui::ViewController> panel) {
     if (panel == centerPanel_) {
+        // The same navigation controller may hold a new root (a video
+        // channel replaces the one before): it gets the menu button too.
+        placeMenuButton();
         showCenterPanelAnimated(true);
         return;
     }

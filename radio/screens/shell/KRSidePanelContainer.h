@@ -3,10 +3,10 @@
 // centre panel; the centre slides right by the left panel's width to show
 // it (toggleLeftPanel, the menu button, a pan on the centre) and back (the
 // same, or a tap on the centre while it is aside). Setting a new centre
-// panel while the drawer is open closes it. When the centre panel is a
-// navigation controller whose root screen has no left bar button item, the
-// root gets the menu button (leftButtonForCenterPanel, which a subclass may
-// replace).
+// panel while the drawer is open closes it. Each time a centre panel is set
+// (the one shown again too) and it is a navigation controller whose root
+// screen has no left bar button item, the root gets the menu button
+// (leftButtonForCenterPanel, which a subclass may replace).
 //
 //   auto panel = std::make_shared<KRSidePanelContainer>();
 //   panel->setLeftFixedWidth(256);

@@ -34,6 +34,8 @@
 #include "radio/screens/shell/KRLoadingViewController.h"
 #include "radio/screens/shell/KRMenuItemCellController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "radio/screens/videos/KRVideoWebsiteViewController.h"
+#include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/screens/ScreenFixture.h"
@@ -220,6 +222,47 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
 }
 
+// Each video channel of the menu opens its screen with the menu button,
+// one after the other in the same centre; the two web-site channels load
+// their pages from the radio's web host.
+TEST_F(KRShellTest, EachVideoChannelOpensItsScreenWithTheMenuButton) {
+    addRadios();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    host().layout();
+    ASSERT_EQ(menu->tableView()->numberOfRowsInSection(KRMenuViewController::SectionVideos), 3);
+    struct Channel {
+        long row;
+        bool website;
+        const char* page;
+    };
+    for (const Channel& channel : {Channel{1, true, "/channel/live.html"}, Channel{0, false, ""},
+                                   Channel{2, true, "/channel/index.html"}, Channel{1, true, "/channel/live.html"}}) {
+        SCOPED_TRACE(channel.row);
+        panel->showLeftPanelAnimated(false);
+        ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionVideos, channel.row));
+        host().finishAnimations();
+        ui::ViewController* root = centreRoot(*panel);
+        ASSERT_TRUE(root);
+        auto buttons = root->navigationItem()->leftBarButtonItems();
+        ASSERT_EQ(buttons.size(), 1u) << "the menu button";
+        auto* site = dynamic_cast<KRVideoWebsiteViewController*>(root);
+        EXPECT_EQ(site != nullptr, channel.website);
+        if (site) {
+            const auto& loaded = ui::testing::recordingEngine(*site->webView()).loadedURLs();
+            ASSERT_TRUE(runUntil([&] { return !loaded.empty(); })) << "the channel's page, never the no-data view";
+            ASSERT_EQ(loaded.size(), 1u);
+            EXPECT_EQ(loaded[0].absoluteString(), "http://127.0.0.1:8642" + std::string(channel.page));
+        }
+        // The menu button opens the drawer again: never a dead end.
+        host().layout();
+        ASSERT_TRUE(host().tap(*std::dynamic_pointer_cast<ui::BarButtonItem>(buttons[0])->customView()));
+        host().finishAnimations();
+        EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    }
+}
+
 TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     addRadios();
     auto panel = openPanel();
@@ -274,9 +317,16 @@ TEST_F(KRShellTest, TheSearchBarPresentsTheSearchOverABlurredPictureAndNeverEdit
     EXPECT_TRUE(search->bgImage());
     host().layout();
     keepSnapshot("KRSearchViewController", "search");
-    search->didCancelSearchViewController(*search->searchViewController());
+    // The field has the keyboard at once, and Annuler works without a tap in the field.
+    const auto& bar = search->searchViewController()->searchBar();
+    EXPECT_TRUE(bar->searchField()->isFirstResponder());
+    EXPECT_TRUE(bar->cancelButton()->isEnabled());
+    EXPECT_TRUE(host().typeText("festival"));
+    EXPECT_EQ(bar->text(), "festival");
+    ASSERT_TRUE(host().tap(*bar->cancelButton()));
     host().finishAnimations();
     EXPECT_FALSE(panel->presentedViewController());
+    EXPECT_EQ(navigation->view()->window(), nullptr);
 }
 
 }  // namespace
