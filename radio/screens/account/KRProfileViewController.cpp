@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Action.h"
 #include "radio/screens/account/KRSettingsViewController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
+#include "radio/screens/news/KRNewsLogin.h"
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -33,6 +34,7 @@ core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::R
     screen->profile_->setDataSource(screen);
     screen->header_ = BCProfileHeaderViewController::create();
     screen->header_->userObjectController()->setContent(core::Value(user));
+    screen->header_->setDelegate(screen);
     return screen;
 }
 
@@ -41,6 +43,7 @@ KRProfileViewController::~KRProfileViewController() {
         profile_->setDataSource({});
         profile_->setDelegate({});
     }
+    if (header_) header_->setDelegate({});
 }
 
 void KRProfileViewController::viewDidLoad() {
@@ -76,3 +79,15 @@ void KRProfileViewController::didSelectDossier(BCProfileViewController&, const c
         navigation->pushViewController(KRDossierViewController::initWithDossier(dossier->identifier(), instance_),
                                        true);
 }
+
+void KRProfileViewController::didTapProfileButton(BCProfileHeaderViewController& header, ui::Button* button) {
+    // "à Kestrel Radio", shown while nobody is signed in, leads to the login.
+    if (button == nullptr || button != header.notConnectedButton().get() || BCUser::currentUser()) return;
+    kr_presentLogin(*this, instance_, std::static_pointer_cast<KRProfileViewController>(shared_from_this()));
+}
+
+void KRProfileViewController::loginViewControllerDidLogin(KRLoginViewController&, const core::Ref<BCUser>&) {
+    dismissViewController(true);
+}
+
+void KRProfileViewController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }

@@ -3,10 +3,13 @@
 // profile (with its header, whose subtitle reads the member-since text)
 // above the footer player, titles itself "PROFIL", gives a settings button
 // (while a reader is signed in) and opens a chosen dossier in the radio's
-// dossier page.
+// dossier page. With nobody signed in (after a logout), the header's
+// "à Kestrel Radio" button presents the radio's login over the side panel;
+// a login or a cancel dismisses it.
 
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
+#include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
 
 class BCUser;
@@ -14,7 +17,9 @@ class KRRadioPlayerViewController;
 
 class KRProfileViewController : public KRBaseViewController,
                                 public BCProfileViewControllerDelegate,
-                                public BCProfileViewControllerDataSource {
+                                public BCProfileViewControllerDataSource,
+                                public BCProfileHeaderViewControllerDelegate,
+                                public KRLoginViewControllerDelegate {
     CORE_OBJECT(KRProfileViewController)
 public:
     static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
@@ -27,6 +32,11 @@ public:
     core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override;
     bool answersDidSelectDossier() const override { return true; }
     void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) override;
+    // The header's buttons: only the not-connected one acts (the login).
+    bool answersDidTapProfileButton() const override { return true; }
+    void didTapProfileButton(BCProfileHeaderViewController& header, ui::Button* button) override;
+    void loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>& user) override;
+    void loginViewControllerDidCancel(KRLoginViewController& login) override;
 
     const core::Ref<BCUser>& user() const { return user_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }

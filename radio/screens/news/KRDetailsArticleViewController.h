@@ -37,10 +37,13 @@ public:
     void openShare(core::Object* sender);
     void openComments(core::Object* sender);
 
-    // BCDetailsArticleViewControllerDelegate
+    // BCDetailsArticleViewControllerDelegate (the page calls only what is answered)
+    bool answersHandleSubscriptionForDossier() const override { return true; }
     void handleSubscriptionForDossier(const std::string& dossierIdentifier) override;
+    bool answersDidSelectArticle() const override { return true; }
     void didSelectArticle(BCDetailsArticleViewController& viewController,
                           const core::Value& articleIdentifier) override;
+    bool answersDidSelectDossier() const override { return true; }
     void didSelectDossier(BCDetailsArticleViewController& viewController,
                           const std::string& dossierIdentifier) override;
     // KRLoginViewControllerDelegate

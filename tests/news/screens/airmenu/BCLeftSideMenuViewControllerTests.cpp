@@ -115,7 +115,9 @@ TEST_F(BCLeftSideMenuTest, MyFeedReportsTheUsersOwnInstanceAndTheContestOpensThe
     const auto& opened = ui::Application::sharedApplication()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].absoluteString(), BCLeftSideMenuViewController::contestURLString());
-    EXPECT_TRUE(opened[0].absoluteString().starts_with("http://www.brivo.test"));
+    // The contest page on the news host, never the bare key glued to the host.
+    EXPECT_EQ(opened[0].host(), "www.brivo.test");
+    EXPECT_EQ(opened[0].path(), "/jeux-concours.html");
 }
 
 }  // namespace

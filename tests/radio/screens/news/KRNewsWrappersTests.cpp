@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,10 +15,16 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/testing/TextInputDrivers.h"
 #include "radio/core/tagging/AudienceTagger.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
 #include "radio/screens/news/KRDossierViewController.h"
@@ -28,6 +35,8 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
 #include "tests/support/FixtureServer.h"
+#include "tools/devserver/DevServerNewsSession.h"
+#include "news/services/service/BCClient.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {
@@ -117,6 +126,26 @@ TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDo
     host().layout();
     keepSnapshot("KRDetailsArticleViewController", "article");
 
+    // The page's links: "S'abonner" with nobody signed in opens the login,
+    // which Annuler leaves; a related article opens in the radio's own page.
+    auto& engine = ui::testing::recordingEngine(*page->detailsArticleViewController()->webView());
+    EXPECT_FALSE(engine.followLink(*core::URL::parse("local://subscribe?dossier=9100")));
+    host().finishAnimations();
+    auto* login = dynamic_cast<KRLoginViewController*>(page->presentedViewController());
+    ASSERT_TRUE(login) << "S'abonner asks the reader to sign in first";
+    host().layout();
+    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+    host().finishAnimations();
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+    EXPECT_FALSE(engine.followLink(*core::URL::parse("local://9002")));
+    host().finishAnimations();
+    auto* related = dynamic_cast<KRDetailsArticleViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(related);
+    EXPECT_NE(related, page.get());
+    EXPECT_EQ(related->instance(), instance);
+    navigationController()->popViewController(false);
+    host().finishAnimations();
+
     page->didSelectDossier(*page->detailsArticleViewController(), "42");
     host().finishAnimations();
     auto* dossier = dynamic_cast<KRDossierViewController*>(navigationController()->topViewController());
@@ -191,12 +220,32 @@ TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScre
     host().layout();
     keepSnapshot("KRListCommentsViewController", "comments");
 
-    // Nobody signed in: the login first.
+    // Nobody signed in: the login first; its Annuler leaves it.
     comments->openPostComment(nullptr);
     host().finishAnimations();
-    EXPECT_TRUE(dynamic_cast<KRLoginViewController*>(comments->presentedViewController()));
-    comments->loginViewControllerDidCancel(
-        *std::dynamic_pointer_cast<KRLoginViewController>(comments->presentedViewController()->shared_from_this()));
+    auto* login = dynamic_cast<KRLoginViewController*>(comments->presentedViewController());
+    ASSERT_TRUE(login);
+    host().layout();
+    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+    host().finishAnimations();
+    EXPECT_EQ(comments->presentedViewController(), nullptr);
+    EXPECT_EQ(login->view()->window(), nullptr);
+    EXPECT_EQ(comments->view()->window(), window().get());
+
+    // After a login the form goes and the posting screen comes, for the new reader.
+    comments->openPostComment(nullptr);
+    host().finishAnimations();
+    login = dynamic_cast<KRLoginViewController*>(comments->presentedViewController());
+    ASSERT_TRUE(login);
+    auto reader = std::dynamic_pointer_cast<BCUser>(instance->managedObjectContext()->insertNewObject("User"));
+    reader->setValueForKey(core::Value(42), "identifier");
+    reader->setValueForKey(core::Value("lea"), "login");
+    comments->loginViewControllerDidLogin(*login, reader);
+    host().finishAnimations();
+    EXPECT_EQ(comments->presentedViewController(), nullptr);
+    EXPECT_EQ(login->view()->window(), nullptr);
+    EXPECT_TRUE(dynamic_cast<BCPostCommentViewController*>(navigationController()->topViewController()));
+    navigationController()->popViewController(false);
     host().finishAnimations();
 
     // An article of no site (nowhere to post), or no reader: nothing is pushed.
@@ -222,6 +271,67 @@ TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSe
     EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
     host().layout();
     keepSnapshot("KRProfileViewController", "signed-out");
+
+    // "à Kestrel Radio" leads to the login, which Annuler leaves.
+    auto invitation = profile->profileHeaderViewController()->notConnectedButton();
+    ASSERT_TRUE(invitation);
+    ASSERT_EQ(invitation->window(), window().get());
+    ASSERT_TRUE(host().tap(*invitation));
+    host().finishAnimations();
+    auto* login = dynamic_cast<KRLoginViewController*>(profile->presentedViewController());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->instance(), instance);
+    host().layout();
+    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+    host().finishAnimations();
+    EXPECT_EQ(profile->presentedViewController(), nullptr);
+    EXPECT_EQ(profile->view()->window(), window().get());
+}
+
+// The remove button of a followed dossier reaches the profile even while
+// the footer player holds the focus (for the media keys).
+TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
+    devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+    BCClient::resetSharedClient();
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    bool done = false;
+    BCClient::sharedClient()->loginWithOptions(
+        {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
+        [&](bool, core::ErrorPtr) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(BCUser::currentUser());
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    openInCentre(profile);
+    auto table = profile->profileViewController()->tableView();
+    ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }, 10));
+    long rows = table->numberOfRowsInSection(0);
+    host().layout();
+    EXPECT_NE(window()->firstResponder(), nullptr) << "the footer player holds the focus";
+    auto cell = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    std::function<ui::Button*(ui::View&)> removeButton = [&](ui::View& view) -> ui::Button* {
+        if (auto* button = dynamic_cast<ui::Button*>(&view);
+            button && button->titleForState(ui::ControlStateNormal) == "SUPPRIMER")
+            return button;
+        for (const auto& sub : view.subviews())
+            if (auto* found = removeButton(*sub)) return found;
+        return nullptr;
+    };
+    ui::Button* remove = removeButton(*cell);
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(host().tap(*remove));
+    EXPECT_TRUE(remove->isSelected()) << "the row shows the removal under way";
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (const auto& request : server.requests())
+                if (request.path.find("/like/api/delete") != std::string::npos) return true;
+            return false;
+        },
+        10))
+        << "the unfollow is asked of the news service";
+    ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; }, 10)) << "its row goes";
+    BCClient::resetSharedClient();
 }
 
 }  // namespace
