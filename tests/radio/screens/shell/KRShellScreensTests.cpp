@@ -3,7 +3,9 @@
 // side panel with its menu over the stores filled from the development
 // server's files (the five sections, the remembered choice, each choice's
 // centre, the footer tap, the news section following instances listed
-// later, the account entry), and the drawer's button, tap and pan.
+// later, the podcasts' rows with all the podcasts first and one highlight
+// at a time, the video channels' titles, the account entry), and the
+// drawer's button, tap and pan (never a slider's drag).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +22,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
@@ -323,6 +326,27 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+TEST_F(KRShellTest, DraggingASliderOfTheCentreMovesItsThumbAndLeavesTheDrawerShut) {
+    addRadios();
+    auto panel = openPanel();
+    host().layout();
+    // A slider on the centre screen, as the podcast player's.
+    auto slider = std::make_shared<ui::Slider>(gfx::Rect{20, 400, 300, 40});
+    centreRoot(*panel)->view()->addSubview(slider);
+    host().layout();
+    gfx::Rect frame = slider->convertRectToView(slider->bounds(), nullptr);
+    double y = frame.midY();
+    host().drag({frame.minX() + slider->xForValue(0), y}, {frame.maxX() - 5, y});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_EQ(panel->centerContainer()->frame().origin.x, 0);
+    EXPECT_GT(slider->value(), 0.9);
+    // A drag away from it opens the drawer.
+    host().drag({40, 300}, {260, 300});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
 }
 
 TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsTheCentre) {
