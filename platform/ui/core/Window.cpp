@@ -4,8 +4,9 @@
 
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/core/Host.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -115,6 +116,19 @@ void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) currentTouch_.reset();
 }
 
+namespace {
+
+// Whether `hit`, the view a touch began on, keeps it from `recognizer`, a
+// recogniser of one of its ancestors.
+bool keepsTouchFrom(View& hit, GestureRecognizer& recognizer) {
+    auto* control = dynamic_cast<Control*>(&hit);
+    if (!control) return false;
+    if (auto* slider = dynamic_cast<Slider*>(control); slider && slider->isEnabled()) return true;
+    return dynamic_cast<TapGestureRecognizer*>(&recognizer) != nullptr;
+}
+
+}  // namespace
+
 void Window::sendEvent(const Event& event) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (event.type != EventType::Touches || event.touches.empty()) return;
@@ -129,11 +143,10 @@ void Window::sendEvent(const Event& event) {
         for (View* v = view.get(); v != nullptr; v = v->superview())
             for (const auto& recognizer : v->gestureRecognizers())
                 if (recognizer->isEnabled()) {
-                    // A control takes its own taps: the tap recognisers of
-                    // its ancestors do not compete for them.
-                    if (v != view.get() && dynamic_cast<Control*>(view.get()) != nullptr &&
-                        dynamic_cast<TapGestureRecognizer*>(recognizer.get()) != nullptr)
-                        continue;
+                    // A control keeps its own taps from the recognisers of
+                    // its ancestors; an enabled slider keeps every touch,
+                    // so that no pan or swipe around it takes its drag.
+                    if (v != view.get() && keepsTouchFrom(*view, *recognizer)) continue;
                     auto delegate = recognizer->delegate();
                     if (delegate && !delegate->shouldReceiveTouch(*recognizer, *touch)) continue;
                     touchRecognizers_.push_back(recognizer);

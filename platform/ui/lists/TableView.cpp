@@ -340,8 +340,17 @@ void TableView::attachEditingTarget(TableViewCell& cell) {
     }
 }
 
+namespace {
+
+// The tag of the band that lies between the rows and a pinned header.
+constexpr long kPinnedHeaderBackdropTag = -0x7AB1E;
+
+}  // namespace
+
 void TableView::layoutHeaders(const gfx::Rect& visible) {
     double width = visible.size.width;
+    // The header pinned over its own section's rows, while one is.
+    core::Ref<View> pinnedHeader;
     auto place = [&](std::map<long, core::Ref<View>>& views, bool footer) {
         std::set<long> keep;
         for (std::size_t s = 0; s < sections_.size(); ++s) {
@@ -362,6 +371,7 @@ void TableView::layoutHeaders(const gfx::Rect& visible) {
             auto found = views.find(index);
             core::Ref<View> view = found != views.end() ? found->second : makeHeaderView(index, footer);
             if (!view) continue;
+            if (!footer && y > section.top) pinnedHeader = view;
             views[index] = view;
             view->setFrame(frame);
             if (view->superview() != this)
@@ -380,6 +390,29 @@ void TableView::layoutHeaders(const gfx::Rect& visible) {
     };
     place(footers_, true);
     place(headers_, false);
+
+    // A pinned header hides the rows that scroll under it, a see-through
+    // one too: a band of the table's own colour lies between them, so the
+    // header looks as it does at rest.
+    View* backdrop = nullptr;
+    for (const auto& subview : subviews())
+        if (subview->tag() == kPinnedHeaderBackdropTag) backdrop = subview.get();
+    std::optional<gfx::Color> colour = backgroundColor();
+    if (pinnedHeader && colour && !colour->isClear()) {
+        if (!backdrop) {
+            auto band = std::make_shared<View>(pinnedHeader->frame());
+            band->setTag(kPinnedHeaderBackdropTag);
+            band->setUserInteractionEnabled(false);
+            insertSubviewBelow(band, pinnedHeader.get());
+            backdrop = band.get();
+        } else {
+            insertSubviewBelow(std::static_pointer_cast<View>(backdrop->ref()), pinnedHeader.get());
+        }
+        backdrop->setBackgroundColor(colour);
+        backdrop->setFrame(pinnedHeader->frame());
+    } else if (backdrop) {
+        backdrop->removeFromSuperview();
+    }
 }
 
 core::Ref<View> TableView::makeHeaderView(long section, bool footer) {

@@ -293,7 +293,9 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
             canvas.strokeRect(b.inset(0.5, 0.5), gfx::Color{0.5, 0.5, 0.5, 1}, 1);
             break;
         case TextBorderStyle::RoundedRect:
-            canvas.fillRoundedRect(b, 5, gfx::Color::white());
+            // White unless the field has a background colour of its own,
+            // which its layer has drawn already.
+            if (!backgroundColor()) canvas.fillRoundedRect(b, 5, gfx::Color::white());
             canvas.strokeRoundedRect(b.inset(0.5, 0.5), 5, gfx::Color{0.8, 0.8, 0.8, 1}, 1);
             break;
     }

@@ -216,8 +216,12 @@ void KRHomeViewController::observeValueForKeyPath(std::string_view keyPath, core
     reloadShow();
 }
 
+// A radio chosen (by the picker, a swipe or the menu) is remembered. The
+// player left without a radio (the audio stopped at exit, a podcast played)
+// is no choice: the remembered radio stays.
 void KRHomeViewController::storeLastPickedRadio(const core::Ref<KRRadio>& radio) {
-    std::int64_t identifier = radio ? radio->identifier().integerValue() : 0;
+    if (!radio) return;
+    std::int64_t identifier = radio->identifier().integerValue();
     core::UserDefaults::standardUserDefaults()->setInteger(std::max<std::int64_t>(identifier, 0), LastPickedRadioKey);
 }
 

@@ -12,7 +12,8 @@
 // integer "diz.tenvora.kLastPickedRadioKey", enabled or not), else the first
 // enabled radio. Whoever changes the player's radio (this screen's picker,
 // a swipe across the player, the side menu), the picker's mark, the show on
-// air and the stored identifier follow. A swipe moves to the next (left) or
+// air and the stored identifier follow; a player left without a radio (the
+// audio stopped at exit, a podcast playing) keeps the stored one. A swipe moves to the next (left) or
 // previous (right) enabled radio by identifier; a disabled radio is never
 // started by a swipe.
 //

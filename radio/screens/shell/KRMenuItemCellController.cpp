@@ -79,9 +79,15 @@ void KRMenuItemCellController::configureForObject(const core::Value& object) {
 void KRMenuItemCellController::update() {
     auto menuCell = std::dynamic_pointer_cast<KRMenuTableViewCell>(cell());
     if (!menuCell || !menuCell->titleLabel()) return;
+    // The row's title: a menu item's, else the object's "title" by
+    // key-value coding (the video channels).
     const core::Value& content = objectController()->content();
-    auto* item = content.isObject() ? dynamic_cast<KRMenuItemProtocol*>(content.object().get()) : nullptr;
-    menuCell->titleLabel()->setText(item ? item->title() : "");
+    std::string title;
+    if (auto* item = content.isObject() ? dynamic_cast<KRMenuItemProtocol*>(content.object().get()) : nullptr)
+        title = item->title();
+    else if (auto value = core::valueForKeyIfDefined(content, "title"); value && value->isString())
+        title = value->string();
+    menuCell->titleLabel()->setText(title);
 }
 
 void KRMenuItemCellController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,

@@ -40,6 +40,7 @@ CORE_DEFINE_CLASS(KRMenuViewController, KRBaseViewController, [](core::ClassBuil
 namespace {
 const char* const MenuContext = "diz.tenvora.kKRMenuViewControllerContext";
 const char* const InstancesContext = "diz.tenvora.kKRMenuViewControllerInstancesContext";
+const char* const ShowsContext = "diz.tenvora.kKRMenuViewControllerShowsContext";
 
 std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
 
@@ -66,6 +67,7 @@ KRMenuViewController::~KRMenuViewController() {
     if (observing_) {
         KRRadioPlayerController::sharedInstance()->removeObserver(*this, "radio", MenuContext);
         instances_->removeObserver(*this, "arrangedObjects", InstancesContext);
+        shows_->removeObserver(*this, "arrangedObjects", ShowsContext);
     }
 }
 
@@ -86,6 +88,10 @@ void KRMenuViewController::setUp() {
     allShowsItem_ = std::make_shared<KRMenuItemObject>(localized("Tous les podcasts"));
     shows_ = KRMenuShowRemoteArrayController::initWithItem(allShowsItem_);
     shows_->fetch();
+    showItems_ = std::make_shared<HSArrayController>();
+    showItems_->setAutomaticallyRearrangesObjects(true);
+    showItems_->setContent(core::Value(shows_->arrangedObjects()));
+    shows_->addObserver(*this, "arrangedObjects", core::ObservingOptionNone, ShowsContext);
     videos_ = KRVideoChannelArrayController::create();
     videos_->fetch();
     instances_ = BCInstanceRemoteArrayController::create();
@@ -244,7 +250,7 @@ core::Ref<DODSectionDescriptionProtocol> KRMenuViewController::sectionDescriptio
             };
             break;
         case SectionShows:
-            controller = shows_;
+            controller = showItems_;
             handler = [weak](const core::Value& item) {
                 if (auto self = weak.lock()) self->didSelectShow(item);
             };
@@ -294,7 +300,7 @@ std::optional<ui::IndexPath> KRMenuViewController::indexPathForItem(const core::
         return std::nullopt;
     }
     if (dynamic_cast<const KRShow*>(object) || object == allShowsItem_.get()) {
-        if (auto row = indexOf(shows_->arrangedObjects(), item)) return ui::IndexPath{SectionShows, *row};
+        if (auto row = indexOf(showItems_->arrangedObjects(), item)) return ui::IndexPath{SectionShows, *row};
     }
     return std::nullopt;
 }
@@ -380,6 +386,12 @@ void KRMenuViewController::observeValueForKeyPath(std::string_view keyPath, core
                                                   const core::Change& change, core::ObservationContext context) {
     if (context == MenuContext) {
         selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio()));
+        return;
+    }
+    if (context == ShowsContext) {
+        // The rows follow; the remembered show is highlighted again at its row.
+        showItems_->setContent(core::Value(shows_->arrangedObjects()));
+        restoreSelection();
         return;
     }
     if (context == InstancesContext) {

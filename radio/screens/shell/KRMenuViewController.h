@@ -147,6 +147,11 @@ private:
     core::Ref<BCInstanceRemoteArrayController> instances_;
     core::Ref<HSArrayController> themas_;
     core::Ref<HSArrayController> whatTrackItems_;
+    // The rows of the podcasts section: the show controller's arranged
+    // objects ("all the podcasts" first), kept as they change. The table
+    // section reads its array controller as a plain one, which would miss
+    // the first entry.
+    core::Ref<HSArrayController> showItems_;
     core::Ref<KRMenuItemObject> whatTrackItem_;
     core::Ref<KRMenuItemObject> allShowsItem_;
     core::Value lastSelectedItem_;

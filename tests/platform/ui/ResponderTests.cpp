@@ -1,11 +1,12 @@
 // The responder chain, first responders, text and remote-control events,
-// target-action of controls and gesture recognisers, driven through the
-// headless host.
+// target-action of controls and gesture recognisers (a dragged slider keeping
+// its touch from them), driven through the headless host.
 #include <gtest/gtest.h>
 
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -257,6 +258,40 @@ TEST_F(ResponderTest, PanReportsItsStatesAndTranslation) {
     // Measured from where the pan began (after the first 10 points of travel).
     EXPECT_GT(controller->translation.x, 80);
     EXPECT_LT(controller->translation.x, 100);
+}
+
+TEST_F(ResponderTest, ADraggedSliderKeepsItsTouchFromThePansAndSwipesAroundIt) {
+    auto pan = std::make_shared<ui::PanGestureRecognizer>(controller, "panned:");
+    panel->addGestureRecognizer(pan);
+    auto swipe = std::make_shared<ui::SwipeGestureRecognizer>(controller, "swiped");
+    swipe->setDirection(ui::SwipeDirectionRight);
+    controller->view()->addGestureRecognizer(swipe);
+    auto slider = std::make_shared<ui::Slider>(gfx::Rect{20, 100, 300, 40});
+    panel->addSubview(slider);
+    std::vector<double> values;
+    slider->addHandler(ui::ControlEventValueChanged,
+                       [&values](ui::Control& c) { values.push_back(static_cast<ui::Slider&>(c).value()); });
+
+    // From the thumb (at the left end) to the right: the slider follows, the
+    // pan and the swipe never start.
+    host.drag({20 + slider->xForValue(0), 220}, {300, 220}, 10);
+    EXPECT_TRUE(controller->states.empty());
+    EXPECT_EQ(controller->swipes, 0);
+    ASSERT_GE(values.size(), 2u);
+    EXPECT_GT(slider->value(), 0.8);
+
+    // The same drag beside the slider is the pan's.
+    host.drag({20, 300 - 20}, {300, 300 - 20}, 10);
+    ASSERT_FALSE(controller->states.empty());
+    EXPECT_EQ(controller->states.front(), ui::GestureRecognizerState::Began);
+
+    // A disabled slider takes nothing: the drag is the pan's.
+    controller->states.clear();
+    slider->setValue(0);
+    slider->setEnabled(false);
+    host.drag({20 + slider->xForValue(0), 220}, {300, 220}, 10);
+    EXPECT_FALSE(controller->states.empty());
+    EXPECT_EQ(slider->value(), 0);
 }
 
 TEST_F(ResponderTest, SwipeRecognisesOnlyItsDirection) {

@@ -1,6 +1,7 @@
 // The scrolling views through the headless host: the scroll view's dragging,
 // momentum, paging and delegate; the table view's cells and their reuse, row
-// heights, headers and footers, updates with their count checks, selection,
+// heights, headers and footers (a pinned header hiding the rows under it),
+// updates with their count checks, selection,
 // scrolling to a row, editing with delete and pull to refresh; the
 // collection view's flow layout and selection; the page view controller's
 // paging. Set UI_TEST_SNAPSHOT_DIR to keep the pictures for a look.
@@ -50,6 +51,7 @@ public:
         // A reused cell must come here reset: it never shows an old row.
         if (!cell->textLabel()->text().empty() || cell->isSelected()) ++staleCells;
         cell->textLabel()->setText(sections[p.section][p.row]);
+        if (redRows) cell->setBackgroundColor(gfx::Color{1, 0, 0, 1});
         return cell;
     }
     std::optional<std::string> titleForHeaderInSection(ui::TableView&, long s) override {
@@ -67,6 +69,13 @@ public:
         ++heightQuestions;
         if (!byDelegate) return std::nullopt;
         return 30.0 + static_cast<double>(p.row % 3) * 10.0;
+    }
+    // A see-through header: half-transparent blue, 40 points high.
+    core::Ref<ui::View> viewForHeaderInSection(ui::TableView&, long) override {
+        if (!seeThroughHeaders) return nullptr;
+        auto header = std::make_shared<ui::View>(gfx::Rect{0, 0, 10, 40});
+        header->setBackgroundColor(gfx::Color{0, 0, 1, 0.5});
+        return header;
     }
     core::Ref<ui::View> viewForFooterInSection(ui::TableView&, long s) override {
         if (!footers) return nullptr;
@@ -105,6 +114,8 @@ public:
     bool byDelegate = false;
     bool footers = false;
     bool returnNoCell = false;
+    bool redRows = false;
+    bool seeThroughHeaders = false;
 };
 
 // A minimal pull-to-refresh control joined through the scroll view's hook.
@@ -286,6 +297,55 @@ TEST_F(TableTest, HeadersAndFootersWithTitlesViewsAndHeights) {
     EXPECT_EQ(second->frame().minY(), 400);
     EXPECT_EQ(table->headerViewForSection(0), nullptr);
     keepSnapshot(host, window.get(), "table-headers");
+}
+
+TEST_F(TableTest, RowsScrolledUnderAPinnedSeeThroughHeaderAreHiddenByIt) {
+    rows->sections = {Rows::numbered(40, "A "), Rows::numbered(40, "B ")};
+    rows->redRows = true;
+    rows->seeThroughHeaders = true;
+    table->setSectionHeaderHeight(40);
+    table->reloadData();
+    host.layout();
+    // The colours at points of the table (in points), away from the rows' texts.
+    auto coloursAt = [&](std::vector<double> ys) {
+        auto image = host.snapshot(window.get());
+        std::vector<gfx::Color> colours;
+        for (double y : ys) {
+            gfx::Point p = table->convertPointToView({360, y}, nullptr);
+            colours.push_back(
+                image->pixelColor(static_cast<int>(p.x * image->scale()), static_cast<int>(p.y * image->scale())));
+        }
+        return colours;
+    };
+    auto isBlueOverWhite = [](gfx::Color c) { return c.red > 0.45 && c.red < 0.55 && c.green > 0.45 && c.blue > 0.95; };
+    auto isRed = [](gfx::Color c) { return c.red > 0.95 && c.green < 0.05 && c.blue < 0.05; };
+
+    // At rest the header sits above its rows: it shows the table through it.
+    auto rest = coloursAt({20, 60});
+    EXPECT_TRUE(isBlueOverWhite(rest[0])) << "header at rest";
+    EXPECT_TRUE(isRed(rest[1])) << "first row";
+
+    // Scrolled to a row's top and into a row: the pinned header hides the
+    // rows under it, the rows below it still show, and the header looks as
+    // it does at rest.
+    for (double offset : {40.0 + 44 * 3, 40.0 + 44 * 3 + 20}) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        table->setContentOffset({0, offset});
+        host.layout();
+        auto header = table->headerViewForSection(0);
+        ASSERT_TRUE(header);
+        ASSERT_EQ(header->frame().minY(), offset) << "pinned";
+        auto seen = coloursAt({offset + 5, offset + 35, offset + 45});
+        EXPECT_TRUE(isBlueOverWhite(seen[0]));
+        EXPECT_TRUE(isBlueOverWhite(seen[1]));
+        EXPECT_TRUE(isRed(seen[2])) << "the row below the header";
+    }
+    keepSnapshot(host, window.get(), "table-pinned-header");
+
+    // Scrolled back, nothing is hidden any more.
+    table->setContentOffset({0, 0});
+    host.layout();
+    EXPECT_TRUE(isRed(coloursAt({60})[0]));
 }
 
 TEST_F(TableTest, UpdatesKeepCellsAndSelectionOnTheirRows) {

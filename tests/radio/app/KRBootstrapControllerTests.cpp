@@ -2,9 +2,10 @@
 // host, against the development server's files served by a fixture server
 // in place of 127.0.0.1:8642 (the build's default hosts): the first launch,
 // the launches with stored lists, the failures (no server, no radio, no
-// news), the radios-changed notice, the logout, the launch message's
-// network indicator, and the delegate's calls. Each test runs in a process
-// of its own, as CTest runs them (the stores and defaults are per process).
+// news), the radio picked last across a start, the radios-changed notice,
+// the logout, the launch message's network indicator, and the delegate's
+// calls. Each test runs in a process of its own, as CTest runs them (the
+// stores and defaults are per process).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/app/KRBootstrapController.h"
 #include "radio/app/KestrelRadioAppDelegate.h"
@@ -34,6 +36,7 @@
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/account/KRAttributionTracker.h"
+#include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/shell/KRErrorViewController.h"
 #include "radio/screens/shell/KRLoadingViewController.h"
@@ -165,6 +168,52 @@ TEST_F(KRBootstrapTest, BothListsStoredShowTheSidePanelAtOnceAndListOnlyAfterADa
     EXPECT_EQ(requestsFor("/actu/mobile/arbo"), 1u);
     EXPECT_TRUE(rootIs<KRSideViewPanelController>());
     EXPECT_TRUE(notices.empty()) << "the same radios";
+}
+
+TEST_F(KRBootstrapTest, TheRadioPickedLastPlaysAndIsHighlightedAtTheNextStartAfterTheAudioStoppedAtExit) {
+    listOnce();
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(window_->rootViewController());
+    ASSERT_TRUE(panel);
+    host_->layout();
+    const core::Array& radios = panel->menuVC()->radioRemoteArrayController()->arrangedObjects();
+    ASSERT_GE(radios.size(), 2u);
+    auto picked = radios[1].objectAs<KRRadio>();
+    EXPECT_NE(KRRadioPlayerController::sharedInstance()->radio(), picked) << "the first start plays the first radio";
+
+    // The listener picks the second radio in the menu.
+    panel->toggleLeftPanel();
+    host_->finishAnimations();
+    host_->layout();
+    auto row = panel->menuVC()->tableView()->cellForRowAtIndexPath({KRMenuViewController::SectionRadios, 1});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(host_->tap(*row));
+    host_->finishAnimations();
+    ASSERT_EQ(KRRadioPlayerController::sharedInstance()->radio(), picked);
+
+    // The program's exit stops the audio (the player is left without a
+    // radio), then the defaults are written.
+    KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    KRAudioController::sharedInstance()->setAvPlayer(nullptr);
+    ASSERT_TRUE(core::UserDefaults::standardUserDefaults()->synchronize());
+
+    // The next start reads the defaults from the file again: the picked
+    // radio plays, the home's picker and the menu mark it.
+    core::UserDefaults::resetStandardUserDefaults();
+    window_->setRootViewController(std::make_shared<ui::ViewController>());
+    panel.reset();
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    auto next = std::dynamic_pointer_cast<KRSideViewPanelController>(window_->rootViewController());
+    ASSERT_TRUE(next);
+    host_->layout();
+    auto radio = KRRadioPlayerController::sharedInstance()->radio();
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(radio->identifier().integerValue(), picked->identifier().integerValue());
+    auto picker = std::dynamic_pointer_cast<KRHomeViewController>(next->homeVC())->radioPickerViewController();
+    ASSERT_TRUE(picker->selectedRadio());
+    EXPECT_EQ(picker->selectedRadio()->identifier().integerValue(), picked->identifier().integerValue());
+    EXPECT_EQ(next->menuVC()->tableView()->indexPathForSelectedRow(),
+              (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
 }
 
 TEST_F(KRBootstrapTest, RadiosWithoutInstancesShowLoadingAndListEvenAfterARecentListing) {

@@ -130,6 +130,18 @@ TEST_F(KRBaseViewControllerTest, SearchBarLook) {
     EXPECT_EQ(field->textAlignment(), gfx::TextAlignment::Left);
     EXPECT_EQ(field->font()->fontName(), "Gotham-Book");
     EXPECT_EQ(field->font()->pointSize(), 13.0);
+    // The field is drawn in that colour (the dark menu's), not white.
+    auto drawn = std::make_shared<ui::SearchBar>(gfx::Rect{0, 0, 320, 44});
+    screen->configureSearchBar(*drawn);
+    drawn->layoutIfNeeded();
+    auto picture = drawn->snapshot(2);
+    ASSERT_TRUE(picture);
+    gfx::Rect frame = drawn->searchField()->frame();
+    gfx::Color inside =
+        picture->pixelColor(static_cast<int>((frame.maxX() - 12) * 2), static_cast<int>(frame.midY() * 2));
+    EXPECT_NEAR(inside.red, 40 / 255.0, 0.02);
+    EXPECT_NEAR(inside.green, 40 / 255.0, 0.02);
+    EXPECT_NEAR(inside.blue, 40 / 255.0, 0.02);
 }
 
 TEST(KRLook, GothamFacesResolveToAnInstalledFace) {

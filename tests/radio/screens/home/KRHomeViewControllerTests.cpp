@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KRHomeStartRadioTest,
                                          StartCase{"StoredButDisabled", 6, 6}, StartCase{"StoredButGone", 99, 4}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(KRHomeScreenTest, WithoutRadiosNothingPlaysAndZeroIsStored) {
+TEST_F(KRHomeScreenTest, WithoutRadiosNothingPlaysAndTheRadioPickedLastIsKept) {
     core::UserDefaults::standardUserDefaults()->setInteger(7, KRHomeViewController::LastPickedRadioKey);
     auto home = openHome();
     host().finishAnimations();
@@ -259,6 +259,23 @@ TEST_F(KRHomeScreenTest, WithoutRadiosNothingPlaysAndZeroIsStored) {
     EXPECT_TRUE(home->headerView()->isHidden());
     home->didSwipeToLeft(nullptr);
     EXPECT_EQ(controller->radio(), nullptr);
+    EXPECT_EQ(storedRadio(), 7) << "kept for when the radios are listed again";
+}
+
+TEST_F(KRHomeScreenTest, OnlyAPickWritesTheRadioPickedLastAPlayerLeftWithoutARadioKeepsIt) {
+    auto first = radio(31, true, false);
+    auto second = radio(32, true, false);
+    auto home = openHome();
+    ASSERT_EQ(controller->radio(), first);
+    home->didPickRadio(*home->radioPickerViewController(), second);
+    EXPECT_EQ(storedRadio(), 32);
+    // The audio stopped at exit, or another player taking the audio: no radio, no choice.
+    controller->setRadio(nullptr);
+    EXPECT_EQ(home->radioPickerViewController()->selectedRadio(), nullptr);
+    EXPECT_EQ(storedRadio(), 32);
+    // Any other choice is written: the side menu sets the player's radio.
+    controller->setRadio(first);
+    EXPECT_EQ(storedRadio(), 31);
 }
 
 TEST_F(KRHomeScreenTest, SwipesMoveBetweenEnabledRadiosNeverToADisabledOne) {

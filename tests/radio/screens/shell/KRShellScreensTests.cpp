@@ -3,27 +3,34 @@
 // side panel with its menu over the stores filled from the development
 // server's files (the five sections, the remembered choice, each choice's
 // centre, the footer tap, the news section following instances listed
-// later, the account entry), and the drawer's button, tap and pan.
+// later, the podcasts' rows with all the podcasts first and one highlight
+// at a time, the video channels' titles, the account entry), and the
+// drawer's button, tap and pan (never a slider's drag).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controls/Slider.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/lists/KRVideoChannelArrayController.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRShow.h"
 #include "radio/screens/account/KRLoginViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/news/KRSearchViewController.h"
@@ -34,6 +41,8 @@
 #include "radio/screens/shell/KRLoadingViewController.h"
 #include "radio/screens/shell/KRMenuItemCellController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "radio/screens/shows/KRShowDetailsViewController.h"
+#include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/radio/core/RadioTestSupport.h"
@@ -90,6 +99,27 @@ protected:
         host().layout();
         auto cell = std::dynamic_pointer_cast<KRMenuTableViewCell>(table->cellForRowAtIndexPath({section, row}));
         return cell && cell->titleLabel() ? cell->titleLabel()->text() : "";
+    }
+    // The rows of the whole menu that show the chosen look.
+    std::vector<ui::IndexPath> highlightedRows(KRMenuViewController& menu) {
+        std::vector<ui::IndexPath> rows;
+        auto table = menu.tableView();
+        for (long section = 0; section < table->numberOfSections(); ++section)
+            for (long row = 0; row < table->numberOfRowsInSection(section); ++row) {
+                table->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle, false);
+                host().layout();
+                auto cell = table->cellForRowAtIndexPath({section, row});
+                if (cell && (cell->isSelected() || cell->isHighlighted())) rows.push_back({section, row});
+            }
+        return rows;
+    }
+    // The row tapped in the open drawer.
+    bool chooseRow(KRSideViewPanelController& panel, long section, long row) {
+        if (panel.state() != KRSidePanelContainer::State::LeftVisible) panel.toggleLeftPanel();
+        host().finishAnimations();
+        bool tapped = tapRow(*panel.menuVC(), section, row);
+        host().finishAnimations();
+        return tapped;
     }
     static ui::ViewController* centreRoot(KRSideViewPanelController& panel) {
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(panel.centerPanel());
@@ -263,6 +293,64 @@ TEST_F(KRShellTest, EachVideoChannelOpensItsScreenWithTheMenuButton) {
     }
 }
 
+TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTappedAlone) {
+    addRadios();
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    host().layout();
+    const core::Array shows = menu->showRemoteArrayController()->arrangedObjects();
+    ASSERT_GE(shows.size(), 3u) << "all the podcasts, then at least two shows";
+    auto table = menu->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(KRMenuViewController::SectionShows), static_cast<long>(shows.size()));
+    EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionShows, 0), "Tous les podcasts");
+
+    // Each row: its own title, its own screen in the centre, its own row
+    // highlighted, and no other row of the menu.
+    for (long row = 0; row < static_cast<long>(shows.size()); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        auto show = shows[static_cast<std::size_t>(row)].objectAs<KRShow>();
+        if (row > 0) {
+            ASSERT_TRUE(show);
+            EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionShows, row), show->name());
+        }
+        ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionShows, row));
+        if (row == 0) {
+            EXPECT_TRUE(dynamic_cast<KRShowsListViewController*>(centreRoot(*panel)));
+        } else {
+            auto* page = dynamic_cast<KRShowDetailsViewController*>(centreRoot(*panel));
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->show(), show);
+        }
+        EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionShows, row}}));
+    }
+
+    // Another screen: its row alone. A video channel leaves the choice
+    // highlighted as it was, and its own row is not left highlighted.
+    ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionWhatTrack, 0));
+    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
+    ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionVideos, 1));
+    EXPECT_TRUE(dynamic_cast<KRVideoWebsiteViewController*>(centreRoot(*panel)));
+    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
+    EXPECT_EQ(menu->lastSelectedItem().object(), menu->whatIsThisTrackItem());
+}
+
+TEST_F(KRShellTest, EachVideoChannelRowShowsTheChannelsTitle) {
+    auto panel = openPanel();
+    auto menu = panel->menuVC();
+    host().layout();
+    const core::Array& channels = menu->videoChannelArrayController()->arrangedObjects();
+    ASSERT_EQ(channels.size(), 3u);
+    ASSERT_EQ(menu->tableView()->numberOfRowsInSection(KRMenuViewController::SectionVideos), 3);
+    auto bundle = core::Bundle::mainBundle();
+    const char* keys[] = {"YouTube", "Live", "TV"};
+    for (long row = 0; row < 3; ++row) {
+        std::string shown = rowTitle(*menu, KRMenuViewController::SectionVideos, row);
+        EXPECT_FALSE(shown.empty()) << "row " << row;
+        EXPECT_EQ(shown, bundle->localizedString(keys[row], "", "Localizable"));
+    }
+}
+
 TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     addRadios();
     auto panel = openPanel();
@@ -280,6 +368,27 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+TEST_F(KRShellTest, DraggingASliderOfTheCentreMovesItsThumbAndLeavesTheDrawerShut) {
+    addRadios();
+    auto panel = openPanel();
+    host().layout();
+    // A slider on the centre screen, as the podcast player's.
+    auto slider = std::make_shared<ui::Slider>(gfx::Rect{20, 400, 300, 40});
+    centreRoot(*panel)->view()->addSubview(slider);
+    host().layout();
+    gfx::Rect frame = slider->convertRectToView(slider->bounds(), nullptr);
+    double y = frame.midY();
+    host().drag({frame.minX() + slider->xForValue(0), y}, {frame.maxX() - 5, y});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_EQ(panel->centerContainer()->frame().origin.x, 0);
+    EXPECT_GT(slider->value(), 0.9);
+    // A drag away from it opens the drawer.
+    host().drag({40, 300}, {260, 300});
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
 }
 
 TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsTheCentre) {
