@@ -17,6 +17,13 @@
 // Every notification is posted on the default notification center with the
 // controller as sender and no user info. The play state is not observable:
 // the notifications carry its changes.
+//
+// The shared instance also tells the now-playing center what plays: its
+// player (the desktop's controls read an episode's time and seek it) and
+// its state, where a paused live stream reads as stopped (a stream is never
+// paused, only stopped; only what has a length, a podcast, shows paused).
+//
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +35,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/media/AudioPlayer.h"
 
 enum KRAudioState : std::int64_t {
@@ -120,6 +128,8 @@ private:
     void post(const char* name);
     // Sets the state; the shared instance also reports it as the now-playing state.
     void setState(KRAudioState state);
+    // Whether this is the shared instance, which reports to the now-playing center.
+    bool isShared() const;
     // Ends every subscription to the current player, drops it and forgets it.
     void dropCurrentPlayer();
 
@@ -131,4 +141,5 @@ private:
     core::NotificationCenter::Token interruptionToken_;
     core::NotificationCenter::Token routeChangeToken_;
     core::NotificationCenter::Token endOfItemToken_;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/files/Paths.h"
@@ -304,6 +305,12 @@ TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
     EXPECT_FALSE(service->isPublished());
     EXPECT_EQ(log.count("no session bus"), 1u);
     service->stop();  // nothing to leave
+}
+
+TEST(MPRISDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto service = media::MPRISService::create();
+    EXPECT_DEATH(std::thread([&] { service->start("unix:path=/nonexistent/kestrel-test-bus"); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 }  // namespace
