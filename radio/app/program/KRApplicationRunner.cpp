@@ -1,5 +1,7 @@
 #include "radio/app/program/KRApplicationRunner.h"
 
+#include <glib.h>
+
 #include "libs/environments/HSEnvironment.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
@@ -21,6 +23,10 @@ KRApplicationRunner::~KRApplicationRunner() {
 }
 
 bool KRApplicationRunner::start(std::string* error) {
+    // The program's name is the window's class, which the desktop matches
+    // with the entry kestrel-radio.desktop (StartupWMClass).
+    g_set_prgname(media::MPRISService::DesktopEntry);
+    g_set_application_name(media::MPRISService::Identity);
     if (!ui::WindowHost::openDisplay(error)) return false;
     host_ = std::make_unique<ui::WindowHost>();
     // The icon of the desktop entry, from the main bundle.

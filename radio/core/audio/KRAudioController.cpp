@@ -64,19 +64,20 @@ void KRAudioController::setState(KRAudioState state) {
     // The desktop's media controls show what the shared player does.
     if (!isShared()) return;
     using Center = media::NowPlayingInfoCenter;
-    // A live stream has no length: paused, it is stopped to the listener
-    // (its next play starts it afresh), whatever paused it.
-    bool hasLength = avPlayer_ && avPlayer_->duration().has_value();
+    // A live stream paused is stopped to the listener (its next play starts
+    // it afresh), whatever paused it.
     Center::PlaybackState shown = Center::PlaybackState::Stopped;
     if (state == KRAudioStatePlaying) shown = Center::PlaybackState::Playing;
-    if (state == KRAudioStatePaused && hasLength) shown = Center::PlaybackState::Paused;
+    if (state == KRAudioStatePaused && !liveStream_) shown = Center::PlaybackState::Paused;
     Center::defaultCenter()->setPlaybackState(shown);
 }
 
-void KRAudioController::prepareAudioWithURL(const core::URL& url) {
+void KRAudioController::prepareAudioWithURL(const core::URL& url, bool liveStream) {
     CORE_CHECK_THREAD(threadChecker_);
     post(KRAudioControllerWillPrepareNotificationName);
-    setAvPlayer(playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url));
+    auto player = playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url);
+    liveStream_ = liveStream;
+    setAvPlayer(std::move(player));
 }
 
 void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
@@ -93,7 +94,8 @@ void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
         media::AudioPlayer::DidPlayToEndTimeNotification, avPlayer_.get(),
         [this](const core::Notification& n) { playerItemDidReachEnd(n); });
     avPlayer_->addObserver(*this, "status", core::ObservingOptionNone, kPlayerStatusContext);
-    if (isShared()) media::NowPlayingInfoCenter::defaultCenter()->setPlayer(avPlayer_);
+    // The desktop's controls may seek a recording, never a live stream.
+    if (isShared() && !liveStream_) media::NowPlayingInfoCenter::defaultCenter()->setPlayer(avPlayer_);
 }
 
 void KRAudioController::dropCurrentPlayer() {

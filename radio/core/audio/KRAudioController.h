@@ -18,10 +18,11 @@
 // controller as sender and no user info. The play state is not observable:
 // the notifications carry its changes.
 //
-// The shared instance also tells the now-playing center what plays: its
-// player (the desktop's controls read an episode's time and seek it) and
-// its state, where a paused live stream reads as stopped (a stream is never
-// paused, only stopped; only what has a length, a podcast, shows paused).
+// The shared instance also tells the now-playing center what plays: the
+// player of a recording (the desktop's controls read an episode's time and
+// seek it; a live stream gives none) and its state, where a paused live
+// stream reads as stopped (a stream is never paused, only stopped; only a
+// recording, a podcast, shows paused).
 //
 // Main thread only.
 
@@ -88,7 +89,9 @@ public:
 
     // Announces the preparation, then makes a player for `url` the current
     // one (which stops the previous one). Playback does not start.
-    void prepareAudioWithURL(const core::URL& url);
+    // `liveStream`: a radio's stream (never paused, never sought), not a
+    // recording.
+    void prepareAudioWithURL(const core::URL& url, bool liveStream = false);
     // With a current player that has not failed, and not playing already:
     // plays, and posts did-start.
     void play();
@@ -135,6 +138,8 @@ private:
 
     core::Ref<media::AudioPlayer> avPlayer_;
     KRAudioState state_ = KRAudioStateStopped;
+    // Whether the current player plays a live stream.
+    bool liveStream_ = false;
     // Whether the interruption under way paused playback (and so may resume it).
     bool resumesAfterInterruption_ = false;
     PlayerFactory playerFactory_;

@@ -377,8 +377,10 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     useScriptedPlayers(shared, players);
     center->setPlaybackState(Center::PlaybackState::Stopped);
 
-    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"));
-    EXPECT_EQ(center->player(), players.back());
+    // A live stream, even one whose player knows a length, is never sought.
+    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"), /*liveStream=*/true);
+    players.back()->length = 3600;
+    EXPECT_EQ(center->player(), nullptr);
     players.back()->becomeReady();
     shared.play();
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
@@ -390,7 +392,6 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped);
 
     shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/episode.mp3"));
-    players.back()->length = 1800;
     players.back()->becomeReady();
     shared.play();
     AudioSession::sharedInstance()->postInterruptionBegan();
