@@ -39,6 +39,11 @@ void AudioPlayer::reportDidPlayToEnd() {
     core::NotificationCenter::defaultCenter().post(DidPlayToEndTimeNotification, this);
 }
 
+void AudioPlayer::reportDidSeek() {
+    if (dropped_ || status_ == AudioPlayerStatus::Failed) return;
+    core::NotificationCenter::defaultCenter().post(DidSeekNotification, this);
+}
+
 void AudioPlayer::setStatus(AudioPlayerStatus status) { setProperty("status", status_, status); }
 
 }  // namespace media

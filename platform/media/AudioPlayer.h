@@ -39,6 +39,9 @@ public:
     // Posted on the default notification center, with the player as sender
     // and no user info, when the item has played to its end.
     static constexpr const char* DidPlayToEndTimeNotification = "media.AudioPlayerDidPlayToEndTimeNotification";
+    // Posted likewise when a seek has reached its new position (a seek
+    // overtaken by another, or refused, posts nothing).
+    static constexpr const char* DidSeekNotification = "media.AudioPlayerDidSeekNotification";
 
     // A real player for `url` (PlaybinAudioPlayer), already preparing.
     static core::Ref<AudioPlayer> playerWithURL(const core::URL& url);
@@ -79,6 +82,7 @@ protected:
     void reportReadyToPlay();
     void reportFailure(core::ErrorPtr error);
     void reportDidPlayToEnd();
+    void reportDidSeek();
 
     // Releases the subclass's resources; called once, by drop().
     virtual void dropPlayback() {}

@@ -2,9 +2,12 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 
 namespace media {
@@ -17,6 +20,8 @@ constexpr const char* ObjectPath = "/org/mpris/MediaPlayer2";
 constexpr const char* RootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* PlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char ObservingContext = 0;
+const char PlayerStatusContext = 1;
+constexpr const char* NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
 constexpr const char* IntrospectionXML = R"(<node>
   <interface name="org.mpris.MediaPlayer2">
@@ -26,6 +31,7 @@ constexpr const char* IntrospectionXML = R"(<node>
     <property name="CanRaise" type="b" access="read"/>
     <property name="HasTrackList" type="b" access="read"/>
     <property name="Identity" type="s" access="read"/>
+    <property name="DesktopEntry" type="s" access="read"/>
     <property name="SupportedUriSchemes" type="as" access="read"/>
     <property name="SupportedMimeTypes" type="as" access="read"/>
   </interface>
@@ -71,14 +77,37 @@ const char* playbackStatusName() {
     return "Stopped";
 }
 
+// The length of the center's player in seconds, when it has one (a live
+// stream has none): only such a player can be sought.
+std::optional<double> seekableLength() {
+    const core::Ref<AudioPlayer>& player = NowPlayingInfoCenter::defaultCenter()->player();
+    if (!player || player->isDropped() || player->status() != AudioPlayerStatus::ReadyToPlay) return std::nullopt;
+    std::optional<double> length = player->duration();
+    if (!length || !std::isfinite(*length) || *length <= 0) return std::nullopt;
+    return length;
+}
+
+gint64 microseconds(double seconds) { return static_cast<gint64>(std::llround(seconds * 1e6)); }
+
+// The position of the center's player, in microseconds; 0 for one that cannot be sought.
+gint64 positionMicroseconds() {
+    if (!seekableLength()) return 0;
+    double seconds = NowPlayingInfoCenter::defaultCenter()->player()->currentTime();
+    return std::isfinite(seconds) && seconds > 0 ? microseconds(seconds) : 0;
+}
+
+std::string trackPath(unsigned long trackNumber) {
+    if (NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().size() == 0) return NoTrack;
+    return "/org/kestrel/track/" + std::to_string(trackNumber);
+}
+
 // The Metadata dictionary (a floating a{sv}) of the now-playing information.
 GVariant* metadataVariant(unsigned long trackNumber) {
     using Center = NowPlayingInfoCenter;
     const core::Dictionary& info = Center::defaultCenter()->nowPlayingInfo();
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    std::string trackID = info.size() == 0 ? std::string("/org/mpris/MediaPlayer2/TrackList/NoTrack")
-                                           : "/org/kestrel/track/" + std::to_string(trackNumber);
+    std::string trackID = trackPath(trackNumber);
     g_variant_builder_add(&builder, "{sv}", "mpris:trackid", g_variant_new_object_path(trackID.c_str()));
     auto text = [&](const char* key) -> const std::string* {
         const core::Value& value = info[key];
@@ -99,11 +128,14 @@ GVariant* metadataVariant(unsigned long trackNumber) {
         if (artwork && artwork->find("://") != std::string::npos) artURL = artwork;
     }
     if (artURL) g_variant_builder_add(&builder, "{sv}", "mpris:artUrl", g_variant_new_string(artURL->c_str()));
+    // The length given with the information, else the player's own.
+    std::optional<double> length;
     const core::Value& duration = info[Center::PlaybackDurationKey];
-    if (duration.isNumber() && std::isfinite(duration.doubleValue()) && duration.doubleValue() > 0) {
-        auto microseconds = static_cast<gint64>(duration.doubleValue() * 1e6);
-        g_variant_builder_add(&builder, "{sv}", "mpris:length", g_variant_new_int64(microseconds));
-    }
+    if (duration.isNumber() && std::isfinite(duration.doubleValue()) && duration.doubleValue() > 0)
+        length = duration.doubleValue();
+    else if (info.size() != 0)
+        length = seekableLength();
+    if (length) g_variant_builder_add(&builder, "{sv}", "mpris:length", g_variant_new_int64(microseconds(*length)));
     return g_variant_builder_end(&builder);
 }
 
@@ -118,13 +150,26 @@ struct MPRISService::Impl {
     guint nameOwner = 0;
     bool ownsName = false;
     unsigned long trackNumber = 0;
+    // The center's player this service follows, and its seek notice.
+    core::Ref<AudioPlayer> player;
+    core::NotificationCenter::Token seekToken;
+
+    // Moves the center's player to `seconds`, when it can be sought and the
+    // position lies within its length; Seeked follows once it is reached.
+    static void seekTo(double seconds) {
+        std::optional<double> length = seekableLength();
+        if (!length || !(seconds >= 0) || seconds > *length) return;
+        NowPlayingInfoCenter::defaultCenter()->player()->seekToTime(seconds);
+    }
 
     static void methodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
-                           const gchar* methodName, GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
+                           const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
+                           gpointer data) {
         auto* self = static_cast<Impl*>(data);
         std::string method = methodName;
         int subtype = 0;
-        if (g_strcmp0(interfaceName, PlayerInterface) == 0) {
+        bool player = g_strcmp0(interfaceName, PlayerInterface) == 0;
+        if (player) {
             if (method == "Play") subtype = RemoteControlPlay;
             if (method == "Pause") subtype = RemoteControlPause;
             if (method == "Stop") subtype = RemoteControlStop;
@@ -132,9 +177,27 @@ struct MPRISService::Impl {
         }
         // Answer first, so the caller is not kept waiting on the application.
         g_dbus_method_invocation_return_value(invocation, nullptr);
-        if (subtype == 0) return;  // Raise, Quit, Next, Previous, Seek...: nothing to do
-        CORE_LOG("remote control %d from the media controls", subtype);
         auto keep = self->owner->ref();
+        if (player && method == "Seek") {
+            gint64 offset = 0;
+            g_variant_get(parameters, "(x)", &offset);
+            if (seekableLength()) seekTo(std::max(0.0, (positionMicroseconds() + offset) / 1e6));
+            return;
+        }
+        if (player && method == "SetPosition") {
+            const gchar* track = nullptr;
+            gint64 position = 0;
+            g_variant_get(parameters, "(&ox)", &track, &position);
+            // A position for another track than the one shown is stale: ignored.
+            if (trackPath(self->trackNumber) == track) seekTo(position / 1e6);
+            return;
+        }
+        if (!player && method == "Raise") {
+            if (self->owner->raiseHandler_) self->owner->raiseHandler_();
+            return;
+        }
+        if (subtype == 0) return;  // Quit, Next, Previous, OpenUri: nothing to do
+        CORE_LOG("remote control %d from the media controls", subtype);
         if (self->owner->handler_) self->owner->handler_(subtype);
     }
 
@@ -143,17 +206,19 @@ struct MPRISService::Impl {
         auto* self = static_cast<Impl*>(data);
         std::string name = propertyName;
         if (g_strcmp0(interfaceName, RootInterface) == 0) {
-            if (name == "CanQuit" || name == "CanRaise" || name == "HasTrackList") return g_variant_new_boolean(FALSE);
+            if (name == "CanQuit" || name == "HasTrackList") return g_variant_new_boolean(FALSE);
+            if (name == "CanRaise") return g_variant_new_boolean(self->owner->raiseHandler_ != nullptr);
             if (name == "Identity") return g_variant_new_string(Identity);
+            if (name == "DesktopEntry") return g_variant_new_string(DesktopEntry);
             if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes") return g_variant_new_strv(nullptr, 0);
         } else {
             if (name == "PlaybackStatus") return g_variant_new_string(playbackStatusName());
             if (name == "Metadata") return metadataVariant(self->trackNumber);
             if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate" || name == "Volume")
                 return g_variant_new_double(1.0);
-            if (name == "Position") return g_variant_new_int64(0);
-            if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanSeek")
-                return g_variant_new_boolean(FALSE);
+            if (name == "Position") return g_variant_new_int64(positionMicroseconds());
+            if (name == "CanSeek") return g_variant_new_boolean(seekableLength().has_value());
+            if (name == "CanGoNext" || name == "CanGoPrevious") return g_variant_new_boolean(FALSE);
             if (name == "CanPlay" || name == "CanPause" || name == "CanControl") return g_variant_new_boolean(TRUE);
         }
         g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
@@ -161,13 +226,29 @@ struct MPRISService::Impl {
     }
 
     void emitPlayerChange(const char* property, GVariant* value) {
-        if (connection == nullptr || playerRegistration == 0) return;
+        if (connection == nullptr || playerRegistration == 0) {
+            g_variant_unref(g_variant_ref_sink(value));
+            return;
+        }
         GVariantBuilder changed;
         g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&changed, "{sv}", property, value);
         g_dbus_connection_emit_signal(connection, nullptr, ObjectPath, "org.freedesktop.DBus.Properties",
                                       "PropertiesChanged",
                                       g_variant_new("(sa{sv}as)", PlayerInterface, &changed, nullptr), nullptr);
+    }
+
+    // What a change of the player, or of its readiness, changes: the
+    // length in the metadata and whether it can be sought.
+    void emitSeekingChange() {
+        emitPlayerChange("Metadata", metadataVariant(trackNumber));
+        emitPlayerChange("CanSeek", g_variant_new_boolean(seekableLength().has_value()));
+    }
+
+    void emitSeeked() {
+        if (connection == nullptr || playerRegistration == 0) return;
+        g_dbus_connection_emit_signal(connection, nullptr, ObjectPath, PlayerInterface, "Seeked",
+                                      g_variant_new("(x)", positionMicroseconds()), nullptr);
     }
 
     void unpublish() {
@@ -193,16 +274,36 @@ MPRISService::~MPRISService() {
     if (observing_) {
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "nowPlayingInfo", &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "playbackState", &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "player", &ObservingContext);
     }
+    if (impl_->player) impl_->player->removeObserver(*this, "status", &PlayerStatusContext);
+    core::NotificationCenter::defaultCenter().removeObserver(impl_->seekToken);
     impl_->unpublish();
     if (impl_->nodeInfo != nullptr) g_dbus_node_info_unref(impl_->nodeInfo);
 }
 
-bool MPRISService::isPublished() const { return impl_->playerRegistration != 0; }
+void MPRISService::setRemoteControlHandler(RemoteControlHandler handler) {
+    CORE_CHECK_THREAD(threadChecker_);
+    handler_ = std::move(handler);
+}
 
-bool MPRISService::ownsBusName() const { return impl_->ownsName; }
+void MPRISService::setRaiseHandler(RaiseHandler handler) {
+    CORE_CHECK_THREAD(threadChecker_);
+    raiseHandler_ = std::move(handler);
+}
+
+bool MPRISService::isPublished() const {
+    CORE_CHECK_THREAD(threadChecker_);
+    return impl_->playerRegistration != 0;
+}
+
+bool MPRISService::ownsBusName() const {
+    CORE_CHECK_THREAD(threadChecker_);
+    return impl_->ownsName;
+}
 
 bool MPRISService::start(const std::string& busAddress) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (isPublished()) return true;
     GError* error = nullptr;
     GDBusConnection* connection = nullptr;
@@ -249,15 +350,40 @@ bool MPRISService::start(const std::string& busAddress) {
                                                            &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "playbackState", core::ObservingOptionNone,
                                                            &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "player", core::ObservingOptionNone,
+                                                           &ObservingContext);
         observing_ = true;
     }
+    followPlayer();
     return true;
 }
 
-void MPRISService::stop() { impl_->unpublish(); }
+void MPRISService::stop() {
+    CORE_CHECK_THREAD(threadChecker_);
+    impl_->unpublish();
+}
+
+void MPRISService::followPlayer() {
+    const core::Ref<AudioPlayer>& player = NowPlayingInfoCenter::defaultCenter()->player();
+    if (player == impl_->player) return;
+    if (impl_->player) impl_->player->removeObserver(*this, "status", &PlayerStatusContext);
+    core::NotificationCenter::defaultCenter().removeObserver(impl_->seekToken);
+    impl_->seekToken = {};
+    impl_->player = player;
+    if (!player) return;
+    player->addObserver(*this, "status", core::ObservingOptionNone, &PlayerStatusContext);
+    Impl* impl = impl_.get();
+    impl_->seekToken = core::NotificationCenter::defaultCenter().addObserver(
+        AudioPlayer::DidSeekNotification, player.get(), [impl](const core::Notification&) { impl->emitSeeked(); });
+}
 
 void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                           core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
+    if (context == &PlayerStatusContext) {
+        if (&object == impl_->player.get()) impl_->emitSeekingChange();
+        return;
+    }
     if (context != &ObservingContext) {
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;
@@ -267,6 +393,9 @@ void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object
         impl_->emitPlayerChange("Metadata", metadataVariant(impl_->trackNumber));
     } else if (keyPath == "playbackState") {
         impl_->emitPlayerChange("PlaybackStatus", g_variant_new_string(playbackStatusName()));
+    } else if (keyPath == "player") {
+        followPlayer();
+        impl_->emitSeekingChange();
     }
 }
 

@@ -2,21 +2,29 @@
 // media::MPRISService: the desktop's media controls and lock screen. It
 // publishes `org.mpris.MediaPlayer2` and `org.mpris.MediaPlayer2.Player` at
 // /org/mpris/MediaPlayer2 on the session bus under the name
-// "org.mpris.MediaPlayer2.kestrel" (identity "Kestrel Radio"), over GDBus on
-// the GLib default main context (so every call arrives on the main run loop).
+// "org.mpris.MediaPlayer2.kestrel" (identity "Kestrel Radio", desktop entry
+// "kestrel-radio"), over GDBus on the GLib default main context (so every
+// call arrives on the main run loop).
 //
 // What it shows follows media::NowPlayingInfoCenter: Metadata from the
 // now-playing information (xesam:title, xesam:artist, xesam:album,
-// mpris:artUrl, mpris:length where known) and PlaybackStatus from its
-// playbackState. Play, Pause, Stop and PlayPause from the desktop become the
-// remote-control events 100 to 103, handed to the callback the application
-// installs (which sends them through ui::Application to the first
-// responder); this layer knows nothing of the toolkit.
+// mpris:artUrl, mpris:length where known; the length of the center's player
+// when the information gives none) and PlaybackStatus from its
+// playbackState. A player that has a length (a recording, not a live
+// stream) can be sought: CanSeek is true, Position is its time, Seek and
+// SetPosition move it, and every seek that reaches its position, whoever
+// asked for it, is announced with Seeked. Play, Pause, Stop and PlayPause
+// from the desktop become the remote-control events 100 to 103, handed to
+// the callback the application installs (which sends them through
+// ui::Application to the first responder); Raise calls the raise callback
+// (CanRaise is true once one is set). This layer knows nothing of the
+// toolkit.
 //
 //   auto mpris = media::MPRISService::create();
 //   mpris->setRemoteControlHandler([](int subtype) {
 //       ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype(subtype));
 //   });
+//   mpris->setRaiseHandler([&] { host.present(); });
 //   mpris->start();   // no session bus: one log line, answers false
 //
 // Main thread only.
@@ -27,6 +35,7 @@
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/threads/ThreadChecker.h"
 
 namespace media {
 
@@ -35,6 +44,8 @@ class MPRISService : public core::Object {
 public:
     static constexpr const char* BusName = "org.mpris.MediaPlayer2.kestrel";
     static constexpr const char* Identity = "Kestrel Radio";
+    // The name of the application's desktop entry (kestrel-radio.desktop).
+    static constexpr const char* DesktopEntry = "kestrel-radio";
     // The remote-control events, as the toolkit numbers them.
     enum RemoteControl : int {
         RemoteControlPlay = 100,
@@ -43,12 +54,15 @@ public:
         RemoteControlTogglePlayPause = 103,
     };
     using RemoteControlHandler = std::function<void(int subtype)>;
+    using RaiseHandler = std::function<void()>;
 
     static core::Ref<MPRISService> create();
     MPRISService();
     ~MPRISService() override;
 
-    void setRemoteControlHandler(RemoteControlHandler handler) { handler_ = std::move(handler); }
+    void setRemoteControlHandler(RemoteControlHandler handler);
+    // Brings the application's window to the front; none: CanRaise is false.
+    void setRaiseHandler(RaiseHandler handler);
 
     // Connects to the session bus (or to the bus at `busAddress`, given by
     // tests that start their own), registers the two interfaces and asks for
@@ -67,8 +81,14 @@ public:
     struct Impl;
 
 private:
+    // Follows the center's player: its status (the length and whether it
+    // can be sought come with readiness) and its seeks.
+    void followPlayer();
+
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
     std::unique_ptr<Impl> impl_;
     RemoteControlHandler handler_;
+    RaiseHandler raiseHandler_;
     bool observing_ = false;
 };
 

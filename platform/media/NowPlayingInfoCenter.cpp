@@ -11,6 +11,10 @@ CORE_DEFINE_CLASS(NowPlayingInfoCenter, core::Object, [](core::ClassBuilder<NowP
     c.property("playbackState", "NSInteger", [](const core::Object& o) {
         return core::Value(static_cast<int>(static_cast<const NowPlayingInfoCenter&>(o).playbackState()));
     });
+    c.property("player", "AudioPlayer", [](const core::Object& o) {
+        return core::Value(
+            std::static_pointer_cast<core::Object>(static_cast<const NowPlayingInfoCenter&>(o).player()));
+    });
 })
 
 void NowPlayingInfoCenter::setNowPlayingInfo(core::Dictionary info) {
@@ -21,6 +25,15 @@ void NowPlayingInfoCenter::setNowPlayingInfo(core::Dictionary info) {
 void NowPlayingInfoCenter::setPlaybackState(PlaybackState state) {
     if (state == playbackState_) return;
     setProperty("playbackState", playbackState_, state);
+}
+
+}  // namespace media
+
+namespace media {
+
+void NowPlayingInfoCenter::setPlayer(core::Ref<AudioPlayer> player) {
+    if (player == player_) return;
+    setProperty("player", player_, std::move(player));
 }
 
 }  // namespace media

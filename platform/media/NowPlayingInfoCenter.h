@@ -4,7 +4,9 @@
 // read it from here). It keeps the information it was last given, as one
 // dictionary under the keys below; `nowPlayingInfo` is observable, so the
 // desktop integration (MPRISService) can follow it. The application also
-// reports here whether it plays (`playbackState`, observable).
+// reports here whether it plays (`playbackState`, observable) and the
+// player of a recording that plays (`player`, observable; none for a live
+// stream): the desktop's controls read its position and length, and seek it.
 //
 //   media::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(core::Dictionary{
 //       {media::NowPlayingInfoCenter::TitleKey, "Morning Show"},
@@ -14,6 +16,7 @@
 #include "platform/core/objects/Object.h"
 #include "platform/core/objects/Singleton.h"
 #include "platform/core/objects/Value.h"
+#include "platform/media/AudioPlayer.h"
 
 namespace media {
 
@@ -41,6 +44,10 @@ public:
     // Observable as "playbackState"; stopped until the application says otherwise.
     PlaybackState playbackState() const noexcept { return playbackState_; }
     void setPlaybackState(PlaybackState state);
+    // Observable as "player": the player of the recording that plays now;
+    // none for a live stream or when nothing plays.
+    const core::Ref<AudioPlayer>& player() const noexcept { return player_; }
+    void setPlayer(core::Ref<AudioPlayer> player);
 
 private:
     friend class core::Singleton<NowPlayingInfoCenter>;
@@ -48,6 +55,7 @@ private:
 
     core::Dictionary info_;
     PlaybackState playbackState_ = PlaybackState::Stopped;
+    core::Ref<AudioPlayer> player_;
 };
 
 }  // namespace media

@@ -178,6 +178,7 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
                     player.sendSeek(next.position, std::move(next.completion));
                 }
                 if (completion) completion(!overtaken);
+                if (!overtaken) player.reportDidSeek();
             }
             break;
         case GST_MESSAGE_EOS:

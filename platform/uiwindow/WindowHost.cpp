@@ -294,6 +294,30 @@ WindowHost::~WindowHost() {
     }
 }
 
+void WindowHost::setIcon(const std::string& name, const std::string& directory) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(native_->window));
+    if (!directory.empty()) {
+        bool known = false;
+        gchar** paths = gtk_icon_theme_get_search_path(theme);
+        for (gchar** path = paths; path && *path; ++path) known = known || directory == *path;
+        g_strfreev(paths);
+        if (!known) gtk_icon_theme_add_search_path(theme, directory.c_str());
+    }
+    if (!gtk_icon_theme_has_icon(theme, name.c_str())) CORE_LOG("no icon named %s: the window has none", name.c_str());
+    gtk_window_set_icon_name(GTK_WINDOW(native_->window), name.c_str());
+}
+
+std::string WindowHost::iconName() const {
+    const char* name = gtk_window_get_icon_name(GTK_WINDOW(native_->window));
+    return name ? name : "";
+}
+
+void WindowHost::present() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    gtk_window_present(GTK_WINDOW(native_->window));
+}
+
 Window* WindowHost::shownWindow() const { return Application::sharedApplication()->keyWindow(); }
 
 void WindowHost::windowNeedsDisplay(Window& window) {

@@ -20,6 +20,9 @@
 //   at their frames (WebKitWebViewEngine.h).
 // - The desktop window's keyboard focus is the application's active state;
 //   minimising it puts the application in the background.
+// - The desktop window takes the application's icon (setIcon: a named icon
+//   of the desktop's icon theme, the application's own folder searched
+//   first) and comes to the front when asked (present).
 // - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
 //   the application to terminate (it posts will-terminate once), then calls
 //   the termination handler, which stops the main run loop unless replaced.
@@ -89,6 +92,16 @@ public:
     // What closing the window and SIGTERM do after the application was told
     // to terminate. The default stops the main run loop.
     void setTerminationHandler(std::function<void()> handler);
+
+    // The desktop window's icon: the icon named `name` (no extension) in the
+    // desktop's icon theme, where `directory`, when given, is searched too
+    // (a "hicolor/<size>/apps/<name>.png" there, beside the theme's
+    // index.theme; a loose "<name>.png" is not enough for a window icon).
+    void setIcon(const std::string& name, const std::string& directory = {});
+    // The icon name given to the desktop window, empty when none was.
+    std::string iconName() const;
+    // Shows the desktop window and brings it to the front with the keyboard focus.
+    void present();
 
     // ---- for tests and tools ---------------------------------------------------
     // Whether the desktop window is on screen (mapped).

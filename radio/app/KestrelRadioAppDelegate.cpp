@@ -6,6 +6,7 @@
 #include "platform/ui/core/Screen.h"
 #include "radio/app/KRBootstrapController.h"
 #include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRRemoteControlReceiver.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 
 CORE_DEFINE_CLASS(KestrelRadioAppDelegate, ui::ApplicationDelegate)
@@ -72,4 +73,19 @@ void KestrelRadioAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(u
 
 void KestrelRadioAppDelegate::didReceiveRemoteNotification(ui::Application&, const core::Dictionary& userInfo) {
     bootstrap()->didReceiveRemoteNotification(userInfo);
+}
+
+void KestrelRadioAppDelegate::receiveRemoteControlEvent(ui::EventSubtype subtype) {
+    const auto& application = ui::Application::sharedApplication();
+    // A player screen leaving the display stops the application's
+    // receiving; the event then goes to the audio's player directly.
+    if (application->isReceivingRemoteControlEvents())
+        application->sendRemoteControlEvent(subtype);
+    else
+        remoteControlReceivedWithEvent(ui::Event::remoteControl(subtype));
+}
+
+void KestrelRadioAppDelegate::remoteControlReceivedWithEvent(const ui::Event& event) {
+    if (event.type != ui::EventType::RemoteControl) return;
+    KRRemoteControlReceiver::receive(static_cast<int>(event.subtype));
 }

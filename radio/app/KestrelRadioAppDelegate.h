@@ -6,6 +6,9 @@
 // from outside to the install-attribution tracker. At will-terminate it
 // stops the audio: the player's pipeline ends before the process does (its
 // threads, left running, would load plug-ins while the process exits).
+// The remote-control events that no player on display takes reach it at the
+// end of the responder chain, and it hands them to the audio's player
+// (KRRemoteControlReceiver), so the media keys work on every screen.
 //
 //   auto app = ui::Application::sharedApplication();
 //   app->setDelegate(std::make_shared<KestrelRadioAppDelegate>());
@@ -38,6 +41,14 @@ public:
     void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,
                                                           const core::Data& deviceToken) override;
     void didReceiveRemoteNotification(ui::Application& application, const core::Dictionary& userInfo) override;
+
+    // A remote-control event from the desktop's media controls: to the
+    // player on display while one receives them (and through the chain to
+    // this delegate when it does not take it), else straight to the audio's
+    // player.
+    void receiveRemoteControlEvent(ui::EventSubtype subtype);
+    // The end of the responder chain: the audio's player takes the event.
+    void remoteControlReceivedWithEvent(const ui::Event& event) override;
 
 private:
     mutable core::Ref<ui::Window> window_;

@@ -1,7 +1,10 @@
 #include "radio/app/program/KRApplicationRunner.h"
 
+#include <glib.h>
+
 #include "libs/environments/HSEnvironment.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/formats/URL.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/core/Application.h"
@@ -20,14 +23,22 @@ KRApplicationRunner::~KRApplicationRunner() {
 }
 
 bool KRApplicationRunner::start(std::string* error) {
+    // The program's name is the window's class, which the desktop matches
+    // with the entry kestrel-radio.desktop (StartupWMClass).
+    g_set_prgname(media::MPRISService::DesktopEntry);
+    g_set_application_name(media::MPRISService::Identity);
     if (!ui::WindowHost::openDisplay(error)) return false;
     host_ = std::make_unique<ui::WindowHost>();
+    // The icon of the desktop entry, from the main bundle.
+    host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
 
-    // The desktop's media controls reach the screen on display.
+    // The desktop's media controls reach the player on display, else the
+    // audio's player, and bring the window to the front.
     mpris_ = media::MPRISService::create();
-    mpris_->setRemoteControlHandler([](int subtype) {
-        ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
+    mpris_->setRemoteControlHandler([this](int subtype) {
+        if (delegate_) delegate_->receiveRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
     });
+    mpris_->setRaiseHandler([this] { host_->present(); });
     mpris_->start();
 
     KRBarButtonItem::installForNewsKit();

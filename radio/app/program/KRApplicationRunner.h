@@ -1,8 +1,9 @@
 #pragma once
 // KRApplicationRunner: what the kestrel-radio program does before its run
 // loop turns, kept apart from main() so that the smoke test runs the same
-// start-up. It makes the window host, the desktop's media controls (MPRIS)
-// feeding the remote-control events, the radio's bar buttons for the news
+// start-up. It makes the window host (with the application's icon), the
+// desktop's media controls (MPRIS: the remote-control events go to the
+// delegate, Raise brings the window to the front), the radio's bar buttons for the news
 // kit, the monitor of the web service's host used by the bootstrap
 // controller and the error screen, then the application delegate, and
 // launches the application.

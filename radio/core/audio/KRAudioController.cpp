@@ -45,28 +45,43 @@ KRAudioController::~KRAudioController() {
     dropCurrentPlayer();
 }
 
-void KRAudioController::setPlayerFactory(PlayerFactory factory) { playerFactory_ = std::move(factory); }
+void KRAudioController::setPlayerFactory(PlayerFactory factory) {
+    CORE_CHECK_THREAD(threadChecker_);
+    playerFactory_ = std::move(factory);
+}
 
-core::ErrorPtr KRAudioController::lastError() const { return avPlayer_ ? avPlayer_->error() : nullptr; }
+core::ErrorPtr KRAudioController::lastError() const {
+    CORE_CHECK_THREAD(threadChecker_);
+    return avPlayer_ ? avPlayer_->error() : nullptr;
+}
+
+bool KRAudioController::isShared() const { return this == sharedInstance().get(); }
 
 void KRAudioController::post(const char* name) { core::NotificationCenter::defaultCenter().post(name, this); }
 
 void KRAudioController::setState(KRAudioState state) {
     state_ = state;
     // The desktop's media controls show what the shared player does.
-    if (this != sharedInstance().get()) return;
+    if (!isShared()) return;
     using Center = media::NowPlayingInfoCenter;
-    Center::defaultCenter()->setPlaybackState(state == KRAudioStatePlaying  ? Center::PlaybackState::Playing
-                                              : state == KRAudioStatePaused ? Center::PlaybackState::Paused
-                                                                            : Center::PlaybackState::Stopped);
+    // A live stream paused is stopped to the listener (its next play starts
+    // it afresh), whatever paused it.
+    Center::PlaybackState shown = Center::PlaybackState::Stopped;
+    if (state == KRAudioStatePlaying) shown = Center::PlaybackState::Playing;
+    if (state == KRAudioStatePaused && !liveStream_) shown = Center::PlaybackState::Paused;
+    Center::defaultCenter()->setPlaybackState(shown);
 }
 
-void KRAudioController::prepareAudioWithURL(const core::URL& url) {
+void KRAudioController::prepareAudioWithURL(const core::URL& url, bool liveStream) {
+    CORE_CHECK_THREAD(threadChecker_);
     post(KRAudioControllerWillPrepareNotificationName);
-    setAvPlayer(playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url));
+    auto player = playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url);
+    liveStream_ = liveStream;
+    setAvPlayer(std::move(player));
 }
 
 void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (player == avPlayer_) return;
     stop();
     // A player that was prepared but not started, or that failed, is still
@@ -79,6 +94,8 @@ void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
         media::AudioPlayer::DidPlayToEndTimeNotification, avPlayer_.get(),
         [this](const core::Notification& n) { playerItemDidReachEnd(n); });
     avPlayer_->addObserver(*this, "status", core::ObservingOptionNone, kPlayerStatusContext);
+    // The desktop's controls may seek a recording, never a live stream.
+    if (isShared() && !liveStream_) media::NowPlayingInfoCenter::defaultCenter()->setPlayer(avPlayer_);
 }
 
 void KRAudioController::dropCurrentPlayer() {
@@ -89,10 +106,12 @@ void KRAudioController::dropCurrentPlayer() {
     // Keep the player alive until drop() has returned, whoever else holds it.
     core::Ref<media::AudioPlayer> player = std::move(avPlayer_);
     avPlayer_ = nullptr;
+    if (isShared()) media::NowPlayingInfoCenter::defaultCenter()->setPlayer(nullptr);
     player->drop();
 }
 
 void KRAudioController::play() {
+    CORE_CHECK_THREAD(threadChecker_);
     // A failed player cannot play: claiming it does would show a playing
     // state over silence.
     if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed) return;
@@ -103,6 +122,7 @@ void KRAudioController::play() {
 }
 
 void KRAudioController::pause() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ != KRAudioStatePlaying) return;
     setState(KRAudioStatePaused);
     if (avPlayer_) avPlayer_->pause();
@@ -110,10 +130,12 @@ void KRAudioController::pause() {
 }
 
 void KRAudioController::resume() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ == KRAudioStatePaused) play();
 }
 
 void KRAudioController::stop() {
+    CORE_CHECK_THREAD(threadChecker_);
     if (state_ == KRAudioStateStopped) return;
     setState(KRAudioStateStopped);
     resumesAfterInterruption_ = false;
@@ -122,6 +144,7 @@ void KRAudioController::stop() {
 }
 
 void KRAudioController::playPauseToggle(const core::Value&) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (isPlaying())
         pause();
     else
@@ -131,6 +154,7 @@ void KRAudioController::playPauseToggle(const core::Value&) {
 void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std::string& title,
                                             const std::string& artist, const std::string& album,
                                             const std::string& artworkURL, std::optional<double> duration) {
+    CORE_CHECK_THREAD(threadChecker_);
     using Center = media::NowPlayingInfoCenter;
     core::Dictionary info;
     if (!title.empty()) info.set(Center::TitleKey, title);
@@ -143,6 +167,7 @@ void KRAudioController::setCurrentTrackInfo(const core::Value& image, const std:
 }
 
 void KRAudioController::handleAudioInterruption(const core::Notification& notification) {
+    CORE_CHECK_THREAD(threadChecker_);
     const core::Value& type = notification.userInfo[media::AudioSession::InterruptionTypeKey];
     if (!type.isNumber()) return;
     if (type.integerValue() == media::AudioSession::InterruptionTypeBegan) {
@@ -161,16 +186,21 @@ void KRAudioController::handleAudioInterruption(const core::Notification& notifi
 }
 
 void KRAudioController::handleRouteChange(const core::Notification& notification) {
+    CORE_CHECK_THREAD(threadChecker_);
     // Headphones pulled out: the sound must not move to the loudspeaker.
     const core::Value& reason = notification.userInfo[media::AudioSession::RouteChangeReasonKey];
     if (reason.isNumber() && reason.integerValue() == media::AudioSession::RouteChangeReasonOldDeviceUnavailable)
         pause();
 }
 
-void KRAudioController::playerItemDidReachEnd(const core::Notification&) { stop(); }
+void KRAudioController::playerItemDidReachEnd(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
+    stop();
+}
 
 void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                const core::Change& change, core::ObservationContext context) {
+    CORE_CHECK_THREAD(threadChecker_);
     if (context != kPlayerStatusContext) {
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;

@@ -17,6 +17,14 @@
 // Every notification is posted on the default notification center with the
 // controller as sender and no user info. The play state is not observable:
 // the notifications carry its changes.
+//
+// The shared instance also tells the now-playing center what plays: the
+// player of a recording (the desktop's controls read an episode's time and
+// seek it; a live stream gives none) and its state, where a paused live
+// stream reads as stopped (a stream is never paused, only stopped; only a
+// recording, a podcast, shows paused).
+//
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +36,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/ThreadChecker.h"
 #include "platform/media/AudioPlayer.h"
 
 enum KRAudioState : std::int64_t {
@@ -80,7 +89,9 @@ public:
 
     // Announces the preparation, then makes a player for `url` the current
     // one (which stops the previous one). Playback does not start.
-    void prepareAudioWithURL(const core::URL& url);
+    // `liveStream`: a radio's stream (never paused, never sought), not a
+    // recording.
+    void prepareAudioWithURL(const core::URL& url, bool liveStream = false);
     // With a current player that has not failed, and not playing already:
     // plays, and posts did-start.
     void play();
@@ -120,15 +131,20 @@ private:
     void post(const char* name);
     // Sets the state; the shared instance also reports it as the now-playing state.
     void setState(KRAudioState state);
+    // Whether this is the shared instance, which reports to the now-playing center.
+    bool isShared() const;
     // Ends every subscription to the current player, drops it and forgets it.
     void dropCurrentPlayer();
 
     core::Ref<media::AudioPlayer> avPlayer_;
     KRAudioState state_ = KRAudioStateStopped;
+    // Whether the current player plays a live stream.
+    bool liveStream_ = false;
     // Whether the interruption under way paused playback (and so may resume it).
     bool resumesAfterInterruption_ = false;
     PlayerFactory playerFactory_;
     core::NotificationCenter::Token interruptionToken_;
     core::NotificationCenter::Token routeChangeToken_;
     core::NotificationCenter::Token endOfItemToken_;
+    core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
 };

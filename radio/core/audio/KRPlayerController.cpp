@@ -21,10 +21,10 @@ KRPlayerController::~KRPlayerController() {
     if (state_ != states_.stopped) audioController_->stop();
 }
 
-void KRPlayerController::prepareAudio(const core::URL& url) {
+void KRPlayerController::prepareAudio(const core::URL& url, bool liveStream) {
     setListenToAudioController(true);
     preparingAudio_ = true;
-    audioController_->prepareAudioWithURL(url);
+    audioController_->prepareAudioWithURL(url, liveStream);
     preparingAudio_ = false;
 }
 

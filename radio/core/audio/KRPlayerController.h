@@ -63,8 +63,9 @@ protected:
     void setState(std::int64_t state) { setProperty("state", state_, state); }
     void setListenToAudioController(bool listen);
 
-    // Listens to the audio controller and asks it to prepare `url`.
-    void prepareAudio(const core::URL& url);
+    // Listens to the audio controller and asks it to prepare `url` (a
+    // radio's live stream, or a recording).
+    void prepareAudio(const core::URL& url, bool liveStream = false);
     // Nothing could ever become ready: stops listening and fails at once,
     // rather than wait in the preparing state for ever.
     void failWithoutAudio();

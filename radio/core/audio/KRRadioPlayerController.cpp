@@ -165,7 +165,7 @@ void KRRadioPlayerController::_prepare() {
         CORE_LOG("no stream for the radio %@", core::Value(radio_->title()));
         failWithoutAudio();
     } else {
-        prepareAudio(*url);
+        prepareAudio(*url, /*liveStream=*/true);
     }
     // The track on air is worth following even when the stream fails.
     setTracking(true);

@@ -25,6 +25,7 @@
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRMedia.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
@@ -330,10 +331,19 @@ void KRPodcastPlayerViewController::_syncPodcastPlayerState() {
 void KRPodcastPlayerViewController::podcastPlayerDidUpdatePodcast(const core::Notification&) {
     const auto& current = podcastPlayerController_->podcast();
     std::string title = current && !current->name().empty() ? current->name() : DefaultNowPlayingName;
-    auto show = podcast_ ? podcast_->show() : nullptr;
+    // The album is the episode's show, with the show's picture (the one the
+    // screen shows); the episode's length comes from its player once ready.
+    auto show = current ? current->show() : podcast_ ? podcast_->show() : nullptr;
     auto radio = show ? show->radio() : nullptr;
-    std::string album = radio && !radio->title().empty() ? radio->title() : DefaultNowPlayingName;
-    KRAudioController::sharedInstance()->setCurrentTrackInfo(core::Value(), title, "", album);
+    std::string album = show && !show->name().empty()      ? show->name()
+                        : radio && !radio->title().empty() ? radio->title()
+                                                           : DefaultNowPlayingName;
+    std::string artworkURL;
+    if (auto media = show ? show->media() : nullptr)
+        if (auto url = media->media320x213URL()) artworkURL = url->absoluteString();
+    core::Value image;
+    if (podcastImage_) image = core::Value(std::make_shared<ui::ImageObject>(podcastImage_));
+    KRAudioController::sharedInstance()->setCurrentTrackInfo(image, title, "", album, artworkURL);
 }
 
 // ---- the slider ------------------------------------------------------------------

@@ -44,7 +44,7 @@ class KRPodcastPlayerViewController : public KRBaseViewController {
     CORE_OBJECT(KRPodcastPlayerViewController)
 public:
     static constexpr const char* ObservationContextName = "diz.tenvora.kKRPodcastPlayerViewControllerContext";
-    // The now-playing title and album when the podcast or its radio has none.
+    // The now-playing title and album when the podcast or its show and radio have none.
     static constexpr const char* DefaultNowPlayingName = "Kestrel Radio";
     // Seconds between two refreshes of the slider.
     static constexpr double SliderRefreshInterval = 1.0;

@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/files/Paths.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/MPRISService.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "tests/platform/media/MediaServer.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -101,6 +107,14 @@ protected:
         if (service) service->stop();
         Center::defaultCenter()->setNowPlayingInfo({});
         Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
+        if (const auto& player = Center::defaultCenter()->player()) player->drop();
+        Center::defaultCenter()->setPlayer(nullptr);
+    }
+
+    // A property of the published object, as gdbus prints it ("(<true>,)").
+    std::optional<std::string> property(const char* interface, const char* name) {
+        return run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
+                    "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get", interface, name});
     }
 
     // Runs a command against the suite's bus while the run loop turns (the
@@ -196,6 +210,94 @@ TEST_F(MPRISTest, PlayPausePlayAndStopReachTheFirstResponderAsRemoteControlEvent
     EXPECT_EQ(receiver->events, (std::vector<int>{103, 100, 101, 102}));
 }
 
+TEST_F(MPRISTest, AnswersItsDesktopEntryAndRaisesTheWindowThroughItsHandler) {
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), "(<'kestrel-radio'>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanRaise"), "(<false>,)");
+
+    int raises = 0;
+    service->setRaiseHandler([&] { ++raises; });
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanRaise"), "(<true>,)");
+    ASSERT_TRUE(run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
+                     "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Raise"})
+                    .has_value());
+    ASSERT_TRUE(runUntil([&] { return raises == 1; }));
+}
+
+// An episode (a file with a length) played by a real player: its position
+// and length show, the desktop seeks it, and every seek, the application's
+// own included, is announced with Seeked. A live stream cannot be sought.
+TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnounced) {
+    setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
+    auto fixture = [](const char* path) {
+        return core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + path).value_or("");
+    };
+    testsupport::MediaServer media{fixture("/media/tone.mp3"), fixture("/media/tone-frames.mp3")};
+    ASSERT_TRUE(media.isListening());
+
+    // The Seeked signals, heard on a connection of the test's own.
+    GDBusConnection* listener = g_dbus_connection_new_for_address_sync(
+        address().c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    std::vector<gint64> seeked;
+    guint subscription = g_dbus_connection_signal_subscribe(
+        listener, nullptr, "org.mpris.MediaPlayer2.Player", "Seeked", "/org/mpris/MediaPlayer2", nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+           gpointer data) {
+            gint64 position = 0;
+            g_variant_get(parameters, "(x)", &position);
+            static_cast<std::vector<gint64>*>(data)->push_back(position);
+        },
+        &seeked, nullptr);
+
+    auto player = media::AudioPlayer::playerWithURL(*core::URL::parse(media.fileURL()));
+    Center::defaultCenter()->setNowPlayingInfo(
+        core::Dictionary{{Center::TitleKey, "Épisode 7"}, {Center::AlbumTitleKey, "Les matinales"}});
+    Center::defaultCenter()->setPlayer(player);
+    ASSERT_TRUE(runUntil([&] { return player->status() == media::AudioPlayerStatus::ReadyToPlay; }, 30));
+
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<true>,)");
+    // The length is the player's, the information giving none.
+    auto length = run({"playerctl", "-p", "kestrel", "metadata", "mpris:length"});
+    ASSERT_TRUE(length.has_value());
+    EXPECT_NEAR(std::atof(length->c_str()), 1.5e6, 2e5);
+
+    // The desktop's absolute and relative seeks, then the application's own.
+    // The Position property as asked by a client ("(<int64 1000000>,)"), in seconds.
+    auto position = [&] {
+        std::string answer = property("org.mpris.MediaPlayer2.Player", "Position").value_or("");
+        auto number = answer.find("int64 ");
+        return number == std::string::npos ? -1.0 : std::atof(answer.c_str() + number + 6) / 1e6;
+    };
+    ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "1"}).has_value());
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 1; }, 30));
+    EXPECT_NEAR(seeked[0] / 1e6, 1.0, 0.15);
+    EXPECT_NEAR(position(), 1.0, 0.15);
+    ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "0.5-"}).has_value());
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 2; }, 30));
+    EXPECT_NEAR(seeked[1] / 1e6, 0.5, 0.15);
+    player->seekToTime(0.25);
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 3; }, 30));
+    EXPECT_NEAR(seeked[2] / 1e6, 0.25, 0.15);
+    EXPECT_NEAR(position(), 0.25, 0.15);
+
+    // A live stream: no length, no position, no seeking.
+    auto stream = media::AudioPlayer::playerWithURL(*core::URL::parse(media.streamURL()));
+    Center::defaultCenter()->setPlayer(stream);
+    player->drop();
+    ASSERT_TRUE(runUntil([&] { return stream->status() == media::AudioPlayerStatus::ReadyToPlay; }, 30));
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<false>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Position"), "(<int64 0>,)");
+    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format", "[{{mpris:length}}]"}), "[]");
+
+    g_dbus_connection_signal_unsubscribe(listener, subscription);
+    g_object_unref(listener);
+}
+
 TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
     testsupport::LogCapture log;
     auto service = media::MPRISService::create();
@@ -203,6 +305,12 @@ TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
     EXPECT_FALSE(service->isPublished());
     EXPECT_EQ(log.count("no session bus"), 1u);
     service->stop();  // nothing to leave
+}
+
+TEST(MPRISDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto service = media::MPRISService::create();
+    EXPECT_DEATH(std::thread([&] { service->start("unix:path=/nonexistent/kestrel-test-bus"); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }
 
 }  // namespace

@@ -104,12 +104,18 @@ TEST_F(PlaybinAudioPlayerTest, SeekingMovesTheCurrentTimeAndIsNoSecondPreparatio
     player->seekToTime(1.0, [&](bool finished) { refused = !finished; });  // nothing to seek in yet
     ASSERT_TRUE(runUntil([&] { return refused && isReady(player); }, kTimeout));
 
+    // Only a seek that reaches its position is announced.
+    int seeksAnnounced = 0;
+    auto seekToken = core::NotificationCenter::defaultCenter().addObserver(
+        AudioPlayer::DidSeekNotification, player.get(), [&](const core::Notification&) { ++seeksAnnounced; });
     std::vector<bool> results;
     player->seekToTime(0.5, [&](bool finished) { results.push_back(finished); });
     player->seekToTime(1.0, [&](bool finished) { results.push_back(finished); });  // overtakes the first
     ASSERT_TRUE(runUntil([&] { return results.size() == 2; }, kTimeout));
     EXPECT_EQ(results, (std::vector{false, true}));
     EXPECT_NEAR(player->currentTime(), 1.0, 0.15);
+    core::NotificationCenter::defaultCenter().removeObserver(seekToken);
+    EXPECT_EQ(seeksAnnounced, 1);
     EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::ReadyToPlay});
 
     // Only what is left after the new position plays.

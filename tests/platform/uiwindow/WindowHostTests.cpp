@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
@@ -577,6 +578,61 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     web->stopLoading();
     EXPECT_FALSE(web->canGoBack());
     EXPECT_EQ(delegate->calls.size(), 6u);
+}
+
+// The X server's answer to a command, empty when it failed.
+std::string commandOutput(const std::string& command) {
+    gchar* out = nullptr;
+    gint status = 0;
+    if (!g_spawn_command_line_sync(command.c_str(), &out, nullptr, &status, nullptr)) return {};
+    std::string text = out ? out : "";
+    g_free(out);
+    return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
+}
+
+// The application's icon (the main bundle's icons/hicolor/.../kestrel-radio.png) reaches
+// the X window; a window that lost the keyboard comes back to the front
+// when presented.
+TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) GTEST_SKIP() << output;
+        EXPECT_EQ(status, 0) << output;
+        std::printf("%s", output.c_str());
+        return;
+    }
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    std::printf("display opened\n");
+
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    host.setIcon("kestrel-radio", core::Bundle::mainBundle()->bundlePath() + "/icons");
+    EXPECT_EQ(host.iconName(), "kestrel-radio");
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(std::make_shared<WindowHostProbeController>());
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+    const auto& application = ui::Application::sharedApplication();
+    ASSERT_TRUE(testsupport::runUntil([&] { return application->applicationState() == ui::ApplicationState::Active; }));
+
+    std::string xid = std::to_string(host.nativeWindowId());
+    std::string icon = commandOutput("xprop -id " + xid + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
+
+    // The keyboard goes to the root window: the application is no longer active.
+    std::string rootInfo = commandOutput("xwininfo -root");
+    auto id = rootInfo.find("Window id: ");
+    ASSERT_NE(id, std::string::npos) << rootInfo;
+    std::string root = rootInfo.substr(id + 11, rootInfo.find(' ', id + 11) - id - 11);
+    runCommand("xdotool windowfocus " + root);
+    ASSERT_TRUE(testsupport::runUntil([&] { return application->applicationState() != ui::ApplicationState::Active; }));
+    host.present();
+    EXPECT_TRUE(testsupport::runUntil([&] { return application->applicationState() == ui::ApplicationState::Active; }));
 }
 
 TEST(WindowHostTest, ScreenSettingChoosesTheSize) {

@@ -35,6 +35,7 @@
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
+#include "news/services/model/BCInstance.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
@@ -42,6 +43,7 @@
 #include "radio/screens/shell/KRLoadingViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
 #include "tests/radio/core/RadioTestSupport.h"
+#include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -409,6 +411,54 @@ TEST_F(KRBootstrapTest, TheDelegateLaunchesStartsTheTrackerAndForwardsWhatItIsGi
     ASSERT_TRUE(audio->avPlayer());
     delegate->applicationWillTerminate(*app);
     EXPECT_FALSE(audio->avPlayer());
+}
+
+// The media keys on a screen without a player (the search, presented over
+// the side panel): no player receives them, so they reach the radio's
+// player through the delegate, straight or at the end of the responder chain.
+TEST_F(KRBootstrapTest, MediaKeysReachTheRadioOnAScreenWithoutAPlayer) {
+    static std::vector<core::Ref<ScriptedAudioPlayer>> players;  // outlives the shared controller's factory
+    players.clear();
+    useScriptedPlayers(*KRAudioController::sharedInstance(), players);
+    auto app = ui::Application::sharedApplication();
+    auto delegate = std::make_shared<KestrelRadioAppDelegate>();
+    app->setDelegate(delegate);
+    ASSERT_TRUE(app->didFinishLaunching());
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }, 10));
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(delegate->window()->rootViewController());
+    ASSERT_TRUE(panel);
+    host_->finishAnimations();
+    const auto& radio = KRRadioPlayerController::sharedInstance();
+    ASSERT_TRUE(radio->radio()) << "the home plays a radio";
+    ASSERT_FALSE(players.empty());
+    players.back()->becomeReady();
+    ASSERT_EQ(radio->state(), KRRadioPlayerStatePlaying);
+
+    auto instances = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext()->executeFetchRequest(
+        store::FetchRequest("Instance"), nullptr);
+    ASSERT_TRUE(instances && !instances->empty());
+    panel->menuVcDidSelectSearchFromInstance(*panel->menuVC(),
+                                             std::dynamic_pointer_cast<BCInstance>(instances->front()));
+    host_->finishAnimations();
+    ASSERT_TRUE(panel->presentedViewController()) << "the search is on screen";
+    EXPECT_FALSE(app->isReceivingRemoteControlEvents()) << "no player on display";
+
+    delegate->receiveRemoteControlEvent(ui::EventSubtype::RemoteControlPause);
+    EXPECT_EQ(radio->state(), KRRadioPlayerStateStopped);
+    delegate->receiveRemoteControlEvent(ui::EventSubtype::RemoteControlTogglePlayPause);
+    EXPECT_EQ(radio->state(), KRRadioPlayerStatePreparing);
+    players.back()->becomeReady();
+    EXPECT_EQ(radio->state(), KRRadioPlayerStatePlaying);
+
+    // Receiving, with a first responder that takes no remote control: the
+    // event climbs the chain to the delegate.
+    app->beginReceivingRemoteControlEvents();
+    app->sendRemoteControlEvent(ui::EventSubtype::RemoteControlStop);
+    EXPECT_EQ(radio->state(), KRRadioPlayerStateStopped);
+    app->endReceivingRemoteControlEvents();
+
+    panel->dismissViewController(false);
+    KRAudioController::sharedInstance()->setPlayerFactory({});
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         std::printf("display opened\n");
         std::fflush(stdout);
         auto& host = runner.host();
+        // The window has the icon of the desktop entry the media controls name.
+        EXPECT_EQ(host.iconName(), media::MPRISService::DesktopEntry);
         ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }, 30))
             << "the home screen did not show";
         auto panel =

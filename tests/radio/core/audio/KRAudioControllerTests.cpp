@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/AudioSession.h"
@@ -365,25 +366,37 @@ TEST(KRAudioControllerSessionTest, RefusedCategoryIsLoggedAndPlaybackGoesOn) {
 }  // namespace
 
 // The desktop's media controls (media::MPRISService) show the playback
-// state the shared audio controller reports; a controller of a test's own
-// reports nothing.
-TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAsTheNowPlayingState) {
+// state and the player the shared audio controller reports; a controller of
+// a test's own reports nothing. A paused live stream reads as stopped (a
+// stream is never paused), a paused episode as paused.
+TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToTheNowPlayingCenter) {
     using Center = media::NowPlayingInfoCenter;
     static std::vector<core::Ref<ScriptedAudioPlayer>> players;  // outlives the shared controller's factory
     auto& shared = *KRAudioController::sharedInstance();
+    const auto& center = Center::defaultCenter();
     useScriptedPlayers(shared, players);
-    Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
+    center->setPlaybackState(Center::PlaybackState::Stopped);
 
-    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"));
+    // A live stream, even one whose player knows a length, is never sought.
+    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"), /*liveStream=*/true);
+    players.back()->length = 3600;
+    EXPECT_EQ(center->player(), nullptr);
     players.back()->becomeReady();
     shared.play();
-    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Playing);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
     shared.pause();
-    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Paused);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped) << "a paused stream is a stopped one";
     shared.resume();
-    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Playing);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
     players.back()->fail(core::Error::make("test", 1, "the stream broke"));
-    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Stopped);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped);
+
+    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/episode.mp3"));
+    players.back()->becomeReady();
+    shared.play();
+    AudioSession::sharedInstance()->postInterruptionBegan();
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Paused) << "an episode pauses";
+    EXPECT_EQ(center->player(), players.back());
 
     auto own = std::make_shared<KRAudioController>();
     std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;
@@ -391,7 +404,16 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAsTheNowPlay
     own->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/other.mp3"));
     ownPlayers.back()->becomeReady();
     own->play();
-    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Stopped);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Paused);
+    EXPECT_EQ(center->player(), players.back());
     own->stop();
     shared.stop();
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped);
+    EXPECT_EQ(center->player(), nullptr) << "a stopped player is let go of";
+}
+
+TEST(KRAudioControllerDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
+    auto controller = std::make_shared<KRAudioController>();
+    EXPECT_DEATH(std::thread([&] { controller->play(); }).join(),
+                 "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }

@@ -13,6 +13,7 @@
 
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
+#include "platform/media/NowPlayingInfoCenter.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/model/KRBaseDocumentController.h"
 #include "radio/core/service/KRClient.h"
@@ -514,6 +515,32 @@ TEST_F(KRRadioPlayerTrackingTest, InTheBackgroundAStoppedRadioIsNoLongerFollowed
     EXPECT_TRUE(player->tracking()) << "in the foreground a stopped radio is still followed";
     center.post(KRApplicationDidEnterBackgroundNotification);
     EXPECT_FALSE(player->tracking());
+}
+
+// Over the shared audio controller (which reports to the desktop's media
+// controls) the radio's stream is a live one, whatever length its player
+// knows: paused by an interruption it reads as stopped, and it gives the
+// controls no player to seek.
+TEST(KRRadioPlayerControllerSharedAudioTest, TheStreamIsLiveToTheDesktopsControls) {
+    using Center = media::NowPlayingInfoCenter;
+    static std::vector<core::Ref<ScriptedAudioPlayer>> players;  // outlives the shared controller's factory
+    const auto& audio = KRAudioController::sharedInstance();
+    useScriptedPlayers(*audio, players);
+    auto podcasts = std::make_shared<KRPodcastPlayerController>(audio);
+    auto radios = std::make_shared<KRRadioPlayerController>(audio, podcasts);
+    radios->setRadio(storedRadio(1, "http://127.0.0.1:9/live.mp3"));
+    players.back()->length = 3600;
+    players.back()->becomeReady();
+    ASSERT_EQ(radios->state(), KRRadioPlayerStatePlaying);
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Playing);
+    EXPECT_EQ(Center::defaultCenter()->player(), nullptr);
+
+    media::AudioSession::sharedInstance()->postInterruptionBegan();
+    EXPECT_EQ(radios->state(), KRRadioPlayerStateStopped);
+    EXPECT_EQ(Center::defaultCenter()->playbackState(), Center::PlaybackState::Stopped);
+
+    radios->setRadio(nullptr);
+    audio->setPlayerFactory({});
 }
 
 }  // namespace

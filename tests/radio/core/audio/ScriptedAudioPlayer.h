@@ -18,7 +18,7 @@ public:
     void play() override { ++plays; }
     void pause() override { ++pauses; }
     double currentTime() const override { return 0; }
-    std::optional<double> duration() const override { return std::nullopt; }
+    std::optional<double> duration() const override { return length; }
     void seekToTime(double, std::function<void(bool)> completion) override {
         if (completion) completion(false);
     }
@@ -32,6 +32,8 @@ public:
 
     int plays = 0;
     int pauses = 0;
+    // The item's length: none, as a live stream's, unless a test gives one.
+    std::optional<double> length;
 };
 
 // Makes `controller` prepare scripted players, collected in `players` (the

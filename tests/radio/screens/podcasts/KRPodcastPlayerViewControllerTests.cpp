@@ -315,11 +315,15 @@ TEST_F(KRPodcastPlayerTest, AStopFromTheLockScreenClosesTheScreenAtTheNextRefres
     EXPECT_FALSE(ui::Application::sharedApplication()->isReceivingRemoteControlEvents());
 }
 
-TEST_F(KRPodcastPlayerTest, FillsTheNowPlayingInformation) {
+// The album is the episode's show; the desktop's controls seek the
+// episode's player, which the audio controller gives the center.
+TEST_F(KRPodcastPlayerTest, FillsTheNowPlayingInformationWithTheShowAndThePlayer) {
     auto screen = openScreen(makePodcast());
-    const auto& info = media::NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo();
+    const auto& center = media::NowPlayingInfoCenter::defaultCenter();
+    const auto& info = center->nowPlayingInfo();
     EXPECT_EQ(info[media::NowPlayingInfoCenter::TitleKey], core::Value("Épisode 7 : la nuit des étoiles filantes"));
-    EXPECT_EQ(info[media::NowPlayingInfoCenter::AlbumTitleKey], core::Value("Kestrel Jazz"));
+    EXPECT_EQ(info[media::NowPlayingInfoCenter::AlbumTitleKey], core::Value("les matinales d'été"));
+    EXPECT_EQ(center->player(), players.back());
 }
 
 // ---- the station's stream --------------------------------------------------------
