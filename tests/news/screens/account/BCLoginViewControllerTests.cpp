@@ -51,7 +51,7 @@ protected:
 
 TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     openLogin();
-    EXPECT_EQ(screen->headerLabel()->text(), "Connecte-toi");
+    EXPECT_EQ(screen->headerLabel()->text(), "Connectez-vous");
     EXPECT_EQ(screen->instanceNameLabel()->text(), "à Brivo Actu");
     EXPECT_EQ(screen->connectButton()->currentTitle(), "SE CONNECTER");
     EXPECT_TRUE(screen->usernameTextField()->isFirstResponder()) << "no remembered user name";
