@@ -207,7 +207,8 @@ TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
     std::string shown;
     for (const auto& sub : navigationController()->view()->subviews())
         if (auto* hud = dynamic_cast<ui::ProgressHUD*>(sub.get())) shown = hud->detailsLabelText();
-    EXPECT_NE(shown.find("500"), std::string::npos) << "the HUD gives the error's text: " << shown;
+    EXPECT_EQ(shown, "Le service est indisponible pour le moment, réessayez plus tard.")
+        << "the HUD gives the error's text";
     keepSnapshot("BCSearchViewController", "failure");
 }
 
