@@ -136,7 +136,7 @@ TEST(RadioModel, VideoDerivedValues) {
     video->setValueForKey(core::Value("http://img.test/v1.jpg"), "thumbnailURLString");
     video->setValueForKey(core::Value(clock.now().addingSeconds(-7200)), "publishedDate");
     EXPECT_EQ(video->thumbnailURL()->absoluteString(), "http://img.test/v1.jpg");
-    EXPECT_EQ(video->shortDescription(), "2 hours ago");
+    EXPECT_EQ(video->shortDescription(), "il y a 2 heures");
 }
 
 TEST(RadioModel, VideoChannelIsMadeOnceAndThenReturnedUnchanged) {
