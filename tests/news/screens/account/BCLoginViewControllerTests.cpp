@@ -52,7 +52,8 @@ protected:
 TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     openLogin();
     EXPECT_EQ(screen->headerLabel()->text(), "Connectez-vous");
-    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Brivo Actu");
+    // The application's table names the radio, not the news instance.
+    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Kestrel Radio");
     EXPECT_EQ(screen->connectButton()->currentTitle(), "SE CONNECTER");
     EXPECT_TRUE(screen->usernameTextField()->isFirstResponder()) << "no remembered user name";
     EXPECT_FALSE(screen->connectButton()->isEnabled());
