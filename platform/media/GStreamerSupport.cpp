@@ -6,7 +6,16 @@
 namespace media::gstreamer {
 
 core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
-    core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, error->message ? error->message : ""}};
+    // A screen shows the description as it stands: a French sentence by the
+    // kind of failure. GStreamer's own words stay beside it for the logs.
+    const char* description = "La lecture a échoué.";
+    if (error->domain == GST_RESOURCE_ERROR)
+        description = "Le média est introuvable ou injoignable.";
+    else if (error->domain == GST_STREAM_ERROR ||
+             (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN))
+        description = "Ce média ne peut pas être lu.";  // a kind of content nothing here decodes
+    core::Dictionary userInfo{{core::Error::LocalizedDescriptionKey, description}};
+    if (error->message) userInfo.set("NSDebugDescription", error->message);
     if (debug) userInfo.set("GStreamerDebugInfo", debug);
     return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
 }

@@ -17,7 +17,9 @@ inline constexpr const char* AudioSinkEnvironmentVariable = "KESTREL_AUDIO_SINK"
 
 // Initialises GStreamer once; answers the failure, or null.
 core::ErrorPtr initialize();
-// An error with the GError's quark name as domain, its code and message.
+// An error with the GError's quark name as domain and its code; its
+// description is a French sentence by kind (a resource, a stream, anything
+// else), GStreamer's message is kept under "NSDebugDescription".
 core::ErrorPtr errorFromGError(const GError* error, const gchar* debug);
 // The audio sink: the environment's pipeline description, else
 // autoaudiosink; floating, for the pipeline to take. Null with `failure`

@@ -68,26 +68,24 @@ core::ErrorPtr errorForCurlCode(CURLcode code, const char* detail, const core::U
     std::string text = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
-            return transportError(URLErrorTimedOut, "The request timed out.", url, text);
+            return transportError(URLErrorTimedOut, "Le serveur met trop de temps à répondre.", url, text);
         case CURLE_COULDNT_CONNECT:
-            return transportError(URLErrorCannotConnectToHost, "Could not connect to the server.", url, text);
+            return transportError(URLErrorCannotConnectToHost, "Impossible de se connecter au serveur.", url, text);
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
-            return transportError(URLErrorCannotFindHost, "A server with the specified hostname could not be found.",
-                                  url, text);
+            return transportError(URLErrorCannotFindHost, "Le serveur est introuvable.", url, text);
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
         case CURLE_PARTIAL_FILE:
-            return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url, text);
+            return transportError(URLErrorNetworkConnectionLost, "La connexion au réseau a été perdue.", url, text);
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_BAD_CONTENT_ENCODING:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-            return transportError(URLErrorBadServerResponse, "The server sent an answer that cannot be read.", url,
-                                  text);
+            return transportError(URLErrorBadServerResponse, "La réponse du serveur est illisible.", url, text);
         case CURLE_PEER_FAILED_VERIFICATION:
-            return transportError(URLErrorServerCertificateUntrusted, "The certificate for this server is invalid.",
+            return transportError(URLErrorServerCertificateUntrusted, "Le certificat de ce serveur n'est pas valide.",
                                   url, text);
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
@@ -97,33 +95,47 @@ core::ErrorPtr errorForCurlCode(CURLcode code, const char* detail, const core::U
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-            return transportError(URLErrorSecureConnectionFailed, "A secure connection to the server cannot be made.",
-                                  url, text);
+            return transportError(URLErrorSecureConnectionFailed,
+                                  "Impossible d'établir une connexion sécurisée avec le serveur.", url, text);
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return transportError(URLErrorUnsupportedURL, "unsupported URL", url, text);
+            return transportError(URLErrorUnsupportedURL, "Cette adresse n'est pas prise en charge.", url, text);
         case CURLE_URL_MALFORMAT:
-            return transportError(URLErrorBadURL, "bad URL", url, text);
+            return transportError(URLErrorBadURL, "Cette adresse n'est pas valide.", url, text);
         default:
-            return transportError(URLErrorUnknown, text, url);
+            return transportError(URLErrorUnknown, "Une erreur de réseau est survenue.", url, text);
     }
+}
+
+// An answer with a failing status, described for the person who reads it;
+// the status itself is the error's code.
+core::ErrorPtr statusError(long status) {
+    const char* description = "Le serveur a répondu par une redirection inattendue.";
+    if (status == 401 || status == 403)
+        description = "L'accès à ce contenu est refusé.";
+    else if (status == 404 || status == 410)
+        description = "Ce contenu est introuvable.";
+    else if (status >= 400 && status <= 499)
+        description = "Le serveur a refusé la demande.";
+    else if (status >= 500)
+        description = "Le service est indisponible pour le moment, réessayez plus tard.";
+    return core::Error::make(HTTPFetcher::StatusDomain, status, description);
 }
 
 core::ErrorPtr errorForBody(ContentDecoder::Status status, std::size_t maximumBodySize, const core::URL& url) {
     switch (status) {
         case ContentDecoder::Status::TooLarge:
-            return transportError(URLErrorDataLengthExceedsMaximum, "The answer is larger than allowed.", url,
+            return transportError(URLErrorDataLengthExceedsMaximum, "La réponse du serveur est trop volumineuse.", url,
                                   "the decoded body passes " + std::to_string(maximumBodySize) + " bytes");
         case ContentDecoder::Status::Truncated:
-            return transportError(URLErrorNetworkConnectionLost, "The network connection was lost.", url,
+            return transportError(URLErrorNetworkConnectionLost, "La connexion au réseau a été perdue.", url,
                                   "the compressed body ends before its stream does");
         case ContentDecoder::Status::UnsupportedCoding:
-            return transportError(URLErrorCannotDecodeContentData, "The answer's content coding is not supported.",
-                                  url);
+            return transportError(URLErrorCannotDecodeContentData, "La réponse du serveur ne peut pas être lue.", url);
         case ContentDecoder::Status::Corrupt:
         case ContentDecoder::Status::Ok:
             break;
     }
-    return transportError(URLErrorCannotDecodeContentData, "The compressed answer cannot be read.", url);
+    return transportError(URLErrorCannotDecodeContentData, "La réponse du serveur ne peut pas être lue.", url);
 }
 
 // Room reserved after a body of announced size: a JSON reader's wide loads
@@ -277,16 +289,16 @@ void HTTPFetcher::send() {
     const URLRequest& request = *request_;
     const core::URL& url = request.url();
     if (url.isEmpty()) {
-        finish({}, transportError(URLErrorBadURL, "bad URL", url));
+        finish({}, transportError(URLErrorBadURL, "Cette adresse n'est pas valide.", url));
         return;
     }
     if (!isHTTPScheme(url.scheme())) {
-        finish({}, transportError(URLErrorUnsupportedURL, "unsupported URL", url));
+        finish({}, transportError(URLErrorUnsupportedURL, "Cette adresse n'est pas prise en charge.", url));
         return;
     }
     double remaining = deadline_ - monotonicSeconds();
     if (remaining <= 0) {
-        finish({}, transportError(URLErrorTimedOut, "The request timed out.", url));
+        finish({}, transportError(URLErrorTimedOut, "Le serveur met trop de temps à répondre.", url));
         return;
     }
 
@@ -383,7 +395,7 @@ void HTTPFetcher::transferEnded(int curlCode) {
     }
     if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && followRedirect()) return;
     core::Data body = std::move(t.body);
-    finish(std::move(body), status >= 300 ? core::Error::make(StatusDomain, status) : nullptr);
+    finish(std::move(body), status >= 300 ? statusError(status) : nullptr);
 }
 
 bool HTTPFetcher::followRedirect() {
@@ -393,11 +405,12 @@ bool HTTPFetcher::followRedirect() {
     const core::URL from = request_->url();
     auto to = core::URL::parse(location);
     if (!to || !isHTTPScheme(to->scheme())) {
-        finish({}, transportError(URLErrorUnsupportedURL, "unsupported URL", from));
+        finish({}, transportError(URLErrorUnsupportedURL, "Cette adresse n'est pas prise en charge.", from));
         return true;
     }
     if (redirects_ >= MaximumRedirects) {
-        finish({}, transportError(URLErrorHTTPTooManyRedirects, "too many HTTP redirects", from));
+        finish({},
+               transportError(URLErrorHTTPTooManyRedirects, "Le serveur a redirigé la demande trop de fois.", from));
         return true;
     }
     ++redirects_;

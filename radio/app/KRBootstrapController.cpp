@@ -157,7 +157,8 @@ void KRBootstrapController::listRadiosAndInstances() {
     };
     // A list that cannot start now calls nothing back: it is a failed one.
     if (!radios_->listObjectsWithCompletionBlock(done) && !radios_->throttlesReadRequests())
-        done(false, core::Error::make("diz.tenvora.error", 0, "the radios cannot be listed now"));
+        done(false,
+             core::Error::make("diz.tenvora.error", 0, "Les radios ne peuvent pas être chargées pour le moment."));
 }
 
 void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Array& radiosBefore) {
@@ -174,7 +175,8 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
         self->didListInstances(!failed, ok, instancesError, radiosBefore);
     };
     if (!instances_->listObjectsWithCompletionBlock(done) && !instances_->throttlesReadRequests())
-        done(false, core::Error::make("diz.tenvora.error", 0, "the news instances cannot be listed now"));
+        done(false,
+             core::Error::make("diz.tenvora.error", 0, "Les actualités ne peuvent pas être chargées pour le moment."));
 }
 
 void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,

@@ -181,7 +181,7 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         if (!wellFormed) {
             self->completeOnMainQueue(core::Value(),
                                       core::Error::make(RUDDecoderErrorDomain, RUDDecoderErrorUnexpectedDocument,
-                                                        "the answer is not an array of objects"));
+                                                        "La réponse du serveur n'a pas la forme attendue."));
             return;
         }
         core::Array resources;

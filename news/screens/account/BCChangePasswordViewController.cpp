@@ -5,6 +5,7 @@
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -137,8 +138,7 @@ void BCChangePasswordViewController::changeDidComplete(bool success, const core:
         return;
     }
     std::string message = BCKitLocalizedString("Impossible de modifier le mot de passe");
-    if (error && error->is(BCClientAPIErrorDomain, BCClientAPIErrorUpdatePassword))
-        message = error->localizedDescription();
+    if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorUpdatePassword)) message = *refusal;
     showErrorLabel(message);
 }
 

@@ -6,6 +6,7 @@
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -137,8 +138,7 @@ void BCResetPasswordViewController::resetDidComplete(bool success, const core::E
         return;
     }
     std::string message = BCKitLocalizedString("Impossible de ré-initialiser le mot de passe");
-    if (error && error->is(BCClientAPIErrorDomain, BCClientAPIErrorResetPassword))
-        message = error->localizedDescription();
+    if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorResetPassword)) message = *refusal;
     showErrorLabel(message);
 }
 

@@ -4,6 +4,7 @@
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "news/services/service/BCServiceRefusal.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -109,8 +110,7 @@ void BCSettingsViewController::deletionDidComplete(bool success, const core::Err
     deleting_ = false;
     if (deleteAccountButton_) deleteAccountButton_->setEnabled(true);
     std::string message = BCKitLocalizedString("Impossible de supprimer votre compte");
-    if (error && error->is(BCClientAPIErrorDomain, BCClientAPIErrorRemoveAccount))
-        message = error->localizedDescription();
+    if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorRemoveAccount)) message = *refusal;
     auto alert = std::make_shared<ui::AlertView>("Erreur", message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok");
     alert->show();
 }

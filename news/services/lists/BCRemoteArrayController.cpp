@@ -33,7 +33,7 @@ void BCRemoteArrayController::answerLater(RemoteCompletion completion, core::Err
 }
 
 core::ErrorPtr BCRemoteArrayController::missingSubjectError(const char* subject) {
-    return core::Error::make(
-        BCClientErrorDomain, BCClientErrorMissingSubject,
-        core::Dictionary{{"NSLocalizedDescription", std::string("The list has no ") + subject + "."}});
+    return core::Error::make(BCClientErrorDomain, BCClientErrorMissingSubject,
+                             core::Dictionary{{"NSLocalizedDescription", "Cette liste ne peut pas être chargée."},
+                                              {"NSDebugDescription", std::string("the list has no ") + subject}});
 }

@@ -39,7 +39,7 @@ core::ErrorPtr serviceError(long code, const core::Value& entry) {
 
 core::ErrorPtr missingStatusError(const std::string& requestCode) {
     return core::Error::make(BCClientErrorDomain, BCClientErrorMissingStatus,
-                             core::Dictionary{{"NSLocalizedDescription", "The news service's answer holds no status."},
+                             core::Dictionary{{"NSLocalizedDescription", "La réponse du service est incomplète."},
                                               {"requestCode", requestCode}});
 }
 

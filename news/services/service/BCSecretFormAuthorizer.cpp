@@ -21,7 +21,7 @@ BCSecretFormAuthorizer::BCSecretFormAuthorizer(core::URL origin) : origin_(std::
 
 core::ErrorPtr BCSecretFormAuthorizer::insecureRedirectError() {
     return core::Error::make(BCClientErrorDomain, BCClientErrorInsecureRedirect,
-                             "The news service sent the form to another address; it was not sent there.");
+                             "Le service a renvoyé le formulaire vers une autre adresse ; il n'y a pas été envoyé.");
 }
 
 bool BCSecretFormAuthorizer::sameOrigin(const core::URL& a, const core::URL& b) {

@@ -4,6 +4,7 @@
 
 #include "news/services/model/BCInstance.h"
 #include "news/services/service/BCClient.h"
+#include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controls/Action.h"
@@ -277,8 +278,7 @@ void KRCreateAccountViewController::createUser(core::Object*) {
         if (!self) return;
         if (!available || error) {
             std::string message = localized("Impossible de vérifier la disponibilité du nom");
-            if (error && error->domain() == "diz.brivo.api" && error->code() == 1)
-                message = error->localizedDescription();
+            if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorCheckLogin)) message = *refusal;
             self->stopSending(message);
             return;
         }
@@ -288,8 +288,7 @@ void KRCreateAccountViewController::createUser(core::Object*) {
             if (!screen) return;
             if (!created || createError) {
                 std::string message = localized("Impossible de créer le compte");
-                if (createError && createError->domain() == "diz.brivo.api" && createError->code() == 3)
-                    message = createError->localizedDescription();
+                if (auto refusal = BCServiceRefusalText(createError, BCClientAPIErrorCreateAccount)) message = *refusal;
                 screen->stopSending(message);
                 return;
             }

@@ -160,7 +160,8 @@ TEST(Field, FailureReasonsAndChoiceDetails) {
     core::ErrorPtr error;
     HSCharField::requiredCharField()->cleanValue(core::Value(), &error);
     ASSERT_TRUE(error);
-    EXPECT_FALSE(error->userInfo().get(HSLocalizedFailureReasonErrorKey).isNil());
+    // The reason is the application's text of the key "missing".
+    EXPECT_EQ(error->userInfo().get(HSLocalizedFailureReasonErrorKey), core::Value("Ce champ est obligatoire."));
 
     choice()->cleanValue(core::Value("de"), &error);
     EXPECT_TRUE(error->userInfo().get("value") == core::Value("de"));

@@ -87,14 +87,15 @@ TEST(FieldCellControllerRegistry, ChoosesTheControllerByExactFieldClassAndFallsB
             EXPECT_EQ(controller->value(), core::Value(false));  // a boolean even while off
         }
     }
-    // A required, secured character field: masked, with the "required" placeholder.
+    // A required, secured character field: masked, with the placeholder of
+    // the "required" key.
     auto secret = HSCharField::requiredCharField();
     secret->setSecured(true);
     auto controller =
         std::static_pointer_cast<HSTextFieldCellController>(HSFieldCellController::fieldCellControllerForField(secret));
     controller->cellViewDidLoad();
     EXPECT_TRUE(controller->textCell().formTextField()->isSecureTextEntry());
-    EXPECT_EQ(controller->textCell().formTextField()->placeholder(), "required");
+    EXPECT_EQ(controller->textCell().formTextField()->placeholder(), "obligatoire");
 }
 
 TEST(FormsNibCache, KeepsTheCellFileUntilAMemoryWarningThenLoadsItAgain) {

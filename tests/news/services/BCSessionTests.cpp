@@ -130,11 +130,11 @@ TEST_F(NewsSession, FailedLoginsEndWithTheirErrorAndNoAccount) {
     };
     Answer noCookie = json(statusAnswer("login_connect", core::Value(0)));
     std::vector<Case> cases{
-        {"409", json("{}", 409), BCAccountErrorDomain, 3, "Ce compte est desactive."},
+        {"409", json("{}", 409), BCAccountErrorDomain, 3, "Ce compte est désactivé."},
         {"401", json("{}", 401), BCAccountErrorDomain, 2, "Identifiant ou mot de passe incorrect."},
         {"403", json("{}", 403), BCAccountErrorDomain, 2, ""},
         {"404", json("{}", 404), BCAccountErrorDomain, 2, ""},
-        {"500", json("{}", 500), BCAccountErrorDomain, 4, "Le service est indisponible, reessayez plus tard."},
+        {"500", json("{}", 500), BCAccountErrorDomain, 4, "Le service est indisponible, réessayez plus tard."},
         {"503", json("{}", 503), BCAccountErrorDomain, 4, ""},
         {"refused", json(statusAnswer("login_connect", core::Value(-2), "Mot de passe incorrect")),
          BCAccountErrorDomain, 3, "Mot de passe incorrect"},

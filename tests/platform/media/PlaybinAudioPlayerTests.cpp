@@ -128,6 +128,8 @@ struct FailureCase {
     const char* name;
     const char* path;
     testsupport::FixtureServer::Answer answer;  // scripted unless the status is 0
+    // The description a screen shows: a French sentence, not GStreamer's words.
+    const char* description;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
@@ -140,7 +142,8 @@ TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
     auto player = prepare(server.url(c.path));
     ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
     ASSERT_NE(player->error(), nullptr);
-    EXPECT_FALSE(player->error()->localizedDescription().empty());
+    EXPECT_EQ(player->error()->localizedDescription(), c.description);
+    EXPECT_TRUE(player->error()->userInfo().get("NSDebugDescription").isString()) << "GStreamer's words for the logs";
     EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::Failed});
 
     // A failed player neither plays nor seeks.
@@ -154,14 +157,16 @@ TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Media, PlaybinAudioPlayerFailureTest,
-    testing::Values(FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}},
-                    FailureCase{
-                        "WebPage",
-                        "/media/page.mp3",
-                        {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"}},
-                    FailureCase{"TextServedAsAudio",
-                                "/media/notes.mp3",
-                                {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')}}),
+    testing::Values(
+        FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}, "Le média est introuvable ou injoignable."},
+        FailureCase{"WebPage",
+                    "/media/page.mp3",
+                    {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"},
+                    "Ce média ne peut pas être lu."},
+        FailureCase{"TextServedAsAudio",
+                    "/media/notes.mp3",
+                    {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')},
+                    "Ce média ne peut pas être lu."}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 TEST_F(PlaybinAudioPlayerTest, UnusableAudioSinkFailsThePlayer) {

@@ -91,6 +91,8 @@ TEST_F(HTTPFetcherTest, PostWithoutBodySendsAnEmptyOne) {
 struct StatusCase {
     int status;
     bool isError;
+    // A failing status's description, the sentence a screen shows.
+    const char* description = "";
 };
 
 class HTTPFetcherStatusTest : public HTTPFetcherTest, public testing::WithParamInterface<StatusCase> {};
@@ -108,17 +110,25 @@ TEST_P(HTTPFetcherStatusTest, StatusOf300OrMoreIsAnErrorOfTheStatusDomainWithThe
         ASSERT_NE(result->error, nullptr);
         EXPECT_EQ(result->error->domain(), net::HTTPFetcher::StatusDomain);
         EXPECT_EQ(result->error->code(), c.status);
+        EXPECT_EQ(result->error->localizedDescription(), c.description);
     } else {
         EXPECT_EQ(result->error, nullptr);
     }
     EXPECT_EQ(result->body, c.status == 204 || c.status == 304 ? "" : "the answer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, HTTPFetcherStatusTest,
-                         testing::Values(StatusCase{200, false}, StatusCase{204, false}, StatusCase{299, false},
-                                         StatusCase{300, true}, StatusCase{302, true},  // a redirect without Location
-                                         StatusCase{304, true}, StatusCase{404, true}, StatusCase{500, true}),
-                         [](const auto& testInfo) { return "Status" + std::to_string(testInfo.param.status); });
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, HTTPFetcherStatusTest,
+    testing::Values(StatusCase{200, false}, StatusCase{204, false}, StatusCase{299, false},
+                    StatusCase{300, true, "Le serveur a répondu par une redirection inattendue."},
+                    // a redirect without Location
+                    StatusCase{302, true, "Le serveur a répondu par une redirection inattendue."},
+                    StatusCase{304, true, "Le serveur a répondu par une redirection inattendue."},
+                    StatusCase{403, true, "L'accès à ce contenu est refusé."},
+                    StatusCase{404, true, "Ce contenu est introuvable."},
+                    StatusCase{422, true, "Le serveur a refusé la demande."},
+                    StatusCase{500, true, "Le service est indisponible pour le moment, réessayez plus tard."}),
+    [](const auto& testInfo) { return "Status" + std::to_string(testInfo.param.status); });
 
 // ---- failures without an answer ---------------------------------------------
 
@@ -146,6 +156,8 @@ struct FailureCase {
     Failure failure;
     long code;
     long status;
+    // What a screen shows of it: a French sentence, never libcurl's words.
+    const char* description;
 };
 
 class HTTPFetcherFailureTest : public HTTPFetcherTest, public testing::WithParamInterface<FailureCase> {};
@@ -184,19 +196,24 @@ TEST_P(HTTPFetcherFailureTest, FailureWithoutUsableAnswerIsAURLErrorWithNoBody) 
     ASSERT_NE(result->error, nullptr);
     EXPECT_EQ(result->error->domain(), net::URLErrorDomain);
     EXPECT_EQ(result->error->code(), c.code) << result->error->description();
+    EXPECT_EQ(result->error->localizedDescription(), c.description);
     EXPECT_EQ(result->status, c.status);
     EXPECT_TRUE(result->body.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, HTTPFetcherFailureTest,
-    testing::Values(FailureCase{"Refused", Failure::Refused, net::URLErrorCannotConnectToHost, 0},
+    testing::Values(FailureCase{"Refused", Failure::Refused, net::URLErrorCannotConnectToHost, 0,
+                                "Impossible de se connecter au serveur."},
                     FailureCase{"DroppedBeforeAnswer", Failure::DroppedBeforeAnswer, net::URLErrorNetworkConnectionLost,
-                                0},
+                                0, "La connexion au réseau a été perdue."},
                     // The status line came, the body did not: still a failure, never half a body.
-                    FailureCase{"DroppedMidBody", Failure::DroppedMidBody, net::URLErrorNetworkConnectionLost, 200},
-                    FailureCase{"TimedOut", Failure::TimedOut, net::URLErrorTimedOut, 0},
-                    FailureCase{"UnsupportedScheme", Failure::UnsupportedScheme, net::URLErrorUnsupportedURL, 0}),
+                    FailureCase{"DroppedMidBody", Failure::DroppedMidBody, net::URLErrorNetworkConnectionLost, 200,
+                                "La connexion au réseau a été perdue."},
+                    FailureCase{"TimedOut", Failure::TimedOut, net::URLErrorTimedOut, 0,
+                                "Le serveur met trop de temps à répondre."},
+                    FailureCase{"UnsupportedScheme", Failure::UnsupportedScheme, net::URLErrorUnsupportedURL, 0,
+                                "Cette adresse n'est pas prise en charge."}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- stopping ---------------------------------------------------------------
@@ -388,6 +405,7 @@ TEST_F(HTTPFetcherTest, CertificateNoAuthorityVouchesForIsRefusedBeforeAnythingI
     ASSERT_NE(result->error, nullptr);
     EXPECT_TRUE(result->error->is(net::URLErrorDomain, net::URLErrorServerCertificateUntrusted))
         << result->error->description();
+    EXPECT_EQ(result->error->localizedDescription(), "Le certificat de ce serveur n'est pas valide.");
     EXPECT_EQ(result->status, 0);
     EXPECT_EQ(secure.requestCount(), 0u);
 }

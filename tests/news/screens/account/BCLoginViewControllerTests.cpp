@@ -51,8 +51,9 @@ protected:
 
 TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     openLogin();
-    EXPECT_EQ(screen->headerLabel()->text(), "Connecte-toi");
-    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Brivo Actu");
+    EXPECT_EQ(screen->headerLabel()->text(), "Connectez-vous");
+    // The application's table names the radio, not the news instance.
+    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Kestrel Radio");
     EXPECT_EQ(screen->connectButton()->currentTitle(), "SE CONNECTER");
     EXPECT_TRUE(screen->usernameTextField()->isFirstResponder()) << "no remembered user name";
     EXPECT_FALSE(screen->connectButton()->isEnabled());

@@ -68,7 +68,7 @@ TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(ResetPath), 1u);
     EXPECT_EQ(shownAlert()->title(), "Effectué");
-    EXPECT_EQ(shownAlert()->message(), "Un nouveau mot de passe vient d'être envoyé par email");
+    EXPECT_EQ(shownAlert()->message(), "Un nouveau mot de passe vient de vous être envoyé par e-mail");
     EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Ok");
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"reset lea@example.org"});
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
@@ -99,6 +99,17 @@ TEST_F(BCResetPasswordTest, ANetworkFailureShowsTheGenericText) {
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     ASSERT_TRUE(host().tap(*screen->cancelButton()));
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"cancel"});
+}
+
+// A refusal that carries no text of the service shows the screen's own
+// sentence, never a generic description with a domain and a code.
+TEST_F(BCResetPasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
+    server.answer(ResetPath,
+                  {.contentType = "application/json", .body = R"({"errno_tab": {"password_lost": {"errno": -3}}})"});
+    openReset("lea");
+    ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }, 20));
+    EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
 }
 
 class BCChangePasswordTest : public accounttest::AccountScreenTest {
@@ -192,6 +203,16 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BCChangePasswordRefusalTest,
                                            Refusal{"NotSignedIn", false, SamplePassword, "nouveau-secret-314",
                                                    "Non connecte"}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(BCChangePasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
+    server.answer(ChangePath, {.contentType = "application/json",
+                               .body = R"({"errno_tab": {"profil_password_update": {"errno": -1, "msg": ""}}})"});
+    openChange();
+    fill("a", "b", "b");
+    ASSERT_TRUE(host().tap(*screen->changePasswordButton()));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }, 20));
+    EXPECT_EQ(screen->errorLabel()->text(), "Impossible de modifier le mot de passe");
+}
 
 TEST_F(BCChangePasswordTest, ANetworkFailureShowsTheGenericTextAndReturnGoesBackToAnEmptyField) {
     openChange();

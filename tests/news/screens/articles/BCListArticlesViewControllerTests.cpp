@@ -238,7 +238,7 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
     open(list, {.navigation = true});
     ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
     host().finishAnimations();
-    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, tu n'es pas connecté");
+    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_TRUE(listQueries().empty());
 }
@@ -289,7 +289,7 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
     ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }, 20));
     host().finishAnimations();
     EXPECT_NE(list->remoteArrayController(), reader) << "a controller made without a reader";
-    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, tu n'es pas connecté");
+    EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_EQ(requestsTo(FeedPath), 1u) << "nothing listed without a reader";

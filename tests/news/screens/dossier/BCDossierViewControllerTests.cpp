@@ -340,7 +340,7 @@ TEST_F(BCDossierTest, ARefusedFollowNotAnsweredByTheDelegateShowsTheAlert) {
         return nullptr;
     };
     ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
-    EXPECT_EQ(alert()->title(), "Echec d'abonnement");
+    EXPECT_EQ(alert()->title(), "Échec de l'abonnement");
     EXPECT_EQ(alert()->message(), "Un problème est survenu");
     ASSERT_EQ(alert()->numberOfButtons(), 1);
     EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Fermer");

@@ -189,7 +189,7 @@ TEST_F(BCProfileTest, ARefusedUnfollowKeepsTheRowAndShowsTheAlert) {
     auto* first = removeButton(0);
     ASSERT_TRUE(host().tap(*first));
     ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
-    EXPECT_EQ(shownAlert()->title(), "Echec de suppression");
+    EXPECT_EQ(shownAlert()->title(), "Échec de la suppression");
     EXPECT_EQ(shownAlert()->message(), "Un problème est survenu");
     EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Fermer");
     EXPECT_EQ(rows(), 3);

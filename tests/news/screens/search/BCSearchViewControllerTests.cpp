@@ -125,7 +125,7 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     ASSERT_TRUE(answered(1));
     host().finishAnimations();
     EXPECT_EQ(queries(), std::vector<std::string>{"festival"});
-    EXPECT_EQ(title(), "RESULTAT POUR :");
+    EXPECT_EQ(title(), "RÉSULTAT POUR :");
     EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"festival\"");
     EXPECT_EQ(rows(), 1);
 
@@ -146,7 +146,7 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     ASSERT_TRUE(answered(2));
     host().finishAnimations();
     EXPECT_EQ(queries().back(), "e");
-    EXPECT_EQ(title(), "RESULTATS POUR :");
+    EXPECT_EQ(title(), "RÉSULTATS POUR :");
     EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
     EXPECT_EQ(search->resultTableView()->dataSource(),
               std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
@@ -193,7 +193,7 @@ TEST_F(BCSearchTest, EmptyingTheTextCancelsTheScheduledSearchAndTheSearchButtonT
     ASSERT_TRUE(answered(1));
     testsupport::runFor(2.0);
     EXPECT_EQ(queries(), std::vector<std::string>{"festival"}) << "the search button replaced the scheduled search";
-    EXPECT_EQ(title(), "RESULTAT POUR :");
+    EXPECT_EQ(title(), "RÉSULTAT POUR :");
 }
 
 TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
@@ -207,7 +207,8 @@ TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
     std::string shown;
     for (const auto& sub : navigationController()->view()->subviews())
         if (auto* hud = dynamic_cast<ui::ProgressHUD*>(sub.get())) shown = hud->detailsLabelText();
-    EXPECT_NE(shown.find("500"), std::string::npos) << "the HUD gives the error's text: " << shown;
+    EXPECT_EQ(shown, "Le service est indisponible pour le moment, réessayez plus tard.")
+        << "the HUD gives the error's text";
     keepSnapshot("BCSearchViewController", "failure");
 }
 
@@ -233,12 +234,12 @@ TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoR
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BCSearchEscapingTest,
-                         ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RESULTAT POUR :"},
-                                           EscapedCase{"Apostrophe", "d'ete", "RESULTAT POUR :"},
-                                           EscapedCase{"Percent", "100% %20 %zz", "AUCUN RESULTAT POUR :"},
-                                           EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RESULTAT POUR :"},
-                                           EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RESULTAT POUR :"},
-                                           EscapedCase{"Long", std::string(300, 'x'), "AUCUN RESULTAT POUR :"}),
+                         ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RÉSULTAT POUR :"},
+                                           EscapedCase{"Apostrophe", "d'ete", "RÉSULTAT POUR :"},
+                                           EscapedCase{"Percent", "100% %20 %zz", "AUCUN RÉSULTAT POUR :"},
+                                           EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RÉSULTAT POUR :"},
+                                           EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RÉSULTAT POUR :"},
+                                           EscapedCase{"Long", std::string(300, 'x'), "AUCUN RÉSULTAT POUR :"}),
                          [](const ::testing::TestParamInfo<EscapedCase>& caseInfo) {
                              return std::string(caseInfo.param.name);
                          });

@@ -120,6 +120,8 @@ struct DeletionFailure {
     const char* name;
     bool serverAnswers;
     const char* shown;
+    // The server's answer in place of the development server's, when set.
+    const char* scripted = nullptr;
 };
 
 class BCSettingsDeletionFailureTest : public BCSettingsTest, public ::testing::WithParamInterface<DeletionFailure> {};
@@ -127,6 +129,8 @@ class BCSettingsDeletionFailureTest : public BCSettingsTest, public ::testing::W
 TEST_P(BCSettingsDeletionFailureTest, ShowsErreurAndStays) {
     // Nobody signed in: the server refuses with its message.
     if (!GetParam().serverAnswers) server.stop();
+    if (GetParam().scripted)
+        server.answer(DeletePath, {.contentType = "application/json", .body = GetParam().scripted});
     openSettings();
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *screen->actionSheet(), 0));
@@ -139,11 +143,14 @@ TEST_P(BCSettingsDeletionFailureTest, ShowsErreurAndStays) {
     EXPECT_FALSE(atRoot());
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, BCSettingsDeletionFailureTest,
-                         ::testing::Values(DeletionFailure{"RefusedByTheServer", true, "Non connecte"},
-                                           DeletionFailure{"NetworkFailure", false,
-                                                           "Impossible de supprimer votre compte"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BCSettingsDeletionFailureTest,
+    ::testing::Values(DeletionFailure{"RefusedByTheServer", true, "Non connecte"},
+                      DeletionFailure{"NetworkFailure", false, "Impossible de supprimer votre compte"},
+                      // A refusal without the service's text shows the screen's own.
+                      DeletionFailure{"RefusedWithoutText", true, "Impossible de supprimer votre compte",
+                                      R"({"errno_tab": {"profil_delete": {"errno": -1}}})"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BCSettingsTest, EveryBorderSitsAtTheDisconnectButtonsHeight) {
     openSettings();

@@ -55,7 +55,7 @@ TEST(ShareTexts, ShowAndPodcastTexts) {
     auto share = KRShareProtocol::forObject(show);
     EXPECT_EQ(share->facebookText(), "#now listening  Matin - Le reveil sur Kestrel Radio");
     EXPECT_EQ(share->twitterText(), "#now listening Matin - Le reveil sur Kestrel Radio");
-    EXPECT_EQ(share->shareTitle(), "PARTAGER CETTE EMISSION");
+    EXPECT_EQ(share->shareTitle(), "PARTAGER CETTE ÉMISSION");
     EXPECT_FALSE(share->shareImageURL());
 
     auto podcast =

@@ -119,11 +119,12 @@ TEST_P(RelativeDates, RoundToTheNearestUnit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radio, RelativeDates,
-                         ::testing::Values(RelativeCase{-300, "less than a minute ago"},
-                                           RelativeCase{59, "less than a minute ago"}, RelativeCase{60, "1 minute ago"},
-                                           RelativeCase{89, "1 minute ago"}, RelativeCase{90, "2 minutes ago"},
-                                           RelativeCase{3600, "1 hour ago"}, RelativeCase{5 * 3600, "5 hours ago"},
-                                           RelativeCase{36 * 3600, "2 days ago"}));
+                         ::testing::Values(RelativeCase{-300, "il y a moins d'une minute"},
+                                           RelativeCase{59, "il y a moins d'une minute"},
+                                           RelativeCase{60, "il y a 1 minute"}, RelativeCase{89, "il y a 1 minute"},
+                                           RelativeCase{90, "il y a 2 minutes"}, RelativeCase{3600, "il y a 1 heure"},
+                                           RelativeCase{5 * 3600, "il y a 5 heures"},
+                                           RelativeCase{36 * 3600, "il y a 2 jours"}));
 
 TEST(RadioModel, VideoDerivedValues) {
     testsupport::ScopedManualClock clock;
@@ -135,7 +136,7 @@ TEST(RadioModel, VideoDerivedValues) {
     video->setValueForKey(core::Value("http://img.test/v1.jpg"), "thumbnailURLString");
     video->setValueForKey(core::Value(clock.now().addingSeconds(-7200)), "publishedDate");
     EXPECT_EQ(video->thumbnailURL()->absoluteString(), "http://img.test/v1.jpg");
-    EXPECT_EQ(video->shortDescription(), "2 hours ago");
+    EXPECT_EQ(video->shortDescription(), "il y a 2 heures");
 }
 
 TEST(RadioModel, VideoChannelIsMadeOnceAndThenReturnedUnchanged) {

@@ -121,6 +121,36 @@ TEST_F(KRCreateAccountTest, ATakenNameShowsTheServicesTextAndSendsNoSignUp) {
     keepSnapshot("KRCreateAccountViewController", "taken");
 }
 
+struct RefusedStep {
+    const char* name;
+    const char* path;
+    const char* entry;
+    const char* shown;
+};
+
+class KRCreateAccountRefusalTest : public KRCreateAccountTest, public ::testing::WithParamInterface<RefusedStep> {};
+
+// A refusal that carries no text of the service shows the form's own
+// sentence for that step, never a generic description with a code.
+TEST_P(KRCreateAccountRefusalTest, WithoutTheServicesTextShowsTheFormsOwnText) {
+    const RefusedStep& step = GetParam();
+    server.answer(step.path, {.contentType = "application/json",
+                              .body = std::string(R"({"errno_tab": {")") + step.entry + R"(": {"errno": -1}}})"});
+    auto form = openForm();
+    fill(*form, "nina");
+    form->createUser(nullptr);
+    ASSERT_TRUE(runUntil([&] { return posts(step.path) == 1 && !form->isSending(); }, 10));
+    EXPECT_EQ(form->errorLabel()->text(), step.shown);
+    EXPECT_TRUE(created->users.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KRCreateAccountRefusalTest,
+                         ::testing::Values(RefusedStep{"NameCheck", "/inscription/fast/check_login", "check_login",
+                                                       "Impossible de vérifier la disponibilité du nom"},
+                                           RefusedStep{"SignUp", "/inscription/fast/add.json/", "inscription_post",
+                                                       "Impossible de créer le compte"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
     auto form = openForm();
     fill(*form, "nina", /*agree=*/false);
@@ -131,7 +161,7 @@ TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
     form->changeAgree(form->agreeButton().get());
     form->emailTextField()->setText("not-an-address");
     form->createUser(nullptr);
-    EXPECT_EQ(form->errorLabel()->text(), "Votre email ne semble pas valide");
+    EXPECT_EQ(form->errorLabel()->text(), "Votre adresse e-mail ne semble pas valide");
     EXPECT_EQ(signUpRequests(), 0u);
 }
 

@@ -147,7 +147,7 @@ TEST_F(KRWhatTrackTest, ListsThePlayingRadiosLastHourNewestFirstInCapitals) {
     EXPECT_FALSE(screen->tableView()->allowsSelection());
     EXPECT_TRUE(screen->noDataView()->isHidden());
     auto header = std::dynamic_pointer_cast<ui::Label>(screen->viewForHeaderInSection(*screen->tableController(), 0));
-    EXPECT_EQ(header->text(), "TODAY");
+    EXPECT_EQ(header->text(), "AUJOURD'HUI");
     EXPECT_EQ(header->frame().size.height, KRWhatTrackViewController::HeaderHeight);
     // Every row on screen shows its cover.
     ASSERT_TRUE(runUntil([&] {

@@ -143,7 +143,7 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     ASSERT_TRUE(runUntil([&] { return headerShown(*home); }));
     EXPECT_EQ(home->currentShowTitleLabel()->text(), "LES MATINALES D'ÉTÉ");
     EXPECT_EQ(home->radioTitleLabel()->text(), "RADIO N°1");
-    EXPECT_EQ(home->menuTitleLabel()->text(), "OUR RADIOS");
+    EXPECT_EQ(home->menuTitleLabel()->text(), "NOS RADIOS");
     EXPECT_EQ(home->radioPickerViewController()->selectedRadio(), controller->radio());
     EXPECT_EQ(storedRadio(), 1);
     EXPECT_EQ(tagsNamed("home"), 1u);

@@ -81,7 +81,7 @@ TEST_F(KRNewsWrappersTest, TheThemaListEmbedsTheListAndTheFooterTagsEachAppearan
     ASSERT_TRUE(instance);
     auto screen = KRListArticlesViewController::initWithInstance(instance);
     openInCentre(screen);
-    EXPECT_EQ(screen->navigationItem()->title(), "LES ACTUALITES");
+    EXPECT_EQ(screen->navigationItem()->title(), "LES ACTUALITÉS");
     auto list = screen->listArticlesViewController();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->view()->superview(), screen->contentContainerView().get());

@@ -185,8 +185,8 @@ TEST_F(KRShellTest, TheMenuListsItsFiveSectionsAndTheNewsFollowsInstancesListedL
     EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionRadios, 1), "Kestrel Classics");
     EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionWhatTrack, 0), "C'est quoi ce titre ?");
     EXPECT_TRUE(menu->indexPathForItem(core::Value(menu->allShowsItem())).has_value());
-    EXPECT_EQ(KRMenuViewController::sectionTitle(0), "LES ACTUALITES");
-    EXPECT_EQ(KRMenuViewController::sectionTitle(4), "LES VIDEOS");
+    EXPECT_EQ(KRMenuViewController::sectionTitle(0), "LES ACTUALITÉS");
+    EXPECT_EQ(KRMenuViewController::sectionTitle(4), "LES VIDÉOS");
 
     // Instances listed after the menu was made fill the news section.
     listNews();

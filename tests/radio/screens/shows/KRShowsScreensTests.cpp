@@ -226,7 +226,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_EQ(page->tableView()->tableFooterView(), page->loadingFooterView());
     EXPECT_EQ(page->loadingLabel()->text(), "Chargement en cours...");
     EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(0), "Les podcasts");
-    EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(1), "A propos");
+    EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(1), "À propos");
 
     ASSERT_TRUE(runUntil([&] { return page->state() == KRShowDetailsStatePodcasts; }));
     auto rows = podcastRows(*page);
