@@ -8,6 +8,7 @@
 #   KESTREL_JOBS         parallel compile jobs (default: the number of cores)
 #   KESTREL_CMAKE_ARGS   further arguments to cmake, e.g. "-DKESTREL_SANITIZE=ON"
 #   KESTREL_SKIP_DEPS=1  do not look at the Debian packages at all
+#   KESTREL_TARGETS      the targets to build, separated by spaces (default: every one)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -29,5 +30,11 @@ fi
 # shellcheck disable=SC2086  # KESTREL_CMAKE_ARGS is a list of arguments
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" ${KESTREL_CMAKE_ARGS:-}
 
-echo "==> build"
-cmake --build "$BUILD_DIR" --parallel "$JOBS"
+if [ -n "${KESTREL_TARGETS:-}" ]; then
+  echo "==> build ($KESTREL_TARGETS)"
+  # shellcheck disable=SC2086  # KESTREL_TARGETS is a list of targets
+  cmake --build "$BUILD_DIR" --parallel "$JOBS" --target $KESTREL_TARGETS
+else
+  echo "==> build"
+  cmake --build "$BUILD_DIR" --parallel "$JOBS"
+fi

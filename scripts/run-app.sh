@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs an application against the development server.
+# Builds an application and the development server, and runs the application
+# against it.
 #
 #   bash scripts/run-app.sh            # Kestrel Radio (build/radio/app/kestrel-radio)
 #   bash scripts/run-app.sh news       # the news kit's own application (build/news/app/kestrel-news)
 #
-# It starts tools/devserver on a free loopback port and runs the program
-# against it (KESTREL_SITE_BASE_URL, KESTREL_MEDIA_BASE_URL and
+# Only what runs is built: the program, the development server and the
+# libraries and resources they use (no test, no benchmark; scripts/build.sh
+# builds everything). It starts tools/devserver on 127.0.0.1:8642, or on a
+# free loopback port when that one is taken, and runs the program against it
+# (KESTREL_SITE_BASE_URL, KESTREL_MEDIA_BASE_URL and
 # KESTREL_ADSERVER_BASE_URL, read by the program at start):
 #   - with a display (DISPLAY or WAYLAND_DISPLAY set): in a window, until the
 #     window is closed or Ctrl-C;
@@ -13,6 +17,9 @@
 #     KESTREL_SCREENSHOT_DIR set: the program writes first.png (its first
 #     drawn frame) and home.png (the home screen once the listing is done)
 #     into the folder this script names, then ends by itself.
+# The program's diagnostic lines (what it logs) go to a log file, and the
+# server's to another, in <build>/run-app-logs/ (named at start, kept after
+# the run); when the program fails, its last lines are shown.
 # Either way the program and the server it started end with this script
 # (closing the window, Ctrl-C or a failure): no process is left behind. Each
 # run has a fresh home of its own (stores and settings, removed at the end),
@@ -25,10 +32,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 APP="${1:-radio}"
 BUILD_DIR="${KESTREL_BUILD_DIR:-build}"
 case "$APP" in
-  radio) PROGRAM="$BUILD_DIR/radio/app/kestrel-radio" ;;
-  news) PROGRAM="$BUILD_DIR/news/app/kestrel-news" ;;
+  radio) TARGET=kestrel-radio PROGRAM="$BUILD_DIR/radio/app/kestrel-radio" ;;
+  news) TARGET=kestrel-news PROGRAM="$BUILD_DIR/news/app/kestrel-news" ;;
   -h | --help)
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
   *)
@@ -41,7 +48,7 @@ if [ "$#" -gt 1 ]; then
   exit 2
 fi
 
-bash scripts/build.sh
+KESTREL_TARGETS="$TARGET devserver" bash scripts/build.sh
 
 SERVER="$BUILD_DIR/tools/devserver/devserver"
 if [ ! -x "$PROGRAM" ]; then
@@ -71,23 +78,42 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The development server on a free port: it prints the port it took.
-"$SERVER" --port 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's#^devserver: serving .* on http://127\.0\.0\.1:\([0-9][0-9]*\)$#\1#p' "$work/server.log")"
-  [ -n "$port" ] && break
-  if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
-if [ -z "$port" ]; then
+LOGS="$BUILD_DIR/run-app-logs"
+mkdir -p "$LOGS"
+LOGS="$(cd "$LOGS" && pwd)"
+APP_LOG="$LOGS/$APP.log"
+SERVER_LOG="$LOGS/devserver.log"
+: >"$APP_LOG"
+
+# The development server on its usual port, where the addresses the string
+# tables name reach it, else on a free one; it prints the port it took.
+start_server() {
+  "$SERVER" --port "$1" >"$SERVER_LOG" 2>&1 &
+  server_pid=$!
+  port=""
+  for _ in $(seq 100); do
+    port="$(sed -n 's#^devserver: serving .* on http://127\.0\.0\.1:\([0-9][0-9]*\)$#\1#p' "$SERVER_LOG")"
+    [ -n "$port" ] && return 0
+    if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  return 1
+}
+if ! start_server 8642 && ! start_server 0; then
   echo "run-app.sh: the development server did not start:" >&2
-  cat "$work/server.log" >&2
+  cat "$SERVER_LOG" >&2
   exit 1
 fi
 BASE="http://127.0.0.1:$port"
-echo "==> development server on $BASE"
+echo "==> development server on $BASE (its log: $SERVER_LOG)"
+echo "==> the application's diagnostic lines go to $APP_LOG"
+# On failure, the last lines of the program's log say what happened.
+show_log_tail() {
+  echo "run-app.sh: the last lines of $APP_LOG:" >&2
+  tail -n 15 "$APP_LOG" | sed 's/^/    /' >&2
+}
 export KESTREL_SITE_BASE_URL="$BASE" KESTREL_MEDIA_BASE_URL="$BASE" KESTREL_ADSERVER_BASE_URL="$BASE"
 # A home of its own for each run (stores, settings, caches): the server's
 # port changes from run to run, and the stored radios name it. The
@@ -97,11 +123,15 @@ export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" XDG
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "==> $PROGRAM (close the window or press Ctrl-C to end)"
-  setsid "$PROGRAM" &
+  setsid "$PROGRAM" >>"$APP_LOG" 2>&1 &
   app_pid=$!
   status=0
   wait "$app_pid" || status=$?
   app_pid=""
+  if [ "$status" -ne 0 ]; then
+    echo "run-app.sh: $PROGRAM failed (status $status)" >&2
+    show_log_tail
+  fi
   exit "$status"
 fi
 
@@ -114,15 +144,17 @@ echo "    its pictures go to $SHOTS (first.png, home.png)"
 # GTK without GL under Xvfb (software GL costs a second and 60 MB), no sound.
 KESTREL_SCREENSHOT_DIR="$SHOTS" GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none \
   KESTREL_AUDIO_SINK="${KESTREL_AUDIO_SINK:-fakesink sync=true}" \
-  setsid xvfb-run -a "$PROGRAM" &
+  setsid xvfb-run -a "$PROGRAM" >>"$APP_LOG" 2>&1 &
 app_pid=$!
 status=0
 wait "$app_pid" || status=$?
 app_pid=""
 if [ "$status" -eq 3 ]; then
   echo "run-app.sh: the home screen did not show in time; the pictures show what was there" >&2
+  show_log_tail
 elif [ "$status" -ne 0 ]; then
   echo "run-app.sh: $PROGRAM failed (status $status)" >&2
+  show_log_tail
   exit "$status"
 fi
 for picture in first.png home.png; do

@@ -128,9 +128,9 @@ int main() {
     auto videoList = [&](int rows) -> std::vector<double> {
         // The short list is one page of `rows`; the long one the server's own pages.
         if (rows <= 30) {
-            server.answer(videosPath,
-                          {.contentType = "application/json",
-                           .body = devserver::videosAnswer(0, static_cast<std::size_t>(rows), server.baseURL())});
+            server.answer(videosPath, {.contentType = "application/json",
+                                       .body = devserver::videosAnswer(0, static_cast<std::size_t>(rows),
+                                                                       server.baseURL(), std::time(nullptr))});
         } else {
             devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // HSMediumStyleDateValueTransformer: the text of a date in the medium date
-// style of the device's locale, without the time ("14 déc. 2026"); nothing
+// style of the texts' locale, without the time ("14 déc. 2026"); nothing
 // for nothing and for anything that is not a date. One way only.
 
 #include "libs/bindings/ValueTransformer.h"

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "tools/devserver/DevServerPresent.h"
+
 namespace devserver {
 
 namespace {
@@ -80,15 +82,6 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The machine's local time, as the application reads dates.
-std::string localDate(std::time_t when) {
-    std::tm parts{};
-    localtime_r(&when, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
 Answer status(int code, const std::string& message) {
     return Answer{.contentType = "application/json",
                   .body = "{\"errno_tab\": {\"sess\": {\"errno\": " + std::to_string(code) +
@@ -122,32 +115,49 @@ std::string madeUpComment(long article, int index, std::time_t now) {
     // far from their rounding edges.
     std::time_t when = now - (index * 3 * 3600 + 20 * 60);
     std::string text = std::string(texts[index % 6]) + " (" + std::to_string(index) + ")";
-    return commentItem(article * 1000 + index, text, logins[author], 40 + author, localDate(when), author == 2);
+    return commentItem(article * 1000 + index, text, logins[author], 40 + author, localDateText(when), author == 2);
 }
 
-// The two comments of data/diz/api/get.json, for the other sample articles.
-std::vector<std::string> fileComments() {
-    return {commentItem(7001, "Vivement vendredi !", "lea", 42, "2015-06-01 11:30:00", true),
-            commentItem(7002, "Le programme est super.", "marc", 43, "2015-06-01 12:05:00", false)};
+// The two comments of data/diz/api/get.json, for the other sample articles,
+// an hour and a half and 55 minutes old.
+std::vector<std::string> fileComments(std::time_t now) {
+    return {commentItem(7001, "Vivement vendredi !", "lea", 42, localDateText(now - 90 * 60), true),
+            commentItem(7002, "Le programme est super.", "marc", 43, localDateText(now - 55 * 60), false)};
 }
 
 struct SampleArticle {
     const char* title;
     const char* abstract;
+    // The item's JSON text, with "@DATE@" where its date goes.
     const char* item;
 };
 
-// The sample articles of data/actu/mobile/get_fil.json (without their bodies).
+// The sample articles of the news lists (DevServerNewsArticles.h), without
+// their bodies; their dates count back from the search's moment by
+// SampleArticleAges.
 const std::vector<SampleArticle>& sampleArticles() {
     static const std::vector<SampleArticle> articles{
         {"Le festival d'ete ouvre ses portes", "Trois jours de concerts au bord du lac.",
-         R"({"model": "article", "id_type": 101, "titre": "Le festival d'ete ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", "login": "redaction", "published_date": "2015-06-01 10:00:00", "published_url_article": "http://127.0.0.1:8642/actu/101.html", "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, "nbr_reactions": {"total": 12, "like": 9}})"},
+         R"({"model": "article", "id_type": 101, "titre": "Le festival d'ete ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", "login": "redaction", "published_date": "@DATE@", "published_url_article": "http://127.0.0.1:8642/actu/101.html", "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, "nbr_reactions": {"total": 12, "like": 9}})"},
         {"La billetterie est ouverte", "Les places sont en vente.",
-         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "redaction", "pub_date": "2015-05-20 09:00:00", "id_thema": 10, "nbr_reactions": {"total": 0}})"},
+         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "redaction", "pub_date": "@DATE@", "id_thema": 10, "nbr_reactions": {"total": 0}})"},
         {"Les artistes de l'edition", "La liste complete.",
-         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'edition", "aresum": "La liste complete.", "login": "redaction", "date": 1432112400, "id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4}})"},
+         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'edition", "aresum": "La liste complete.", "login": "redaction", "date": "@DATE@", "id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4}})"},
     };
     return articles;
+}
+
+// The item of sample article `index`, dated by its age before `now` (a
+// number of seconds for the form that gives one, else local time).
+std::string datedItem(std::size_t index, std::time_t now) {
+    std::string item = sampleArticles()[index].item;
+    std::time_t when = now - SampleArticleAges[index];
+    std::size_t at = item.find("@DATE@");
+    if (item.compare(at - 9, 9, "\"date\": \"") == 0)
+        item.replace(at - 1, 8, std::to_string(when));
+    else
+        item.replace(at, 6, localDateText(when));
+    return item;
 }
 
 std::string page(const std::string& key, const std::vector<std::string>& items, std::size_t total) {
@@ -211,23 +221,25 @@ std::string commentsAnswer(long article, std::size_t offset, std::size_t count, 
     if (article == ManyCommentsArticle) {
         for (int i = 1; i <= ManyCommentsCount; ++i) all.push_back(madeUpComment(article, i, now));
     } else {
-        for (auto& item : fileComments()) all.push_back(std::move(item));
+        for (auto& item : fileComments(now)) all.push_back(std::move(item));
     }
     std::vector<std::string> items;
     for (std::size_t i = offset; i < all.size() && i < offset + count; ++i) items.push_back(all[i]);
     return page("comments", items, all.size());
 }
 
-std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count) {
+std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count,
+                                       std::time_t now) {
     std::string wanted = lowered(trimmed(query));
     std::vector<std::string> found;
     if (wanted.empty()) return found;
     std::size_t seen = 0;
-    for (const auto& article : sampleArticles()) {
+    for (std::size_t index = 0; index < sampleArticles().size(); ++index) {
+        const SampleArticle& article = sampleArticles()[index];
         std::string text = lowered(std::string(article.title) + "\n" + article.abstract);
         if (text.find(wanted) == std::string::npos) continue;
         if (seen++ < offset) continue;
-        if (found.size() < count) found.push_back(article.item);
+        if (found.size() < count) found.push_back(datedItem(index, now));
     }
     return found;
 }
@@ -263,17 +275,17 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
         if (trimmed(text).empty()) return status(-1, "Commentaire vide");
         std::lock_guard<std::mutex> lock(posted->mutex);
         posted->byArticle[article].push_back(
-            commentItem(posted->nextIdentifier++, text, "lea", 42, localDate(now()), true));
+            commentItem(posted->nextIdentifier++, text, "lea", 42, localDateText(now()), true));
         return status(1, "ok");
     });
 
-    auto search = [](const Request& request) {
+    auto search = [now](const Request& request) {
         auto fields = queryFields(request.query);
         std::string query = field(fields, "q");
         std::size_t offset = number(field(fields, "de"), 0);
         std::size_t count = number(field(fields, "a"), 15);
-        auto matches = searchMatches(query, offset, count);
-        if (matches.empty() && searchMatches(query, 0, 1).empty())
+        auto matches = searchMatches(query, offset, count, now());
+        if (matches.empty() && searchMatches(query, 0, 1, now()).empty())
             return Answer{.status = 404,
                           .contentType = "application/json",
                           .body = "{\"errno_tab\": {\"sess\": {\"errno\": -1, \"msg\": \"Aucun resultat\"}}}"};

@@ -5,8 +5,9 @@
 // - "/diz/api/get" (type=article, id_type, de, a): an article's comments,
 //   newest first, page by page. Article 101 has 40 made-up comments (so that
 //   paging shows), dated from the moment of the request backwards; the other
-//   sample articles have the two comments of data/diz/api/get.json. Comments
-//   posted while the server runs come first.
+//   sample articles have the two comments of data/diz/api/get.json, an hour
+//   and a half and 55 minutes old. Comments posted while the server runs
+//   come first.
 // - "/diz/api/post/" (id_type, type "article", texte): keeps the comment for
 //   the server's run, as the signed-in sample reader's. It needs the session
 //   of the news login (the session cookie that "/sess" recognises); without
@@ -37,9 +38,10 @@ std::vector<std::pair<std::string, std::string>> queryFields(const std::string& 
 // made-up ones; dates count back from `now`.
 std::string commentsAnswer(long article, std::size_t offset, std::size_t count, const std::vector<std::string>& posted,
                            std::time_t now);
-// The sample articles matching `query` (trimmed, any case), a page of them;
-// empty when none match.
-std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count);
+// The sample articles matching `query` (trimmed, any case), a page of them,
+// dated by their ages (DevServerPresent.h) before `now`; empty when none match.
+std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count,
+                                       std::time_t now = std::time(nullptr));
 
 // Scripts the three paths on `server`. Install it after the news session
 // (installNewsSession), whose plain answer to "/diz/api/post/" it replaces. `isSignedIn` tells whether a request

@@ -35,8 +35,10 @@ const char* const Titles[] = {
     "La meteo des trois jours",
 };
 
-std::string articleItem(int index, std::time_t now) {
-    long identifier = 1100 + index;
+}  // namespace
+
+std::string dossierArticleItem(int index, std::time_t now) {
+    long identifier = FirstDossierArticle + index;
     std::string item =
         R"({"model": "article", "id_type": )" + std::to_string(identifier) + R"(, "titre": ")" +
         Titles[index % std::size(Titles)] + (index >= static_cast<int>(std::size(Titles)) ? " (suite)" : "") +
@@ -48,14 +50,12 @@ std::string articleItem(int index, std::time_t now) {
     return item + "}";
 }
 
-}  // namespace
-
 std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t count, std::time_t now) {
     std::string items;
     std::size_t total = dossier == ManyArticlesDossier ? DossierArticleCount : 0;
     for (std::size_t index = offset; index < total && index < offset + count; ++index) {
         if (!items.empty()) items += ", ";
-        items += articleItem(static_cast<int>(index), now);
+        items += dossierArticleItem(static_cast<int>(index), now);
     }
     return R"({"errno_tab": {"sess": {"errno": 1, "msg": "ok"}}, "root_tab": {"articles": {"count": )" +
            std::to_string(total) + R"(, "data": [)" + items + "]}}}";

@@ -20,6 +20,12 @@ namespace devserver {
 // The sample dossier with many articles, and how many it has.
 inline constexpr long ManyArticlesDossier = 501;
 inline constexpr int DossierArticleCount = 20;
+// The identifier of its newest article; the others follow (1100 to 1119).
+inline constexpr long FirstDossierArticle = 1100;
+
+// The list item of the dossier's article `index` (0 the newest), dated back
+// from `now`.
+std::string dossierArticleItem(int index, std::time_t now);
 
 // The answer to a page of `dossier`'s articles (`offset`, `count`); dates
 // count back from `now`.

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/devserver/DevServerPresent.h"
+
 namespace devserver {
 
 namespace {
@@ -167,8 +169,31 @@ std::string samplePassword() {
     return value && *value ? value : DefaultSamplePassword;
 }
 
-void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot,
-                        const std::string& password) {
+std::string sessionAnswer(const std::string& sessionFile, std::time_t now) {
+    std::ifstream in(sessionFile);
+    std::ostringstream body;
+    body << in.rdbuf();
+    std::string text = body.str();
+    // The reader joined SampleMembershipDays days before `now`'s day, at
+    // 8 o'clock local time: the month it reads is the same in every zone.
+    const std::string key = R"("date_insc": ")";
+    if (auto at = text.find(key); at != std::string::npos) {
+        at += key.size();
+        std::tm parts{};
+        localtime_r(&now, &parts);
+        parts.tm_mday -= SampleMembershipDays;
+        parts.tm_hour = 8;
+        parts.tm_min = 0;
+        parts.tm_sec = 0;
+        parts.tm_isdst = -1;
+        text.replace(at, text.find('"', at) - at, localDateText(std::mktime(&parts)));
+    }
+    return text;
+}
+
+void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password,
+                        std::function<std::time_t()> now) {
+    if (!now) now = [] { return std::time(nullptr); };
     auto sessions = std::make_shared<Sessions>();
 
     server.answer("/login/api/connect/", [sessions, password](const Request& request) {
@@ -183,12 +208,9 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
     });
 
     std::string sessionFile = dataRoot + "/sess.json";
-    server.answer("/sess", [sessions, sessionFile](const Request& request) {
+    server.answer("/sess", [sessions, sessionFile, now](const Request& request) {
         if (!sessions->isOpen(request)) return status("sess", 1, "no session");
-        std::ifstream in(sessionFile);
-        std::ostringstream body;
-        body << in.rdbuf();
-        return Answer{.contentType = "application/json", .body = body.str()};
+        return Answer{.contentType = "application/json", .body = sessionAnswer(sessionFile, now())};
     });
 
     // The followed dossiers of the sample reader, and the follow and

@@ -6,6 +6,8 @@
 // server takes it from KESTREL_DEVSERVER_PASSWORD when that is set.
 
 #include <cstddef>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
@@ -22,12 +24,20 @@ inline constexpr std::size_t MinimumPasswordLength = 6;
 // The development sample password, used when KESTREL_DEVSERVER_PASSWORD is unset.
 inline constexpr const char* DefaultSamplePassword = "brivo-dev-sample";
 
+// How long before the server's day the sample reader joined (about 13 months).
+inline constexpr int SampleMembershipDays = 400;
+
 // KESTREL_DEVSERVER_PASSWORD, or the default sample.
 std::string samplePassword();
 
+// The session user's answer: the file `sessionFile` (data/sess.json) with
+// its membership date ("date_insc") SampleMembershipDays days before `now`.
+std::string sessionAnswer(const std::string& sessionFile, std::time_t now);
+
 // Scripts the login, "/sess", the posts and the account operations on
-// `server`; "/sess" answers the file `dataRoot`/sess.json to a request with
-// an open session.
-void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password);
+// `server`; "/sess" answers sessionAnswer() to a request with an open
+// session, its date counting back from `now` (the clock by default).
+void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password,
+                        std::function<std::time_t()> now = nullptr);
 
 }  // namespace devserver

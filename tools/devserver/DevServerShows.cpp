@@ -1,9 +1,12 @@
 #include "tools/devserver/DevServerShows.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "tools/devserver/DevServerPresent.h"
 
 namespace devserver {
 
@@ -13,7 +16,10 @@ struct Episode {
     int identifier;
     const char* name;
     const char* description;
-    const char* created;  // local time, as the application reads it
+    // When it was published: `daysAgo` days before the server's day, at
+    // `hour` o'clock, local time (as the application reads it).
+    int daysAgo;
+    int hour;
 };
 
 struct SampleShow {
@@ -37,27 +43,26 @@ const std::vector<SampleShow>& sampleShows() {
          "Music and news to start the day: two hours of new releases, the weather over the valley and the "
          "guests of the morning, live from the studio above the river.",
          "podcast-10.mp3",
-         {{1003, "Early Flight, the spring special", "A morning of songs about birds, with the listeners' calls.",
-           "2014-05-03 08:00:00"},
-          {1002, "Early Flight, episode 2", "The town's bakers talk about their night.", "2014-05-02 08:00:00"},
-          {1001, "Early Flight, episode 1", "The first morning: the team, the music, the plans.",
-           "2014-05-01 08:00:00"}}},
+         {{1003, "Early Flight, the spring special", "A morning of songs about birds, with the listeners' calls.", 1,
+           8},
+          {1002, "Early Flight, episode 2", "The town's bakers talk about their night.", 2, 8},
+          {1001, "Early Flight, episode 1", "The first morning: the team, the music, the plans.", 3, 8}}},
         {11,
          110,
          1,
          "Open Skies",
          "Long sets and new releases, with the stories behind the records.",
          "podcast-11.mp3",
-         {{1102, "Open Skies, episode 2", "A long set of records made in small studios.", "2014-05-09 13:00:00"},
-          {1101, "Open Skies, episode 1", "", "2014-05-02 13:00:00"}}},
+         {{1102, "Open Skies, episode 2", "A long set of records made in small studios.", 2, 13},
+          {1101, "Open Skies, episode 1", "", 9, 13}}},
         {12,
          120,
          2,
          "Night Glide",
          "Slow music for late hours.",
          "podcast-12.mp3",
-         {{1202, "Night Glide, episode 2", "Piano pieces for a rainy night.", "2014-05-10 23:00:00"},
-          {1201, "Night Glide, episode 1", "Quiet songs and a few words between them.", "2014-05-03 23:00:00"}}},
+         {{1202, "Night Glide, episode 2", "Piano pieces for a rainy night.", 1, 23},
+          {1201, "Night Glide, episode 1", "Quiet songs and a few words between them.", 8, 23}}},
         {13, 130, 3, "Weekend Wings", "Requests and guests. This show has no podcast yet.", "", {}},
     };
     return shows;
@@ -72,11 +77,27 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-std::string episodeJSON(const SampleShow& show, const Episode& episode, const std::string& baseURL) {
+// The episode's date: a day before `now`'s, at the episode's hour, in local
+// time. Counting in days and hours keeps the texts the same in every time
+// zone for one `now`.
+std::string episodeDate(const Episode& episode, std::time_t now) {
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    parts.tm_mday -= episode.daysAgo;
+    parts.tm_hour = episode.hour;
+    parts.tm_min = 0;
+    parts.tm_sec = 0;
+    parts.tm_isdst = -1;
+    std::time_t when = std::mktime(&parts);
+    return localDateText(when);
+}
+
+std::string episodeJSON(const SampleShow& show, const Episode& episode, const std::string& baseURL, std::time_t now) {
+    std::string created = episodeDate(episode, now);
     std::ostringstream out;
     out << R"({"model": "podcast", "id_type": )" << episode.identifier << R"(, "name": )" << quoted(episode.name)
         << R"(, "description": )" << quoted(episode.description) << R"(, "type": "audio", "date": {"create_at": )"
-        << quoted(episode.created) << R"(, "last_update": )" << quoted(episode.created) << R"(}, "url": )"
+        << quoted(created) << R"(, "last_update": )" << quoted(created) << R"(}, "url": )"
         << quoted(baseURL + "/streams/" + show.file) << "}";
     return out.str();
 }
@@ -93,7 +114,7 @@ int showOfQuery(const std::string& query) {
 
 }  // namespace
 
-std::string showsAnswer(const std::string& baseURL) {
+std::string showsAnswer(const std::string& baseURL, std::time_t now) {
     std::ostringstream items;
     bool firstShow = true;
     for (const auto& show : sampleShows()) {
@@ -107,14 +128,14 @@ std::string showsAnswer(const std::string& baseURL) {
         for (const auto& episode : show.episodes) {
             if (!firstEpisode) items << ", ";
             firstEpisode = false;
-            items << quoted(std::to_string(episode.identifier)) << ": " << episodeJSON(show, episode, baseURL);
+            items << quoted(std::to_string(episode.identifier)) << ": " << episodeJSON(show, episode, baseURL, now);
         }
         items << "}}";
     }
     return envelope("emissions", items.str());
 }
 
-std::string podcastsAnswer(int showIdentifier, const std::string& baseURL) {
+std::string podcastsAnswer(int showIdentifier, const std::string& baseURL, std::time_t now) {
     std::ostringstream items;
     for (const auto& show : sampleShows()) {
         if (show.identifier != showIdentifier) continue;
@@ -122,13 +143,14 @@ std::string podcastsAnswer(int showIdentifier, const std::string& baseURL) {
         for (const auto& episode : show.episodes) {
             if (!first) items << ", ";
             first = false;
-            items << episodeJSON(show, episode, baseURL);
+            items << episodeJSON(show, episode, baseURL, now);
         }
     }
     return envelope("podcasts", items.str());
 }
 
-void installShows(fixtureserver::FixtureServer& server, const std::string& baseURL) {
+void installShows(fixtureserver::FixtureServer& server, const std::string& baseURL, std::function<std::time_t()> now) {
+    if (!now) now = [] { return std::time(nullptr); };
     using Answer = fixtureserver::FixtureServer::Answer;
     using Request = fixtureserver::FixtureServer::Request;
     auto json = [](std::string body) { return Answer{.contentType = "application/json", .body = std::move(body)}; };
@@ -136,9 +158,11 @@ void installShows(fixtureserver::FixtureServer& server, const std::string& baseU
         server.answer(path, handler);
         server.answer(path + "/", handler);
     };
-    both("/programme/main/get.json", [json, baseURL](const Request&) { return json(showsAnswer(baseURL)); });
-    both("/podcast/main/get.json",
-         [json, baseURL](const Request& request) { return json(podcastsAnswer(showOfQuery(request.query), baseURL)); });
+    both("/programme/main/get.json",
+         [json, baseURL, now](const Request&) { return json(showsAnswer(baseURL, now())); });
+    both("/podcast/main/get.json", [json, baseURL, now](const Request& request) {
+        return json(podcastsAnswer(showOfQuery(request.query), baseURL, now()));
+    });
 }
 
 }  // namespace devserver

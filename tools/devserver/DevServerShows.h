@@ -5,8 +5,11 @@
 // audio files really play (short tones of data/streams/podcast-<show>.mp3),
 // the fourth without any podcast. `/programme/main/get.json` lists the
 // shows with their podcasts; `/podcast/main/get.json?id_world_index=<show>`
-// lists one show's podcasts (an unknown show: none).
+// lists one show's podcasts (an unknown show: none). The episodes are dated
+// one to twelve days before the server's day, at their shows' hours.
 
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
@@ -14,11 +17,13 @@
 namespace devserver {
 
 // The answers, as the radio web service gives them. `baseURL` is the
-// server's own, for the podcasts' files.
-std::string showsAnswer(const std::string& baseURL);
-std::string podcastsAnswer(int show, const std::string& baseURL);
+// server's own, for the podcasts' files; the dates count back from `now`.
+std::string showsAnswer(const std::string& baseURL, std::time_t now);
+std::string podcastsAnswer(int show, const std::string& baseURL, std::time_t now);
 
-// Scripts those answers on `server` (with and without a trailing slash).
-void installShows(fixtureserver::FixtureServer& server, const std::string& baseURL);
+// Scripts those answers on `server` (with and without a trailing slash);
+// `now` gives the moment the dates count back from (the clock by default).
+void installShows(fixtureserver::FixtureServer& server, const std::string& baseURL,
+                  std::function<std::time_t()> now = nullptr);
 
 }  // namespace devserver

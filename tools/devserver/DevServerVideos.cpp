@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRadioClock.h"
 
 namespace devserver {
@@ -16,8 +17,8 @@ namespace {
 constexpr std::time_t HistorySeconds = 3600;
 // At most as many plays as an hour of the shortest tracks holds.
 constexpr std::size_t MaximumPlaysPerHour = HistorySeconds / 120 + 1;
-// The newest video's date; each one before it is published a day earlier.
-constexpr std::time_t NewestVideo = 1398945600;  // 2014-05-01 12:00:00 UTC
+// The newest video's age; each one before it is published a day earlier.
+constexpr std::time_t NewestVideoAge = 2 * 3600;
 constexpr int ThumbnailCount = 4;
 
 const char* const VideoTitles[] = {
@@ -30,22 +31,6 @@ const char* const VideoTitles[] = {
     "Night Glide in five minutes",
     "Weekend Wings requests",
 };
-
-std::string localDate(std::time_t when) {
-    std::tm parts{};
-    localtime_r(&when, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
-}
-
-std::string utcDate(std::time_t when) {
-    std::tm parts{};
-    gmtime_r(&when, &parts);
-    char text[40];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &parts);
-    return text;
-}
 
 std::string envelope(const std::string& listName, const std::string& items) {
     return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {")" + listName + R"(": [)" + items + "]}}";
@@ -78,16 +63,16 @@ std::string lastHourHistoryAnswer(int radio, std::time_t now, const std::string&
         out << R"({"model": "radio_event", "id_type": )" << track.eventID << R"(, "id_radio": )" << track.radio
             << R"(, "title": ")" << track.title << R"(", "artist": ")" << track.artist << R"(", "album": ")"
             << track.album << R"(", "cover": ")" << baseURL << "/media/cover-" << track.cover
-            << R"(.png", "duration": )" << track.duration << R"(, "date_created": ")" << localDate(track.start)
-            << R"(", "date_end": ")" << localDate(track.end()) << R"(", "c_origine": "playlist", "id_radio_event": )"
-            << track.eventID << R"(, "id_media": 7})";
+            << R"(.png", "duration": )" << track.duration << R"(, "date_created": ")" << localDateText(track.start)
+            << R"(", "date_end": ")" << localDateText(track.end())
+            << R"(", "c_origine": "playlist", "id_radio_event": )" << track.eventID << R"(, "id_media": 7})";
         if (!items.empty()) items += ", ";
         items += out.str();
     }
     return envelope("events", items);
 }
 
-std::string videosAnswer(std::size_t offset, std::size_t count, const std::string& baseURL) {
+std::string videosAnswer(std::size_t offset, std::size_t count, const std::string& baseURL, std::time_t now) {
     std::string items;
     for (std::size_t i = offset; i < std::min<std::size_t>(offset + count, VideoCount); ++i) {
         int number = static_cast<int>(i) + 1;
@@ -96,7 +81,7 @@ std::string videosAnswer(std::size_t offset, std::size_t count, const std::strin
         out << R"({"model": "youtube_video", "id_type": ")" << identifier << R"(", "title": ")"
             << VideoTitles[i % std::size(VideoTitles)] << " #" << number
             << R"(", "author": "Kestrel Radio", "description": "A sample video of the development server.", )"
-            << R"("date": {"published": ")" << utcDate(NewestVideo - static_cast<std::time_t>(i) * 86400)
+            << R"("date": {"published": ")" << utcDateText(now - NewestVideoAge - static_cast<std::time_t>(i) * 86400)
             << R"("}, "thumbnail": {"hq2": ")" << baseURL << "/media/video-thumb-" << (i % ThumbnailCount) + 1
             << R"(.png"}, "url": {"embed": ")" << baseURL << "/videos/" << identifier << R"(.webm"}})";
         if (!items.empty()) items += ", ";
@@ -123,10 +108,10 @@ void installVideos(fixtureserver::FixtureServer& server, const std::string& base
     both("/radio/api/get_all_events", history);
     both("/radio/api/get_all_events.json", history);
 
-    auto videos = [json, baseURL](const Request& request) {
+    auto videos = [json, baseURL, now](const Request& request) {
         long offset = std::max(0L, queryNumber(request.query, "de", 0));
         long count = std::clamp(queryNumber(request.query, "a", 30), 0L, static_cast<long>(VideoCount));
-        return json(videosAnswer(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), baseURL));
+        return json(videosAnswer(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), baseURL, now()));
     };
     both("/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio", videos);
 

@@ -4,8 +4,9 @@
 // - the history of a radio (`/radio/api/get_all_events`) is every play of
 //   the radio's clock (DevServerRadioClock.h) that started in the hour
 //   before now and ended before now, oldest first, so it follows the clock;
-// - the video channel lists 40 videos, newest first, in the pages the
-//   client asks for ("de" the offset, "a" the count);
+// - the video channel lists 40 videos, newest first (two hours old, then a
+//   day older each), in the pages the client asks for ("de" the offset, "a"
+//   the count);
 // - every one of those videos has the same short sample clip at
 //   `/videos/<identifier>.webm` (made at build time from GStreamer's test
 //   sources); any other identifier is not found;
@@ -28,8 +29,9 @@ inline constexpr const char* ChannelWebsitePath = "/channel/index.html";
 std::string videoIdentifier(int number);
 // The plays of `radio` in the hour before `now`, as the radio service's answer.
 std::string lastHourHistoryAnswer(int radio, std::time_t now, const std::string& baseURL);
-// The videos from `offset`, at most `count`, as the radio service's answer.
-std::string videosAnswer(std::size_t offset, std::size_t count, const std::string& baseURL);
+// The videos from `offset`, at most `count`, as the radio service's answer;
+// their dates count back from `now`.
+std::string videosAnswer(std::size_t offset, std::size_t count, const std::string& baseURL, std::time_t now);
 
 // Scripts the history, the video list and the clips on `server` (after
 // installRadioClock, whose history this one replaces). `clipPath` is the

@@ -2,11 +2,16 @@
 // 127.0.0.1:8642 (or the port asked for) until interrupted. See README.md
 // beside this file.
 //
-//   devserver [--port N] [DATA-FOLDER]     N = 0: a free port, printed
+//   devserver [--port N] [--now SECONDS] [DATA-FOLDER]     N = 0: a free port, printed
+//
+// Every date the server answers counts back from its start (or from SECONDS
+// since 1970, also read from KESTREL_DEVSERVER_NOW), so its data reads as
+// recent on any day.
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
@@ -17,6 +22,9 @@
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerVideos.h"
 #include "tools/devserver/DevServerNewsDossier.h"
+#include "tools/devserver/DevServerNewsArticles.h"
+#include "tools/devserver/DevServerPages.h"
+#include "tools/devserver/DevServerPresent.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -25,6 +33,7 @@ constexpr int Port = 8642;
 int main(int argc, char** argv) {
     std::string root = KESTREL_DEVSERVER_DATA;
     int port = Port;
+    std::time_t start = devserver::startMoment();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--port") {
@@ -36,8 +45,17 @@ int main(int argc, char** argv) {
             }
             port = static_cast<int>(n);
             ++i;
+        } else if (arg == "--now") {
+            char* end = nullptr;
+            long long seconds = i + 1 < argc ? std::strtoll(argv[i + 1], &end, 10) : -1;
+            if (i + 1 >= argc || *end || seconds <= 0) {
+                std::fprintf(stderr, "devserver: --now takes a number of seconds since 1970\n");
+                return 2;
+            }
+            start = static_cast<std::time_t>(seconds);
+            ++i;
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: devserver [--port N] [DATA-FOLDER]\n");
+            std::printf("usage: devserver [--port N] [--now SECONDS] [DATA-FOLDER]\n");
             return 0;
         } else if (arg.starts_with("-")) {
             std::fprintf(stderr, "devserver: unknown option %s\n", arg.c_str());
@@ -60,13 +78,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "devserver: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    // The data's dates count back from the start; the radio's clock, the
+    // track history and the comments follow the clock itself.
+    auto atStart = [start] { return start; };
     devserver::installBaseURLRewrite(server, root, server.baseURL());
-    devserver::installNewsSession(server, root, devserver::samplePassword());
+    devserver::installNewsSession(server, root, devserver::samplePassword(), atStart);
     devserver::installRadioClock(server, root, server.baseURL());
-    devserver::installShows(server, server.baseURL());
+    devserver::installShows(server, server.baseURL(), atStart);
     devserver::installNewsComments(server);
     devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
-    devserver::installNewsDossier(server);
+    devserver::installNewsDossier(server, atStart);
+    devserver::installNewsArticles(server, server.baseURL(), atStart);
+    devserver::installPages(server, root);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

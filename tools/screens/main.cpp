@@ -31,7 +31,10 @@
 #include "tools/devserver/DevServerBaseURL.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/devserver/DevServerNewsComments.h"
+#include "tools/devserver/DevServerNewsArticles.h"
 #include "tools/devserver/DevServerNewsDossier.h"
+#include "tools/devserver/DevServerPages.h"
+#include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
 #include "tools/devserver/DevServerVideos.h"
@@ -203,13 +206,17 @@ int main(int argc, char** argv) {
             // On another port than the sample files name, the files answer
             // with this server's address in its place (pictures, podcasts,
             // style sheets), so that the screen stays on this server.
+            // Its dates count back from now, as the development server's do.
+            auto atStart = [start = devserver::startMoment()] { return start; };
             devserver::installBaseURLRewrite(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+            devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword(), atStart);
             devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installShows(*server, server->baseURL());
+            devserver::installShows(*server, server->baseURL(), atStart);
             devserver::installNewsComments(*server);
             devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
-            devserver::installNewsDossier(*server);
+            devserver::installNewsDossier(*server, atStart);
+            devserver::installNewsArticles(*server, server->baseURL(), atStart);
+            devserver::installPages(*server, KESTREL_DEVSERVER_DATA);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");

@@ -7,6 +7,7 @@
 #include "news/screens/ads/BCAdSettings.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/shell/CensusClient.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/service/BCClient.h"
@@ -36,6 +37,7 @@ std::string settingText(const core::Value& value) {
 
 core::Ref<BCBootstrapController> BCBootstrapController::create() {
     auto bootstrap = std::make_shared<BCBootstrapController>();
+    services::CensusClient::sharedClient().setAppContext(services::CensusClient::applicationContext());
     bootstrap->reachability_ = net::Reachability::reachabilityForInternetConnection();
     bootstrap->instances_ = BCInstanceRemoteArrayController::create();
     core::WeakRef<BCBootstrapController> weak = bootstrap;
@@ -96,6 +98,7 @@ core::Ref<ui::ViewController> BCBootstrapController::launchWithOptions(const cor
     agent->setPushDelegate(std::dynamic_pointer_cast<engagement::PushDelegate>(ref()));
     ui::Application::sharedApplication()->registerForRemoteNotificationTypes(
         ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
+    services::CensusClient::sharedClient().setLabels({{"ns_site", "redavudavi"}});
 
     storedInstanceCount();
     lastInstances_ = instances_->arrangedObjects();

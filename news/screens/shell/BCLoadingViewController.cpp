@@ -1,10 +1,10 @@
 #include "news/screens/shell/BCLoadingViewController.h"
 
-#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/ValueConversions.h"
 
 CORE_DEFINE_CLASS(BCLoadingViewController, BCBaseViewController, [](core::ClassBuilder<BCLoadingViewController>& c) {
     c.property("loadingLabel", &BCLoadingViewController::loadingLabel, &BCLoadingViewController::setLoadingLabel);
@@ -14,7 +14,9 @@ CORE_DEFINE_CLASS(BCLoadingViewController, BCBaseViewController, [](core::ClassB
 gfx::ImagePtr BCLaunchImage() {
     core::Value name = core::Bundle::mainBundle()->objectForInfoDictionaryKey("UILaunchImageFile");
     if (!name.isString() || name.string().empty()) return nullptr;
-    return BCImageNamed(core::Bundle::mainBundle(), name.string());
+    // The key names the picture without its extension ("launch_image"): the
+    // toolkit's named images find "launch_image.png", "@2x" first at scale 2.
+    return ui::imageNamed(name.string(), core::Bundle::mainBundle());
 }
 
 void BCLoadingViewController::viewDidLoad() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/formats/DateFormatter.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Paths.h"
@@ -149,6 +150,28 @@ std::vector<std::string> Bundle::localizationFolders() const {
     if (std::string folder = has(kDevelopmentLanguage); !folder.empty()) return {folder};
     return {};
 }
+
+std::string localeIdentifierForBundle(const Bundle& bundle) {
+    std::string language;
+    if (std::vector<std::string> folders = bundle.localizationFolders(); !folders.empty())
+        language = folders.front().substr(0, folders.front().size() - kLocalizationExtension.size());
+    if (language.empty()) {
+        const Value& region = bundle.infoDictionary().get("CFBundleDevelopmentRegion");
+        if (region.isString()) language = region.string();
+    }
+    if (language.empty()) language = kDevelopmentLanguage;
+    std::replace(language.begin(), language.end(), '-', '_');
+    std::string base = language.substr(0, language.find('_'));
+    if (language != base) return language;  // the folder names a region of its own ("fr_CA.lproj")
+    for (std::string preferred : preferredLanguages()) {
+        std::replace(preferred.begin(), preferred.end(), '-', '_');
+        if (preferred.size() > base.size() && preferred.starts_with(base) && preferred[base.size()] == '_')
+            return preferred;
+    }
+    return language;
+}
+
+std::string currentLocaleIdentifier() { return localeIdentifierForBundle(*Bundle::mainBundle()); }
 
 std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view type,
                                                    std::string_view inDirectory) const {

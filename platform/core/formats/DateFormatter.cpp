@@ -2,12 +2,14 @@
 
 #include <unicode/ucal.h>
 #include <unicode/udat.h>
+#include <unicode/ures.h>
 #include <unicode/ustring.h>
 
 #include <cmath>
 #include <mutex>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/files/Bundle.h"
 
 namespace core {
 
@@ -33,6 +35,59 @@ std::string toUTF8(const UChar* text, int32_t length) {
     return out;
 }
 
+UDateFormatStyle icuStyle(DateStyle style) {
+    switch (style) {
+        case DateStyle::None:
+            return UDAT_NONE;
+        case DateStyle::Short:
+            return UDAT_SHORT;
+        case DateStyle::Medium:
+            return UDAT_MEDIUM;
+        case DateStyle::Long:
+            return UDAT_LONG;
+        case DateStyle::Full:
+            return UDAT_FULL;
+    }
+    return UDAT_NONE;
+}
+
+// The locale's pattern of one style of date (or of time), empty for None.
+std::string stylePattern(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const std::string& locale) {
+    if (timeStyle == UDAT_NONE && dateStyle == UDAT_NONE) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    UDateFormat* format = udat_open(timeStyle, dateStyle, locale.c_str(), u"UTC", -1, nullptr, 0, &status);
+    CORE_ASSERT(U_SUCCESS(status) && format, "cannot create a date formatter of styles for \"%s\": %s", locale.c_str(),
+                u_errorName(status));
+    UChar buffer[256];
+    int32_t length = udat_toPattern(format, false, buffer, 256, &status);
+    udat_close(format);
+    return U_SUCCESS(status) ? toUTF8(buffer, length) : std::string();
+}
+
+// How the locale joins a date and its time in a sentence ("{1} 'à' {0}":
+// {1} the date, {0} the time), from its calendar data; a plain space when
+// the data has none.
+std::string dateAtTimeGlue(const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    UResourceBundle* root = ures_open(nullptr, locale.c_str(), &status);
+    UResourceBundle* calendar = ures_getByKey(root, "calendar", nullptr, &status);
+    UResourceBundle* gregorian = ures_getByKey(calendar, "gregorian", nullptr, &status);
+    UResourceBundle* patterns = ures_getByKey(gregorian, "DateTimePatterns%atTime", nullptr, &status);
+    std::string glue = "{1} {0}";
+    // The four entries run full, long, medium, short; the long one names the
+    // word in every locale that has one.
+    if (U_SUCCESS(status) && ures_getSize(patterns) >= 2) {
+        int32_t length = 0;
+        const UChar* text = ures_getStringByIndex(patterns, 1, &length, &status);
+        if (U_SUCCESS(status) && text) glue = toUTF8(text, length);
+    }
+    ures_close(patterns);
+    ures_close(gregorian);
+    ures_close(calendar);
+    ures_close(root);
+    return glue;
+}
+
 }  // namespace
 
 struct DateFormatter::Impl {
@@ -49,6 +104,7 @@ struct DateFormatter::Impl {
 
 DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeIdentifier, std::string_view timeZoneName)
     : impl_(std::make_unique<Impl>()), pattern_(pattern), locale_(localeIdentifier), timeZone_(timeZoneName) {
+    if (locale_.empty()) locale_ = currentLocaleIdentifier();
     std::u16string zone = toUTF16(timeZone_);
     if (!zone.empty()) {
         // ICU silently falls back to GMT for a name it does not know; a
@@ -62,7 +118,7 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
     std::u16string icuPattern = toUTF16(pattern_);
     UErrorCode status = U_ZERO_ERROR;
     impl_->format =
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.empty() ? nullptr : locale_.c_str(),
+        udat_open(UDAT_PATTERN, UDAT_PATTERN, locale_.c_str(),
                   zone.empty() ? nullptr : reinterpret_cast<const UChar*>(zone.data()),
                   zone.empty() ? 0 : static_cast<int32_t>(zone.size()),
                   reinterpret_cast<const UChar*>(icuPattern.data()), static_cast<int32_t>(icuPattern.size()), &status);
@@ -70,6 +126,20 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view localeId
                 u_errorName(status));
     // Strict reading: no rolling of 31 February into March, no guessing.
     udat_setLenient(impl_->format, false);
+}
+
+DateFormatter DateFormatter::withStyles(DateStyle dateStyle, DateStyle timeStyle, std::string_view localeIdentifier,
+                                        std::string_view timeZoneName) {
+    std::string locale = localeIdentifier.empty() ? currentLocaleIdentifier() : std::string(localeIdentifier);
+    std::string date = stylePattern(UDAT_NONE, icuStyle(dateStyle), locale);
+    std::string time = stylePattern(icuStyle(timeStyle), UDAT_NONE, locale);
+    std::string pattern = date.empty() ? time : date;
+    if (!date.empty() && !time.empty()) {
+        pattern = dateAtTimeGlue(locale);
+        if (auto at = pattern.find("{1}"); at != std::string::npos) pattern.replace(at, 3, date);
+        if (auto at = pattern.find("{0}"); at != std::string::npos) pattern.replace(at, 3, time);
+    }
+    return DateFormatter(pattern, locale, timeZoneName);
 }
 
 DateFormatter::~DateFormatter() = default;

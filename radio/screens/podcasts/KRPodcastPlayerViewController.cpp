@@ -67,10 +67,11 @@ core::ObservationContext stateContext() {
 constexpr const char* kSyncSliderAction = "_syncSlider";
 constexpr double kLabelFontSize = 12.0;
 
-// The one formatter of every podcast screen: the medium date and medium time
-// in the device's locale and time zone.
+// The one formatter of every podcast screen: the medium date and medium time in the
+// locale of the texts and the device's time zone ("10 mai 2014 à 23:00:00").
 const core::DateFormatter& sharedDateFormatter() {
-    static const core::DateFormatter formatter("d MMM y, HH:mm:ss");
+    static const core::DateFormatter formatter =
+        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium);
     return formatter;
 }
 

@@ -44,9 +44,11 @@ std::string uppercased(const std::string& text) {
     return result;
 }
 
-// The one formatter of every show page: medium date and medium time.
+// The one formatter of every show page: the medium date and medium time in the
+// locale of the texts and the device's time zone ("10 mai 2014 à 23:00:00").
 const core::DateFormatter& sharedDateFormatter() {
-    static const core::DateFormatter formatter("d MMM y, HH:mm:ss");
+    static const core::DateFormatter formatter =
+        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium);
     return formatter;
 }
 

@@ -4,6 +4,8 @@
 
 #include "news/services/service/BCClient.h"
 #include "news/services/model/BCUser.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/FixtureServer.h"
@@ -56,6 +58,24 @@ TEST(NewsDevServerSession, TheSampleReaderLogsInPostsAndLogsOut) {
 
     net::HTTPFetcher::setConnectToForTesting({});
     BCClient::resetSharedClient();
+}
+
+// The sample reader joined SampleMembershipDays before the server's day, at
+// 8 o'clock local time; the rest of the sample answer is the file's.
+TEST(NewsDevServerSession, TheMembershipDateCountsBackFromTheServersMoment) {
+    constexpr std::time_t now = 1765800000;
+    core::Value answer =
+        core::JSON::parse(devserver::sessionAnswer(std::string(KESTREL_DEVSERVER_DATA) + "/sess.json", now));
+    const core::Value& info = answer["root_tab"]["info"];
+    EXPECT_EQ(info["login"], core::Value(devserver::SampleLogin));
+    ASSERT_TRUE(info["date_insc"].isString());
+    std::string joined = info["date_insc"].string();
+    EXPECT_TRUE(joined.ends_with(" 08:00:00")) << joined;
+    auto date = core::DateFormatter("yyyy-MM-dd HH:mm:ss").date(joined);
+    ASSERT_TRUE(date) << joined;
+    double days = (static_cast<double>(now) - date->secondsSince1970) / 86400.0;
+    EXPECT_GT(days, devserver::SampleMembershipDays - 1) << joined;
+    EXPECT_LT(days, devserver::SampleMembershipDays + 1) << joined;
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "libs/ads/AdServer.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
 #include "news/screens/shell/BCBootstrapController.h"
+#include "news/screens/shell/CensusClient.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
+#include "platform/ui/core/ValueConversions.h"
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -95,6 +97,20 @@ protected:
     std::vector<core::Value> changed;
 };
 
+// The census client gets the application's context when the controller is
+// made, then the site's labels at launch, once each.
+TEST_F(BCBootstrapTest, TheCensusGetsTheContextThenTheLabels) {
+    auto& census = services::CensusClient::sharedClient();
+    census.reset();
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    launch();
+    EXPECT_EQ(census.calls(),
+              (std::vector<std::string>{"setAppContext KestrelRadio 1.0", "setLabels ns_site=redavudavi"}));
+    EXPECT_EQ(census.labels().get("ns_site"), core::Value("redavudavi"));
+    ASSERT_TRUE(settled());
+    census.reset();
+}
+
 TEST_F(BCBootstrapTest, WithOnlyTheOwnFeedStoredItLoadsListsAndShowsTheSideMenu) {
     server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
     launch();
@@ -154,9 +170,16 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
                   testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
     launch();
     EXPECT_TRUE(rootIs<BCLoadingViewController>());
+    // Both screens show the launch picture the Info dictionary names.
+    auto launchPicture = [](const auto& screen) {
+        auto image = screen && screen->isViewLoaded() && screen->imageView() ? screen->imageView()->image() : nullptr;
+        return image ? ui::nameOfImage(image) : std::string("no picture");
+    };
+    EXPECT_EQ(launchPicture(bootstrap->loadingViewController()), "launch_image");
     testsupport::keepSnapshot(host, nullptr, "BCLoadingViewController.launch");
     ASSERT_TRUE(settled());
     ASSERT_TRUE(rootIs<BCErrorViewController>());
+    EXPECT_EQ(launchPicture(bootstrap->errorViewController()), "launch_image");
     testsupport::keepSnapshot(host, nullptr, "BCErrorViewController.noServer");
 
     server.answer("/actu/mobile/arbo/", json(instanceTree(2)));

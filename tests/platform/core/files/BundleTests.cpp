@@ -11,6 +11,7 @@
 
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/StringTable.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "tests/platform/core/ScopedEnvironment.h"
 #include "tests/support/LogCapture.h"
 
@@ -244,6 +245,46 @@ INSTANTIATE_TEST_SUITE_P(
         LocalizedCase{"table_name_cannot_climb", std::nullopt, std::nullopt, "Greeting", "",
                       "../Sample.bundle/Localizable", "Greeting"}),
     [](const testing::TestParamInfo<LocalizedCase>& p) { return std::string(p.param.name); });
+
+// ---- the texts' locale -----------------------------------------------------
+
+struct LocaleCase {
+    const char* name;
+    std::optional<std::string> language;  // $LANGUAGE
+    std::optional<std::string> lang;      // $LANG
+    const char* expected;
+};
+
+class BundleLocaleTest : public testing::TestWithParam<LocaleCase> {};
+
+// The locale follows the language the texts are read in, and takes the
+// user's region only for that same language.
+TEST_P(BundleLocaleTest, FollowsTheTextsLanguage) {
+    const LocaleCase& c = GetParam();
+    ScopedEnvironment environment;
+    environment.set("LANGUAGE", c.language);
+    environment.set("LANG", c.lang);
+    EXPECT_EQ(core::localeIdentifierForBundle(*sampleBundle()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BundleLocaleTest,
+    testing::Values(LocaleCase{"no_language_is_french", std::nullopt, std::nullopt, "fr"},
+                    LocaleCase{"c_locale_is_french", std::nullopt, "C.UTF-8", "fr"},
+                    LocaleCase{"french_region_kept", std::nullopt, "fr_BE.UTF-8", "fr_BE"},
+                    LocaleCase{"english_texts_english_dates", std::nullopt, "en_GB.UTF-8", "en_GB"},
+                    LocaleCase{"language_without_texts_is_french", std::nullopt, "de_DE.UTF-8", "fr"},
+                    LocaleCase{"region_of_another_language_ignored", "de:en", "fr_CA.UTF-8", "en"}),
+    [](const testing::TestParamInfo<LocaleCase>& p) { return std::string(p.param.name); });
+
+// The application has French texts only: its dates are French whatever
+// LANG says.
+TEST(Bundle, MainBundleLocaleIsFrenchUnderAnEnglishLang) {
+    ScopedEnvironment environment;
+    environment.set("LANGUAGE", std::nullopt);
+    environment.set("LANG", "en_US.UTF-8");
+    EXPECT_EQ(core::currentLocaleIdentifier(), "fr");
+}
 
 // A malformed table serves what it held before the fault and says so once,
 // even when many threads read it at the same moment.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/core/formats/DateFormatter.h"
+#include "tests/platform/core/ScopedEnvironment.h"
 
 namespace {
 
@@ -50,6 +51,50 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DateFormatterPatternTest,
                                          PatternCase{"FrenchMonthParis", "d MMMM yyyy HH'h'mm", "fr_FR", "Europe/Paris",
                                                      1421323200, "15 janvier 2015 13h00"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct StyleCase {
+    const char* name;
+    core::DateStyle date;
+    core::DateStyle time;
+    const char* locale;
+    const char* text;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
+
+class DateFormatterStyleTest : public testing::TestWithParam<StyleCase> {};
+
+// 1399755600 is 2014-05-10 21:00:00 UTC, 23:00 in Paris. A date with its
+// time is joined by the locale's "at", whatever the style's length.
+TEST_P(DateFormatterStyleTest, WritesTheLocalesForms) {
+    const StyleCase& c = GetParam();
+    DateFormatter formatter = DateFormatter::withStyles(c.date, c.time, c.locale, "Europe/Paris");
+    EXPECT_EQ(formatter.string(Date{1399755600}), c.text) << formatter.dateFormat();
+    EXPECT_EQ(formatter.date(c.text), Date{c.time == core::DateStyle::None ? 1399672800.0 : 1399755600.0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, DateFormatterStyleTest,
+    testing::Values(
+        StyleCase{"FrenchMediumBoth", core::DateStyle::Medium, core::DateStyle::Medium, "fr", "10 mai 2014 à 23:00:00"},
+        StyleCase{"FrenchMediumDate", core::DateStyle::Medium, core::DateStyle::None, "fr_FR", "10 mai 2014"},
+        StyleCase{"FrenchShortBoth", core::DateStyle::Short, core::DateStyle::Short, "fr", "10/05/2014 à 23:00"},
+        StyleCase{"EnglishMediumBoth", core::DateStyle::Medium, core::DateStyle::Medium, "en_US",
+                  "May 10, 2014 at 11:00:00\u202fPM"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Without a locale a formatter writes in the language of the texts, French
+// here, even when LANG names another language.
+TEST(DateFormatterTest, NoLocaleWritesInTheTextsLanguage) {
+    ScopedEnvironment environment;
+    environment.set("LANGUAGE", std::nullopt);
+    environment.set("LANG", "en_US.UTF-8");
+    EXPECT_EQ(DateFormatter("MMMM yyyy", "", "Europe/Paris").string(Date{1379232000}), "septembre 2013");
+    DateFormatter medium =
+        DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium, "", "Europe/Paris");
+    EXPECT_EQ(medium.string(Date{1399755600}), "10 mai 2014 à 23:00:00");
+    EXPECT_EQ(medium.localeIdentifier(), "fr");
+}
 
 TEST(DateFormatterTest, ReadsOnlyTextsThatMatchInFull) {
     DateFormatter iso("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");

@@ -13,9 +13,12 @@
 
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCArticle.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "news/screens/comments/BCPostCommentViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
 #include "platform/net/HTTPFetcher.h"
@@ -332,6 +335,28 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
         << "the unfollow is asked of the news service";
     ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; }, 10)) << "its row goes";
     BCClient::resetSharedClient();
+}
+
+// A reader's membership line reads whole, in French, where the profile's
+// header shows it.
+TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
+    auto instance = firstInstance();
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    auto user = std::dynamic_pointer_cast<BCUser>(context->insertNewObject("User"));
+    ASSERT_TRUE(user);
+    user->setValueForKey(core::Value(std::int64_t{42}), "identifier");
+    user->setValueForKey(core::Value(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").date("2013-09-15 08:00:00")),
+                         "subscriptionDate");
+    auto profile = KRProfileViewController::initWithUser(user, instance);
+    openInCentre(profile);
+    host().layout();
+    auto subtitle = profile->profileHeaderViewController()->profileSubtitleButton();
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->currentTitle(), "Membre depuis septembre 2013");
+    auto label = subtitle->titleLabel();
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->sizeThatFits({0, 0}).width, label->bounds().width()) << "the line is cut";
+    keepSnapshot("KRProfileViewController", "signed-in");
 }
 
 }  // namespace

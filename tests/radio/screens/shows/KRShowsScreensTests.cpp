@@ -43,10 +43,14 @@ namespace {
 
 using Answer = testsupport::FixtureServer::Answer;
 
+// The moment the sample podcasts' dates count back from, fixed so that the
+// page shows the same dates on every run (2014-05-11 12:00 UTC).
+constexpr std::time_t kSampleNow = 1399809600;
+
 class KRShowsScreensTest : public testsupport::ScreenFixture {
 protected:
     KRShowsScreensTest() {
-        devserver::installShows(server, server.baseURL());
+        devserver::installShows(server, server.baseURL(), [] { return kSampleNow; });
         client->setHostURL(core::URL::parse(server.baseURL()));
         services::AudienceTagger::sharedTagger().reset();
     }
@@ -193,7 +197,7 @@ TEST_F(KRShowsScreensTest, EveryAppearanceListsAgainAndAShowGoneFromTheAnswerLea
     EXPECT_EQ(requestsFor("/programme/main/get.json"), 1u);
 
     // The next answer holds two of the shows only.
-    std::string all = devserver::showsAnswer(server.baseURL());
+    std::string all = devserver::showsAnswer(server.baseURL(), kSampleNow);
     std::string two = all.substr(0, all.find(R"(, {"model": "emission", "id_type": 12)")) + "]}}";
     server.answer("/programme/main/get.json/", Answer{.contentType = "application/json", .body = two});
 
@@ -295,7 +299,7 @@ TEST_F(KRShowsScreensTest, AFailedListingIsAskedAgainAtTheNextAppearance) {
     std::string baseURL = server.baseURL();
     server.answer("/podcast/main/get.json/", [&asked, baseURL](const testsupport::FixtureServer::Request&) {
         if (asked++ == 0) return Answer{.status = 503, .body = "down for a moment"};
-        return Answer{.contentType = "application/json", .body = devserver::podcastsAnswer(12, baseURL)};
+        return Answer{.contentType = "application/json", .body = devserver::podcastsAnswer(12, baseURL, kSampleNow)};
     });
     auto show = storedShow(12, "Night Glide", "Slow music for late hours.");
     auto page = openPage(show);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/formats/JSON.h"
+#include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerVideos.h"
 
@@ -47,7 +48,7 @@ struct Page {
 class DevServerVideoPages : public testing::TestWithParam<Page> {};
 
 TEST_P(DevServerVideoPages, AnswerTheAskedRange) {
-    auto items = itemsOf(devserver::videosAnswer(GetParam().offset, GetParam().count, "http://h"));
+    auto items = itemsOf(devserver::videosAnswer(GetParam().offset, GetParam().count, "http://h", kNow));
     ASSERT_EQ(items.size(), GetParam().expected);
     if (!items.empty()) {
         EXPECT_EQ(items.front()["id_type"].string(), GetParam().first);
@@ -57,5 +58,14 @@ TEST_P(DevServerVideoPages, AnswerTheAskedRange) {
 INSTANTIATE_TEST_SUITE_P(Ranges, DevServerVideoPages,
                          testing::Values(Page{0, 30, 30, "kr-video-1"}, Page{30, 30, 10, "kr-video-31"},
                                          Page{40, 30, 0, ""}, Page{35, 2, 2, "kr-video-36"}));
+
+// The videos live in the present: the newest two hours before the moment
+// asked, each older one a day before it.
+TEST(DevServerVideos, DatesCountBackFromTheMomentAsked) {
+    auto items = itemsOf(devserver::videosAnswer(0, 2, "http://h", kNow));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["date"]["published"].string(), devserver::utcDateText(kNow - 2 * 3600));
+    EXPECT_EQ(items[1]["date"]["published"].string(), devserver::utcDateText(kNow - 2 * 3600 - 86400));
+}
 
 }  // namespace

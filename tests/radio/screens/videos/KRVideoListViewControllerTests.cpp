@@ -265,7 +265,7 @@ TEST_F(KRVideoListTest, AReusedRowLetsGoOfItsVideoAndStartsTheStreamAgain) {
 }
 
 TEST_F(KRVideoListTest, AnUnknownVideoEndsInTheErrorCallbackWithTheRowBackToItsThumbnail) {
-    std::string page = devserver::videosAnswer(0, 1, server.baseURL());
+    std::string page = devserver::videosAnswer(0, 1, server.baseURL(), std::time(nullptr));
     auto at = page.find("kr-video-1");
     page.replace(at, 10, "kr-video-404");
     server.answer(kVideosPath, {.contentType = "application/json", .body = page});
