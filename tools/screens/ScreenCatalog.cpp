@@ -290,15 +290,23 @@ std::weak_ptr<KRHomeViewController> shownHome;
 std::weak_ptr<KRShowsListViewController> shownShowsList;
 std::weak_ptr<KRShowDetailsViewController> shownShowPage;
 
-// Whether the list shows rows and each row made shows its show's picture.
+// A picture's load is over: `shown`, or its fetch has ended without a
+// picture (the samples' media name the fixed port 8642, which the program's
+// server on another port does not serve). Either way the screen shows all
+// it will show.
+bool pictureSettled(const core::Ref<RIRemoteController>& controller, bool shown) {
+    return shown || (controller && controller->url().isURL() && !controller->loading());
+}
+
+// Whether the list shows rows and each row made has its picture's load over.
 bool rowsShowPictures(KRShowsListViewController& list) {
     const auto& controllers = list.tableController()->cellControllers();
     if (controllers.empty()) return false;
     for (const auto& controller : controllers) {
         auto row = std::dynamic_pointer_cast<KRShowCellController>(controller);
-        if (!row || !row->remoteImageController() || !row->remoteImageController()->imageView() ||
-            !row->remoteImageController()->imageView()->image())
-            return false;
+        core::Ref<RIRemoteController> pictures = row ? row->remoteImageController() : nullptr;
+        if (!pictures || !pictures->imageView()) return false;
+        if (!pictureSettled(pictures, pictures->imageView()->image() != nullptr)) return false;
     }
     return true;
 }
@@ -606,9 +614,9 @@ const std::vector<Entry>& catalog() {
                     bool timed = remaining && !remaining->text().empty() && remaining->text() != "-00:00";
                     bool settled =
                         (state == KRPodcastPlayerStatePlaying && timed) || state == KRPodcastPlayerStateFailed;
-                    auto image =
-                        screen->remoteImageController() ? screen->remoteImageController()->imageView() : nullptr;
-                    return settled && imageShown(image, "img_logo");
+                    const auto& pictures = screen->remoteImageController();
+                    auto image = pictures ? pictures->imageView() : nullptr;
+                    return settled && pictureSettled(pictures, imageShown(image, "img_logo"));
                 },
             .playsRadio = false,
         },
@@ -889,9 +897,10 @@ const std::vector<Entry>& catalog() {
                     if (!page || !page->isViewLoaded()) return false;
                     bool listed =
                         page->state() == KRShowDetailsStatePodcasts || page->state() == KRShowDetailsStateInfos;
-                    auto image = page->remoteImageController() ? page->remoteImageController()->imageView() : nullptr;
+                    const auto& pictures = page->remoteImageController();
+                    auto image = pictures ? pictures->imageView() : nullptr;
                     return listed && !page->podcastsRemoteArrayController()->isUpdating() &&
-                           imageShown(image, "img_logo");
+                           pictureSettled(pictures, imageShown(image, "img_logo"));
                 },
         },
         Entry{
@@ -958,7 +967,8 @@ const std::vector<Entry>& catalog() {
             .ready =
                 [] {
                     auto post = shownPostComment.lock();
-                    return post && post->isViewLoaded() && pictureLoaded(post->remoteImageController());
+                    return post && post->isViewLoaded() &&
+                           pictureSettled(post->remoteImageController(), pictureLoaded(post->remoteImageController()));
                 },
             .playsRadio = false,
         },

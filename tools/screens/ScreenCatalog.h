@@ -35,9 +35,11 @@ struct Entry {
     // something else on the one audio player does without.
     bool playsRadio = true;
     // How long the window is left to draw once the screen is ready, before
-    // its picture is taken (a web page's first frame comes from the web
-    // engine's own process, after the page was laid out).
-    double settleSeconds = 0.2;
+    // its picture is taken: none for the toolkit's drawing (the screenshot
+    // waits for the frame that draws every change); a web page's first
+    // frame comes from the web engine's own process, after the page was
+    // laid out, which nothing here can see.
+    double settleSeconds = 0;
 };
 
 // Every screen, in the order `--list` prints them.

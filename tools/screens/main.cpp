@@ -53,7 +53,7 @@ struct Options {
     std::string server;          // a running server's base URL
     int radio = 1;               // which radio of the listing (1-based)
     int port = DevServerPort;    // of the server started here (0: any free port)
-    double wait = 15;            // seconds to wait for the screen's data
+    double wait = 60;            // at most, seconds to wait for the screen to be ready
 };
 
 void usage(FILE* out) {
@@ -279,8 +279,11 @@ int main(int argc, char** argv) {
             headlessHost->layout();
             written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
         } else {
-            loop.runFor(entry->settleSeconds);  // the last change drawn
-            written = windowHost->screenshotToPNG(options->windowSnapshot);
+            // The screenshot waits for a frame that draws every pending change
+            // of the toolkit's (a minute at most); a web engine draws in its
+            // own process, which a screen with a page is given time for.
+            if (entry->settleSeconds > 0) loop.runFor(entry->settleSeconds);
+            written = windowHost->screenshotToPNG(options->windowSnapshot, 60);
         }
         stopAudio();
         if (written) {

@@ -112,8 +112,11 @@ void HSAirSideMenuViewController::bringCenterViewControllerToTop(const core::Ref
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (!controller) return;
     if (center_ && center_->isViewLoaded() && center_->view()->superview()) {
-        center_->removeFromParentViewController();
+        // The view leaves first, while the centre is still a child: its
+        // disappear calls come as a child's.
+        center_->willMoveToParentViewController(nullptr);
         center_->view()->removeFromSuperview();
+        center_->removeFromParentViewController();
     }
     center_ = controller;
     addChildViewController(controller);
@@ -241,8 +244,11 @@ void HSAirSideMenuViewController::showLeftViewFromViewController(ui::ViewControl
     if (auto menu = leftView()) contentView()->bringSubviewToFront(menu.get());
     contentView()->bringSubviewToFront(rightView().get());
     if (from) {
-        from->removeFromParentViewController();
+        // The live screen leaves the window (its disappear calls: a paced
+        // screen dismisses its interstitial), then its parent.
+        from->willMoveToParentViewController(nullptr);
         if (from->isViewLoaded()) from->view()->removeFromSuperview();
+        from->removeFromParentViewController();
     }
     contentView()->layer()->setTransform(gfx::Transform3D::identity());
     rightView()->setAlpha(1);

@@ -16,6 +16,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // Its own answer agrees with the hide of viewWillAppear, so that the
+    // toolkit's update when the window's root has appeared keeps it hidden.
+    bool prefersStatusBarHidden() const override { return true; }
 
     core::Ref<ui::Label> loadingLabel() const { return loadingLabel_.lock(); }
     void setLoadingLabel(core::Ref<ui::Label> label) { loadingLabel_ = label; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/AwaitedWork.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/core/threads/RunLoop.h"
 
@@ -245,7 +246,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
         // The main thread runs the work on behalf of this thread: it holds
         // this thread's queues while it does.
         auto queues = currentQueuesWith(this);
-        RunLoop::main().post([&state, &work, &queues] {
+        RunLoop::main().post(detail::AwaitedWork{[&state, &work, &queues] {
             {
                 CurrentQueuesScope scope(queues);
                 try {
@@ -257,7 +258,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
             std::lock_guard<std::mutex> lock(state.mutex);
             state.finished = true;
             state.done.notify_all();
-        });
+        }});
         std::unique_lock<std::mutex> lock(state.mutex);
         state.done.wait(lock, [&state] { return state.finished; });
         if (state.exception) std::rethrow_exception(state.exception);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/AwaitedWork.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/core/threads/ManualClock.h"
 #include "platform/core/threads/ThreadChecker.h"
@@ -197,6 +198,7 @@ public:
         std::deque<std::function<void()>> posts;
         std::vector<std::shared_ptr<Scheduled>> heap;
         std::vector<std::function<void()>> dropped;
+        std::vector<std::function<void()>> awaited;
         std::size_t count = 0;
         {
             std::lock_guard<std::mutex> performLock(performMutex_);
@@ -207,6 +209,8 @@ public:
             posts.swap(posts_);
             heap.swap(heap_);
             count = posts.size();
+            for (auto& fn : posts)
+                if (fn.target<detail::AwaitedWork>() != nullptr) awaited.push_back(std::move(fn));
             for (auto& scheduled : heap) {
                 if (scheduled->done) continue;
                 scheduled->done = true;
@@ -215,6 +219,9 @@ public:
                 ++count;
             }
         }
+        // Work that another thread waits for is run, not dropped (outside
+        // the lock: it may post again).
+        for (auto& fn : awaited) invokeOnMainThread(fn);
         return count;
     }
 

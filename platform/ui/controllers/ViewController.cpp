@@ -8,6 +8,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/Screen.h"
+#include "platform/ui/core/StatusBarPreference.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
 
@@ -148,7 +149,9 @@ void ViewController::viewWillMoveToWindow(Window* newWindow) {
         pendingWindowEnd_ = true;
         beginAppearanceTransition(true, false);
     } else {
-        if (appearance_ != Appearance::Appeared || !receivesWindowAppearance()) return;
+        // Leaving the window: what appeared disappears, whoever holds it now
+        // (a container may have let the controller go before its view).
+        if (appearance_ != Appearance::Appeared) return;
         pendingWindowEnd_ = true;
         beginAppearanceTransition(false, false);
     }
@@ -202,7 +205,7 @@ void ViewController::setNeedsStatusBarAppearanceUpdate() {
     }
     auto& app = Application::sharedApplication();
     app->setStatusBarStyle(decider->preferredStatusBarStyle());
-    app->setStatusBarHidden(decider->prefersStatusBarHidden());
+    detail::setPreferredStatusBarHidden(decider->prefersStatusBarHidden());
 }
 
 // ---- containment -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
+#include "platform/ui/core/StatusBarPreference.h"
 
 namespace ui {
 
@@ -237,10 +238,28 @@ void Application::setStatusBarStyle(StatusBarStyle style, bool animated) {
     setProperty("statusBarStyle", statusBarStyle_, style);
 }
 
+namespace {
+
+// The two inputs of the status bar's hidden state (see StatusBarPreference.h).
+bool explicitStatusBarHidden = false;
+bool preferredStatusBarHidden = false;
+
+}  // namespace
+
+void detail::setPreferredStatusBarHidden(bool hidden) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    preferredStatusBarHidden = hidden;
+    auto& app = Application::sharedApplication();
+    app->setStatusBarHidden(explicitStatusBarHidden);
+}
+
 void Application::setStatusBarHidden(bool hidden, bool animated) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
-    if (hidden == statusBarHidden_) return;
-    setProperty("statusBarHidden", statusBarHidden_, hidden);
+    // Hidden by code, or by the preference of the screen that decides.
+    explicitStatusBarHidden = hidden;
+    bool outcome = hidden || preferredStatusBarHidden;
+    if (outcome == statusBarHidden_) return;
+    setProperty("statusBarHidden", statusBarHidden_, outcome);
 }
 
 void Application::setNetworkActivityIndicatorVisible(bool visible) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/controls/Action.h"
+#include "platform/ui/controls/RefreshControl.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -23,6 +24,15 @@ constexpr double MomentumThreshold = 80;
 constexpr double DecelerationDuration = 0.4;
 // Beyond an edge a drag moves the content by this fraction of the finger.
 constexpr double RubberBand = 0.5;
+
+// The toolkit's refresh control among the subviews: it hears the pull
+// through its own hook (pulledBy while a finger drags, dragEnded when the
+// pull is over).
+RefreshControl* refreshControlOf(const View& scrollView) {
+    for (const auto& subview : scrollView.subviews())
+        if (auto* control = dynamic_cast<RefreshControl*>(subview.get())) return control;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -88,9 +98,16 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
 
 void ScrollView::notifyDidScroll() {
     contentOffsetDidChange();
-    if (auto* target = pullTarget()) {
-        double pulled = minimumContentOffset().y - contentOffset().y;
-        target->scrollViewDidPull(*this, std::max(0.0, pulled));
+    double pulled = std::max(0.0, minimumContentOffset().y - contentOffset().y);
+    if (auto* target = pullTarget()) target->scrollViewDidPull(*this, pulled);
+    // A refresh control starts while the finger pulls past its trigger; the
+    // content back at its top, or moving with no finger (the spring back),
+    // ends the pull.
+    if (auto* refresh = refreshControlOf(*this)) {
+        if (dragging_ && pulled > 0)
+            refresh->pulledBy(pulled);
+        else
+            refresh->dragEnded();
     }
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
@@ -114,7 +131,8 @@ bool ScrollView::canScrollHorizontally() const {
 }
 
 bool ScrollView::canScrollVertically() const {
-    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y || (pullTarget() != nullptr);
+    return alwaysBounceVertical_ || maximumContentOffset().y > minimumContentOffset().y || (pullTarget() != nullptr) ||
+           (refreshControlOf(*this) != nullptr);
 }
 
 void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
@@ -172,8 +190,8 @@ PullToRefreshTarget* ScrollView::pullTarget(View** view) const {
 
 void ScrollView::layoutSubviews() {
     // The pull-to-refresh control sits above the content's top edge.
-    View* view = nullptr;
-    if (pullTarget(&view) != nullptr) {
+    View* view = refreshControlOf(*this);
+    if (view != nullptr || pullTarget(&view) != nullptr) {
         double height = view->frame().size.height > 0 ? view->frame().size.height : 60;
         view->setFrame({0, -height, bounds().size.width, height});
     }
@@ -236,6 +254,7 @@ void ScrollView::endDrag(gfx::Point velocity) {
     if (auto* target = pullTarget()) {
         if (minimumContentOffset().y - now.y >= target->pullThreshold()) target->scrollViewDidReleasePull(*this);
     }
+    if (auto* refresh = refreshControlOf(*this)) refresh->dragEnded();
     gfx::Point target = now;
     if (!canScrollHorizontally()) velocity.x = 0;
     if (!canScrollVertically()) velocity.y = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/core/threads/Clock.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/RefreshControl.h"
 #include "platform/ui/core/Window.h"
 
 namespace ui::testing {
@@ -33,8 +34,10 @@ bool pullToRefresh(HeadlessHost& host, ScrollView& scrollView) {
     Window* window = scrollView.window();
     if (window == nullptr) return false;
     double threshold = 60;
-    for (const auto& subview : scrollView.subviews())
+    for (const auto& subview : scrollView.subviews()) {
         if (auto* target = dynamic_cast<PullToRefreshTarget*>(subview.get())) threshold = target->pullThreshold();
+        if (dynamic_cast<RefreshControl*>(subview.get()) != nullptr) threshold = RefreshControl::TriggerDistance;
+    }
     gfx::Rect onScreen = scrollView.convertRectToView(scrollView.bounds(), nullptr).intersection(window->bounds());
     gfx::Point from{onScreen.midX(), onScreen.minY() + 10};
     // Beyond the edge the content follows at half the finger's pace; a slow

@@ -8,6 +8,7 @@
 #include "platform/core/formats/URL.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRRadioPlayerControllerTesting.h"
 #include "radio/core/model/KRBaseDocumentController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
@@ -32,11 +33,33 @@ const char kRemoteUpdateAction[] = "_remoteUpdateCurrentTrack";
 const char kRadioPageTagSubsite[] = "3";
 }  // namespace
 
+namespace {
+
+// The shared player's slot: never destroyed, like the audio controller the
+// player drives; emptied only by the reset for tests.
+core::Ref<KRRadioPlayerController>& sharedSlot() {
+    static auto* slot = new core::Ref<KRRadioPlayerController>();
+    return *slot;
+}
+
+}  // namespace
+
 const core::Ref<KRRadioPlayerController>& KRRadioPlayerController::sharedInstance() {
-    // Never destroyed, like the audio controller it drives.
-    static const auto* instance = new core::Ref<KRRadioPlayerController>(std::make_shared<KRRadioPlayerController>(
-        KRAudioController::sharedInstance(), KRPodcastPlayerController::sharedInstance()));
-    return *instance;
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<KRRadioPlayerController>(KRAudioController::sharedInstance(),
+                                                         KRPodcastPlayerController::sharedInstance());
+    return slot;
+}
+
+void KRRadioPlayerControllerResetSharedInstanceForTesting() {
+    auto& slot = sharedSlot();
+    if (!slot) return;
+    auto previous = std::move(slot);
+    slot.reset();
+    // It stops and lets go of its radio (and of the store the radio belongs
+    // to) before it goes.
+    previous->setRadio(nullptr);
 }
 
 KRRadioPlayerController::KRRadioPlayerController(core::Ref<KRAudioController> audioController,

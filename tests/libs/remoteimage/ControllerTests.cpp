@@ -454,8 +454,7 @@ TEST_F(ControllerTest, AControllerGoneDuringAFetchLeavesNothingBehind) {
     core::WeakRef<RIRemoteController> weak = controller;
     controller.reset();
     EXPECT_TRUE(weak.expired());
-    testsupport::runFor(0.3);
-    EXPECT_TRUE(fetch.expired());
+    EXPECT_TRUE(testsupport::runUntil([&] { return fetch.expired(); }, 60));
     EXPECT_EQ(view->image(), placeholder);
 }
 

@@ -129,6 +129,37 @@ TEST_F(ApplicationTest, TheScreenOnTopDecidesTheStatusBar) {
     EXPECT_TRUE(app->isStatusBarHidden());
 }
 
+// A screen that hides the status bar while it is on screen by code, as a
+// loading screen does, without saying so in its own answer.
+class HidingScreen : public ui::ViewController {
+public:
+    void viewWillAppear(bool animated) override { ui::Application::sharedApplication()->setStatusBarHidden(true); }
+    void viewWillDisappear(bool animated) override { ui::Application::sharedApplication()->setStatusBarHidden(false); }
+};
+
+// The status bar is hidden while code hides it or while the screen on top
+// prefers it hidden: the update when a root appears never shows a bar that
+// code hid, and code showing it never shows a bar that the screen hides.
+TEST_F(ApplicationTest, TheStatusBarFollowsTheScreensAnswerAndAnExplicitHideAlike) {
+    auto& app = ui::Application::sharedApplication();
+    app->setStatusBarHidden(false);
+    auto window = host.makeWindow(std::make_shared<HidingScreen>());
+    EXPECT_TRUE(app->isStatusBarHidden()) << "the root's appearance undid the screen's hide";
+    EXPECT_EQ(app->statusBarHeight(), 0);
+
+    auto light = std::make_shared<LightScreen>();
+    light->hidden = true;
+    window->setRootViewController(light);
+    EXPECT_TRUE(app->isStatusBarHidden());
+    app->setStatusBarHidden(false);
+    EXPECT_TRUE(app->isStatusBarHidden()) << "the screen on top prefers it hidden";
+    light->hidden = false;
+    light->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_FALSE(app->isStatusBarHidden());
+    EXPECT_EQ(app->statusBarHeight(), 20);
+    EXPECT_FALSE(app->valueForKey("statusBarHidden").boolValue());
+}
+
 TEST_F(ApplicationTest, ScreenComesFromTheHostAndComparesVersions) {
     auto screen = ui::Screen::mainScreen();
     EXPECT_EQ(screen->bounds(), (gfx::Rect{0, 0, 375, 667}));

@@ -202,6 +202,31 @@ TEST_F(ControllerTest, ChildrenHearTheirParentsAppearanceAndTheirOwnPlacement) {
     EXPECT_TRUE(parent->childViewControllers().empty());
 }
 
+// A container that lets its child go before it removes the child's view
+// (and puts both back the other way round): the child's appearance calls
+// follow its view out of the window and into it, each time, so that the
+// child never stays "appeared" off screen.
+TEST_F(ControllerTest, AChildsAppearanceFollowsItsViewWhateverTheOrderOfTheContainer) {
+    auto parent = make("P");
+    auto window = host.makeWindow(parent);
+    auto child = make("C");
+    parent->addChildViewController(child);
+    parent->view()->addSubview(child->view());
+    child->didMoveToParentViewController(parent.get());
+    take();
+    for (int round = 0; round < 2; ++round) {
+        child->removeFromParentViewController();
+        child->view()->removeFromSuperview();
+        EXPECT_EQ(take(), (Lines{"C didMoveToParent(null)", "C willDisappear", "C didDisappear"})) << round;
+        EXPECT_FALSE(child->isViewVisible());
+        parent->addChildViewController(child);
+        parent->view()->addSubview(child->view());
+        child->didMoveToParentViewController(parent.get());
+        EXPECT_EQ(take(), (Lines{"C willMoveToParent", "C willAppear", "C didAppear", "C didMoveToParent"})) << round;
+        EXPECT_TRUE(child->isViewVisible());
+    }
+}
+
 TEST_F(ControllerTest, MemoryWarningReachesControllersOnScreen) {
     auto a = make("A");
     auto nav = std::make_shared<ui::NavigationController>(a);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/threads/Clock.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/controls/RefreshControl.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
@@ -492,6 +494,50 @@ TEST_F(TableTest, PullToRefreshSendsValueChangedOnlyBeyondTheThreshold) {
     host.drag({187, 100}, {187, 160}, 30);
     host.finishAnimations();
     EXPECT_EQ(refresher->refreshes, 1);
+}
+
+// The toolkit's own refresh control in a table: a drag pulls it (the
+// table's pull target), a pull past its trigger starts it once and sends
+// value changed once, the spring back starts nothing, a pull still held
+// after the refresh ended starts nothing, and a new pull starts it again.
+TEST_F(TableTest, TheRefreshControlStartsOncePerPullOfTheTable) {
+    auto control = std::make_shared<ui::RefreshControl>();
+    int sends = 0;
+    control->addHandler(ui::ControlEventValueChanged, [&](ui::Control&) { ++sends; });
+    table->addSubview(control);
+    host.layout();
+    EXPECT_EQ(control->frame().maxY(), 0);  // above the content
+
+    EXPECT_TRUE(ui::testing::pullToRefresh(host, *table));
+    EXPECT_EQ(sends, 1);
+    EXPECT_TRUE(control->isRefreshing());
+    EXPECT_EQ(table->contentOffset().y, 0);  // sprung back
+    EXPECT_EQ(control->pullDistance(), 0);
+
+    // A pull while it refreshes starts nothing more.
+    host.drag({187, 100}, {187, 500}, 40);
+    host.finishAnimations();
+    EXPECT_EQ(sends, 1);
+
+    // Ended while a finger still holds a deep pull: that pull starts nothing.
+    double t = core::Clock::current()->monotonicSeconds();
+    window->sendTouch(ui::TouchPhase::Began, {187, 100}, t);
+    for (int i = 1; i <= 40; ++i) window->sendTouch(ui::TouchPhase::Moved, {187, 100 + 10.0 * i}, t + i / 60.0);
+    control->endRefreshing();
+    window->sendTouch(ui::TouchPhase::Moved, {187, 505}, t + 41 / 60.0);
+    window->sendTouch(ui::TouchPhase::Ended, {187, 505}, t + 42 / 60.0);
+    host.finishAnimations();
+    EXPECT_EQ(sends, 1);
+    EXPECT_FALSE(control->isRefreshing());
+
+    // A short pull does nothing; a new long one starts it again.
+    host.drag({187, 100}, {187, 160}, 30);
+    host.finishAnimations();
+    EXPECT_EQ(sends, 1);
+    host.drag({187, 100}, {187, 500}, 40);
+    host.finishAnimations();
+    EXPECT_EQ(sends, 2);
+    EXPECT_TRUE(control->isRefreshing());
 }
 
 TEST_F(TableTest, DraggingTellsTheDelegateAndMomentumCarriesOn) {

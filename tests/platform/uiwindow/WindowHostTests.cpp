@@ -423,15 +423,14 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/2")));
     ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 3; }, 20))
         << testing::PrintToString(delegate->calls);
-    testsupport::runFor(0.5);  // anything WebKit still says of the first load
-    EXPECT_EQ(openLoads(), 0) << testing::PrintToString(delegate->calls);
-    EXPECT_FALSE(web->isLoading());
+    // WebKit still tells the end of the first load: every start ends once.
+    EXPECT_TRUE(testsupport::runUntil([&] { return openLoads() == 0 && !web->isLoading(); }, 60))
+        << testing::PrintToString(delegate->calls);
     EXPECT_EQ(evaluate(*web, "document.title"), "second");
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/2")));
     web->stopLoading();
-    testsupport::runFor(0.5);
-    EXPECT_EQ(openLoads(), 0) << testing::PrintToString(delegate->calls);
-    EXPECT_FALSE(web->isLoading());
+    EXPECT_TRUE(testsupport::runUntil([&] { return openLoads() == 0 && !web->isLoading(); }, 60))
+        << testing::PrintToString(delegate->calls);
 
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
@@ -557,7 +556,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     net::URLRequest second(*core::URL::parse("http://page.invalid/2"));
     web->loadRequest(second);
     web->loadHTMLString("<html><body>3</body></html>", *core::URL::parse("http://page.invalid/3"));
-    testsupport::runFor(0.2);
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() >= 6; }, 60));
     ASSERT_EQ(delegate->calls.size(), 6u);
     EXPECT_EQ(delegate->calls[3], "fail cancelled");
     EXPECT_EQ(delegate->calls[4], "start");

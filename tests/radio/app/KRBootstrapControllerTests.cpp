@@ -58,6 +58,9 @@ protected:
         // The defaults of this test's own home, not those a test before it
         // read in the same process.
         core::UserDefaults::resetStandardUserDefaults();
+        // A news client of this test's home: the instances it lists go to
+        // this test's store, not to the store of a test before it.
+        BCClient::resetSharedClient();
         serveAt8642(server);
         host_ = std::make_unique<ui::HeadlessHost>();
         window_ = host_->makeWindow(std::make_shared<ui::ViewController>());
@@ -66,6 +69,13 @@ protected:
             [this](const core::Notification& note) { notices.push_back(note.userInfo.get("radios")); });
     }
     void TearDown() override {
+        // The requests the test started end while the server still answers,
+        // and take their count off the shared activity indicator (a
+        // completion dropped between tests would leave it counted for the
+        // next test in the process).
+        EXPECT_TRUE(testsupport::runUntil(
+            [] { return RUDNetworkActivityIndicator::sharedActivityIndicator()->activityCount() == 0; }, 60))
+            << "requests still under way at the end of the test";
         // The side panel's player prepares the stream: its pipeline stops
         // here, not while the process exits.
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);

@@ -16,6 +16,8 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/core/Animator.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/uiwindow/WindowHost.h"
 #include "radio/app/program/KRApplicationRunner.h"
@@ -123,13 +125,16 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         auto menuButton = std::dynamic_pointer_cast<ui::BarButtonItem>(items[0])->customView();
         ASSERT_TRUE(menuButton);
         // Placed in the bar once the side panel's first frame is drawn.
-        ASSERT_TRUE(testsupport::runUntil([&] { return menuButton->window() != nullptr; }, 10));
-        testsupport::runFor(0.3);
+        ASSERT_TRUE(testsupport::runUntil([&] { return menuButton->window() != nullptr; }, 60));
+        auto& window = *runner.delegate()->window();
+        // Nothing moving and everything drawn: what is clicked is where it shows.
+        auto settled = [&] { return ui::Animator::shared().pendingCount() == 0 && !window.displayPending(); };
+        ASSERT_TRUE(testsupport::runUntil(settled, 60));
         clickAt(host, *menuButton);
         ASSERT_TRUE(
             testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 5))
             << "the click did not open the menu";
-        testsupport::runFor(0.5);  // the slide ends
+        ASSERT_TRUE(testsupport::runUntil(settled, 60)) << "the slide did not end";
 
         // The second radio of the menu, clicked.
         auto table = panel->menuVC()->tableView();

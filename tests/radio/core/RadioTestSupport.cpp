@@ -3,9 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/formats/JSON.h"
+#include "radio/core/audio/KRRadioPlayerControllerTesting.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 
 namespace radiotest {
+
+namespace {
+
+// Each test ends with the shared radio player let go of: the next test's
+// player reads through that test's store, never through an earlier one's.
+class FreshSharedPlayer : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo&) override { KRRadioPlayerControllerResetSharedInstanceForTesting(); }
+};
+
+[[maybe_unused]] const bool freshSharedPlayerInstalled = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSharedPlayer);
+    return true;
+}();
+
+}  // namespace
 
 core::Ref<store::ManagedObjectContext> radioContext() {
     return KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();

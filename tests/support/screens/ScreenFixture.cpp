@@ -10,6 +10,7 @@
 
 #include "platform/core/formats/JSON.h"
 #include "platform/core/files/Paths.h"
+#include "platform/ui/core/Application.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace testsupport {
@@ -194,6 +195,10 @@ const core::Ref<ui::Window>& ScreenFixture::open(const core::Ref<ui::ViewControl
         host_ = std::make_unique<ui::HeadlessHost>(options.device == Device::Tablet ? ui::ScreenConfiguration::tablet()
                                                                                     : ui::ScreenConfiguration::phone());
     device_ = options.device;
+    // Every screen opens with the status bar shown: a screen of an earlier
+    // test that hid it by code may have gone with its window, never told
+    // it disappeared. The screen opened here hides it again if it wants to.
+    ui::Application::sharedApplication()->setStatusBarHidden(false);
     navigation_ = options.navigation ? std::make_shared<ui::NavigationController>(controller) : nullptr;
     window_ = host_->makeWindow(navigation_ ? core::Ref<ui::ViewController>(navigation_) : controller);
     drainMainLoop();

@@ -66,29 +66,21 @@ TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
     expectPlayingFullPlayer(path);
 }
 
-// Every screen of the catalog, headless: a picture that is not blank (a
-// coarse grid of samples holds several colours). A screen whose sample data
-// name the server's fixed port (8642) for its media cannot be ready on the
-// free port the test uses; its picture is still written (status 3).
+// Every screen of the catalog, headless: ready (status 0: the program waits
+// for the screen's data and pictures, not for a time; the wait given is
+// only a limit for a hung run) and a picture that is not blank (a coarse
+// grid of samples holds several colours). A picture that the samples name
+// on the fixed port (8642) counts once its load has failed on the free
+// port the test uses.
 // BCDetailsArticleViewController is not listed: the headless host does not
 // draw a web view's page, so its picture is the bar over white.
-struct ScreenCase {
-    const char* name;
-    bool readyOnAnyPort;
-};
-
-class KestrelScreensCatalog : public testing::TestWithParam<ScreenCase> {};
+class KestrelScreensCatalog : public testing::TestWithParam<const char*> {};
 
 TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
-    std::string name = GetParam().name;
+    std::string name = GetParam();
     std::string path = picturePath(("kestrel-screens-" + name + ".png").c_str());
     fs::remove(path);
-    int status =
-        run("", name + " --port 0 --wait " + (GetParam().readyOnAnyPort ? "15" : "4") + " --snapshot '" + path + "'");
-    if (GetParam().readyOnAnyPort)
-        EXPECT_EQ(status, 0);
-    else
-        EXPECT_TRUE(status == 0 || status == 3) << status;
+    EXPECT_EQ(run("", name + " --port 0 --wait 90 --snapshot '" + path + "'"), 0) << name << " was not ready";
     auto image = gfx::Image::fromFile(path);
     ASSERT_TRUE(image) << path;
     std::set<std::tuple<int, int, int>> colours;
@@ -101,20 +93,17 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, KestrelScreensCatalog,
-    testing::Values(ScreenCase{"KRRadioPlayerViewController", true}, ScreenCase{"KRRadioPickerViewController", true},
-                    ScreenCase{"KRPodcastPlayerViewController", false},
-                    ScreenCase{"BCListArticlesViewController", true}, ScreenCase{"BCLoginViewController", true},
-                    ScreenCase{"BCProfileViewController", true}, ScreenCase{"BCSettingsViewController", true},
-                    ScreenCase{"BCResetPasswordViewController", true},
-                    ScreenCase{"BCChangePasswordViewController", true}, ScreenCase{"KRHomeViewController", true},
-                    ScreenCase{"KRShowsListViewController", false}, ScreenCase{"KRShowDetailsViewController", false},
-                    ScreenCase{"BCListCommentsViewController", true}, ScreenCase{"BCPostCommentViewController", false},
-                    ScreenCase{"BCSearchViewController", true}, ScreenCase{"KRWhatTrackViewController", true},
-                    ScreenCase{"KRVideoListViewController", true}, ScreenCase{"KRVideoWebsiteViewController", true},
-                    ScreenCase{"BCDossierViewController", true}),
-    [](const testing::TestParamInfo<ScreenCase>& screen) { return std::string(screen.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
+                         testing::Values("KRRadioPlayerViewController", "KRRadioPickerViewController",
+                                         "KRPodcastPlayerViewController", "BCListArticlesViewController",
+                                         "BCLoginViewController", "BCProfileViewController", "BCSettingsViewController",
+                                         "BCResetPasswordViewController", "BCChangePasswordViewController",
+                                         "KRHomeViewController", "KRShowsListViewController",
+                                         "KRShowDetailsViewController", "BCListCommentsViewController",
+                                         "BCPostCommentViewController", "BCSearchViewController",
+                                         "KRWhatTrackViewController", "KRVideoListViewController",
+                                         "KRVideoWebsiteViewController", "BCDossierViewController"),
+                         [](const testing::TestParamInfo<const char*>& screen) { return std::string(screen.param); });
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -181,7 +170,7 @@ TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
     std::string log = picturePath("kestrel-screens-article-window.log");
     fs::remove(path);
     std::string command = "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a '" KESTREL_SCREENS_PROGRAM
-                          "' BCListArticlesViewController open --port 0 --wait 40 --window-snapshot '" +
+                          "' BCListArticlesViewController open --port 0 --wait 90 --window-snapshot '" +
                           path + "' >'" + log + "' 2>&1";
     int status = std::system(command.c_str());
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -231,7 +220,7 @@ TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
     int status =
         run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
             "xvfb-run -a",
-            "KRVideoListViewController play --port 0 --wait 30 --window-snapshot '" + path + "'");
+            "KRVideoListViewController play --port 0 --wait 90 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -260,7 +249,7 @@ GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesi
   xvfb-run -a sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
 runner=$!
 title=""; status=""
-for i in $(seq 1 100); do
+for i in $(seq 1 300); do
   title=$(playerctl -p kestrel metadata title 2>/dev/null)
   status=$(playerctl -p kestrel status 2>/dev/null)
   [ -n "$title" ] && [ "$status" = "Playing" ] && break
@@ -269,7 +258,7 @@ done
 echo "title=$title" > "$OUT"
 echo "before=$status" >> "$OUT"
 playerctl -p kestrel play-pause 2>/dev/null
-for i in $(seq 1 50); do
+for i in $(seq 1 300); do
   status=$(playerctl -p kestrel status 2>/dev/null)
   [ "$status" = "Stopped" ] && break
   sleep 0.2

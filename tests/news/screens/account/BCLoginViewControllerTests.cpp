@@ -114,6 +114,8 @@ TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) 
 
 TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
     openLogin();
+    // Seconds of a manual clock: exact whatever the machine's load.
+    testsupport::ScopedManualClock clock;
     core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, BCClient::sharedClient().get());
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Connexion impossible");
@@ -122,7 +124,8 @@ TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
     core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, BCClient::sharedClient().get());
     testsupport::runFor(2);
     EXPECT_FALSE(screen->errorLabel()->isHidden()) << "2 s after the second failure";
-    ASSERT_TRUE(runUntil([&] { return screen->errorLabel()->isHidden(); }, 3));
+    testsupport::runFor(1);
+    EXPECT_TRUE(screen->errorLabel()->isHidden()) << "3 s after the second failure";
 }
 
 TEST_F(BCLoginTest, ANetworkFailureShowsTheFetchersText) {

@@ -174,6 +174,54 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_FALSE(list->refreshControl()->isRefreshing());
 }
 
+// A person's pull on the table, on page 3: the toolkit's pull driver, or a
+// plain 400-point drag down from the top of the table. The refresh control
+// starts, the first page is asked again and replaces the three pages, and
+// the control ends.
+enum class Pull { Driver, Drag400 };
+
+class BCListArticlesPullTest : public BCListArticlesTest, public testing::WithParamInterface<Pull> {};
+
+TEST_P(BCListArticlesPullTest, APullOnPageThreeListsTheFirstPageAgain) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 15; }));
+    for (int next : {16, 31}) {
+        server.answer("/actu/mobile/get_fil.json", json(page(next, 15)));
+        long more = rows() - 1;
+        ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, more)));
+        ASSERT_TRUE(settled(next == 16 ? 2 : 3));
+        ASSERT_TRUE(runUntil([&] { return rows() == next + 14; })) << rows();
+    }
+    EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=30&v=2");
+
+    int refreshes = 0;
+    list->refreshControl()->addHandler(ui::ControlEventValueChanged, [&](ui::Control&) { ++refreshes; });
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
+    auto& table = *list->tableView();
+    table.setContentOffset(table.minimumContentOffset());  // scrolled back to the top
+    host().layout();
+    if (GetParam() == Pull::Driver) {
+        EXPECT_TRUE(ui::testing::pullToRefresh(host(), table));
+    } else {
+        gfx::Rect onScreen = table.convertRectToView(table.bounds(), nullptr);
+        host().drag({onScreen.midX(), onScreen.minY() + 10}, {onScreen.midX(), onScreen.minY() + 410}, 40);
+        host().finishAnimations();
+    }
+    EXPECT_EQ(refreshes, 1);
+    ASSERT_TRUE(settled(4));
+    ASSERT_TRUE(runUntil([&] { return rows() == 15; })) << rows();
+    EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
+    EXPECT_TRUE(moreCellShown());
+    EXPECT_FALSE(list->refreshControl()->isRefreshing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BCListArticlesPullTest, testing::Values(Pull::Driver, Pull::Drag400),
+                         [](const testing::TestParamInfo<Pull>& way) {
+                             return std::string(way.param == Pull::Driver ? "Driver" : "Drag400");
+                         });
+
 TEST_F(BCListArticlesTest, AnotherActiveThemaReloadsTheSameOneDoesNot) {
     server.answer("/actu/mobile/get_fil.json", json(page(1, 3)));
     openList();

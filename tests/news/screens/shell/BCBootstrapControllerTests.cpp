@@ -1,6 +1,6 @@
 // The kit's start-up controller through the headless host against a
-// fixture server under the news hosts (the 7.102-style start-up cases): the
-// root by stored instances, the daily listing, the error screen with the
+// fixture server under the news hosts: the
+// root by stored instances, the status bar over the loading screen, the daily listing, the error screen with the
 // listing's error or the live connection text, a listing again when the
 // network comes back, overlapping listings, the changed-instances notice,
 // the clean-up after a logout and a stored reader whose password the
@@ -14,6 +14,7 @@
 #include "news/services/model/BCUser.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -123,6 +124,21 @@ TEST_F(BCBootstrapTest, WithOnlyTheOwnFeedStoredItLoadsListsAndShowsTheSideMenu)
     testsupport::keepSnapshot(host, nullptr, "BCBootstrapController.home");
 }
 
+// The loading screen hides the status bar while it is on screen, after the
+// window's root has appeared too; the home that follows shows it.
+TEST_F(BCBootstrapTest, TheStatusBarIsHiddenWhileTheLoadingScreenIsOnScreen) {
+    auto& application = ui::Application::sharedApplication();
+    application->setStatusBarHidden(false);
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    launch();
+    ASSERT_TRUE(rootIs<BCLoadingViewController>());
+    EXPECT_TRUE(window->rootViewController()->isViewVisible());
+    EXPECT_TRUE(application->isStatusBarHidden());
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCSideMenuViewController>());
+    EXPECT_FALSE(application->isStatusBarHidden());
+}
+
 TEST_F(BCBootstrapTest, WithNewsInstancesStoredAndARecentListingItShowsThemAndListsNothing) {
     kittest::storeInstances(2);
     auto rule = BCBootstrapController::create();
@@ -136,7 +152,8 @@ TEST_F(BCBootstrapTest, WithNewsInstancesStoredAndARecentListingItShowsThemAndLi
                                                           BCBootstrapController::LastRemoteListKey);
     launch();
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());
-    testsupport::runFor(0.2);
+    // A listing would be in flight from the launch on: none ends, none was asked.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(listings(), 0u);
 }
 
@@ -184,7 +201,7 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
 
     server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
     net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
-    testsupport::runFor(0.05);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !bootstrap->errorViewController()->hasInternetConnectivity(); }));
     net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
     ASSERT_TRUE(testsupport::runUntil([&] { return listings() == 2 && bootstrap->listingsInFlight() == 0; }, 20));
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
+#include "news/screens/ads/BCInterstitialController.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
@@ -213,6 +215,69 @@ TEST_F(KitHomeTest, TheMenuOpensFromAPageAndItsChoicesMoveThePager) {
     host().finishAnimations();
     EXPECT_EQ(container->turnProgress(), 0);
     EXPECT_EQ(lastPage(), core::Value()) << "a choice in the menu is not a swipe";
+}
+
+}  // namespace
+
+namespace {
+
+long pacedRequests() {
+    return static_cast<long>(
+        core::UserDefaults::standardUserDefaults()->integerForKey(BCInterstitialController::CountKey));
+}
+
+// The home comes on screen again each time the menu closes (the container
+// takes it out of the window while the menu shows): each closing is one
+// paced request, the sixth appearance brings an interstitial, the menu
+// opening dismisses a shown one, and after a trip to the background the
+// next closing brings one.
+TEST_F(KitHomeTest, EachClosingOfTheMenuIsOnePacedRequestAndOpeningItDismissesTheInterstitial) {
+    kittest::serveAds(server);  // interstitials that load
+    auto container = BCSideMenuViewController::create();
+    open(container);
+    host().finishAnimations();
+    const auto& pager = container->homePageViewController();
+    const auto& page = pager->myViewControllers()[1];
+    EXPECT_TRUE(pager->isViewVisible());
+    EXPECT_EQ(pacedRequests(), 1) << "the home's first appearance";
+    auto openMenu = [&] {
+        page->toggleMenu(nullptr);
+        host().finishAnimations();
+        ASSERT_EQ(container->turnProgress(), 1);
+        EXPECT_FALSE(pager->isViewVisible());
+    };
+    auto closeMenu = [&] {
+        ASSERT_TRUE(host().tapAt({300, 333}));  // on the picture of the home, turned to the right
+        host().finishAnimations();
+        ASSERT_EQ(container->turnProgress(), 0);
+        EXPECT_TRUE(pager->isViewVisible());
+    };
+    for (long closing = 2; closing <= 5; ++closing) {
+        openMenu();
+        closeMenu();
+        EXPECT_EQ(pacedRequests(), closing);
+        EXPECT_EQ(pager->adInterstitial(), nullptr);
+    }
+    openMenu();
+    closeMenu();
+    auto ad = pager->adInterstitial();
+    ASSERT_TRUE(ad) << "the sixth appearance";
+    EXPECT_EQ(pacedRequests(), 0);
+    ASSERT_TRUE(runUntil([&] { return ad->superview() == container->view()->window(); }, 60));
+    keepSnapshot("BCSideMenuViewController", "interstitial");
+
+    openMenu();
+    ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed && !ad->superview(); }, 60));
+    closeMenu();
+    EXPECT_EQ(pacedRequests(), 1);
+
+    ui::Application::sharedApplication()->enterBackground();
+    ui::Application::sharedApplication()->enterForeground();
+    openMenu();
+    closeMenu();
+    EXPECT_TRUE(pager->adInterstitial()) << "the first appearance after the background";
+    EXPECT_NE(pager->adInterstitial(), ad);
+    EXPECT_EQ(pacedRequests(), 0);
 }
 
 }  // namespace

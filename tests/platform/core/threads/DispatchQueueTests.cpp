@@ -280,7 +280,8 @@ TEST(DispatchQueueDeathTest, AnExceptionEscapingAsyncWorkIsAnAssertion) {
         {
             DispatchQueue queue("core.tests.escape");
             queue.async([] { throw std::runtime_error("escaped"); });
-            std::this_thread::sleep_for(std::chrono::seconds(5));
+            // The process ends on the queue's thread; this one waits for that.
+            for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         },
         "uncaught exception in work on queue \"core.tests.escape\": escaped");
 }

@@ -67,7 +67,7 @@ TEST(RunLoopTest, APostFromAnotherThreadWakesTheLoopAndRunsOnTheMainThread) {
             ran = true;
         });
     });
-    ASSERT_TRUE(runUntil([&] { return ran.load(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return ran.load(); }, 60));
     poster.join();
     EXPECT_TRUE(ranOnMain);
 }
@@ -86,7 +86,7 @@ TEST(RunLoopTest, RunUntilSeesAConditionThatAnotherThreadChanges) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         flag = true;  // without posting anything to the main thread
     });
-    EXPECT_TRUE(runUntil([&] { return flag.load(); }, 2));
+    EXPECT_TRUE(runUntil([&] { return flag.load(); }, 60));
     setter.join();
 }
 
@@ -95,7 +95,7 @@ TEST(RunLoopTest, APostedFunctionMayTurnTheLoopItself) {
     bool outerDone = false;
     loop().post([&] {
         loop().post([&] { inner = true; });
-        EXPECT_TRUE(runUntil([&] { return inner; }, 2));
+        EXPECT_TRUE(runUntil([&] { return inner; }, 60));
         outerDone = true;
     });
     ASSERT_TRUE(runUntil([&] { return outerDone; }));
@@ -119,6 +119,33 @@ TEST(RunLoopTest, DiscardPendingWorkDropsPostsPerformsAndTimers) {
     EXPECT_EQ(loop().discardPendingWork(), 3u);
     runFor(0.02);
     EXPECT_FALSE(ran);
+}
+
+// Work that another thread blocks on (a sync onto the main queue) is run
+// when the pending work is discarded, never dropped: its waiter goes on.
+// Plain posts are still dropped. The limit only ends a hung run.
+TEST(RunLoopTest, DiscardPendingWorkRunsWhatAnotherThreadWaitsFor) {
+    struct Shared {
+        std::atomic<bool> ran{false};
+        std::atomic<bool> returned{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    // Detached: were the work dropped, the thread would stay blocked.
+    std::thread([shared] {
+        core::DispatchQueue::main().sync([shared] { shared->ran = true; });
+        shared->returned = true;
+    }).detach();
+    bool plainRan = false;
+    loop().post([&] { plainRan = true; });
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!shared->ran && std::chrono::steady_clock::now() < limit) {
+        loop().discardPendingWork();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(shared->ran);
+    while (!shared->returned && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_TRUE(shared->returned) << "the waiting thread is still blocked";
+    EXPECT_FALSE(plainRan);
 }
 
 // ---- delayed performs ---------------------------------------------------------
@@ -237,7 +264,7 @@ TEST(RunLoopTest, PerformAfterDelayWithTheRealClock) {
     bool called = false;
     loop().performAfterDelay(*target, "update", core::Value(), 0.02, [&] { called = true; });
     EXPECT_FALSE(called);
-    ASSERT_TRUE(runUntil([&] { return called; }, 2));
+    ASSERT_TRUE(runUntil([&] { return called; }, 60));
 }
 
 // ---- timers --------------------------------------------------------------------
@@ -326,7 +353,7 @@ TEST(RunLoopTest, FireCallsTheCallbackAtOnce) {
 TEST(RunLoopTest, AShortTimerFiresWithTheRealClock) {
     bool fired = false;
     auto timer = core::Timer::scheduledTimer(0.01, false, [&](core::Timer&) { fired = true; });
-    ASSERT_TRUE(runUntil([&] { return fired; }, 2));
+    ASSERT_TRUE(runUntil([&] { return fired; }, 60));
 }
 
 TEST(RunLoopTest, AnExplicitAdvanceMakesATimerDueOnTheNextTurn) {

@@ -36,6 +36,7 @@
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {
@@ -354,7 +355,7 @@ TEST_F(KRHomeScreenTest, AFailedInterstitialIsDismissedAndLeavesTheStatusBarAlon
     ready.set_value();
     ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed; }));
     host().finishAnimations();
-    runUntil([] { return false; }, 0.2);  // the disappearance is told on a later turn
+    testsupport::drainMainLoop();  // the disappearance is told on a later turn
     EXPECT_EQ(ad->superview(), nullptr);
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden()) << "not touched";
     EXPECT_EQ(tagsNamed("interstitial"), 0u);

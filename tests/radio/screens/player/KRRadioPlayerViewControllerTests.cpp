@@ -32,6 +32,7 @@
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(KRRadioPlayerScreenTest, ACoverThatFailsLeavesThePlaceholder) {
         station->setCurrentTrack(track);
         ASSERT_TRUE(
             runUntil([&] { return server.requestCount() >= 1 && !player->remoteImageController()->loading(); }));
-        runUntil([] { return false; }, 0.2);
+        testsupport::drainMainLoop();
         EXPECT_EQ(ui::nameOfImage(player->trackImageView()->image()), "current_track_placeholder");
     }
 }
