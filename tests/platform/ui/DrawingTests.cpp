@@ -184,8 +184,7 @@ TEST_F(DrawingTest, OpaqueBoxCastsTheShadowOfItsShape) {
         bool childOutside;
     };
     for (Case c : {Case{0, false}, Case{12, false}, Case{0, true}}) {
-        SCOPED_TRACE(testing::Message() << "corner radius " << c.cornerRadius << ", child outside "
-                                        << c.childOutside);
+        SCOPED_TRACE(testing::Message() << "corner radius " << c.cornerRadius << ", child outside " << c.childOutside);
         auto shadowed = [&](bool explicitPath) {
             auto page = box({0, 0, 200, 200}, gfx::Color::white());
             auto v = box({40, 40, 80, 80}, kBlue);
