@@ -9,6 +9,18 @@ if(KESTREL_WERROR)
   target_compile_options(kestrel_warnings INTERFACE -Werror)
 endif()
 
+# Faster links. The debug information of each object stays in its own .dwo
+# file beside it, so the linker no longer copies it into every test program
+# (debuggers read it from there); mold, when installed, links in a fraction
+# of the default linker's time.
+if(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KESTREL_FUZZ)
+  add_compile_options(-gsplit-dwarf)
+endif()
+find_program(KESTREL_MOLD mold)
+if(KESTREL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(KESTREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   # GCC's flow analysis gives false "may be used uninitialized" warnings on

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain, and the formatter scripts/check-format.sh runs
   build-essential cmake ninja-build pkg-config git clang-format
+  # the linker (cmake/Kestrel.cmake uses it when installed)
+  mold
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform/core

@@ -20,6 +20,21 @@ core::ErrorPtr errorFromGError(const GError* error, const gchar* debug) {
     return core::Error::make(g_quark_to_string(error->domain), error->code, std::move(userInfo));
 }
 
+namespace {
+
+// MP3 has two decoders of one rank, and the one that wins on name order
+// loads a whole codec library set (about a hundred shared objects) on the
+// streaming thread while the main thread waits on the loader's lock. The
+// light one decodes the same streams: ranked above the other, it is chosen.
+void preferLightDecoders() {
+    GstPluginFeature* feature = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+    if (!feature) return;
+    gst_plugin_feature_set_rank(feature, GST_RANK_MARGINAL + 1);
+    gst_object_unref(feature);
+}
+
+}  // namespace
+
 core::ErrorPtr initialize() {
     static std::once_flag once;
     static core::ErrorPtr failure;
@@ -29,7 +44,9 @@ core::ErrorPtr initialize() {
             failure = error ? errorFromGError(error, nullptr)
                             : core::Error::make("media.GStreamer", 1, "GStreamer could not be initialised");
             g_clear_error(&error);
+            return;
         }
+        preferLightDecoders();
     });
     return failure;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/ui/core/View.h"
@@ -98,6 +99,20 @@ Kept shadowOfPath(const gfx::Path& path, const Layer& layer, double scale) {
     return kept;
 }
 
+// A layer whose opaque background fills its bounds, with nothing of its tree
+// painted outside them, casts the shadow of its bounds (rounded when it clips
+// to its rounded corners): that shape is drawn from its path and shared by
+// every layer of its size, without drawing the layer's tree offscreen.
+std::optional<gfx::Path> filledShape(const Layer& layer, const View* view) {
+    auto background = layer.backgroundColor();
+    if (!background || background->alpha < 1) return std::nullopt;
+    const double radius = layer.cornerRadius();
+    if (radius > 0 && !layer.masksToBounds()) return std::nullopt;
+    const gfx::Rect bounds = layer.bounds();
+    if (!bounds.contains(ViewRenderer::extentWithoutShadow(layer, view))) return std::nullopt;
+    return radius > 0 ? gfx::Path::roundedRect(bounds, radius) : gfx::Path::rect(bounds);
+}
+
 }  // namespace
 
 void ShadowCache::drawShadow(Layer& layer, View* view, gfx::Canvas& canvas) {
@@ -105,6 +120,8 @@ void ShadowCache::drawShadow(Layer& layer, View* view, gfx::Canvas& canvas) {
     Kept kept;
     if (layer.shadowPath()) {
         kept = shadowOfPath(*layer.shadowPath(), layer, scale);
+    } else if (auto shape = filledShape(layer, view)) {
+        kept = shadowOfPath(*shape, layer, scale);
     } else {
         if (!layer.shadowCache_ || layer.shadowCache_->scale() != scale) {
             // The layer's own drawing (without its shadow and opacity) casts it.

@@ -175,6 +175,47 @@ TEST_F(DrawingTest, ShadowFollowsAChangeOfTheContentThatCastsIt) {
     EXPECT_LT(at(image, 90, 80).red, 0.2);
 }
 
+// An opaque box casts the shadow of its (rounded) bounds, drawn from that
+// shape: the same pixels as the box with that shape set as its shadow path.
+// A child painting outside the box is part of what casts the shadow.
+TEST_F(DrawingTest, OpaqueBoxCastsTheShadowOfItsShape) {
+    struct Case {
+        double cornerRadius;
+        bool childOutside;
+    };
+    for (Case c : {Case{0, false}, Case{12, false}, Case{0, true}}) {
+        SCOPED_TRACE(testing::Message() << "corner radius " << c.cornerRadius << ", child outside " << c.childOutside);
+        auto shadowed = [&](bool explicitPath) {
+            auto page = box({0, 0, 200, 200}, gfx::Color::white());
+            auto v = box({40, 40, 80, 80}, kBlue);
+            v->layer()->setCornerRadius(c.cornerRadius);
+            v->layer()->setMasksToBounds(c.cornerRadius > 0);
+            if (c.childOutside) v->addSubview(box({60, 60, 40, 40}, kRed));
+            v->layer()->setShadowOpacity(0.8);
+            v->layer()->setShadowRadius(6);
+            v->layer()->setShadowOffset({4, 4});
+            if (explicitPath) {
+                gfx::Rect bounds{0, 0, 80, 80};
+                v->layer()->setShadowPath(c.cornerRadius > 0 ? gfx::Path::roundedRect(bounds, c.cornerRadius)
+                                                             : gfx::Path::rect(bounds));
+            }
+            page->addSubview(v);
+            return page->snapshot(2);
+        };
+        auto drawn = shadowed(false), fromPath = shadowed(true);
+        if (c.childOutside) {
+            // The red child reaches (140, 140): its shadow darkens (144, 144),
+            // which the box's shape alone leaves white.
+            EXPECT_LT(at(drawn, 143, 143).red, 0.9);
+            EXPECT_TRUE(isColor(at(fromPath, 143, 143), gfx::Color::white()));
+        } else {
+            EXPECT_LT(at(fromPath, 122, 100).red, 0.9);  // right of the box, in its shadow
+            for (auto [x, y] : {std::pair{122.0, 100.0}, {100.0, 122.0}, {124.0, 124.0}, {38.0, 60.0}})
+                EXPECT_TRUE(isColor(at(drawn, x, y), at(fromPath, x, y), 0.01)) << x << "," << y;
+        }
+    }
+}
+
 // The height of the blue run of one column (in pixels).
 int blueRun(const gfx::ImagePtr& image, int x) {
     int count = 0;
