@@ -281,6 +281,7 @@ void ManagedObjectContext::assignPermanentID(ManagedObject& object, const Manage
     if (found != registered_.end() && found->get() == &object) node = registered_.extract(found);
     if (rememberTemporaryID) permanentIDs_.emplace(object.id_, id);
     object.id_ = id;
+    notePermanentIDAssignment();
     if (node) registered_.insert(std::move(node));
 }
 

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
@@ -674,6 +677,105 @@ bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
     return a.isEqual(b);
 }
 
+// The lookup tables of one IN list, made at the first evaluation that needs
+// them: one per attribute the list's members are converted to (the list as
+// it stands for SELF and for keys that are no attribute). A short list is
+// read member by member instead; past this length a table pays.
+constexpr std::size_t IndexedListLength = 16;
+
+class Predicate::Membership {
+public:
+    bool contains(const AttributeDescription* attribute, const core::Value& list, const core::Value& v) {
+        if (v.isNil()) return false;
+        std::lock_guard lock(mutex_);
+        Table* table = nullptr;
+        for (auto& [key, t] : tables_)
+            if (key == attribute) table = t.get();
+        if (!table) {
+            core::Value members = attribute ? coerceConstant(list, *attribute) : list;
+            tables_.emplace_back(attribute, std::make_unique<Table>(members));
+            table = tables_.back().second.get();
+        }
+        return table->contains(v);
+    }
+
+private:
+    struct ValueHash {
+        std::size_t operator()(const core::Value& v) const { return v.hash(); }
+    };
+    struct ValueEqual {
+        bool operator()(const core::Value& a, const core::Value& b) const { return predicateValuesEqual(a, b); }
+    };
+
+    static const ManagedObject* managed(const core::Value& v) {
+        return v.isObject() ? dynamic_cast<const ManagedObject*>(v.object().get()) : nullptr;
+    }
+
+    class Table {
+    public:
+        explicit Table(const core::Value& list) {
+            const auto& items = list.isArray() ? list.array() : list.set().values();
+            for (const core::Value& item : items) {
+                if (item.isNilOrNull()) {
+                    hasNull_ = true;
+                } else if (const ManagedObject* object = managed(item)) {
+                    objects_.insert(object);
+                    byID_.emplace(object->objectID(), object);
+                    if (object->objectID().isTemporaryID()) temporaries_.push_back(object);
+                } else {
+                    values_.insert(item);
+                }
+            }
+            generation_ = permanentIDAssignments();
+        }
+
+        bool contains(const core::Value& v) {
+            if (v.isNull()) return hasNull_;
+            const ManagedObject* object = managed(v);
+            if (!object) return values_.count(v) > 0;
+            if (objects_.count(object)) return true;
+            const ManagedObjectID& id = object->objectID();
+            if (knows(id)) return true;
+            // A member new when the table was made may have been saved
+            // since: its ID is now permanent, and the same object of another
+            // context carries that ID.
+            if (id.isTemporaryID() || temporaries_.empty() || generation_ == permanentIDAssignments()) return false;
+            generation_ = permanentIDAssignments();
+            std::erase_if(temporaries_, [this](const ManagedObject* member) {
+                if (member->objectID().isTemporaryID()) return false;
+                byID_.insert_or_assign(member->objectID(), member);
+                return true;
+            });
+            return knows(id);
+        }
+
+    private:
+        // The table's member of that ID, if it still has it.
+        bool knows(const ManagedObjectID& id) const {
+            auto found = byID_.find(id);
+            return found != byID_.end() && found->second->objectID() == id;
+        }
+
+        bool hasNull_ = false;
+        std::unordered_set<core::Value, ValueHash, ValueEqual> values_;
+        std::unordered_set<const ManagedObject*> objects_;
+        std::unordered_map<ManagedObjectID, const ManagedObject*> byID_;
+        std::vector<const ManagedObject*> temporaries_;
+        std::uint64_t generation_ = 0;
+    };
+
+    std::mutex mutex_;
+    std::vector<std::pair<const AttributeDescription*, std::unique_ptr<Table>>> tables_;
+};
+
+void Predicate::indexList() {
+    membership_.reset();
+    if (kind_ != Kind::Comparison || op_ != Operator::In || rhs_.kind != Expression::Kind::Constant) return;
+    if (rhs_.constant.count() < IndexedListLength) return;
+    if (!rhs_.constant.isArray() && !rhs_.constant.isSet()) return;
+    membership_ = std::make_shared<Membership>();
+}
+
 namespace {
 
 bool sameConstant(const core::Value& a, const core::Value& b) {
@@ -722,17 +824,19 @@ PredicateRef Predicate::withFormat(std::string_view format, std::initializer_lis
     return p;
 }
 
+// The two constant predicates are read by contexts on any thread until the
+// process ends: never destroyed.
 PredicateRef Predicate::truePredicate() {
-    static PredicateRef p = std::make_shared<Predicate>();
+    static const PredicateRef& p = *new PredicateRef(std::make_shared<Predicate>());
     return p;
 }
 
 PredicateRef Predicate::falsePredicate() {
-    static PredicateRef p = [] {
+    static const PredicateRef& p = *new PredicateRef([] {
         auto f = std::make_shared<Predicate>();
         f->kind_ = Kind::False;
         return f;
-    }();
+    }());
     return p;
 }
 
@@ -742,6 +846,7 @@ PredicateRef Predicate::comparison(Expression lhs, Operator op, Expression rhs) 
     p->op_ = op;
     p->lhs_ = std::move(lhs);
     p->rhs_ = std::move(rhs);
+    p->indexList();
     return p;
 }
 
@@ -786,22 +891,25 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
             break;
     }
     core::Value l = evaluateExpression(lhs_, object);
-    core::Value r = evaluateExpression(rhs_, object);
     // On a managed object a constant compared with an attribute reads as
     // the attribute's kind, as it does in a fetch ("12" for an integer, 2
     // for a text), so that a predicate answers alike in memory and in SQL
     // whether or not it was resolved for the entity first.
+    const AttributeDescription* attribute = nullptr;
+    bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
     if (object.isObject() && (lhs_.kind == Expression::Kind::Constant) != (rhs_.kind == Expression::Kind::Constant)) {
         if (auto* managed = dynamic_cast<const ManagedObject*>(object.object().get())) {
-            bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
             const Expression& key = keyOnLeft ? lhs_ : rhs_;
-            const AttributeDescription* attribute = nullptr;
-            if (key.kind == Expression::Kind::KeyPath &&
-                resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) && attribute) {
-                core::Value& constant = keyOnLeft ? r : l;
-                constant = coerceConstant(constant, *attribute);
-            }
+            if (key.kind != Expression::Kind::KeyPath ||
+                !resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr))
+                attribute = nullptr;
         }
+    }
+    if (membership_) return membership_->contains(keyOnLeft ? attribute : nullptr, rhs_.constant, l);
+    core::Value r = evaluateExpression(rhs_, object);
+    if (attribute) {
+        core::Value& constant = keyOnLeft ? r : l;
+        constant = coerceConstant(constant, *attribute);
     }
     switch (op_) {
         case Operator::Equal:
@@ -896,6 +1004,7 @@ PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::Erro
     };
     coerceInto(copy->rhs_, lhsAttribute);
     coerceInto(copy->lhs_, rhsAttribute);
+    copy->indexList();
     return copy;
 }
 
