@@ -6,14 +6,6 @@
 
 namespace store {
 
-namespace {
-std::atomic<std::uint64_t> assignments{0};
-}  // namespace
-
-std::uint64_t permanentIDAssignments() noexcept { return assignments.load(std::memory_order_acquire); }
-
-void notePermanentIDAssignment() noexcept { assignments.fetch_add(1, std::memory_order_acq_rel); }
-
 ManagedObjectID ManagedObjectID::temporary(const EntityDescription& entity) {
     static std::atomic<std::uint64_t> next{1};
     return ManagedObjectID(&entity, 0, next.fetch_add(1, std::memory_order_relaxed));

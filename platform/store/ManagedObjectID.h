@@ -47,11 +47,6 @@ private:
     std::uint64_t temporary_ = 0;
 };
 
-// How many temporary IDs this process has made permanent so far: a table
-// keyed by IDs read earlier knows by it whether some may have changed since.
-std::uint64_t permanentIDAssignments() noexcept;
-void notePermanentIDAssignment() noexcept;
-
 }  // namespace store
 
 template <>

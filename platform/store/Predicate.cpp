@@ -4,14 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
+#include "platform/store/PredicateEvaluator.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -677,103 +676,88 @@ bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
     return a.isEqual(b);
 }
 
-// The lookup tables of one IN list, made at the first evaluation that needs
-// them: one per attribute the list's members are converted to (the list as
-// it stands for SELF and for keys that are no attribute). A short list is
+// An IN list's lookup tables, for an evaluator's batch. A short list is
 // read member by member instead; past this length a table pays.
 constexpr std::size_t IndexedListLength = 16;
 
-class Predicate::Membership {
+namespace {
+
+struct ValueHash {
+    std::size_t operator()(const core::Value& v) const { return v.hash(); }
+};
+struct ValueEqual {
+    bool operator()(const core::Value& a, const core::Value& b) const { return predicateValuesEqual(a, b); }
+};
+
+const ManagedObject* managedObjectOf(const core::Value& v) {
+    return v.isObject() ? dynamic_cast<const ManagedObject*>(v.object().get()) : nullptr;
+}
+
+// The members of one list: objects by address and by object ID, other
+// values by hash (numbers of every kind hash alike when equal).
+class MemberTable {
 public:
-    bool contains(const AttributeDescription* attribute, const core::Value& list, const core::Value& v) {
-        if (v.isNil()) return false;
-        std::lock_guard lock(mutex_);
-        Table* table = nullptr;
-        for (auto& [key, t] : tables_)
-            if (key == attribute) table = t.get();
-        if (!table) {
-            core::Value members = attribute ? coerceConstant(list, *attribute) : list;
-            tables_.emplace_back(attribute, std::make_unique<Table>(members));
-            table = tables_.back().second.get();
+    explicit MemberTable(const core::Value& list) {
+        const auto& items = list.isArray() ? list.array() : list.set().values();
+        for (const core::Value& item : items) {
+            if (item.isNilOrNull()) {
+                hasNull_ = true;
+            } else if (const ManagedObject* object = managedObjectOf(item)) {
+                objects_.insert(object);
+                byID_.insert(object->objectID());
+            } else {
+                values_.insert(item);
+            }
         }
-        return table->contains(v);
+    }
+
+    // What contains() in the list answers.
+    bool contains(const core::Value& v) const {
+        if (v.isNil()) return false;
+        if (v.isNull()) return hasNull_;
+        const ManagedObject* object = managedObjectOf(v);
+        if (!object) return values_.count(v) > 0;
+        return objects_.count(object) > 0 || byID_.count(object->objectID()) > 0;
     }
 
 private:
-    struct ValueHash {
-        std::size_t operator()(const core::Value& v) const { return v.hash(); }
-    };
-    struct ValueEqual {
-        bool operator()(const core::Value& a, const core::Value& b) const { return predicateValuesEqual(a, b); }
-    };
-
-    static const ManagedObject* managed(const core::Value& v) {
-        return v.isObject() ? dynamic_cast<const ManagedObject*>(v.object().get()) : nullptr;
-    }
-
-    class Table {
-    public:
-        explicit Table(const core::Value& list) {
-            const auto& items = list.isArray() ? list.array() : list.set().values();
-            for (const core::Value& item : items) {
-                if (item.isNilOrNull()) {
-                    hasNull_ = true;
-                } else if (const ManagedObject* object = managed(item)) {
-                    objects_.insert(object);
-                    byID_.emplace(object->objectID(), object);
-                    if (object->objectID().isTemporaryID()) temporaries_.push_back(object);
-                } else {
-                    values_.insert(item);
-                }
-            }
-            generation_ = permanentIDAssignments();
-        }
-
-        bool contains(const core::Value& v) {
-            if (v.isNull()) return hasNull_;
-            const ManagedObject* object = managed(v);
-            if (!object) return values_.count(v) > 0;
-            if (objects_.count(object)) return true;
-            const ManagedObjectID& id = object->objectID();
-            if (knows(id)) return true;
-            // A member new when the table was made may have been saved
-            // since: its ID is now permanent, and the same object of another
-            // context carries that ID.
-            if (id.isTemporaryID() || temporaries_.empty() || generation_ == permanentIDAssignments()) return false;
-            generation_ = permanentIDAssignments();
-            std::erase_if(temporaries_, [this](const ManagedObject* member) {
-                if (member->objectID().isTemporaryID()) return false;
-                byID_.insert_or_assign(member->objectID(), member);
-                return true;
-            });
-            return knows(id);
-        }
-
-    private:
-        // The table's member of that ID, if it still has it.
-        bool knows(const ManagedObjectID& id) const {
-            auto found = byID_.find(id);
-            return found != byID_.end() && found->second->objectID() == id;
-        }
-
-        bool hasNull_ = false;
-        std::unordered_set<core::Value, ValueHash, ValueEqual> values_;
-        std::unordered_set<const ManagedObject*> objects_;
-        std::unordered_map<ManagedObjectID, const ManagedObject*> byID_;
-        std::vector<const ManagedObject*> temporaries_;
-        std::uint64_t generation_ = 0;
-    };
-
-    std::mutex mutex_;
-    std::vector<std::pair<const AttributeDescription*, std::unique_ptr<Table>>> tables_;
+    bool hasNull_ = false;
+    std::unordered_set<core::Value, ValueHash, ValueEqual> values_;
+    std::unordered_set<const ManagedObject*> objects_;
+    std::unordered_set<ManagedObjectID> byID_;
 };
 
-void Predicate::indexList() {
-    membership_.reset();
-    if (kind_ != Kind::Comparison || op_ != Operator::In || rhs_.kind != Expression::Kind::Constant) return;
-    if (rhs_.constant.count() < IndexedListLength) return;
-    if (!rhs_.constant.isArray() && !rhs_.constant.isSet()) return;
-    membership_ = std::make_shared<Membership>();
+}  // namespace
+
+struct PredicateEvaluator::Tables {
+    struct Entry {
+        const Predicate* comparison;
+        const AttributeDescription* attribute;  // what the members were converted to (null: as they stand)
+        std::unique_ptr<MemberTable> table;
+    };
+    std::vector<Entry> entries;
+
+    const MemberTable& tableFor(const Predicate& comparison, const AttributeDescription* attribute) {
+        for (const Entry& e : entries)
+            if (e.comparison == &comparison && e.attribute == attribute) return *e.table;
+        const core::Value& list = comparison.rhs().constant;
+        entries.push_back({&comparison, attribute,
+                           std::make_unique<MemberTable>(attribute ? coerceConstant(list, *attribute) : list)});
+        return *entries.back().table;
+    }
+};
+
+namespace {
+bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator::Tables* tables);
+}  // namespace
+
+PredicateEvaluator::PredicateEvaluator(const Predicate* predicate)
+    : predicate_(predicate), tables_(std::make_unique<Tables>()) {}
+
+PredicateEvaluator::~PredicateEvaluator() = default;
+
+bool PredicateEvaluator::evaluateWithObject(const core::Value& object) {
+    return !predicate_ || evaluate(*predicate_, object, tables_.get());
 }
 
 namespace {
@@ -846,7 +830,6 @@ PredicateRef Predicate::comparison(Expression lhs, Operator op, Expression rhs) 
     p->op_ = op;
     p->lhs_ = std::move(lhs);
     p->rhs_ = std::move(rhs);
-    p->indexList();
     return p;
 }
 
@@ -871,22 +854,29 @@ PredicateRef Predicate::notPredicate(PredicateRef subpredicate) {
     return p;
 }
 
-bool Predicate::evaluateWithObject(const core::Value& object) const {
-    switch (kind_) {
+namespace {
+
+// Evaluates `p`; IN over a long list looks the members up in `tables` when given.
+bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator::Tables* tables) {
+    using Kind = Predicate::Kind;
+    const Expression& lhs_ = p.lhs();
+    const Expression& rhs_ = p.rhs();
+    const Operator op_ = p.op();
+    switch (p.kind()) {
         case Kind::True:
             return true;
         case Kind::False:
             return false;
         case Kind::And:
-            for (const auto& p : subpredicates_)
-                if (!p->evaluateWithObject(object)) return false;
+            for (const auto& sub : p.subpredicates())
+                if (!evaluate(*sub, object, tables)) return false;
             return true;
         case Kind::Or:
-            for (const auto& p : subpredicates_)
-                if (p->evaluateWithObject(object)) return true;
+            for (const auto& sub : p.subpredicates())
+                if (evaluate(*sub, object, tables)) return true;
             return false;
         case Kind::Not:
-            return !subpredicates_[0]->evaluateWithObject(object);
+            return !evaluate(*p.subpredicates()[0], object, tables);
         case Kind::Comparison:
             break;
     }
@@ -905,7 +895,9 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
                 attribute = nullptr;
         }
     }
-    if (membership_) return membership_->contains(keyOnLeft ? attribute : nullptr, rhs_.constant, l);
+    if (tables && op_ == Operator::In && rhs_.kind == Expression::Kind::Constant &&
+        (rhs_.constant.isArray() || rhs_.constant.isSet()) && rhs_.constant.count() >= IndexedListLength)
+        return tables->tableFor(p, keyOnLeft ? attribute : nullptr).contains(l);
     core::Value r = evaluateExpression(rhs_, object);
     if (attribute) {
         core::Value& constant = keyOnLeft ? r : l;
@@ -937,6 +929,10 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
             return false;
     }
 }
+
+}  // namespace
+
+bool Predicate::evaluateWithObject(const core::Value& object) const { return evaluate(*this, object, nullptr); }
 
 namespace {
 
@@ -1004,7 +1000,6 @@ PredicateRef Predicate::resolvedPart(const EntityDescription& entity, core::Erro
     };
     coerceInto(copy->rhs_, lhsAttribute);
     coerceInto(copy->lhs_, rhsAttribute);
-    copy->indexList();
     return copy;
 }
 

@@ -67,10 +67,7 @@ public:
     // Whether `object` (an object, a dictionary, any value) satisfies the
     // predicate. A key the object does not answer reads as nil. Stored
     // objects compare by their object IDs, so an object of one context
-    // matches the same object of another. IN over a long list is a lookup in
-    // a hash table made from the list at its first use (tables of objects
-    // and their IDs, of other values by hash), so a predicate over a list of
-    // n members costs the same for each object whatever n is.
+    // matches the same object of another.
     bool evaluateWithObject(const core::Value& object) const;
 
     // The predicate checked against `entity`: every key path must exist (to-one
@@ -96,19 +93,14 @@ public:
 
     Predicate() = default;
 
-    class Membership;
-
 private:
     PredicateRef resolvedPart(const EntityDescription& entity, core::ErrorPtr* error) const;
-    // The lookup tables of a long IN list on the right; null otherwise.
-    void indexList();
 
     Kind kind_ = Kind::True;
     Operator op_ = Operator::Equal;
     Expression lhs_;
     Expression rhs_;
     std::vector<PredicateRef> subpredicates_;
-    std::shared_ptr<Membership> membership_;
 };
 
 // Equality as predicates and fetches see it: stored objects by object ID,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/store/PredicateEvaluator.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/PredicateDataSet.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -141,6 +142,12 @@ void PredicateAgreement::expectAgreement(const Case& c, const store::PredicateRe
     for (const auto& o : fetch(c.entity))
         if (predicate->evaluateWithObject(core::Value(o))) direct.push_back(o);
     EXPECT_EQ(identifiers(direct), c.expected) << "in memory, unresolved: " << predicate->predicateFormat();
+    // In one batch, as a fetch evaluates its unsaved objects.
+    store::PredicateEvaluator evaluator(resolved.get());
+    std::vector<core::Ref<store::ManagedObject>> batch;
+    for (const auto& o : fetch(c.entity))
+        if (evaluator.evaluateWithObject(core::Value(o))) batch.push_back(o);
+    EXPECT_EQ(identifiers(batch), c.expected) << "in a batch: " << predicate->predicateFormat();
 
     auto count = context->countForFetchRequest(request, &error);
     ASSERT_TRUE(count);
@@ -390,15 +397,16 @@ TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
     EXPECT_EQ(p->predicateFormat(), "age >= 30 AND address.city == \"Lyon\" AND missing == nil");
 }
 
-// A long IN list is looked up in a table: it matches exactly what a short
-// list of the same members matches (numbers by value across kinds, a text
-// never a number, nil never, the null marker only the null marker).
+// A long IN list evaluated in a batch is looked up in a table: it matches
+// exactly what a short list of the same members matches (numbers by value
+// across kinds, a text never a number, nil never).
 TEST(Predicate, LongInListsMatchPlainValuesAsShortOnesDo) {
     core::Array shortList{2.0, "text", core::Value::null(), core::Array{1, "a"}};
     core::Array longList = shortList;
     for (int i = 100; i < 140; ++i) longList.push_back(core::Value(i + 0.5));
     auto inShort = Predicate::withFormat("n IN %@", {core::Value(shortList)});
-    auto inLong = Predicate::withFormat("n IN %@", {core::Value(longList)});
+    auto predicate = Predicate::withFormat("n IN %@", {core::Value(longList)});
+    store::PredicateEvaluator inLong(predicate.get());
     struct {
         core::Value value;
         bool in;
@@ -415,32 +423,34 @@ TEST(Predicate, LongInListsMatchPlainValuesAsShortOnesDo) {
     for (const auto& c : cases) {
         core::Value row(core::Dictionary{{"n", c.value}});
         EXPECT_EQ(inShort->evaluateWithObject(row), c.in) << c.value.description();
-        EXPECT_EQ(inLong->evaluateWithObject(row), c.in) << c.value.description();
+        EXPECT_EQ(inLong.evaluateWithObject(row), c.in) << c.value.description();
+        EXPECT_EQ(predicate->evaluateWithObject(row), c.in) << c.value.description();
     }
-    EXPECT_TRUE(inLong->evaluateWithObject(core::Value(core::Dictionary{{"n", 120.5}})));
+    EXPECT_TRUE(inLong.evaluateWithObject(core::Value(core::Dictionary{{"n", 120.5}})));
 }
 
-// A list of new objects (temporary IDs) still names them once they are
-// saved and read in another context under their permanent IDs.
-TEST_F(PredicateData, ALongListOfNewObjectsStillNamesThemOnceSaved) {
+// A fetch with unsaved objects evaluates them in a batch: a long list of
+// new objects (temporary IDs) names them, in this context and in a child;
+// once saved, the stored rows answer alike.
+TEST_F(PredicateData, ALongListOfNewObjectsNamesThemBeforeAndAfterTheSave) {
     core::Array list;
-    std::vector<core::Ref<store::ManagedObject>> made;
+    std::set<std::int64_t> listed;
     for (int i = 0; i < 20; ++i) {
-        made.push_back(insert("Track", {{"identifier", 500 + i}}));
-        list.push_back(core::Value(made.back()));
+        auto track = context->insertNewObject("Track");
+        track->setValueForKey(core::Value(500 + i), "identifier");
+        list.push_back(core::Value(track));
+        listed.insert(500 + i);
     }
-    auto outsider = insert("Track", {{"identifier", 900}});
-    auto predicate = Predicate::withFormat("SELF IN %@", {core::Value(list)});
-    EXPECT_TRUE(predicate->evaluateWithObject(core::Value(made[3])));
-    EXPECT_FALSE(predicate->evaluateWithObject(core::Value(outsider)));
-    EXPECT_FALSE(predicate->evaluateWithObject(core::Value(tracks[0])));
-
+    context->insertNewObject("Track")->setValueForKey(core::Value(900), "identifier");
+    auto child = newChildContext();
+    for (const auto& in : {context, child}) {
+        EXPECT_EQ(identifiers(fetch("Track", "SELF IN %@", {core::Value(list)}, {}, in)), listed);
+        EXPECT_EQ(identifiers(fetch("Track", "NOT SELF IN %@ AND identifier >= 500", {core::Value(list)}, {}, in)),
+                  (std::set<std::int64_t>{900}));
+    }
     save();
-    ASSERT_FALSE(made[7]->objectID().isTemporaryID());
     auto other = newRootContext();
-    EXPECT_TRUE(predicate->evaluateWithObject(core::Value(other->objectWithID(made[7]->objectID()))));
-    EXPECT_FALSE(predicate->evaluateWithObject(core::Value(other->objectWithID(outsider->objectID()))));
-    EXPECT_TRUE(predicate->evaluateWithObject(core::Value(made[3])));
+    EXPECT_EQ(identifiers(fetch("Track", "SELF IN %@", {core::Value(list)}, {}, other)), listed);
     EXPECT_EQ(identifiers(fetch("Track", "NOT SELF IN %@ AND identifier >= 500", {core::Value(list)}, {}, other)),
               (std::set<std::int64_t>{900}));
 }
