@@ -20,7 +20,7 @@
 //   at their frames (WebKitWebViewEngine.h).
 // - The desktop window's keyboard focus is the application's active state;
 //   minimising it puts the application in the background.
-// - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
+// - Closing the desktop window, SIGTERM or SIGINT (GLib's Unix signal sources) tells
 //   the application to terminate (it posts will-terminate once), then calls
 //   the termination handler, which stops the main run loop unless replaced.
 //
@@ -86,7 +86,7 @@ public:
     static void registerLocalScheme(const std::string& scheme,
                                     std::function<std::optional<std::string>(const std::string& url)> contents);
 
-    // What closing the window and SIGTERM do after the application was told
+    // What closing the window, SIGTERM and SIGINT do after the application was told
     // to terminate. The default stops the main run loop.
     void setTerminationHandler(std::function<void()> handler);
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRCurrentShowRemoteObjectController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
@@ -81,6 +85,42 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
     server.answer("/radio/api/get_radio.json/", items({}));
     ASSERT_TRUE(listAndWait(radios));
     EXPECT_EQ(count("Radio", "enabled == YES"), 0u);
+}
+
+// A listing of 100,000 radios (28 MB) reaches the controller, the stale
+// stored radio disabled, while the main loop keeps turning: a timer every
+// 5 ms records the longest wait between two of its firings. The limit is
+// generous (a person sees a frozen window long before); without the
+// answer's steps spread off the main thread and the correction's lookups
+// in a table, the main loop stopped for minutes.
+TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) {
+    constexpr int kRadios = 100000;
+    insert("Radio", {{"identifier", kRadios + 1}, {"title", "Gone"}, {"enabled", true}});
+    server.answer("/radio/api/get_radio.json/",
+                  Answer{.contentType = "application/json", .body = radiotest::radiosAnswer(kRadios)});
+    auto radios = KRRadioRemoteArrayController::create();
+    radios->setClient(clientForServer());
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
+        Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        last = now;
+    });
+    bool done = false, success = false;
+    ASSERT_TRUE(radios->listObjectsWithCompletionBlock([&](bool ok, core::ErrorPtr) {
+        success = ok;
+        done = true;
+    }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 600));
+    timer->invalidate();
+    EXPECT_TRUE(success);
+    EXPECT_EQ(radios->arrangedObjects().size(), static_cast<std::size_t>(kRadios));
+    EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
+    EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
+    EXPECT_LT(longest, 3.0) << "the main loop stopped for " << longest << " s";
 }
 
 TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
