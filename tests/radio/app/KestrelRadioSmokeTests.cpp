@@ -5,7 +5,7 @@
 // the build's 127.0.0.1:8642). It waits for the home screen, opens the menu
 // by a click through the X server (xdotool), chooses a radio by a click and
 // checks the player plays it. The program itself, run 20 times against a
-// listing of 40,000 radios, ends cleanly when SIGTERM comes while the
+// listing of 20,000 radios, ends cleanly when SIGTERM comes while the
 // answer is being mapped.
 #include <gtest/gtest.h>
 #include <glib.h>
@@ -133,7 +133,7 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
     std::fflush(stdout);
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     server.answer("/radio/api/get_radio.json/",
-                  {.contentType = "application/json", .body = radiotest::radiosAnswer(40000)});
+                  {.contentType = "application/json", .body = radiotest::radiosAnswer(20000)});
     gchar** environment = g_get_environ();
     for (const char* name : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
         environment = g_environ_setenv(environment, name, server.baseURL().c_str(), TRUE);

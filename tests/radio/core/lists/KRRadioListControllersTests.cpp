@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
+#include <string>
 
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -89,10 +91,10 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
 
 // A listing of 100,000 radios (28 MB) reaches the controller, the stale
 // stored radio disabled, while the main loop keeps turning: a timer every
-// 5 ms records the longest wait between two of its firings. The limit is
-// generous (a person sees a frozen window long before); without the
-// answer's steps spread off the main thread and the correction's lookups
-// in a table, the main loop stopped for minutes.
+// 5 ms records the most processor time the main thread spent between two
+// of its firings (processor time, so that a busy machine does not count).
+// The limit is generous; with the correction's IN walking the whole list
+// for each radio, one turn took minutes.
 TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) {
     constexpr int kRadios = 100000;
     insert("Radio", {{"identifier", kRadios + 1}, {"title", "Gone"}, {"enabled", true}});
@@ -101,12 +103,16 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     auto radios = KRRadioRemoteArrayController::create();
     radios->setClient(clientForServer());
 
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    double last = threadSeconds();
     double longest = 0;
     auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
-        Clock::time_point now = Clock::now();
-        longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+        double now = threadSeconds();
+        longest = std::max(longest, now - last);
         last = now;
     });
     bool done = false, success = false;
@@ -120,7 +126,8 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     EXPECT_EQ(radios->arrangedObjects().size(), static_cast<std::size_t>(kRadios));
     EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
     EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
-    EXPECT_LT(longest, 3.0) << "the main loop stopped for " << longest << " s";
+    EXPECT_LT(longest, 3.0) << "the main thread worked " << longest << " s without turning its loop";
+    RecordProperty("longestTurnSeconds", std::to_string(longest));
 }
 
 TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
