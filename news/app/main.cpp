@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "news/app/BCAppDelegate.h"
 #include "news/app/BCKitEnvironmentPlugin.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
@@ -93,6 +94,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // However main ends, the pipelines' threads are stopped and joined
+    // before anything is torn down: the statics they read die with exit().
+    struct PipelinesStopped {
+        ~PipelinesStopped() { RUDBackgroundWork::stopAll(10); }
+    } pipelinesStopped;
     auto application = ui::Application::sharedApplication();
     auto delegate = std::make_shared<BCAppDelegate>();
     application->setDelegate(delegate);

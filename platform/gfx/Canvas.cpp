@@ -12,6 +12,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/gfx/Blur.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
@@ -592,6 +593,10 @@ void Canvas::drawText(std::string_view text, const Rect& r, const Font& font, Co
                       LineBreakMode mode, int numberOfLines) {
     if (text.empty() || r.isEmpty() || color.alpha <= 0) {
         return;
+    }
+    std::optional<std::string> shown = shownText(font, text, r.width(), mode, numberOfLines);
+    if (shown) {
+        text = *shown;
     }
     cairo_t* cr = ctx(cr_);
     TextEngine& engine = TextEngine::shared();

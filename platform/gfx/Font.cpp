@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/gfx/ShownText.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
@@ -195,6 +196,10 @@ double Font::descender() const {
 Size Font::measure(std::string_view text, double maxWidth, LineBreakMode mode, int numberOfLines) const {
     if (text.empty()) {
         return {0, 0};
+    }
+    std::optional<std::string> shown = shownText(*this, text, maxWidth, mode, numberOfLines);
+    if (shown) {
+        text = *shown;
     }
     TextEngine& engine = TextEngine::shared();
     std::lock_guard lock(engine.mutex());

@@ -10,6 +10,7 @@
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/store/PredicateEvaluator.h"
 #include "platform/store/StoreError.h"
 
 CORE_DEFINE_CLASS(store::ManagedObjectContext, core::Object)
@@ -420,6 +421,8 @@ void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const
     std::unordered_set<ManagedObjectID> out;
     std::unordered_set<ManagedObjectID> in;
     std::vector<ManagedObjectID> added;
+    // One evaluator for all the changed objects: a long IN list is read once.
+    PredicateEvaluator evaluator(predicate);
     for (ManagedObject* o : changed_) {
         if (!o->entity_->isKindOfEntity(entity) || !o->hasChanges()) continue;
         if (o->deleted_) {
@@ -427,7 +430,7 @@ void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const
             continue;
         }
         core::Value self(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
-        if (!predicate || predicate->evaluateWithObject(self)) {
+        if (evaluator.evaluateWithObject(self)) {
             in.insert(o->id_);
             added.push_back(o->id_);
         } else {

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
+#include "platform/store/PredicateEvaluator.h"
 #include "platform/store/StoreError.h"
 
 namespace store {
@@ -674,6 +676,90 @@ bool predicateValuesEqual(const core::Value& a, const core::Value& b) {
     return a.isEqual(b);
 }
 
+// An IN list's lookup tables, for an evaluator's batch. A short list is
+// read member by member instead; past this length a table pays.
+constexpr std::size_t IndexedListLength = 16;
+
+namespace {
+
+struct ValueHash {
+    std::size_t operator()(const core::Value& v) const { return v.hash(); }
+};
+struct ValueEqual {
+    bool operator()(const core::Value& a, const core::Value& b) const { return predicateValuesEqual(a, b); }
+};
+
+const ManagedObject* managedObjectOf(const core::Value& v) {
+    return v.isObject() ? dynamic_cast<const ManagedObject*>(v.object().get()) : nullptr;
+}
+
+// The members of one list: objects by address and by object ID, other
+// values by hash (numbers of every kind hash alike when equal).
+class MemberTable {
+public:
+    explicit MemberTable(const core::Value& list) {
+        const auto& items = list.isArray() ? list.array() : list.set().values();
+        for (const core::Value& item : items) {
+            if (item.isNilOrNull()) {
+                hasNull_ = true;
+            } else if (const ManagedObject* object = managedObjectOf(item)) {
+                objects_.insert(object);
+                byID_.insert(object->objectID());
+            } else {
+                values_.insert(item);
+            }
+        }
+    }
+
+    // What contains() in the list answers.
+    bool contains(const core::Value& v) const {
+        if (v.isNil()) return false;
+        if (v.isNull()) return hasNull_;
+        const ManagedObject* object = managedObjectOf(v);
+        if (!object) return values_.count(v) > 0;
+        return objects_.count(object) > 0 || byID_.count(object->objectID()) > 0;
+    }
+
+private:
+    bool hasNull_ = false;
+    std::unordered_set<core::Value, ValueHash, ValueEqual> values_;
+    std::unordered_set<const ManagedObject*> objects_;
+    std::unordered_set<ManagedObjectID> byID_;
+};
+
+}  // namespace
+
+struct PredicateEvaluator::Tables {
+    struct Entry {
+        const Predicate* comparison;
+        const AttributeDescription* attribute;  // what the members were converted to (null: as they stand)
+        std::unique_ptr<MemberTable> table;
+    };
+    std::vector<Entry> entries;
+
+    const MemberTable& tableFor(const Predicate& comparison, const AttributeDescription* attribute) {
+        for (const Entry& e : entries)
+            if (e.comparison == &comparison && e.attribute == attribute) return *e.table;
+        const core::Value& list = comparison.rhs().constant;
+        entries.push_back({&comparison, attribute,
+                           std::make_unique<MemberTable>(attribute ? coerceConstant(list, *attribute) : list)});
+        return *entries.back().table;
+    }
+};
+
+namespace {
+bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator::Tables* tables);
+}  // namespace
+
+PredicateEvaluator::PredicateEvaluator(const Predicate* predicate)
+    : predicate_(predicate), tables_(std::make_unique<Tables>()) {}
+
+PredicateEvaluator::~PredicateEvaluator() = default;
+
+bool PredicateEvaluator::evaluateWithObject(const core::Value& object) {
+    return !predicate_ || evaluate(*predicate_, object, tables_.get());
+}
+
 namespace {
 
 bool sameConstant(const core::Value& a, const core::Value& b) {
@@ -722,17 +808,19 @@ PredicateRef Predicate::withFormat(std::string_view format, std::initializer_lis
     return p;
 }
 
+// The two constant predicates are read by contexts on any thread until the
+// process ends: never destroyed.
 PredicateRef Predicate::truePredicate() {
-    static PredicateRef p = std::make_shared<Predicate>();
+    static const PredicateRef& p = *new PredicateRef(std::make_shared<Predicate>());
     return p;
 }
 
 PredicateRef Predicate::falsePredicate() {
-    static PredicateRef p = [] {
+    static const PredicateRef& p = *new PredicateRef([] {
         auto f = std::make_shared<Predicate>();
         f->kind_ = Kind::False;
         return f;
-    }();
+    }());
     return p;
 }
 
@@ -766,42 +854,54 @@ PredicateRef Predicate::notPredicate(PredicateRef subpredicate) {
     return p;
 }
 
-bool Predicate::evaluateWithObject(const core::Value& object) const {
-    switch (kind_) {
+namespace {
+
+// Evaluates `p`; IN over a long list looks the members up in `tables` when given.
+bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator::Tables* tables) {
+    using Kind = Predicate::Kind;
+    const Expression& lhs_ = p.lhs();
+    const Expression& rhs_ = p.rhs();
+    const Operator op_ = p.op();
+    switch (p.kind()) {
         case Kind::True:
             return true;
         case Kind::False:
             return false;
         case Kind::And:
-            for (const auto& p : subpredicates_)
-                if (!p->evaluateWithObject(object)) return false;
+            for (const auto& sub : p.subpredicates())
+                if (!evaluate(*sub, object, tables)) return false;
             return true;
         case Kind::Or:
-            for (const auto& p : subpredicates_)
-                if (p->evaluateWithObject(object)) return true;
+            for (const auto& sub : p.subpredicates())
+                if (evaluate(*sub, object, tables)) return true;
             return false;
         case Kind::Not:
-            return !subpredicates_[0]->evaluateWithObject(object);
+            return !evaluate(*p.subpredicates()[0], object, tables);
         case Kind::Comparison:
             break;
     }
     core::Value l = evaluateExpression(lhs_, object);
-    core::Value r = evaluateExpression(rhs_, object);
     // On a managed object a constant compared with an attribute reads as
     // the attribute's kind, as it does in a fetch ("12" for an integer, 2
     // for a text), so that a predicate answers alike in memory and in SQL
     // whether or not it was resolved for the entity first.
+    const AttributeDescription* attribute = nullptr;
+    bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
     if (object.isObject() && (lhs_.kind == Expression::Kind::Constant) != (rhs_.kind == Expression::Kind::Constant)) {
         if (auto* managed = dynamic_cast<const ManagedObject*>(object.object().get())) {
-            bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
             const Expression& key = keyOnLeft ? lhs_ : rhs_;
-            const AttributeDescription* attribute = nullptr;
-            if (key.kind == Expression::Kind::KeyPath &&
-                resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr) && attribute) {
-                core::Value& constant = keyOnLeft ? r : l;
-                constant = coerceConstant(constant, *attribute);
-            }
+            if (key.kind != Expression::Kind::KeyPath ||
+                !resolveKeyPath(managed->entity(), key.keyPath, attribute, nullptr))
+                attribute = nullptr;
         }
+    }
+    if (tables && op_ == Operator::In && rhs_.kind == Expression::Kind::Constant &&
+        (rhs_.constant.isArray() || rhs_.constant.isSet()) && rhs_.constant.count() >= IndexedListLength)
+        return tables->tableFor(p, keyOnLeft ? attribute : nullptr).contains(l);
+    core::Value r = evaluateExpression(rhs_, object);
+    if (attribute) {
+        core::Value& constant = keyOnLeft ? r : l;
+        constant = coerceConstant(constant, *attribute);
     }
     switch (op_) {
         case Operator::Equal:
@@ -829,6 +929,10 @@ bool Predicate::evaluateWithObject(const core::Value& object) const {
             return false;
     }
 }
+
+}  // namespace
+
+bool Predicate::evaluateWithObject(const core::Value& object) const { return evaluate(*this, object, nullptr); }
 
 namespace {
 

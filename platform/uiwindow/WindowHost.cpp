@@ -47,6 +47,7 @@ struct WindowHost::Native {
     GtkWidget* overlay = nullptr;
     GtkIMContext* im = nullptr;
     guint sigtermSource = 0;
+    guint sigintSource = 0;
     gulong closeHandler = 0;
     gulong activeHandler = 0;
     GdkSurface* surface = nullptr;
@@ -147,6 +148,11 @@ struct WindowHost::Native {
 
     static gboolean sigterm(gpointer data) {
         static_cast<Native*>(data)->host->terminateFromOutside("SIGTERM");
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean sigint(gpointer data) {
+        static_cast<Native*>(data)->host->terminateFromOutside("SIGINT");
         return G_SOURCE_CONTINUE;
     }
 };
@@ -268,6 +274,7 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
         g_signal_connect(native_->window, "notify::is-active", G_CALLBACK(&Native::activeChanged), native_);
     g_signal_connect(native_->window, "realize", G_CALLBACK(&Native::realized), native_);
     native_->sigtermSource = g_unix_signal_add(SIGTERM, &Native::sigterm, native_);
+    native_->sigintSource = g_unix_signal_add(SIGINT, &Native::sigint, native_);
 
     terminationHandler_ = [] { core::RunLoop::main().stop(); };
 }
@@ -275,6 +282,9 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
 WindowHost::~WindowHost() {
     if (native_->sigtermSource) {
         g_source_remove(native_->sigtermSource);
+    }
+    if (native_->sigintSource) {
+        g_source_remove(native_->sigintSource);
     }
     g_signal_handler_disconnect(native_->window, native_->closeHandler);
     g_signal_handler_disconnect(native_->window, native_->activeHandler);

@@ -23,7 +23,7 @@
 // - The desktop window takes the application's icon (setIcon: a named icon
 //   of the desktop's icon theme, the application's own folder searched
 //   first) and comes to the front when asked (present).
-// - Closing the desktop window or SIGTERM (GLib's Unix signal source) tells
+// - Closing the desktop window, SIGTERM or SIGINT (GLib's Unix signal sources) tells
 //   the application to terminate (it posts will-terminate once), then calls
 //   the termination handler, which stops the main run loop unless replaced.
 //
@@ -89,7 +89,7 @@ public:
     static void registerLocalScheme(const std::string& scheme,
                                     std::function<std::optional<std::string>(const std::string& url)> contents);
 
-    // What closing the window and SIGTERM do after the application was told
+    // What closing the window, SIGTERM and SIGINT do after the application was told
     // to terminate. The default stops the main run loop.
     void setTerminationHandler(std::function<void()> handler);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "platform/core/threads/DispatchQueue.h"
 
@@ -58,7 +59,7 @@ core::Ref<RUDResource> resourceFrom(const core::Dictionary& element) {
     auto resource = std::make_shared<RUDResource>();
     resource->setModelName(element.get("model"));
     resource->setIdentifier(element.get("pk"));
-    static const core::Dictionary kNoFields;
+    static const core::Dictionary& kNoFields = *new core::Dictionary;  // read by decoding threads: never destroyed
     const core::Value& fields = element.get("fields");
     const core::Value& extras = element.get("extras");
     const core::Dictionary* source = fields.isDictionary() ? &fields.dictionary() : &kNoFields;
@@ -170,7 +171,7 @@ core::Ref<RUDResource> RUDDjangoJSONDecoderWorker::resourceFromServerRepresentat
 bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBlock) {
     setCompletionBlock(std::move(completionBlock));
     auto self = std::static_pointer_cast<RUDDjangoJSONDecoderWorker>(ref());
-    core::DispatchQueue::global().async([self] {
+    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
         // The decoder is the answer's last reader: it takes the parsed tree,
         // which then dies element by element as it turns into resources.
         core::Value content = self->document()->takeContent();
@@ -188,6 +189,7 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         resources.reserve(content.count());
         SharedResources shared;
         for (core::Value& element : content.mutableArray()) {
+            if (RUDBackgroundWork::isStopping()) return;  // the application ends
             resources.push_back(core::Value(resourceTaking(element, shared)));
             element = core::Value();  // what is left of the element goes now
         }

@@ -26,7 +26,7 @@ void RUDResource::setIdentifier(core::Value identifier) {
     identifier_ = std::move(identifier);
 }
 const core::Dictionary& RUDResource::fields() const {
-    static const core::Dictionary kNoFields;
+    static const core::Dictionary& kNoFields = *new core::Dictionary;  // read by pipeline threads: never destroyed
     return fields_.isDictionary() ? fields_.dictionary() : kNoFields;
 }
 void RUDResource::setFields(core::Dictionary fields) {

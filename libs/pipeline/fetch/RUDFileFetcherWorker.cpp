@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/RunLoop.h"
 
@@ -198,9 +199,10 @@ std::optional<core::Data> readRegularFile(const std::string& path, core::ErrorPt
 }  // namespace
 
 std::optional<std::string> RUDFileFetcherWorker::mimeTypeForExtension(std::string_view extension) {
-    static const std::unordered_map<std::string_view, std::string_view> table = [] {
-        std::unordered_map<std::string_view, std::string_view> map;
-        for (const auto& [ext, type] : kMediaTypes) map.emplace(ext, type);
+    // Read by fetching threads until the process ends: never destroyed.
+    static const auto& table = *[] {
+        auto* map = new std::unordered_map<std::string_view, std::string_view>;
+        for (const auto& [ext, type] : kMediaTypes) map->emplace(ext, type);
         return map;
     }();
     auto it = table.find(extension);
@@ -215,7 +217,7 @@ void RUDFileFetcherWorker::startFetching() {
     auto self = std::static_pointer_cast<RUDFileFetcherWorker>(ref());
     std::string path = urlRequest()->url().path();
     std::string extension = urlRequest()->url().pathExtension();
-    core::DispatchQueue::global().async([self, path, extension, answerQueue] {
+    RUDBackgroundWork::run(core::DispatchQueue::global(), [self, path, extension, answerQueue] {
         core::ErrorPtr error;
         std::optional<core::Data> data = readRegularFile(path, &error);
         net::HTTPHeaders headers;

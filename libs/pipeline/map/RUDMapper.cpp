@@ -1,5 +1,6 @@
 #include "libs/pipeline/map/RUDMapper.h"
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "platform/core/diagnostics/Assert.h"
@@ -17,12 +18,13 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     // alive at once.
     core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "the mapper's input must be an array, not %s", input.typeName());
-    queue().async([run, input = std::move(input)]() mutable {
+    RUDBackgroundWork::run(queue(), [run, input = std::move(input)]() mutable {
         core::Array mapped;
         mapped.reserve(input.count());
         RUDMapperWorker::NestedRecords nestedRecords;
         core::ErrorPtr error;
         for (core::Value& item : input.mutableArray()) {
+            if (RUDBackgroundWork::isStopping()) return;  // the application ends
             auto resource = item.objectAs<RUDResource>();
             CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());
             // The worker gets the stage's one reference, so that it may move

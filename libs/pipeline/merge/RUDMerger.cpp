@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -182,7 +183,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
     store::MergePolicy policy = parent->mergePolicy();
 
-    queue().async([run, input = std::move(input), parent, policy]() mutable {
+    RUDBackgroundWork::run(queue(), [run, input = std::move(input), parent, policy]() mutable {
         auto child = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::Confinement);
         child->setParentContext(parent);
         child->setMergePolicy(policy);
@@ -213,6 +214,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         merged.reserve(resources.size() - unchanged.count());
         core::ErrorPtr failure;
         for (std::size_t i = 0; i < resources.size(); ++i) {
+            if (RUDBackgroundWork::isStopping()) return;  // the application ends: nothing reaches the caller
             core::Value& resource = resources[i];
             if (unchanged.isUnchanged(i)) {
                 // Kept: it made nothing whose memory it could give back

@@ -24,18 +24,18 @@ bool isParagraphModelName(const core::Value& name) {
 }  // namespace
 
 const BCMapperWorker::MappingTable& BCArticleMapperWorker::mappingTable() const {
-    static const MappingTable table{{"title", {"titre"}},
-                                    {"isLiked", {"is_liked"}},
-                                    {"shortDescription", {"description"}},
-                                    {"publishedBy", {"login"}},
-                                    {"mediaFingerprint", {"fingerprint_media"}},
-                                    {"dossierName", {"nom_world"}},
-                                    {"shareCount", {"nbr_reactions_total"}},
-                                    {"linkURLString", {"published_url_article"}},
-                                    {"tinyURLString", {"tinyurl"}},
-                                    {"mediaIdentifier", {"id_galerie_media", "id_galerie"}},
-                                    {"abstract", {"aresum", "resum"}},
-                                    {"publishedDate", {"published_date", "pub_date", "date"}}};
+    static const MappingTable& table = *new MappingTable{{"title", {"titre"}},
+                                                         {"isLiked", {"is_liked"}},
+                                                         {"shortDescription", {"description"}},
+                                                         {"publishedBy", {"login"}},
+                                                         {"mediaFingerprint", {"fingerprint_media"}},
+                                                         {"dossierName", {"nom_world"}},
+                                                         {"shareCount", {"nbr_reactions_total"}},
+                                                         {"linkURLString", {"published_url_article"}},
+                                                         {"tinyURLString", {"tinyurl"}},
+                                                         {"mediaIdentifier", {"id_galerie_media", "id_galerie"}},
+                                                         {"abstract", {"aresum", "resum"}},
+                                                         {"publishedDate", {"published_date", "pub_date", "date"}}};
     return table;
 }
 

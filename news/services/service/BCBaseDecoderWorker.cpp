@@ -1,5 +1,6 @@
 #include "news/services/service/BCBaseDecoderWorker.h"
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(BCBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<BCBaseDecoderWorker>& c) {
@@ -123,7 +124,7 @@ bool BCBaseDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBl
         return true;
     }
     auto self = std::static_pointer_cast<BCBaseDecoderWorker>(ref());
-    core::DispatchQueue::global().async([self] {
+    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
         core::ErrorPtr error;
         core::Value resources = self->resourcesOfDocument(&error);
         self->completeOnMainQueue(std::move(resources), error);

@@ -6,13 +6,13 @@ CORE_DEFINE_CLASS(BCCommentMapperWorker, BCMapperWorker, [](core::ClassBuilder<B
 })
 
 const BCMapperWorker::MappingTable& BCCommentMapperWorker::mappingTable() const {
-    static const MappingTable table{{"sexe", {"sexe"}},
-                                    {"age", {"age"}},
-                                    {"authorIdentifier", {"id_membre"}},
-                                    {"content", {"texte"}},
-                                    {"publishedDate", {"date"}},
-                                    {"login", {"login"}},
-                                    {"mediaIdentifier", {"id_galerie_media"}},
-                                    {"mediaFingerprint", {"fingerprint_media"}}};
+    static const MappingTable& table = *new MappingTable{{"sexe", {"sexe"}},
+                                                         {"age", {"age"}},
+                                                         {"authorIdentifier", {"id_membre"}},
+                                                         {"content", {"texte"}},
+                                                         {"publishedDate", {"date"}},
+                                                         {"login", {"login"}},
+                                                         {"mediaIdentifier", {"id_galerie_media"}},
+                                                         {"mediaFingerprint", {"fingerprint_media"}}};
     return table;
 }

@@ -6,13 +6,13 @@ CORE_DEFINE_CLASS(BCDossierMapperWorker, BCMapperWorker, [](core::ClassBuilder<B
 })
 
 const BCMapperWorker::MappingTable& BCDossierMapperWorker::mappingTable() const {
-    static const MappingTable table{{"name", {"nom"}},
-                                    {"weight", {"weight"}},
-                                    {"summary", {"resum"}},
-                                    {"mediaIdentifier", {"id_galerie_media"}},
-                                    {"mediaFingerprint", {"fingerprint_media"}},
-                                    {"mediaType", {"type_media"}},
-                                    {"notificationCount", {"notification_count"}}};
+    static const MappingTable& table = *new MappingTable{{"name", {"nom"}},
+                                                         {"weight", {"weight"}},
+                                                         {"summary", {"resum"}},
+                                                         {"mediaIdentifier", {"id_galerie_media"}},
+                                                         {"mediaFingerprint", {"fingerprint_media"}},
+                                                         {"mediaType", {"type_media"}},
+                                                         {"notificationCount", {"notification_count"}}};
     return table;
 }
 

@@ -6,13 +6,13 @@ CORE_DEFINE_CLASS(BCInstanceMapperWorker, BCMapperWorker, [](core::ClassBuilder<
 })
 
 const BCMapperWorker::MappingTable& BCInstanceMapperWorker::mappingTable() const {
-    static const MappingTable table{{"name", {"name"}},
-                                    {"domain", {"domain"}},
-                                    {"subDomain", {"sub_domain"}},
-                                    {"mediaDomain", {"media_domain"}},
-                                    {"mediaSubDomain", {"media_sub_domain"}},
-                                    {"ambientColor", {"ambient_color"}},
-                                    {"mediaURLString", {"media"}}};
+    static const MappingTable& table = *new MappingTable{{"name", {"name"}},
+                                                         {"domain", {"domain"}},
+                                                         {"subDomain", {"sub_domain"}},
+                                                         {"mediaDomain", {"media_domain"}},
+                                                         {"mediaSubDomain", {"media_sub_domain"}},
+                                                         {"ambientColor", {"ambient_color"}},
+                                                         {"mediaURLString", {"media"}}};
     return table;
 }
 

@@ -7,7 +7,8 @@ CORE_DEFINE_CLASS(BCMediaParagraphMapperWorker, BCParagraphMapperWorker,
                   })
 
 const BCMapperWorker::MappingTable& BCMediaParagraphMapperWorker::mappingTable() const {
-    static const MappingTable table{{"content", {"data"}}, {"position", {"position"}}, {"mediaIdentifier", {"media"}}};
+    static const MappingTable& table =
+        *new MappingTable{{"content", {"data"}}, {"position", {"position"}}, {"mediaIdentifier", {"media"}}};
     return table;
 }
 

@@ -4,7 +4,7 @@ CORE_DEFINE_CLASS(BCParagraphMapperWorker, BCMapperWorker,
                   [](core::ClassBuilder<BCParagraphMapperWorker>& c) { c.noFactory(); })
 
 const BCMapperWorker::MappingTable& BCParagraphMapperWorker::mappingTable() const {
-    static const MappingTable table{{"content", {"data"}}, {"position", {"position"}}};
+    static const MappingTable& table = *new MappingTable{{"content", {"data"}}, {"position", {"position"}}};
     return table;
 }
 

@@ -6,6 +6,6 @@ CORE_DEFINE_CLASS(BCThemaMapperWorker, BCMapperWorker, [](core::ClassBuilder<BCT
 })
 
 const BCMapperWorker::MappingTable& BCThemaMapperWorker::mappingTable() const {
-    static const MappingTable table{{"name", {"name"}}, {"order", {"order"}}};
+    static const MappingTable& table = *new MappingTable{{"name", {"name"}}, {"order", {"order"}}};
     return table;
 }

@@ -6,8 +6,8 @@ CORE_DEFINE_CLASS(BCUserMapperWorker, BCMapperWorker, [](core::ClassBuilder<BCUs
 })
 
 const BCMapperWorker::MappingTable& BCUserMapperWorker::mappingTable() const {
-    static const MappingTable table{
-        {"login", {"login"}},  {"email", {"email"}},      {"mediaIdentifier", {"id_galerie_media"}},
-        {"lastName", {"nom"}}, {"firstName", {"prenom"}}, {"subscriptionDate", {"date_insc"}}};
+    static const MappingTable& table =
+        *new MappingTable{{"login", {"login"}},  {"email", {"email"}},      {"mediaIdentifier", {"id_galerie_media"}},
+                          {"lastName", {"nom"}}, {"firstName", {"prenom"}}, {"subscriptionDate", {"date_insc"}}};
     return table;
 }

@@ -16,7 +16,8 @@ namespace core {
 class ClassRegistry {
 public:
     static ClassRegistry& shared() {
-        static ClassRegistry registry;
+        // Never destroyed: worker threads look classes up until the process ends.
+        static ClassRegistry& registry = *new ClassRegistry;
         return registry;
     }
     std::recursive_mutex mutex;

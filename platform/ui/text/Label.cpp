@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gfx/ShownText.h"
 #include "platform/ui/core/EnumNames.h"
 #include "platform/ui/core/ValueConversions.h"
 
@@ -56,11 +57,25 @@ void Label::setShadowOffset(gfx::Size offset) {
     setNeedsDisplay();
 }
 
+namespace {
+
+// A text longer than a label's lines can show is cut before it is laid out
+// (gfx::shownText), so that a huge text costs what a short one does: the
+// lines are the label's, or those its height holds when it has no limit;
+// without a limit, a label is measured on at most what 1,000 lines show.
+constexpr int MostMeasuredLines = 1000;
+
+}  // namespace
+
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     if (text_.empty()) return {0, 0};
     double width = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxLayoutWidth_);
-    return font_->measure(text_, width, numberOfLines_ == 1 ? gfx::LineBreakMode::Clip : lineBreakMode_,
-                          numberOfLines_);
+    gfx::LineBreakMode mode = numberOfLines_ == 1 ? gfx::LineBreakMode::Clip : lineBreakMode_;
+    if (numberOfLines_ == 0) {
+        if (auto shown = gfx::shownText(*font_, text_, width, mode, MostMeasuredLines))
+            return font_->measure(*shown, width, mode, 0);
+    }
+    return font_->measure(text_, width, mode, numberOfLines_);
 }
 
 std::optional<gfx::Size> Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
@@ -77,19 +92,22 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
         return mode;
     };
     int lines = numberOfLines_;
-    gfx::Size size = font_->measure(text_, b.width(), modeFor(lines), lines);
+    // No more lines than the bounds hold are laid out.
+    constexpr double kTolerance = 0.5;
+    double lineHeight = font_->lineHeight();
+    int held = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor((b.height() + kTolerance) / lineHeight))) : 1;
+    int shownLines = lines == 0 || lines > held ? held : lines;
+    std::optional<std::string> shown = gfx::shownText(*font_, text_, b.width(), modeFor(shownLines), shownLines);
+    std::string_view text = shown ? std::string_view(*shown) : std::string_view(text_);
+    gfx::Size size = font_->measure(text, b.width(), modeFor(lines), lines);
     // A text taller than the label shows only the lines that fit (at least
     // one), the last one cut by the line-break mode.
-    constexpr double kTolerance = 0.5;
     if (size.height > b.height() + kTolerance && lines != 1) {
-        double lineHeight = font_->lineHeight();
-        int fit =
-            lineHeight > 0 ? std::max(1, static_cast<int>(std::floor((b.height() + kTolerance) / lineHeight))) : 1;
-        if (lines == 0 || fit < lines) lines = fit;
-        size = font_->measure(text_, b.width(), modeFor(lines), lines);
+        if (lines == 0 || held < lines) lines = held;
+        size = font_->measure(text, b.width(), modeFor(lines), lines);
         while (lines > 1 && size.height > b.height() + kTolerance) {
             --lines;
-            size = font_->measure(text_, b.width(), modeFor(lines), lines);
+            size = font_->measure(text, b.width(), modeFor(lines), lines);
         }
     }
     gfx::LineBreakMode mode = modeFor(lines);
@@ -101,9 +119,9 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (shadowColor_ && shadowColor_->alpha > 0) {
         gfx::Rect shadowRect{textRect.minX() + shadowOffset_.width, textRect.minY() + shadowOffset_.height,
                              textRect.width(), textRect.height()};
-        canvas.drawText(text_, shadowRect, *font_, *shadowColor_, alignment_, mode, lines);
+        canvas.drawText(text, shadowRect, *font_, *shadowColor_, alignment_, mode, lines);
     }
-    canvas.drawText(text_, textRect, *font_, textColor_, alignment_, mode, lines);
+    canvas.drawText(text, textRect, *font_, textColor_, alignment_, mode, lines);
     canvas.restore();
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/threads/RunLoop.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
         [](const std::vector<std::string>&) { CORE_LOG("a second launch was handed over to this instance"); });
 
     KRApplicationRunner runner;
+    // However main ends, the pipelines' threads are stopped and joined
+    // before anything is torn down: the statics they read die with exit().
+    struct PipelinesStopped {
+        ~PipelinesStopped() { RUDBackgroundWork::stopAll(10); }
+    } pipelinesStopped;
     std::string error;
     if (!runner.start(&error)) {
         std::fprintf(stderr, "kestrel-radio: no display: %s\n", error.c_str());

@@ -1,5 +1,6 @@
 #include "radio/core/service/KRBaseDecoderWorker.h"
 
+#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(KRBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<KRBaseDecoderWorker>& c) {
@@ -83,6 +84,7 @@ core::Value KRBaseDecoderWorker::resourcesOfContent(const core::Value& content, 
     core::Array resources;
     resources.reserve(items->count());
     for (const core::Value& element : items->array()) {
+        if (RUDBackgroundWork::isStopping()) break;  // the application ends: the run goes no further
         if (auto resource = resourcesForElement(element)) resources.push_back(core::Value(std::move(resource)));
     }
     return core::Value(std::move(resources));
@@ -96,7 +98,7 @@ bool KRBaseDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBl
         return true;
     }
     auto self = std::static_pointer_cast<KRBaseDecoderWorker>(ref());
-    core::DispatchQueue::global().async([self] {
+    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
         core::ErrorPtr error;
         core::Value resources = resourcesOfContent(self->document()->content(), &error);
         self->completeOnMainQueue(std::move(resources), error);

@@ -6,6 +6,6 @@ CORE_DEFINE_CLASS(KRMediaMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRM
 })
 
 const KRMapperWorker::MappingTable& KRMediaMapperWorker::mappingTable() const {
-    static const MappingTable table{{"fingerprint", "fingerprint"}, {"type", "type"}};
+    static const MappingTable& table = *new MappingTable{{"fingerprint", "fingerprint"}, {"type", "type"}};
     return table;
 }

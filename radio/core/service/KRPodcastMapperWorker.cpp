@@ -6,8 +6,8 @@ CORE_DEFINE_CLASS(KRPodcastMapperWorker, KRMapperWorker, [](core::ClassBuilder<K
 })
 
 const KRMapperWorker::MappingTable& KRPodcastMapperWorker::mappingTable() const {
-    static const MappingTable table{{"name", "name"}, {"podcastDescription", "description"},
-                                    {"type", "type"}, {"creationDate", "create_at"},
-                                    {"url", "url"},   {"updateDate", "last_update"}};
+    static const MappingTable& table = *new MappingTable{{"name", "name"}, {"podcastDescription", "description"},
+                                                         {"type", "type"}, {"creationDate", "create_at"},
+                                                         {"url", "url"},   {"updateDate", "last_update"}};
     return table;
 }

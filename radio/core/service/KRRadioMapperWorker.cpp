@@ -6,11 +6,11 @@ CORE_DEFINE_CLASS(KRRadioMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRR
 })
 
 const KRMapperWorker::MappingTable& KRRadioMapperWorker::mappingTable() const {
-    static const MappingTable table{{"title", "title"},
-                                    {"sourceURL", "source"},
-                                    {"currentShowURL", "fetchProgram"},
-                                    {"currentTrackURL", "fetchTrack"},
-                                    {"media", "media"}};
+    static const MappingTable& table = *new MappingTable{{"title", "title"},
+                                                         {"sourceURL", "source"},
+                                                         {"currentShowURL", "fetchProgram"},
+                                                         {"currentTrackURL", "fetchTrack"},
+                                                         {"media", "media"}};
     return table;
 }
 

@@ -6,7 +6,7 @@ CORE_DEFINE_CLASS(KRShowMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRSh
 })
 
 const KRMapperWorker::MappingTable& KRShowMapperWorker::mappingTable() const {
-    static const MappingTable table{{"name", "name"}, {"showDescription", "resum"}};
+    static const MappingTable& table = *new MappingTable{{"name", "name"}, {"showDescription", "resum"}};
     return table;
 }
 

@@ -8,7 +8,7 @@ CORE_DEFINE_CLASS(KRTrackMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRT
 })
 
 const KRMapperWorker::MappingTable& KRTrackMapperWorker::mappingTable() const {
-    static const MappingTable table{
+    static const MappingTable& table = *new MappingTable{
         {"duration", "duration"},        {"album", "album"},      {"title", "title"},  {"coverURLString", "cover"},
         {"dateCreated", "date_created"}, {"dateEnd", "date_end"}, {"artist", "artist"}};
     return table;

@@ -10,11 +10,11 @@ CORE_DEFINE_CLASS(KRVideoMapperWorker, KRMapperWorker, [](core::ClassBuilder<KRV
 })
 
 const KRMapperWorker::MappingTable& KRVideoMapperWorker::mappingTable() const {
-    static const MappingTable table{{"thumbnailURLString", "hq2"},
-                                    {"title", "title"},
-                                    {"summary", "description"},
-                                    {"videoURLString", "embed"},
-                                    {"author", "author"}};
+    static const MappingTable& table = *new MappingTable{{"thumbnailURLString", "hq2"},
+                                                         {"title", "title"},
+                                                         {"summary", "description"},
+                                                         {"videoURLString", "embed"},
+                                                         {"author", "author"}};
     return table;
 }
 
@@ -22,7 +22,8 @@ void KRVideoMapperWorker::fillForm(HSModelForm& form, const core::Dictionary& fi
     const core::Value& published = fields.get("published");
     if (!published.isString()) return;
     static std::mutex mutex;
-    static core::DateFormatter formatter("yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'", "en_US_POSIX", "GMT");
+    static core::DateFormatter& formatter =
+        *new core::DateFormatter("yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'SSS'Z'", "en_US_POSIX", "GMT");
     std::optional<core::Date> date;
     {
         std::lock_guard<std::mutex> lock(mutex);

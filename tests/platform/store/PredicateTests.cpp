@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/store/PredicateEvaluator.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/PredicateDataSet.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -79,13 +80,48 @@ protected:
         }
         return out;
     }
+    void expectAgreement(const Case& c, const store::PredicateRef& predicate);
+
+    // The arguments with every list made long (values that match nothing
+    // added), so that IN looks members up in a table rather than in turn.
+    static core::Array lengthened(core::Array arguments) {
+        for (core::Value& a : arguments) {
+            if (!a.isArray() && !a.isSet()) continue;
+            core::Array members = a.isArray() ? a.array() : a.set().values();
+            for (int i = 0; i < 20; ++i)
+                members.push_back(i % 2 ? core::Value(100000 + i) : core::Value("no such " + std::to_string(i)));
+            if (a.isArray()) {
+                a = core::Value(std::move(members));
+            } else {
+                core::Set set;
+                for (core::Value& m : members) set.insert(std::move(m));
+                a = core::Value(std::move(set));
+            }
+        }
+        return arguments;
+    }
 };
+
+class PredicateAgreementWithLongLists : public PredicateAgreement {};
 
 TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
     const Case& c = GetParam();
     core::ErrorPtr error;
     auto predicate = Predicate::withFormat(c.format, resolve(c.arguments), &error);
     ASSERT_TRUE(predicate) << error->localizedDescription();
+    expectAgreement(c, predicate);
+}
+
+TEST_P(PredicateAgreementWithLongLists, SQLAndMemoryGiveTheExpectedObjects) {
+    const Case& c = GetParam();
+    core::ErrorPtr error;
+    auto predicate = Predicate::withFormat(c.format, lengthened(resolve(c.arguments)), &error);
+    ASSERT_TRUE(predicate) << error->localizedDescription();
+    expectAgreement(c, predicate);
+}
+
+void PredicateAgreement::expectAgreement(const Case& c, const store::PredicateRef& predicate) {
+    core::ErrorPtr error;
 
     store::FetchRequest request(c.entity);
     request.setPredicate(predicate);
@@ -106,6 +142,12 @@ TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
     for (const auto& o : fetch(c.entity))
         if (predicate->evaluateWithObject(core::Value(o))) direct.push_back(o);
     EXPECT_EQ(identifiers(direct), c.expected) << "in memory, unresolved: " << predicate->predicateFormat();
+    // In one batch, as a fetch evaluates its unsaved objects.
+    store::PredicateEvaluator evaluator(resolved.get());
+    std::vector<core::Ref<store::ManagedObject>> batch;
+    for (const auto& o : fetch(c.entity))
+        if (evaluator.evaluateWithObject(core::Value(o))) batch.push_back(o);
+    EXPECT_EQ(identifiers(batch), c.expected) << "in a batch: " << predicate->predicateFormat();
 
     auto count = context->countForFetchRequest(request, &error);
     ASSERT_TRUE(count);
@@ -114,83 +156,94 @@ TEST_P(PredicateAgreement, SQLAndMemoryGiveTheExpectedObjects) {
 
 const core::Date date3000{3000};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PredicateAgreement,
-    ::testing::Values(
-        Case{"Equal", "Track", "identifier == 3", {}, {3}},
-        Case{"SingleEqualSign", "Track", "identifier = %@", {3}, {3}},
-        Case{"TextArgumentForANumber", "Track", "identifier == %@", {"3"}, {3}},
-        Case{"TextThatIsNoNumber", "Track", "identifier == %@", {"abc"}, {}},
-        Case{"NotEqual", "Track", "identifier != 3", {}, {1, 2, 4, 5, 6, 7, 8}},
-        Case{"Less", "Track", "identifier < 3", {}, {1, 2}},
-        Case{"LessOrEqual", "Track", "identifier <= 3", {}, {1, 2, 3}},
-        Case{"Greater", "Track", "identifier > 6", {}, {7, 8}},
-        Case{"GreaterOrEqual", "Track", "identifier => 7", {}, {7, 8}},
-        Case{"ConstantOnTheLeft", "Track", "3 < identifier", {}, {4, 5, 6, 7, 8}},
-        Case{"InArgument", "Track", "identifier IN %@", {core::Array{1, 3, 5, 99}}, {1, 3, 5}},
-        Case{"InSetArgument", "Track", "identifier IN %@", {core::Set{2, 4}}, {2, 4}},
-        Case{"InLiteralList", "Track", "identifier IN {1, 2}", {}, {1, 2}},
-        Case{"InEmptyList", "Track", "identifier IN %@", {core::Array{}}, {}},
-        Case{"NotIn", "Track", "NOT identifier IN {1, 2}", {}, {3, 4, 5, 6, 7, 8}},
-        Case{"IsNil", "Track", "title == nil", {}, {4}},
-        Case{"IsNotNil", "Track", "artist != NULL", {}, {1, 2, 4, 5, 7, 8}},
-        Case{"StringEqualIsCaseSensitive", "Track", "title == 'Alpha'", {}, {1}},
-        Case{"DoubleQuotedString", "Track", "title == \"alpha\"", {}, {5}},
-        Case{"EmptyStringIsNotNil", "Track", "title == ''", {}, {8}},
-        Case{"StringOrderSkipsNil", "Track", "title < 'C'", {}, {1, 2, 6, 8}},
-        Case{"NegatedOrderKeepsNil", "Track", "NOT (title < 'C')", {}, {3, 4, 5, 7}},
-        Case{"NonASCIIOrdersAfterASCII", "Track", "title > 'z'", {}, {7}},
-        Case{"NumberForAText", "Track", "title == 3", {}, {6}},
-        Case{"OrderingAgainstAnotherKind", "Track", "identifier > 'x'", {}, {}},
-        Case{"NegatedOrderingAgainstAnotherKind", "Track", "NOT identifier > 'x'", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        Case{"Double", "Track", "rating > 2.5", {}, {3, 5, 7}},
-        Case{"DoubleWithIntegerArgument", "Track", "rating >= %d", {3}, {3, 5, 7}},
-        Case{"RealArgument", "Track", "rating < %f", {1.0}, {6}},
-        Case{"Decimal", "Track", "price == %@", {core::Decimal(25, -1)}, {1, 6}},
-        Case{"Integer16", "Track", "small < 0", {}, {1, 8}},
-        Case{"DateAfter", "Track", "dateCreated > %@", {date3000}, {4, 5, 7}},
-        Case{"NegatedDateKeepsNil", "Track", "NOT dateCreated > %@", {date3000}, {1, 2, 3, 6, 8}},
-        Case{"DateEqual", "Track", "dateCreated == %@", {core::Date{2000}}, {2, 8}},
-        Case{"NumberIsNoDate", "Track", "dateCreated > 0", {}, {}},
-        Case{"OrOfAnd", "Track", "(identifier > 1 AND identifier < 4) OR title == nil", {}, {2, 3, 4}},
-        Case{"AndBindsTighterThanOr", "Track", "identifier == 1 OR identifier == 2 AND title == nil", {}, {1}},
-        Case{"SymbolicOperators", "Track", "!(identifier == 1) && (identifier < 4 || identifier == 8)", {}, {2, 3, 8}},
-        Case{"LowerCaseKeywords", "Track", "identifier in {1, 2} and not title == nil", {}, {1, 2}},
-        Case{"KeyPathAgainstKeyPath", "Track", "artist == title", {}, {1, 5, 8}},
-        Case{"KeyPathArgument", "Track", "%K == %@", {"title", "Bravo"}, {2}},
-        Case{"KeyPathsOfDifferentKindsBothNil", "Track", "title == rating", {}, {4}},
-        Case{"KeyPathsOfDifferentKindsNotBothNil", "Track", "title != rating", {}, {1, 2, 3, 5, 6, 7, 8}},
-        Case{"TextAndDateKeyPathsBothNil", "Track", "artist == dateCreated", {}, {3}},
-        Case{"KeyPathOrderedBeforeKeyPath", "Track", "artist < title", {}, {7}},
-        Case{"NumberKeyPathsOrdered", "Track", "rating < small", {}, {3}},
-        Case{"KeyPathsOfDifferentKindsNeverOrdered", "Track", "title < rating OR rating >= dateCreated", {}, {}},
-        Case{"SelfAgainstARelationshipToAnotherTable", "Track", "SELF == radio", {}, {}},
-        Case{"SelfIsNotARelationshipToAnotherTable", "Track", "radio != SELF", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        Case{"RelationshipsToDifferentTables", "Article", "dossier.user == dossier", {}, {5}},
-        Case{"NumberOrderedAgainstATextKeyPath", "Track", "2 <= radio.title", {}, {1, 2, 3, 4, 7, 8}},
-        Case{"NumberOrderedAgainstAText", "Track", "2 <= title", {}, {1, 2, 3, 5, 6, 7}},
-        // Found by fuzzing: nested parts are written after the comparisons beside them.
-        Case{"NestedPartBeforeAComparison", "Track", " (price >2 ||!price= 5) AND rating >= 5", {}, {5}},
-        Case{"RelationshipIsObject", "Track", "radio == %@", {"@radioOne"}, {1, 2, 7}},
-        Case{"RelationshipIsNil", "Track", "radio == nil", {}, {5, 6}},
-        Case{"RelationshipIsNotObject", "Track", "radio != %@", {"@radioOne"}, {3, 4, 5, 6, 8}},
-        Case{"RelationshipAgainstANumber", "Track", "radio == 1", {}, {}},
-        Case{"KeyPathThroughToOne", "Track", "radio.title == 'Two'", {}, {3, 4, 8}},
-        Case{"BooleanThroughToOne", "Track", "radio.enabled == YES", {}, {1, 2, 7}},
-        Case{"NegationOverAMissingRelation", "Track", "NOT radio.title == 'One'", {}, {3, 4, 5, 6, 8}},
-        Case{"Self", "Track", "SELF == %@", {"@track3"}, {3}},
-        Case{"NotSelf", "Track", "SELF != %@ AND identifier < 4", {"@track3"}, {1, 2}},
-        Case{"SelfIn", "Track", "SELF IN %@", {"@tracks13"}, {1, 3}},
-        Case{"SelfKeyPath", "Track", "SELF.identifier == 2", {}, {2}},
-        Case{"SelfAgainstAnObjectOfAnotherTable", "Track", "SELF == %@ OR SELF IN %@", {"@radioOne", "@radios"}, {}},
-        Case{"RelationshipAgainstAnObjectOfAnotherTable", "Track", "radio == %@", {"@track1"}, {}},
-        Case{"TruePredicate", "Radio", "TRUEPREDICATE", {}, {1, 2}},
-        Case{"FalsePredicate", "Radio", "FALSEPREDICATE", {}, {}},
-        Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}}, Case{"BooleanNo", "Radio", "enabled == NO", {}, {2}},
-        Case{"UnreadOfAUser", "Article", "read == NO AND dossier.user == %@", {"@ann"}, {1}},
-        Case{"TwoHops", "Article", "dossier.user.login == 'bob'", {}, {3}},
-        Case{"FollowedDossiers", "Article", "dossier.user != nil", {}, {1, 2, 3}}),
-    [](const auto& p) { return std::string(p.param.name); });
+const Case kCases[] = {
+    Case{"Equal", "Track", "identifier == 3", {}, {3}}, Case{"SingleEqualSign", "Track", "identifier = %@", {3}, {3}},
+    Case{"TextArgumentForANumber", "Track", "identifier == %@", {"3"}, {3}},
+    Case{"TextThatIsNoNumber", "Track", "identifier == %@", {"abc"}, {}},
+    Case{"NotEqual", "Track", "identifier != 3", {}, {1, 2, 4, 5, 6, 7, 8}},
+    Case{"Less", "Track", "identifier < 3", {}, {1, 2}}, Case{"LessOrEqual", "Track", "identifier <= 3", {}, {1, 2, 3}},
+    Case{"Greater", "Track", "identifier > 6", {}, {7, 8}},
+    Case{"GreaterOrEqual", "Track", "identifier => 7", {}, {7, 8}},
+    Case{"ConstantOnTheLeft", "Track", "3 < identifier", {}, {4, 5, 6, 7, 8}},
+    Case{"InArgument", "Track", "identifier IN %@", {core::Array{1, 3, 5, 99}}, {1, 3, 5}},
+    Case{"InSetArgument", "Track", "identifier IN %@", {core::Set{2, 4}}, {2, 4}},
+    Case{"InLiteralList", "Track", "identifier IN {1, 2}", {}, {1, 2}},
+    Case{"InEmptyList", "Track", "identifier IN %@", {core::Array{}}, {}},
+    Case{"NotIn", "Track", "NOT identifier IN {1, 2}", {}, {3, 4, 5, 6, 7, 8}},
+    Case{"IsNil", "Track", "title == nil", {}, {4}},
+    Case{"IsNotNil", "Track", "artist != NULL", {}, {1, 2, 4, 5, 7, 8}},
+    Case{"StringEqualIsCaseSensitive", "Track", "title == 'Alpha'", {}, {1}},
+    Case{"DoubleQuotedString", "Track", "title == \"alpha\"", {}, {5}},
+    Case{"EmptyStringIsNotNil", "Track", "title == ''", {}, {8}},
+    Case{"StringOrderSkipsNil", "Track", "title < 'C'", {}, {1, 2, 6, 8}},
+    Case{"NegatedOrderKeepsNil", "Track", "NOT (title < 'C')", {}, {3, 4, 5, 7}},
+    Case{"NonASCIIOrdersAfterASCII", "Track", "title > 'z'", {}, {7}},
+    Case{"NumberForAText", "Track", "title == 3", {}, {6}},
+    Case{"OrderingAgainstAnotherKind", "Track", "identifier > 'x'", {}, {}},
+    Case{"NegatedOrderingAgainstAnotherKind", "Track", "NOT identifier > 'x'", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    Case{"Double", "Track", "rating > 2.5", {}, {3, 5, 7}},
+    Case{"DoubleWithIntegerArgument", "Track", "rating >= %d", {3}, {3, 5, 7}},
+    Case{"RealArgument", "Track", "rating < %f", {1.0}, {6}},
+    Case{"Decimal", "Track", "price == %@", {core::Decimal(25, -1)}, {1, 6}},
+    Case{"Integer16", "Track", "small < 0", {}, {1, 8}},
+    Case{"DateAfter", "Track", "dateCreated > %@", {date3000}, {4, 5, 7}},
+    Case{"NegatedDateKeepsNil", "Track", "NOT dateCreated > %@", {date3000}, {1, 2, 3, 6, 8}},
+    Case{"DateEqual", "Track", "dateCreated == %@", {core::Date{2000}}, {2, 8}},
+    Case{"NumberIsNoDate", "Track", "dateCreated > 0", {}, {}},
+    Case{"OrOfAnd", "Track", "(identifier > 1 AND identifier < 4) OR title == nil", {}, {2, 3, 4}},
+    Case{"AndBindsTighterThanOr", "Track", "identifier == 1 OR identifier == 2 AND title == nil", {}, {1}},
+    Case{"SymbolicOperators", "Track", "!(identifier == 1) && (identifier < 4 || identifier == 8)", {}, {2, 3, 8}},
+    Case{"LowerCaseKeywords", "Track", "identifier in {1, 2} and not title == nil", {}, {1, 2}},
+    Case{"KeyPathAgainstKeyPath", "Track", "artist == title", {}, {1, 5, 8}},
+    Case{"KeyPathArgument", "Track", "%K == %@", {"title", "Bravo"}, {2}},
+    Case{"KeyPathsOfDifferentKindsBothNil", "Track", "title == rating", {}, {4}},
+    Case{"KeyPathsOfDifferentKindsNotBothNil", "Track", "title != rating", {}, {1, 2, 3, 5, 6, 7, 8}},
+    Case{"TextAndDateKeyPathsBothNil", "Track", "artist == dateCreated", {}, {3}},
+    Case{"KeyPathOrderedBeforeKeyPath", "Track", "artist < title", {}, {7}},
+    Case{"NumberKeyPathsOrdered", "Track", "rating < small", {}, {3}},
+    Case{"KeyPathsOfDifferentKindsNeverOrdered", "Track", "title < rating OR rating >= dateCreated", {}, {}},
+    Case{"SelfAgainstARelationshipToAnotherTable", "Track", "SELF == radio", {}, {}},
+    Case{"SelfIsNotARelationshipToAnotherTable", "Track", "radio != SELF", {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+    Case{"RelationshipsToDifferentTables", "Article", "dossier.user == dossier", {}, {5}},
+    Case{"NumberOrderedAgainstATextKeyPath", "Track", "2 <= radio.title", {}, {1, 2, 3, 4, 7, 8}},
+    Case{"NumberOrderedAgainstAText", "Track", "2 <= title", {}, {1, 2, 3, 5, 6, 7}},
+    // Found by fuzzing: nested parts are written after the comparisons beside them.
+    Case{"NestedPartBeforeAComparison", "Track", " (price >2 ||!price= 5) AND rating >= 5", {}, {5}},
+    Case{"RelationshipIsObject", "Track", "radio == %@", {"@radioOne"}, {1, 2, 7}},
+    Case{"RelationshipIsNil", "Track", "radio == nil", {}, {5, 6}},
+    Case{"RelationshipIsNotObject", "Track", "radio != %@", {"@radioOne"}, {3, 4, 5, 6, 8}},
+    Case{"RelationshipAgainstANumber", "Track", "radio == 1", {}, {}},
+    Case{"KeyPathThroughToOne", "Track", "radio.title == 'Two'", {}, {3, 4, 8}},
+    Case{"BooleanThroughToOne", "Track", "radio.enabled == YES", {}, {1, 2, 7}},
+    Case{"NegationOverAMissingRelation", "Track", "NOT radio.title == 'One'", {}, {3, 4, 5, 6, 8}},
+    Case{"Self", "Track", "SELF == %@", {"@track3"}, {3}},
+    Case{"NotSelf", "Track", "SELF != %@ AND identifier < 4", {"@track3"}, {1, 2}},
+    Case{"SelfIn", "Track", "SELF IN %@", {"@tracks13"}, {1, 3}},
+    Case{"SelfKeyPath", "Track", "SELF.identifier == 2", {}, {2}},
+    Case{"SelfAgainstAnObjectOfAnotherTable", "Track", "SELF == %@ OR SELF IN %@", {"@radioOne", "@radios"}, {}},
+    Case{"RelationshipAgainstAnObjectOfAnotherTable", "Track", "radio == %@", {"@track1"}, {}},
+    Case{"TruePredicate", "Radio", "TRUEPREDICATE", {}, {1, 2}},
+    Case{"FalsePredicate", "Radio", "FALSEPREDICATE", {}, {}}, Case{"BooleanYes", "Radio", "enabled == YES", {}, {1}},
+    Case{"BooleanNo", "Radio", "enabled == NO", {}, {2}},
+    Case{"UnreadOfAUser", "Article", "read == NO AND dossier.user == %@", {"@ann"}, {1}},
+    Case{"TwoHops", "Article", "dossier.user.login == 'bob'", {}, {3}},
+    Case{"FollowedDossiers", "Article", "dossier.user != nil", {}, {1, 2, 3}}};
+
+std::vector<Case> casesWithListArguments() {
+    std::vector<Case> cases;
+    for (const Case& c : kCases)
+        if (std::any_of(c.arguments.begin(), c.arguments.end(), [](const core::Value& a) {
+                return a.isArray() || a.isSet() || (a.isString() && a.string() == "@radios") ||
+                       (a.isString() && a.string() == "@tracks13");
+            }))
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PredicateAgreement, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PredicateAgreementWithLongLists, ::testing::ValuesIn(casesWithListArguments()),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct SortCase {
     const char* name;
@@ -342,6 +395,64 @@ TEST(Predicate, EvaluatesOnPlainValuesThroughKeyValueCoding) {
     EXPECT_FALSE(Predicate::withFormat("age < 30")->evaluateWithObject(core::Value(row)));
     EXPECT_FALSE(Predicate::withFormat("name > 3")->evaluateWithObject(core::Value(row)));  // text against number
     EXPECT_EQ(p->predicateFormat(), "age >= 30 AND address.city == \"Lyon\" AND missing == nil");
+}
+
+// A long IN list evaluated in a batch is looked up in a table: it matches
+// exactly what a short list of the same members matches (numbers by value
+// across kinds, a text never a number, nil never).
+TEST(Predicate, LongInListsMatchPlainValuesAsShortOnesDo) {
+    core::Array shortList{2.0, "text", core::Value::null(), core::Array{1, "a"}};
+    core::Array longList = shortList;
+    for (int i = 100; i < 140; ++i) longList.push_back(core::Value(i + 0.5));
+    auto inShort = Predicate::withFormat("n IN %@", {core::Value(shortList)});
+    auto predicate = Predicate::withFormat("n IN %@", {core::Value(longList)});
+    store::PredicateEvaluator inLong(predicate.get());
+    struct {
+        core::Value value;
+        bool in;
+    } cases[] = {{2, true},
+                 {2.0, true},
+                 {true, false},
+                 {2.5, false},
+                 {"2", false},
+                 {"text", true},
+                 {"Text", false},
+                 {core::Value(), false},
+                 {core::Array{1, "a"}, true},
+                 {core::Array{1}, false}};
+    for (const auto& c : cases) {
+        core::Value row(core::Dictionary{{"n", c.value}});
+        EXPECT_EQ(inShort->evaluateWithObject(row), c.in) << c.value.description();
+        EXPECT_EQ(inLong.evaluateWithObject(row), c.in) << c.value.description();
+        EXPECT_EQ(predicate->evaluateWithObject(row), c.in) << c.value.description();
+    }
+    EXPECT_TRUE(inLong.evaluateWithObject(core::Value(core::Dictionary{{"n", 120.5}})));
+}
+
+// A fetch with unsaved objects evaluates them in a batch: a long list of
+// new objects (temporary IDs) names them, in this context and in a child;
+// once saved, the stored rows answer alike.
+TEST_F(PredicateData, ALongListOfNewObjectsNamesThemBeforeAndAfterTheSave) {
+    core::Array list;
+    std::set<std::int64_t> listed;
+    for (int i = 0; i < 20; ++i) {
+        auto track = context->insertNewObject("Track");
+        track->setValueForKey(core::Value(500 + i), "identifier");
+        list.push_back(core::Value(track));
+        listed.insert(500 + i);
+    }
+    context->insertNewObject("Track")->setValueForKey(core::Value(900), "identifier");
+    auto child = newChildContext();
+    for (const auto& in : {context, child}) {
+        EXPECT_EQ(identifiers(fetch("Track", "SELF IN %@", {core::Value(list)}, {}, in)), listed);
+        EXPECT_EQ(identifiers(fetch("Track", "NOT SELF IN %@ AND identifier >= 500", {core::Value(list)}, {}, in)),
+                  (std::set<std::int64_t>{900}));
+    }
+    save();
+    auto other = newRootContext();
+    EXPECT_EQ(identifiers(fetch("Track", "SELF IN %@", {core::Value(list)}, {}, other)), listed);
+    EXPECT_EQ(identifiers(fetch("Track", "NOT SELF IN %@ AND identifier >= 500", {core::Value(list)}, {}, other)),
+              (std::set<std::int64_t>{900}));
 }
 
 TEST_F(PredicateData, FetchErrorsForKeysTheEntityLacks) {

@@ -4,7 +4,10 @@
 // Set UI_TEST_SNAPSHOT_DIR to keep the pictures for a look.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/ui/core/HeadlessHost.h"
@@ -387,6 +390,73 @@ TEST_F(DrawingTest, LabelOfUnlimitedLinesStaysInItsBounds) {
         }
         EXPECT_EQ(inkedLines, c.lines);
     }
+}
+
+// The process's resident memory, in megabytes.
+double residentMegabytes() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (file) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(file);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// A label with a 10 MB text lays out only what its lines can show: it draws
+// exactly the picture of a short text that overflows its lines alike (the
+// start of the text; its end too where the mode shows the end), and drawing
+// and measuring it leave the process's memory about where it was (laying
+// the whole text out took more than a gigabyte, and seconds per frame).
+TEST_F(DrawingTest, AHugeTextCostsWhatItsLabelShows) {
+    const std::string start = "Premier titre ";
+    const std::string end = " et voici la fin du titre";
+    std::string huge = start;
+    while (huge.size() < 10 * 1024 * 1024) huge += "Kestrel radio ";
+    huge += end;
+    const double lineHeight = gfx::Font::systemFont(17)->lineHeight();
+    struct Case {
+        const char* name;
+        int lines;
+        gfx::LineBreakMode mode;
+        double height;
+        std::string shortText;  // shows what the huge text shows
+    } cases[] = {
+        {"one-line", 1, gfx::LineBreakMode::TruncateTail, lineHeight, huge.substr(0, 60)},
+        {"three-lines-wrapped", 3, gfx::LineBreakMode::WordWrap, 3 * lineHeight, huge.substr(0, 200)},
+        {"unlimited-in-four-lines", 0, gfx::LineBreakMode::TruncateTail, 4 * lineHeight, huge.substr(0, 250)},
+        {"head-cut", 1, gfx::LineBreakMode::TruncateHead, lineHeight, huge.substr(huge.size() - 60)},
+        {"middle-cut", 1, gfx::LineBreakMode::TruncateMiddle, lineHeight,
+         huge.substr(0, 40) + huge.substr(huge.size() - 40)},
+    };
+    auto draw = [](const Case& c, const std::string& text, gfx::Size* fitting) {
+        auto root = box({0, 0, 200, 100}, gfx::Color::white());
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20, 10, 160, c.height});
+        label->setNumberOfLines(c.lines);
+        label->setLineBreakMode(c.mode);
+        label->setText(text);
+        root->addSubview(label);
+        if (fitting) *fitting = label->sizeThatFits({160, 0});
+        return root->snapshot(2);
+    };
+    double before = residentMegabytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::Size fitting;
+        auto image = draw(c, huge, &fitting);
+        auto expected = draw(c, c.shortText, nullptr);
+        keepSnapshot(image, std::string("label-huge-") + c.name);
+        ASSERT_TRUE(image && expected);
+        int different = 0;
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                if (image->pixels()[y * image->pixelWidth() + x] != expected->pixels()[y * expected->pixelWidth() + x])
+                    ++different;
+        EXPECT_EQ(different, 0);
+        EXPECT_GT(darkPixels(image, {20, 10, 160, c.height}).inside, 30);
+        EXPECT_GT(fitting.height, 0);
+    }
+    EXPECT_LT(residentMegabytes() - before, 100) << "the whole text was laid out";
 }
 
 // The bar's background reaches up under the status bar's strip when the bar

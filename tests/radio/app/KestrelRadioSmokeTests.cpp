@@ -4,11 +4,18 @@
 // against the development server's files (a fixture server in place of
 // the build's 127.0.0.1:8642). It waits for the home screen, opens the menu
 // by a click through the X server (xdotool), chooses a radio by a click and
-// checks the player plays it.
+// checks the player plays it. The program itself, run 20 times against a
+// listing of 20,000 radios, ends cleanly when SIGTERM comes while the
+// answer is being mapped.
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +32,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/shell/KRMenuItemCellController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -88,7 +96,93 @@ void clickAt(ui::WindowHost& host, ui::View& view) {
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
 }
 
+// Whether a thread of process `pid` named `name` is running (not waiting).
+bool threadRuns(pid_t pid, const std::string& name) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        std::string::size_type close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'R') return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+// SIGTERM while the listing's answer is mapped on the "RUDMapper" thread:
+// the program ends through its run loop (will-terminate, the pipelines'
+// threads stopped and joined) with status 0, never by a crash of a mapping
+// thread reading what exit() destroyed.
+TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
+    g_setenv("GSK_RENDERER", "cairo", TRUE);
+    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
+    g_setenv("GTK_A11Y", "none", TRUE);
+    if (!g_getenv(UnderXvfb)) {
+        bool started = false;
+        std::string output;
+        int status = runUnderXvfb(started, output);
+        if (!started) GTEST_SKIP() << output;
+        EXPECT_EQ(status, 0) << output;
+        return;
+    }
+    std::printf("display opened\n");
+    std::fflush(stdout);
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    server.answer("/radio/api/get_radio.json/",
+                  {.contentType = "application/json", .body = radiotest::radiosAnswer(20000)});
+    gchar** environment = g_get_environ();
+    for (const char* name : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
+        environment = g_environ_setenv(environment, name, server.baseURL().c_str(), TRUE);
+    // The instance's socket lives in the runtime directory: a short path.
+    char runtime[] = "/tmp/kestrel-exit-XXXXXX";
+    ASSERT_TRUE(mkdtemp(runtime));
+    environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR", runtime, TRUE);
+    std::string log = std::string(runtime) + "/output";
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string command = "exec '" KESTREL_RADIO_PROGRAM "' >'" + log + "' 2>&1";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        GPid pid = 0;
+        GError* error = nullptr;
+        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                  nullptr, &pid, &error))
+            << (error ? error->message : "");
+        int status = 0;
+        bool ended = false;
+        auto reap = [&] {
+            if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+            return ended;
+        };
+        auto output = [&] {
+            std::ifstream file(log);
+            std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
+        };
+        bool mapping = testsupport::runUntil([&] { return reap() || threadRuns(pid, "RUDMapper"); }, 120);
+        ASSERT_FALSE(ended) << "the program ended before mapping: " << status << "\n" << output();
+        ASSERT_TRUE(mapping) << "the listing was never mapped";
+        kill(pid, SIGTERM);
+        if (!testsupport::runUntil(reap, 60)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "SIGTERM did not end the program\n" << output();
+        }
+        std::string text = output();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ", status "
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ":\n"
+            << text;
+        EXPECT_NE(text.find("terminating: SIGTERM"), std::string::npos) << text;
+    }
+    std::filesystem::remove_all(runtime);
+    g_strfreev(environment);
+}
 
 TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosenRadio) {
     g_setenv("GSK_RENDERER", "cairo", TRUE);

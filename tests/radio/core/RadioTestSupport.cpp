@@ -34,6 +34,22 @@ std::string envelope(const core::Value& items, const core::Value& status) {
     return core::JSON::write(content);
 }
 
+std::string radiosAnswer(int count) {
+    core::Array radios;
+    radios.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        std::string n = std::to_string(i);
+        radios.push_back(core::Value(core::Dictionary{{"model", "radio"},
+                                                      {"id_type", i},
+                                                      {"title", "Kestrel Radio " + n},
+                                                      {"source", "http://127.0.0.1:8642/streams/kestrel-" + n + ".mp3"},
+                                                      {"fetchProgram", "/radio/api/current_show/" + n + ".json"},
+                                                      {"fetchTrack", "/radio/api/current_track/" + n + ".json"},
+                                                      {"media", "http://127.0.0.1:8642/media/radio-" + n + ".png"}}));
+    }
+    return envelope(core::Value(std::move(radios)));
+}
+
 core::Ref<store::ManagedObject> insert(const std::string& entity, const core::Dictionary& values) {
     auto context = radioContext();
     auto object = context->insertNewObject(entity);

@@ -17,6 +17,10 @@ core::Ref<store::ManagedObjectContext> radioContext();
 // {"errno_tab": {"sess": {"errno": status}}, "root_tab": {"items": items}} as JSON text.
 std::string envelope(const core::Value& items, const core::Value& status = core::Value(1));
 
+// The radio listing's answer with `count` radios (identifiers 1 to count),
+// each like the development server's (about 280 bytes of JSON).
+std::string radiosAnswer(int count);
+
 // Inserts an object of `entity` with the given values and saves.
 core::Ref<store::ManagedObject> insert(const std::string& entity, const core::Dictionary& values);
 

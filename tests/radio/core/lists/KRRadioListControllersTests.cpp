@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRCurrentShowRemoteObjectController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
@@ -81,6 +87,47 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
     server.answer("/radio/api/get_radio.json/", items({}));
     ASSERT_TRUE(listAndWait(radios));
     EXPECT_EQ(count("Radio", "enabled == YES"), 0u);
+}
+
+// A listing of 100,000 radios (28 MB) reaches the controller, the stale
+// stored radio disabled, while the main loop keeps turning: a timer every
+// 5 ms records the most processor time the main thread spent between two
+// of its firings (processor time, so that a busy machine does not count).
+// The limit is generous; with the correction's IN walking the whole list
+// for each radio, one turn took minutes.
+TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) {
+    constexpr int kRadios = 100000;
+    insert("Radio", {{"identifier", kRadios + 1}, {"title", "Gone"}, {"enabled", true}});
+    server.answer("/radio/api/get_radio.json/",
+                  Answer{.contentType = "application/json", .body = radiotest::radiosAnswer(kRadios)});
+    auto radios = KRRadioRemoteArrayController::create();
+    radios->setClient(clientForServer());
+
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    double last = threadSeconds();
+    double longest = 0;
+    auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
+        double now = threadSeconds();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    bool done = false, success = false;
+    ASSERT_TRUE(radios->listObjectsWithCompletionBlock([&](bool ok, core::ErrorPtr) {
+        success = ok;
+        done = true;
+    }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 600));
+    timer->invalidate();
+    EXPECT_TRUE(success);
+    EXPECT_EQ(radios->arrangedObjects().size(), static_cast<std::size_t>(kRadios));
+    EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
+    EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
+    EXPECT_LT(longest, 3.0) << "the main thread worked " << longest << " s without turning its loop";
+    RecordProperty("longestTurnSeconds", std::to_string(longest));
 }
 
 TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {
