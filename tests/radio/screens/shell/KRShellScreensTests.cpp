@@ -89,10 +89,11 @@ protected:
         auto cell = std::dynamic_pointer_cast<KRMenuTableViewCell>(table->cellForRowAtIndexPath({section, row}));
         return cell && cell->titleLabel() ? cell->titleLabel()->text() : "";
     }
-    static ui::ViewController* centreRoot(KRSideViewPanelController& panel) {
+    // Shared, not raw: a later tap may replace the centre while the test
+    // still reads the screen it showed.
+    static std::shared_ptr<ui::ViewController> centreRoot(KRSideViewPanelController& panel) {
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(panel.centerPanel());
-        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get()
-                                                                    : nullptr;
+        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front() : nullptr;
     }
 
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
@@ -190,7 +191,7 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     // A thema: its article list in a new centre, the thema active, the drawer closed.
     ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));
     host().finishAnimations();
-    auto list = dynamic_cast<KRListArticlesViewController*>(centreRoot(*panel));
+    auto list = std::dynamic_pointer_cast<KRListArticlesViewController>(centreRoot(*panel));
     ASSERT_TRUE(list);
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
     ASSERT_TRUE(list->instance());
