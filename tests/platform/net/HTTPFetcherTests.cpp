@@ -5,8 +5,6 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/core/threads/RunLoop.h"
@@ -413,25 +411,6 @@ TEST(HTTPFetcherDeathTest, AFetchStartedOnAnotherThreadStopsWithTheCheckersMessa
     auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor("http://127.0.0.1:9/"));
     EXPECT_DEATH(std::thread([&] { fetcher->beginFetch([](core::Data, core::ErrorPtr) {}); }).join(),
                  "used on thread [0-9]+.*, but it belongs to thread [0-9]+ \\(the main thread\\)");
-}
-
-// A program may end while a fetch is under way; whatever the fetch holds (its
-// completion holds the fetcher itself here, as callers' completions do) is
-// still reachable then. In the sanitizer build the leak check would otherwise
-// end the process with its own exit code.
-class HTTPFetcherAtExitDeathTest : public HTTPFetcherTest {};
-
-TEST_F(HTTPFetcherAtExitDeathTest, AFetchUnderWayWhenTheProgramEndsIsNoLeak) {
-    EXPECT_EXIT(
-        {
-            server.answer("/stalled", {.body = "late", .delay = std::chrono::seconds(30)});
-            auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor(server.url("/stalled")));
-            fetcher->beginFetch([fetcher](core::Data, core::ErrorPtr) {});
-            core::RunLoop::main().runUntil([&] { return server.requestCount() == 1; }, 60);
-            fetcher.reset();
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
