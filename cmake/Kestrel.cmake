@@ -30,6 +30,9 @@ if(KESTREL_SANITIZE)
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
   add_link_options(-fsanitize=address,undefined)
+  # The leak check's suppressions (libraries that keep process-wide caches):
+  # every test, and every program a test launches, runs with them.
+  set(KESTREL_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 endif()
 
 # Fuzzing: every object is instrumented for libFuzzer's coverage and for
@@ -97,8 +100,14 @@ function(kestrel_test name dir)
   target_link_libraries(${name} PRIVATE kestrel_warnings kestrel_test_support GTest::gtest GTest::gmock)
   kestrel_link_whole(${name} ${ARG_LIBS})
   # NO_PRETTY_*: CTest names are the GoogleTest names (no "# GetParam() = ..." dumps).
-  # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES)
+  # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp;
+  # the sanitizer build adds the leak check's suppressions, inherited by the
+  # programs the tests launch.
+  set(test_properties)
+  if(KESTREL_SANITIZE)
+    set(test_properties PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${KESTREL_LSAN_SUPPRESSIONS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
 endfunction()
 
 # ---- bundles -----------------------------------------------------------------

@@ -17,8 +17,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   # platform/net and the fixture web server
   libcpp-httplib-dev zlib1g-dev
-  # platform/keychain
-  libsecret-1-dev
+  # platform/keychain, and the keyring daemon its Secret Service test runs
+  libsecret-1-dev gnome-keyring
   # platform/media: playbin plus the plug-ins for MP3 and AAC streams and files
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

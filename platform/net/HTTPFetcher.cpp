@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/threads/RunLoop.h"
@@ -20,6 +21,16 @@ namespace net {
 CORE_DEFINE_CLASS(HTTPFetcher, core::Object)
 
 namespace {
+
+// The fetches under way, each held here from its start to its end (besides
+// its own hold on itself). The table is never destroyed: a fetch still under
+// way when the process ends stays reachable, as the transfer engine does,
+// rather than being ended by exit() after the objects its completion holds
+// may be gone. Main thread only, like the fetchers.
+std::unordered_set<core::Ref<HTTPFetcher>>& fetchesUnderWay() {
+    static auto* fetches = new std::unordered_set<core::Ref<HTTPFetcher>>();
+    return *fetches;
+}
 
 std::vector<std::string>& connectToEntries() {
     static std::vector<std::string> entries;
@@ -240,6 +251,7 @@ bool HTTPFetcher::beginFetch(Completion completion) {
     if (state_ != State::Idle) return false;
     self_ = std::dynamic_pointer_cast<HTTPFetcher>(weak_from_this().lock());
     CORE_ASSERT(self_, "an HTTP fetcher must be owned through a core::Ref");
+    fetchesUnderWay().insert(self_);
     completion_ = std::move(completion);
     busy_ = std::make_shared<core::RunLoop::PendingWork>();
     double timeout = request_->timeoutInterval() > 0 ? request_->timeoutInterval() : URLRequest::DefaultTimeoutInterval;
@@ -272,6 +284,7 @@ void HTTPFetcher::stopFetching() {
     state_ = State::Stopped;
     cleanUpTransfer();
     auto keepAlive = std::move(self_);  // released when this call returns
+    fetchesUnderWay().erase(keepAlive);
     auto completion = std::move(completion_);
     completion_ = nullptr;
     auto authorizer = std::move(authorizer_);
@@ -458,6 +471,7 @@ void HTTPFetcher::finish(core::Data body, core::ErrorPtr error) {
     Completion completion = std::move(completion_);
     completion_ = nullptr;
     auto keepAlive = std::move(self_);
+    fetchesUnderWay().erase(keepAlive);
     auto authorizer = std::move(authorizer_);  // no cycle through a worker that authorizes its own fetch
     busy_.reset();
     if (completion) completion(std::move(body), std::move(error));

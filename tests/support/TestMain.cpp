@@ -8,23 +8,12 @@
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
-// Leak-check suppressions for sanitizer builds: GLib, GStreamer, fontconfig,
-// Pango, GTK and WebKit keep process-wide allocations (type and plug-in
-// registries, thread pools, the font configuration and its caches, the
-// JavaScript engine's heap) that they never free; they are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgio-2.0.so\n"
-           "leak:libgstreamer-1.0.so\n"
-           "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libharfbuzz.so\n"
-           "leak:libgtk-4.so\n"
-           "leak:libjavascriptcoregtk-6.0.so\n"
-           "leak:libwebkitgtk-6.0.so\n";
-}
+#ifdef KESTREL_LSAN_SUPPRESSIONS
+// The sanitizer build's leak-check suppressions (tests/support/lsan.supp),
+// also for a test executable started by hand rather than by CTest, which sets
+// LSAN_OPTIONS itself.
+extern "C" const char* __lsan_default_options() { return "suppressions=" KESTREL_LSAN_SUPPRESSIONS; }
+#endif
 
 int main(int argc, char** argv) {
     // The tests read the build's assembled resources (resources/ with the
@@ -33,6 +22,10 @@ int main(int argc, char** argv) {
     // hand).
     setenv("KESTREL_RESOURCES", KESTREL_RESOURCES_DIR, 0);
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
+#ifdef KESTREL_LSAN_SUPPRESSIONS
+    // The programs a test launches check their leaks with the same list.
+    setenv("LSAN_OPTIONS", "suppressions=" KESTREL_LSAN_SUPPRESSIONS, 0);
+#endif
     testing::InitGoogleTest(&argc, argv);
     // Death tests re-run the test program instead of forking it: the core
     // has worker threads (dispatch queues), and fork() copies only the

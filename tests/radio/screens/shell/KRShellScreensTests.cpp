@@ -121,10 +121,11 @@ protected:
         host().finishAnimations();
         return tapped;
     }
-    static ui::ViewController* centreRoot(KRSideViewPanelController& panel) {
+    // Shared, not raw: a later tap may replace the centre while the test
+    // still reads the screen it showed.
+    static std::shared_ptr<ui::ViewController> centreRoot(KRSideViewPanelController& panel) {
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(panel.centerPanel());
-        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front().get()
-                                                                    : nullptr;
+        return navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front() : nullptr;
     }
 
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
@@ -222,7 +223,7 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     // A thema: its article list in a new centre, the thema active, the drawer closed.
     ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));
     host().finishAnimations();
-    auto list = dynamic_cast<KRListArticlesViewController*>(centreRoot(*panel));
+    auto list = std::dynamic_pointer_cast<KRListArticlesViewController>(centreRoot(*panel));
     ASSERT_TRUE(list);
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
     ASSERT_TRUE(list->instance());
@@ -273,11 +274,11 @@ TEST_F(KRShellTest, EachVideoChannelOpensItsScreenWithTheMenuButton) {
         panel->showLeftPanelAnimated(false);
         ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionVideos, channel.row));
         host().finishAnimations();
-        ui::ViewController* root = centreRoot(*panel);
+        auto root = centreRoot(*panel);
         ASSERT_TRUE(root);
         auto buttons = root->navigationItem()->leftBarButtonItems();
         ASSERT_EQ(buttons.size(), 1u) << "the menu button";
-        auto* site = dynamic_cast<KRVideoWebsiteViewController*>(root);
+        auto* site = dynamic_cast<KRVideoWebsiteViewController*>(root.get());
         EXPECT_EQ(site != nullptr, channel.website);
         if (site) {
             const auto& loaded = ui::testing::recordingEngine(*site->webView()).loadedURLs();
@@ -316,9 +317,9 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
         }
         ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionShows, row));
         if (row == 0) {
-            EXPECT_TRUE(dynamic_cast<KRShowsListViewController*>(centreRoot(*panel)));
+            EXPECT_TRUE(dynamic_cast<KRShowsListViewController*>(centreRoot(*panel).get()));
         } else {
-            auto* page = dynamic_cast<KRShowDetailsViewController*>(centreRoot(*panel));
+            auto page = std::dynamic_pointer_cast<KRShowDetailsViewController>(centreRoot(*panel));
             ASSERT_TRUE(page);
             EXPECT_EQ(page->show(), show);
         }
@@ -330,7 +331,7 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
     ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionWhatTrack, 0));
     EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
     ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionVideos, 1));
-    EXPECT_TRUE(dynamic_cast<KRVideoWebsiteViewController*>(centreRoot(*panel)));
+    EXPECT_TRUE(dynamic_cast<KRVideoWebsiteViewController*>(centreRoot(*panel).get()));
     EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
     EXPECT_EQ(menu->lastSelectedItem().object(), menu->whatIsThisTrackItem());
 }
