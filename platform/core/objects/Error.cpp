@@ -18,7 +18,9 @@ ErrorPtr Error::make(std::string domain, long code, std::string localizedDescrip
 std::string Error::localizedDescription() const {
     const Value& d = userInfo_.get(LocalizedDescriptionKey);
     if (d.isString()) return d.string();
-    return "The operation couldn\u2019t be completed. (" + domain_ + " error " + std::to_string(code_) + ".)";
+    // A person reads this sentence; the domain and code are for the logs
+    // (description()).
+    return "L\u2019opération n\u2019a pas pu aboutir.";
 }
 
 std::string Error::description() const {

@@ -26,7 +26,8 @@ public:
     const std::string& domain() const noexcept { return domain_; }
     long code() const noexcept { return code_; }
     const Dictionary& userInfo() const noexcept { return userInfo_; }
-    // The user info's description, else "The operation couldn't be completed. (<domain> error <code>.)".
+    // The user info's description, else a French sentence without the
+    // domain or code ("L'opération n'a pas pu aboutir.").
     std::string localizedDescription() const;
     // "Error Domain=<domain> Code=<code> \"<description>\" UserInfo=..."
     std::string description() const;

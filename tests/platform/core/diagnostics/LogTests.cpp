@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"percent_and_missing", core::formatString("100%% %@", {}), "100% (null)"},
                     FormatCase{"width_string", core::formatString("[%-4s]", {"ab"}), "[ab  ]"},
                     FormatCase{"error", core::formatString("%@", {core::Error::make("d", 2)}),
-                               "Error Domain=d Code=2 \"The operation couldn\u2019t be completed. (d error 2.)\""}),
+                               "Error Domain=d Code=2 \"L\u2019opération n\u2019a pas pu aboutir.\""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Log, LinesCarryFunctionAndLineAndCanBeCaptured) {
