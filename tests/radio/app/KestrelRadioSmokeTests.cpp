@@ -139,48 +139,70 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
     gchar** environment = g_get_environ();
     for (const char* name : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
         environment = g_environ_setenv(environment, name, server.baseURL().c_str(), TRUE);
-    // The instance's socket lives in the runtime directory: a short path.
-    char runtime[] = "/tmp/kestrel-exit-XXXXXX";
-    ASSERT_TRUE(mkdtemp(runtime));
-    environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR", runtime, TRUE);
-    std::string log = std::string(runtime) + "/output";
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::string command = "exec '" KESTREL_RADIO_PROGRAM "' >'" + log + "' 2>&1";
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    // Four programs at a time, each one its own folders (the instance's
+    // socket in a short runtime path, its own store).
+    struct Program {
+        std::string folder;
         GPid pid = 0;
-        GError* error = nullptr;
-        ASSERT_TRUE(g_spawn_async(nullptr, const_cast<gchar**>(argv), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                  nullptr, &pid, &error))
-            << (error ? error->message : "");
         int status = 0;
-        bool ended = false;
-        auto reap = [&] {
-            if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
-            return ended;
-        };
-        auto output = [&] {
-            std::ifstream file(log);
+        bool signalled = false, ended = false;
+        std::string output() const {
+            std::ifstream file(folder + "/output");
             std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             return text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
-        };
-        bool mapping = testsupport::runUntil([&] { return reap() || threadRuns(pid, "RUDMapper"); }, 120);
-        ASSERT_FALSE(ended) << "the program ended before mapping: " << status << "\n" << output();
-        ASSERT_TRUE(mapping) << "the listing was never mapped";
-        kill(pid, SIGTERM);
-        if (!testsupport::runUntil(reap, 60)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            FAIL() << "SIGTERM did not end the program\n" << output();
         }
-        std::string text = output();
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ", status "
-            << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ":\n"
-            << text;
-        EXPECT_NE(text.find("terminating: SIGTERM"), std::string::npos) << text;
+    };
+    constexpr int kRounds = 20, kAtATime = 4;
+    for (int first = 0; first < kRounds; first += kAtATime) {
+        std::vector<Program> programs(kAtATime);
+        for (Program& program : programs) {
+            char folder[] = "/tmp/kestrel-exit-XXXXXX";
+            ASSERT_TRUE(mkdtemp(folder));
+            program.folder = folder;
+            gchar** own = g_strdupv(environment);
+            for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+                own = g_environ_setenv(own, name, folder, TRUE);
+            std::string command = "exec '" KESTREL_RADIO_PROGRAM "' >'" + program.folder + "/output' 2>&1";
+            const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+            GError* error = nullptr;
+            bool spawned = g_spawn_async(nullptr, const_cast<gchar**>(argv), own, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                         nullptr, &program.pid, &error);
+            g_strfreev(own);
+            ASSERT_TRUE(spawned) << (error ? error->message : "");
+        }
+        // Each one gets SIGTERM as soon as its listing is being mapped.
+        auto step = [&] {
+            bool all = true;
+            for (Program& program : programs) {
+                if (!program.ended && waitpid(program.pid, &program.status, WNOHANG) == program.pid)
+                    program.ended = true;
+                if (!program.ended && !program.signalled && threadRuns(program.pid, "RUDMapper")) {
+                    kill(program.pid, SIGTERM);
+                    program.signalled = true;
+                }
+                all = all && program.ended;
+            }
+            return all;
+        };
+        bool ended = testsupport::runUntil(step, 180);
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            Program& program = programs[i];
+            SCOPED_TRACE("round " + std::to_string(first + int(i)));
+            if (!program.ended) {
+                kill(program.pid, SIGKILL);
+                waitpid(program.pid, &program.status, 0);
+            }
+            std::string text = program.output();
+            EXPECT_TRUE(ended && program.signalled) << "never mapped, or SIGTERM did not end it:\n" << text;
+            EXPECT_TRUE(WIFEXITED(program.status) && WEXITSTATUS(program.status) == 0)
+                << "ended by signal " << (WIFSIGNALED(program.status) ? WTERMSIG(program.status) : 0) << ", status "
+                << (WIFEXITED(program.status) ? WEXITSTATUS(program.status) : -1) << ":\n"
+                << text;
+            EXPECT_NE(text.find("terminating: SIGTERM"), std::string::npos) << text;
+            std::filesystem::remove_all(program.folder);
+        }
+        if (::testing::Test::HasFailure()) break;
     }
-    std::filesystem::remove_all(runtime);
     g_strfreev(environment);
 }
 
