@@ -188,8 +188,11 @@ TEST(Error, DescribesItself) {
     auto e = core::Error::make("diz.brivo.api", 3, "Le compte existe déjà");
     EXPECT_EQ(e->localizedDescription(), "Le compte existe déjà");
     EXPECT_TRUE(e->is("diz.brivo.api", 3));
+    // Without a text of its own, a person reads a French sentence; the
+    // domain and code stay in the description, for the logs.
     auto bare = core::Error::make("todo http error", 1);
-    EXPECT_NE(bare->localizedDescription().find("todo http error error 1"), std::string::npos);
+    EXPECT_EQ(bare->localizedDescription(), "L\u2019opération n\u2019a pas pu aboutir.");
+    EXPECT_NE(bare->description().find("Domain=todo http error Code=1"), std::string::npos);
 }
 
 }  // namespace
