@@ -42,7 +42,7 @@ std::string dossierArticleItem(int index, std::time_t now) {
     std::string item =
         R"({"model": "article", "id_type": )" + std::to_string(identifier) + R"(, "titre": ")" +
         Titles[index % std::size(Titles)] + (index >= static_cast<int>(std::size(Titles)) ? " (suite)" : "") +
-        R"(", "aresum": "Tout sur le festival, episode )" + std::to_string(index + 1) +
+        R"(", "aresum": "Tout sur le festival, épisode )" + std::to_string(index + 1) +
         R"(.", "login": "redaction", "date": )" + std::to_string(now - index * 3 * 3600 - 600) +
         R"(, "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "nbr_reactions": {"total": )" +
         std::to_string(index % 4) + "}";

@@ -58,10 +58,10 @@ struct Show {
 
 // The shows of data/programme (their covers are the emission-<media> folders).
 const Show Shows[] = {
-    {10, 100, "Early Flight", "Music and news to start the day."},
-    {11, 110, "Open Skies", "Long sets and new releases."},
-    {12, 120, "Night Glide", "Slow music for late hours."},
-    {13, 130, "Weekend Wings", "Requests and guests."},
+    {10, 100, "Early Flight", "De la musique et des nouvelles pour bien commencer la journée."},
+    {11, 110, "Open Skies", "De longues sessions et des nouveautés."},
+    {12, 120, "Night Glide", "De la musique douce pour les heures tardives."},
+    {13, 130, "Weekend Wings", "Vos demandes et nos invités."},
 };
 
 int clampRadio(int radio) { return std::clamp(radio, 1, RadioCount); }

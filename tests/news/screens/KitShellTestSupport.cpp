@@ -41,7 +41,7 @@ std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
         for (int t = 0; t < 2; ++t) {
             auto thema = context->insertNewObject("Thema");
             thema->setValueForKey(core::Value(std::to_string(i) + std::to_string(t)), "identifier");
-            thema->setValueForKey(core::Value(t == 0 ? "A la une" : "Musique"), "name");
+            thema->setValueForKey(core::Value(t == 0 ? "À la une" : "Musique"), "name");
             thema->setValueForKey(core::Value(t + 1), "order");
             thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
         }

@@ -20,7 +20,7 @@ void serveAds(testsupport::FixtureServer& server, bool fail = false);
 
 // Stores the user's own instance and news instances first..first+count-1 ("Brivo Actu",
 // "Brivo Sport", "Brivo Culture", ...), each with two themas
-// ("<id>0" "A la une", "<id>1" "Musique"); answers them by identifier.
+// ("<id>0" "À la une", "<id>1" "Musique"); answers them by identifier.
 std::vector<core::Ref<BCInstance>> storeInstances(int count, int first = 1);
 // The stored thema with that identifier.
 core::Ref<BCThema> thema(const std::string& identifier);

@@ -46,7 +46,7 @@ TEST_F(NewsDevServerSamples, InstancesAndTheirThemas) {
     ASSERT_TRUE(actu);
     EXPECT_EQ(actu->name(), "Brivo Actu");
     EXPECT_EQ(actu->themaSet().size(), 3u);
-    EXPECT_EQ(actu->activeThema()->name(), "A la une");
+    EXPECT_EQ(actu->activeThema()->name(), "À la une");
     // The style sheet came through the "tab_type" object of the instance.
     EXPECT_EQ(actu->cssURLString(), "http://127.0.0.1:8642/css/article.css");
     ASSERT_TRUE(actu->hostURL());
@@ -120,7 +120,7 @@ TEST_F(NewsDevServerSamples, DossiersCommentsAndTheSessionUserReachTheStoreFile)
     auto dossier = BCDossier::dossierWithIdentifier(core::Value("501"), newstest::newsContext());
     ASSERT_TRUE(dossier);
     EXPECT_EQ(dossier->name(), "Festivals");
-    EXPECT_EQ(dossier->thema()->name(), "A la une");
+    EXPECT_EQ(dossier->thema()->name(), "À la une");
     EXPECT_TRUE(dossier->hasMediaURL());
     auto second = BCDossier::dossierWithIdentifier(core::Value("502"), newstest::newsContext());
     ASSERT_TRUE(second);

@@ -65,7 +65,7 @@ TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheU
     auto& table = *menu->tableView();
     ASSERT_EQ(table.numberOfRowsInSection(0), 2);
     ASSERT_EQ(table.numberOfRowsInSection(1), 2);
-    EXPECT_EQ(labelText(cell(0, 0)), "A la une") << "thema names as stored";
+    EXPECT_EQ(labelText(cell(0, 0)), "À la une") << "thema names as stored";
     EXPECT_EQ(labelText(cell(0, 1)), "Musique");
     EXPECT_EQ(labelText(cell(1, 0)), "BRIVO ACTU") << "instance names upper-cased";
     EXPECT_EQ(labelText(cell(1, 1)), "BRIVO SPORT");

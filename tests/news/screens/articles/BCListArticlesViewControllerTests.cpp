@@ -61,7 +61,7 @@ protected:
         instance->setValueForKey(core::Value("brivo.test"), "domain");
         auto thema = context->insertNewObject("Thema");
         thema->setValueForKey(core::Value("10"), "identifier");
-        thema->setValueForKey(core::Value("A la une"), "name");
+        thema->setValueForKey(core::Value("À la une"), "name");
         thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
         core::ErrorPtr error;
         ASSERT_TRUE(context->save(&error));

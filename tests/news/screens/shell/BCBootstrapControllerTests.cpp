@@ -32,7 +32,7 @@ std::string instanceTree(int count) {
     core::Dictionary instances;
     for (int i = 1; i <= count; ++i) {
         core::Array themas{
-            core::Value(core::Dictionary{{"model", "thema"}, {"id_type", i * 10}, {"name", "A la une"}})};
+            core::Value(core::Dictionary{{"model", "thema"}, {"id_type", i * 10}, {"name", "À la une"}})};
         instances.set(core::Value(std::to_string(i)),
                       core::Value(core::Dictionary{{"model", "instance"},
                                                    {"id_type", i},

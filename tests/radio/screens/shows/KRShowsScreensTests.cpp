@@ -224,7 +224,7 @@ TEST_F(KRShowsScreensTest, WithNoNetworkTheStoredShowsStayWithoutAMessage) {
 // ---- a show's page -------------------------------------------------------------------------
 
 TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescription) {
-    auto show = storedShow(10, "Early Flight", "Music and news to start the day.");
+    auto show = storedShow(10, "Early Flight", "De la musique et des nouvelles pour bien commencer la journée.");
     auto page = openPage(show);
     EXPECT_EQ(page->state(), KRShowDetailsStateLoading);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->loadingFooterView());
@@ -235,9 +235,9 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     ASSERT_TRUE(runUntil([&] { return page->state() == KRShowDetailsStatePodcasts; }));
     auto rows = podcastRows(*page);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0]->titleLabel()->text(), "EARLY FLIGHT, THE SPRING SPECIAL");
-    EXPECT_EQ(rows[2]->titleLabel()->text(), "EARLY FLIGHT, EPISODE 1");
-    EXPECT_EQ(rows[1]->descriptionLabel()->text(), "The town's bakers talk about their night.");
+    EXPECT_EQ(rows[0]->titleLabel()->text(), "EARLY FLIGHT, SPÉCIAL PRINTEMPS");
+    EXPECT_EQ(rows[2]->titleLabel()->text(), "EARLY FLIGHT, ÉPISODE 1");
+    EXPECT_EQ(rows[1]->descriptionLabel()->text(), "Les boulangers de la ville racontent leur nuit.");
     EXPECT_FALSE(rows[0]->dateLabel()->text().empty());
     EXPECT_EQ(page->tableView()->tableFooterView(), nullptr);
     EXPECT_EQ(tagsNamed("Early Flight"), 1u);
@@ -250,7 +250,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_EQ(page->state(), KRShowDetailsStateInfos);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
-    EXPECT_EQ(page->infosContentLabel()->text(), "Music and news to start the day.");
+    EXPECT_EQ(page->infosContentLabel()->text(), "De la musique et des nouvelles pour bien commencer la journée.");
     host().layout();
     EXPECT_TRUE(matchesGolden("shows", "KRShowDetailsViewController", "about"));
     keepSnapshot("KRShowDetailsViewController", "about");
@@ -275,14 +275,14 @@ TEST_F(KRShowsScreensTest, RowHeightsFollowTheDescription) {
 }
 
 TEST_F(KRShowsScreensTest, AShowWithoutPodcastsShowsItsDescriptionAndTheEmptyTexts) {
-    auto show = storedShow(13, "Weekend Wings", "Requests and guests.");
+    auto show = storedShow(13, "Weekend Wings", "Vos demandes et nos invités.");
     auto page = openPage(show);
     EXPECT_EQ(page->noPodcastLabel()->text(), "Aucun podcast\npour cette émission...");
     ASSERT_TRUE(runUntil([&] { return page->state() == KRShowDetailsStateInfos; }));
     EXPECT_EQ(page->modeSegmentedControl()->selectedSegmentIndex(), 1);
     EXPECT_FALSE(page->modeSegmentedControl()->isEnabled());
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
-    EXPECT_EQ(page->infosContentLabel()->text(), "Requests and guests.");
+    EXPECT_EQ(page->infosContentLabel()->text(), "Vos demandes et nos invités.");
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
 
     // Asking for the podcasts segment while nothing is listed: the no-data footer.
@@ -301,7 +301,7 @@ TEST_F(KRShowsScreensTest, AFailedListingIsAskedAgainAtTheNextAppearance) {
         if (asked++ == 0) return Answer{.status = 503, .body = "down for a moment"};
         return Answer{.contentType = "application/json", .body = devserver::podcastsAnswer(12, baseURL, kSampleNow)};
     });
-    auto show = storedShow(12, "Night Glide", "Slow music for late hours.");
+    auto show = storedShow(12, "Night Glide", "De la musique douce pour les heures tardives.");
     auto page = openPage(show);
     ASSERT_TRUE(runUntil([&] { return page->state() == KRShowDetailsStateInfos; }));
     EXPECT_FALSE(page->modeSegmentedControl()->isEnabled()) << "no podcast yet";
@@ -338,7 +338,7 @@ TEST_F(KRShowsScreensTest, APodcastOpenedFromThePageReachesThePodcastPlayerAndPl
     host().finishAnimations();
     auto* player = dynamic_cast<KRPodcastPlayerViewController*>(navigationController()->topViewController());
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->podcast()->name(), "Early Flight, the spring special");
+    EXPECT_EQ(player->podcast()->name(), "Early Flight, spécial printemps");
     ASSERT_TRUE(runUntil([&] { return player->slider()->maximumValue() > 0; }, 20));
     EXPECT_NEAR(player->slider()->maximumValue(), 6, 1) << "the show's six-second sample";
     ASSERT_TRUE(runUntil(

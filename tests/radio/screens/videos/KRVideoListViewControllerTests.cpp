@@ -124,7 +124,7 @@ TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {
     EXPECT_FALSE(screen->moreArticlesTitleLabel()->isHidden());
     auto first = row(*screen, 0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->nameLabel()->text(), "LIVE SESSION: THE TERN QUARTET #1");
+    EXPECT_EQ(first->nameLabel()->text(), "SESSION LIVE : THE TERN QUARTET #1");
     EXPECT_TRUE(showsThumbnail(*first));
 
     ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), {0, 30}));
