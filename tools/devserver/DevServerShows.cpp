@@ -43,8 +43,8 @@ const std::vector<SampleShow>& sampleShows() {
          "De la musique et des nouvelles pour bien commencer la journée : deux heures de nouveautés, la météo de "
          "la vallée et les invités du matin, en direct du studio au-dessus de la rivière.",
          "podcast-10.mp3",
-         {{1003, "Early Flight, spécial printemps", "Une matinée de chansons d'oiseaux, avec les appels des auditeurs.", 1,
-           8},
+         {{1003, "Early Flight, spécial printemps", "Une matinée de chansons d'oiseaux, avec les appels des auditeurs.",
+           1, 8},
           {1002, "Early Flight, épisode 2", "Les boulangers de la ville racontent leur nuit.", 2, 8},
           {1001, "Early Flight, épisode 1", "Le premier matin : l'équipe, la musique, les projets.", 3, 8}}},
         {11,

@@ -22,14 +22,9 @@ constexpr std::time_t NewestVideoAge = 2 * 3600;
 constexpr int ThumbnailCount = 4;
 
 const char* const VideoTitles[] = {
-    "Session live : The Tern Quartet",
-    "Dans les coulisses d'Early Flight",
-    "Le studio 2 la nuit",
-    "Open Skies : les invités",
-    "Clara Weiss joue Evening Song",
-    "Une matinée avec l'équipe",
-    "Night Glide en cinq minutes",
-    "Les demandes de Weekend Wings",
+    "Session live : The Tern Quartet", "Dans les coulisses d'Early Flight", "Le studio 2 la nuit",
+    "Open Skies : les invités",        "Clara Weiss joue Evening Song",     "Une matinée avec l'équipe",
+    "Night Glide en cinq minutes",     "Les demandes de Weekend Wings",
 };
 
 std::string envelope(const std::string& listName, const std::string& items) {
