@@ -23,7 +23,6 @@
 #include "tools/devserver/DevServerVideos.h"
 #include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerNewsArticles.h"
-#include "tools/devserver/DevServerPages.h"
 #include "tools/devserver/DevServerPresent.h"
 
 namespace {
@@ -89,7 +88,6 @@ int main(int argc, char** argv) {
     devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
     devserver::installNewsDossier(server, atStart);
     devserver::installNewsArticles(server, server.baseURL(), atStart);
-    devserver::installPages(server, root);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

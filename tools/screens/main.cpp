@@ -33,7 +33,6 @@
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerNewsArticles.h"
 #include "tools/devserver/DevServerNewsDossier.h"
-#include "tools/devserver/DevServerPages.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerShows.h"
@@ -216,7 +215,6 @@ int main(int argc, char** argv) {
             devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
             devserver::installNewsDossier(*server, atStart);
             devserver::installNewsArticles(*server, server->baseURL(), atStart);
-            devserver::installPages(*server, KESTREL_DEVSERVER_DATA);
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");

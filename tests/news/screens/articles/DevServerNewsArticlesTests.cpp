@@ -9,6 +9,7 @@
 
 #include "news/services/model/BCArticle.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/URLRequest.h"
 #include "tests/news/services/NewsTestSupport.h"
@@ -16,7 +17,6 @@
 #include "tests/support/RunLoopDrivers.h"
 #include "tools/devserver/DevServerNewsArticles.h"
 #include "tools/devserver/DevServerNewsDossier.h"
-#include "tools/devserver/DevServerPages.h"
 #include "tools/devserver/DevServerPresent.h"
 
 namespace {
@@ -118,27 +118,28 @@ TEST_F(DevServerNewsArticles, EachIdentifierOpensItsOwnArticle) {
     EXPECT_NE(unknown.error, nullptr);
 }
 
-// The registration, contest and channel pages answer French HTML.
-TEST(DevServerPages, EveryPageAnswersFrenchHTML) {
+// Every page the application's table names (registration, contest, the two
+// channels' sites) is a French page of the development server.
+TEST(DevServerPages, EveryPageTheTableNamesAnswersFrenchHTML) {
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
-    ASSERT_EQ(devserver::installPages(server, KESTREL_DEVSERVER_DATA), static_cast<int>(devserver::pagePaths().size()));
-    for (const auto& [path, file] : devserver::pagePaths()) {
-        for (const std::string& asked : {path, path + "/"}) {
-            auto request = net::URLRequest::requestWithURL(*core::URL::parse(server.url(asked)));
-            auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-            std::string body;
-            bool done = false;
-            core::ErrorPtr error;
-            fetcher->beginFetch([&](core::Data data, core::ErrorPtr failure) {
-                body.assign(data.begin(), data.end());
-                error = std::move(failure);
-                done = true;
-            });
-            ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 60)) << asked;
-            EXPECT_EQ(error, nullptr) << asked;
-            EXPECT_NE(body.find("<html lang=\"fr\">"), std::string::npos) << asked;
-            EXPECT_EQ(fetcher->responseHeaders().value("Content-Type"), "text/html; charset=utf-8") << asked;
-        }
+    auto bundle = core::Bundle::mainBundle();
+    for (const char* key : {"registration_relative_url", "concours_relative_url", "Live.Website", "TV.Website"}) {
+        std::string path = bundle->localizedString(key, "", "Localizable");
+        ASSERT_EQ(path.rfind('/', 0), 0u) << key << " is not a path: " << path;
+        auto request = net::URLRequest::requestWithURL(*core::URL::parse(server.url(path)));
+        auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+        std::string body;
+        bool done = false;
+        core::ErrorPtr error;
+        fetcher->beginFetch([&](core::Data data, core::ErrorPtr failure) {
+            body.assign(data.begin(), data.end());
+            error = std::move(failure);
+            done = true;
+        });
+        ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 60)) << key;
+        EXPECT_EQ(error, nullptr) << key;
+        EXPECT_NE(body.find("<html lang=\"fr\">"), std::string::npos) << key;
+        EXPECT_EQ(fetcher->responseHeaders().value("Content-Type").value_or("").rfind("text/html", 0), 0u) << key;
     }
 }
 
