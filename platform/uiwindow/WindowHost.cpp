@@ -396,6 +396,11 @@ void WindowHost::drawFrame(void* cairoContext) {
         if (window) {
             window->layoutPass();
             window->drawInto(*canvas_, gfx::Rect{{0, 0}, screen_.size});
+            // The layout pass may have moved or sized web views since their
+            // last placement (a web view laid out for the first time has no
+            // size before it): they follow the frames just drawn, once this
+            // frame is out (GTK allocates nothing while it draws).
+            core::RunLoop::main().post([] { WebKitWebViewEngine::updatePlacements(); });
         }
         ++framesDrawn_;
     }
