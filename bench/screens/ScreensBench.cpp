@@ -1,8 +1,9 @@
 // The full radio player while the development server's stream plays:
 //   - a track change: the bindings set the labels, then the window is laid
 //     out and drawn (what the host does on the next frame), against
-//   - the same tree from scratch: a new player screen in its host, loaded
-//     from its interface file, laid out and drawn;
+//   - the same tree from scratch: a new player screen in its host (the
+//     player's registered screen scenario, as kestrel-screens shows it),
+//     loaded from its interface file, laid out and drawn;
 // medians of 40 each, and their ratio (aim: at most 0.5); then VmRSS after
 // the stream has played for five seconds (aim: at most 80 MB).
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/core/HeadlessHost.h"
@@ -26,32 +28,12 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/service/KRClient.h"
-#include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The player where the home screen puts it: the top 420 points.
-class PlayerHost : public ui::ViewController {
-public:
-    explicit PlayerHost(core::Ref<KRRadioPlayerViewController> player) : player_(std::move(player)) {}
-    void loadView() override {
-        auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
-        auto container = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 420});
-        root->addSubview(container);
-        addChildViewController(player_);
-        player_->view()->setFrame(container->bounds());
-        container->addSubview(player_->view());
-        player_->didMoveToParentViewController(this);
-        setView(root);
-    }
-
-private:
-    core::Ref<KRRadioPlayerViewController> player_;
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -91,9 +73,15 @@ int main() {
     const auto& controller = KRRadioPlayerController::sharedInstance();
     controller->trackRemoteObjectController()->setClient(client);
 
+    const scenarios::ScreenScenario* scenario = scenarios::find("KRRadioPlayerViewController");
+    if (!scenario) {
+        std::fprintf(stderr, "screens_bench: the player's screen scenario is not registered\n");
+        return 1;
+    }
+    const scenarios::Request fullPlayer{.state = "full", .serverURL = server.baseURL()};
+    std::string error;
     ui::HeadlessHost host;
-    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
-    auto window = host.makeWindow(std::make_shared<PlayerHost>(player));
+    auto window = host.makeWindow(scenarios::make(*scenario, fullPlayer, &error).root);
     auto& loop = core::RunLoop::main();
 
     core::Ref<KRRadio> radio;
@@ -134,9 +122,8 @@ int main() {
     std::vector<double> fresh;
     for (int i = 0; i < Rounds; ++i) {
         auto start = Clock::now();
-        auto other = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
         auto otherWindow = std::make_shared<ui::Window>(bounds);
-        otherWindow->setRootViewController(std::make_shared<PlayerHost>(other));
+        otherWindow->setRootViewController(scenarios::make(*scenario, fullPlayer, &error).root);
         otherWindow->layoutIfNeeded();
         otherWindow->drawInto(canvas, bounds);
         fresh.push_back(milliseconds(start));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
@@ -38,7 +39,6 @@
 #include "tools/devserver/DevServerShows.h"
 #include "tools/devserver/DevServerVideos.h"
 #include "tools/fixtureserver/FixtureServer.h"
-#include "tools/screens/ScreenCatalog.h"
 
 namespace {
 
@@ -166,12 +166,26 @@ void chooseRadio(const std::string& serverURL, int number) {
     });
 }
 
+// Every screen, one a line: its name, its states (the first is the one
+// shown without an argument; "-" where that is no named state) and what
+// they show.
+void list() {
+    for (const scenarios::ScreenScenario& scenario : scenarios::all()) {
+        std::string states;
+        for (const std::string& state : scenario.states)
+            states += (states.empty() ? "" : " | ") + (state.empty() ? "-" : state);
+        if (scenario.freeState) states += " | ...";
+        std::printf("%s  %s%s%s\n", scenario.name.c_str(), states.c_str(), scenario.help.empty() ? "" : "  ",
+                    scenario.help.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    scenarios::setReporterName("kestrel-screens");
     if (argc == 2 && std::string(argv[1]) == "--list") {
-        for (const auto& entry : screens::catalog())
-            std::printf("%s  %s\n", entry.name.c_str(), entry.arguments.c_str());
+        list();
         return 0;
     }
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
@@ -185,7 +199,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    const screens::Entry* entry = screens::find(options->screen);
+    const scenarios::ScreenScenario* entry = scenarios::find(options->screen);
     if (!entry) {
         std::fprintf(stderr, "kestrel-screens: no screen \"%s\" (kestrel-screens --list)\n", options->screen.c_str());
         return 2;
@@ -250,7 +264,10 @@ int main(int argc, char** argv) {
         windowHost = std::make_unique<ui::WindowHost>();
     }
 
-    core::Ref<ui::ViewController> root = entry->make({.argument = options->argument, .serverURL = serverURL}, &error);
+    // The scene lives as long as the program: its check keeps the hosts
+    // that its screens' weak delegates name.
+    scenarios::Scene scene = scenarios::make(*entry, {.state = options->argument, .serverURL = serverURL}, &error);
+    const core::Ref<ui::ViewController>& root = scene.root;
     if (!root) {
         std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
         return 2;
@@ -267,7 +284,7 @@ int main(int argc, char** argv) {
 
     auto& loop = core::RunLoop::main();
     if (headless || !options->windowSnapshot.empty()) {
-        bool ready = loop.runUntil(entry->ready, options->wait);
+        bool ready = loop.runUntil(scene.ready, options->wait);
         if (!ready)
             std::fprintf(stderr,
                          "kestrel-screens: the screen was not ready after %.0f s; the picture shows it as it is\n",

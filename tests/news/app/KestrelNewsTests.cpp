@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "tests/support/PrivateXvfb.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
@@ -68,8 +70,9 @@ TEST_F(KestrelNews, HeadlessItListsTheInstancesAndShowsTheHomePager) {
 }
 
 TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePager) {
-    if (run("command -v xvfb-run") != 0) GTEST_SKIP() << "no xvfb-run";
-    ASSERT_EQ(run("xvfb-run -a env " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(run(*xvfb + " env " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
     expectHome();
 }
 

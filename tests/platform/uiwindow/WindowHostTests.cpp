@@ -23,6 +23,7 @@
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "tests/support/PrivateXvfb.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -105,58 +106,6 @@ CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassB
 
 namespace {
 
-constexpr const char* UnderXvfb = "KESTREL_WINDOW_TEST_UNDER_XVFB";
-
-// Runs this test again in a child process under xvfb-run. Answers the
-// child's exit status and output; `started` is false when no X server could
-// be started (or xvfb-run is missing), with the reason in `output`.
-int runUnderXvfb(bool& started, std::string& output) {
-    started = false;
-    gchar* xvfbRun = g_find_program_in_path("xvfb-run");
-    if (!xvfbRun) {
-        output = "xvfb-run is not installed";
-        return -1;
-    }
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-    std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 1024x768x24", "/proc/self/exe", filter};
-    g_free(xvfbRun);
-    // /proc/self/exe of the child would be xvfb-run: name this program.
-    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    args[4] = self;
-    g_free(self);
-    std::vector<gchar*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    g_setenv(UnderXvfb, "1", TRUE);
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint status = 0;
-    GError* error = nullptr;
-    gboolean spawned =
-        g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
-    g_unsetenv(UnderXvfb);
-    if (!spawned) {
-        output = std::string("xvfb-run could not be run: ") + error->message;
-        g_error_free(error);
-        return -1;
-    }
-    output = out ? out : "";
-    std::string errors = err ? err : "";
-    g_free(out);
-    g_free(err);
-    // The child prints this line once its X server answered.
-    started = output.find("display opened") != std::string::npos;
-    if (!started) {
-        output = "no X server could be started under xvfb-run: " + errors + output;
-    } else if (!g_spawn_check_wait_status(status, nullptr)) {
-        output += errors;
-    }
-    return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
-}
-
 void runCommand(const std::string& command) {
     gint status = 0;
     GError* error = nullptr;
@@ -196,27 +145,14 @@ void expectColor(const gfx::Image& image, gfx::Point point, gfx::Color expected)
 
 TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     // GTK starts in about a tenth of a second this way (no GL).
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
     // Always on a virtual X server of its own: never on the display of the
     // person running the tests (the click moves the pointer).
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) {
-            GTEST_SKIP() << output;
-        }
-        EXPECT_EQ(status, 0) << output;
-        std::printf("%s", output.c_str());
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb()) return;
     std::string reason;
     if (!ui::WindowHost::openDisplay(&reason)) {
         GTEST_SKIP() << reason;
     }
-    std::printf("display opened\n");
+    testsupport::announceDisplayOpened();
 
     int willTerminate = 0;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
@@ -324,29 +260,12 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
 }  // namespace
 
 TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) {
-            GTEST_SKIP() << output;
-        }
-        if (output.find("web engine unavailable") != std::string::npos) {
-            std::printf("%s", output.c_str());
-            GTEST_SKIP() << output;
-        }
-        EXPECT_EQ(status, 0) << output;
-        std::printf("%s", output.c_str());
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     std::string reason;
     if (!ui::WindowHost::openDisplay(&reason)) {
         GTEST_SKIP() << reason;
     }
-    std::printf("display opened\n");
+    testsupport::announceDisplayOpened();
 
     // A second page served by a local scheme of the test's own.
     ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
@@ -451,26 +370,12 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
 // attribute of the body and one of a broken image run nothing, while the
 // application's own script calls still do.
 TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started || output.find("web engine unavailable") != std::string::npos) {
-            std::printf("%s", output.c_str());
-            GTEST_SKIP() << output;
-        }
-        EXPECT_EQ(status, 0) << output;
-        std::printf("%s", output.c_str());
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     std::string reason;
     if (!ui::WindowHost::openDisplay(&reason)) {
         GTEST_SKIP() << reason;
     }
-    std::printf("display opened\n");
+    testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
@@ -506,20 +411,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) {
-            GTEST_SKIP() << output;
-        }
-        EXPECT_EQ(status, 0) << output;
-        std::printf("%s", output.c_str());
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb()) return;
     // The child process has made no web view yet: its library can be one
     // that is not there.
     if (!ui::WebKitWebViewEngine::setLibraryFileForTesting("libkestrel-test-no-such-webkit.so")) {
@@ -529,7 +421,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     if (!ui::WindowHost::openDisplay(&reason)) {
         GTEST_SKIP() << reason;
     }
-    std::printf("display opened\n");
+    testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
@@ -593,21 +485,10 @@ std::string commandOutput(const std::string& command) {
 // the X window; a window that lost the keyboard comes back to the front
 // when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) GTEST_SKIP() << output;
-        EXPECT_EQ(status, 0) << output;
-        std::printf("%s", output.c_str());
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb()) return;
     std::string reason;
     if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    std::printf("display opened\n");
+    testsupport::announceDisplayOpened();
 
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     host.setIcon("kestrel-radio", core::Bundle::mainBundle()->bundlePath() + "/icons");

@@ -34,51 +34,10 @@
 #include "radio/screens/shell/KRSideViewPanelController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/PrivateXvfb.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
-
-constexpr const char* UnderXvfb = "KESTREL_RADIO_SMOKE_UNDER_XVFB";
-
-// Runs this test again under xvfb-run; `started` is false when no X server
-// could be started, with the reason in `output`.
-int runUnderXvfb(bool& started, std::string& output) {
-    started = false;
-    gchar* xvfbRun = g_find_program_in_path("xvfb-run");
-    if (!xvfbRun) {
-        output = "xvfb-run is not installed";
-        return -1;
-    }
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    std::vector<std::string> args = {
-        xvfbRun, "-a",
-        "-s",    "-screen 0 1024x768x24",
-        self,    std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
-    g_free(xvfbRun);
-    g_free(self);
-    std::vector<gchar*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    g_setenv(UnderXvfb, "1", TRUE);
-    gchar* out = nullptr;
-    gchar* err = nullptr;
-    gint status = 0;
-    GError* error = nullptr;
-    gboolean spawned =
-        g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, &error);
-    g_unsetenv(UnderXvfb);
-    if (!spawned) {
-        output = std::string("xvfb-run could not be run: ") + error->message;
-        g_error_free(error);
-        return -1;
-    }
-    output = std::string(out ? out : "") + (err ? err : "");
-    g_free(out);
-    g_free(err);
-    started = output.find("display opened") != std::string::npos;
-    return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
-}
 
 void clickAt(ui::WindowHost& host, ui::View& view) {
     gfx::Rect frame = view.convertRectToView(view.bounds(), nullptr);
@@ -120,19 +79,8 @@ bool threadRuns(pid_t pid, const std::string& name) {
 // threads stopped and joined) with status 0, never by a crash of a mapping
 // thread reading what exit() destroyed.
 TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) GTEST_SKIP() << output;
-        EXPECT_EQ(status, 0) << output;
-        return;
-    }
-    std::printf("display opened\n");
-    std::fflush(stdout);
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    testsupport::announceDisplayOpened();
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     server.answer("/radio/api/get_radio.json/",
                   {.contentType = "application/json", .body = radiotest::radiosAnswer(20000)});
@@ -207,24 +155,14 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
 }
 
 TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosenRadio) {
-    g_setenv("GSK_RENDERER", "cairo", TRUE);
-    g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
-    if (!g_getenv(UnderXvfb)) {
-        bool started = false;
-        std::string output;
-        int status = runUnderXvfb(started, output);
-        if (!started) GTEST_SKIP() << output;
-        EXPECT_EQ(status, 0) << output;
-        return;
-    }
+    if (testsupport::rerunUnderPrivateXvfb()) return;
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
     {
         KRApplicationRunner runner;
         std::string error;
         if (!runner.start(&error)) GTEST_SKIP() << error;
-        std::printf("display opened\n");
+        testsupport::announceDisplayOpened();
         std::fflush(stdout);
         auto& host = runner.host();
         // The window has the icon of the desktop entry the media controls name.

@@ -6,16 +6,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "platform/gfx/Image.h"
+#include "tests/support/PrivateXvfb.h"
 
 namespace {
 
@@ -66,15 +70,21 @@ TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
     expectPlayingFullPlayer(path);
 }
 
-// Every screen of the catalog, headless: ready (status 0: the program waits
-// for the screen's data and pictures, not for a time; the wait given is
-// only a limit for a hung run) and a picture that is not blank (a coarse
+// Every registered screen scenario, headless: ready (status 0: the program
+// waits for the screen's data and pictures, not for a time; the wait given
+// is only a limit for a hung run) and a picture that is not blank (a coarse
 // grid of samples holds several colours). A picture that the samples name
 // on the fixed port (8642) counts once its load has failed on the free
-// port the test uses.
-// BCDetailsArticleViewController is not listed: the headless host does not
-// draw a web view's page, so its picture is the bar over white.
-class KestrelScreensCatalog : public testing::TestWithParam<const char*> {};
+// port the test uses. A screen that is one web page is left out: the
+// headless host does not draw a web view's page.
+class KestrelScreensCatalog : public testing::TestWithParam<std::string> {};
+
+std::vector<std::string> headlessScreens() {
+    std::vector<std::string> names;
+    for (const scenarios::ScreenScenario& scenario : scenarios::all())
+        if (scenario.drawsHeadless) names.push_back(scenario.name);
+    return names;
+}
 
 TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     std::string name = GetParam();
@@ -93,27 +103,34 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog,
-                         testing::Values("KRRadioPlayerViewController", "KRRadioPickerViewController",
-                                         "KRPodcastPlayerViewController", "BCListArticlesViewController",
-                                         "BCLoginViewController", "BCProfileViewController", "BCSettingsViewController",
-                                         "BCResetPasswordViewController", "BCChangePasswordViewController",
-                                         "KRHomeViewController", "KRShowsListViewController",
-                                         "KRShowDetailsViewController", "BCListCommentsViewController",
-                                         "BCPostCommentViewController", "BCSearchViewController",
-                                         "KRWhatTrackViewController", "KRVideoListViewController",
-                                         "KRVideoWebsiteViewController", "BCDossierViewController"),
-                         [](const testing::TestParamInfo<const char*>& screen) { return std::string(screen.param); });
+INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog, testing::ValuesIn(headlessScreens()),
+                         [](const testing::TestParamInfo<std::string>& screen) { return screen.param; });
+
+// --list prints every registered screen, one a line, with its states.
+TEST(KestrelScreens, ListPrintsEveryScreenWithItsStates) {
+    FILE* program = popen("'" KESTREL_SCREENS_PROGRAM "' --list", "r");
+    ASSERT_NE(program, nullptr);
+    std::string text = "\n";
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, program)) > 0;) text.append(buffer, n);
+    ASSERT_EQ(pclose(program), 0) << text;
+    ASSERT_GE(scenarios::all().size(), 19u);
+    for (const scenarios::ScreenScenario& scenario : scenarios::all()) {
+        std::string states;
+        for (const std::string& state : scenario.states)
+            states += (states.empty() ? "" : " | ") + (state.empty() ? "-" : state);
+        EXPECT_NE(text.find("\n" + scenario.name + "  " + states), std::string::npos) << scenario.name << "\n" << text;
+    }
+}
 
 TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-window.png");
     fs::remove(path);
     // GTK without GL starts fast under Xvfb; no sound device is needed.
-    int status =
-        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
-            "xvfb-run -a",
-            "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
+    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
+                     "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -125,11 +142,11 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
 // profile with the reader's followed dossiers (the green header over the
 // rows, the first row's white background beside its name).
 TEST(KestrelScreens, WindowUnderXvfbLogsTheSampleReaderInAndShowsTheProfile) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-login-window.png");
     fs::remove(path);
-    int status = run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a",
-                     "BCLoginViewController sample --port 0 --window-snapshot '" + path + "'");
+    int status = run(*xvfb, "BCLoginViewController sample --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0) << "the profile did not show the followed dossiers";
@@ -144,13 +161,12 @@ TEST(KestrelScreens, WindowUnderXvfbLogsTheSampleReaderInAndShowsTheProfile) {
 // the red bar and the stop image of a playing stream (the full player under
 // the 45-point strip).
 TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-home-window.png");
     fs::remove(path);
-    int status =
-        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
-            "xvfb-run -a",
-            "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
+    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
+                     "KRHomeViewController --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -165,11 +181,13 @@ TEST(KestrelScreens, WindowUnderXvfbShowsTheHomeScreenPlayingWithTheShowOnAir) {
 // shows the page's title, dark text where the page is white. Skipped with
 // the reason when no X server starts or the web engine cannot load.
 TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-article-window.png");
     std::string log = picturePath("kestrel-screens-article-window.log");
     fs::remove(path);
-    std::string command = "GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none xvfb-run -a '" KESTREL_SCREENS_PROGRAM
+    std::string command = *xvfb +
+                          " '" KESTREL_SCREENS_PROGRAM
                           "' BCListArticlesViewController open --port 0 --wait 90 --window-snapshot '" +
                           path + "' >'" + log + "' 2>&1";
     int status = std::system(command.c_str());
@@ -214,13 +232,12 @@ TEST(KestrelScreens, WindowUnderXvfbOpensAnArticleFromTheListInWebKit) {
 // Xvfb: the row's picture is the clip's colour bars, neither black (no
 // picture) nor the thumbnail's grey and white.
 TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string path = picturePath("kestrel-screens-video-row.png");
     fs::remove(path);
-    int status =
-        run("GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' "
-            "xvfb-run -a",
-            "KRVideoListViewController play --port 0 --wait 90 --window-snapshot '" + path + "'");
+    int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
+                     "KRVideoListViewController play --port 0 --wait 90 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -244,9 +261,8 @@ TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
 // the title on air from the player in the window and its play-pause stops
 // the stream. The program is ended by its own id (SIGTERM), which ends
 // xvfb-run and its X server with it.
-constexpr const char* MPRISScript = R"sh(P="$1"; OUT="$2"; PIDFILE="$OUT.pid"
-GSK_RENDERER=cairo GDK_DEBUG=gl-disable GTK_A11Y=none KESTREL_AUDIO_SINK='fakesink sync=true' \
-  xvfb-run -a sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
+constexpr const char* MPRISScript = R"sh(P="$1"; OUT="$2"; XVFB="$3"; PIDFILE="$OUT.pid"
+KESTREL_AUDIO_SINK='fakesink sync=true' $XVFB sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
 runner=$!
 title=""; status=""
 for i in $(seq 1 300); do
@@ -269,9 +285,11 @@ wait $runner
 )sh";
 
 TEST(KestrelScreens, MediaControlsReadTheTitleAndStopTheStream) {
-    for (const char* tool : {"dbus-run-session", "playerctl", "xvfb-run"})
+    for (const char* tool : {"dbus-run-session", "playerctl"})
         if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
             GTEST_SKIP() << tool << " is not installed";
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
     std::string script = picturePath("kestrel-screens-mpris.sh");
     std::string out = picturePath("kestrel-screens-mpris.txt");
     fs::remove(out);
@@ -279,9 +297,9 @@ TEST(KestrelScreens, MediaControlsReadTheTitleAndStopTheStream) {
         std::ofstream file(script);
         file << MPRISScript;
     }
-    int status = std::system(
-        ("dbus-run-session -- sh '" + script + "' '" KESTREL_SCREENS_PROGRAM "' '" + out + "' >/dev/null 2>&1")
-            .c_str());
+    int status = std::system(("dbus-run-session -- sh '" + script + "' '" KESTREL_SCREENS_PROGRAM "' '" + out + "' '" +
+                              *xvfb + "' >/dev/null 2>&1")
+                                 .c_str());
     std::ifstream result(out);
     std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
     if (text.find("title=\n") != std::string::npos && text.find("before=\n") != std::string::npos)

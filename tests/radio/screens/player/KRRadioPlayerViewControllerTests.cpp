@@ -29,6 +29,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/scenarios/KRPlayerHostViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
@@ -38,33 +39,6 @@
 namespace {
 
 using Answer = testsupport::FixtureServer::Answer;
-
-// A screen that holds the player as its host screens do: a child whose view
-// fills a container (the full player at the top, the footer at the bottom).
-class PlayerHost : public ui::ViewController {
-public:
-    explicit PlayerHost(core::Ref<KRRadioPlayerViewController> player) : player_(std::move(player)) {
-        setEdgesForExtendedLayout(ui::RectEdgeNone);  // below the navigation bar, as the radio's screens are
-    }
-    void loadView() override {
-        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 603});
-        root->setBackgroundColor(gfx::Color::fromRGB255(51, 51, 51));
-        bool footer = player_->mode() == KRRadioPlayerModeFooter;
-        auto container = std::make_shared<ui::View>(footer ? gfx::Rect{0, 543, 375, 60} : gfx::Rect{0, 0, 375, 420});
-        container->setAutoresizingMask(footer ? ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin
-                                              : ui::AutoresizingFlexibleWidth);
-        root->addSubview(container);
-        addChildViewController(player_);
-        const auto& playerView = player_->view();
-        playerView->setFrame(container->bounds());
-        container->addSubview(playerView);
-        player_->didMoveToParentViewController(this);
-        setView(root);
-    }
-
-private:
-    core::Ref<KRRadioPlayerViewController> player_;
-};
 
 std::string httpDate(core::Date date) {
     std::time_t time = static_cast<std::time_t>(date.secondsSince1970);
@@ -97,7 +71,7 @@ protected:
     core::Ref<KRRadioPlayerViewController> openPlayer(KRRadioPlayerMode mode) {
         auto player = KRRadioPlayerViewController::initWithMode(mode);
         player->setRadioPlayerController(controller);
-        open(std::make_shared<PlayerHost>(player), {.navigation = true});
+        open(std::make_shared<KRPlayerHostViewController>(player), {.navigation = true});
         EXPECT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
         return player;
     }

@@ -1,0 +1,105 @@
+#pragma once
+// scenarios::ScreenScenario: how one screen is shown outside the
+// application, registered once beside the screen (<Screen>.scenario.cpp)
+// and read by the screens' test fixture, kestrel-screens and the screen
+// benches: the host it needs (a navigation stack, the player's slot, a
+// stand-in page under it), where its data comes from (the server it is
+// given), its named states and when it is ready (its data and pictures
+// shown).
+//
+//   // radio/screens/picker/KRRadioPickerViewController.scenario.cpp
+//   const bool registered = scenarios::add({
+//       .name = "KRRadioPickerViewController",
+//       .family = "picker",
+//       .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene { ... },
+//   });
+//
+//   const scenarios::ScreenScenario* scenario = scenarios::find("KRRadioPickerViewController");
+//   scenarios::Scene scene = scenarios::make(*scenario, {.state = "", .serverURL = url}, &error);
+//   window->setRootViewController(scene.root);
+//   core::RunLoop::main().runUntil(scene.ready, 60);
+//
+// The libraries that hold scenarios register them at static
+// initialisation: a program links them whole.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/objects/Error.h"
+#include "platform/core/objects/Object.h"
+
+namespace ui {
+class ViewController;
+}
+
+namespace scenarios {
+
+// What a screen is made with: the state asked for ("" for the first of the
+// scenario's states, or a free argument the scenario reads) and the base URL
+// of the server its data comes from.
+struct Request {
+    std::string state;
+    std::string serverURL;
+};
+
+// A screen made: the root controller to put in a window and whether the
+// screen shows what its state should (asked between turns of the run loop;
+// a check may also take the scenario's next step, such as opening the first
+// article once the list shows).
+struct Scene {
+    core::Ref<ui::ViewController> root;
+    std::function<bool()> ready;
+};
+
+struct ScreenScenario {
+    // The screen's class.
+    std::string name;
+    // The screens' family folder (player, news, ...), where its goldens live.
+    std::string family{};
+    // The named states; the first is the one made when none is asked for
+    // ("" when the screen has nothing to choose).
+    std::vector<std::string> states{""};
+    // Whether the state may be any text the make function reads (an
+    // article's number, a text to search), checked by the make function.
+    bool freeState = false;
+    // What the states show, for --list.
+    std::string help{};
+    // Makes the screen in its host, given the state (the first named one
+    // when none was asked for); a null root with `error` set for a state the
+    // screen cannot show.
+    std::function<Scene(const Request& request, std::string* error)> make{};
+    // Whether a program showing it hands the chosen radio to the shared
+    // radio player (and tells the screens the radios were listed); a screen
+    // that plays something else on the one audio player does without.
+    bool playsRadio = true;
+    // How long a window is left to draw once the screen is ready, before
+    // its picture is taken: none for the toolkit's drawing; a web page's
+    // first frame comes from the web engine's own process, after the page
+    // was laid out, which nothing here can see.
+    double settleSeconds = 0;
+    // Whether a headless picture shows the screen (the headless host draws
+    // no web page: a screen that is one page is blank there).
+    bool drawsHeadless = true;
+};
+
+// Registers `scenario`; answers true, for a file-level constant.
+bool add(ScreenScenario scenario);
+// Every scenario registered, by family then name.
+const std::vector<ScreenScenario>& all();
+// The scenario of the screen `name`, null when none is registered.
+const ScreenScenario* find(std::string_view name);
+// Makes the scenario's screen in the state asked for (its first named
+// state when none is); a state it does not name (unless its state is free)
+// is refused: a null root, with `error` set.
+Scene make(const ScreenScenario& scenario, const Request& request, std::string* error);
+
+// What a scenario says of its steps, one line on stdout ("<name>: <text>"),
+// and of a step that failed (its reason, or "none listed" for an empty
+// answer) on stderr. The name is "scenario" unless the program sets its own.
+void setReporterName(std::string name);
+void reportStep(const std::string& text);
+void reportFailure(const std::string& what, const core::ErrorPtr& error);
+
+}  // namespace scenarios

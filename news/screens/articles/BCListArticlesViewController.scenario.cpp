@@ -1,0 +1,81 @@
+// The server's first news instance, its active thema's articles: ready once
+// listed with the header's picture loaded; "open": then the first article
+// opens as a person's tap on it does, ready once its page is laid out.
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/article/BCDetailsArticleViewController.h"
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/ui/controls/ImageView.h"
+
+namespace {
+
+// The list's host: a selected article opens its page on the list's
+// navigation stack, as the applications' wrappers do.
+class ArticleOpener : public BCListArticlesViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCListArticlesViewController& list, const core::Ref<BCArticle>& article) override {
+        auto navigation = list.navigationController();
+        if (!navigation || !article) return;
+        scenarios::reportStep("opening article " + article->title());
+        auto page = BCDetailsArticleViewController::initWithArticle(article);
+        shownArticle = page;
+        navigation->pushViewController(page, true);
+        // The kit's own back button, as the kit's wrappers give it.
+        page->setupBackBarButtonItem();
+    }
+
+    std::weak_ptr<BCListArticlesViewController> shownList;
+    std::weak_ptr<BCDetailsArticleViewController> shownArticle;
+    bcscenarios::ArticlePageCheck articlePageLoaded;
+    bool firstArticleOpened = false;
+};
+
+const bool registered = scenarios::add({
+    .name = "BCListArticlesViewController",
+    .family = "articles",
+    .states = {"", "open"},
+    .help = "the server's first news instance, its active thema; open: then its first article's page",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        bool open = request.state == "open";
+        // The list's delegate is weak: the scene's check keeps it.
+        auto opener = std::make_shared<ArticleOpener>();
+        auto navigation = bcscenarios::inNewsNavigation();
+        std::weak_ptr<ui::NavigationController> weak = navigation;
+        std::weak_ptr<ArticleOpener> weakOpener = opener;
+        bcscenarios::withFirstInstance(request, [weak, weakOpener](core::Ref<BCInstance> instance) {
+            auto nav = weak.lock();
+            auto host = weakOpener.lock();
+            if (!nav || !host) return;
+            auto list = BCListArticlesViewController::initWithInstance(instance);
+            list->setTitle(instance->name());
+            list->setDelegate(host);
+            host->shownList = list;
+            nav->setViewControllers({list}, false);
+        });
+        return {navigation, [opener, open, serverURL = request.serverURL] {
+                    auto list = opener->shownList.lock();
+                    bool listed = list && list->isViewLoaded() && list->firstArticle() &&
+                                  list->state() != BCListArticlesViewController::StateLoading &&
+                                  !list->remoteArrayController()->isSyncing();
+                    // The header's picture loaded, when it comes from the
+                    // server in use.
+                    auto header = listed ? list->headerRemoteController() : nullptr;
+                    if (bcscenarios::pictureFromServer(header, serverURL))
+                        listed = !header->loading() && header->imageView() && header->imageView()->image();
+                    if (!open || !listed) return listed;
+                    // Listed: the first article opens as a person's tap on it does.
+                    if (!opener->firstArticleOpened) {
+                        opener->firstArticleOpened = true;
+                        list->selectFirstArticle(nullptr);
+                    }
+                    return opener->articlePageLoaded(opener->shownArticle.lock());
+                }};
+    },
+    .playsRadio = false,
+    .settleSeconds = 1.0,
+});
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Dossier 501 of the server's first news instance (20 articles, in pages of
+// 15): ready once its first page of articles is listed and its header's
+// picture loaded (when it comes from the server in use). A tapped article
+// opens its page; the subscribe button follows or unfollows.
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/article/BCDetailsArticleViewController.h"
+#include "news/screens/dossier/BCDossierViewController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCInstance.h"
+#include "tools/devserver/DevServerNewsDossier.h"
+
+namespace {
+
+// The dossier page's host: a tapped article opens its page on the stack,
+// a tap on the subscribe button follows or unfollows (the sample reader
+// must be signed in for the server to accept it).
+class DossierHost : public BCDossierViewControllerDelegate {
+public:
+    bool answersDidSelectArticle() const override { return true; }
+    void didSelectArticle(BCDossierViewController& page, const core::Ref<BCArticle>& article) override {
+        auto navigation = page.navigationController();
+        if (!navigation || !article) return;
+        auto details = BCDetailsArticleViewController::initWithArticle(article);
+        navigation->pushViewController(details, true);
+        details->setupBackBarButtonItem();
+    }
+    bool answersHandleSubscribeToDossierToggle() const override { return true; }
+    void handleSubscribeToDossierToggle(BCDossierViewController& page, const core::Ref<BCDossier>& dossier) override {
+        if (dossier) page.subscribeToDossierToggle(dossier);
+    }
+
+    std::weak_ptr<BCDossierViewController> shown;
+};
+
+const bool registered = scenarios::add({
+    .name = "BCDossierViewController",
+    .family = "dossier",
+    .help = "dossier 501 of the server's first news instance, 20 articles in pages of 15",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        auto navigation = bcscenarios::inNewsNavigation();
+        // The page's delegate is weak: the scene's check keeps it.
+        auto host = std::make_shared<DossierHost>();
+        std::weak_ptr<ui::NavigationController> weak = navigation;
+        std::weak_ptr<DossierHost> weakHost = host;
+        bcscenarios::withFirstInstance(request, [weak, weakHost](core::Ref<BCInstance> instance) {
+            auto nav = weak.lock();
+            auto dossierHost = weakHost.lock();
+            if (!nav || !dossierHost) return;
+            auto page =
+                BCDossierViewController::initWithDossier(std::to_string(devserver::ManyArticlesDossier), instance);
+            page->setDelegate(dossierHost);
+            page->setTitle("Dossier");
+            dossierHost->shown = page;
+            nav->setViewControllers({page}, false);
+        });
+        return {navigation, [host, serverURL = request.serverURL] {
+                    auto page = host->shown.lock();
+                    if (!page || !page->isViewLoaded() || page->state() != BCDossierViewController::StateData)
+                        return false;
+                    const auto& articles = page->articlesRemoteArrayController();
+                    if (!articles || articles->isSyncing()) return false;
+                    const auto& header = page->headerRemoteImageController();
+                    return !bcscenarios::pictureFromServer(header, serverURL) ||
+                           (!header->loading() && bcscenarios::pictureLoaded(header));
+                }};
+    },
+    .playsRadio = false,
+});
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// What the news kit's screen scenarios share: the kit's navigation stack
+// with a stand-in page until the screen's data is listed, the server's
+// first news instance (its hosts set to the server in use), an article of
+// its active thema, the sample reader signed in, the signed-in reader's
+// profile, and the checks of a loaded picture and a laid-out article page.
+
+#include <functional>
+#include <string>
+
+#include "libs/scenarios/ScreenScenario.h"
+#include "platform/ui/controllers/NavigationController.h"
+
+class BCArticle;
+class BCDetailsArticleViewController;
+class BCInstance;
+class BCListCommentsViewController;
+class BCProfileViewController;
+class RIRemoteController;
+
+namespace bcscenarios {
+
+// A news screen's navigation stack, its bar in the kit's colour, showing a
+// stand-in page until the screen is made (its data listed) and set in its
+// place.
+core::Ref<ui::NavigationController> inNewsNavigation();
+
+// A screen of the first instance that `place` sets into the navigation
+// stack (and answers); ready once its view is loaded.
+scenarios::Scene placedScreen(
+    const scenarios::Request& request,
+    std::function<core::Ref<ui::ViewController>(ui::NavigationController&, const core::Ref<BCInstance>&)> place);
+
+// Lists the server's news instances and hands the first, its hosts and its
+// style sheet moved to the server in use (the samples name the fixed
+// address), to `then`.
+void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then);
+// The article `identifier` among the first page of the first instance's
+// active thema, handed to `then`.
+void withArticle(const scenarios::Request& request, long identifier,
+                 std::function<void(core::Ref<BCArticle>)> then);
+// An article number from the state: the article with many comments when
+// none is given; false with `error` set for anything but a positive number.
+bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error);
+// The comment list of `article` as a news screen shows it.
+core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article);
+
+// Logs the sample reader in (unless a reader is), then calls `then`.
+void signInSampleReader(std::function<void()> then);
+// Shows the signed-in reader's profile as the root of `navigation`, its bar
+// shown; answers the profile made.
+core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
+                                               const core::Ref<BCInstance>& instance);
+// Whether `profile` shows its followed dossiers.
+bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
+
+// A picture's load is over: `shown`, or its fetch has ended without a
+// picture (the samples' media name the fixed port 8642, which a server on
+// another port does not serve). Either way the screen shows all it will.
+bool pictureSettled(const core::Ref<RIRemoteController>& controller, bool shown);
+// Whether the controller's picture is loaded (not the placeholder).
+bool pictureLoaded(const core::Ref<RIRemoteController>& controller);
+// Whether the controller's picture comes from `serverURL` (the samples'
+// media name the fixed port, which a server on another port does not serve).
+bool pictureFromServer(const core::Ref<RIRemoteController>& controller, const std::string& serverURL);
+
+// Whether an article's page is shown, its page loaded in the web view and
+// laid out by the engine: a script that measures the page has answered (a
+// web engine starting in a fresh home builds its font cache before it lays
+// the page out, long after the load finished). One check per scene.
+class ArticlePageCheck {
+public:
+    bool operator()(const core::Ref<BCDetailsArticleViewController>& page);
+
+private:
+    std::weak_ptr<BCDetailsArticleViewController> measured_;
+    std::shared_ptr<bool> answered_ = std::make_shared<bool>(false);
+};
+
+}  // namespace bcscenarios

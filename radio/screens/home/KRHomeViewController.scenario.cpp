@@ -1,0 +1,42 @@
+// The home screen playing the radio the program chose: ready once the
+// stream plays (or failed), the track's cover and its blurred copy show and
+// the show on air shows in its strip. "interstitial" asks the server's ad
+// host for the run's interstitial first.
+#include "libs/ads/AdServer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/home/KRHomeViewController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+
+namespace {
+
+const bool registered = scenarios::add({
+    .name = "KRHomeViewController",
+    .family = "home",
+    .states = {"", "interstitial"},
+    .help = "interstitial: the run's interstitial from the server's ad host first",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        if (request.state == "interstitial") ads::AdServer::configure(1, request.serverURL);
+        auto home = KRHomeViewController::create();
+        home->setClient(krscenarios::radioClient(request));
+        std::weak_ptr<KRHomeViewController> shown = home;
+        return {krscenarios::inRadioNavigation(home), [shown] {
+                    auto screen = shown.lock();
+                    if (!screen || !screen->isViewLoaded()) return false;
+                    const auto& controller = screen->radioPlayerController();
+                    auto radio = controller->radio();
+                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
+                                   controller->state() == KRRadioPlayerStateFailed;
+                    auto cover = screen->trackPlayerViewController()->currentTrackImageView();
+                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+                    bool showShown = radio && radio->currentShow() && !screen->headerView()->isHidden() &&
+                                     screen->headerView()->alpha() == 1.0;
+                    return settled && coverShown && showShown && screen->currentTrackBackgroundImageView()->image();
+                }};
+    },
+});
+
+}  // namespace

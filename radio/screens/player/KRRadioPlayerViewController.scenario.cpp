@@ -1,0 +1,46 @@
+// The radio player in its host, full or as the footer, playing the radio
+// the program chose on the server: ready once the stream plays (or failed)
+// and the current track's cover shows.
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/scenarios/KRPlayerHostViewController.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+
+namespace {
+
+const bool registered = scenarios::add({
+    .name = "KRRadioPlayerViewController",
+    .family = "player",
+    .states = {"full", "footer"},
+    // The modes' numbers (0, 1) name them too.
+    .freeState = true,
+    .help = "full: the home screen's player; footer: the bar at the bottom of the other screens",
+    .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
+        std::string state = request.state == "0" ? "full" : request.state == "1" ? "footer" : request.state;
+        if (state != "full" && state != "footer") {
+            *error = "the player's mode is full or footer, not \"" + request.state + "\"";
+            return {};
+        }
+        auto player =
+            KRRadioPlayerViewController::initWithMode(state == "full" ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
+        auto host = std::make_shared<KRPlayerHostViewController>(player);
+        host->setTitle("Kestrel Radio");
+        std::weak_ptr<KRRadioPlayerViewController> shown = player;
+        return {krscenarios::inRadioNavigation(host), [shown] {
+                    auto screen = shown.lock();
+                    if (!screen) return false;
+                    const auto& controller = screen->radioPlayerController();
+                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
+                                   controller->state() == KRRadioPlayerStateFailed;
+                    auto track = controller->radio() ? controller->radio()->currentTrack() : nullptr;
+                    auto cover = screen->currentTrackImageView();
+                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+                    return settled && track && coverShown;
+                }};
+    },
+});
+
+}  // namespace

@@ -1,0 +1,67 @@
+// A podcast's player pushed over a stand-in show page: the first podcast of
+// the server's first show. Ready once it plays with its times shown (or
+// failed) and its picture's load is over.
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/model/KRPodcast.h"
+#include "radio/core/model/KRShow.h"
+#include "radio/core/service/KRClient.h"
+#include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+
+namespace {
+
+// Lists the server's shows, then the first show's podcasts, and pushes the
+// player of the first podcast onto `navigation`.
+void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::NavigationController> navigation,
+                      std::function<void(core::Ref<KRPodcastPlayerViewController>)> shown) {
+    client->listShowsWithOptions({}, [=](const core::Value& shows, core::ErrorPtr error) {
+        if (error || !shows.isArray() || shows.array().empty())
+            return scenarios::reportFailure("the shows could not be listed", error);
+        auto show = shows.array()[0].objectAs<KRShow>();
+        if (!show) return scenarios::reportFailure("the first show is not a show", nullptr);
+        client->listPodcastsForShow(show, {}, [=](const core::Value& podcasts, core::ErrorPtr listError) {
+            if (listError || !podcasts.isArray() || podcasts.array().empty())
+                return scenarios::reportFailure("the show's podcasts could not be listed", listError);
+            auto podcast = podcasts.array()[0].objectAs<KRPodcast>();
+            auto nav = navigation.lock();
+            if (!podcast || !nav) return scenarios::reportFailure("the first podcast is not a podcast", nullptr);
+            scenarios::reportStep("podcast " + podcast->name() + " of " + show->name());
+            auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr);
+            shown(screen);
+            nav->pushViewController(screen, false);
+        });
+    });
+}
+
+const bool registered = scenarios::add({
+    .name = "KRPodcastPlayerViewController",
+    .family = "podcasts",
+    .help = "the first podcast of the server's first show",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
+        auto shown = std::make_shared<std::weak_ptr<KRPodcastPlayerViewController>>();
+        pushFirstPodcast(krscenarios::radioClient(request), navigation,
+                         [shown](core::Ref<KRPodcastPlayerViewController> screen) { *shown = screen; });
+        return {navigation, [shown] {
+                    auto screen = shown->lock();
+                    if (!screen || !screen->isViewLoaded()) return false;
+                    // Playing with its times shown (the first refresh after
+                    // the duration is known), or failed.
+                    auto state = screen->podcastPlayerController()->state();
+                    auto remaining = screen->remainingTimeLabel();
+                    bool timed = remaining && !remaining->text().empty() && remaining->text() != "-00:00";
+                    bool settled =
+                        (state == KRPodcastPlayerStatePlaying && timed) || state == KRPodcastPlayerStateFailed;
+                    const auto& pictures = screen->remoteImageController();
+                    auto image = pictures ? pictures->imageView() : nullptr;
+                    return settled && bcscenarios::pictureSettled(pictures, krscenarios::imageShown(image, "img_logo"));
+                }};
+    },
+    .playsRadio = false,
+});
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/ValueConversions.h"
+#include "radio/core/service/KRClient.h"
+#include "radio/screens/base/KRLook.h"
+
+namespace krscenarios {
+
+core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewController>& root) {
+    auto navigation = std::make_shared<ui::NavigationController>(root);
+    navigation->navigationBar()->setBarTintColor(kr_navigationBarColor());
+    navigation->navigationBar()->setTranslucent(false);
+    navigation->navigationBar()->setTitleTextAttributes(
+        core::Dictionary{{"NSFont", core::Value("Gotham-Medium 17")}, {"NSColor", core::Value("#FFFFFF")}});
+    return navigation;
+}
+
+core::Ref<KRClient> radioClient(const scenarios::Request& request) {
+    auto client = std::make_shared<KRClient>();
+    client->setHostURL(core::URL::parse(request.serverURL));
+    return client;
+}
+
+StandInPage::StandInPage() {
+    setEdgesForExtendedLayout(ui::RectEdgeNone);
+    setTitle("Kestrel Radio");
+}
+
+void StandInPage::viewDidLoad() { view()->setBackgroundColor(kr_backgroundColor()); }
+
+bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
+    return view && view->image() && ui::nameOfImage(view->image()) != placeholder;
+}
+
+}  // namespace krscenarios

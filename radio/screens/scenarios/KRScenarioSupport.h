@@ -1,0 +1,37 @@
+#pragma once
+// What the radio's screen scenarios share: the radio's navigation stack,
+// a client of the server in use, the stand-in page a pushed screen sits
+// over, and the check of a shown picture (the check of a picture's load is
+// the news scenarios' bcscenarios::pictureSettled).
+
+#include <string>
+
+#include "libs/scenarios/ScreenScenario.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
+
+class KRClient;
+namespace ui {
+class ImageView;
+}
+
+namespace krscenarios {
+
+// `root` in a navigation stack whose bar has the radio's red and title font.
+core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewController>& root);
+
+// A radio client of the request's server.
+core::Ref<KRClient> radioClient(const scenarios::Request& request);
+
+// The page a screen is pushed over when that page is not itself shown (the
+// show page under a podcast's player): the radio's background under the bar.
+class StandInPage : public ui::ViewController {
+public:
+    StandInPage();
+    void viewDidLoad() override;
+};
+
+// Whether `view` shows a picture other than the placeholder named.
+bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);
+
+}  // namespace krscenarios
