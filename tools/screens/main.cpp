@@ -57,12 +57,13 @@ struct Options {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: kestrel-screens NAME [ARGUMENT] [--snapshot FILE | --window-snapshot FILE]\n"
+                 "usage: kestrel-screens NAME [STATE] [--snapshot FILE | --window-snapshot FILE]\n"
                  "                       [--server URL | --port N] [--radio N] [--wait SECONDS]\n"
                  "       kestrel-screens --list\n"
-                 "Opens the screen NAME in a window against the development server (started in this\n"
-                 "process on port N, by default %d, unless one already holds that port), or writes\n"
-                 "its picture headless (--snapshot) or the window's (--window-snapshot).\n",
+                 "Opens the screen NAME in STATE (--list prints the screens and their states) in a\n"
+                 "window against the development server (started in this process on port N, by default\n"
+                 "%d, unless one already holds that port), or writes its picture headless (--snapshot)\n"
+                 "or the window's (--window-snapshot).\n",
                  DevServerPort);
 }
 

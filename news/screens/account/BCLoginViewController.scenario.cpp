@@ -86,13 +86,14 @@ const bool resetRegistered = scenarios::add({
     .family = "account",
     .help = "the sample reader's login in the field",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        return bcscenarios::placedScreen(request, [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
-            auto reset = BCResetPasswordViewController::initWithInstance(instance);
-            reset->setOriginalUsername(devserver::SampleLogin);
-            nav.setNavigationBarHidden(true);
-            nav.setViewControllers({reset}, false);
-            return core::Ref<ui::ViewController>(reset);
-        });
+        return bcscenarios::placedScreen(request,
+                                         [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
+                                             auto reset = BCResetPasswordViewController::initWithInstance(instance);
+                                             reset->setOriginalUsername(devserver::SampleLogin);
+                                             nav.setNavigationBarHidden(true);
+                                             nav.setViewControllers({reset}, false);
+                                             return core::Ref<ui::ViewController>(reset);
+                                         });
     },
     .playsRadio = false,
 });
@@ -101,12 +102,13 @@ const bool changeRegistered = scenarios::add({
     .name = "BCChangePasswordViewController",
     .family = "account",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        return bcscenarios::placedScreen(request, [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
-            auto change = BCChangePasswordViewController::initWithInstance(instance);
-            change->setTitle("Mot de passe");
-            nav.pushViewController(change, false);
-            return core::Ref<ui::ViewController>(change);
-        });
+        return bcscenarios::placedScreen(request,
+                                         [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
+                                             auto change = BCChangePasswordViewController::initWithInstance(instance);
+                                             change->setTitle("Mot de passe");
+                                             nav.pushViewController(change, false);
+                                             return core::Ref<ui::ViewController>(change);
+                                         });
     },
     .playsRadio = false,
 });

@@ -102,8 +102,7 @@ scenarios::Scene placedScreen(
             }};
 }
 
-void withArticle(const scenarios::Request& request, long identifier,
-                 std::function<void(core::Ref<BCArticle>)> then) {
+void withArticle(const scenarios::Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then) {
     withFirstInstance(request, [identifier, then](core::Ref<BCInstance> instance) {
         BCClient::sharedClient()->listArticlesForThema(
             core::Value(instance->activeThema()->identifier()), instance->hostURL(), {{"de", 0u}, {"a", 15u}},
@@ -192,10 +191,9 @@ bool ArticlePageCheck::operator()(const core::Ref<BCDetailsArticleViewController
     if (measured_.lock() != page) {
         measured_ = page;
         answered_ = std::make_shared<bool>(false);
-        page->webView()->evaluateScript("document.body.getBoundingClientRect().height",
-                                        [answered = answered_](std::optional<std::string>, core::ErrorPtr) {
-                                            *answered = true;
-                                        });
+        page->webView()->evaluateScript(
+            "document.body.getBoundingClientRect().height",
+            [answered = answered_](std::optional<std::string>, core::ErrorPtr) { *answered = true; });
     }
     return *answered_;
 }

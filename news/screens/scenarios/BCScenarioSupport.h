@@ -37,8 +37,7 @@ scenarios::Scene placedScreen(
 void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then);
 // The article `identifier` among the first page of the first instance's
 // active thema, handed to `then`.
-void withArticle(const scenarios::Request& request, long identifier,
-                 std::function<void(core::Ref<BCArticle>)> then);
+void withArticle(const scenarios::Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then);
 // An article number from the state: the article with many comments when
 // none is given; false with `error` set for anything but a positive number.
 bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error);

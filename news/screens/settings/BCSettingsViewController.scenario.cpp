@@ -11,12 +11,13 @@ const bool registered = scenarios::add({
     .family = "settings",
     .help = "pushed over a stand-in profile",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        return bcscenarios::placedScreen(request, [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
-            auto settings = BCSettingsViewController::initWithInstance(instance);
-            settings->setTitle("Paramètres");
-            nav.pushViewController(settings, false);
-            return core::Ref<ui::ViewController>(settings);
-        });
+        return bcscenarios::placedScreen(request,
+                                         [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
+                                             auto settings = BCSettingsViewController::initWithInstance(instance);
+                                             settings->setTitle("Paramètres");
+                                             nav.pushViewController(settings, false);
+                                             return core::Ref<ui::ViewController>(settings);
+                                         });
     },
     .playsRadio = false,
 });

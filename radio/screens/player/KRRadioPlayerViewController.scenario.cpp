@@ -15,17 +15,10 @@ const bool registered = scenarios::add({
     .name = "KRRadioPlayerViewController",
     .family = "player",
     .states = {"full", "footer"},
-    // The modes' numbers (0, 1) name them too.
-    .freeState = true,
     .help = "full: the home screen's player; footer: the bar at the bottom of the other screens",
-    .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
-        std::string state = request.state == "0" ? "full" : request.state == "1" ? "footer" : request.state;
-        if (state != "full" && state != "footer") {
-            *error = "the player's mode is full or footer, not \"" + request.state + "\"";
-            return {};
-        }
-        auto player =
-            KRRadioPlayerViewController::initWithMode(state == "full" ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        bool full = request.state == "full";
+        auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
         host->setTitle("Kestrel Radio");
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
