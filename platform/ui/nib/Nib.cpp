@@ -353,10 +353,12 @@ private:
         return std::any_of(outlets.begin(), outlets.end(), [&](const DeclaredOutlet& o) { return o.name == name; });
     }
 
-    // Every outlet the owner declares (and does not mark optional) is
-    // connected: one left out stops the load with its name.
+    // A file that names its owner's class is that owner's layout: every
+    // outlet the owner declares (and does not mark optional) is connected,
+    // and one left out stops the load with its name. A file without an
+    // owner class (a cell an owner loads for its actions) is not checked.
     void checkDeclaredOutlets(const core::XMLElement& root) {
-        if (owner_ == nullptr) return;
+        if (owner_ == nullptr || !root.attribute("owner")) return;
         for (const DeclaredOutlet& outlet : declaredOutlets(owner_->objectClass()))
             if (!outlet.optional && !connected_.count(outlet.name))
                 fault(root, "the outlet \"" + outlet.name + "\" of " + owner_->className() + " is not connected");

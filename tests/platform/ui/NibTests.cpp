@@ -230,6 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
                                "Outlets.ui.xml:4: the outlet \"coverView\" of uitest::NibScreen takes no ui::Label"}),
     [](const testing::TestParamInfo<OutletCase>& param) { return std::string(param.param.name); });
 
+TEST_F(NibTest, FileWithoutAnOwnerClassIsNotHeldToTheOwnersOutlets) {
+    // A row a screen loads with itself as owner, for the row's actions.
+    auto nib = ui::Nib::nibWithContents("<interface>\n<button action=\"play:\"/>\n</interface>\n", "Row.ui.xml");
+    auto owner = std::make_shared<NibScreen>();
+    core::ErrorPtr error;
+    EXPECT_EQ(nib->instantiate(owner.get(), &error).size(), 1u);
+    EXPECT_FALSE(error) << error->localizedDescription();
+}
+
 TEST_F(NibTest, ScreenThatForgetsAnOutletStopsWithItsName) {
     EXPECT_DEATH(
         {
