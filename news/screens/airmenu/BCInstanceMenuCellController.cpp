@@ -15,9 +15,6 @@
 
 CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                   [](core::ClassBuilder<BCInstanceMenuCellController>& c) {
-                      using C = BCInstanceMenuCellController;
-                      c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-                      c.property("selectionIndicatorView", &C::selectionIndicatorView, &C::setSelectionIndicatorView);
                       c.classFunction("preferedMappedObjects", [](const core::Value&) {
                           return core::Value(core::Array{core::Value(
                               DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});

@@ -11,8 +11,6 @@
 #include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBuilder<BCThemaMenuCellController>& c) {
-    using C = BCThemaMenuCellController;
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(
             core::Array{core::Value(DODCellControllerRegistration::make("BCThemaMenuCellController", "BCThema"))});
