@@ -10,7 +10,6 @@ CORE_DEFINE_CLASS(KRRadioPickerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRRadioPickerViewController>& c) {
                       using P = KRRadioPickerViewController;
                       c.factory([] { return std::static_pointer_cast<core::Object>(P::create()); });
-                      c.property("collectionView", &P::collectionView, &P::setCollectionView);
                       c.property("selectedRadio", &P::selectedRadio, &P::setSelectedRadio);
                       c.property("centerCellsInSection", &P::centerCellsInSection, &P::setCenterCellsInSection);
                   })
