@@ -111,9 +111,8 @@ void BCLoginViewController::viewDidLoad() {
     // The password is a secure entry whatever the interface file says.
     passwordTextField_->setSecureTextEntry(true);
 
-    if (usernameTextField_)
-        usernameTextField_->setText(
-            core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey).value_or(""));
+    usernameTextField_->setText(
+        core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey).value_or(""));
     updateConnectButtonState();
 }
 
@@ -127,7 +126,7 @@ void BCLoginViewController::viewWillAppear(bool animated) {
     BCBaseViewController::viewWillAppear(animated);
     if (BCFieldHasText(usernameTextField_)) {
         passwordTextField_->becomeFirstResponder();
-    } else if (usernameTextField_) {
+    } else {
         usernameTextField_->becomeFirstResponder();
     }
 }

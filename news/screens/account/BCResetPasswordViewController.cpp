@@ -57,16 +57,13 @@ void BCResetPasswordViewController::viewDidLoad() {
         resetPasswordButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         resetPasswordButton_->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);
     }
-    if (usernameTextField_) {
-        std::weak_ptr<BCResetPasswordViewController> weak =
-            std::static_pointer_cast<BCResetPasswordViewController>(ref());
-        usernameTextField_->setDelegate(std::static_pointer_cast<BCResetPasswordViewController>(ref()));
-        usernameTextField_->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->updateResetButtonState();
-        });
-        usernameTextField_->setText(originalUsername_);
-    }
-    if (resetPasswordButton_) resetPasswordButton_->setBackgroundColor(color);
+    std::weak_ptr<BCResetPasswordViewController> weak = std::static_pointer_cast<BCResetPasswordViewController>(ref());
+    usernameTextField_->setDelegate(std::static_pointer_cast<BCResetPasswordViewController>(ref()));
+    usernameTextField_->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->updateResetButtonState();
+    });
+    usernameTextField_->setText(originalUsername_);
+    resetPasswordButton_->setBackgroundColor(color);
     updateResetButtonState();
 }
 

@@ -55,7 +55,6 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
     row->setSelectionIndicatorView(selectionIndicatorView_);
-    if (!titleLabel_) return;
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
     auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCased);

@@ -39,7 +39,6 @@ void BCThemaMenuCellController::cellDidLoad() {
     row->setBackgroundColor(gfx::Color::clear());
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
-    if (!titleLabel_) return;
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name");

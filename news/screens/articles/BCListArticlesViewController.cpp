@@ -136,19 +136,17 @@ void BCListArticlesViewController::viewDidLoad() {
     tableView_->addSubview(refreshControl_);
 
     // The header's pressed look follows its button.
-    if (buttonHeaderView_) {
-        highlightToken_ = buttonHeaderView_->addHandler(
-            ui::ControlEventTouchDown | ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
-                ui::ControlEventTouchCancel | ui::ControlEventTouchDragExit | ui::ControlEventTouchDragEnter,
-            [weak](ui::Control& button) {
-                auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
-                if (!self || !self->bgHeaderImageView_) return;
-                self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
-                                                                          : nullptr);
-            });
-    }
+    highlightToken_ = buttonHeaderView_->addHandler(
+        ui::ControlEventTouchDown | ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
+            ui::ControlEventTouchCancel | ui::ControlEventTouchDragExit | ui::ControlEventTouchDragEnter,
+        [weak](ui::Control& button) {
+            auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
+            if (!self) return;
+            self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
+                                                                      : nullptr);
+        });
 
-    if (dataView_) BCPinToEdges(*view(), dataView_);
+    BCPinToEdges(*view(), dataView_);
     tableController();
     reloadInitialData();
 }

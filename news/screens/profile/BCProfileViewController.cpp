@@ -90,7 +90,7 @@ void BCProfileViewController::viewDidLoad() {
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     tableView_->setSeparatorColor(gfx::Color::fromRGB255(210, 210, 210, 0.2));
     tableView_->setSeparatorInset({0, 20.0, 0, 0});
-    if (headerView_) tableView_->setTableHeaderView(headerView_);
+    tableView_->setTableHeaderView(headerView_);
     footerView_->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
 
     tableController();

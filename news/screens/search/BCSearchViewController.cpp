@@ -119,7 +119,7 @@ void BCSearchViewController::viewDidLoad() {
     resultTableView_->setBackgroundColor(gfx::Color::white());
     resultTableView_->setRowHeight(RowHeight);
     resultTableView_->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
-    if (searchHeaderView_) resultTableView_->setTableHeaderView(searchHeaderView_);
+    resultTableView_->setTableHeaderView(searchHeaderView_);
     for (const auto& label : {loadingLabel_, errorLabel_})
         if (label) label->setFont(sized(label, bc_boldFontWith));
     searchHeaderView_->setBackgroundColor(bc_brivoLightGrayColor());

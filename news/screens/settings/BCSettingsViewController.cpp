@@ -46,7 +46,7 @@ void BCSettingsViewController::viewDidLoad() {
 // taken to be as high as it is.
 void BCSettingsViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
-    double y = disconnectButton_ ? disconnectButton_->bounds().size.height : 0;
+    double y = disconnectButton_->bounds().size.height;
     for (const auto& border : bottomBorders_) border->setFrame({0, y, view()->bounds().size.width, 1.0});
 }
 

@@ -115,7 +115,7 @@ void KRHomeViewController::viewDidLoad() {
     menuTitleLabel_->setFont(kr_mediumFontWith(pointSize(menuTitleLabel_, 12)));
     menuTitleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
     menuTitleLabel_->setText(localized("OUR RADIOS"));
-    bool headerHidden = headerView_ && headerView_->isHidden();
+    bool headerHidden = headerView_->isHidden();
     headerTargetHidden_ = headerHidden;
     currentShowViewHeightConstraint_->setConstant(headerHidden ? 0.0 : HeaderHeight);
 

@@ -40,7 +40,6 @@ void KRRadioPickerViewController::setUp() {
 void KRRadioPickerViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     view()->setBackgroundColor(gfx::Color(1.0, 1.0, 1.0, 0.6));
-    if (!collectionView_) return;
     collectionView_->registerClass(&KRRadioCollectionViewCell::staticClass(), KRRadioCellIdentifier);
     collectionView_->setAllowsSelection(true);
     // One line of logos from left to right, side by side: the centring

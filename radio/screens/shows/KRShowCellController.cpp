@@ -61,12 +61,10 @@ void KRShowCellController::cellDidLoad() {
     row->setSelectedBackgroundView(selected);
 
     auto& content = *objectController();
-    {
-        auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
-        HSBindings::bind(*nameLabel_, "text", content, "content.name",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
-        nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
-    }
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+    HSBindings::bind(*nameLabel_, "text", content, "content.name",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
+    nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
     HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
     bound_ = true;
 }

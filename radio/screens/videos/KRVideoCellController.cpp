@@ -69,20 +69,17 @@ void KRVideoCellController::cellDidLoad() {
     }
     auto& content = *objectController();
     bound_ = true;
-    double nameSize = nameLabel_ && nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
-    {
-        HSBindings::bind(*nameLabel_, "text", content, "content.title",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
-        nameLabel_->setFont(kr_boldFontWith(nameSize));
-    }
+    double nameSize = nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
+    HSBindings::bind(*nameLabel_, "text", content, "content.title",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
+    nameLabel_->setFont(kr_boldFontWith(nameSize));
     HSBindings::bind(*shortDescriptionLabel_, "text", content, "content.shortDescription");
     // The name label's size, not its own.
     shortDescriptionLabel_->setFont(kr_bookFontWith(nameSize));
     shortDescriptionLabel_->setTextColor(kr_menuSectionTextColor());
     HSBindings::bind(*remoteImageController_, "url", content, "content.thumbnailURL");
-    if (activityIndicator_)
-        HSBindings::bind(*activityIndicator_, "hidden", content, "content.loading",
-                         core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
+    HSBindings::bind(*activityIndicator_, "hidden", content, "content.loading",
+                     core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
     playerView_->setDelegate(std::static_pointer_cast<KRVideoCellController>(shared_from_this()));
     std::weak_ptr<KRVideoCellController> weak = std::static_pointer_cast<KRVideoCellController>(shared_from_this());
     playbackToken_ = core::NotificationCenter::defaultCenter().addObserver(

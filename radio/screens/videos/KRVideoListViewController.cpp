@@ -111,7 +111,7 @@ void KRVideoListViewController::viewDidLoad() {
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
         if (view) view->removeFromSuperview();
-    if (loadingView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
 
     videoRemoteArrayController_->fetch(nullptr);
     setDataState(KRDataStateLoading);

@@ -92,7 +92,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
         if (view) view->removeFromSuperview();
-    if (loadingView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
     setDataState(KRDataStateLoading);
 
     auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
@@ -106,7 +106,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
 
     trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
     addChildViewController(trackPlayerViewController_);
-    if (footerContainerView_) kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
+    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
     trackPlayerViewController_->didMoveToParentViewController(this);
 }
 
