@@ -8,10 +8,6 @@
 #include "platform/ui/controls/Action.h"
 
 CORE_DEFINE_CLASS(HSTextFieldCell, ui::TableViewCell, [](core::ClassBuilder<HSTextFieldCell>& c) {
-    c.property("formLabel", &HSTextFieldCell::formLabel, &HSTextFieldCell::setFormLabel);
-    c.property("formTextField", &HSTextFieldCell::formTextField, &HSTextFieldCell::setFormTextField);
-    c.property("formErrorLabel", &HSTextFieldCell::formErrorLabel, &HSTextFieldCell::setFormErrorLabel);
-    c.property("dataView", &HSTextFieldCell::dataView, &HSTextFieldCell::setDataView);
     ui::registerAction(c, "dismiss:", &HSTextFieldCell::dismiss);
 });
 
@@ -28,7 +24,6 @@ void HSTextFieldCell::loadContents() {
     }
     if (!nib) return;
     nibTopLevelObjects_ = nib->instantiateWithOwner(this);
-    if (!dataView_) return;
     dataView_->setFrame(bounds());
     dataView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     contentView()->addSubview(dataView_);
@@ -36,7 +31,7 @@ void HSTextFieldCell::loadContents() {
     // that dismisses it; a tablet's keyboard has its own.
     auto screen = ui::Screen::mainScreen();
     bool tablet = screen && screen->userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-    if (formTextField_ && !tablet)
+    if (!tablet)
         formTextField_->setInputAccessoryView(HSInputAccessoryView::inputAccessoryViewWithTarget(ref(), "dismiss:"));
 }
 

@@ -8,22 +8,20 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class HSTextFieldCell : public ui::TableViewCell {
-    CORE_OBJECT(HSTextFieldCell)
+    UI_OBJECT(HSTextFieldCell)
 
 public:
     explicit HSTextFieldCell(std::string reuseIdentifier = {});
 
-    core::Ref<ui::Label> formLabel() const { return formLabel_; }
-    void setFormLabel(core::Ref<ui::Label> label) { formLabel_ = std::move(label); }
-    core::Ref<ui::TextField> formTextField() const { return formTextField_; }
-    void setFormTextField(core::Ref<ui::TextField> field) { formTextField_ = std::move(field); }
+    UI_OUTLET(ui::Label, formLabel)
+    UI_OUTLET(ui::TextField, formTextField)
     // Shows the reason why the text does not read as the field's value.
-    core::Ref<ui::Label> formErrorLabel() const { return formErrorLabel_; }
-    void setFormErrorLabel(core::Ref<ui::Label> label) { formErrorLabel_ = std::move(label); }
-    core::Ref<ui::View> dataView() const { return dataView_; }
-    void setDataView(core::Ref<ui::View> view) { dataView_ = std::move(view); }
+    UI_OUTLET(ui::Label, formErrorLabel)
+    UI_OUTLET(ui::View, dataView)
 
     // Loads the interface file; called once by the controller that made the cell.
     void loadContents();
@@ -31,9 +29,5 @@ public:
     void dismiss(core::Object* sender);
 
 private:
-    core::Ref<ui::Label> formLabel_;
-    core::Ref<ui::TextField> formTextField_;
-    core::Ref<ui::Label> formErrorLabel_;
-    core::Ref<ui::View> dataView_;
     std::vector<core::Ref<core::Object>> nibTopLevelObjects_;
 };

@@ -8,14 +8,7 @@
 
 CORE_DEFINE_CLASS(BCBrivoLoginViewController, BCBaseViewController)
 CORE_DEFINE_CLASS(BCBrivoResetPasswordViewController, BCBaseViewController)
-CORE_DEFINE_CLASS(BCBrivoChangePasswordViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCBrivoChangePasswordViewController>& c) {
-                      using C = BCBrivoChangePasswordViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
-                  })
+CORE_DEFINE_CLASS(BCBrivoChangePasswordViewController, BCBaseViewController)
 
 namespace {
 
@@ -130,9 +123,9 @@ void BCBrivoChangePasswordViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     setTitle(BCKitLocalizedString("Paramètres"));
     setupBackBarButtonItem();
-    embed(*this, form_, contentContainerView_ ? *contentContainerView_ : *view());
+    embed(*this, form_, *contentContainerView_);
     // The kit has no footer player: the footer takes no height.
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
 }
 
 void BCBrivoChangePasswordViewController::didCancel(BCChangePasswordViewController&) {

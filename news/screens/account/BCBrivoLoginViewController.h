@@ -17,6 +17,8 @@
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoLoginViewController;
 class BCBrivoResetPasswordViewController;
@@ -117,7 +119,7 @@ private:
 };
 
 class BCBrivoChangePasswordViewController : public BCBaseViewController, public BCChangePasswordViewControllerDelegate {
-    CORE_OBJECT(BCBrivoChangePasswordViewController)
+    UI_OBJECT(BCBrivoChangePasswordViewController)
 public:
     static core::Ref<BCBrivoChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCBrivoChangePasswordViewController() = default;
@@ -133,18 +135,11 @@ public:
     bool answersDidChangePassword() const override { return true; }
     void didChangePassword(BCChangePasswordViewController&) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCChangePasswordViewController> form_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

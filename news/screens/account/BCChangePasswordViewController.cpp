@@ -11,22 +11,13 @@
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/text/Keyboard.h"
 
-CORE_DEFINE_CLASS(
-    BCChangePasswordViewController, BCBaseViewController, [](core::ClassBuilder<BCChangePasswordViewController>& c) {
-        using C = BCChangePasswordViewController;
-        c.property("scrollView", &C::scrollView, &C::setScrollView);
-        c.property("contentView", &C::contentView, &C::setContentView);
-        c.property("oldPasswordTextField", &C::oldPasswordTextField, &C::setOldPasswordTextField);
-        c.property("wantedPasswordTextField", &C::wantedPasswordTextField, &C::setWantedPasswordTextField);
-        c.property("confirmedPasswordTextField", &C::confirmedPasswordTextField, &C::setConfirmedPasswordTextField);
-        c.property("changePasswordButton", &C::changePasswordButton, &C::setChangePasswordButton);
-        c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
-        c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-        c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-        c.property("allLabels", &C::allLabels, &C::setAllLabels);
-        ui::registerAction(c, "change:", &C::change);
-        ui::registerAction(c, "cancel:", &C::cancel);
-    })
+CORE_DEFINE_CLASS(BCChangePasswordViewController, BCBaseViewController,
+                  [](core::ClassBuilder<BCChangePasswordViewController>& c) {
+                      using C = BCChangePasswordViewController;
+                      c.property("allLabels", &C::allLabels, &C::setAllLabels);
+                      ui::registerAction(c, "change:", &C::change);
+                      ui::registerAction(c, "cancel:", &C::cancel);
+                  })
 
 core::Ref<BCChangePasswordViewController> BCChangePasswordViewController::initWithInstance(
     core::Ref<BCInstance> instance) {
@@ -64,7 +55,7 @@ void BCChangePasswordViewController::viewDidLoad() {
     gfx::Color color = bc_brivoAppColor().value_or(gfx::Color::black());
     if (instance_)
         if (auto ambient = instance_->systemAmbientColor()) color = *ambient;
-    if (changePasswordButton_) changePasswordButton_->setBackgroundColor(color);
+    changePasswordButton_->setBackgroundColor(color);
     updateChangeButtonState();
 }
 

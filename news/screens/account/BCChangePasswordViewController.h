@@ -24,6 +24,8 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCChangePasswordViewController;
 
@@ -38,7 +40,7 @@ public:
 };
 
 class BCChangePasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
-    CORE_OBJECT(BCChangePasswordViewController)
+    UI_OBJECT(BCChangePasswordViewController)
 public:
     static core::Ref<BCChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCChangePasswordViewController() = default;
@@ -63,19 +65,15 @@ public:
     bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
                                        const std::string& replacement) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
-    BC_OUTLET(ui::View, contentView, ContentView)
-    BC_OUTLET(ui::TextField, oldPasswordTextField, OldPasswordTextField)
-    BC_OUTLET(ui::TextField, wantedPasswordTextField, WantedPasswordTextField)
-    BC_OUTLET(ui::TextField, confirmedPasswordTextField, ConfirmedPasswordTextField)
-    BC_OUTLET(ui::Button, changePasswordButton, ChangePasswordButton)
-    BC_OUTLET(ui::Button, cancelButton, CancelButton)
-    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-#undef BC_OUTLET
+    UI_OUTLET(ui::ScrollView, scrollView)
+    UI_OUTLET(ui::View, contentView)
+    UI_OUTLET(ui::TextField, oldPasswordTextField)
+    UI_OUTLET(ui::TextField, wantedPasswordTextField)
+    UI_OUTLET(ui::TextField, confirmedPasswordTextField)
+    UI_OUTLET(ui::Button, changePasswordButton)
+    UI_OUTLET(ui::Button, cancelButton)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::Label, errorLabel)
     std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
     void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
 
@@ -91,14 +89,5 @@ private:
     std::vector<core::NotificationCenter::Token> tokens_;
     bool changing_ = false;
 
-    core::Ref<ui::ScrollView> scrollView_;
-    core::Ref<ui::View> contentView_;
-    core::Ref<ui::TextField> oldPasswordTextField_;
-    core::Ref<ui::TextField> wantedPasswordTextField_;
-    core::Ref<ui::TextField> confirmedPasswordTextField_;
-    core::Ref<ui::Button> changePasswordButton_;
-    core::Ref<ui::Button> cancelButton_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::Label> errorLabel_;
     std::vector<core::Ref<ui::Label>> allLabels_;
 };

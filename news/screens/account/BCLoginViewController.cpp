@@ -15,21 +15,6 @@
 
 CORE_DEFINE_CLASS(BCLoginViewController, BCBaseViewController, [](core::ClassBuilder<BCLoginViewController>& c) {
     using C = BCLoginViewController;
-    c.property("scrollView", &C::scrollView, &C::setScrollView);
-    c.property("contentView", &C::contentView, &C::setContentView);
-    c.property("headerLabel", &C::headerLabel, &C::setHeaderLabel);
-    c.property("headerImageView", &C::headerImageView, &C::setHeaderImageView);
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-    c.property("instanceNameLabel", &C::instanceNameLabel, &C::setInstanceNameLabel);
-    c.property("notSubscribedLabel", &C::notSubscribedLabel, &C::setNotSubscribedLabel);
-    c.property("usernameTextField", &C::usernameTextField, &C::setUsernameTextField);
-    c.property("passwordTextField", &C::passwordTextField, &C::setPasswordTextField);
-    c.property("connectButton", &C::connectButton, &C::setConnectButton);
-    c.property("registerButton", &C::registerButton, &C::setRegisterButton);
-    c.property("resetPasswordButton", &C::resetPasswordButton, &C::setResetPasswordButton);
-    c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
-    c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
     c.property("allLabels", &C::allLabels, &C::setAllLabels);
     ui::registerAction(c, "connect:", &C::connect);
     ui::registerAction(c, "registerUser:", &C::registerUser);
@@ -81,41 +66,37 @@ void BCLoginViewController::viewDidLoad() {
     view()->setBackgroundColor(gfx::Color::white());
     BCPinContentToRoot(*view(), contentView_);
 
-    if (instance_ && !instance_->name().empty() && instanceNameLabel_)
+    if (instance_ && !instance_->name().empty())
         instanceNameLabel_->setText(core::formatString(appText("à %@"), {instance_->name()}));
 
-    if (headerLabel_) headerLabel_->setText(appText("Connecte-toi"));
-    if (usernameTextField_) usernameTextField_->setPlaceholder(appText("Nom d'utilisateur ou email"));
-    if (passwordTextField_) passwordTextField_->setPlaceholder(appText("Mot de passe"));
-    if (notSubscribedLabel_) notSubscribedLabel_->setText(appText("Tu n'as pas encore de compte ?"));
-    if (cancelButton_) cancelButton_->setTitle(appText("ANNULER"), ui::ControlStateNormal);
-    if (connectButton_) connectButton_->setTitle(appText("SE CONNECTER"), ui::ControlStateNormal);
-    if (registerButton_) registerButton_->setTitle(appText("INSCRIS-TOI"), ui::ControlStateNormal);
-    if (resetPasswordButton_) resetPasswordButton_->setTitle(appText("Mot de passe oublié ?"), ui::ControlStateNormal);
+    headerLabel_->setText(appText("Connecte-toi"));
+    usernameTextField_->setPlaceholder(appText("Nom d'utilisateur ou email"));
+    passwordTextField_->setPlaceholder(appText("Mot de passe"));
+    notSubscribedLabel_->setText(appText("Tu n'as pas encore de compte ?"));
+    cancelButton_->setTitle(appText("ANNULER"), ui::ControlStateNormal);
+    connectButton_->setTitle(appText("SE CONNECTER"), ui::ControlStateNormal);
+    registerButton_->setTitle(appText("INSCRIS-TOI"), ui::ControlStateNormal);
+    resetPasswordButton_->setTitle(appText("Mot de passe oublié ?"), ui::ControlStateNormal);
 
     auto color = instanceColor();
-    if (headerImageView_) headerImageView_->setBackgroundColor(color);
+    headerImageView_->setBackgroundColor(color);
     for (const auto& label : allLabels_) {
         if (!label) continue;
         label->setTextColor(color);
         BCRefont(label, bc_mediumFontWith);
     }
-    if (notSubscribedLabel_) notSubscribedLabel_->setTextColor(color);
+    notSubscribedLabel_->setTextColor(color);
 
-    if (remoteImageController_) {
-        if (auto imageView = remoteImageController_->imageView())
-            imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-        if (instance_)
-            if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
-    }
+    if (auto imageView = remoteImageController_->imageView())
+        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
+    if (instance_)
+        if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
 
-    if (registerButton_) registerButton_->setBackgroundColor(color);
-    if (connectButton_) connectButton_->setBackgroundColor(color);
-    if (resetPasswordButton_) {
-        resetPasswordButton_->setFont(
-            bc_mediumFontWith(resetPasswordButton_->font() ? resetPasswordButton_->font()->pointSize() : 15));
-        resetPasswordButton_->setTitleColor(color, ui::ControlStateNormal);
-    }
+    registerButton_->setBackgroundColor(color);
+    connectButton_->setBackgroundColor(color);
+    resetPasswordButton_->setFont(
+        bc_mediumFontWith(resetPasswordButton_->font() ? resetPasswordButton_->font()->pointSize() : 15));
+    resetPasswordButton_->setTitleColor(color, ui::ControlStateNormal);
     for (const auto& button : {registerButton_, cancelButton_, connectButton_}) BCRoundButton(button, bc_boldFontWith);
 
     std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
@@ -128,11 +109,10 @@ void BCLoginViewController::viewDidLoad() {
         });
     }
     // The password is a secure entry whatever the interface file says.
-    if (passwordTextField_) passwordTextField_->setSecureTextEntry(true);
+    passwordTextField_->setSecureTextEntry(true);
 
-    if (usernameTextField_)
-        usernameTextField_->setText(
-            core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey).value_or(""));
+    usernameTextField_->setText(
+        core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey).value_or(""));
     updateConnectButtonState();
 }
 
@@ -145,8 +125,8 @@ void BCLoginViewController::viewWillAppear(bool animated) {
     ui::Application::sharedApplication()->setStatusBarHidden(true, animated);
     BCBaseViewController::viewWillAppear(animated);
     if (BCFieldHasText(usernameTextField_)) {
-        if (passwordTextField_) passwordTextField_->becomeFirstResponder();
-    } else if (usernameTextField_) {
+        passwordTextField_->becomeFirstResponder();
+    } else {
         usernameTextField_->becomeFirstResponder();
     }
 }

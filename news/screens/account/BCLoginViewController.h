@@ -28,6 +28,8 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCLoginViewController;
 
@@ -49,7 +51,7 @@ public:
 inline constexpr const char* BCLastUsernameDefaultsKey = "diz.tenvora.brivo.kLastUsername";
 
 class BCLoginViewController : public BCBaseViewController, public ui::TextFieldDelegate {
-    CORE_OBJECT(BCLoginViewController)
+    UI_OBJECT(BCLoginViewController)
 public:
     static core::Ref<BCLoginViewController> initFromInstance(core::Ref<BCInstance> instance);
     BCLoginViewController() = default;
@@ -87,25 +89,21 @@ public:
                                        const std::string& replacement) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
-    BC_OUTLET(ui::View, contentView, ContentView)
-    BC_OUTLET(ui::Label, headerLabel, HeaderLabel)
-    BC_OUTLET(ui::ImageView, headerImageView, HeaderImageView)
-    BC_OUTLET(RIRemoteController, remoteImageController, RemoteImageController)
-    BC_OUTLET(ui::Label, instanceNameLabel, InstanceNameLabel)
-    BC_OUTLET(ui::Label, notSubscribedLabel, NotSubscribedLabel)
-    BC_OUTLET(ui::TextField, usernameTextField, UsernameTextField)
-    BC_OUTLET(ui::TextField, passwordTextField, PasswordTextField)
-    BC_OUTLET(ui::Button, connectButton, ConnectButton)
-    BC_OUTLET(ui::Button, registerButton, RegisterButton)
-    BC_OUTLET(ui::Button, resetPasswordButton, ResetPasswordButton)
-    BC_OUTLET(ui::Button, cancelButton, CancelButton)
-    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-#undef BC_OUTLET
+    UI_OUTLET(ui::ScrollView, scrollView)
+    UI_OUTLET(ui::View, contentView)
+    UI_OUTLET(ui::Label, headerLabel)
+    UI_OUTLET(ui::ImageView, headerImageView)
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, instanceNameLabel)
+    UI_OUTLET(ui::Label, notSubscribedLabel)
+    UI_OUTLET(ui::TextField, usernameTextField)
+    UI_OUTLET(ui::TextField, passwordTextField)
+    UI_OUTLET(ui::Button, connectButton)
+    UI_OUTLET(ui::Button, registerButton)
+    UI_OUTLET(ui::Button, resetPasswordButton)
+    UI_OUTLET(ui::Button, cancelButton)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::Label, errorLabel)
     std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
     void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
 
@@ -125,20 +123,5 @@ private:
     std::vector<core::NotificationCenter::Token> tokens_;
     bool loggingIn_ = false;
 
-    core::Ref<ui::ScrollView> scrollView_;
-    core::Ref<ui::View> contentView_;
-    core::Ref<ui::Label> headerLabel_;
-    core::Ref<ui::ImageView> headerImageView_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> instanceNameLabel_;
-    core::Ref<ui::Label> notSubscribedLabel_;
-    core::Ref<ui::TextField> usernameTextField_;
-    core::Ref<ui::TextField> passwordTextField_;
-    core::Ref<ui::Button> connectButton_;
-    core::Ref<ui::Button> registerButton_;
-    core::Ref<ui::Button> resetPasswordButton_;
-    core::Ref<ui::Button> cancelButton_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::Label> errorLabel_;
     std::vector<core::Ref<ui::Label>> allLabels_;
 };

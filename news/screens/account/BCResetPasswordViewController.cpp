@@ -15,16 +15,6 @@
 CORE_DEFINE_CLASS(BCResetPasswordViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCResetPasswordViewController>& c) {
                       using C = BCResetPasswordViewController;
-                      c.property("scrollView", &C::scrollView, &C::setScrollView);
-                      c.property("contentView", &C::contentView, &C::setContentView);
-                      c.property("headerLabel", &C::headerLabel, &C::setHeaderLabel);
-                      c.property("headerImageView", &C::headerImageView, &C::setHeaderImageView);
-                      c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-                      c.property("usernameTextField", &C::usernameTextField, &C::setUsernameTextField);
-                      c.property("resetPasswordButton", &C::resetPasswordButton, &C::setResetPasswordButton);
-                      c.property("cancelButton", &C::cancelButton, &C::setCancelButton);
-                      c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
                       c.property("allLabels", &C::allLabels, &C::setAllLabels);
                       ui::registerAction(c, "reset:", &C::reset);
                       ui::registerAction(c, "cancel:", &C::cancel);
@@ -55,32 +45,25 @@ void BCResetPasswordViewController::viewDidLoad() {
         if (auto ambient = instance_->systemAmbientColor()) color = *ambient;
     for (const auto& button : {resetPasswordButton_, cancelButton_}) BCRoundButton(button, bc_menuCellFontWith);
     for (const auto& label : allLabels_) BCRefont(label, bc_menuCellFontWith);
-    if (headerLabel_) {
-        headerLabel_->setText(core::Bundle::mainBundle()->localizedString("Oublié ?"));
-        headerLabel_->setTextColor(color);
-        BCRefont(headerLabel_, bc_mediumFontWith);
-    }
-    if (headerImageView_) headerImageView_->setBackgroundColor(color);
-    if (remoteImageController_) {
-        if (auto imageView = remoteImageController_->imageView())
-            imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-        if (instance_)
-            if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
-    }
-    if (resetPasswordButton_ && resetPasswordButton_->titleLabel()) {
+    headerLabel_->setText(core::Bundle::mainBundle()->localizedString("Oublié ?"));
+    headerLabel_->setTextColor(color);
+    BCRefont(headerLabel_, bc_mediumFontWith);
+    headerImageView_->setBackgroundColor(color);
+    if (auto imageView = remoteImageController_->imageView())
+        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
+    if (instance_)
+        if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
+    if (resetPasswordButton_->titleLabel()) {
         resetPasswordButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         resetPasswordButton_->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);
     }
-    if (usernameTextField_) {
-        std::weak_ptr<BCResetPasswordViewController> weak =
-            std::static_pointer_cast<BCResetPasswordViewController>(ref());
-        usernameTextField_->setDelegate(std::static_pointer_cast<BCResetPasswordViewController>(ref()));
-        usernameTextField_->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->updateResetButtonState();
-        });
-        usernameTextField_->setText(originalUsername_);
-    }
-    if (resetPasswordButton_) resetPasswordButton_->setBackgroundColor(color);
+    std::weak_ptr<BCResetPasswordViewController> weak = std::static_pointer_cast<BCResetPasswordViewController>(ref());
+    usernameTextField_->setDelegate(std::static_pointer_cast<BCResetPasswordViewController>(ref()));
+    usernameTextField_->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
+        if (auto self = weak.lock()) self->updateResetButtonState();
+    });
+    usernameTextField_->setText(originalUsername_);
+    resetPasswordButton_->setBackgroundColor(color);
     updateResetButtonState();
 }
 

@@ -27,6 +27,8 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCResetPasswordViewController;
 
@@ -41,7 +43,7 @@ public:
 };
 
 class BCResetPasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
-    CORE_OBJECT(BCResetPasswordViewController)
+    UI_OBJECT(BCResetPasswordViewController)
 public:
     static core::Ref<BCResetPasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCResetPasswordViewController() = default;
@@ -67,20 +69,16 @@ public:
     bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
                                        const std::string& replacement) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
-    BC_OUTLET(ui::View, contentView, ContentView)
-    BC_OUTLET(ui::Label, headerLabel, HeaderLabel)
-    BC_OUTLET(ui::ImageView, headerImageView, HeaderImageView)
-    BC_OUTLET(RIRemoteController, remoteImageController, RemoteImageController)
-    BC_OUTLET(ui::TextField, usernameTextField, UsernameTextField)
-    BC_OUTLET(ui::Button, resetPasswordButton, ResetPasswordButton)
-    BC_OUTLET(ui::Button, cancelButton, CancelButton)
-    BC_OUTLET(ui::ActivityIndicatorView, activityIndicator, ActivityIndicator)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-#undef BC_OUTLET
+    UI_OUTLET(ui::ScrollView, scrollView)
+    UI_OUTLET(ui::View, contentView)
+    UI_OUTLET(ui::Label, headerLabel)
+    UI_OUTLET(ui::ImageView, headerImageView)
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::TextField, usernameTextField)
+    UI_OUTLET(ui::Button, resetPasswordButton)
+    UI_OUTLET(ui::Button, cancelButton)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::Label, errorLabel)
     std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
     void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
 
@@ -97,15 +95,5 @@ private:
     std::vector<core::NotificationCenter::Token> tokens_;
     bool resetting_ = false;
 
-    core::Ref<ui::ScrollView> scrollView_;
-    core::Ref<ui::View> contentView_;
-    core::Ref<ui::Label> headerLabel_;
-    core::Ref<ui::ImageView> headerImageView_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::TextField> usernameTextField_;
-    core::Ref<ui::Button> resetPasswordButton_;
-    core::Ref<ui::Button> cancelButton_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::Label> errorLabel_;
     std::vector<core::Ref<ui::Label>> allLabels_;
 };

@@ -15,9 +15,6 @@
 
 CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                   [](core::ClassBuilder<BCInstanceMenuCellController>& c) {
-                      using C = BCInstanceMenuCellController;
-                      c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-                      c.property("selectionIndicatorView", &C::selectionIndicatorView, &C::setSelectionIndicatorView);
                       c.classFunction("preferedMappedObjects", [](const core::Value&) {
                           return core::Value(core::Array{core::Value(
                               DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});
@@ -58,7 +55,6 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
     row->setSelectionIndicatorView(selectionIndicatorView_);
-    if (!titleLabel_) return;
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
     auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCased);

@@ -8,9 +8,11 @@
 #include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCInstanceMenuCellController : public DODCellController {
-    CORE_OBJECT(BCInstanceMenuCellController)
+    UI_OBJECT(BCInstanceMenuCellController)
 public:
     ~BCInstanceMenuCellController() override;
 
@@ -21,13 +23,9 @@ public:
     // Holds the row's object as its content.
     const core::Ref<HSObjectController>& objectController();
 
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
-    core::Ref<ui::View> selectionIndicatorView() const { return selectionIndicatorView_; }
-    void setSelectionIndicatorView(core::Ref<ui::View> view) { selectionIndicatorView_ = std::move(view); }
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::View, selectionIndicatorView)
 
 private:
     core::Ref<HSObjectController> objectController_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::View> selectionIndicatorView_;
 };

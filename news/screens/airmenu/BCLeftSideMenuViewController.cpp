@@ -19,10 +19,6 @@
 CORE_DEFINE_CLASS(BCLeftSideMenuViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCLeftSideMenuViewController>& c) {
                       using C = BCLeftSideMenuViewController;
-                      c.property("tableView", &C::tableView, &C::setTableView);
-                      c.property("headerView", &C::headerView, &C::setHeaderView);
-                      c.property("myFluxButton", &C::myFluxButton, &C::setMyFluxButton);
-                      c.property("contestButton", &C::contestButton, &C::setContestButton);
                       ui::registerAction(c, "showMyFluxInstance:", &C::showMyFluxInstance);
                       ui::registerAction(c, "showContestInstance:", &C::showContestInstance);
                   })
@@ -92,28 +88,24 @@ const core::Ref<DODTableViewController>& BCLeftSideMenuViewController::tableCont
 void BCLeftSideMenuViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     tableController()->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-    if (tableView_) tableView_->setTableHeaderView(headerView_);
+    tableView_->setTableHeaderView(headerView_);
     double buttonSize = 16;
-    if (myFluxButton_) {
-        if (myFluxButton_->titleLabel() && myFluxButton_->titleLabel()->font())
-            buttonSize = myFluxButton_->titleLabel()->font()->pointSize();
-    }
+    if (myFluxButton_->titleLabel() && myFluxButton_->titleLabel()->font())
+        buttonSize = myFluxButton_->titleLabel()->font()->pointSize();
     for (const auto& button : {myFluxButton_, contestButton_}) {
         if (!button) continue;
         if (button->titleLabel()) button->titleLabel()->setFont(bc_menuCellFontWith(buttonSize));
         button->setTitleColor(bc_menuCellTitleColor(), ui::ControlStateNormal);
         button->setTitleColor(bc_brivoAppColor().value_or(bc_backgroundColor()), ui::ControlStateHighlighted);
     }
-    if (tableView_) {
-        tableView_->setRowHeight(RowHeight);
-        tableView_->setShowsVerticalScrollIndicator(false);
-        tableView_->setBackgroundColor(gfx::Color::clear());
-        tableView_->setBackgroundView(nullptr);
-        tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-        tableView_->setSeparatorColor(bc_menuBackgroundColor());
-        tableView_->setAllowsMultipleSelection(true);
-        tableView_->setSeparatorInset({0, 0, 0, 0});
-    }
+    tableView_->setRowHeight(RowHeight);
+    tableView_->setShowsVerticalScrollIndicator(false);
+    tableView_->setBackgroundColor(gfx::Color::clear());
+    tableView_->setBackgroundView(nullptr);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    tableView_->setSeparatorColor(bc_menuBackgroundColor());
+    tableView_->setAllowsMultipleSelection(true);
+    tableView_->setSeparatorInset({0, 0, 0, 0});
     reloadData();
 }
 
@@ -121,7 +113,7 @@ void BCLeftSideMenuViewController::reloadData() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     instances_->fetch(nullptr);
     themaArrayController()->fetch(nullptr);
-    if (!isViewLoaded() || !tableView_) return;
+    if (!isViewLoaded()) return;
     tableController()->reloadData();
     if (auto row = indexOf(instances_->arrangedObjects(), selectedInstance())) {
         instances_->setSelectionIndex(*row);

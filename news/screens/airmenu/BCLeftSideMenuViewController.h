@@ -25,6 +25,8 @@
 #include "news/services/model/BCThema.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCLeftSideMenuViewController;
 
@@ -37,7 +39,7 @@ public:
 };
 
 class BCLeftSideMenuViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(BCLeftSideMenuViewController)
+    UI_OBJECT(BCLeftSideMenuViewController)
 public:
     static constexpr double RowHeight = 40.0;
 
@@ -73,14 +75,10 @@ public:
                                                                        long index) override;
     core::Ref<ui::View> viewForHeaderInSection(DODTableViewController& controller, long section) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::TableView, tableView, TableView)
-    BC_OUTLET(ui::View, headerView, HeaderView)
-    BC_OUTLET(ui::Button, myFluxButton, MyFluxButton)
-    BC_OUTLET(ui::Button, contestButton, ContestButton)
-#undef BC_OUTLET
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::Button, myFluxButton)
+    UI_OUTLET(ui::Button, contestButton)
 
 private:
     std::weak_ptr<BCLeftSideMenuViewControllerDelegate> delegate_;
@@ -89,8 +87,4 @@ private:
     core::Ref<BCThemasArrayController> themas_;
     core::Ref<BCInstancesArrayController> instances_;
     core::Ref<DODTableViewController> tableController_;
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::Button> myFluxButton_;
-    core::Ref<ui::Button> contestButton_;
 };

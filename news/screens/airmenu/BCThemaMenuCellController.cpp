@@ -11,8 +11,6 @@
 #include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBuilder<BCThemaMenuCellController>& c) {
-    using C = BCThemaMenuCellController;
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(
             core::Array{core::Value(DODCellControllerRegistration::make("BCThemaMenuCellController", "BCThema"))});
@@ -41,7 +39,6 @@ void BCThemaMenuCellController::cellDidLoad() {
     row->setBackgroundColor(gfx::Color::clear());
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
-    if (!titleLabel_) return;
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name");

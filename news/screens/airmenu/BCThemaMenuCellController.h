@@ -8,9 +8,10 @@
 #include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
 
 class BCThemaMenuCellController : public DODCellController {
-    CORE_OBJECT(BCThemaMenuCellController)
+    UI_OBJECT(BCThemaMenuCellController)
 public:
     ~BCThemaMenuCellController() override;
 
@@ -21,10 +22,8 @@ public:
     // Holds the row's object as its content.
     const core::Ref<HSObjectController>& objectController();
 
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
+    UI_OUTLET(ui::Label, titleLabel)
 
 private:
     core::Ref<HSObjectController> objectController_;
-    core::Ref<ui::Label> titleLabel_;
 };

@@ -21,10 +21,6 @@
 CORE_DEFINE_CLASS(BCBrivoDetailsArticleViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoDetailsArticleViewController>& c) {
                       using C = BCBrivoDetailsArticleViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
                       ui::registerAction(c, "openShare:", &C::openShare);
                       ui::registerAction(c, "openComments:", &C::openComments);
                   })
@@ -68,14 +64,12 @@ void BCBrivoDetailsArticleViewController::viewDidLoad() {
     navigationItem()->setTitleView(title);
 
     addChildViewController(details_);
-    if (contentContainerView_) {
-        details_->view()->setFrame(contentContainerView_->bounds());
-        details_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        contentContainerView_->addSubview(details_->view());
-    }
+    details_->view()->setFrame(contentContainerView_->bounds());
+    details_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    contentContainerView_->addSubview(details_->view());
     details_->didMoveToParentViewController(this);
 
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
     adBanner_->setDelegate(std::dynamic_pointer_cast<ads::AdViewDelegate>(ref()));
     adBanner_->loadFormatID(BCUnsignedSetting("smartadserver.bannerArticleFormatId"),

@@ -16,12 +16,14 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoDetailsArticleViewController : public BCBaseViewController,
                                             public BCDetailsArticleViewControllerDelegate,
                                             public BCBrivoLoginViewControllerDelegate,
                                             public ads::AdViewDelegate {
-    CORE_OBJECT(BCBrivoDetailsArticleViewController)
+    UI_OBJECT(BCBrivoDetailsArticleViewController)
 public:
     static constexpr double BannerHeight = 53.0;
     static constexpr double FooterAnimationDuration = 0.3;
@@ -60,13 +62,9 @@ public:
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
     void adViewDidDisappear(ads::AdView& adView) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     void setFooterHeight(double height);
@@ -76,7 +74,4 @@ private:
     core::Ref<ads::BannerView> adBanner_;
     core::Ref<RIRemoteController> remoteImageController_;
     bool displayingAdBanner_ = false;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

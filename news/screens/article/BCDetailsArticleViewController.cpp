@@ -17,15 +17,7 @@
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
 
-CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCDetailsArticleViewController>& c) {
-                      using C = BCDetailsArticleViewController;
-                      c.property("webView", &C::webView, &C::setWebView);
-                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
-                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
-                      c.property("errorView", &C::errorView, &C::setErrorView);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-                  })
+CORE_DEFINE_CLASS(BCDetailsArticleViewController, BCBaseViewController)
 
 namespace {
 
@@ -114,10 +106,8 @@ void BCDetailsArticleViewController::viewDidLoad() {
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
-    if (webView_) {
-        webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
-        webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
-    }
+    webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
+    webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
 
     auto stored = article();
     auto dossier = stored ? stored->dossier() : nullptr;

@@ -28,6 +28,8 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/web/WebView.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCDetailsArticleViewController;
 
@@ -59,7 +61,7 @@ public:
 class BCDetailsArticleViewController : public BCBaseViewController,
                                        public ui::WebViewDelegate,
                                        public ui::ScrollViewDelegate {
-    CORE_OBJECT(BCDetailsArticleViewController)
+    UI_OBJECT(BCDetailsArticleViewController)
 public:
     enum DataState : long { DataStateError = 0, DataStateLoading = 1, DataStateWeb = 2 };
 
@@ -97,16 +99,11 @@ public:
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                 core::ObservationContext context) override;
 
-    core::Ref<ui::WebView> webView() const { return webView_; }
-    void setWebView(core::Ref<ui::WebView> view) { webView_ = std::move(view); }
-    core::Ref<ui::View> loadingView() const { return loadingView_; }
-    void setLoadingView(core::Ref<ui::View> view) { loadingView_ = std::move(view); }
-    core::Ref<ui::Label> loadingLabel() const { return loadingLabel_; }
-    void setLoadingLabel(core::Ref<ui::Label> label) { loadingLabel_ = std::move(label); }
-    core::Ref<ui::View> errorView() const { return errorView_; }
-    void setErrorView(core::Ref<ui::View> view) { errorView_ = std::move(view); }
-    core::Ref<ui::Label> errorLabel() const { return errorLabel_; }
-    void setErrorLabel(core::Ref<ui::Label> label) { errorLabel_ = std::move(label); }
+    UI_OUTLET(ui::WebView, webView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::View, errorView)
+    UI_OUTLET(ui::Label, errorLabel)
 
 private:
     void setDataState(long state, bool animated);
@@ -131,10 +128,4 @@ private:
     double dragStartOffset_ = 0;
     bool markedRead_ = false;
     bool pageLoaded_ = false;
-
-    core::Ref<ui::WebView> webView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::View> errorView_;
-    core::Ref<ui::Label> errorLabel_;
 };

@@ -8,13 +8,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Screen.h"
 
-CORE_DEFINE_CLASS(BCArticleCellController, DODCellController, [](core::ClassBuilder<BCArticleCellController>& c) {
-    using C = BCArticleCellController;
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-    c.property("dateLabel", &C::dateLabel, &C::setDateLabel);
-    c.property("separatorView", &C::separatorView, &C::setSeparatorView);
-})
+CORE_DEFINE_CLASS(BCArticleCellController, DODCellController)
 
 std::shared_ptr<core::Bundle> BCArticleCellController::classBundle() const { return brivoKitBundle(); }
 
@@ -40,12 +34,10 @@ void BCArticleCellController::cellDidLoad() {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     row->setBackgroundColor(gfx::Color::white());
-    if (separatorView_) separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (titleLabel_) {
-        titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-        titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
-    }
-    if (dateLabel_) dateLabel_->setFont(bc_mediumFontWith(dateLabel_->font() ? dateLabel_->font()->pointSize() : 12));
+    separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+    titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    dateLabel_->setFont(bc_mediumFontWith(dateLabel_->font() ? dateLabel_->font()->pointSize() : 12));
     showPlaceholder();
 }
 

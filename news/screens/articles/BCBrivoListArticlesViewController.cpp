@@ -17,10 +17,6 @@
 CORE_DEFINE_CLASS(BCBrivoListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoListArticlesViewController>& c) {
                       using C = BCBrivoListArticlesViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
                       ui::registerAction(c, "search:", &C::search);
                       ui::registerAction(c, "openProfile:", &C::openProfile);
                   })
@@ -80,14 +76,12 @@ void BCBrivoListArticlesViewController::viewDidLoad() {
     list_ = BCListArticlesViewController::initWithInstance(instance_);
     list_->setDelegate(std::dynamic_pointer_cast<BCListArticlesViewControllerDelegate>(ref()));
     addChildViewController(list_);
-    if (contentContainerView_) {
-        list_->view()->setFrame(contentContainerView_->bounds());
-        list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        contentContainerView_->addSubview(list_->view());
-    }
+    list_->view()->setFrame(contentContainerView_->bounds());
+    list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    contentContainerView_->addSubview(list_->view());
     list_->didMoveToParentViewController(this);
 
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
     adBanner_->setDelegate(std::dynamic_pointer_cast<ads::AdViewDelegate>(ref()));
     adBanner_->loadFormatID(BCUnsignedSetting("smartadserver.bannerFormatId"),

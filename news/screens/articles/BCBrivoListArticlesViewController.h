@@ -22,13 +22,15 @@
 #include "news/services/model/BCInstance.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoListArticlesViewController : public BCBaseViewController,
                                           public BCListArticlesViewControllerDelegate,
                                           public BCSearchViewControllerDelegate,
                                           public BCBrivoLoginViewControllerDelegate,
                                           public ads::AdViewDelegate {
-    CORE_OBJECT(BCBrivoListArticlesViewController)
+    UI_OBJECT(BCBrivoListArticlesViewController)
 public:
     static constexpr double BannerHeight = 53.0;
     static constexpr double FooterAnimationDuration = 0.3;
@@ -68,13 +70,9 @@ public:
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
     void adViewDidDisappear(ads::AdView& adView) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     void setFooterHeight(double height);
@@ -88,7 +86,4 @@ private:
     core::Ref<BCSearchViewController> search_;
     core::Ref<ads::BannerView> adBanner_;
     bool displayingAdBanner_ = false;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

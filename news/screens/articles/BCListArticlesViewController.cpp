@@ -19,24 +19,6 @@
 CORE_DEFINE_CLASS(BCListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCListArticlesViewController>& c) {
                       using C = BCListArticlesViewController;
-                      c.property("tableView", &C::tableView, &C::setTableView);
-                      c.property("dataView", &C::dataView, &C::setDataView);
-                      c.property("errorView", &C::errorView, &C::setErrorView);
-                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
-                      c.property("contentView", &C::contentView, &C::setContentView);
-                      c.property("headerView", &C::headerView, &C::setHeaderView);
-                      c.property("bgHeaderImageView", &C::bgHeaderImageView, &C::setBgHeaderImageView);
-                      c.property("buttonHeaderView", &C::buttonHeaderView, &C::setButtonHeaderView);
-                      c.property("headerRemoteController", &C::headerRemoteController, &C::setHeaderRemoteController);
-                      c.property("headerTitleLabel", &C::headerTitleLabel, &C::setHeaderTitleLabel);
-                      c.property("headerDescriptionLabel", &C::headerDescriptionLabel, &C::setHeaderDescriptionLabel);
-                      c.property("headerSeparatorView", &C::headerSeparatorView, &C::setHeaderSeparatorView);
-                      c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
-                      c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
-                      c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
-                                 &C::setMoreArticlesActivityIndicator);
                       ui::registerAction(c, "selectFirstArticle:", &C::selectFirstArticle);
                   })
 
@@ -131,46 +113,40 @@ const core::Ref<DODTableViewController>& BCListArticlesViewController::tableCont
 
 void BCListArticlesViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    if (tableView_) {
-        tableView_->setBackgroundView(nullptr);
-        tableView_->setBackgroundColor(gfx::Color::white());
-        tableView_->setRowHeight(RowHeight);
-    }
-    if (headerTitleLabel_) {
-        headerTitleLabel_->setFont(sized(headerTitleLabel_, bc_boldFontWith));
-        headerTitleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
-    }
-    if (headerDescriptionLabel_) headerDescriptionLabel_->setFont(sized(headerDescriptionLabel_, bc_mediumFontWith));
+    tableView_->setBackgroundView(nullptr);
+    tableView_->setBackgroundColor(gfx::Color::white());
+    tableView_->setRowHeight(RowHeight);
+    headerTitleLabel_->setFont(sized(headerTitleLabel_, bc_boldFontWith));
+    headerTitleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    headerDescriptionLabel_->setFont(sized(headerDescriptionLabel_, bc_mediumFontWith));
     for (const auto& label : {loadingLabel_, errorLabel_}) {
         if (!label) continue;
         label->setFont(sized(label, bc_boldFontWith));
         label->setTextColor(bc_brivoGrayColor());
     }
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
-    if (headerSeparatorView_) headerSeparatorView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (moreArticlesCell_) moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
+    headerSeparatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
     refreshControl_ = std::make_shared<ui::RefreshControl>();
     std::weak_ptr<core::Object> weak = weak_from_this();
     refreshControl_->addHandler(ui::ControlEventValueChanged, [weak](ui::Control&) {
         if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->reloadInitialData();
     });
-    if (tableView_) tableView_->addSubview(refreshControl_);
+    tableView_->addSubview(refreshControl_);
 
     // The header's pressed look follows its button.
-    if (buttonHeaderView_ && bgHeaderImageView_) {
-        highlightToken_ = buttonHeaderView_->addHandler(
-            ui::ControlEventTouchDown | ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
-                ui::ControlEventTouchCancel | ui::ControlEventTouchDragExit | ui::ControlEventTouchDragEnter,
-            [weak](ui::Control& button) {
-                auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
-                if (!self || !self->bgHeaderImageView_) return;
-                self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
-                                                                          : nullptr);
-            });
-    }
+    highlightToken_ = buttonHeaderView_->addHandler(
+        ui::ControlEventTouchDown | ui::ControlEventTouchUpInside | ui::ControlEventTouchUpOutside |
+            ui::ControlEventTouchCancel | ui::ControlEventTouchDragExit | ui::ControlEventTouchDragEnter,
+        [weak](ui::Control& button) {
+            auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock());
+            if (!self) return;
+            self->bgHeaderImageView_->setImage(button.isHighlighted() ? BCKitImageNamed("highlighted_view.png")
+                                                                      : nullptr);
+        });
 
-    if (dataView_) BCPinToEdges(*view(), dataView_);
+    BCPinToEdges(*view(), dataView_);
     tableController();
     reloadInitialData();
 }

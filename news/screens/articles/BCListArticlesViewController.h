@@ -34,6 +34,8 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCListArticlesViewController;
 
@@ -45,7 +47,7 @@ public:
 };
 
 class BCListArticlesViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(BCListArticlesViewController)
+    UI_OBJECT(BCListArticlesViewController)
 public:
     enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
     static constexpr double RowHeight = 90.0;
@@ -81,27 +83,23 @@ public:
                                 core::ObservationContext context) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::TableView, tableView, TableView)
-    BC_OUTLET(ui::View, dataView, DataView)
-    BC_OUTLET(ui::View, errorView, ErrorView)
-    BC_OUTLET(ui::View, loadingView, LoadingView)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-    BC_OUTLET(ui::Label, loadingLabel, LoadingLabel)
-    BC_OUTLET(ui::View, contentView, ContentView)
-    BC_OUTLET(ui::View, headerView, HeaderView)
-    BC_OUTLET(ui::ImageView, bgHeaderImageView, BgHeaderImageView)
-    BC_OUTLET(ui::Button, buttonHeaderView, ButtonHeaderView)
-    BC_OUTLET(RIRemoteController, headerRemoteController, HeaderRemoteController)
-    BC_OUTLET(ui::Label, headerTitleLabel, HeaderTitleLabel)
-    BC_OUTLET(ui::Label, headerDescriptionLabel, HeaderDescriptionLabel)
-    BC_OUTLET(ui::View, headerSeparatorView, HeaderSeparatorView)
-    BC_OUTLET(ui::TableViewCell, moreArticlesCell, MoreArticlesCell)
-    BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
-    BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
-#undef BC_OUTLET
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, dataView)
+    UI_OUTLET(ui::View, errorView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::View, contentView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::ImageView, bgHeaderImageView)
+    UI_OUTLET(ui::Button, buttonHeaderView)
+    UI_OUTLET(RIRemoteController, headerRemoteController)
+    UI_OUTLET(ui::Label, headerTitleLabel)
+    UI_OUTLET(ui::Label, headerDescriptionLabel)
+    UI_OUTLET(ui::View, headerSeparatorView)
+    UI_OUTLET(ui::TableViewCell, moreArticlesCell)
+    UI_OUTLET(ui::Label, moreArticlesTitleLabel)
+    UI_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator)
 
 private:
     void startObserving();
@@ -128,22 +126,4 @@ private:
     bool observing_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
     ui::Control::HandlerToken highlightToken_ = 0;
-
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> dataView_;
-    core::Ref<ui::View> errorView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::Label> errorLabel_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::View> contentView_;
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::ImageView> bgHeaderImageView_;
-    core::Ref<ui::Button> buttonHeaderView_;
-    core::Ref<RIRemoteController> headerRemoteController_;
-    core::Ref<ui::Label> headerTitleLabel_;
-    core::Ref<ui::Label> headerDescriptionLabel_;
-    core::Ref<ui::View> headerSeparatorView_;
-    core::Ref<ui::TableViewCell> moreArticlesCell_;
-    core::Ref<ui::Label> moreArticlesTitleLabel_;
-    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
 };

@@ -11,10 +11,6 @@
 CORE_DEFINE_CLASS(BCBrivoListCommentsViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoListCommentsViewController>& c) {
                       using C = BCBrivoListCommentsViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
                       ui::registerAction(c, "openPostComment:", &C::openPostComment);
                   })
 
@@ -33,12 +29,12 @@ void BCBrivoListCommentsViewController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(barButtonItemWithImageNamed("btn_compose.png", ref(), "openPostComment:"));
     list_ = BCListCommentsViewController::initWithArticle(article_, instance_);
     addChildViewController(list_);
-    ui::View& container = contentContainerView_ ? *contentContainerView_ : *view();
+    ui::View& container = *contentContainerView_;
     list_->view()->setFrame(container.bounds());
     list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     container.addSubview(list_->view());
     list_->didMoveToParentViewController(this);
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
 }
 
 void BCBrivoListCommentsViewController::pushPostComment(const core::Ref<BCUser>& user) {

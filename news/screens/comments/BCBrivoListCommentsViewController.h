@@ -10,9 +10,11 @@
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoListCommentsViewController : public BCBaseViewController, public BCBrivoLoginViewControllerDelegate {
-    CORE_OBJECT(BCBrivoListCommentsViewController)
+    UI_OBJECT(BCBrivoListCommentsViewController)
 public:
     static core::Ref<BCBrivoListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
                                                                         core::Ref<BCInstance> instance);
@@ -30,13 +32,9 @@ public:
     bool answersDidCancel() const override { return true; }
     void didCancel(BCBrivoLoginViewController&) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     void pushPostComment(const core::Ref<BCUser>& user);
@@ -44,7 +42,4 @@ private:
     core::Ref<BCArticle> article_;
     core::Ref<BCInstance> instance_;
     core::Ref<BCListCommentsViewController> list_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

@@ -10,12 +10,6 @@
 #include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuilder<BCCommentCellController>& c) {
-    using C = BCCommentCellController;
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-    c.property("contentLabel", &C::contentLabel, &C::setContentLabel);
-    c.property("dateLabel", &C::dateLabel, &C::setDateLabel);
-    c.property("separatorView", &C::separatorView, &C::setSeparatorView);
     // Every comment row, for the class asked (a subclass registers itself).
     c.classFunction("preferedMappedObjects", [](const core::Value& className) {
         std::string name = className.isString() ? className.string() : std::string("BCCommentCellController");
@@ -55,23 +49,17 @@ void BCCommentCellController::cellDidLoad() {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     row->setBackgroundColor(gfx::Color::white());
-    if (separatorView_) separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (remoteImageController_) {
-        if (auto image = remoteImageController_->imageView()) {
-            // A circular picture.
-            image->layer()->setCornerRadius(image->bounds().size.height / 2);
-            image->setClipsToBounds(true);
-        }
+    separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
+    if (auto image = remoteImageController_->imageView()) {
+        // A circular picture.
+        image->layer()->setCornerRadius(image->bounds().size.height / 2);
+        image->setClipsToBounds(true);
     }
-    if (titleLabel_) {
-        titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
-        titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
-    }
-    if (contentLabel_) {
-        contentLabel_->setFont(bc_mediumFontWith(pointSize(contentLabel_, 14)));
-        contentLabel_->setTextColor(bc_brivoGrayColor());
-    }
-    if (dateLabel_) dateLabel_->setFont(bc_mediumFontWith(pointSize(dateLabel_, 12)));
+    titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
+    titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    contentLabel_->setFont(bc_mediumFontWith(pointSize(contentLabel_, 14)));
+    contentLabel_->setTextColor(bc_brivoGrayColor());
+    dateLabel_->setFont(bc_mediumFontWith(pointSize(dateLabel_, 12)));
     showPlaceholder();
 }
 

@@ -11,9 +11,11 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCCommentCellController : public DODCellController {
-    CORE_OBJECT(BCCommentCellController)
+    UI_OBJECT(BCCommentCellController)
 public:
     std::shared_ptr<core::Bundle> classBundle() const override;
     void cellDidLoad() override;
@@ -23,26 +25,14 @@ public:
     // Holds the row's comment as its content.
     const core::Ref<HSObjectController>& objectController();
 
-    core::Ref<RIRemoteController> remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> controller) {
-        remoteImageController_ = std::move(controller);
-    }
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
-    core::Ref<ui::Label> contentLabel() const { return contentLabel_; }
-    void setContentLabel(core::Ref<ui::Label> label) { contentLabel_ = std::move(label); }
-    core::Ref<ui::Label> dateLabel() const { return dateLabel_; }
-    void setDateLabel(core::Ref<ui::Label> label) { dateLabel_ = std::move(label); }
-    core::Ref<ui::View> separatorView() const { return separatorView_; }
-    void setSeparatorView(core::Ref<ui::View> view) { separatorView_ = std::move(view); }
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::Label, contentLabel)
+    UI_OUTLET(ui::Label, dateLabel)
+    UI_OUTLET(ui::View, separatorView)
 
 private:
     void showPlaceholder();
 
     core::Ref<HSObjectController> objectController_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::Label> contentLabel_;
-    core::Ref<ui::Label> dateLabel_;
-    core::Ref<ui::View> separatorView_;
 };

@@ -9,20 +9,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 
-CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCListCommentsViewController>& c) {
-                      using C = BCListCommentsViewController;
-                      c.property("dataView", &C::dataView, &C::setDataView);
-                      c.property("loadingView", &C::loadingView, &C::setLoadingView);
-                      c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
-                      c.property("errorView", &C::errorView, &C::setErrorView);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-                      c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
-                      c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
-                                 &C::setMoreArticlesActivityIndicator);
-                      c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
-                      c.property("tableView", &C::tableView, &C::setTableView);
-                  })
+CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController)
 
 namespace {
 
@@ -70,14 +57,12 @@ void BCListCommentsViewController::viewDidLoad() {
         label->setFont(bold(label));
         label->setTextColor(bc_brivoGrayColor());
     }
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setFont(bold(moreArticlesTitleLabel_));
-    if (moreArticlesCell_) moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    if (tableView_) {
-        tableView_->setBackgroundView(nullptr);
-        tableView_->setBackgroundColor(gfx::Color::white());
-        tableView_->setRowHeight(DefaultRowHeight);
-    }
-    if (dataView_) BCPinToEdges(*view(), dataView_);
+    moreArticlesTitleLabel_->setFont(bold(moreArticlesTitleLabel_));
+    moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    tableView_->setBackgroundView(nullptr);
+    tableView_->setBackgroundColor(gfx::Color::white());
+    tableView_->setRowHeight(DefaultRowHeight);
+    BCPinToEdges(*view(), dataView_);
     tableController();
 }
 
@@ -92,8 +77,8 @@ void BCListCommentsViewController::viewWillAppear(bool animated) {
     // out (that page is already held).
     if (hasAppeared_) {
         comments->resetRange();
-        if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-        if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(false);
+        moreArticlesActivityIndicator_->stopAnimating();
+        moreArticlesTitleLabel_->setHidden(false);
     }
     hasAppeared_ = true;
     comments->list();

@@ -24,9 +24,11 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCListCommentsViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(BCListCommentsViewController)
+    UI_OBJECT(BCListCommentsViewController)
 public:
     enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
     static constexpr double DefaultRowHeight = BCCommentArrayControllerSectionDescription::DefaultRowHeight;
@@ -57,19 +59,15 @@ public:
                                                                        long index) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, dataView, DataView)
-    BC_OUTLET(ui::View, loadingView, LoadingView)
-    BC_OUTLET(ui::Label, loadingLabel, LoadingLabel)
-    BC_OUTLET(ui::View, errorView, ErrorView)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-    BC_OUTLET(ui::TableViewCell, moreArticlesCell, MoreArticlesCell)
-    BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
-    BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
-    BC_OUTLET(ui::TableView, tableView, TableView)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, dataView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::View, errorView)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::TableViewCell, moreArticlesCell)
+    UI_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator)
+    UI_OUTLET(ui::Label, moreArticlesTitleLabel)
+    UI_OUTLET(ui::TableView, tableView)
 
 private:
     void listDidComplete(bool success, const core::ErrorPtr& error);
@@ -82,14 +80,4 @@ private:
     core::Ref<DODTableViewController> tableController_;
     core::Ref<BCArticleCommentsRemoteArrayController> comments_;
     core::Ref<BCCommentArrayControllerSectionDescription> sectionDescription_;
-
-    core::Ref<ui::View> dataView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::View> errorView_;
-    core::Ref<ui::Label> errorLabel_;
-    core::Ref<ui::TableViewCell> moreArticlesCell_;
-    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
-    core::Ref<ui::Label> moreArticlesTitleLabel_;
-    core::Ref<ui::TableView> tableView_;
 };

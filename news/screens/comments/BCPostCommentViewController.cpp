@@ -22,13 +22,6 @@
 CORE_DEFINE_CLASS(BCPostCommentViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCPostCommentViewController>& c) {
                       using C = BCPostCommentViewController;
-                      c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-                      c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-                      c.property("contentTextView", &C::contentTextView, &C::setContentTextView);
-                      c.property("placeholderLabel", &C::placeholderLabel, &C::setPlaceholderLabel);
-                      c.property("contentView", &C::contentView, &C::setContentView);
-                      c.property("scrollView", &C::scrollView, &C::setScrollView);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
                       ui::registerAction(c, "postComment:", &C::postComment);
                   })
 
@@ -95,26 +88,20 @@ void BCPostCommentViewController::viewDidLoad() {
         picture->layer()->setCornerRadius(picture->bounds().size.width / 2);
         picture->setClipsToBounds(true);
     }
-    if (placeholderLabel_) {
-        placeholderLabel_->setText(appText("Entrez votre commentaire ..."));
-        placeholderLabel_->setFont(bc_mediumItalicFontWith(pointSize(titleLabel_, 15)));
-        placeholderLabel_->setTextColor(gfx::Color::colorWithWhite(2.0 / 3.0));
-    }
+    placeholderLabel_->setText(appText("Entrez votre commentaire ..."));
+    placeholderLabel_->setFont(bc_mediumItalicFontWith(pointSize(titleLabel_, 15)));
+    placeholderLabel_->setTextColor(gfx::Color::colorWithWhite(2.0 / 3.0));
     view()->setBackgroundColor(bc_brivoLightGrayColor());
-    if (contentView_) contentView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (errorLabel_) {
-        errorLabel_->setFont(bc_boldFontWith(pointSize(errorLabel_, 14)));
-        errorLabel_->setText(appText("Une erreur est survenue lors de l'envoi du commentaire"));
-    }
-    if (titleLabel_) {
-        titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
-        titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
-    }
+    contentView_->setBackgroundColor(bc_brivoLightGrayColor());
+    errorLabel_->setFont(bc_boldFontWith(pointSize(errorLabel_, 14)));
+    errorLabel_->setText(appText("Une erreur est survenue lors de l'envoi du commentaire"));
+    titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
+    titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     auto user = userObjectController()->content().objectAs<BCUser>();
-    if (titleLabel_) titleLabel_->setText(user ? user->nameDescription() : "");
+    titleLabel_->setText(user ? user->nameDescription() : "");
     if (picture) picture->setImage(BCImageNamed(core::Bundle::mainBundle(), Placeholder));
-    if (remoteImageController_) remoteImageController_->setUrl(user ? user->mediaURL() : std::nullopt);
-    if (contentTextView_) contentTextView_->setDelegate(std::dynamic_pointer_cast<ui::TextViewDelegate>(ref()));
+    remoteImageController_->setUrl(user ? user->mediaURL() : std::nullopt);
+    contentTextView_->setDelegate(std::dynamic_pointer_cast<ui::TextViewDelegate>(ref()));
     setupConstraints();
     updateSendButton();
 }
@@ -191,7 +178,7 @@ void BCPostCommentViewController::postDidComplete(bool success, const core::Erro
 }
 
 void BCPostCommentViewController::keyboardDidShow(const core::Notification& notification) {
-    if (!isViewLoaded() || !scrollView_) return;
+    if (!isViewLoaded()) return;
     gfx::Rect keyboard =
         core::ValueConversion<gfx::Rect>::from(notification.userInfo[ui::KeyboardFrameBeginUserInfoKey]);
     keyboard = view()->convertRectFromView(keyboard, nullptr);
@@ -203,7 +190,7 @@ void BCPostCommentViewController::keyboardDidShow(const core::Notification& noti
 }
 
 void BCPostCommentViewController::keyboardWillBeHidden(const core::Notification&) {
-    if (!isViewLoaded() || !scrollView_) return;
+    if (!isViewLoaded()) return;
     scrollView_->setContentInset({});
     scrollView_->setScrollIndicatorInsets({});
 }

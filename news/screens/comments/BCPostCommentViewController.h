@@ -29,9 +29,11 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCPostCommentViewController : public BCBaseViewController, public ui::TextViewDelegate {
-    CORE_OBJECT(BCPostCommentViewController)
+    UI_OBJECT(BCPostCommentViewController)
 public:
     // initWithArticle:instance:andUser:. Null when the article's thema's
     // instance has no host URL (there is nowhere to post).
@@ -63,17 +65,13 @@ public:
     void didChange(ui::TextView& textView) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(RIRemoteController, remoteImageController, RemoteImageController)
-    BC_OUTLET(ui::Label, titleLabel, TitleLabel)
-    BC_OUTLET(ui::TextView, contentTextView, ContentTextView)
-    BC_OUTLET(ui::Label, placeholderLabel, PlaceholderLabel)
-    BC_OUTLET(ui::View, contentView, ContentView)
-    BC_OUTLET(ui::ScrollView, scrollView, ScrollView)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-#undef BC_OUTLET
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::TextView, contentTextView)
+    UI_OUTLET(ui::Label, placeholderLabel)
+    UI_OUTLET(ui::View, contentView)
+    UI_OUTLET(ui::ScrollView, scrollView)
+    UI_OUTLET(ui::Label, errorLabel)
 
 private:
     void postDidComplete(bool success, const core::ErrorPtr& error);
@@ -87,12 +85,4 @@ private:
     core::Ref<ui::ProgressHUD> hud_;
     bool posting_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
-
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::TextView> contentTextView_;
-    core::Ref<ui::Label> placeholderLabel_;
-    core::Ref<ui::View> contentView_;
-    core::Ref<ui::ScrollView> scrollView_;
-    core::Ref<ui::Label> errorLabel_;
 };

@@ -6,14 +6,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationController.h"
 
-CORE_DEFINE_CLASS(BCBrivoDossierViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCBrivoDossierViewController>& c) {
-                      using C = BCBrivoDossierViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
-                  })
+CORE_DEFINE_CLASS(BCBrivoDossierViewController, BCBaseViewController)
 
 core::Ref<BCBrivoDossierViewController> BCBrivoDossierViewController::initWithDossier(std::string dossierIdentifier,
                                                                                       core::Ref<BCInstance> instance) {
@@ -29,13 +22,11 @@ void BCBrivoDossierViewController::viewDidLoad() {
     setTitle(BCKitLocalizedString("Dossier"));
     setupBackBarButtonItem();
     addChildViewController(dossier_);
-    if (contentContainerView_) {
-        dossier_->view()->setFrame(contentContainerView_->bounds());
-        dossier_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        contentContainerView_->addSubview(dossier_->view());
-    }
+    dossier_->view()->setFrame(contentContainerView_->bounds());
+    dossier_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    contentContainerView_->addSubview(dossier_->view());
     dossier_->didMoveToParentViewController(this);
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
 }
 
 void BCBrivoDossierViewController::didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) {

@@ -10,11 +10,13 @@
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoDossierViewController : public BCBaseViewController,
                                      public BCDossierViewControllerDelegate,
                                      public BCBrivoLoginViewControllerDelegate {
-    CORE_OBJECT(BCBrivoDossierViewController)
+    UI_OBJECT(BCBrivoDossierViewController)
 public:
     static core::Ref<BCBrivoDossierViewController> initWithDossier(std::string dossierIdentifier,
                                                                    core::Ref<BCInstance> instance);
@@ -35,18 +37,11 @@ public:
     bool answersDidCancel() const override { return true; }
     void didCancel(BCBrivoLoginViewController&) override { BCDismissPresented(*this, true); }
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     core::Ref<BCDossierViewController> dossier_;
     core::Ref<BCInstance> instance_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

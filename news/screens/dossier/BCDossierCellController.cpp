@@ -14,11 +14,6 @@
 #include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCDossierCellController, DODCellController, [](core::ClassBuilder<BCDossierCellController>& c) {
-    using C = BCDossierCellController;
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-    c.property("subscribeButton", &C::subscribeButton, &C::setSubscribeButton);
-    c.property("badgeView", &C::badgeView, &C::setBadgeView);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(core::Array{core::Value(std::static_pointer_cast<core::Object>(
             DODCellControllerRegistration::make("BCDossierCellController", "BCDossier")))});
@@ -62,32 +57,26 @@ void BCDossierCellController::cellDidLoad() {
     row->setBackgroundView(background);
 
     auto& content = objectController();
-    if (titleLabel_) {
-        titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-        HSBindings::bind(*titleLabel_, "text", *content, "content.name");
-    }
-    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", *content, "content.media152x177URL");
+    titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
+    HSBindings::bind(*titleLabel_, "text", *content, "content.name");
+    HSBindings::bind(*remoteImageController_, "url", *content, "content.media152x177URL");
     bound_ = true;
-    if (badgeView_) {
-        badgeView_->setText("0");
-        badgeView_->setBadgeColor(appColor());
-        badgeView_->setOutlineColor(gfx::Color::white());
-        badgeView_->setOutlineWidth(1.0);
-        badgeView_->setFont(bc_mediumFontWith(11));
-        badgeView_->setMinimumWidth(0);
-        badgeView_->setCentersHorizontally(true);
-        badgeView_->setShowsOutline(true);
-    }
-    if (subscribeButton_) {
-        subscribeButton_->setBackgroundColor(appColor());
-        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
-        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
-        if (auto label = subscribeButton_->titleLabel())
-            label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 13));
-        subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
-        subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
-        subscribeButton_->layer()->setCornerRadius(1.5);
-    }
+    badgeView_->setText("0");
+    badgeView_->setBadgeColor(appColor());
+    badgeView_->setOutlineColor(gfx::Color::white());
+    badgeView_->setOutlineWidth(1.0);
+    badgeView_->setFont(bc_mediumFontWith(11));
+    badgeView_->setMinimumWidth(0);
+    badgeView_->setCentersHorizontally(true);
+    badgeView_->setShowsOutline(true);
+    subscribeButton_->setBackgroundColor(appColor());
+    subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+    subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
+    if (auto label = subscribeButton_->titleLabel())
+        label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 13));
+    subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
+    subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
+    subscribeButton_->layer()->setCornerRadius(1.5);
     showPlaceholder();
 }
 

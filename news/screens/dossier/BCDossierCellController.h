@@ -19,9 +19,10 @@
 #include "platform/ui/controls/BadgeView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
 
 class BCDossierCellController : public DODCellController {
-    CORE_OBJECT(BCDossierCellController)
+    UI_OBJECT(BCDossierCellController)
 public:
     ~BCDossierCellController() override;
 
@@ -33,25 +34,15 @@ public:
     // Holds the row's dossier as its content; the labels bind to it.
     const core::Ref<HSObjectController>& objectController();
 
-    core::Ref<RIRemoteController> remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> controller) {
-        remoteImageController_ = std::move(controller);
-    }
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
-    core::Ref<ui::Button> subscribeButton() const { return subscribeButton_; }
-    void setSubscribeButton(core::Ref<ui::Button> button) { subscribeButton_ = std::move(button); }
-    core::Ref<ui::BadgeView> badgeView() const { return badgeView_; }
-    void setBadgeView(core::Ref<ui::BadgeView> view) { badgeView_ = std::move(view); }
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::Button, subscribeButton)
+    UI_OUTLET(ui::BadgeView, badgeView)
 
 private:
     void showPlaceholder();
     void teardownBindings();
 
     core::Ref<HSObjectController> objectController_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::Button> subscribeButton_;
-    core::Ref<ui::BadgeView> badgeView_;
     bool bound_ = false;
 };

@@ -17,24 +17,6 @@
 
 CORE_DEFINE_CLASS(BCDossierViewController, BCBaseViewController, [](core::ClassBuilder<BCDossierViewController>& c) {
     using C = BCDossierViewController;
-    c.property("tableView", &C::tableView, &C::setTableView);
-    c.property("headerView", &C::headerView, &C::setHeaderView);
-    c.property("topImageView", &C::topImageView, &C::setTopImageView);
-    c.property("headerTitleView", &C::headerTitleView, &C::setHeaderTitleView);
-    c.property("headerTitleLabel", &C::headerTitleLabel, &C::setHeaderTitleLabel);
-    c.property("subscribeButton", &C::subscribeButton, &C::setSubscribeButton);
-    c.property("dataView", &C::dataView, &C::setDataView);
-    c.property("loadingView", &C::loadingView, &C::setLoadingView);
-    c.property("noDataView", &C::noDataView, &C::setNoDataView);
-    c.property("errorView", &C::errorView, &C::setErrorView);
-    c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
-    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-    c.property("noDataLabel", &C::noDataLabel, &C::setNoDataLabel);
-    c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
-    c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
-               &C::setMoreArticlesActivityIndicator);
-    c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
-    c.property("headerRemoteImageController", &C::headerRemoteImageController, &C::setHeaderRemoteImageController);
     ui::registerAction(c, "_handleSubscribeToDossierToggle:", &C::handleSubscribeToDossierToggle);
 })
 
@@ -99,27 +81,23 @@ const core::Ref<BCTableViewController>& BCDossierViewController::tableController
 void BCDossierViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     auto color = screenColor();
-    if (subscribeButton_) {
-        subscribeButton_->setBackgroundColor(color);
-        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
-        subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
-        boldAtOwnSize(subscribeButton_->titleLabel());
-        subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
-        subscribeButton_->layer()->setCornerRadius(1.5);
-    }
+    subscribeButton_->setBackgroundColor(color);
+    subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
+    subscribeButton_->setTitleColor(gfx::Color::white(), ui::ControlStateSelected);
+    boldAtOwnSize(subscribeButton_->titleLabel());
+    subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
+    subscribeButton_->layer()->setCornerRadius(1.5);
     for (const auto& label : {loadingLabel_, errorLabel_, noDataLabel_, headerTitleLabel_, moreArticlesTitleLabel_})
         boldAtOwnSize(label);
-    if (loadingLabel_) loadingLabel_->setTextColor(bc_brivoGrayColor());
-    if (errorLabel_) errorLabel_->setTextColor(bc_brivoGrayColor());
-    if (tableView_) {
-        tableView_->setTableHeaderView(headerView_);
-        tableView_->setBackgroundView(nullptr);
-        tableView_->setBackgroundColor(gfx::Color::clear());
-        tableView_->setRowHeight(RowHeight);
-    }
+    loadingLabel_->setTextColor(bc_brivoGrayColor());
+    errorLabel_->setTextColor(bc_brivoGrayColor());
+    tableView_->setTableHeaderView(headerView_);
+    tableView_->setBackgroundView(nullptr);
+    tableView_->setBackgroundColor(gfx::Color::clear());
+    tableView_->setRowHeight(RowHeight);
     pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
-    if (noDataView_) BCPinToEdges(*view(), noDataView_);
+    BCPinToEdges(*view(), noDataView_);
     tableController();
 
     dossierController_->fetch();

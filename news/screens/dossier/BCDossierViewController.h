@@ -36,6 +36,8 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCDossierViewController;
 
@@ -62,7 +64,7 @@ public:
 class BCDossierViewController : public BCBaseViewController,
                                 public DODTableViewControllerDataSource,
                                 public BCTableViewControllerDelegate {
-    CORE_OBJECT(BCDossierViewController)
+    UI_OBJECT(BCDossierViewController)
 public:
     enum State : long { StateNoData = 0, StateData = 1, StateLoading = 2, StateError = 3 };
     static constexpr double RowHeight = 90.0;
@@ -102,30 +104,26 @@ public:
     void tableViewControllerScrollViewDidScroll(BCTableViewController& controller, ui::ScrollView& scrollView) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::TableView, tableView, TableView)
-    BC_OUTLET(ui::View, headerView, HeaderView)
-    BC_OUTLET(ui::ImageView, topImageView, TopImageView)
-    BC_OUTLET(ui::View, headerTitleView, HeaderTitleView)
-    BC_OUTLET(ui::Label, headerTitleLabel, HeaderTitleLabel)
-    BC_OUTLET(ui::Button, subscribeButton, SubscribeButton)
-    BC_OUTLET(ui::View, dataView, DataView)
-    BC_OUTLET(ui::View, loadingView, LoadingView)
-    BC_OUTLET(ui::View, noDataView, NoDataView)
-    BC_OUTLET(ui::View, errorView, ErrorView)
-    BC_OUTLET(ui::Label, loadingLabel, LoadingLabel)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-    BC_OUTLET(ui::Label, noDataLabel, NoDataLabel)
-    BC_OUTLET(ui::TableViewCell, moreArticlesCell, MoreArticlesCell)
-    BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
-    BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
-    BC_OUTLET(RIRemoteController, headerRemoteImageController, HeaderRemoteImageController)
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::ImageView, topImageView)
+    UI_OUTLET(ui::View, headerTitleView)
+    UI_OUTLET(ui::Label, headerTitleLabel)
+    UI_OUTLET(ui::Button, subscribeButton)
+    UI_OUTLET(ui::View, dataView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::View, noDataView)
+    UI_OUTLET(ui::View, errorView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, noDataLabel)
+    UI_OUTLET(ui::TableViewCell, moreArticlesCell)
+    UI_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator)
+    UI_OUTLET(ui::Label, moreArticlesTitleLabel)
+    UI_OUTLET(RIRemoteController, headerRemoteImageController)
     // Made at loading when the interface file gives none.
-    BC_OUTLET(ui::LayoutConstraint, imageViewTopSpaceConstraint, ImageViewTopSpaceConstraint)
-    BC_OUTLET(ui::LayoutConstraint, imageViewHeightConstraint, ImageViewHeightConstraint)
-#undef BC_OUTLET
+    UI_OPTIONAL_OUTLET(ui::LayoutConstraint, imageViewTopSpaceConstraint)
+    UI_OPTIONAL_OUTLET(ui::LayoutConstraint, imageViewHeightConstraint)
 
 private:
     void handleSubscribeToDossierToggle(core::Object* sender);
@@ -148,24 +146,4 @@ private:
     core::Ref<DODArrayControllerSectionDescription> sectionDescription_;
     long state_ = StateNoData;
     bool bound_ = false;
-
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::ImageView> topImageView_;
-    core::Ref<ui::View> headerTitleView_;
-    core::Ref<ui::Label> headerTitleLabel_;
-    core::Ref<ui::Button> subscribeButton_;
-    core::Ref<ui::View> dataView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::View> noDataView_;
-    core::Ref<ui::View> errorView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::Label> errorLabel_;
-    core::Ref<ui::Label> noDataLabel_;
-    core::Ref<ui::TableViewCell> moreArticlesCell_;
-    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
-    core::Ref<ui::Label> moreArticlesTitleLabel_;
-    core::Ref<RIRemoteController> headerRemoteImageController_;
-    core::Ref<ui::LayoutConstraint> imageViewTopSpaceConstraint_;
-    core::Ref<ui::LayoutConstraint> imageViewHeightConstraint_;
 };

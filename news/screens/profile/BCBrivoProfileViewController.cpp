@@ -12,10 +12,6 @@
 CORE_DEFINE_CLASS(BCBrivoProfileViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoProfileViewController>& c) {
                       using C = BCBrivoProfileViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
                       ui::registerAction(c, "showSettings:", &C::showSettings);
                   })
 
@@ -48,12 +44,12 @@ void BCBrivoProfileViewController::viewDidLoad() {
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItem(barButtonItemWithImageNamed("btn_settings.png", ref(), "showSettings:"));
     addChildViewController(profile_);
-    ui::View& container = contentContainerView_ ? *contentContainerView_ : *view();
+    ui::View& container = *contentContainerView_;
     profile_->view()->setFrame(container.bounds());
     profile_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     container.addSubview(profile_->view());
     profile_->didMoveToParentViewController(this);
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
 }
 
 void BCBrivoProfileViewController::showSettings(core::Object*) {

@@ -9,12 +9,14 @@
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoProfileViewController : public BCBaseViewController,
                                      public BCProfileHeaderViewControllerDelegate,
                                      public BCProfileViewControllerDelegate,
                                      public BCProfileViewControllerDataSource {
-    CORE_OBJECT(BCBrivoProfileViewController)
+    UI_OBJECT(BCBrivoProfileViewController)
 public:
     static constexpr const char* GoToMyInstanceNotification = "diz.tenvora.BCInstancesGoToMyInstanceNotification";
 
@@ -37,20 +39,13 @@ public:
     bool answersDidTapProfileButton() const override { return true; }
     void didTapProfileButton(BCProfileHeaderViewController&, ui::Button* button) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     core::Ref<BCUser> user_;
     core::Ref<BCInstance> instance_;
     core::Ref<BCProfileViewController> profile_;
     core::Ref<BCProfileHeaderViewController> header_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

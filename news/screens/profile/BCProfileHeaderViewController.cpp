@@ -14,16 +14,6 @@
 CORE_DEFINE_CLASS(BCProfileHeaderViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCProfileHeaderViewController>& c) {
                       using C = BCProfileHeaderViewController;
-                      c.property("profileSubtitleButton", &C::profileSubtitleButton, &C::setProfileSubtitleButton);
-                      c.property("notConnectedButton", &C::notConnectedButton, &C::setNotConnectedButton);
-                      c.property("notConnectedTitleHeaderLabel", &C::notConnectedTitleHeaderLabel,
-                                 &C::setNotConnectedTitleHeaderLabel);
-                      c.property("connectedView", &C::connectedView, &C::setConnectedView);
-                      c.property("disconnectedView", &C::disconnectedView, &C::setDisconnectedView);
-                      c.property("titleHeaderLabel", &C::titleHeaderLabel, &C::setTitleHeaderLabel);
-                      c.property("profileRemoteImageController", &C::profileRemoteImageController,
-                                 &C::setProfileRemoteImageController);
-                      c.property("profileImageView", &C::profileImageView, &C::setProfileImageView);
                       ui::registerAction(c, "performProfileAction:", &C::performProfileAction);
                   })
 
@@ -53,20 +43,15 @@ const core::Ref<HSObjectController>& BCProfileHeaderViewController::userObjectCo
 void BCProfileHeaderViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     double titleSize = 18;
-    if (titleHeaderLabel_) {
-        if (titleHeaderLabel_->font()) titleSize = titleHeaderLabel_->font()->pointSize();
-        titleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
-    }
+    if (titleHeaderLabel_->font()) titleSize = titleHeaderLabel_->font()->pointSize();
+    titleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
     // The not-connected title takes the connected title's size.
-    if (notConnectedTitleHeaderLabel_) notConnectedTitleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
+    notConnectedTitleHeaderLabel_->setFont(bc_profileFontWith(titleSize));
     for (const auto& button : {profileSubtitleButton_, notConnectedButton_})
         if (button) button->setFont(bc_profileFontWith(button->font() ? button->font()->pointSize() : 15));
-    if (profileImageView_) {
-        profileImageView_->layer()->setCornerRadius(profileImageView_->bounds().size.width / 2);
-        profileImageView_->setClipsToBounds(true);
-    }
-    if (profileSubtitleButton_)
-        profileSubtitleButton_->setTitle(BCKitLocalizedString("Voir mon flux"), ui::ControlStateNormal);
+    profileImageView_->layer()->setCornerRadius(profileImageView_->bounds().size.width / 2);
+    profileImageView_->setClipsToBounds(true);
+    profileSubtitleButton_->setTitle(BCKitLocalizedString("Voir mon flux"), ui::ControlStateNormal);
     if (auto* navigation = navigationController(); navigation && navigation->navigationBar()) {
         const auto& bar = navigation->navigationBar();
         if (auto color = bar->barTintColor() ? bar->barTintColor() : bar->tintColor())

@@ -21,6 +21,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCProfileHeaderViewController;
 
@@ -32,7 +34,7 @@ public:
 };
 
 class BCProfileHeaderViewController : public BCBaseViewController {
-    CORE_OBJECT(BCProfileHeaderViewController)
+    UI_OBJECT(BCProfileHeaderViewController)
 public:
     enum State : long { StateConnected = 0, StateNotConnected = 1 };
 
@@ -61,18 +63,14 @@ public:
     void setupBindings();
     void tearDownBindings();
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::Button, profileSubtitleButton, ProfileSubtitleButton)
-    BC_OUTLET(ui::Button, notConnectedButton, NotConnectedButton)
-    BC_OUTLET(ui::Label, notConnectedTitleHeaderLabel, NotConnectedTitleHeaderLabel)
-    BC_OUTLET(ui::View, connectedView, ConnectedView)
-    BC_OUTLET(ui::View, disconnectedView, DisconnectedView)
-    BC_OUTLET(ui::Label, titleHeaderLabel, TitleHeaderLabel)
-    BC_OUTLET(RIRemoteController, profileRemoteImageController, ProfileRemoteImageController)
-    BC_OUTLET(ui::ImageView, profileImageView, ProfileImageView)
-#undef BC_OUTLET
+    UI_OUTLET(ui::Button, profileSubtitleButton)
+    UI_OUTLET(ui::Button, notConnectedButton)
+    UI_OUTLET(ui::Label, notConnectedTitleHeaderLabel)
+    UI_OUTLET(ui::View, connectedView)
+    UI_OUTLET(ui::View, disconnectedView)
+    UI_OUTLET(ui::Label, titleHeaderLabel)
+    UI_OUTLET(RIRemoteController, profileRemoteImageController)
+    UI_OUTLET(ui::ImageView, profileImageView)
 
 private:
     void didLogin();
@@ -84,13 +82,4 @@ private:
     std::optional<core::NotificationCenter::Token> loginToken_;
     std::optional<core::NotificationCenter::Token> logoutToken_;
     bool bound_ = false;
-
-    core::Ref<ui::Button> profileSubtitleButton_;
-    core::Ref<ui::Button> notConnectedButton_;
-    core::Ref<ui::Label> notConnectedTitleHeaderLabel_;
-    core::Ref<ui::View> connectedView_;
-    core::Ref<ui::View> disconnectedView_;
-    core::Ref<ui::Label> titleHeaderLabel_;
-    core::Ref<RIRemoteController> profileRemoteImageController_;
-    core::Ref<ui::ImageView> profileImageView_;
 };

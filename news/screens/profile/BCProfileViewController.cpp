@@ -16,10 +16,6 @@
 
 CORE_DEFINE_CLASS(BCProfileViewController, BCBaseViewController, [](core::ClassBuilder<BCProfileViewController>& c) {
     using C = BCProfileViewController;
-    c.property("headerView", &C::headerView, &C::setHeaderView);
-    c.property("footerView", &C::footerView, &C::setFooterView);
-    c.property("tableView", &C::tableView, &C::setTableView);
-    c.property("footerLabel", &C::footerLabel, &C::setFooterLabel);
     ui::registerAction(c, "subscribeToDossierToggle:", &C::subscribeToDossierToggle);
 })
 
@@ -70,14 +66,12 @@ const core::Ref<DODTableViewController>& BCProfileViewController::tableControlle
 void BCProfileViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     auto color = barColor(*this);
-    if (tableView_ && color) tableView_->setBackgroundColor(*color);
-    if (footerLabel_) {
-        footerLabel_->setFont(bc_profileFontWith(footerLabel_->font() ? footerLabel_->font()->pointSize() : 15));
-        footerLabel_->setTextColor(bc_brivoFrProfileFooterTextColor());
-    }
+    if (color) tableView_->setBackgroundColor(*color);
+    footerLabel_->setFont(bc_profileFontWith(footerLabel_->font() ? footerLabel_->font()->pointSize() : 15));
+    footerLabel_->setTextColor(bc_brivoFrProfileFooterTextColor());
 
     auto dataSource = dataSource_.lock();
-    if (dataSource && dataSource->answersHeaderViewController() && headerView_)
+    if (dataSource && dataSource->answersHeaderViewController())
         headerViewController_ = dataSource->headerViewControllerForProfileViewController(*this);
     if (headerViewController_) {
         addChildViewController(headerViewController_);
@@ -92,14 +86,12 @@ void BCProfileViewController::viewDidLoad() {
             ui::LayoutConstraint::constraintsWithVisualFormat("V:|[contentHeaderView]|", {}, views));
     }
 
-    if (tableView_) {
-        tableView_->setRowHeight(RowHeight);
-        tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-        tableView_->setSeparatorColor(gfx::Color::fromRGB255(210, 210, 210, 0.2));
-        tableView_->setSeparatorInset({0, 20.0, 0, 0});
-        if (headerView_) tableView_->setTableHeaderView(headerView_);
-    }
-    if (footerView_) footerView_->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
+    tableView_->setRowHeight(RowHeight);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    tableView_->setSeparatorColor(gfx::Color::fromRGB255(210, 210, 210, 0.2));
+    tableView_->setSeparatorInset({0, 20.0, 0, 0});
+    tableView_->setTableHeaderView(headerView_);
+    footerView_->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
 
     tableController();
     if (auto& dossiers = userDossiersRemoteArrayController()) dossiers->fetch();

@@ -26,6 +26,8 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCProfileViewController;
 
@@ -47,7 +49,7 @@ public:
 };
 
 class BCProfileViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(BCProfileViewController)
+    UI_OBJECT(BCProfileViewController)
 public:
     static constexpr double RowHeight = 80.0;
 
@@ -79,14 +81,10 @@ public:
                                                                        long index) override;
     core::Ref<ui::View> viewForHeaderInSection(DODTableViewController& controller, long section) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, headerView, HeaderView)
-    BC_OUTLET(ui::View, footerView, FooterView)
-    BC_OUTLET(ui::TableView, tableView, TableView)
-    BC_OUTLET(ui::Label, footerLabel, FooterLabel)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::View, footerView)
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::Label, footerLabel)
 
 private:
     void didSelectDossier(const core::Ref<BCDossier>& dossier);
@@ -101,9 +99,4 @@ private:
     core::Ref<DODTableViewController> tableController_;
     core::Ref<ui::ViewController> headerViewController_;
     core::NotificationCenter::Token logoutToken_{};
-
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::View> footerView_;
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::Label> footerLabel_;
 };

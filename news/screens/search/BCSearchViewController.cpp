@@ -17,22 +17,7 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Keyboard.h"
 
-CORE_DEFINE_CLASS(BCSearchViewController, BCBaseViewController, [](core::ClassBuilder<BCSearchViewController>& c) {
-    using C = BCSearchViewController;
-    c.property("dataView", &C::dataView, &C::setDataView);
-    c.property("errorView", &C::errorView, &C::setErrorView);
-    c.property("loadingView", &C::loadingView, &C::setLoadingView);
-    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-    c.property("loadingLabel", &C::loadingLabel, &C::setLoadingLabel);
-    c.property("resultTableView", &C::resultTableView, &C::setResultTableView);
-    c.property("searchHeaderView", &C::searchHeaderView, &C::setSearchHeaderView);
-    c.property("searchHeaderTitleLabel", &C::searchHeaderTitleLabel, &C::setSearchHeaderTitleLabel);
-    c.property("searchHeaderQueryLabel", &C::searchHeaderQueryLabel, &C::setSearchHeaderQueryLabel);
-    c.property("moreArticlesCell", &C::moreArticlesCell, &C::setMoreArticlesCell);
-    c.property("moreArticlesTitleLabel", &C::moreArticlesTitleLabel, &C::setMoreArticlesTitleLabel);
-    c.property("moreArticlesActivityIndicator", &C::moreArticlesActivityIndicator,
-               &C::setMoreArticlesActivityIndicator);
-})
+CORE_DEFINE_CLASS(BCSearchViewController, BCBaseViewController)
 
 namespace {
 
@@ -130,31 +115,25 @@ const core::Ref<DODTableViewController>& BCSearchViewController::searchResultsTa
 
 void BCSearchViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    if (resultTableView_) {
-        resultTableView_->setBackgroundView(nullptr);
-        resultTableView_->setBackgroundColor(gfx::Color::white());
-        resultTableView_->setRowHeight(RowHeight);
-        resultTableView_->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
-        if (searchHeaderView_) resultTableView_->setTableHeaderView(searchHeaderView_);
-    }
+    resultTableView_->setBackgroundView(nullptr);
+    resultTableView_->setBackgroundColor(gfx::Color::white());
+    resultTableView_->setRowHeight(RowHeight);
+    resultTableView_->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
+    resultTableView_->setTableHeaderView(searchHeaderView_);
     for (const auto& label : {loadingLabel_, errorLabel_})
         if (label) label->setFont(sized(label, bc_boldFontWith));
-    if (searchHeaderView_) searchHeaderView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (searchHeaderTitleLabel_) {
-        searchHeaderTitleLabel_->setText(BCKitLocalizedString("RESULTATS POUR :"));
-        searchHeaderTitleLabel_->setTextColor(bc_brivoAppColor().value_or(bc_backgroundColor()));
-        searchHeaderTitleLabel_->setFont(sized(searchHeaderTitleLabel_, bc_boldFontWith));
-    }
-    if (searchHeaderQueryLabel_) {
-        searchHeaderQueryLabel_->setFont(sized(searchHeaderQueryLabel_, bc_mediumFontWith));
-        searchHeaderQueryLabel_->setTextColor(bc_brivoDarkGrayColor());
-    }
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
-    if (moreArticlesCell_) moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    searchHeaderView_->setBackgroundColor(bc_brivoLightGrayColor());
+    searchHeaderTitleLabel_->setText(BCKitLocalizedString("RESULTATS POUR :"));
+    searchHeaderTitleLabel_->setTextColor(bc_brivoAppColor().value_or(bc_backgroundColor()));
+    searchHeaderTitleLabel_->setFont(sized(searchHeaderTitleLabel_, bc_boldFontWith));
+    searchHeaderQueryLabel_->setFont(sized(searchHeaderQueryLabel_, bc_mediumFontWith));
+    searchHeaderQueryLabel_->setTextColor(bc_brivoDarkGrayColor());
+    moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
+    moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const auto& bar = searchBar();
     bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(ref()));
     bar->setAlpha(1.0);
-    if (dataView_) BCPinToEdges(*view(), dataView_);
+    BCPinToEdges(*view(), dataView_);
     // The table keeps its data source for the screen's life, so that it
     // answers whenever the results show.
     searchResultsTableController();
@@ -394,7 +373,7 @@ void BCSearchViewController::setState(long state, bool animated) {
 }
 
 void BCSearchViewController::keyboardDidShow(const core::Notification& notification) {
-    if (!isViewLoaded() || !resultTableView_) return;
+    if (!isViewLoaded()) return;
     gfx::Rect keyboard =
         core::ValueConversion<gfx::Rect>::from(notification.userInfo[ui::KeyboardFrameBeginUserInfoKey]);
     keyboard = view()->convertRectFromView(keyboard, nullptr);
@@ -404,7 +383,7 @@ void BCSearchViewController::keyboardDidShow(const core::Notification& notificat
 }
 
 void BCSearchViewController::keyboardWillHide() {
-    if (!isViewLoaded() || !resultTableView_) return;
+    if (!isViewLoaded()) return;
     resultTableView_->setContentInset({});
     resultTableView_->setScrollIndicatorInsets({});
 }

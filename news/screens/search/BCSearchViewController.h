@@ -39,6 +39,8 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/SearchBar.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCSearchViewController;
 
@@ -55,7 +57,7 @@ public:
 class BCSearchViewController : public BCBaseViewController,
                                public DODTableViewControllerDataSource,
                                public ui::SearchBarDelegate {
-    CORE_OBJECT(BCSearchViewController)
+    UI_OBJECT(BCSearchViewController)
 public:
     enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
     static constexpr double RowHeight = 90.0;
@@ -97,22 +99,18 @@ public:
                                                                        long index) override;
 
     // ---- outlets -------------------------------------------------------------
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, dataView, DataView)
-    BC_OUTLET(ui::View, errorView, ErrorView)
-    BC_OUTLET(ui::View, loadingView, LoadingView)
-    BC_OUTLET(ui::Label, errorLabel, ErrorLabel)
-    BC_OUTLET(ui::Label, loadingLabel, LoadingLabel)
-    BC_OUTLET(ui::TableView, resultTableView, ResultTableView)
-    BC_OUTLET(ui::View, searchHeaderView, SearchHeaderView)
-    BC_OUTLET(ui::Label, searchHeaderTitleLabel, SearchHeaderTitleLabel)
-    BC_OUTLET(ui::Label, searchHeaderQueryLabel, SearchHeaderQueryLabel)
-    BC_OUTLET(ui::TableViewCell, moreArticlesCell, MoreArticlesCell)
-    BC_OUTLET(ui::Label, moreArticlesTitleLabel, MoreArticlesTitleLabel)
-    BC_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator, MoreArticlesActivityIndicator)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, dataView)
+    UI_OUTLET(ui::View, errorView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::TableView, resultTableView)
+    UI_OUTLET(ui::View, searchHeaderView)
+    UI_OUTLET(ui::Label, searchHeaderTitleLabel)
+    UI_OUTLET(ui::Label, searchHeaderQueryLabel)
+    UI_OUTLET(ui::TableViewCell, moreArticlesCell)
+    UI_OUTLET(ui::Label, moreArticlesTitleLabel)
+    UI_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator)
 
 private:
     void cancelScheduledSearch();
@@ -134,17 +132,4 @@ private:
     // The text of the last search sent to the current controller.
     std::optional<std::string> searched_;
     std::vector<core::NotificationCenter::Token> tokens_;
-
-    core::Ref<ui::View> dataView_;
-    core::Ref<ui::View> errorView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::Label> errorLabel_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::TableView> resultTableView_;
-    core::Ref<ui::View> searchHeaderView_;
-    core::Ref<ui::Label> searchHeaderTitleLabel_;
-    core::Ref<ui::Label> searchHeaderQueryLabel_;
-    core::Ref<ui::TableViewCell> moreArticlesCell_;
-    core::Ref<ui::Label> moreArticlesTitleLabel_;
-    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
 };

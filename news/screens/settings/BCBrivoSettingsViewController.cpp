@@ -4,14 +4,7 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 
-CORE_DEFINE_CLASS(BCBrivoSettingsViewController, BCBaseViewController,
-                  [](core::ClassBuilder<BCBrivoSettingsViewController>& c) {
-                      using C = BCBrivoSettingsViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &C::footerHeightLayoutConstraint,
-                                 &C::setFooterHeightLayoutConstraint);
-                  })
+CORE_DEFINE_CLASS(BCBrivoSettingsViewController, BCBaseViewController)
 
 core::Ref<BCBrivoSettingsViewController> BCBrivoSettingsViewController::initWithInstance(
     core::Ref<BCInstance> instance) {
@@ -27,12 +20,12 @@ void BCBrivoSettingsViewController::viewDidLoad() {
     setTitle(BCKitLocalizedString("Paramètres"));
     setupBackBarButtonItem();
     addChildViewController(settings_);
-    ui::View& container = contentContainerView_ ? *contentContainerView_ : *view();
+    ui::View& container = *contentContainerView_;
     settings_->view()->setFrame(container.bounds());
     settings_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     container.addSubview(settings_->view());
     settings_->didMoveToParentViewController(this);
-    if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(0);
+    footerHeightLayoutConstraint_->setConstant(0);
 }
 
 void BCBrivoSettingsViewController::didSelectChangePassword(BCSettingsViewController&) {

@@ -6,9 +6,11 @@
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/screens/settings/BCSettingsViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCBrivoSettingsViewController : public BCBaseViewController, public BCSettingsViewControllerDelegate {
-    CORE_OBJECT(BCBrivoSettingsViewController)
+    UI_OBJECT(BCBrivoSettingsViewController)
 public:
     static core::Ref<BCBrivoSettingsViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCBrivoSettingsViewController() = default;
@@ -20,18 +22,11 @@ public:
     bool answersDidSelectChangePassword() const override { return true; }
     void didSelectChangePassword(BCSettingsViewController&) override;
 
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::View, contentContainerView, ContentContainerView)
-    BC_OUTLET(ui::View, footerContainerView, FooterContainerView)
-    BC_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint, FooterHeightLayoutConstraint)
-#undef BC_OUTLET
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCSettingsViewController> settings_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint_;
 };

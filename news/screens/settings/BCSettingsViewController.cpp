@@ -12,9 +12,6 @@
 CORE_DEFINE_CLASS(BCSettingsViewController, BCBaseViewController, [](core::ClassBuilder<BCSettingsViewController>& c) {
     using C = BCSettingsViewController;
     c.property("allButtons", &C::allButtons, &C::setAllButtons);
-    c.property("disconnectButton", &C::disconnectButton, &C::setDisconnectButton);
-    c.property("deleteAccountButton", &C::deleteAccountButton, &C::setDeleteAccountButton);
-    c.property("changePasswordButton", &C::changePasswordButton, &C::setChangePasswordButton);
     ui::registerAction(c, "disconnect:", &C::disconnect);
     ui::registerAction(c, "deleteAccount:", &C::deleteAccount);
     ui::registerAction(c, "changePassword:", &C::changePassword);
@@ -28,11 +25,9 @@ core::Ref<BCSettingsViewController> BCSettingsViewController::initWithInstance(c
 
 void BCSettingsViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    if (disconnectButton_) disconnectButton_->setTitle(BCKitLocalizedString("Déconnexion"), ui::ControlStateNormal);
-    if (deleteAccountButton_)
-        deleteAccountButton_->setTitle(BCKitLocalizedString("Désinscription"), ui::ControlStateNormal);
-    if (changePasswordButton_)
-        changePasswordButton_->setTitle(BCKitLocalizedString("Mot de passe"), ui::ControlStateNormal);
+    disconnectButton_->setTitle(BCKitLocalizedString("Déconnexion"), ui::ControlStateNormal);
+    deleteAccountButton_->setTitle(BCKitLocalizedString("Désinscription"), ui::ControlStateNormal);
+    changePasswordButton_->setTitle(BCKitLocalizedString("Mot de passe"), ui::ControlStateNormal);
     std::vector<core::Ref<ui::Layer>> borders;
     for (const auto& button : allButtons_) {
         if (!button) continue;
@@ -51,7 +46,7 @@ void BCSettingsViewController::viewDidLoad() {
 // taken to be as high as it is.
 void BCSettingsViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
-    double y = disconnectButton_ ? disconnectButton_->bounds().size.height : 0;
+    double y = disconnectButton_->bounds().size.height;
     for (const auto& border : bottomBorders_) border->setFrame({0, y, view()->bounds().size.width, 1.0});
 }
 

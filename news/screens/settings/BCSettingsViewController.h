@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/sheets/ActionSheet.h"
+#include "platform/ui/nib/Outlet.h"
 
 class BCSettingsViewController;
 
@@ -30,7 +31,7 @@ public:
 };
 
 class BCSettingsViewController : public BCBaseViewController {
-    CORE_OBJECT(BCSettingsViewController)
+    UI_OBJECT(BCSettingsViewController)
 public:
     static core::Ref<BCSettingsViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCSettingsViewController() = default;
@@ -53,13 +54,9 @@ public:
 
     std::vector<core::Ref<ui::Button>> allButtons() const { return allButtons_; }
     void setAllButtons(std::vector<core::Ref<ui::Button>> buttons) { allButtons_ = std::move(buttons); }
-#define BC_OUTLET(Type, name, Name)                  \
-    core::Ref<Type> name() const { return name##_; } \
-    void set##Name(core::Ref<Type> value) { name##_ = std::move(value); }
-    BC_OUTLET(ui::Button, disconnectButton, DisconnectButton)
-    BC_OUTLET(ui::Button, deleteAccountButton, DeleteAccountButton)
-    BC_OUTLET(ui::Button, changePasswordButton, ChangePasswordButton)
-#undef BC_OUTLET
+    UI_OUTLET(ui::Button, disconnectButton)
+    UI_OUTLET(ui::Button, deleteAccountButton)
+    UI_OUTLET(ui::Button, changePasswordButton)
 
 private:
     void deletionDidComplete(bool success, const core::ErrorPtr& error);
@@ -72,7 +69,4 @@ private:
     bool deleting_ = false;
 
     std::vector<core::Ref<ui::Button>> allButtons_;
-    core::Ref<ui::Button> disconnectButton_;
-    core::Ref<ui::Button> deleteAccountButton_;
-    core::Ref<ui::Button> changePasswordButton_;
 };

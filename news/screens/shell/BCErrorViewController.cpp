@@ -11,9 +11,6 @@
 CORE_DEFINE_CLASS(BCErrorViewController, BCBaseViewController, [](core::ClassBuilder<BCErrorViewController>& c) {
     using C = BCErrorViewController;
     c.property("hasInternetConnectivity", &C::hasInternetConnectivity, &C::setHasInternetConnectivity);
-    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-    c.property("connectionStatusLabel", &C::connectionStatusLabel, &C::setConnectionStatusLabel);
-    c.property("imageView", &C::imageView, &C::setImageView);
 })
 
 core::Ref<BCErrorViewController> BCErrorViewController::create() {

@@ -11,9 +11,10 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
 
 class BCErrorViewController : public BCBaseViewController {
-    CORE_OBJECT(BCErrorViewController)
+    UI_OBJECT(BCErrorViewController)
 public:
     static core::Ref<BCErrorViewController> create();
     BCErrorViewController() = default;
@@ -31,12 +32,9 @@ public:
 
     void viewDidLoad() override;
 
-    core::Ref<ui::Label> errorLabel() const { return errorLabel_.lock(); }
-    void setErrorLabel(core::Ref<ui::Label> label) { errorLabel_ = label; }
-    core::Ref<ui::Label> connectionStatusLabel() const { return connectionStatusLabel_.lock(); }
-    void setConnectionStatusLabel(core::Ref<ui::Label> label) { connectionStatusLabel_ = label; }
-    core::Ref<ui::ImageView> imageView() const { return imageView_.lock(); }
-    void setImageView(core::Ref<ui::ImageView> view) { imageView_ = view; }
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, connectionStatusLabel)
+    UI_OUTLET(ui::ImageView, imageView)
 
 private:
     void showConnectionText();
@@ -45,7 +43,4 @@ private:
     core::NotificationCenter::Token token_;
     bool hasInternetConnectivity_ = false;
     bool bound_ = false;
-    core::WeakRef<ui::Label> errorLabel_;
-    core::WeakRef<ui::Label> connectionStatusLabel_;
-    core::WeakRef<ui::ImageView> imageView_;
 };

@@ -6,10 +6,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ValueConversions.h"
 
-CORE_DEFINE_CLASS(BCLoadingViewController, BCBaseViewController, [](core::ClassBuilder<BCLoadingViewController>& c) {
-    c.property("loadingLabel", &BCLoadingViewController::loadingLabel, &BCLoadingViewController::setLoadingLabel);
-    c.property("imageView", &BCLoadingViewController::imageView, &BCLoadingViewController::setImageView);
-})
+CORE_DEFINE_CLASS(BCLoadingViewController, BCBaseViewController)
 
 gfx::ImagePtr BCLaunchImage() {
     core::Value name = core::Bundle::mainBundle()->objectForInfoDictionaryKey("UILaunchImageFile");

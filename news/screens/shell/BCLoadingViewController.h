@@ -7,9 +7,10 @@
 #include "news/screens/base/BCBaseViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
 
 class BCLoadingViewController : public BCBaseViewController {
-    CORE_OBJECT(BCLoadingViewController)
+    UI_OBJECT(BCLoadingViewController)
 public:
     BCLoadingViewController() = default;
 
@@ -20,14 +21,10 @@ public:
     // toolkit's update when the window's root has appeared keeps it hidden.
     bool prefersStatusBarHidden() const override { return true; }
 
-    core::Ref<ui::Label> loadingLabel() const { return loadingLabel_.lock(); }
-    void setLoadingLabel(core::Ref<ui::Label> label) { loadingLabel_ = label; }
-    core::Ref<ui::ImageView> imageView() const { return imageView_.lock(); }
-    void setImageView(core::Ref<ui::ImageView> view) { imageView_ = view; }
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::ImageView, imageView)
 
 private:
-    core::WeakRef<ui::Label> loadingLabel_;
-    core::WeakRef<ui::ImageView> imageView_;
 };
 
 // The launch picture: the image the main bundle's information key

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/core/diagnostics/Assert.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/core/View.h"
+#include "platform/ui/nib/Outlet.h"
 
 namespace ui {
 
@@ -177,7 +179,7 @@ public:
             if (child.name() == "constraint") fault(child, "a constraint belongs inside a view");
             topLevel.push_back(build(child, nullptr));
         }
-        finish();
+        finish(root);
         return topLevel;
     }
 
@@ -308,7 +310,7 @@ private:
         return it->second;
     }
 
-    void finish() {
+    void finish(const core::XMLElement& root) {
         for (const auto& d : deferred_) {
             core::Ref<core::Object> value = lookup(d.element, d.reference);
             auto [target, key] = resolve(d.element, *d.object, d.keyPath);
@@ -327,6 +329,7 @@ private:
             for (const auto& e : entries) list.push_back(core::Value(e.second));
             setOutlet(entries.front().first, name, core::Value(std::move(list)));
         }
+        checkDeclaredOutlets(root);
         for (const auto& object : objects_)
             if (auto* responder = dynamic_cast<Responder*>(object.get())) responder->awakeFromNib();
     }
@@ -337,6 +340,28 @@ private:
         if (p == nullptr || !p->setter)
             fault(element, "the owner " + owner_->className() + " has no outlet \"" + name + "\"");
         p->setter(*owner_, value);
+        // A declared outlet holds only objects of its class: one that reads
+        // back empty was refused.
+        if (value.isObject() && isDeclaredOutlet(name) && !p->getter(*owner_).isObject())
+            fault(element,
+                  "the outlet \"" + name + "\" of " + owner_->className() + " takes no " + value.object()->className());
+        connected_.insert(name);
+    }
+
+    bool isDeclaredOutlet(const std::string& name) const {
+        auto outlets = declaredOutlets(owner_->objectClass());
+        return std::any_of(outlets.begin(), outlets.end(), [&](const DeclaredOutlet& o) { return o.name == name; });
+    }
+
+    // A file that names its owner's class is that owner's layout: every
+    // outlet the owner declares (and does not mark optional) is connected,
+    // and one left out stops the load with its name. A file without an
+    // owner class (a cell an owner loads for its actions) is not checked.
+    void checkDeclaredOutlets(const core::XMLElement& root) {
+        if (owner_ == nullptr || !root.attribute("owner")) return;
+        for (const DeclaredOutlet& outlet : declaredOutlets(owner_->objectClass()))
+            if (!outlet.optional && !connected_.count(outlet.name))
+                fault(root, "the outlet \"" + outlet.name + "\" of " + owner_->className() + " is not connected");
     }
 
     void connectAction(const core::XMLElement& element, core::Object& object, const std::string& action) {
@@ -440,6 +465,7 @@ private:
         core::Ref<core::Object> object;
     };
     std::vector<Outlet> outlets_;
+    std::set<std::string> connected_;
     std::map<std::string, std::vector<std::pair<core::XMLElement, core::Ref<core::Object>>>> collections_;
     struct ActionEntry {
         core::XMLElement element;

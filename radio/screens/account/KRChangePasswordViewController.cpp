@@ -6,12 +6,7 @@
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController,
-                  [](core::ClassBuilder<KRChangePasswordViewController>& c) {
-                      using C = KRChangePasswordViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                  })
+CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController)
 
 core::Ref<KRChangePasswordViewController> KRChangePasswordViewController::initWithInstance(
     core::Ref<BCInstance> instance) {

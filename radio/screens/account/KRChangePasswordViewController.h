@@ -5,11 +5,13 @@
 
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class KRRadioPlayerViewController;
 
 class KRChangePasswordViewController : public KRBaseViewController, public BCChangePasswordViewControllerDelegate {
-    CORE_OBJECT(KRChangePasswordViewController)
+    UI_OBJECT(KRChangePasswordViewController)
 public:
     static core::Ref<KRChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     ~KRChangePasswordViewController() override;
@@ -19,15 +21,11 @@ public:
     bool answersDidChangePassword() const override { return true; }
     void didChangePassword(BCChangePasswordViewController&) override;
     const core::Ref<BCChangePasswordViewController>& changePasswordViewController() const { return change_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCChangePasswordViewController> change_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

@@ -17,25 +17,6 @@
 CORE_DEFINE_CLASS(KRCreateAccountViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRCreateAccountViewController>& c) {
                       using C = KRCreateAccountViewController;
-                      c.property("usernameTextField", &C::usernameTextField, &C::setUsernameTextField);
-                      c.property("passwordTextField", &C::passwordTextField, &C::setPasswordTextField);
-                      c.property("emailTextField", &C::emailTextField, &C::setEmailTextField);
-                      c.property("dayTextField", &C::dayTextField, &C::setDayTextField);
-                      c.property("monthTextField", &C::monthTextField, &C::setMonthTextField);
-                      c.property("yearTextField", &C::yearTextField, &C::setYearTextField);
-                      c.property("maleButton", &C::maleButton, &C::setMaleButton);
-                      c.property("femaleButton", &C::femaleButton, &C::setFemaleButton);
-                      c.property("agreeButton", &C::agreeButton, &C::setAgreeButton);
-                      c.property("createAccountButton", &C::createAccountButton, &C::setCreateAccountButton);
-                      c.property("connectButton", &C::connectButton, &C::setConnectButton);
-                      c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-                      c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-                      c.property("headerLabel", &C::headerLabel, &C::setHeaderLabel);
-                      c.property("instanceNameLabel", &C::instanceNameLabel, &C::setInstanceNameLabel);
-                      c.property("headerImageView", &C::headerImageView, &C::setHeaderImageView);
-                      c.property("datePickerView", &C::datePickerView, &C::setDatePickerView);
-                      c.property("birthDatePicker", &C::birthDatePicker, &C::setBirthDatePicker);
-                      c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
                       ui::registerAction(c, "cancel:", &C::cancel);
                       ui::registerAction(c, "connect:", &C::connect);
                       ui::registerAction(c, "createUser:", &C::createUser);
@@ -99,12 +80,10 @@ void KRCreateAccountViewController::viewDidLoad() {
         label->setFont(kr_bookFontWith(label->font() ? label->font()->pointSize() : 15));
         label->setTextColor(colour);
     }
-    if (remoteImageController_) {
-        if (auto imageView = remoteImageController_->imageView())
-            imageView->setImage(ui::imageNamed("img_logo", core::Bundle::mainBundle()));
-        if (instance_)
-            if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
-    }
+    if (auto imageView = remoteImageController_->imageView())
+        imageView->setImage(ui::imageNamed("img_logo", core::Bundle::mainBundle()));
+    if (instance_)
+        if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
     if (auto create = createAccountButton()) {
         create->setBackgroundColor(colour);
         create->layer()->setCornerRadius(3.0);

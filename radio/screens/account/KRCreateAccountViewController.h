@@ -29,6 +29,8 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCInstance;
 class KRCreateAccountViewController;
@@ -44,7 +46,7 @@ public:
 };
 
 class KRCreateAccountViewController : public KRBaseViewController, public ui::TextFieldDelegate {
-    CORE_OBJECT(KRCreateAccountViewController)
+    UI_OBJECT(KRCreateAccountViewController)
 public:
     static constexpr double ErrorDisplaySeconds = 6.0;
 
@@ -85,33 +87,26 @@ public:
     bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
                                        const std::string& replacement) override;
 
-#define KR_CREATE_ACCOUNT_OUTLET(Type, name, Setter)        \
-    core::Ref<Type> name() const { return name##_.lock(); } \
-    void Setter(core::Ref<Type> value) { name##_ = value; }
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, usernameTextField, setUsernameTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, passwordTextField, setPasswordTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, emailTextField, setEmailTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, dayTextField, setDayTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, monthTextField, setMonthTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::TextField, yearTextField, setYearTextField)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Button, maleButton, setMaleButton)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Button, femaleButton, setFemaleButton)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Button, agreeButton, setAgreeButton)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Button, createAccountButton, setCreateAccountButton)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Button, connectButton, setConnectButton)
-    KR_CREATE_ACCOUNT_OUTLET(ui::ActivityIndicatorView, activityIndicator, setActivityIndicator)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Label, errorLabel, setErrorLabel)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Label, headerLabel, setHeaderLabel)
-    KR_CREATE_ACCOUNT_OUTLET(ui::Label, instanceNameLabel, setInstanceNameLabel)
-    KR_CREATE_ACCOUNT_OUTLET(ui::ImageView, headerImageView, setHeaderImageView)
-#undef KR_CREATE_ACCOUNT_OUTLET
+    UI_OUTLET(ui::TextField, usernameTextField)
+    UI_OUTLET(ui::TextField, passwordTextField)
+    UI_OUTLET(ui::TextField, emailTextField)
+    UI_OUTLET(ui::TextField, dayTextField)
+    UI_OUTLET(ui::TextField, monthTextField)
+    UI_OUTLET(ui::TextField, yearTextField)
+    UI_OUTLET(ui::Button, maleButton)
+    UI_OUTLET(ui::Button, femaleButton)
+    UI_OUTLET(ui::Button, agreeButton)
+    UI_OUTLET(ui::Button, createAccountButton)
+    UI_OUTLET(ui::Button, connectButton)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, headerLabel)
+    UI_OUTLET(ui::Label, instanceNameLabel)
+    UI_OUTLET(ui::ImageView, headerImageView)
     // The overlay holding the picker (out of the view tree while closed).
-    const core::Ref<ui::View>& datePickerView() const { return datePickerView_; }
-    void setDatePickerView(core::Ref<ui::View> view) { datePickerView_ = std::move(view); }
-    const core::Ref<ui::DatePicker>& birthDatePicker() const { return birthDatePicker_; }
-    void setBirthDatePicker(core::Ref<ui::DatePicker> picker) { birthDatePicker_ = std::move(picker); }
-    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
+    UI_OUTLET(ui::View, datePickerView)
+    UI_OUTLET(ui::DatePicker, birthDatePicker)
+    UI_OUTLET(RIRemoteController, remoteImageController)
 
 private:
     void stopSending(const std::string& message);
@@ -120,13 +115,4 @@ private:
     std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate_;
     std::optional<core::Date> birthDate_;
     bool sending_ = false;
-    core::WeakRef<ui::TextField> usernameTextField_, passwordTextField_, emailTextField_, dayTextField_,
-        monthTextField_, yearTextField_;
-    core::WeakRef<ui::Button> maleButton_, femaleButton_, agreeButton_, createAccountButton_, connectButton_;
-    core::WeakRef<ui::ActivityIndicatorView> activityIndicator_;
-    core::WeakRef<ui::Label> errorLabel_, headerLabel_, instanceNameLabel_;
-    core::WeakRef<ui::ImageView> headerImageView_;
-    core::Ref<ui::View> datePickerView_;
-    core::Ref<ui::DatePicker> birthDatePicker_;
-    core::Ref<RIRemoteController> remoteImageController_;
 };

@@ -15,8 +15,6 @@
 
 CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassBuilder<KRProfileViewController>& c) {
     using C = KRProfileViewController;
-    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
     ui::registerAction(c, "showSettings:", &C::showSettings);
 })
 

@@ -11,6 +11,8 @@
 #include "news/screens/profile/BCProfileViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCUser;
 class KRRadioPlayerViewController;
@@ -20,7 +22,7 @@ class KRProfileViewController : public KRBaseViewController,
                                 public BCProfileViewControllerDataSource,
                                 public BCProfileHeaderViewControllerDelegate,
                                 public KRLoginViewControllerDelegate {
-    CORE_OBJECT(KRProfileViewController)
+    UI_OBJECT(KRProfileViewController)
 public:
     static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
     ~KRProfileViewController() override;
@@ -43,10 +45,8 @@ public:
     const core::Ref<BCProfileViewController>& profileViewController() const { return profile_; }
     const core::Ref<BCProfileHeaderViewController>& profileHeaderViewController() const { return header_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCUser> user_;
@@ -54,6 +54,4 @@ private:
     core::Ref<BCProfileViewController> profile_;
     core::Ref<BCProfileHeaderViewController> header_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

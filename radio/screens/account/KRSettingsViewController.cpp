@@ -7,11 +7,7 @@
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController, [](core::ClassBuilder<KRSettingsViewController>& c) {
-    using C = KRSettingsViewController;
-    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-})
+CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController)
 
 core::Ref<KRSettingsViewController> KRSettingsViewController::initWithInstance(core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<KRSettingsViewController>();

@@ -5,11 +5,13 @@
 
 #include "news/screens/settings/BCSettingsViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class KRRadioPlayerViewController;
 
 class KRSettingsViewController : public KRBaseViewController, public BCSettingsViewControllerDelegate {
-    CORE_OBJECT(KRSettingsViewController)
+    UI_OBJECT(KRSettingsViewController)
 public:
     static core::Ref<KRSettingsViewController> initWithInstance(core::Ref<BCInstance> instance);
     ~KRSettingsViewController() override;
@@ -17,15 +19,11 @@ public:
     bool answersDidSelectChangePassword() const override { return true; }
     void didSelectChangePassword(BCSettingsViewController&) override;
     const core::Ref<BCSettingsViewController>& settingsViewController() const { return settings_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCSettingsViewController> settings_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

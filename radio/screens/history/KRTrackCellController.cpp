@@ -11,11 +11,6 @@
 #include "radio/screens/base/KRLook.h"
 
 CORE_DEFINE_CLASS(KRTrackCellController, DODCellController, [](core::ClassBuilder<KRTrackCellController>& c) {
-    using C = KRTrackCellController;
-    c.property("titleLabel", &C::titleLabel, &C::setTitleLabel);
-    c.property("artistLabel", &C::artistLabel, &C::setArtistLabel);
-    c.property("playedTime", &C::playedTime, &C::setPlayedTime);
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(
             core::Array{core::Value(DODCellControllerRegistration::make("KRTrackCellController", "KRTrack"))});
@@ -64,22 +59,16 @@ void KRTrackCellController::cellDidLoad() {
     auto& content = *objectController();
     core::Dictionary capitals{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}};
     bound_ = true;
-    if (playedTime_) {
-        HSBindings::bind(*playedTime_, "text", content, "content.playedTime", capitals);
-        playedTime_->setFont(kr_navbarTitleFontWith(pointSizeOf(playedTime_, 14)));
-        playedTime_->setTextColor(kr_navigationBarColor());
-    }
-    if (artistLabel_) {
-        HSBindings::bind(*artistLabel_, "text", content, "content.artist", capitals);
-        artistLabel_->setFont(kr_bookFontWith(pointSizeOf(artistLabel_, 13)));
-        artistLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
-    }
-    if (titleLabel_) {
-        HSBindings::bind(*titleLabel_, "text", content, "content.title", capitals);
-        titleLabel_->setFont(kr_navbarTitleFontWith(pointSizeOf(titleLabel_, 15)));
-        titleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
-    }
-    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", content, "content.coverURL");
+    HSBindings::bind(*playedTime_, "text", content, "content.playedTime", capitals);
+    playedTime_->setFont(kr_navbarTitleFontWith(pointSizeOf(playedTime_, 14)));
+    playedTime_->setTextColor(kr_navigationBarColor());
+    HSBindings::bind(*artistLabel_, "text", content, "content.artist", capitals);
+    artistLabel_->setFont(kr_bookFontWith(pointSizeOf(artistLabel_, 13)));
+    artistLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
+    HSBindings::bind(*titleLabel_, "text", content, "content.title", capitals);
+    titleLabel_->setFont(kr_navbarTitleFontWith(pointSizeOf(titleLabel_, 15)));
+    titleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
+    HSBindings::bind(*remoteImageController_, "url", content, "content.coverURL");
 }
 
 void KRTrackCellController::configureForObject(const core::Value& object) {

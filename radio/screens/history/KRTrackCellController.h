@@ -9,9 +9,10 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/nib/Outlet.h"
 
 class KRTrackCellController : public DODCellController {
-    CORE_OBJECT(KRTrackCellController)
+    UI_OBJECT(KRTrackCellController)
 public:
     ~KRTrackCellController() override;
 
@@ -22,20 +23,12 @@ public:
     // Its content is the row's track.
     const core::Ref<HSObjectController>& objectController();
 
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = std::move(label); }
-    core::Ref<ui::Label> artistLabel() const { return artistLabel_; }
-    void setArtistLabel(core::Ref<ui::Label> label) { artistLabel_ = std::move(label); }
-    core::Ref<ui::Label> playedTime() const { return playedTime_; }
-    void setPlayedTime(core::Ref<ui::Label> label) { playedTime_ = std::move(label); }
-    core::Ref<RIRemoteController> remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::Label, artistLabel)
+    UI_OUTLET(ui::Label, playedTime)
+    UI_OUTLET(RIRemoteController, remoteImageController)
 
 private:
     core::Ref<HSObjectController> objectController_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::Label> artistLabel_;
-    core::Ref<ui::Label> playedTime_;
-    core::Ref<RIRemoteController> remoteImageController_;
     bool bound_ = false;
 };

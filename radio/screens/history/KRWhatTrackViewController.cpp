@@ -17,14 +17,7 @@
 
 CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRWhatTrackViewController>& c) {
-                      using S = KRWhatTrackViewController;
                       c.factory([] { return KRWhatTrackViewController::create(); });
-                      c.property("tableView", &S::tableView, &S::setTableView);
-                      c.property("headerView", &S::headerView, &S::setHeaderView);
-                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
-                      c.property("activityIndicator", &S::activityIndicator, &S::setActivityIndicator);
-                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
-                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
                   })
 
 namespace {
@@ -86,16 +79,16 @@ void KRWhatTrackViewController::viewDidLoad() {
     radioPickerViewController_->setDelegate(std::static_pointer_cast<KRRadioPickerViewControllerDelegate>(self));
     addChildViewController(radioPickerViewController_);
 
-    if (footerContainerView_) pinInside(*footerContainerView_, trackPlayerViewController_->view(), "trackPlayerView");
+    pinInside(*footerContainerView_, trackPlayerViewController_->view(), "trackPlayerView");
     trackPlayerViewController_->didMoveToParentViewController(this);
-    if (headerView_) pinInside(*headerView_, radioPickerViewController_->view(), "radioPickerView");
+    pinInside(*headerView_, radioPickerViewController_->view(), "radioPickerView");
     radioPickerViewController_->didMoveToParentViewController(this);
     radioPickerViewController_->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
     radioPickerViewController_->setSeparatorColor(gfx::Color::white());
     radioPickerViewController_->setCellSize({40.0, 40.0});
 
-    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucun titre disponible"));
-    if (noDataView_) noDataView_->setHidden(true);
+    noDataViewLabel_->setText(localized("Aucun titre disponible"));
+    noDataView_->setHidden(true);
 }
 
 void KRWhatTrackViewController::viewWillAppear(bool animated) {

@@ -21,6 +21,11 @@
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/core/View.h"
 
 class KRRadio;
 class KRRadioPlayerViewController;
@@ -35,7 +40,7 @@ class View;
 class KRWhatTrackViewController : public KRBaseViewController,
                                   public DODTableViewControllerDataSource,
                                   public KRRadioPickerViewControllerDelegate {
-    CORE_OBJECT(KRWhatTrackViewController)
+    UI_OBJECT(KRWhatTrackViewController)
 public:
     static constexpr double RowHeight = 82.0;
     static constexpr double HeaderHeight = 70.0;
@@ -59,18 +64,12 @@ public:
     }
 
     // ---- outlets -----------------------------------------------------------
-    const core::Ref<ui::TableView>& tableView() const { return tableView_; }
-    void setTableView(core::Ref<ui::TableView> v) { tableView_ = std::move(v); }
-    const core::Ref<ui::View>& headerView() const { return headerView_; }
-    void setHeaderView(core::Ref<ui::View> v) { headerView_ = std::move(v); }
-    const core::Ref<ui::View>& footerContainerView() const { return footerContainerView_; }
-    void setFooterContainerView(core::Ref<ui::View> v) { footerContainerView_ = std::move(v); }
-    const core::Ref<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
-    void setActivityIndicator(core::Ref<ui::ActivityIndicatorView> v) { activityIndicator_ = std::move(v); }
-    const core::Ref<ui::View>& noDataView() const { return noDataView_; }
-    void setNoDataView(core::Ref<ui::View> v) { noDataView_ = std::move(v); }
-    const core::Ref<ui::Label>& noDataViewLabel() const { return noDataViewLabel_; }
-    void setNoDataViewLabel(core::Ref<ui::Label> v) { noDataViewLabel_ = std::move(v); }
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::View, noDataView)
+    UI_OUTLET(ui::Label, noDataViewLabel)
 
     // ---- table and picker --------------------------------------------------
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
@@ -93,11 +92,4 @@ private:
     // Counts the listings, so that the answer of one overtaken by a newer
     // one (another radio picked meanwhile) does not touch the screen.
     unsigned listing_ = 0;
-
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::View> noDataView_;
-    core::Ref<ui::Label> noDataViewLabel_;
 };

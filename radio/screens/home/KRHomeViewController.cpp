@@ -56,28 +56,15 @@ double pointSize(const core::Ref<ui::Label>& label, double fallback) {
 
 }  // namespace
 
-#define KR_HOME_OUTLET(name, Setter) c.property(#name, &KRHomeViewController::name, &KRHomeViewController::Setter)
-
 CORE_DEFINE_CLASS(KRHomeViewController, KRBaseViewController, [](core::ClassBuilder<KRHomeViewController>& c) {
     using H = KRHomeViewController;
     c.factory([] { return std::static_pointer_cast<core::Object>(H::create()); });
-    KR_HOME_OUTLET(headerView, setHeaderView);
-    KR_HOME_OUTLET(currentShowViewHeightConstraint, setCurrentShowViewHeightConstraint);
-    KR_HOME_OUTLET(currentShowTitleLabel, setCurrentShowTitleLabel);
-    KR_HOME_OUTLET(currentShowRemoteImageController, setCurrentShowRemoteImageController);
-    KR_HOME_OUTLET(playerContainerView, setPlayerContainerView);
-    KR_HOME_OUTLET(currentTrackBackgroundImageView, setCurrentTrackBackgroundImageView);
-    KR_HOME_OUTLET(radioTitleLabel, setRadioTitleLabel);
-    KR_HOME_OUTLET(menuTitleLabel, setMenuTitleLabel);
-    KR_HOME_OUTLET(footerView, setFooterView);
     c.property("statusBarHidden", &H::statusBarHidden);
     ui::registerAction(c, "share:", &H::share);
     ui::registerAction(c, "openAllShows:", &H::openAllShows);
     ui::registerAction(c, "didSwipeToRight:", &H::didSwipeToRight);
     ui::registerAction(c, "didSwipeToLeft:", &H::didSwipeToLeft);
 })
-
-#undef KR_HOME_OUTLET
 
 core::Ref<KRHomeViewController> KRHomeViewController::create(core::Ref<KRRadioPlayerController> controller) {
     auto home = std::make_shared<KRHomeViewController>();
@@ -121,21 +108,16 @@ void KRHomeViewController::viewDidLoad() {
     navigationItem()->setTitleView(titleLabel);
     navigationItem()->setRightBarButtonItem(KRBarButtonItem::barButtonItemWithImageNamed("btn_share", self, "share:"));
 
-    if (currentShowTitleLabel_) {
-        currentShowTitleLabel_->setFont(kr_boldFontWith(pointSize(currentShowTitleLabel_, 14)));
-        currentShowTitleLabel_->setShadowColor(kr_navigationBarColor());
-        currentShowTitleLabel_->setShadowOffset({0.5, 1.0});
-    }
-    if (radioTitleLabel_) radioTitleLabel_->setFont(kr_homeFooterFontWith(pointSize(radioTitleLabel_, 14)));
-    if (menuTitleLabel_) {
-        menuTitleLabel_->setFont(kr_mediumFontWith(pointSize(menuTitleLabel_, 12)));
-        menuTitleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
-        menuTitleLabel_->setText(localized("OUR RADIOS"));
-    }
-    bool headerHidden = headerView_ && headerView_->isHidden();
+    currentShowTitleLabel_->setFont(kr_boldFontWith(pointSize(currentShowTitleLabel_, 14)));
+    currentShowTitleLabel_->setShadowColor(kr_navigationBarColor());
+    currentShowTitleLabel_->setShadowOffset({0.5, 1.0});
+    radioTitleLabel_->setFont(kr_homeFooterFontWith(pointSize(radioTitleLabel_, 14)));
+    menuTitleLabel_->setFont(kr_mediumFontWith(pointSize(menuTitleLabel_, 12)));
+    menuTitleLabel_->setTextColor(kr_menuItemSelectedBackgroundColor());
+    menuTitleLabel_->setText(localized("OUR RADIOS"));
+    bool headerHidden = headerView_->isHidden();
     headerTargetHidden_ = headerHidden;
-    if (currentShowViewHeightConstraint_)
-        currentShowViewHeightConstraint_->setConstant(headerHidden ? 0.0 : HeaderHeight);
+    currentShowViewHeightConstraint_->setConstant(headerHidden ? 0.0 : HeaderHeight);
 
     currentShowRemoteObjectController_ =
         KRCurrentShowRemoteObjectController::initWithRadio(radioPlayerController_->radio());

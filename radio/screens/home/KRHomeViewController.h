@@ -28,6 +28,12 @@
 #include "libs/ads/AdView.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/core/View.h"
 
 class KRClient;
 class KRCurrentShowRemoteObjectController;
@@ -45,7 +51,7 @@ class View;
 class KRHomeViewController : public KRBaseViewController,
                              public KRRadioPickerViewControllerDelegate,
                              public ads::AdViewDelegate {
-    CORE_OBJECT(KRHomeViewController)
+    UI_OBJECT(KRHomeViewController)
 public:
     // The user-defaults key of the radio picked last.
     static constexpr const char* LastPickedRadioKey = "diz.tenvora.kLastPickedRadioKey";
@@ -69,34 +75,15 @@ public:
     ~KRHomeViewController() override;
 
     // ---- outlets ---------------------------------------------------------------
-    const core::Ref<ui::View>& headerView() const { return headerView_; }
-    void setHeaderView(core::Ref<ui::View> v) { headerView_ = std::move(v); }
-    const core::Ref<ui::LayoutConstraint>& currentShowViewHeightConstraint() const {
-        return currentShowViewHeightConstraint_;
-    }
-    void setCurrentShowViewHeightConstraint(core::Ref<ui::LayoutConstraint> c) {
-        currentShowViewHeightConstraint_ = std::move(c);
-    }
-    const core::Ref<ui::Label>& currentShowTitleLabel() const { return currentShowTitleLabel_; }
-    void setCurrentShowTitleLabel(core::Ref<ui::Label> v) { currentShowTitleLabel_ = std::move(v); }
-    const core::Ref<RIRemoteController>& currentShowRemoteImageController() const {
-        return currentShowRemoteImageController_;
-    }
-    void setCurrentShowRemoteImageController(core::Ref<RIRemoteController> c) {
-        currentShowRemoteImageController_ = std::move(c);
-    }
-    const core::Ref<ui::View>& playerContainerView() const { return playerContainerView_; }
-    void setPlayerContainerView(core::Ref<ui::View> v) { playerContainerView_ = std::move(v); }
-    const core::Ref<ui::ImageView>& currentTrackBackgroundImageView() const { return currentTrackBackgroundImageView_; }
-    void setCurrentTrackBackgroundImageView(core::Ref<ui::ImageView> v) {
-        currentTrackBackgroundImageView_ = std::move(v);
-    }
-    const core::Ref<ui::Label>& radioTitleLabel() const { return radioTitleLabel_; }
-    void setRadioTitleLabel(core::Ref<ui::Label> v) { radioTitleLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& menuTitleLabel() const { return menuTitleLabel_; }
-    void setMenuTitleLabel(core::Ref<ui::Label> v) { menuTitleLabel_ = std::move(v); }
-    const core::Ref<ui::View>& footerView() const { return footerView_; }
-    void setFooterView(core::Ref<ui::View> v) { footerView_ = std::move(v); }
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::LayoutConstraint, currentShowViewHeightConstraint)
+    UI_OUTLET(ui::Label, currentShowTitleLabel)
+    UI_OUTLET(RIRemoteController, currentShowRemoteImageController)
+    UI_OUTLET(ui::View, playerContainerView)
+    UI_OUTLET(ui::ImageView, currentTrackBackgroundImageView)
+    UI_OUTLET(ui::Label, radioTitleLabel)
+    UI_OUTLET(ui::Label, menuTitleLabel)
+    UI_OUTLET(ui::View, footerView)
 
     // ---- what the screen holds ---------------------------------------------------
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
@@ -160,16 +147,6 @@ private:
     void showHeaderDidRead(bool success, const core::ErrorPtr& error);
     void setStatusBarHidden(bool hidden);
     void pinToEdges(const core::Ref<ui::View>& view, const core::Ref<ui::View>& container, const std::string& name);
-
-    core::Ref<ui::View> headerView_;
-    core::Ref<ui::LayoutConstraint> currentShowViewHeightConstraint_;
-    core::Ref<ui::Label> currentShowTitleLabel_;
-    core::Ref<RIRemoteController> currentShowRemoteImageController_;
-    core::Ref<ui::View> playerContainerView_;
-    core::Ref<ui::ImageView> currentTrackBackgroundImageView_;
-    core::Ref<ui::Label> radioTitleLabel_;
-    core::Ref<ui::Label> menuTitleLabel_;
-    core::Ref<ui::View> footerView_;
 
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     core::Ref<KRRadioPickerViewController> radioPickerViewController_;

@@ -22,8 +22,6 @@
 CORE_DEFINE_CLASS(KRDetailsArticleViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRDetailsArticleViewController>& c) {
                       using C = KRDetailsArticleViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
                       ui::registerAction(c, "openShare:", &C::openShare);
                       ui::registerAction(c, "openComments:", &C::openComments);
                   })

@@ -15,6 +15,8 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCArticle;
 class BCInstance;
@@ -24,7 +26,7 @@ class KRRadioPlayerViewController;
 class KRDetailsArticleViewController : public KRBaseViewController,
                                        public BCDetailsArticleViewControllerDelegate,
                                        public KRLoginViewControllerDelegate {
-    CORE_OBJECT(KRDetailsArticleViewController)
+    UI_OBJECT(KRDetailsArticleViewController)
 public:
     static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
@@ -53,10 +55,8 @@ public:
     const core::Ref<BCDetailsArticleViewController>& detailsArticleViewController() const { return page_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
     // The screen the comments button pushes for an article: the comments
     // wrapper, unless a test sets another.
@@ -72,6 +72,4 @@ private:
     core::Value articleIdentifier_;
     core::Ref<KRRadioPlayerViewController> player_;
     core::Ref<BCArticleRemoteObjectController> commentsArticleReader_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

@@ -11,11 +11,7 @@
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController, [](core::ClassBuilder<KRDossierViewController>& c) {
-    using C = KRDossierViewController;
-    c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-    c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-})
+CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController)
 
 core::Ref<KRDossierViewController> KRDossierViewController::initWithDossier(std::string dossierIdentifier,
                                                                             const core::Ref<BCInstance>& instance) {

@@ -10,6 +10,8 @@
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCInstance;
 class KRRadioPlayerViewController;
@@ -17,7 +19,7 @@ class KRRadioPlayerViewController;
 class KRDossierViewController : public KRBaseViewController,
                                 public BCDossierViewControllerDelegate,
                                 public KRLoginViewControllerDelegate {
-    CORE_OBJECT(KRDossierViewController)
+    UI_OBJECT(KRDossierViewController)
 public:
     static core::Ref<KRDossierViewController> initWithDossier(std::string dossierIdentifier,
                                                               const core::Ref<BCInstance>& instance);
@@ -39,15 +41,11 @@ public:
     const core::Ref<BCDossierViewController>& dossierViewController() const { return page_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCDossierViewController> page_;
     core::Ref<BCInstance> instance_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

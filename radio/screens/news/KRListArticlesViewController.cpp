@@ -10,12 +10,7 @@
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController,
-                  [](core::ClassBuilder<KRListArticlesViewController>& c) {
-                      using C = KRListArticlesViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
-                  })
+CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController)
 
 core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<KRListArticlesViewController>();

@@ -10,12 +10,14 @@
 
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCInstance;
 class KRRadioPlayerViewController;
 
 class KRListArticlesViewController : public KRBaseViewController, public BCListArticlesViewControllerDelegate {
-    CORE_OBJECT(KRListArticlesViewController)
+    UI_OBJECT(KRListArticlesViewController)
 public:
     static core::Ref<KRListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
     ~KRListArticlesViewController() override;
@@ -28,15 +30,11 @@ public:
     const core::Ref<BCInstance>& instance() const { return instance_; }
     const core::Ref<BCListArticlesViewController>& listArticlesViewController() const { return list_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCListArticlesViewController> list_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

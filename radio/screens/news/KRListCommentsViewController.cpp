@@ -17,8 +17,6 @@
 CORE_DEFINE_CLASS(KRListCommentsViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRListCommentsViewController>& c) {
                       using C = KRListCommentsViewController;
-                      c.property("contentContainerView", &C::contentContainerView, &C::setContentContainerView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
                       ui::registerAction(c, "openPostComment:", &C::openPostComment);
                   })
 

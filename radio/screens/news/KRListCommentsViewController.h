@@ -10,13 +10,15 @@
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/View.h"
 
 class BCArticle;
 class BCInstance;
 class KRRadioPlayerViewController;
 
 class KRListCommentsViewController : public KRBaseViewController, public KRLoginViewControllerDelegate {
-    CORE_OBJECT(KRListCommentsViewController)
+    UI_OBJECT(KRListCommentsViewController)
 public:
     static core::Ref<KRListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
                                                                    core::Ref<BCInstance> instance);
@@ -33,15 +35,11 @@ public:
     const core::Ref<BCArticle>& article() const { return article_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const { return player_; }
-    core::Ref<ui::View> contentContainerView() const { return contentContainerView_.lock(); }
-    void setContentContainerView(core::Ref<ui::View> view) { contentContainerView_ = view; }
-    core::Ref<ui::View> footerContainerView() const { return footerContainerView_.lock(); }
-    void setFooterContainerView(core::Ref<ui::View> view) { footerContainerView_ = view; }
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
 
 private:
     core::Ref<BCArticle> article_;
     core::Ref<BCInstance> instance_;
     core::Ref<KRRadioPlayerViewController> player_;
-    core::WeakRef<ui::View> contentContainerView_;
-    core::WeakRef<ui::View> footerContainerView_;
 };

@@ -8,9 +8,7 @@
 #include "radio/screens/news/KRDetailsArticleViewController.h"
 #include "radio/screens/news/KRWrapperEmbedding.h"
 
-CORE_DEFINE_CLASS(KRSearchViewController, KRBaseViewController, [](core::ClassBuilder<KRSearchViewController>& c) {
-    c.property("bgImageView", &KRSearchViewController::bgImageView, &KRSearchViewController::setBgImageView);
-})
+CORE_DEFINE_CLASS(KRSearchViewController, KRBaseViewController)
 
 core::Ref<KRSearchViewController> KRSearchViewController::initWithInstance(core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<KRSearchViewController>();

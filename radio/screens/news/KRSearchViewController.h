@@ -13,9 +13,10 @@
 #include "news/screens/search/BCSearchViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
 
 class KRSearchViewController : public KRBaseViewController, public BCSearchViewControllerDelegate {
-    CORE_OBJECT(KRSearchViewController)
+    UI_OBJECT(KRSearchViewController)
 public:
     static core::Ref<KRSearchViewController> initWithInstance(core::Ref<BCInstance> instance);
     ~KRSearchViewController() override;
@@ -33,13 +34,11 @@ public:
     void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) override;
 
     const core::Ref<BCSearchViewController>& searchViewController() const { return search_; }
-    core::Ref<ui::ImageView> bgImageView() const { return bgImageView_.lock(); }
-    void setBgImageView(core::Ref<ui::ImageView> view) { bgImageView_ = view; }
+    UI_OUTLET(ui::ImageView, bgImageView)
 
 private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCSearchViewController> search_;
     gfx::ImagePtr given_;
     gfx::ImagePtr bgImage_;
-    core::WeakRef<ui::ImageView> bgImageView_;
 };

@@ -10,7 +10,6 @@ CORE_DEFINE_CLASS(KRRadioPickerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRRadioPickerViewController>& c) {
                       using P = KRRadioPickerViewController;
                       c.factory([] { return std::static_pointer_cast<core::Object>(P::create()); });
-                      c.property("collectionView", &P::collectionView, &P::setCollectionView);
                       c.property("selectedRadio", &P::selectedRadio, &P::setSelectedRadio);
                       c.property("centerCellsInSection", &P::centerCellsInSection, &P::setCenterCellsInSection);
                   })
@@ -41,7 +40,6 @@ void KRRadioPickerViewController::setUp() {
 void KRRadioPickerViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     view()->setBackgroundColor(gfx::Color(1.0, 1.0, 1.0, 0.6));
-    if (!collectionView_) return;
     collectionView_->registerClass(&KRRadioCollectionViewCell::staticClass(), KRRadioCellIdentifier);
     collectionView_->setAllowsSelection(true);
     // One line of logos from left to right, side by side: the centring

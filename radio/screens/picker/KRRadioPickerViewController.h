@@ -24,6 +24,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
 
 class KRRadio;
 class KRRadioPickerViewController;
@@ -48,7 +49,7 @@ public:
 class KRRadioPickerViewController : public KRBaseViewController,
                                     public ui::CollectionViewDataSource,
                                     public ui::CollectionViewDelegate {
-    CORE_OBJECT(KRRadioPickerViewController)
+    UI_OBJECT(KRRadioPickerViewController)
 public:
     // The width each radio counts for when the cells are centred.
     static constexpr double CenteredCellWidth = 40.0;
@@ -60,8 +61,7 @@ public:
     KRRadioPickerViewController();
     ~KRRadioPickerViewController() override;
 
-    const core::Ref<ui::CollectionView>& collectionView() const { return collectionView_; }
-    void setCollectionView(core::Ref<ui::CollectionView> view) { collectionView_ = std::move(view); }
+    UI_OUTLET(ui::CollectionView, collectionView)
     const core::Ref<KRRadioRemoteArrayController>& radioRemoteArrayController() const {
         return radioRemoteArrayController_;
     }
@@ -103,7 +103,6 @@ private:
     // Selects the selected radio's item when it is listed.
     void markSelectedRadio();
 
-    core::Ref<ui::CollectionView> collectionView_;
     core::Ref<KRRadioRemoteArrayController> radioRemoteArrayController_;
     core::Ref<KRRadio> selectedRadio_;
     std::weak_ptr<KRRadioPickerViewControllerDelegate> delegate_;

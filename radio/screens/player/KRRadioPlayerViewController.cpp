@@ -47,28 +47,8 @@ std::string uppercased(const std::string& text) {
 }
 }  // namespace
 
-#define KR_REGISTER_OUTLET(name, Setter) \
-    c.property(#name, &KRRadioPlayerViewController::name, &KRRadioPlayerViewController::Setter)
-
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRRadioPlayerViewController>& c) {
-                      KR_REGISTER_OUTLET(playerView, setPlayerView);
-                      KR_REGISTER_OUTLET(footerView, setFooterView);
-                      KR_REGISTER_OUTLET(activityIndicator, setActivityIndicator);
-                      KR_REGISTER_OUTLET(footerActivityIndicator, setFooterActivityIndicator);
-                      KR_REGISTER_OUTLET(playButton, setPlayButton);
-                      KR_REGISTER_OUTLET(footerPlayButton, setFooterPlayButton);
-                      KR_REGISTER_OUTLET(trackTitleLabel, setTrackTitleLabel);
-                      KR_REGISTER_OUTLET(footerTrackTitleLabel, setFooterTrackTitleLabel);
-                      KR_REGISTER_OUTLET(artistLabel, setArtistLabel);
-                      KR_REGISTER_OUTLET(footerArtistLabel, setFooterArtistLabel);
-                      KR_REGISTER_OUTLET(errorLabel, setErrorLabel);
-                      KR_REGISTER_OUTLET(footerErrorLabel, setFooterErrorLabel);
-                      KR_REGISTER_OUTLET(shareButton, setShareButton);
-                      KR_REGISTER_OUTLET(footerShareButton, setFooterShareButton);
-                      KR_REGISTER_OUTLET(trackImageView, setTrackImageView);
-                      KR_REGISTER_OUTLET(remoteImageController, setRemoteImageController);
-                      KR_REGISTER_OUTLET(footerRemoteImageController, setFooterRemoteImageController);
                       c.property("currentTrackImageView", &KRRadioPlayerViewController::currentTrackImageView);
                       c.property("syncPlayerTrack", &KRRadioPlayerViewController::syncPlayerTrack,
                                  &KRRadioPlayerViewController::setSyncPlayerTrack);
@@ -79,8 +59,6 @@ CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
                       ui::registerAction(c, "share:", &KRRadioPlayerViewController::share);
                       ui::registerAction(c, "didTapFooter:", &KRRadioPlayerViewController::didTapFooter);
                   })
-
-#undef KR_REGISTER_OUTLET
 
 core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::initWithMode(KRRadioPlayerMode mode) {
     return std::make_shared<KRRadioPlayerViewController>(mode);

@@ -36,6 +36,13 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Event.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/View.h"
 
 class KRRadioPlayerController;
 class RIRemoteController;
@@ -59,12 +66,8 @@ inline constexpr const char* KRRadioPlayerViewControllerDidSelectFooterNotificat
 // The observation context of the screen.
 extern const char* const KRRadioPlayerViewControllerContext;
 
-#define KR_PLAYER_OUTLET(Type, name, Setter)                \
-    const core::Ref<Type>& name() const { return name##_; } \
-    void Setter(core::Ref<Type> value) { name##_ = std::move(value); }
-
 class KRRadioPlayerViewController : public KRBaseViewController {
-    CORE_OBJECT(KRRadioPlayerViewController)
+    UI_OBJECT(KRRadioPlayerViewController)
 public:
     // The screen of `mode` over KRRadioPlayerController::sharedInstance().
     static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode);
@@ -79,23 +82,23 @@ public:
     void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
 
     // ---- outlets (both sets exist in either mode) ----------------------------
-    KR_PLAYER_OUTLET(ui::View, playerView, setPlayerView)
-    KR_PLAYER_OUTLET(ui::View, footerView, setFooterView)
-    KR_PLAYER_OUTLET(ui::ActivityIndicatorView, activityIndicator, setActivityIndicator)
-    KR_PLAYER_OUTLET(ui::ActivityIndicatorView, footerActivityIndicator, setFooterActivityIndicator)
-    KR_PLAYER_OUTLET(ui::Button, playButton, setPlayButton)
-    KR_PLAYER_OUTLET(ui::Button, footerPlayButton, setFooterPlayButton)
-    KR_PLAYER_OUTLET(ui::Label, trackTitleLabel, setTrackTitleLabel)
-    KR_PLAYER_OUTLET(ui::Label, footerTrackTitleLabel, setFooterTrackTitleLabel)
-    KR_PLAYER_OUTLET(ui::Label, artistLabel, setArtistLabel)
-    KR_PLAYER_OUTLET(ui::Label, footerArtistLabel, setFooterArtistLabel)
-    KR_PLAYER_OUTLET(ui::Label, errorLabel, setErrorLabel)
-    KR_PLAYER_OUTLET(ui::Label, footerErrorLabel, setFooterErrorLabel)
-    KR_PLAYER_OUTLET(ui::Button, shareButton, setShareButton)
-    KR_PLAYER_OUTLET(ui::Button, footerShareButton, setFooterShareButton)
-    KR_PLAYER_OUTLET(ui::ImageView, trackImageView, setTrackImageView)
-    KR_PLAYER_OUTLET(RIRemoteController, remoteImageController, setRemoteImageController)
-    KR_PLAYER_OUTLET(RIRemoteController, footerRemoteImageController, setFooterRemoteImageController)
+    UI_OUTLET(ui::View, playerView)
+    UI_OUTLET(ui::View, footerView)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::ActivityIndicatorView, footerActivityIndicator)
+    UI_OUTLET(ui::Button, playButton)
+    UI_OUTLET(ui::Button, footerPlayButton)
+    UI_OUTLET(ui::Label, trackTitleLabel)
+    UI_OUTLET(ui::Label, footerTrackTitleLabel)
+    UI_OUTLET(ui::Label, artistLabel)
+    UI_OUTLET(ui::Label, footerArtistLabel)
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, footerErrorLabel)
+    UI_OUTLET(ui::Button, shareButton)
+    UI_OUTLET(ui::Button, footerShareButton)
+    UI_OUTLET(ui::ImageView, trackImageView)
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(RIRemoteController, footerRemoteImageController)
     const core::Ref<ui::TapGestureRecognizer>& tapRecognizer() const { return tapRecognizer_; }
 
     // The image view of the mode's image controller (observable through
@@ -145,13 +148,6 @@ private:
 
     KRRadioPlayerMode mode_ = KRRadioPlayerModeFull;
     core::Ref<KRRadioPlayerController> radioPlayerController_;
-    core::Ref<ui::View> playerView_, footerView_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_, footerActivityIndicator_;
-    core::Ref<ui::Button> playButton_, footerPlayButton_, shareButton_, footerShareButton_;
-    core::Ref<ui::Label> trackTitleLabel_, footerTrackTitleLabel_, artistLabel_, footerArtistLabel_;
-    core::Ref<ui::Label> errorLabel_, footerErrorLabel_;
-    core::Ref<ui::ImageView> trackImageView_;
-    core::Ref<RIRemoteController> remoteImageController_, footerRemoteImageController_;
     core::Ref<ui::TapGestureRecognizer> tapRecognizer_;
     std::vector<core::Ref<core::Object>> nibObjects_;
     bool syncPlayerTrack_ = false;
@@ -160,5 +156,3 @@ private:
     bool observingImage_ = false;
     core::NotificationCenter::Token trackToken_;
 };
-
-#undef KR_PLAYER_OUTLET

@@ -41,16 +41,6 @@ CORE_DEFINE_CLASS(KRPodcastPlayerViewController, KRBaseViewController,
                       c.property("radioWasPlaying", &S::radioWasPlaying);
                       c.property("canReceiveRemoteControlEvents", &S::canReceiveRemoteControlEvents,
                                  &S::setCanReceiveRemoteControlEvents);
-                      c.property("remoteImageController", &S::remoteImageController, &S::setRemoteImageController);
-                      c.property("dateLabel", &S::dateLabel, &S::setDateLabel);
-                      c.property("titleLabel", &S::titleLabel, &S::setTitleLabel);
-                      c.property("currentTimeLabel", &S::currentTimeLabel, &S::setCurrentTimeLabel);
-                      c.property("remainingTimeLabel", &S::remainingTimeLabel, &S::setRemainingTimeLabel);
-                      c.property("activityIndicator", &S::activityIndicator, &S::setActivityIndicator);
-                      c.property("slider", &S::slider, &S::setSlider);
-                      c.property("playButton", &S::playButton, &S::setPlayButton);
-                      c.property("pauseButton", &S::pauseButton, &S::setPauseButton);
-                      c.property("stopButton", &S::stopButton, &S::setStopButton);
                       ui::registerAction(c, "play:", &S::play);
                       ui::registerAction(c, "pause:", &S::pause);
                       ui::registerAction(c, "stop:", &S::stop);
@@ -128,12 +118,9 @@ void KRPodcastPlayerViewController::viewDidLoad() {
 
     auto show = podcast_ ? podcast_->show() : nullptr;
     setTitle(uppercaseString(show ? show->name() : std::string()));
-    if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
-    if (slider_) {
-        slider_->setMaximumValue(0);
-        slider_->setValue(0);
-    }
+    if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
+    slider_->setMaximumValue(0);
+    slider_->setValue(0);
     auto font = kr_mediumFontWith(kLabelFontSize);
     for (const auto& label : {dateLabel_, titleLabel_, currentTimeLabel_, remainingTimeLabel_})
         if (label) label->setFont(font);

@@ -29,6 +29,12 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/gfx/Image.h"
 #include "radio/screens/podcasts/KRMediaTime.h"
+#include "platform/ui/nib/Outlet.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/controls/Slider.h"
 
 class KRPodcast;
 class KRPodcastPlayerController;
@@ -41,7 +47,7 @@ class Slider;
 }  // namespace ui
 
 class KRPodcastPlayerViewController : public KRBaseViewController {
-    CORE_OBJECT(KRPodcastPlayerViewController)
+    UI_OBJECT(KRPodcastPlayerViewController)
 public:
     static constexpr const char* ObservationContextName = "diz.tenvora.kKRPodcastPlayerViewControllerContext";
     // The now-playing title and album when the podcast or its show and radio have none.
@@ -68,26 +74,16 @@ public:
     void setCanReceiveRemoteControlEvents(bool can);
 
     // ---- outlets -----------------------------------------------------------
-    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
-    const core::Ref<ui::Label>& dateLabel() const { return dateLabel_; }
-    void setDateLabel(core::Ref<ui::Label> v) { dateLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> v) { titleLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& currentTimeLabel() const { return currentTimeLabel_; }
-    void setCurrentTimeLabel(core::Ref<ui::Label> v) { currentTimeLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& remainingTimeLabel() const { return remainingTimeLabel_; }
-    void setRemainingTimeLabel(core::Ref<ui::Label> v) { remainingTimeLabel_ = std::move(v); }
-    const core::Ref<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
-    void setActivityIndicator(core::Ref<ui::ActivityIndicatorView> v) { activityIndicator_ = std::move(v); }
-    const core::Ref<ui::Slider>& slider() const { return slider_; }
-    void setSlider(core::Ref<ui::Slider> v) { slider_ = std::move(v); }
-    const core::Ref<ui::Button>& playButton() const { return playButton_; }
-    void setPlayButton(core::Ref<ui::Button> v) { playButton_ = std::move(v); }
-    const core::Ref<ui::Button>& pauseButton() const { return pauseButton_; }
-    void setPauseButton(core::Ref<ui::Button> v) { pauseButton_ = std::move(v); }
-    const core::Ref<ui::Button>& stopButton() const { return stopButton_; }
-    void setStopButton(core::Ref<ui::Button> v) { stopButton_ = std::move(v); }
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, dateLabel)
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::Label, currentTimeLabel)
+    UI_OUTLET(ui::Label, remainingTimeLabel)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::Slider, slider)
+    UI_OUTLET(ui::Button, playButton)
+    UI_OUTLET(ui::Button, pauseButton)
+    UI_OUTLET(ui::Button, stopButton)
 
     // ---- actions -----------------------------------------------------------
     void play(core::Object* sender);
@@ -144,15 +140,4 @@ private:
     bool bound_ = false;
     std::optional<std::int64_t> pendingSeek_;
     core::NotificationCenter::Token updateToken_{};
-
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> dateLabel_;
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::Label> currentTimeLabel_;
-    core::Ref<ui::Label> remainingTimeLabel_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::Slider> slider_;
-    core::Ref<ui::Button> playButton_;
-    core::Ref<ui::Button> pauseButton_;
-    core::Ref<ui::Button> stopButton_;
 };

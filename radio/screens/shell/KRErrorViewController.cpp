@@ -11,9 +11,6 @@ CORE_DEFINE_CLASS(KRErrorViewController, KRBaseViewController, [](core::ClassBui
     using C = KRErrorViewController;
     c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
     c.property("hasInternetConnectivity", &C::hasInternetConnectivity, &C::setHasInternetConnectivity);
-    c.property("errorLabel", &C::errorLabel, &C::setErrorLabel);
-    c.property("connectionStatusLabel", &C::connectionStatusLabel, &C::setConnectionStatusLabel);
-    c.property("imageView", &C::imageView, &C::setImageView);
 })
 
 namespace {
@@ -40,7 +37,7 @@ core::Ref<KRErrorViewController> KRErrorViewController::create() {
 KRErrorViewController::KRErrorViewController() = default;
 
 KRErrorViewController::~KRErrorViewController() {
-    if (auto label = connectionStatusLabel_.lock()) HSBindings::unbind(*label, "text");
+    if (auto label = connectionStatusLabel_) HSBindings::unbind(*label, "text");
     if (reachability_) reachability_->stopNotifier();
     core::NotificationCenter::defaultCenter().removeObserver(reachabilityToken_);
 }

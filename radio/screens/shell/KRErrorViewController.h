@@ -22,9 +22,10 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
 
 class KRErrorViewController : public KRBaseViewController {
-    CORE_OBJECT(KRErrorViewController)
+    UI_OBJECT(KRErrorViewController)
 public:
     // Made, then set up (its monitor and the observation hold it weakly).
     static core::Ref<KRErrorViewController> create();
@@ -50,12 +51,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    core::Ref<ui::Label> errorLabel() const { return errorLabel_.lock(); }
-    void setErrorLabel(core::Ref<ui::Label> label) { errorLabel_ = label; }
-    core::Ref<ui::Label> connectionStatusLabel() const { return connectionStatusLabel_.lock(); }
-    void setConnectionStatusLabel(core::Ref<ui::Label> label) { connectionStatusLabel_ = label; }
-    core::Ref<ui::ImageView> imageView() const { return imageView_.lock(); }
-    void setImageView(core::Ref<ui::ImageView> view) { imageView_ = view; }
+    UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Label, connectionStatusLabel)
+    UI_OUTLET(ui::ImageView, imageView)
 
     void reachabilityDidChange();
 
@@ -68,7 +66,4 @@ private:
     bool bound_ = false;
     core::Ref<net::Reachability> reachability_;
     core::NotificationCenter::Token reachabilityToken_{};
-    core::WeakRef<ui::Label> errorLabel_;
-    core::WeakRef<ui::Label> connectionStatusLabel_;
-    core::WeakRef<ui::ImageView> imageView_;
 };

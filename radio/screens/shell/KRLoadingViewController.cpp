@@ -4,10 +4,7 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "radio/screens/base/KRLook.h"
 
-CORE_DEFINE_CLASS(KRLoadingViewController, KRBaseViewController, [](core::ClassBuilder<KRLoadingViewController>& c) {
-    c.property("loadingLabel", &KRLoadingViewController::loadingLabel, &KRLoadingViewController::setLoadingLabel);
-    c.property("imageView", &KRLoadingViewController::imageView, &KRLoadingViewController::setImageView);
-})
+CORE_DEFINE_CLASS(KRLoadingViewController, KRBaseViewController)
 
 gfx::ImagePtr kr_launchImage() {
     auto bundle = core::Bundle::mainBundle();

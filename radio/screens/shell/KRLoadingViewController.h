@@ -8,20 +8,17 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
 
 class KRLoadingViewController : public KRBaseViewController {
-    CORE_OBJECT(KRLoadingViewController)
+    UI_OBJECT(KRLoadingViewController)
 public:
     void viewDidLoad() override;
 
-    core::Ref<ui::Label> loadingLabel() const { return loadingLabel_.lock(); }
-    void setLoadingLabel(core::Ref<ui::Label> label) { loadingLabel_ = label; }
-    core::Ref<ui::ImageView> imageView() const { return imageView_.lock(); }
-    void setImageView(core::Ref<ui::ImageView> view) { imageView_ = view; }
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::ImageView, imageView)
 
 private:
-    core::WeakRef<ui::Label> loadingLabel_;
-    core::WeakRef<ui::ImageView> imageView_;
 };
 
 // The main bundle's launch image (its information dictionary's

@@ -30,10 +30,6 @@
 CORE_DEFINE_CLASS(KRMenuViewController, KRBaseViewController, [](core::ClassBuilder<KRMenuViewController>& c) {
     using C = KRMenuViewController;
     c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
-    c.property("tableView", &C::tableView, &C::setTableView);
-    c.property("headerView", &C::headerView, &C::setHeaderView);
-    c.property("headerTitleLabel", &C::headerTitleLabel, &C::setHeaderTitleLabel);
-    c.property("headerSubtitleLabel", &C::headerSubtitleLabel, &C::setHeaderSubtitleLabel);
     ui::registerAction(c, "showProfile:", &C::showProfile);
 })
 

@@ -23,6 +23,9 @@
 #include "platform/ui/text/SearchBar.h"
 #include "radio/core/model/KRMenuItemObject.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/View.h"
 
 class BCInstance;
 class BCInstanceRemoteArrayController;
@@ -56,7 +59,7 @@ public:
 class KRMenuViewController : public KRBaseViewController,
                              public DODTableViewControllerDataSource,
                              public ui::SearchBarDelegate {
-    CORE_OBJECT(KRMenuViewController)
+    UI_OBJECT(KRMenuViewController)
 public:
     enum Section : long {
         SectionNews = 0,
@@ -108,14 +111,10 @@ public:
     bool shouldBeginEditing(ui::SearchBar& searchBar) override;
 
     // ---- parts -------------------------------------------------------------------
-    core::Ref<ui::TableView> tableView() const { return tableView_.lock(); }
-    void setTableView(core::Ref<ui::TableView> view) { tableView_ = view; }
-    core::Ref<ui::View> headerView() const { return headerView_.lock(); }
-    void setHeaderView(core::Ref<ui::View> view) { headerView_ = view; }
-    core::Ref<ui::Label> headerTitleLabel() const { return headerTitleLabel_.lock(); }
-    void setHeaderTitleLabel(core::Ref<ui::Label> label) { headerTitleLabel_ = label; }
-    core::Ref<ui::Label> headerSubtitleLabel() const { return headerSubtitleLabel_.lock(); }
-    void setHeaderSubtitleLabel(core::Ref<ui::Label> label) { headerSubtitleLabel_ = label; }
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(ui::Label, headerTitleLabel)
+    UI_OUTLET(ui::Label, headerSubtitleLabel)
     const core::Ref<ui::SearchBar>& searchBar();
     const core::Ref<DODTableViewController>& tableController();
     const core::Ref<KRRadioRemoteArrayController>& radioRemoteArrayController() const { return radios_; }
@@ -135,10 +134,6 @@ private:
     void updateHeader();
 
     std::weak_ptr<KRMenuViewControllerDelegate> delegate_;
-    core::WeakRef<ui::TableView> tableView_;
-    core::WeakRef<ui::View> headerView_;
-    core::WeakRef<ui::Label> headerTitleLabel_;
-    core::WeakRef<ui::Label> headerSubtitleLabel_;
     core::Ref<ui::SearchBar> searchBar_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioRemoteArrayController> radios_;

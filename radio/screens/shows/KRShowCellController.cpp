@@ -26,9 +26,6 @@ core::Value uppercased(const core::Value& value) {
 }  // namespace
 
 CORE_DEFINE_CLASS(KRShowCellController, DODCellController, [](core::ClassBuilder<KRShowCellController>& c) {
-    using C = KRShowCellController;
-    c.property("nameLabel", &C::nameLabel, &C::setNameLabel);
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         auto registration = DODCellControllerRegistration::registration();
         registration->setObjectClassName("KRShow");
@@ -64,14 +61,11 @@ void KRShowCellController::cellDidLoad() {
     row->setSelectedBackgroundView(selected);
 
     auto& content = *objectController();
-    if (nameLabel_) {
-        auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
-        HSBindings::bind(*nameLabel_, "text", content, "content.name",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
-        nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
-    }
-    if (remoteImageController_)
-        HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+    HSBindings::bind(*nameLabel_, "text", content, "content.name",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
+    nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));
+    HSBindings::bind(*remoteImageController_, "url", content, "content.media.media320x213URL");
     bound_ = true;
 }
 

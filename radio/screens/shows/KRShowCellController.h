@@ -7,6 +7,9 @@
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODCellController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/text/Label.h"
 
 class RIRemoteController;
 namespace ui {
@@ -14,14 +17,12 @@ class Label;
 }
 
 class KRShowCellController : public DODCellController {
-    CORE_OBJECT(KRShowCellController)
+    UI_OBJECT(KRShowCellController)
 public:
     ~KRShowCellController() override;
 
-    const core::Ref<ui::Label>& nameLabel() const { return nameLabel_; }
-    void setNameLabel(core::Ref<ui::Label> label) { nameLabel_ = std::move(label); }
-    const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
+    UI_OUTLET(ui::Label, nameLabel)
+    UI_OUTLET(RIRemoteController, remoteImageController)
     // Made on first use; its content is the row's show.
     const core::Ref<HSObjectController>& objectController();
 
@@ -30,8 +31,6 @@ public:
     void prepareForReuse() override;
 
 private:
-    core::Ref<ui::Label> nameLabel_;
-    core::Ref<RIRemoteController> remoteImageController_;
     core::Ref<HSObjectController> objectController_;
     bool bound_ = false;
 };

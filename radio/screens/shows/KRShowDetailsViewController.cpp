@@ -54,28 +54,12 @@ const core::DateFormatter& sharedDateFormatter() {
 
 }  // namespace
 
-#define KR_REGISTER_OUTLET(name, Setter) \
-    c.property(#name, &KRShowDetailsViewController::name, &KRShowDetailsViewController::Setter)
-
 CORE_DEFINE_CLASS(KRShowDetailsViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRShowDetailsViewController>& c) {
-                      KR_REGISTER_OUTLET(tableView, setTableView);
-                      KR_REGISTER_OUTLET(headerView, setHeaderView);
-                      KR_REGISTER_OUTLET(remoteImageController, setRemoteImageController);
-                      KR_REGISTER_OUTLET(modeSegmentedControl, setModeSegmentedControl);
-                      KR_REGISTER_OUTLET(infosFooterView, setInfosFooterView);
-                      KR_REGISTER_OUTLET(infosContentLabel, setInfosContentLabel);
-                      KR_REGISTER_OUTLET(noDataFooterView, setNoDataFooterView);
-                      KR_REGISTER_OUTLET(noPodcastLabel, setNoPodcastLabel);
-                      KR_REGISTER_OUTLET(loadingFooterView, setLoadingFooterView);
-                      KR_REGISTER_OUTLET(loadingLabel, setLoadingLabel);
-                      KR_REGISTER_OUTLET(footerContainerView, setFooterContainerView);
                       c.property("show", &KRShowDetailsViewController::show);
                       ui::registerAction(c, "changeMode:", &KRShowDetailsViewController::changeMode);
                       ui::registerAction(c, "share:", &KRShowDetailsViewController::share);
                   })
-
-#undef KR_REGISTER_OUTLET
 
 core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow(core::Ref<KRShow> show,
                                                                                  core::Ref<KRClient> client) {
@@ -102,15 +86,13 @@ void KRShowDetailsViewController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(KRBarButtonItem::shareBarButtonItemWithTarget(self, "share:"));
     navigationItem()->setTitle(show_ ? uppercased(show_->name()) : std::string());
 
-    if (modeSegmentedControl_) {
-        while (modeSegmentedControl_->numberOfSegments() < 2)
-            modeSegmentedControl_->insertSegmentWithTitle("", modeSegmentedControl_->numberOfSegments());
-        modeSegmentedControl_->setTitle(localized("Les podcasts"), 0);
-        modeSegmentedControl_->setTitle(localized("A propos"), 1);
-        if (modeSegmentedControl_->selectedSegmentIndex() < 0) modeSegmentedControl_->setSelectedSegmentIndex(0);
-    }
-    if (noPodcastLabel_) noPodcastLabel_->setText(localized("Aucun podcast\npour cette émission..."));
-    if (loadingLabel_) loadingLabel_->setText(localized("Chargement en cours..."));
+    while (modeSegmentedControl_->numberOfSegments() < 2)
+        modeSegmentedControl_->insertSegmentWithTitle("", modeSegmentedControl_->numberOfSegments());
+    modeSegmentedControl_->setTitle(localized("Les podcasts"), 0);
+    modeSegmentedControl_->setTitle(localized("A propos"), 1);
+    if (modeSegmentedControl_->selectedSegmentIndex() < 0) modeSegmentedControl_->setSelectedSegmentIndex(0);
+    noPodcastLabel_->setText(localized("Aucun podcast\npour cette émission..."));
+    loadingLabel_->setText(localized("Chargement en cours..."));
 
     auto nib = ui::Nib::nibWithNibName("KRPodcastCell", core::Bundle::mainBundle());
     CORE_ASSERT(nib != nullptr, "KRShowDetailsViewController: the interface file KRPodcastCell is missing");
@@ -122,9 +104,9 @@ void KRShowDetailsViewController::viewDidLoad() {
     tableView_->setEstimatedRowHeight(EstimatedRowHeight);
 
     tableView_->setTableHeaderView(headerView_);
-    if (remoteImageController_ && remoteImageController_->imageView())
+    if (remoteImageController_->imageView())
         remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo", core::Bundle::mainBundle()));
-    if (infosContentLabel_) infosContentLabel_->setText(show_ ? show_->showDescription() : std::string());
+    infosContentLabel_->setText(show_ ? show_->showDescription() : std::string());
 
     trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
     if (radioPlayerController_) trackPlayerViewController_->setRadioPlayerController(radioPlayerController_);
@@ -215,7 +197,7 @@ void KRShowDetailsViewController::viewWillLayoutSubviews() {
     if (std::abs(height - footerFrame.size.height) < 0.5) return;
     infosContentLabel_->setFrame({labelFrame.origin, {labelFrame.size.width, std::ceil(text.height)}});
     infosFooterView_->setFrame({footerFrame.origin, {footerFrame.size.width, height}});
-    if (state_ == KRShowDetailsStateInfos && tableView_) tableView_->setTableFooterView(infosFooterView_);
+    if (state_ == KRShowDetailsStateInfos) tableView_->setTableFooterView(infosFooterView_);
 }
 
 // ---- state --------------------------------------------------------------------------

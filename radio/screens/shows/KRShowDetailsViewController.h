@@ -23,6 +23,11 @@
 
 #include "platform/ui/lists/TableView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/View.h"
 
 class KRClient;
 class KRPodcast;
@@ -44,14 +49,10 @@ enum KRShowDetailsState : std::int64_t {
     KRShowDetailsStateInfos = 3,
 };
 
-#define KR_SHOW_OUTLET(Type, name, Setter)                  \
-    const core::Ref<Type>& name() const { return name##_; } \
-    void Setter(core::Ref<Type> value) { name##_ = std::move(value); }
-
 class KRShowDetailsViewController : public KRBaseViewController,
                                     public ui::TableViewDataSource,
                                     public ui::TableViewDelegate {
-    CORE_OBJECT(KRShowDetailsViewController)
+    UI_OBJECT(KRShowDetailsViewController)
 public:
     static constexpr const char* PodcastCellIdentifier = "PODCAST_CELL";
     static constexpr double EstimatedRowHeight = 44.0;
@@ -84,17 +85,17 @@ public:
     int listings() const { return listings_; }
 
     // ---- outlets ------------------------------------------------------------------
-    KR_SHOW_OUTLET(ui::TableView, tableView, setTableView)
-    KR_SHOW_OUTLET(ui::View, headerView, setHeaderView)
-    KR_SHOW_OUTLET(RIRemoteController, remoteImageController, setRemoteImageController)
-    KR_SHOW_OUTLET(ui::SegmentedControl, modeSegmentedControl, setModeSegmentedControl)
-    KR_SHOW_OUTLET(ui::View, infosFooterView, setInfosFooterView)
-    KR_SHOW_OUTLET(ui::Label, infosContentLabel, setInfosContentLabel)
-    KR_SHOW_OUTLET(ui::View, noDataFooterView, setNoDataFooterView)
-    KR_SHOW_OUTLET(ui::Label, noPodcastLabel, setNoPodcastLabel)
-    KR_SHOW_OUTLET(ui::View, loadingFooterView, setLoadingFooterView)
-    KR_SHOW_OUTLET(ui::Label, loadingLabel, setLoadingLabel)
-    KR_SHOW_OUTLET(ui::View, footerContainerView, setFooterContainerView)
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, headerView)
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::SegmentedControl, modeSegmentedControl)
+    UI_OUTLET(ui::View, infosFooterView)
+    UI_OUTLET(ui::Label, infosContentLabel)
+    UI_OUTLET(ui::View, noDataFooterView)
+    UI_OUTLET(ui::Label, noPodcastLabel)
+    UI_OUTLET(ui::View, loadingFooterView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::View, footerContainerView)
 
     // ---- actions --------------------------------------------------------------------
     void changeMode(core::Object* sender);
@@ -129,17 +130,6 @@ private:
     core::Ref<KRPodcastCell> tempPodcastCell_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     core::Ref<KRRadioPlayerController> radioPlayerController_;
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> headerView_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::SegmentedControl> modeSegmentedControl_;
-    core::Ref<ui::View> infosFooterView_;
-    core::Ref<ui::Label> infosContentLabel_;
-    core::Ref<ui::View> noDataFooterView_;
-    core::Ref<ui::Label> noPodcastLabel_;
-    core::Ref<ui::View> loadingFooterView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::View> footerContainerView_;
     std::vector<core::Ref<core::Object>> cellNibObjects_;
     bool bound_ = false;
     bool listing_ = false;
@@ -147,5 +137,3 @@ private:
     bool appearedOnce_ = false;
     int listings_ = 0;
 };
-
-#undef KR_SHOW_OUTLET

@@ -17,8 +17,6 @@ CORE_DEFINE_CLASS(KRShowsListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRShowsListViewController>& c) {
                       using C = KRShowsListViewController;
                       c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
-                      c.property("tableView", &C::tableView, &C::setTableView);
-                      c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
                   })
 
 core::Ref<KRShowsListViewController> KRShowsListViewController::create() {

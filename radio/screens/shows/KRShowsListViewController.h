@@ -15,6 +15,9 @@
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/core/View.h"
 
 class KRClient;
 class KRRadioPlayerController;
@@ -27,7 +30,7 @@ class View;
 }  // namespace ui
 
 class KRShowsListViewController : public KRBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(KRShowsListViewController)
+    UI_OBJECT(KRShowsListViewController)
 public:
     static constexpr double RowHeight = 150.0;
 
@@ -36,10 +39,8 @@ public:
     KRShowsListViewController();
     ~KRShowsListViewController() override;
 
-    const core::Ref<ui::TableView>& tableView() const { return tableView_; }
-    void setTableView(core::Ref<ui::TableView> v) { tableView_ = std::move(v); }
-    const core::Ref<ui::View>& footerContainerView() const { return footerContainerView_; }
-    void setFooterContainerView(core::Ref<ui::View> v) { footerContainerView_ = std::move(v); }
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, footerContainerView)
     // Made on first use over tableView, one section, this screen its data source.
     const core::Ref<DODTableViewController>& tableController();
     const core::Ref<KRShowRemoteArrayController>& showRemoteArrayController() const {
@@ -67,8 +68,6 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> footerContainerView_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRShowRemoteArrayController> showRemoteArrayController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;

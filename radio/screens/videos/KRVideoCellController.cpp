@@ -19,14 +19,6 @@
 
 CORE_DEFINE_CLASS(KRVideoCellController, DODCellController, [](core::ClassBuilder<KRVideoCellController>& c) {
     using C = KRVideoCellController;
-    c.property("remoteImageController", &C::remoteImageController, &C::setRemoteImageController);
-    c.property("nameLabel", &C::nameLabel, &C::setNameLabel);
-    c.property("shortDescriptionLabel", &C::shortDescriptionLabel, &C::setShortDescriptionLabel);
-    c.property("activityIndicator", &C::activityIndicator, &C::setActivityIndicator);
-    c.property("imageView", &C::imageView, &C::setImageView);
-    c.property("playButton", &C::playButton, &C::setPlayButton);
-    c.property("infoView", &C::infoView, &C::setInfoView);
-    c.property("playerView", &C::playerView, &C::setPlayerView);
     ui::registerAction(c, "startPlayer:", &C::startPlayer);
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(
@@ -77,23 +69,18 @@ void KRVideoCellController::cellDidLoad() {
     }
     auto& content = *objectController();
     bound_ = true;
-    double nameSize = nameLabel_ && nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
-    if (nameLabel_) {
-        HSBindings::bind(*nameLabel_, "text", content, "content.title",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
-        nameLabel_->setFont(kr_boldFontWith(nameSize));
-    }
-    if (shortDescriptionLabel_) {
-        HSBindings::bind(*shortDescriptionLabel_, "text", content, "content.shortDescription");
-        // The name label's size, not its own.
-        shortDescriptionLabel_->setFont(kr_bookFontWith(nameSize));
-        shortDescriptionLabel_->setTextColor(kr_menuSectionTextColor());
-    }
-    if (remoteImageController_) HSBindings::bind(*remoteImageController_, "url", content, "content.thumbnailURL");
-    if (activityIndicator_)
-        HSBindings::bind(*activityIndicator_, "hidden", content, "content.loading",
-                         core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
-    if (playerView_) playerView_->setDelegate(std::static_pointer_cast<KRVideoCellController>(shared_from_this()));
+    double nameSize = nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
+    HSBindings::bind(*nameLabel_, "text", content, "content.title",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
+    nameLabel_->setFont(kr_boldFontWith(nameSize));
+    HSBindings::bind(*shortDescriptionLabel_, "text", content, "content.shortDescription");
+    // The name label's size, not its own.
+    shortDescriptionLabel_->setFont(kr_bookFontWith(nameSize));
+    shortDescriptionLabel_->setTextColor(kr_menuSectionTextColor());
+    HSBindings::bind(*remoteImageController_, "url", content, "content.thumbnailURL");
+    HSBindings::bind(*activityIndicator_, "hidden", content, "content.loading",
+                     core::Dictionary{{HSValueTransformerNameBindingOption, "HSNegateBooleanValueTransformer"}});
+    playerView_->setDelegate(std::static_pointer_cast<KRVideoCellController>(shared_from_this()));
     std::weak_ptr<KRVideoCellController> weak = std::static_pointer_cast<KRVideoCellController>(shared_from_this());
     playbackToken_ = core::NotificationCenter::defaultCenter().addObserver(
         KRVideoCellControllerPlaybackStartedNotification, nullptr, [weak](const core::Notification& n) {

@@ -22,6 +22,12 @@
 #include "libs/tablekit/DODCellController.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "radio/screens/videos/KRVideoPlayerView.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/View.h"
 
 namespace ui {
 class ActivityIndicatorView;
@@ -38,7 +44,7 @@ enum KRVideoCellState : long {
 };
 
 class KRVideoCellController : public DODCellController, public KRVideoPlayerViewDelegate {
-    CORE_OBJECT(KRVideoCellController)
+    UI_OBJECT(KRVideoCellController)
 public:
     static constexpr double StateAnimationDuration = 0.5;
 
@@ -66,35 +72,19 @@ public:
     void receivedError(KRVideoPlayerView& playerView, KRVideoPlayerError error) override;
 
     // ---- outlets -----------------------------------------------------------
-    core::Ref<RIRemoteController> remoteImageController() const { return remoteImageController_; }
-    void setRemoteImageController(core::Ref<RIRemoteController> c) { remoteImageController_ = std::move(c); }
-    core::Ref<ui::Label> nameLabel() const { return nameLabel_; }
-    void setNameLabel(core::Ref<ui::Label> v) { nameLabel_ = std::move(v); }
-    core::Ref<ui::Label> shortDescriptionLabel() const { return shortDescriptionLabel_; }
-    void setShortDescriptionLabel(core::Ref<ui::Label> v) { shortDescriptionLabel_ = std::move(v); }
-    core::Ref<ui::ActivityIndicatorView> activityIndicator() const { return activityIndicator_; }
-    void setActivityIndicator(core::Ref<ui::ActivityIndicatorView> v) { activityIndicator_ = std::move(v); }
-    core::Ref<ui::ImageView> imageView() const { return imageView_; }
-    void setImageView(core::Ref<ui::ImageView> v) { imageView_ = std::move(v); }
-    core::Ref<ui::Button> playButton() const { return playButton_; }
-    void setPlayButton(core::Ref<ui::Button> v) { playButton_ = std::move(v); }
-    core::Ref<ui::View> infoView() const { return infoView_; }
-    void setInfoView(core::Ref<ui::View> v) { infoView_ = std::move(v); }
-    core::Ref<KRVideoPlayerView> playerView() const { return playerView_; }
-    void setPlayerView(core::Ref<KRVideoPlayerView> v) { playerView_ = std::move(v); }
+    UI_OUTLET(RIRemoteController, remoteImageController)
+    UI_OUTLET(ui::Label, nameLabel)
+    UI_OUTLET(ui::Label, shortDescriptionLabel)
+    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
+    UI_OUTLET(ui::ImageView, imageView)
+    UI_OUTLET(ui::Button, playButton)
+    UI_OUTLET(ui::View, infoView)
+    UI_OUTLET(KRVideoPlayerView, playerView)
 
 private:
     void applyStateVisibility();
 
     core::Ref<HSObjectController> objectController_;
-    core::Ref<RIRemoteController> remoteImageController_;
-    core::Ref<ui::Label> nameLabel_;
-    core::Ref<ui::Label> shortDescriptionLabel_;
-    core::Ref<ui::ActivityIndicatorView> activityIndicator_;
-    core::Ref<ui::ImageView> imageView_;
-    core::Ref<ui::Button> playButton_;
-    core::Ref<ui::View> infoView_;
-    core::Ref<KRVideoPlayerView> playerView_;
     KRVideoCellState state_ = KRVideoCellStateIdle;
     bool shouldRestartRadioPlayer_ = false;
     bool bound_ = false;

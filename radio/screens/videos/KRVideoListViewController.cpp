@@ -15,21 +15,7 @@
 
 CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoListViewController>& c) {
-                      using S = KRVideoListViewController;
                       c.noFactory();  // made with initWithVideoChannel only
-                      c.property("tableView", &S::tableView, &S::setTableView);
-                      c.property("loadingView", &S::loadingView, &S::setLoadingView);
-                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
-                      c.property("loadingLabel", &S::loadingLabel, &S::setLoadingLabel);
-                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
-                      c.property("contentContainerView", &S::contentContainerView, &S::setContentContainerView);
-                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &S::footerHeightLayoutConstraint,
-                                 &S::setFooterHeightLayoutConstraint);
-                      c.property("moreArticlesCell", &S::moreArticlesCell, &S::setMoreArticlesCell);
-                      c.property("moreArticlesActivityIndicator", &S::moreArticlesActivityIndicator,
-                                 &S::setMoreArticlesActivityIndicator);
-                      c.property("moreArticlesTitleLabel", &S::moreArticlesTitleLabel, &S::setMoreArticlesTitleLabel);
                   })
 
 namespace {
@@ -120,12 +106,12 @@ void KRVideoListViewController::viewDidLoad() {
         // The rows draw their own dividing line.
         controller->view()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     }
-    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
-    if (loadingLabel_) loadingLabel_->setText(localized("Chargement en cours..."));
+    noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
+    loadingLabel_->setText(localized("Chargement en cours..."));
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
         if (view) view->removeFromSuperview();
-    if (loadingView_ && contentContainerView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
 
     videoRemoteArrayController_->fetch(nullptr);
     setDataState(KRDataStateLoading);
@@ -133,7 +119,7 @@ void KRVideoListViewController::viewDidLoad() {
 
     trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
     addChildViewController(trackPlayerViewController_);
-    if (footerContainerView_) kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
+    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
     trackPlayerViewController_->didMoveToParentViewController(this);
 }
 

@@ -15,6 +15,13 @@
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/core/View.h"
 
 class KRRadioPlayerViewController;
 class KRVideoChannel;
@@ -35,7 +42,7 @@ enum KRDataState : long {
 };
 
 class KRVideoListViewController : public KRBaseViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(KRVideoListViewController)
+    UI_OBJECT(KRVideoListViewController)
 public:
     static constexpr double RowHeight = 101.0;
 
@@ -60,32 +67,17 @@ public:
     void loadMore();
 
     // ---- outlets -----------------------------------------------------------
-    const core::Ref<ui::TableView>& tableView() const { return tableView_; }
-    void setTableView(core::Ref<ui::TableView> v) { tableView_ = std::move(v); }
-    const core::Ref<ui::View>& loadingView() const { return loadingView_; }
-    void setLoadingView(core::Ref<ui::View> v) { loadingView_ = std::move(v); }
-    const core::Ref<ui::View>& noDataView() const { return noDataView_; }
-    void setNoDataView(core::Ref<ui::View> v) { noDataView_ = std::move(v); }
-    const core::Ref<ui::Label>& loadingLabel() const { return loadingLabel_; }
-    void setLoadingLabel(core::Ref<ui::Label> v) { loadingLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& noDataViewLabel() const { return noDataViewLabel_; }
-    void setNoDataViewLabel(core::Ref<ui::Label> v) { noDataViewLabel_ = std::move(v); }
-    const core::Ref<ui::View>& contentContainerView() const { return contentContainerView_; }
-    void setContentContainerView(core::Ref<ui::View> v) { contentContainerView_ = std::move(v); }
-    const core::Ref<ui::View>& footerContainerView() const { return footerContainerView_; }
-    void setFooterContainerView(core::Ref<ui::View> v) { footerContainerView_ = std::move(v); }
-    const core::Ref<ui::LayoutConstraint>& footerHeightLayoutConstraint() const { return footerHeight_; }
-    void setFooterHeightLayoutConstraint(core::Ref<ui::LayoutConstraint> c) { footerHeight_ = std::move(c); }
-    const core::Ref<ui::TableViewCell>& moreArticlesCell() const { return moreArticlesCell_; }
-    void setMoreArticlesCell(core::Ref<ui::TableViewCell> v) { moreArticlesCell_ = std::move(v); }
-    const core::Ref<ui::ActivityIndicatorView>& moreArticlesActivityIndicator() const {
-        return moreArticlesActivityIndicator_;
-    }
-    void setMoreArticlesActivityIndicator(core::Ref<ui::ActivityIndicatorView> v) {
-        moreArticlesActivityIndicator_ = std::move(v);
-    }
-    const core::Ref<ui::Label>& moreArticlesTitleLabel() const { return moreArticlesTitleLabel_; }
-    void setMoreArticlesTitleLabel(core::Ref<ui::Label> v) { moreArticlesTitleLabel_ = std::move(v); }
+    UI_OUTLET(ui::TableView, tableView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::View, noDataView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::Label, noDataViewLabel)
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
+    UI_OUTLET(ui::TableViewCell, moreArticlesCell)
+    UI_OUTLET(ui::ActivityIndicatorView, moreArticlesActivityIndicator)
+    UI_OUTLET(ui::Label, moreArticlesTitleLabel)
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
@@ -100,18 +92,6 @@ private:
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     KRDataState dataState_ = KRDataStateNoData;
-
-    core::Ref<ui::TableView> tableView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::View> noDataView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::Label> noDataViewLabel_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeight_;
-    core::Ref<ui::TableViewCell> moreArticlesCell_;
-    core::Ref<ui::ActivityIndicatorView> moreArticlesActivityIndicator_;
-    core::Ref<ui::Label> moreArticlesTitleLabel_;
 };
 
 // Adds `view` to `container` pinned to its four edges by the visual formats

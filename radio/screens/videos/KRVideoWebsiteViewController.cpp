@@ -15,17 +15,7 @@
 
 CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoWebsiteViewController>& c) {
-                      using S = KRVideoWebsiteViewController;
                       c.noFactory();  // made with initWithVideoChannel only
-                      c.property("webView", &S::webView, &S::setWebView);
-                      c.property("loadingView", &S::loadingView, &S::setLoadingView);
-                      c.property("noDataView", &S::noDataView, &S::setNoDataView);
-                      c.property("loadingLabel", &S::loadingLabel, &S::setLoadingLabel);
-                      c.property("noDataViewLabel", &S::noDataViewLabel, &S::setNoDataViewLabel);
-                      c.property("contentContainerView", &S::contentContainerView, &S::setContentContainerView);
-                      c.property("footerContainerView", &S::footerContainerView, &S::setFooterContainerView);
-                      c.property("footerHeightLayoutConstraint", &S::footerHeightLayoutConstraint,
-                                 &S::setFooterHeightLayoutConstraint);
                   })
 
 namespace {
@@ -97,16 +87,16 @@ void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated
 void KRVideoWebsiteViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(videoChannel_ ? videoChannel_->title() : std::string());
-    if (noDataViewLabel_) noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
-    if (loadingLabel_) loadingLabel_->setText(localized("Chargement en cours..."));
+    noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
+    loadingLabel_->setText(localized("Chargement en cours..."));
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
         if (view) view->removeFromSuperview();
-    if (loadingView_ && contentContainerView_) kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
     setDataState(KRDataStateLoading);
 
     auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
-    if (address && webView_) {
+    if (address) {
         webView_->loadRequest(*net::URLRequest::requestWithURL(*address));
     } else {
         if (videoChannel_ && videoChannel_->hasWebsiteURL())
@@ -116,7 +106,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
 
     trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
     addChildViewController(trackPlayerViewController_);
-    if (footerContainerView_) kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
+    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
     trackPlayerViewController_->didMoveToParentViewController(this);
 }
 

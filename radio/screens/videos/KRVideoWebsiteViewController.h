@@ -17,6 +17,10 @@
 #include "platform/ui/web/WebView.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "radio/screens/videos/KRVideoListViewController.h"
+#include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/text/Label.h"
+#include "platform/ui/core/View.h"
 
 class KRRadioPlayerViewController;
 class KRVideoChannel;
@@ -28,7 +32,7 @@ class LayoutConstraint;
 class KRVideoWebsiteViewController : public KRBaseViewController,
                                      public ui::WebViewDelegate,
                                      public ui::ScrollViewDelegate {
-    CORE_OBJECT(KRVideoWebsiteViewController)
+    UI_OBJECT(KRVideoWebsiteViewController)
 public:
     static constexpr double StateAnimationDuration = 0.5;
 
@@ -50,22 +54,14 @@ public:
     static bool isHandedToSystem(const core::URL& url);
 
     // ---- outlets -----------------------------------------------------------
-    const core::Ref<ui::WebView>& webView() const { return webView_; }
-    void setWebView(core::Ref<ui::WebView> v) { webView_ = std::move(v); }
-    const core::Ref<ui::View>& loadingView() const { return loadingView_; }
-    void setLoadingView(core::Ref<ui::View> v) { loadingView_ = std::move(v); }
-    const core::Ref<ui::View>& noDataView() const { return noDataView_; }
-    void setNoDataView(core::Ref<ui::View> v) { noDataView_ = std::move(v); }
-    const core::Ref<ui::Label>& loadingLabel() const { return loadingLabel_; }
-    void setLoadingLabel(core::Ref<ui::Label> v) { loadingLabel_ = std::move(v); }
-    const core::Ref<ui::Label>& noDataViewLabel() const { return noDataViewLabel_; }
-    void setNoDataViewLabel(core::Ref<ui::Label> v) { noDataViewLabel_ = std::move(v); }
-    const core::Ref<ui::View>& contentContainerView() const { return contentContainerView_; }
-    void setContentContainerView(core::Ref<ui::View> v) { contentContainerView_ = std::move(v); }
-    const core::Ref<ui::View>& footerContainerView() const { return footerContainerView_; }
-    void setFooterContainerView(core::Ref<ui::View> v) { footerContainerView_ = std::move(v); }
-    const core::Ref<ui::LayoutConstraint>& footerHeightLayoutConstraint() const { return footerHeight_; }
-    void setFooterHeightLayoutConstraint(core::Ref<ui::LayoutConstraint> c) { footerHeight_ = std::move(c); }
+    UI_OUTLET(ui::WebView, webView)
+    UI_OUTLET(ui::View, loadingView)
+    UI_OUTLET(ui::View, noDataView)
+    UI_OUTLET(ui::Label, loadingLabel)
+    UI_OUTLET(ui::Label, noDataViewLabel)
+    UI_OUTLET(ui::View, contentContainerView)
+    UI_OUTLET(ui::View, footerContainerView)
+    UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
     // ---- web view and scroll view ------------------------------------------
     bool shouldStartLoadWithRequest(ui::WebView& webView, const net::URLRequest& request,
@@ -87,13 +83,4 @@ private:
     double lastOffsetY_ = 0;
     // Whether a page has finished loading once.
     bool pageLoaded_ = false;
-
-    core::Ref<ui::WebView> webView_;
-    core::Ref<ui::View> loadingView_;
-    core::Ref<ui::View> noDataView_;
-    core::Ref<ui::Label> loadingLabel_;
-    core::Ref<ui::Label> noDataViewLabel_;
-    core::Ref<ui::View> contentContainerView_;
-    core::Ref<ui::View> footerContainerView_;
-    core::Ref<ui::LayoutConstraint> footerHeight_;
 };

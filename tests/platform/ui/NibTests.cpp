@@ -11,6 +11,7 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/nib/Nib.h"
+#include "platform/ui/nib/Outlet.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 
@@ -32,19 +33,16 @@ private:
 };
 
 class NibScreen : public ui::ViewController {
-    CORE_OBJECT(NibScreen)
+    UI_OBJECT(NibScreen)
 public:
     using ui::ViewController::ViewController;
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_; }
-    void setTitleLabel(core::Ref<ui::Label> v) { titleLabel_ = std::move(v); }
-    core::Ref<ui::ImageView> coverView() const { return coverView_; }
-    void setCoverView(core::Ref<ui::ImageView> v) { coverView_ = std::move(v); }
+    UI_OUTLET(ui::Label, titleLabel)
+    UI_OUTLET(ui::ImageView, coverView)
+    UI_OUTLET(CoverLoader, imageController)
+    // A layout may leave it out.
+    UI_OPTIONAL_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
     std::vector<core::Ref<ui::Button>> buttons() const { return buttons_; }
     void setButtons(std::vector<core::Ref<ui::Button>> v) { buttons_ = std::move(v); }
-    core::Ref<CoverLoader> imageController() const { return imageController_; }
-    void setImageController(core::Ref<CoverLoader> v) { imageController_ = std::move(v); }
-    core::Ref<ui::LayoutConstraint> footerHeightLayoutConstraint() const { return footerHeight_; }
-    void setFooterHeightLayoutConstraint(core::Ref<ui::LayoutConstraint> v) { footerHeight_ = std::move(v); }
 
     void play(core::Object* sender) { played.push_back(sender); }
     void tapped() { ++taps; }
@@ -55,11 +53,7 @@ public:
     bool outletsAtLoad = false;
 
 private:
-    core::Ref<ui::Label> titleLabel_;
-    core::Ref<ui::ImageView> coverView_;
     std::vector<core::Ref<ui::Button>> buttons_;
-    core::Ref<CoverLoader> imageController_;
-    core::Ref<ui::LayoutConstraint> footerHeight_;
 };
 
 }  // namespace uitest
@@ -70,12 +64,7 @@ CORE_DEFINE_CLASS(uitest::CoverLoader, core::Object, [](core::ClassBuilder<uites
 })
 CORE_DEFINE_CLASS(uitest::NibScreen, ui::ViewController, [](core::ClassBuilder<uitest::NibScreen>& c) {
     using uitest::NibScreen;
-    c.property("titleLabel", &NibScreen::titleLabel, &NibScreen::setTitleLabel);
-    c.property("coverView", &NibScreen::coverView, &NibScreen::setCoverView);
     c.property("buttons", &NibScreen::buttons, &NibScreen::setButtons);
-    c.property("imageController", &NibScreen::imageController, &NibScreen::setImageController);
-    c.property("footerHeightLayoutConstraint", &NibScreen::footerHeightLayoutConstraint,
-               &NibScreen::setFooterHeightLayoutConstraint);
     ui::registerAction(c, "play:", &NibScreen::play);
     ui::registerAction(c, "tapped:", &NibScreen::tapped);
 })
@@ -200,6 +189,66 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ConstraintAttributeTypo", "<view>\n<constraint attribute=\"widht\" constant=\"3\"/>\n</view>",
                   "Broken.ui.xml:3: unknown attribute \"widht\""}),
     [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+
+// The screen's outlets are declared: a file must connect each one that is
+// not optional, each with an object of its class.
+struct OutletCase {
+    const char* name;
+    const char* body;      // the elements inside the root view
+    const char* expected;  // the error, or "" when the file loads
+};
+
+class NibOutletTest : public NibTest, public testing::WithParamInterface<OutletCase> {};
+
+TEST_P(NibOutletTest, DeclaredOutletsAreCheckedAtLoad) {
+    const OutletCase& c = GetParam();
+    std::string text = std::string("<interface owner=\"uitest::NibScreen\">\n<view outlet=\"view\">\n") + c.body +
+                       "\n</view>\n<object class=\"uitest::CoverLoader\" outlet=\"imageController\"/>\n</interface>\n";
+    auto nib = ui::Nib::nibWithContents(text, "Outlets.ui.xml", fixtures());
+    auto owner = std::make_shared<NibScreen>();
+    core::ErrorPtr error;
+    auto objects = nib->instantiate(owner.get(), &error);
+    if (std::string(c.expected).empty()) {
+        EXPECT_FALSE(error) << error->localizedDescription();
+        EXPECT_EQ(objects.size(), 2u);
+        EXPECT_TRUE(owner->titleLabel() && owner->coverView() && owner->imageController());
+        return;
+    }
+    EXPECT_TRUE(objects.empty());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->localizedDescription(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlets, NibOutletTest,
+    testing::Values(OutletCase{"AllButTheOptionalOneLoads",
+                               "<label outlet=\"titleLabel\"/>\n<imageView outlet=\"coverView\"/>", ""},
+                    OutletCase{"ForgottenOutletIsNamed", "<label outlet=\"titleLabel\"/>\n<imageView/>",
+                               "Outlets.ui.xml:1: the outlet \"coverView\" of uitest::NibScreen is not connected"},
+                    OutletCase{"OutletOfAnotherClassIsRefused",
+                               "<label outlet=\"titleLabel\"/>\n<label outlet=\"coverView\"/>",
+                               "Outlets.ui.xml:4: the outlet \"coverView\" of uitest::NibScreen takes no ui::Label"}),
+    [](const testing::TestParamInfo<OutletCase>& param) { return std::string(param.param.name); });
+
+TEST_F(NibTest, FileWithoutAnOwnerClassIsNotHeldToTheOwnersOutlets) {
+    // A row a screen loads with itself as owner, for the row's actions.
+    auto nib = ui::Nib::nibWithContents("<interface>\n<button action=\"play:\"/>\n</interface>\n", "Row.ui.xml");
+    auto owner = std::make_shared<NibScreen>();
+    core::ErrorPtr error;
+    EXPECT_EQ(nib->instantiate(owner.get(), &error).size(), 1u);
+    EXPECT_FALSE(error) << error->localizedDescription();
+}
+
+TEST_F(NibTest, ScreenThatForgetsAnOutletStopsWithItsName) {
+    EXPECT_DEATH(
+        {
+            auto nib = ui::Nib::nibWithContents(
+                "<interface owner=\"uitest::NibScreen\">\n<view outlet=\"view\"/>\n</interface>\n", "NoTitle.ui.xml");
+            auto screen = std::make_shared<NibScreen>();
+            nib->instantiateWithOwner(screen.get());
+        },
+        "NoTitle.ui.xml:1: the outlet \"titleLabel\" of uitest::NibScreen is not connected");
+}
 
 TEST_F(NibTest, WrongOwnerClassIsNamed) {
     auto nib = ui::Nib::nibWithContents("<interface owner=\"ui::NavigationController\"/>", "Owner.ui.xml");
