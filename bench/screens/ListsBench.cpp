@@ -176,9 +176,9 @@ int main() {
     };
     double history10 = median(history(10)), history100 = median(history(100));
     std::printf(
-        "track history, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 100 rows median %.3f ms, "
-        "ratio %.2f (aim: at most 1.2)\n",
-        history10, history100, history100 / history10);
+        "track history, scroll step (20 pt, layout and draw) of 100 rows: median %.3f ms; reference (10 rows): "
+        "median %.3f ms; ratio %.2f; aim: at most 1.2: %s\n",
+        history100, history10, history100 / history10, history100 / history10 <= 1.2 ? "met" : "NOT met");
 
     // ---- one decoded picture drawn by the player view ---------------------
     auto player = media::VideoPlayer::create(
