@@ -315,6 +315,19 @@ int main(int argc, char** argv) {
         "peak: the most the first run and save added to the resident size; second: the same answer again\n"
         "(saves nothing; its peak is below).\n");
     for (const auto& f : rows) std::printf("  %d records: second run's peak %.0f MB\n", f.records, f.secondPeak / 1e6);
+    // One line per figure: the figure, its reference measured in the same
+    // process, their ratio, the aim and whether it is met.
+    for (const auto& f : rows) {
+        double total = f.first + f.save, ratio = total / f.limit, again = f.second / total;
+        std::printf(
+            "%d records, run and save: %.3f s; reference (simdjson parse + SQLite insert): %.3f s; ratio %.2f; "
+            "aim: at most 3: %s\n",
+            f.records, total, f.limit, ratio, ratio <= 3 ? "met" : "NOT met");
+        std::printf(
+            "%d records, second run: %.3f s; reference (the first run and save): %.3f s; ratio %.2f; "
+            "aim: at most 0.5: %s\n",
+            f.records, f.second, total, again, again <= 0.5 ? "met" : "NOT met");
+    }
     std::printf("goal (ratio <= 3x, peak <= 4x the answer + %.0f MB store cache, second <= half the first): %s\n",
                 kStoreCacheBytes / 1e6, goal && allWell ? "met" : "NOT met");
     return allWell ? 0 : 1;

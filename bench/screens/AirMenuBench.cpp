@@ -1,9 +1,12 @@
 // The air side menu's turn, headless at scale 2 (the phone screen): the
 // window is drawn each time the turn has moved, as a display would at its
 // next frame, while the run loop's clock runs the 0.4-second turn (60
-// steps a second). Printed: frames drawn per second of the turn (aim: at
-// least 60), and the median, mean and slowest time to draw one frame, over
-// 10 shows and 10 hides.
+// steps a second), over 10 shows and 10 hides. The reference, drawn in the
+// same run: the same window still, with the menu closed (a plain frame).
+// Printed, one line per figure with its reference, ratio, aim and "met" or
+// "NOT met": frames drawn per second of the turn (aim: at least 60), and the
+// slowest frame (aim: none over 33 ms, two frames of a 60-a-second
+// display); then the median and mean time to draw one frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +65,9 @@ int main() {
 
     const gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
     gfx::Canvas canvas(bounds.size, ui::Screen::mainScreen()->scale());
+    // The screen is on show before the menu is asked for.
+    window->layoutIfNeeded();
+    window->drawInto(canvas, bounds);
     std::vector<double> drawMs;
     long frames = 0;
     double turning = 0;
@@ -86,17 +92,31 @@ int main() {
         }
         turning += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    double fps = turning > 0 ? frames / turning : 0;
+    // The reference: the window still, the menu closed, drawn as often.
+    std::vector<double> stillMs;
+    for (long i = 0; i < frames; ++i) {
+        auto drawStart = Clock::now();
+        window->layoutIfNeeded();
+        window->drawInto(canvas, bounds);
+        stillMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - drawStart).count());
+    }
+    const double still = median(stillMs);
+    const double fps = turning > 0 ? frames / turning : 0;
+    const double slowest = drawMs.empty() ? 0 : *std::max_element(drawMs.begin(), drawMs.end());
+    const double stillFps = still > 0 ? 1000.0 / still : 0;
     std::printf("air side menu turn, headless at scale %.0f, %d shows and %d hides of %.1f s:\n",
                 ui::Screen::mainScreen()->scale(), Rounds, Rounds, HSAirSideMenuViewController::TurnDuration);
-    std::printf("  frames drawn per second while turning: %.1f (aim: at least 60) %s\n", fps,
-                fps >= 60 ? "met" : "NOT met");
+    std::printf(
+        "  frames drawn per second while turning: %.1f; reference (a still frame, menu closed): %.1f a second; "
+        "ratio %.2f; aim: at least 60: %s\n",
+        fps, stillFps, stillFps > 0 ? fps / stillFps : 0, fps >= 60 ? "met" : "NOT met");
+    std::printf(
+        "  slowest frame while turning: %.2f ms; reference (a still frame, menu closed): %.2f ms; ratio %.2f; "
+        "aim: none over 33 ms: %s\n",
+        slowest, still, still > 0 ? slowest / still : 0, slowest <= 33 ? "met" : "NOT met");
     double total = 0;
     for (double ms : drawMs) total += ms;
-    std::printf("  frames: %ld in %.2f s of turning; mean time to draw one %.2f ms, slowest %.2f ms\n", frames, turning,
-                drawMs.empty() ? 0 : total / drawMs.size(),
-                drawMs.empty() ? 0 : *std::max_element(drawMs.begin(), drawMs.end()));
-    std::printf("  median time to draw a frame: %.2f ms (%.0f frames a second at most)\n", median(drawMs),
-                median(drawMs) > 0 ? 1000.0 / median(drawMs) : 0);
+    std::printf("  frames: %ld in %.2f s of turning; mean time to draw one %.2f ms, median %.2f ms\n", frames, turning,
+                drawMs.empty() ? 0 : total / drawMs.size(), median(drawMs));
     return 0;
 }

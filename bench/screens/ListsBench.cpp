@@ -5,7 +5,9 @@
 //     table by 20 points, lays the window out and draws it (what the host
 //     does on the next frame); the median per step of each, and the ratio of
 //     the long list against the short one (aim: at most 1.2, a step's cost
-//     independent of the number of rows);
+//     independent of the number of rows). The two histories are scrolled
+//     side by side, a step of one then a step of the other, so that the
+//     reference (10 rows) sees the same load of a busy machine;
 //   - one decoded 640x360 picture of the sample clip (decoded by
 //     media::VideoPlayer) made an image and drawn by its KRVideoPlayerView,
 //     at the row's size and at the screen's width: the median per picture
@@ -78,6 +80,44 @@ std::vector<double> scrollSteps(ui::Window& window, ui::TableView& table) {
         steps.push_back(milliseconds(start));
     }
     return steps;
+}
+
+// Scrolls two tables the same way, a step of one then a step of the other,
+// so that both see the same load of a busy machine: the time of each step
+// of each.
+std::pair<std::vector<double>, std::vector<double>> scrollStepsSideBySide(ui::Window& firstWindow, ui::TableView& first,
+                                                                          ui::Window& secondWindow,
+                                                                          ui::TableView& second) {
+    const gfx::Rect bounds = ui::Screen::mainScreen()->bounds();
+    struct Side {
+        Side(ui::Window& w, ui::TableView& t, gfx::Size size, double scale)
+            : window(w), table(t), canvas(size, scale) {}
+        ui::Window& window;
+        ui::TableView& table;
+        gfx::Canvas canvas;
+        double bottom = 0, y = 0, direction = 1;
+        std::vector<double> steps;
+    };
+    const double scale = ui::Screen::mainScreen()->scale();
+    Side sides[2] = {Side(firstWindow, first, bounds.size, scale), Side(secondWindow, second, bounds.size, scale)};
+    for (Side& side : sides) {
+        side.window.layoutIfNeeded();
+        side.window.drawInto(side.canvas, bounds);
+        side.bottom = std::max(0.0, side.table.contentSize().height - side.table.bounds().size.height);
+    }
+    for (int i = 0; i < Steps; ++i) {
+        for (Side& side : sides) {
+            if (side.y + side.direction * Step > side.bottom || side.y + side.direction * Step < 0)
+                side.direction = -side.direction;
+            side.y += side.direction * Step;
+            auto start = Clock::now();
+            side.table.setContentOffset({0, side.y});
+            side.window.layoutIfNeeded();
+            side.window.drawInto(side.canvas, bounds);
+            side.steps.push_back(milliseconds(start));
+        }
+    }
+    return {std::move(sides[0].steps), std::move(sides[1].steps)};
 }
 
 // A history answer of `count` plays of radio 1, newest last, one cover each.
@@ -161,7 +201,14 @@ int main() {
     auto radio = std::dynamic_pointer_cast<KRRadio>(context->insertNewObject("Radio"));
     radio->setValueForKey(core::Value(1), "identifier");
     radio->setValueForKey(core::Value("Kestrel Radio"), "title");
-    auto history = [&](int rows) -> std::vector<double> {
+    // Each list is loaded from its own answer and keeps its rows (the
+    // screen shows what its own request brought); both are then scrolled
+    // side by side.
+    struct Loaded {
+        core::Ref<KRWhatTrackViewController> screen;
+        core::Ref<ui::Window> window;
+    };
+    auto history = [&](int rows) -> Loaded {
         std::string answer = historyOf(rows, server.baseURL());
         server.answer("/radio/api/get_all_events/", {.contentType = "application/json", .body = answer});
         auto screen = KRWhatTrackViewController::create();
@@ -170,15 +217,20 @@ int main() {
         screen->setRadio(radio);
         loop.runUntil([&] { return !screen->activityIndicator()->isAnimating(); }, 30);
         loop.runFor(1.0);
-        long shown = screen->tableView()->numberOfRowsInSection(0);
-        if (shown != rows) std::fprintf(stderr, "lists_bench: %ld history rows, not %d\n", shown, rows);
-        return scrollSteps(*window, *screen->tableView());
+        return {screen, window};
     };
-    double history10 = median(history(10)), history100 = median(history(100));
+    Loaded shortHistory = history(10), longHistory = history(100);
+    for (auto [loaded, rows] : {std::pair{&shortHistory, 10L}, std::pair{&longHistory, 100L}}) {
+        long shown = loaded->screen->tableView()->numberOfRowsInSection(0);
+        if (shown != rows) std::fprintf(stderr, "lists_bench: %ld history rows, not %ld\n", shown, rows);
+    }
+    auto [shortSteps, longSteps] = scrollStepsSideBySide(*shortHistory.window, *shortHistory.screen->tableView(),
+                                                         *longHistory.window, *longHistory.screen->tableView());
+    double history10 = median(shortSteps), history100 = median(longSteps);
     std::printf(
-        "track history, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 100 rows median %.3f ms, "
-        "ratio %.2f (aim: at most 1.2)\n",
-        history10, history100, history100 / history10);
+        "track history, scroll step (20 pt, layout and draw) of 100 rows: median %.3f ms; reference (10 rows): "
+        "median %.3f ms; ratio %.2f; aim: at most 1.2: %s\n",
+        history100, history10, history100 / history10, history100 / history10 <= 1.2 ? "met" : "NOT met");
 
     // ---- one decoded picture drawn by the player view ---------------------
     auto player = media::VideoPlayer::create(

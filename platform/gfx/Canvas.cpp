@@ -399,9 +399,16 @@ void Canvas::drawImage(const Image& image, const Rect& r, const Transform3D& t, 
     }
     int width = px1 - px0;
     int height = py1 - py0;
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    auto* out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(tile));
-    int outStride = cairo_image_surface_get_stride(tile) / 4;
+    // The projected pixels go into a buffer the thread keeps from one call to
+    // the next: a turning picture is projected at every frame, and fresh
+    // pages for each frame cost page faults and zeroing on top of the
+    // projection. Every row is cleared before it is written.
+    thread_local std::vector<std::uint32_t> tilePixels;
+    if (tilePixels.size() < std::size_t(width) * height) tilePixels.resize(std::size_t(width) * height);
+    cairo_surface_t* tile = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(tilePixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, width, height, width * 4);
+    auto* out = tilePixels.data();
+    const int outStride = width;
     const std::uint32_t* pixels = image.pixels();
     int iw = image.pixelWidth(), ih = image.pixelHeight();
     const auto& b = backward.m;
@@ -633,10 +640,17 @@ ImagePtr Canvas::snapshot() const {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::vector<std::uint32_t> pixels(std::size_t(pixelWidth_) * pixelHeight_);
-    for (int y = 0; y < pixelHeight_; ++y) {
-        std::memcpy(&pixels[std::size_t(y) * pixelWidth_], data + std::size_t(y) * stride,
-                    std::size_t(pixelWidth_) * 4);
+    std::vector<std::uint32_t> pixels;
+    if (stride == pixelWidth_ * 4) {
+        // Rows packed as an image keeps them: one copy, no zeroing first.
+        const auto* first = reinterpret_cast<const std::uint32_t*>(data);
+        pixels.assign(first, first + std::size_t(pixelWidth_) * pixelHeight_);
+    } else {
+        pixels.resize(std::size_t(pixelWidth_) * pixelHeight_);
+        for (int y = 0; y < pixelHeight_; ++y) {
+            std::memcpy(&pixels[std::size_t(y) * pixelWidth_], data + std::size_t(y) * stride,
+                        std::size_t(pixelWidth_) * 4);
+        }
     }
     return Image::fromPixels(pixelWidth_, pixelHeight_, scale_, std::move(pixels));
 }

@@ -16,6 +16,7 @@ void Layer::changed() {
     shadowCache_.reset();
     for (Layer* layer = this; layer != nullptr; layer = layer->superlayer_) {
         layer->rasterCache_.reset();
+        layer->pictureCache_.reset();
         layer->extentCache_.reset();
         if (layer->view_ != nullptr) {
             layer->view_->setNeedsDisplay();
@@ -24,9 +25,26 @@ void Layer::changed() {
     }
 }
 
+// What the layer draws in its own bounds does not depend on where it sits
+// (position, anchor point, transform, z position, opacity, hidden): its own
+// pictures and shadow stay, while its ancestors', which show it in its
+// place, are stale.
+void Layer::placementChanged() {
+    gfx::ImagePtr raster = std::move(rasterCache_), picture = std::move(pictureCache_),
+                  shadow = std::move(shadowCache_);
+    changed();
+    rasterCache_ = std::move(raster);
+    pictureCache_ = std::move(picture);
+    shadowCache_ = std::move(shadow);
+}
+
 void Layer::geometryChanged(const gfx::Rect& oldBounds) {
     if (view_ != nullptr) view_->layerGeometryChanged(oldBounds);
-    changed();
+    if (oldBounds == bounds_) {
+        placementChanged();
+    } else {
+        changed();
+    }
 }
 
 void Layer::setBounds(gfx::Rect bounds) {
@@ -73,7 +91,7 @@ void Layer::setFrame(gfx::Rect frame) {
 void Layer::setZPosition(double z) {
     if (z == zPosition_) return;
     setProperty("zPosition", zPosition_, z);
-    changed();
+    placementChanged();
 }
 
 void Layer::setTransform(gfx::Transform3D transform) {
@@ -94,13 +112,13 @@ void Layer::setOpacity(double opacity) {
     opacity = std::clamp(opacity, 0.0, 1.0);
     if (opacity == opacity_) return;
     setProperty("opacity", opacity_, opacity);
-    changed();
+    placementChanged();
 }
 
 void Layer::setHidden(bool hidden) {
     if (hidden == hidden_) return;
     setProperty("hidden", hidden_, hidden);
-    changed();
+    placementChanged();
 }
 
 void Layer::setMasksToBounds(bool masks) {

@@ -116,6 +116,8 @@ private:
     friend class ViewRenderer;
     friend class ShadowCache;
     void changed();
+    // A change of where the layer sits, not of what it draws in its bounds.
+    void placementChanged();
     void geometryChanged(const gfx::Rect& oldBounds);
 
     gfx::Rect bounds_;
@@ -142,6 +144,10 @@ private:
 
     // The rasterised picture while nothing in the layer's tree changed.
     gfx::ImagePtr rasterCache_;
+    // The picture a projected layer (a 3D transform with perspective) is
+    // drawn from, while nothing in its tree changed: a turning layer moves
+    // every frame while its picture stays the same.
+    gfx::ImagePtr pictureCache_;
     // The blurred shadow cast by the layer's drawing, while nothing changed.
     gfx::ImagePtr shadowCache_;
     // Where the layer's tree paints in its own coordinates (shadows

@@ -568,10 +568,11 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 
 void View::setNeedsDisplay() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
-    // A rasterised ancestor keeps a picture of its tree: it is stale now.
-    // So are the shadows its ancestors cast from their drawing.
+    // A rasterised or turned ancestor keeps a picture of its tree: it is
+    // stale now. So are the shadows its ancestors cast from their drawing.
     for (View* v = this; v != nullptr; v = v->superview_) {
         v->layer_->rasterCache_.reset();
+        v->layer_->pictureCache_.reset();
         v->layer_->shadowCache_.reset();
         v->layer_->extentCache_.reset();
     }

@@ -70,7 +70,10 @@ gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view
 
 void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper) {
-    if (layer.isHidden() || layer.opacity() <= 0) return;
+    if (layer.isHidden() || layer.opacity() <= 0) {
+        layer.pictureCache_.reset();  // a menu that has turned away keeps no picture
+        return;
+    }
     const gfx::Rect b = layer.bounds();
     const gfx::Point position = layer.position();
     const gfx::Point anchor{layer.anchorPoint().x * b.size.width, layer.anchorPoint().y * b.size.height};
@@ -95,6 +98,7 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
         return;
     }
 
+    layer.pictureCache_.reset();  // drawn flat again: the turn is over
     // The whole tree is skipped when nothing of it reaches the visible area.
     const gfx::AffineTransform t = layer.affineTransform();
     gfx::Rect extent = cachedExtentOf(layer, view).offset(-anchor.x - b.origin.x, -anchor.y - b.origin.y);
@@ -217,7 +221,9 @@ void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3
         if (!layer.rasterCache_) layer.rasterCache_ = picture(layer, view, std::max(scale, layer.rasterizationScale()));
         image = layer.rasterCache_;
     } else {
-        image = picture(layer, view, scale);
+        if (!layer.pictureCache_ || layer.pictureCache_->scale() != scale)
+            layer.pictureCache_ = picture(layer, view, scale);
+        image = layer.pictureCache_;
     }
     if (!image) return;
     if (hasShadow(layer)) {

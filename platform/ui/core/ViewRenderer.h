@@ -8,8 +8,9 @@
 // group, its bounds clipping what is inside when it masks to bounds, and its
 // transform about its anchor point. A layer whose transform (or whose
 // superlayer's sublayer transform) has perspective is drawn into a picture
-// first, which is then projected. A layer that rasterises keeps that picture
-// until something in its tree changes. A layer outside the visible area is
+// first, which is then projected; the layer keeps that picture until
+// something in its tree changes (its own placement moving does not count),
+// and so does a layer that rasterises. A layer outside the visible area is
 // skipped with its whole tree when it clips or has nothing below it.
 
 #include "platform/gfx/Canvas.h"

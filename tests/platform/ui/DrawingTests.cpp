@@ -291,6 +291,78 @@ public:
     int draws = 0;
 };
 
+// A small turning side menu: a container with perspective holding a turned
+// menu (with a child that counts its drawings) and a view moved back in
+// depth holding a turned picture, each moved by one progress value.
+struct TurningTree {
+    core::Ref<ui::View> root = box({0, 0, 200, 200}, gfx::Color::white());
+    core::Ref<ui::View> menu = box({0, 0, 110, 200}, kBlue);
+    std::shared_ptr<CountingView> counted = std::make_shared<CountingView>(gfx::Rect{10, 10, 60, 40});
+    core::Ref<ui::View> right = box({0, 0, 200, 200}, std::nullopt);
+    core::Ref<ui::View> picture = box({0, 0, 200, 200}, gfx::Color::fromRGB255(40, 160, 90));
+    core::Ref<ui::View> mark = box({120, 60, 50, 50}, kRed);
+
+    TurningTree() {
+        gfx::Transform3D perspective;
+        perspective.m34 = -1.0 / 600;
+        auto content = box({0, 0, 200, 200}, std::nullopt);
+        content->layer()->setSublayerTransform(perspective);
+        right->layer()->setSublayerTransform(perspective);
+        counted->setBackgroundColor(kRed);
+        menu->addSubview(counted);
+        picture->addSubview(mark);
+        right->addSubview(picture);
+        content->addSubview(menu);
+        content->addSubview(right);
+        root->addSubview(content);
+    }
+    void turn(double progress) {
+        menu->setAlpha(0.5 + progress / 2);
+        menu->layer()->setTransform(gfx::Transform3D::rotation(-0.3 * (1 - progress), 0, 1, 0));
+        picture->layer()->setTransform(gfx::Transform3D::rotation(-0.45 * progress, 0, 1, 0));
+        right->layer()->setTransform(gfx::Transform3D::translation(90 * progress, 0, -150 * progress));
+    }
+};
+
+::testing::AssertionResult samePixels(const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
+    if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight())
+        return ::testing::AssertionFailure() << "pictures of different sizes";
+    std::size_t count = std::size_t(a->pixelWidth()) * a->pixelHeight(), differ = 0;
+    for (std::size_t i = 0; i < count; ++i) differ += a->pixels()[i] != b->pixels()[i];
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differ << " of " << count << " pixels differ";
+}
+
+// Turned layers keep their pictures while only their placement moves; the
+// frames drawn from the kept pictures are the very pixels a tree drawn
+// afresh gives, and a change inside a turned layer shows at the next frame.
+TEST_F(DrawingTest, TurningLayersKeepTheirPicturesAndDrawWhatAFreshTreeDraws) {
+    TurningTree turning;
+    for (double progress : {0.1, 0.3, 0.5}) {
+        turning.turn(progress);
+        turning.root->snapshot(2);
+    }
+    const int draws = turning.counted->draws;
+    ASSERT_GE(draws, 1);
+    turning.turn(0.7);
+    auto kept = turning.root->snapshot(2);
+    keepSnapshot(kept, "turning");
+    EXPECT_EQ(turning.counted->draws, draws);  // moved, not drawn again
+    TurningTree fresh;
+    fresh.turn(0.7);
+    EXPECT_TRUE(samePixels(kept, fresh.root->snapshot(2)));
+
+    for (TurningTree* tree : {&turning, &fresh}) {
+        tree->mark->setBackgroundColor(kBlue);
+        tree->counted->setBackgroundColor(gfx::Color::black());
+        tree->turn(0.75);
+    }
+    auto changed = turning.root->snapshot(2);
+    EXPECT_GT(turning.counted->draws, draws);
+    EXPECT_TRUE(samePixels(changed, fresh.root->snapshot(2)));
+    EXPECT_FALSE(samePixels(changed, kept));
+}
+
 TEST_F(DrawingTest, ViewsOutsideTheVisibleAreaAreNotDrawn) {
     auto root = std::make_shared<ui::ViewController>();
     auto window = host.makeWindow(root);
