@@ -10,8 +10,18 @@
 // itself (status 0; 3 when the home pager did not show within 30 seconds,
 // its picture written all the same). With no display it draws headless,
 // which needs KESTREL_SCREENSHOT_DIR.
+//
+// KESTREL_BENCH_REPORT=article (bench/news, in a window): once the home
+// pager shows its first articles, taps the first row of the list and
+// prints "article-first-ms N", the milliseconds from the tap to the
+// article's text shown (its page loaded, its body's text laid out, and one
+// more round trip to the page's process, which draws meanwhile); then back
+// to the list, taps the first row again and prints "article-next-ms N";
+// then ends.
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +37,9 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/web/WebView.h"
 #include "platform/uiwindow/WindowHost.h"
 
 namespace {
@@ -46,6 +59,67 @@ bool homeShows(const BCAppDelegate& delegate) {
     const auto& list = page->listArticlesViewController()->listArticlesViewController();
     return list && list->isViewLoaded() && list->state() != BCListArticlesViewController::StateLoading &&
            !list->remoteArrayController()->isSyncing();
+}
+
+double bootMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The web view shown in the window, if any.
+core::Ref<ui::WebView> shownWebView(const core::Ref<ui::View>& view) {
+    if (!view || view->isHidden()) return nullptr;
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view)) return web;
+    for (const auto& subview : view->subviews())
+        if (auto web = shownWebView(subview)) return web;
+    return nullptr;
+}
+
+// Taps row `row` of the home pager's list and answers the milliseconds to
+// the article's text shown, or -1.
+double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::WebView>& previous) {
+    auto& loop = core::RunLoop::main();
+    auto window = delegate.window();
+    auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
+    const auto& list = container->homePageViewController()
+                           ->activeViewController()
+                           ->listArticlesViewController()
+                           ->listArticlesViewController();
+    auto table = list->tableView();
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    if (!cell) return -1;
+    gfx::Rect bounds = cell->bounds();
+    gfx::Point point = cell->convertPointToView({bounds.midX(), bounds.midY()}, nullptr);
+    double start = bootMilliseconds();
+    window->sendTouch(ui::TouchPhase::Began, point, start / 1000);
+    window->sendTouch(ui::TouchPhase::Ended, point, start / 1000 + 0.05);
+    core::Ref<ui::WebView> web;
+    bool loaded = loop.runUntil(
+        [&] {
+            web = shownWebView(window->rootViewController()->view());
+            return web && web != previous && web->request() && !web->isLoading();
+        },
+        60);
+    if (!loaded) return -1;
+    // The text laid out in the page (reading it lays the page out), then
+    // one more round trip to the page's process, which draws meanwhile.
+    bool laidOut = false;
+    bool shown = false;
+    std::function<void()> ask = [&] {
+        web->evaluateScript(laidOut ? "1" : "document.body ? document.body.innerText.length : 0",
+                            [&](std::optional<std::string> result, core::ErrorPtr) {
+                                if (laidOut) {
+                                    shown = true;
+                                    return;
+                                }
+                                laidOut = result && std::atoi(result->c_str()) > 0;
+                                core::RunLoop::main().post(ask);
+                            });
+    };
+    ask();
+    if (!loop.runUntil([&] { return shown; }, 60)) return -1;
+    return bootMilliseconds() - start;
 }
 
 }  // namespace
@@ -108,6 +182,24 @@ int main(int argc, char** argv) {
     });
     application->didFinishLaunching({});
     application->becomeActive();
+
+    const char* reportSetting = std::getenv("KESTREL_BENCH_REPORT");
+    if (windowHost && reportSetting && std::string(reportSetting) == "article") {
+        if (!loop.runUntil([&] { return homeShows(*delegate); }, HomeTimeoutSeconds)) return 3;
+        double first = openArticle(*delegate, 0, nullptr);
+        std::printf("article-first-ms %.1f\n", first);
+        std::fflush(stdout);
+        auto window = delegate->window();
+        auto shown = shownWebView(window->rootViewController()->view());
+        auto container = std::dynamic_pointer_cast<BCSideMenuViewController>(window->rootViewController());
+        const auto& page = container->homePageViewController()->activeViewController();
+        if (auto* navigation = page->listArticlesViewController()->navigationController())
+            navigation->popViewController(false);
+        loop.runFor(0.5);  // back on the list
+        std::printf("article-next-ms %.1f\n", openArticle(*delegate, 0, shown));
+        application->terminate();
+        return 0;
+    }
 
     if (screenshotDir.empty()) {
         loop.run();  // until the window closes or SIGTERM

@@ -18,9 +18,13 @@ TextEngine& TextEngine::shared() {
 }
 
 TextEngine::TextEngine() {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    // The project's own rules come after the system's, so its aliases are
-    // put in front of the families they name.
+    // The process's one configuration, which the window's toolkit uses too:
+    // the system's files and font lists are read once per process (a
+    // configuration of our own beside it would read them all again). The
+    // project's own rules come after the system's, so its aliases are put
+    // in front of the families they name; they are aliases only, so the
+    // fonts already listed need no new scan.
+    FcConfig* config = FcConfigReference(nullptr);
     std::optional<std::string> path = core::Bundle::mainBundle()->pathForResource("fonts", "conf", "fonts");
     if (!path) {
         CORE_LOG("no fonts/fonts.conf in the resources: faces without a free version fall back to the system font");

@@ -1,9 +1,11 @@
 #include "platform/media/MPRISService.h"
 
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/core/diagnostics/Log.h"
@@ -302,12 +304,35 @@ bool MPRISService::ownsBusName() const {
     return impl_->ownsName;
 }
 
+namespace {
+
+// A session bus this process can reach without starting one: its address in
+// the environment, or the per-user bus socket of the runtime folder.
+bool sessionBusIsThere() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat info {};
+    std::string socket = std::string(runtime) + "/bus";
+    return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
 bool MPRISService::start(const std::string& busAddress) {
     CORE_CHECK_THREAD(threadChecker_);
     if (isPublished()) return true;
     GError* error = nullptr;
     GDBusConnection* connection = nullptr;
     if (busAddress.empty()) {
+        // Only a bus that is there: without one GIO would start a bus of its
+        // own (dbus-launch), which no desktop's media controls listen to.
+        if (!sessionBusIsThere()) {
+            CORE_LOG("no session bus, the media controls are not published: no session bus address and no %s",
+                     "$XDG_RUNTIME_DIR/bus");
+            return false;
+        }
         connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     } else {
         auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |

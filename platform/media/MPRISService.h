@@ -67,7 +67,9 @@ public:
     // Connects to the session bus (or to the bus at `busAddress`, given by
     // tests that start their own), registers the two interfaces and asks for
     // the bus name. Answers whether the interfaces are registered; without a
-    // bus it logs one line and answers false. The name arrives on a later
+    // bus it logs one line and answers false. The session bus is the one of
+    // $DBUS_SESSION_BUS_ADDRESS or $XDG_RUNTIME_DIR/bus; none is started when
+    // neither is there. The name arrives on a later
     // turn of the run loop (ownsBusName).
     bool start(const std::string& busAddress = {});
     // Leaves the bus: the name is released and the interfaces removed.

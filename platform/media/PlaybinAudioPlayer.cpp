@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/GStreamerSupport.h"
 
@@ -93,7 +94,16 @@ core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
     // The constructor is private: only create() makes players, so that
     // start() can hand weak references of a fully made player to the loop.
     core::Ref<PlaybinAudioPlayer> player(new PlaybinAudioPlayer(url));
-    player->start();
+    // Loading GStreamer and building the pipeline waits for the window's
+    // first frame (at once without a window): the start of the program
+    // shows its first picture without waiting for the audio.
+    core::WeakRef<core::Object> weak = player->weakRef();
+    core::AfterFirstFrame::perform([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto& made = static_cast<PlaybinAudioPlayer&>(*self);
+        if (!made.isDropped()) made.start();
+    });
     return player;
 }
 
@@ -151,6 +161,7 @@ void PlaybinAudioPlayer::start() {
         case GST_STATE_CHANGE_FAILURE:
             break;  // playbin posts the reason as an error message
     }
+    if (d.wantsPlaying) d.setState(GST_STATE_PLAYING);  // asked before the pipeline was made
 }
 
 gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -226,15 +237,17 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
 }
 
 void PlaybinAudioPlayer::play() {
-    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin) return;
+    if (isDropped() || status() == AudioPlayerStatus::Failed) return;
     impl_->wantsPlaying = true;
-    if (!impl_->buffering) impl_->setState(GST_STATE_PLAYING);
+    // Before the pipeline is made (it waits for the first frame), the wish
+    // is kept: start() plays once it has made it.
+    if (impl_->playbin && !impl_->buffering) impl_->setState(GST_STATE_PLAYING);
 }
 
 void PlaybinAudioPlayer::pause() {
-    if (isDropped() || status() == AudioPlayerStatus::Failed || !impl_->playbin) return;
+    if (isDropped() || status() == AudioPlayerStatus::Failed) return;
     impl_->wantsPlaying = false;
-    impl_->setState(GST_STATE_PAUSED);
+    if (impl_->playbin) impl_->setState(GST_STATE_PAUSED);
 }
 
 double PlaybinAudioPlayer::currentTime() const {

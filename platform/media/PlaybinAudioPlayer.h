@@ -1,7 +1,9 @@
 #pragma once
 // media::PlaybinAudioPlayer: the audio player over GStreamer's playbin.
 //
-// Creation sets the pipeline to paused: the first preroll (or, for a live
+// Creation sets the pipeline to paused (a window host's start-up holds this
+// until its first frame is on screen, core::AfterFirstFrame; a play asked
+// meanwhile plays once the pipeline is made): the first preroll (or, for a live
 // source that cannot preroll, the paused state itself) makes the player
 // ready to play; the prerolls after a seek complete the seek instead. Bus
 // messages are served by the GLib default main context, that is by

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/diagnostics/Log.h"
@@ -104,6 +105,12 @@ void startWebContext() {
     WebKitWebContext* context = webkit().webkit_web_context_get_default();
     for (const auto& entry : schemes())
         webkit().webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
+}
+
+// A web view made ahead of the first engine (warmUp), taken by it.
+GtkWidget*& spareView() {
+    static GtkWidget* view = nullptr;
+    return view;
 }
 
 // What a script's completion needs after the engine may be gone.
@@ -247,8 +254,12 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     native_ = new Native;
     if (!WebKitLibrary::load(&native_->unavailable)) return;  // every load fails, with the reason
     startWebContext();
-    native_->view = webkit().webkit_web_view_new();
-    g_object_ref_sink(native_->view);
+    if (spareView()) {
+        native_->view = std::exchange(spareView(), nullptr);  // already owned
+    } else {
+        native_->view = webkit().webkit_web_view_new();
+        g_object_ref_sink(native_->view);
+    }
     // Pages show the server's HTML as it came: scripts in their markup
     // (script elements, event attributes) never run, while the application's
     // own calls through evaluateScript still do.
@@ -297,6 +308,18 @@ void WebKitWebViewEngine::registerScheme(const std::string& scheme, SchemeConten
 }
 
 bool WebKitWebViewEngine::webContextStarted() { return contextStarted(); }
+
+void WebKitWebViewEngine::warmUp() {
+    static bool warmed = false;
+    if (warmed || contextStarted()) return;
+    warmed = true;
+    if (!WebKitLibrary::load()) return;  // the first engine tells why
+    startWebContext();
+    spareView() = webkit().webkit_web_view_new();
+    g_object_ref_sink(spareView());
+}
+
+bool WebKitWebViewEngine::hasSpareView() { return spareView() != nullptr; }
 
 bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
     return WebKitLibrary::setFileNameForTesting(std::move(fileName));

@@ -70,6 +70,13 @@ public:
     static void registerScheme(const std::string& scheme, SchemeContents contents);
     // Whether WebKit's web context has been made (by the first engine).
     static bool webContextStarted();
+    // Loads WebKit, makes its web context and one web view ahead of the
+    // process's first engine, which takes that view: the first page a
+    // person opens does not wait for the engine to load. Once per process;
+    // nothing when an engine was made already or WebKit cannot be loaded.
+    static void warmUp();
+    // Whether a web view made by warmUp waits for the first engine.
+    static bool hasSpareView();
     // For tests, before the process's first engine: the WebKit library file
     // to load (WebKitLibrary::setFileNameForTesting).
     static bool setLibraryFileForTesting(std::string fileName);

@@ -10,11 +10,14 @@
 #endif
 #include <glib-unix.h>
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/formats/URL.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Event.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/ui/core/MainThread.h"
 
@@ -52,11 +56,23 @@ struct WindowHost::Native {
     gulong activeHandler = 0;
     GdkSurface* surface = nullptr;
     gulong stateHandler = 0;
+    GdkFrameClock* frameClock = nullptr;
+    gulong afterPaintHandler = 0;
+    bool drawnInThisFrame = false;
     gfx::Point dragStart;
     gfx::Point pointer;
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
         static_cast<Native*>(data)->host->drawFrame(cr);
+    }
+
+    // The end of a frame of the desktop window: what was drawn in it has
+    // been handed to the display.
+    static void afterPaint(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        if (!self->drawnInThisFrame) return;
+        self->drawnInThisFrame = false;
+        self->host->framePresented();
     }
 
     // The pointer's place, for the wheel (whose events carry no position).
@@ -277,6 +293,43 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     native_->sigintSource = g_unix_signal_add(SIGINT, &Native::sigint, native_);
 
     terminationHandler_ = [] { core::RunLoop::main().stop(); };
+
+    // Work that must not delay the first picture (the stream's preparation,
+    // the session bus) waits for it; a window that never shows lets it go
+    // after a few seconds.
+    setWebEnginePreparer(&WindowHost::prepareWebViews);
+    core::AfterFirstFrame::hold();
+    std::weak_ptr<bool> alive = alive_;
+    core::RunLoop::main().postAfter(kFirstFrameWait, [alive] {
+        if (auto living = alive.lock(); living && *living) core::AfterFirstFrame::release();
+    });
+}
+
+void WindowHost::framePresented() {
+    ++framesPresented_;
+    if (framesPresented_ == 1) core::AfterFirstFrame::release();
+    scheduleTrim();
+}
+
+// Drawing a frame borrows large transient buffers (shadows, pictures of
+// layers, the web views' placement pictures) from the heap; freed, they
+// stay with the process unless the heap is trimmed. Once the window has
+// been still for kTrimAfterStill seconds the heap gives its free pages back.
+void WindowHost::scheduleTrim() {
+    if (trimPending_) return;
+    trimPending_ = true;
+    trimFramesSeen_ = framesPresented_;
+    std::weak_ptr<bool> alive = alive_;
+    core::RunLoop::main().postAfter(kTrimAfterStill, [this, alive] {
+        auto living = alive.lock();
+        if (!living || !*living) return;
+        trimPending_ = false;
+        if (trimFramesSeen_ != framesPresented_) {
+            scheduleTrim();  // drawn again meanwhile: wait until it is still
+            return;
+        }
+        malloc_trim(0);
+    });
 }
 
 WindowHost::~WindowHost() {
@@ -291,7 +344,13 @@ WindowHost::~WindowHost() {
     if (native_->surface && native_->stateHandler) {
         g_signal_handler_disconnect(native_->surface, native_->stateHandler);
     }
+    if (native_->frameClock) {
+        g_signal_handler_disconnect(native_->frameClock, native_->afterPaintHandler);
+        g_object_unref(native_->frameClock);
+    }
     *alive_ = false;
+    setWebEnginePreparer(nullptr);
+    core::AfterFirstFrame::release();  // held work no longer waits for this window
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(native_->area), nullptr, nullptr, nullptr);
     g_signal_handlers_disconnect_by_data(native_->im, native_);
     gtk_im_context_set_client_widget(native_->im, nullptr);
@@ -380,6 +439,22 @@ void WindowHost::windowVisibilityChanged(Window&) {
     }
 }
 
+void WindowHost::prepareWebViews() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    static bool asked = false;
+    if (asked || WebKitWebViewEngine::webContextStarted()) return;
+    asked = true;
+    // Below the frames' and the input's priorities: the screen that asked
+    // is drawn and answers first.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) -> gboolean {
+            WebKitWebViewEngine::warmUp();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
+}
+
 void WindowHost::setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }
 
 void WindowHost::drawFrame(void* cairoContext) {
@@ -403,6 +478,14 @@ void WindowHost::drawFrame(void* cairoContext) {
             core::RunLoop::main().post([] { WebKitWebViewEngine::updatePlacements(); });
         }
         ++framesDrawn_;
+        native_->drawnInThisFrame = true;
+        if (!native_->frameClock) {
+            if (GdkFrameClock* clock = gtk_widget_get_frame_clock(native_->window)) {
+                native_->frameClock = GDK_FRAME_CLOCK(g_object_ref(clock));
+                native_->afterPaintHandler =
+                    g_signal_connect(clock, "after-paint", G_CALLBACK(&Native::afterPaint), native_);
+            }
+        }
     }
     // The canvas has scale x more pixels than the window has points.
     auto* surface = cairo_get_target(static_cast<cairo_t*>(canvas_->cairoContext()));

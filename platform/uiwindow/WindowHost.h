@@ -79,6 +79,11 @@ public:
     // Hands the URL to the desktop's default handler for its scheme (GIO:
     // the browser, the mail program); a failure is logged.
     void openURL(const core::URL& url) override;
+    // Starts WebKit (the library, its web context, one web view) when the
+    // main loop has nothing else to do, once per process
+    // (WebKitWebViewEngine::warmUp). The host answers ui::prepareWebEngine
+    // (platform/ui/web/WebEngineWarmUp.h) with it while it lives.
+    static void prepareWebViews();
 
     // Registers a local link scheme on the web engine's context: its URLs
     // are answered with the HTML `contents` gives (nullopt: not found).
@@ -108,6 +113,15 @@ public:
     bool isShowing() const;
     // How many times the toolkit's window was drawn (changes only).
     int framesDrawn() const { return framesDrawn_; }
+    // How many of those frames were handed to the display (the end of the
+    // desktop window's frame that drew them). The first one opens
+    // core::AfterFirstFrame, which the host holds from its creation (or
+    // for at most kFirstFrameWait seconds when no frame comes).
+    int framesPresented() const { return framesPresented_; }
+    static constexpr double kFirstFrameWait = 3;
+    // Still this long after its last frame, the host gives the heap's free
+    // pages back to the system (the drawing's transient buffers).
+    static constexpr double kTrimAfterStill = 1;
     // Where a point of the toolkit's window lies in the desktop window's X
     // window, in pixels, and that X window's id (0 when not on X11).
     unsigned long nativeWindowId() const;
@@ -125,6 +139,8 @@ private:
     struct Native;
     friend struct Native;
     void drawFrame(void* cairoContext);
+    void framePresented();
+    void scheduleTrim();
     void sendTouch(TouchPhase phase, gfx::Point point, double timestamp);
     bool sendKey(unsigned keyval, unsigned modifiers);
     void terminateFromOutside(const char* why);
@@ -135,6 +151,9 @@ private:
     std::optional<gfx::Canvas> canvas_;
     bool dirty_ = true;
     int framesDrawn_ = 0;
+    int framesPresented_ = 0;
+    int trimFramesSeen_ = 0;
+    bool trimPending_ = false;
     bool terminating_ = false;
     std::function<void()> terminationHandler_;
     std::shared_ptr<bool> alive_;

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/LayoutConstraint.h"
+#include "platform/ui/web/WebEngineWarmUp.h"
 
 CORE_DEFINE_CLASS(BCListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCListArticlesViewController>& c) {
@@ -153,6 +154,8 @@ void BCListArticlesViewController::viewDidLoad() {
 
 void BCListArticlesViewController::viewWillAppear(bool animated) {
     BCBaseViewController::viewWillAppear(animated);
+    // A row opens its article in a web page: the engine starts meanwhile.
+    ui::prepareWebEngine();
     if (needsReloadInitialData_ || remoteArrayController()->arrangedObjects().empty()) reloadInitialData();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/core/Application.h"
 #include "radio/app/KRBootstrapController.h"
@@ -39,7 +40,11 @@ bool KRApplicationRunner::start(std::string* error) {
         if (delegate_) delegate_->receiveRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
     });
     mpris_->setRaiseHandler([this] { host_->present(); });
-    mpris_->start();
+    // Joining the bus waits for the first frame, as the stream's preparation does.
+    std::weak_ptr<media::MPRISService> mpris = mpris_;
+    core::AfterFirstFrame::perform([mpris] {
+        if (auto service = mpris.lock()) service->start();
+    });
 
     KRBarButtonItem::installForNewsKit();
 

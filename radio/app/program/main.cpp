@@ -13,11 +13,15 @@
 //       3 when the home screen did not show within KESTREL_SCREENSHOT_WAIT
 //       seconds, 60 by default; home.png then shows what was there);
 //   KESTREL_BENCH_REPORT=first-frame
-//       prints "first-frame-ms N" (since the process started) once the side
-//       panel or, with --empty-window, the empty window is drawn, then ends;
+//       prints "first-frame-at-ms N" (the boot-time clock, in ms) once the
+//       first frame (whatever it shows: the loading screen of a first
+//       launch) has been handed to the display, then ends;
+//   KESTREL_BENCH_REPORT=first-frame:panel
+//       the same for the first frame that shows the side panel (a launch
+//       with stored lists) or, with --empty-window, the empty window;
 //   KESTREL_BENCH_REPORT=rss:SECONDS
 //       plays the first radio once the home screen shows and prints
-//       "rss-kb N playing 0|1" (VmRSS) SECONDS after the process started,
+//       "rss-kb N playing 0|1" (VmRSS) SECONDS after it started playing,
 //       then ends.
 
 #include <unistd.h>
@@ -46,27 +50,12 @@
 
 namespace {
 
-// Milliseconds since the process started (its start time in /proc).
-double millisecondsSinceProcessStart() {
-    std::FILE* file = std::fopen("/proc/self/stat", "r");
-    if (!file) return 0;
-    char buffer[2048];
-    std::size_t length = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    buffer[length] = 0;
-    // Field 22 (starttime, in clock ticks since boot), after the command's ")".
-    const char* p = std::strrchr(buffer, ')');
-    if (!p) return 0;
-    int field = 2;
-    while (*p && field < 22) {
-        if (*p == ' ') ++field;
-        ++p;
-    }
-    double startTicks = std::strtod(p, nullptr);
+// The boot-time clock in milliseconds: the benchmark reads the same clock
+// before it starts the program.
+double bootMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    double nowMs = static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
-    return nowMs - startTicks * 1000 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 long residentKilobytes() {
@@ -95,8 +84,8 @@ int runEmptyWindow(bool report) {
         loop.run();
         return 0;
     }
-    if (!loop.runUntil([&] { return host.framesDrawn() > 0; }, 30)) return 1;
-    std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
+    if (!loop.runUntil([&] { return host.framesPresented() > 0; }, 30)) return 1;
+    std::printf("first-frame-at-ms %.1f\n", bootMilliseconds());
     return 0;
 }
 
@@ -106,7 +95,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* reportSetting = std::getenv("KESTREL_BENCH_REPORT");
     std::string report = reportSetting ? reportSetting : "";
-    if (!arguments.empty() && arguments[0] == "--empty-window") return runEmptyWindow(report == "first-frame");
+    if (!arguments.empty() && arguments[0] == "--empty-window")
+        return runEmptyWindow(report.starts_with("first-frame"));
     for (const auto& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             std::printf("usage: kestrel-radio [--empty-window]\n");
@@ -148,15 +138,25 @@ int main(int argc, char** argv) {
     auto& host = runner.host();
 
     if (report == "first-frame") {
-        auto panelDrawn = [&] {
+        if (!loop.runUntil([&] { return host.framesPresented() > 0; }, 60)) return 1;
+        std::printf("first-frame-at-ms %.1f\n", bootMilliseconds());
+        return 0;
+    }
+    if (report == "first-frame:panel") {
+        // The first frame drawn once the side panel is the window's root.
+        int presentedBefore = -1;
+        auto panelPresented = [&] {
             auto root = runner.delegate()->window()->rootViewController();
-            return std::dynamic_pointer_cast<KRSideViewPanelController>(root) && host.framesDrawn() > 0;
+            if (!std::dynamic_pointer_cast<KRSideViewPanelController>(root)) return false;
+            // Seen between two turns of the loop: its frame is drawn on a later turn.
+            if (presentedBefore < 0) presentedBefore = host.framesPresented();
+            return host.framesPresented() > presentedBefore;
         };
-        if (!loop.runUntil(panelDrawn, 60)) {
+        if (!loop.runUntil(panelPresented, 60)) {
             std::fprintf(stderr, "kestrel-radio: the side panel was not drawn (no stored data?)\n");
             return 1;
         }
-        std::printf("first-frame-ms %.1f\n", millisecondsSinceProcessStart());
+        std::printf("first-frame-at-ms %.1f\n", bootMilliseconds());
         return 0;
     }
     if (report.starts_with("rss:")) {
@@ -164,9 +164,10 @@ int main(int argc, char** argv) {
         if (!loop.runUntil([&] { return runner.homeShows(); }, 60)) return 1;
         const auto& radios = runner.delegate()->bootstrap()->radioRemoteArrayController()->arrangedObjects();
         if (!radios.empty()) KRRadioPlayerController::sharedInstance()->setRadio(radios.front().objectAs<KRRadio>());
-        // Read `seconds` after the process started.
-        double left = seconds - millisecondsSinceProcessStart() / 1000;
-        if (left > 0) loop.runFor(left);
+        // Read `seconds` into playing.
+        auto playing = [] { return KRRadioPlayerController::sharedInstance()->state() == KRRadioPlayerStatePlaying; };
+        loop.runUntil(playing, 30);
+        loop.runFor(seconds);
         auto state = KRRadioPlayerController::sharedInstance()->state();
         std::printf("rss-kb %ld playing %d\n", residentKilobytes(), state == KRRadioPlayerStatePlaying ? 1 : 0);
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);

@@ -18,6 +18,10 @@ CORE_DEFINE_CLASS(KRSidePanelContainer, ui::ViewController, [](core::ClassBuilde
 KRSidePanelContainer::KRSidePanelContainer() = default;
 KRSidePanelContainer::~KRSidePanelContainer() = default;
 
+namespace {
+constexpr double kCenterShadowOpacity = 0.6;
+}  // namespace
+
 void KRSidePanelContainer::setLeftFixedWidth(double width) {
     leftFixedWidth_ = std::max(0.0, width);
     if (isViewLoaded()) placePanels();
@@ -41,7 +45,7 @@ void KRSidePanelContainer::loadView() {
     centerContainer_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     // The centre casts a shadow on the left panel while it is aside.
     centerContainer_->layer()->setShadowColor(gfx::Color::black());
-    centerContainer_->layer()->setShadowOpacity(0.6);
+    centerContainer_->layer()->setShadowOpacity(0);  // while it covers the window (placeCenter)
     centerContainer_->layer()->setShadowRadius(6);
     centerContainer_->layer()->setShadowOffset({-2, 0});
     root->addSubview(leftContainer_);
@@ -85,6 +89,21 @@ void KRSidePanelContainer::placePanels() {
 void KRSidePanelContainer::placeCenter(double x) {
     gfx::Rect bounds = view()->bounds();
     centerContainer_->setFrame({x, 0, bounds.size.width, bounds.size.height});
+    // The centre's screens fill it opaquely: its shadow is that of its
+    // bounds, one blurred rectangle kept by shape, rather than a picture of
+    // the whole screen drawn offscreen again at each change of its content.
+    gfx::Rect shape{{0, 0}, bounds.size};
+    const auto& layer = centerContainer_->layer();
+    if (!layer->shadowPath() || layer->shadowPath()->bounds() != shape) layer->setShadowPath(gfx::Path::rect(shape));
+    if (x != 0) showCenterShadow(true);
+}
+
+// Covering the whole window, the centre hides its own shadow: none is drawn
+// until it moves aside, and it goes once the centre is back in place.
+void KRSidePanelContainer::showCenterShadow(bool shown) {
+    double opacity = shown ? kCenterShadowOpacity : 0;
+    const auto& layer = centerContainer_->layer();
+    if (layer->shadowOpacity() != opacity) layer->setShadowOpacity(opacity);
 }
 
 void KRSidePanelContainer::setLeftPanel(core::Ref<ui::ViewController> panel) {
@@ -170,16 +189,25 @@ void KRSidePanelContainer::settle(bool animated) {
     bool open = state_ == State::LeftVisible;
     if (centerPanel_ && centerPanel_->isViewLoaded()) centerPanel_->view()->setUserInteractionEnabled(!open);
     double target = open ? leftFixedWidth_ : 0;
+    if (open) showCenterShadow(true);
     if (!animated) {
         placeCenter(target);
+        if (!open) showCenterShadow(false);
         return;
     }
     double distance = std::abs(centerContainer_->frame().origin.x - target);
     double duration = leftFixedWidth_ > 0 ? SlideDuration * std::min(1.0, distance / leftFixedWidth_) : 0;
     std::weak_ptr<KRSidePanelContainer> weak = std::static_pointer_cast<KRSidePanelContainer>(shared_from_this());
-    ui::View::animate(duration, [weak, target] {
-        if (auto self = weak.lock()) self->placeCenter(target);
-    });
+    ui::View::animate(
+        duration,
+        [weak, target] {
+            if (auto self = weak.lock()) self->placeCenter(target);
+        },
+        [weak](bool) {
+            auto self = weak.lock();
+            if (self && self->state_ == State::CenterVisible && self->centerContainer_->frame().origin.x == 0)
+                self->showCenterShadow(false);
+        });
 }
 
 bool KRSidePanelContainer::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {

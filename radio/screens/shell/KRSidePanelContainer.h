@@ -67,6 +67,7 @@ public:
 
 private:
     void placeCenter(double x);
+    void showCenterShadow(bool shown);
     void placePanels();
     void placeMenuButton();
     void settle(bool animated);

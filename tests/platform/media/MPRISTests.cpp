@@ -6,6 +6,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -305,6 +307,42 @@ TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
     EXPECT_FALSE(service->isPublished());
     EXPECT_EQ(log.count("no session bus"), 1u);
     service->stop();  // nothing to leave
+}
+
+// With no session bus address and no bus socket in the runtime folder (the
+// test's fresh home has none), nothing starts a bus: a dbus-launch on the
+// PATH that leaves a mark is never run.
+TEST(MPRISWithoutBus, NeverStartsABusOfItsOwn) {
+    std::string folder = core::Paths::cachesDirectory() + "/fake-bin";
+    ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+    std::string mark = folder + "/dbus-launch-ran";
+    std::string script = "#!/bin/sh\ntouch '" + mark + "'\nexit 1\n";
+    ASSERT_TRUE(g_file_set_contents((folder + "/dbus-launch").c_str(), script.c_str(), -1, nullptr));
+    ASSERT_EQ(chmod((folder + "/dbus-launch").c_str(), 0700), 0);
+
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::optional<std::string> savedAddress = address ? std::optional<std::string>(address) : std::nullopt;
+    const char* display = std::getenv("DISPLAY");
+    std::optional<std::string> savedDisplay = display ? std::optional<std::string>(display) : std::nullopt;
+    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // GIO starts a bus only for a program with a display.
+    setenv("DISPLAY", ":99", 1);
+    setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+
+    testsupport::LogCapture log;
+    auto service = media::MPRISService::create();
+    bool started = service->start();
+
+    setenv("PATH", savedPath.c_str(), 1);
+    if (savedDisplay)
+        setenv("DISPLAY", savedDisplay->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (savedAddress) setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress->c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(log.count("no session bus"), 1u);
+    EXPECT_FALSE(g_file_test(mark.c_str(), G_FILE_TEST_EXISTS)) << "dbus-launch was run";
 }
 
 TEST(MPRISDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {

@@ -14,11 +14,13 @@
 
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
@@ -159,11 +161,18 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         ui::ApplicationWillTerminateNotification, nullptr, [&](const core::Notification&) { ++willTerminate; });
     {
         ui::WindowHost host(ui::ScreenConfiguration::phone());
+        // Work that must not delay the first picture waits for it.
+        EXPECT_TRUE(core::AfterFirstFrame::isHeld());
+        int presentedWhenHeldWorkRan = -1;
+        core::AfterFirstFrame::perform([&] { presentedWhenHeldWorkRan = host.framesPresented(); });
         auto controller = std::make_shared<WindowHostProbeController>();
         auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
         window->setRootViewController(controller);
         window->makeKeyAndVisible();
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+        ASSERT_TRUE(testsupport::runUntil([&] { return presentedWhenHeldWorkRan >= 0; }));
+        EXPECT_GE(presentedWhenHeldWorkRan, 1) << "held work ran before the first frame was presented";
+        EXPECT_FALSE(core::AfterFirstFrame::isHeld());
         // A window without web views starts no web engine.
         EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
         int framesBeforeTap = host.framesDrawn();
@@ -277,6 +286,10 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
     window->setRootViewController(controller);
     window->makeKeyAndVisible();
+    // A screen about to show pages starts the engine ahead: the first web
+    // view takes the web view made then.
+    ui::prepareWebEngine();
+    bool warmed = testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
     auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
     auto delegate = std::make_shared<WebProbeDelegate>();
     delegate->refused = "local://open?dossier=7";
@@ -307,6 +320,8 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     }
     EXPECT_EQ(evaluate(*web, "document.title"), "first");
     EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
+    EXPECT_TRUE(warmed) << "the engine was not started ahead";
+    EXPECT_FALSE(ui::WebKitWebViewEngine::hasSpareView()) << "the first web view did not take the warmed one";
 
     // A refused link never loads: the page stays the first one.
     EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");

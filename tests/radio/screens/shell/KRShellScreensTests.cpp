@@ -356,15 +356,22 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     addRadios();
     auto panel = openPanel();
     auto centre = panel->centerContainer();
+    // Covering the window, the centre casts no shadow (it would hide it).
+    EXPECT_EQ(centre->layer()->shadowOpacity(), 0);
     host().drag({40, 300}, {260, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
     EXPECT_EQ(centre->frame().origin.x, KRSideViewPanelController::MenuWidth);
+    // Aside, it casts the shadow of its bounds on the menu.
+    EXPECT_GT(centre->layer()->shadowOpacity(), 0);
+    ASSERT_TRUE(centre->layer()->shadowPath());
+    EXPECT_EQ(centre->layer()->shadowPath()->bounds(), centre->bounds());
     // A tap on the centre closes it and reaches no centre screen.
     ASSERT_TRUE(host().tapAt({330, 300}));
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
     EXPECT_EQ(centre->frame().origin.x, 0);
+    EXPECT_EQ(centre->layer()->shadowOpacity(), 0);
     // A short pan springs back.
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
