@@ -242,6 +242,8 @@ core::Ref<HTTPFetcher> HTTPFetcher::fetcherWithRequest(const URLRequest& request
 
 void HTTPFetcher::setAuthorizer(std::shared_ptr<FetcherAuthorizer> authorizer) { authorizer_ = std::move(authorizer); }
 
+std::size_t HTTPFetcher::fetchesUnderWayCount() { return fetchesUnderWay().size(); }
+
 void HTTPFetcher::setConnectToForTesting(std::vector<std::string> entries) { connectToEntries() = std::move(entries); }
 
 bool HTTPFetcher::isFetching() const noexcept { return state_ == State::Authorizing || state_ == State::Sending; }

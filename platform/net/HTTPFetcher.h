@@ -95,6 +95,9 @@ public:
     // applied to every fetch of the process, so that tests reach a local
     // server under the host names of the real services. Empty clears them.
     static void setConnectToForTesting(std::vector<std::string> entries);
+    // How many fetches of the process are under way (main thread): a test
+    // waits for none before it stops the server they talk to.
+    static std::size_t fetchesUnderWayCount();
 
     struct Transfer;
 

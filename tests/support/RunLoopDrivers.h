@@ -24,8 +24,10 @@
 namespace testsupport {
 
 // Turns the main run loop until `condition` holds or `timeoutSeconds` of
-// real time have passed; answers whether it held. See core::RunLoop::runUntil.
-bool runUntil(std::function<bool()> condition, double timeoutSeconds = 5);
+// real time have passed; answers whether it held. The limit only ends a hung
+// test: it is generous (a minute) unless a test waits for something it
+// expects not to happen. See core::RunLoop::runUntil.
+bool runUntil(std::function<bool()> condition, double timeoutSeconds = 60);
 // Turns the main run loop for `seconds` (of the manual clock, when one is
 // installed). See core::RunLoop::runFor.
 void runFor(double seconds);

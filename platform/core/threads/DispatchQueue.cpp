@@ -28,9 +28,17 @@ constexpr auto kSerialIdleTimeout = std::chrono::seconds(2);
 // calling thread).
 thread_local std::vector<const DispatchQueue::Impl*> tCurrentQueues;
 
-// The serial queue for whose turn the main thread waits in sync, if any:
-// work of that queue that then waits for the main thread would wait forever.
-std::atomic<const DispatchQueue::Impl*> gMainThreadWaitsFor{nullptr};
+// The serial queue for whose turn the main thread waits in sync, if any, and
+// the queues of every thread that waits for the main thread in a sync onto
+// it. Work of the one queue that waits for the main thread would wait
+// forever, in whichever order the two waits start: both are recorded and
+// checked under one lock, so the second to start sees the first.
+std::mutex gHandbackMutex;
+const DispatchQueue::Impl* gMainThreadWaitsFor = nullptr;
+std::vector<const DispatchQueue::Impl*> gQueuesWaitingForMain;
+
+const char* const kHandbackDeadlock =
+    "sync onto the main queue from work of \"%s\", for which the main thread waits, would wait forever";
 
 bool inCurrentQueues(const DispatchQueue::Impl* queue) {
     return std::find(tCurrentQueues.begin(), tCurrentQueues.end(), queue) != tCurrentQueues.end();
@@ -168,9 +176,18 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
                     changed.notify_all();
                 }
                 bool onMain = RunLoop::isMainThread();
-                if (onMain) gMainThreadWaitsFor = this;
+                if (onMain) {
+                    std::lock_guard<std::mutex> handback(gHandbackMutex);
+                    gMainThreadWaitsFor = this;
+                    bool waitsForMain = std::find(gQueuesWaitingForMain.begin(), gQueuesWaitingForMain.end(), this) !=
+                                        gQueuesWaitingForMain.end();
+                    CORE_ASSERT(!waitsForMain, kHandbackDeadlock, label.c_str());
+                }
                 changed.wait(lock, [&turn] { return turn.reached; });
-                if (onMain) gMainThreadWaitsFor = nullptr;
+                if (onMain) {
+                    std::lock_guard<std::mutex> handback(gHandbackMutex);
+                    gMainThreadWaitsFor = nullptr;
+                }
             }
         }
         // The queue is ours: run the work here, then hand the queue back.
@@ -233,10 +250,27 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
             work();
             return;
         }
-        const Impl* waitedFor = gMainThreadWaitsFor.load();
-        CORE_ASSERT(!(waitedFor && inCurrentQueues(waitedFor)),
-                    "sync onto the main queue from work of \"%s\", for which the main thread waits, would wait forever",
-                    waitedFor ? waitedFor->label.c_str() : "");
+        // While this thread waits, its queues are recorded as waiting for
+        // the main thread (see gQueuesWaitingForMain).
+        struct WaitRecord {
+            std::vector<const Impl*> queues;
+            explicit WaitRecord(std::vector<const Impl*> held) : queues(std::move(held)) {
+                std::lock_guard<std::mutex> handback(gHandbackMutex);
+                const Impl* waitedFor = gMainThreadWaitsFor;
+                CORE_ASSERT(!(waitedFor && std::find(queues.begin(), queues.end(), waitedFor) != queues.end()),
+                            kHandbackDeadlock, waitedFor ? waitedFor->label.c_str() : "");
+                gQueuesWaitingForMain.insert(gQueuesWaitingForMain.end(), queues.begin(), queues.end());
+            }
+            ~WaitRecord() {
+                std::lock_guard<std::mutex> handback(gHandbackMutex);
+                for (const Impl* queue : queues) {
+                    gQueuesWaitingForMain.erase(
+                        std::find(gQueuesWaitingForMain.begin(), gQueuesWaitingForMain.end(), queue));
+                }
+            }
+            WaitRecord(const WaitRecord&) = delete;
+            WaitRecord& operator=(const WaitRecord&) = delete;
+        } record{tCurrentQueues};
         struct State {
             std::mutex mutex;
             std::condition_variable done;

@@ -84,12 +84,13 @@ public:
     // anything ran.
     bool runOnce();
     // Turns the loop until `condition` holds, or `timeoutSeconds` of real
-    // time have passed; answers whether the condition held. The condition is
+    // time have passed (a minute unless told: a limit that only ends a hung
+    // wait); answers whether the condition held. The condition is
     // checked before each turn and at least every 10 ms, so it may also watch
     // state that another thread changes. With a manual clock, the clock is
     // moved to the next due timer whenever the loop has nothing ready and no
     // dispatch queue has work pending; the timeout stays in real time.
-    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 5);
+    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 60);
     // Turns the loop for `seconds`: real seconds with the real clock; with a
     // manual clock, the clock is moved forward by exactly `seconds`, firing
     // everything that falls due on the way, in order (waiting at most 60 real

@@ -112,7 +112,11 @@ void ScrollView::notifyDidScroll() {
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
-gfx::Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+gfx::Point ScrollView::minimumContentOffset() const {
+    auto* refresh = refreshControlOf(*this);
+    double room = refresh != nullptr && refresh->isRefreshing() ? RefreshControl::Height : 0;
+    return {-contentInset_.left, -contentInset_.top - room};
+}
 
 gfx::Point ScrollView::maximumContentOffset() const {
     gfx::Point min = minimumContentOffset();
@@ -195,6 +199,26 @@ void ScrollView::layoutSubviews() {
         double height = view->frame().size.height > 0 ? view->frame().size.height : 60;
         view->setFrame({0, -height, bounds().size.width, height});
     }
+}
+
+void ScrollView::didAddSubview(View* subview) {
+    View::didAddSubview(subview);
+    auto* refresh = dynamic_cast<RefreshControl*>(subview);
+    if (refresh == nullptr) return;
+    std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
+    refresh->setRefreshingChangedHandler([weak](bool) {
+        if (auto self = weak.lock()) self->refreshRoomChanged();
+    });
+}
+
+// The refresh control's room opened or closed. Content resting in a room
+// that closed slides back to the top; a finger that holds the content keeps
+// it until the drag ends (which springs it back within the new range).
+void ScrollView::refreshRoomChanged() {
+    if (dragging_) return;
+    gfx::Point now = contentOffset();
+    gfx::Point target = clampedOffset(now);
+    if (target != now) setContentOffset(target, true);
 }
 
 void ScrollView::didMoveToWindow() {

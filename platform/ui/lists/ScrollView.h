@@ -93,7 +93,8 @@ public:
     bool isDecelerating() const { return decelerating_; }
     const core::Ref<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
 
-    // The smallest and largest offsets the content rests at.
+    // The smallest and largest offsets the content rests at. While a refresh
+    // control refreshes, its room above the content stays open.
     gfx::Point minimumContentOffset() const;
     gfx::Point maximumContentOffset() const;
     // Scrolls the least that makes `rect` (content coordinates) visible.
@@ -111,6 +112,7 @@ public:
     bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
     void layoutSubviews() override;
     void didMoveToWindow() override;
+    void didAddSubview(View* subview) override;
 
 protected:
     // Called after every change of the offset, before the delegate hears it;
@@ -125,6 +127,7 @@ private:
     bool canScrollVertically() const;
     void endDrag(gfx::Point velocity);
     PullToRefreshTarget* pullTarget(View** view = nullptr) const;
+    void refreshRoomChanged();
 
     std::weak_ptr<ScrollViewDelegate> delegate_;
     core::Ref<PanGestureRecognizer> pan_;

@@ -159,7 +159,7 @@ TEST_P(AdViewFailureTest, EndsInTheFailureCallback) {
     const FailureCase& c = GetParam();
     server.answer(c.adPath, c.answer);
     auto ad = loadInterstitial(1.0);
-    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
     testsupport::drainMainLoop();
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"failed"});  // once, never "loaded"
     ASSERT_TRUE(recorder->error);

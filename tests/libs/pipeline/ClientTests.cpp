@@ -201,7 +201,7 @@ TEST_F(Client, TwoRunsAtOnceAndAReleasedClientBothComplete) {
     client->getURL(*core::URL::parse("http://api.test/b"), pipelinetest::recordInto(b));
     client.reset();
     EXPECT_TRUE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());
-    ASSERT_TRUE(testsupport::runUntil([&] { return a.calls && b.calls; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return a.calls && b.calls; }));
     EXPECT_EQ(title(a.result[0]), "A");
     EXPECT_EQ(title(b.result[0]), "B");
     EXPECT_FALSE(RUDNetworkActivityIndicator::sharedActivityIndicator()->networkActivityIndicatorVisible());

@@ -115,7 +115,7 @@ TEST_P(FileFetcherUnreadable, ReportsStatus200NoDataAndTheReadError) {
         error = e;
     });
     worker->startFetching();
-    ASSERT_TRUE(testsupport::runUntil([&] { return calls > 0; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return calls > 0; }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(data, std::nullopt);
@@ -161,7 +161,7 @@ TEST(FileFetcher, AnswersOnTheQueueThatStartedIt) {
         answered = true;
     });
     queue.async([worker] { worker->startFetching(); });
-    ASSERT_TRUE(testsupport::runUntil([&] { return answered.load(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return answered.load(); }));
     EXPECT_EQ(answeredOn, "test.files");
 }
 

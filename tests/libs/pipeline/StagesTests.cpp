@@ -216,7 +216,7 @@ TEST_F(Stages, DecoderLeavesATreeHeldElsewhereAsItWas) {
         resources = result;
         done = true;
     });
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }));
     EXPECT_EQ(held, core::JSON::parse(text)) << "the held tree is unchanged";
     auto resource = resources[0].objectAs<RUDResource>();
     ASSERT_TRUE(resource);

@@ -213,7 +213,7 @@ TEST_F(UUIDObjects, PipelineMergesByUUIDAndRefusesAnAnswerThatDuplicatesOne) {
             ++calls;
             outcome = {result, error};
         });
-        EXPECT_TRUE(testsupport::runUntil([&] { return calls > 0; }, 10));
+        EXPECT_TRUE(testsupport::runUntil([&] { return calls > 0; }));
         return outcome;
     };
 

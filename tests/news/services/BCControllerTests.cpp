@@ -66,7 +66,7 @@ protected:
             listed = {true, success, error};
         });
         EXPECT_TRUE(started);
-        EXPECT_TRUE(testsupport::runUntil([&] { return listed.called; }, 20));
+        EXPECT_TRUE(testsupport::runUntil([&] { return listed.called; }));
         testsupport::drainMainLoop();
         return listed;
     }

@@ -23,7 +23,7 @@ struct Outcome {
 Outcome wait(const std::function<void(BCClient::PostCompletion)>& operation) {
     Outcome outcome;
     operation([&](bool success, core::ErrorPtr error) { outcome = {true, success, error}; });
-    EXPECT_TRUE(testsupport::runUntil([&] { return outcome.done; }, 20));
+    EXPECT_TRUE(testsupport::runUntil([&] { return outcome.done; }));
     return outcome;
 }
 

@@ -105,7 +105,7 @@ NewsClientTest::Result NewsClientTest::run(const std::function<void(BCClient::Co
         result = {value, error};
         done = true;
     });
-    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20));
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
     return result;
 }
 
@@ -116,7 +116,7 @@ NewsClientTest::PostResult NewsClientTest::post(const std::function<void(BCClien
         result = {success, error};
         done = true;
     });
-    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20));
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
     return result;
 }
 

@@ -66,7 +66,7 @@ ReadResult read(const testsupport::FixtureServer& server, const std::string& pat
         result.error = error;
         done = true;
     });
-    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20)) << path;
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; })) << path;
     return result;
 }
 

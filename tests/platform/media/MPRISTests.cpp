@@ -260,7 +260,7 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     Center::defaultCenter()->setNowPlayingInfo(
         core::Dictionary{{Center::TitleKey, "Épisode 7"}, {Center::AlbumTitleKey, "Les matinales"}});
     Center::defaultCenter()->setPlayer(player);
-    ASSERT_TRUE(runUntil([&] { return player->status() == media::AudioPlayerStatus::ReadyToPlay; }, 30));
+    ASSERT_TRUE(runUntil([&] { return player->status() == media::AudioPlayerStatus::ReadyToPlay; }));
 
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<true>,)");
     // The length is the player's, the information giving none.
@@ -276,14 +276,14 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
         return number == std::string::npos ? -1.0 : std::atof(answer.c_str() + number + 6) / 1e6;
     };
     ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "1"}).has_value());
-    ASSERT_TRUE(runUntil([&] { return seeked.size() == 1; }, 30));
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 1; }));
     EXPECT_NEAR(seeked[0] / 1e6, 1.0, 0.15);
     EXPECT_NEAR(position(), 1.0, 0.15);
     ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "0.5-"}).has_value());
-    ASSERT_TRUE(runUntil([&] { return seeked.size() == 2; }, 30));
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 2; }));
     EXPECT_NEAR(seeked[1] / 1e6, 0.5, 0.15);
     player->seekToTime(0.25);
-    ASSERT_TRUE(runUntil([&] { return seeked.size() == 3; }, 30));
+    ASSERT_TRUE(runUntil([&] { return seeked.size() == 3; }));
     EXPECT_NEAR(seeked[2] / 1e6, 0.25, 0.15);
     EXPECT_NEAR(position(), 0.25, 0.15);
 
@@ -291,7 +291,7 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     auto stream = media::AudioPlayer::playerWithURL(*core::URL::parse(media.streamURL()));
     Center::defaultCenter()->setPlayer(stream);
     player->drop();
-    ASSERT_TRUE(runUntil([&] { return stream->status() == media::AudioPlayerStatus::ReadyToPlay; }, 30));
+    ASSERT_TRUE(runUntil([&] { return stream->status() == media::AudioPlayerStatus::ReadyToPlay; }));
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<false>,)");
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Position"), "(<int64 0>,)");
     EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format", "[{{mpris:length}}]"}), "[]");

@@ -34,7 +34,7 @@ constexpr double kToneDuration = 1.5;
 constexpr const char* kTonePath = "/media/tone.mp3";
 constexpr const char* kToneFramesPath = "/media/tone-frames.mp3";
 // Generous: the media plays at real speed on a loaded CI machine.
-constexpr double kTimeout = 15;
+constexpr double kTimeout = 60;
 
 std::string readFixture(const std::string& relativePath) {
     return core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + relativePath).value_or("");

@@ -24,7 +24,7 @@ const bool environmentReady = [] {
     return true;
 }();
 
-constexpr double kTimeout = 20;
+constexpr double kTimeout = 60;
 constexpr int kClipWidth = 640;
 constexpr int kClipHeight = 360;
 

@@ -236,7 +236,7 @@ TEST_F(HTTPFetcherBodyTest, PlainBodyOfAnnouncedSizeArrivesWholeWithRoomAfterIt)
         failure = std::move(error);
         done = true;
     });
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }, 30));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return done; }));
     ASSERT_FALSE(failure) << failure->description();
     ASSERT_EQ(received.size(), text.size());
     EXPECT_TRUE(std::equal(received.begin(), received.end(), text.begin()));

@@ -511,8 +511,11 @@ TEST_F(TableTest, TheRefreshControlStartsOncePerPullOfTheTable) {
     EXPECT_TRUE(ui::testing::pullToRefresh(host, *table));
     EXPECT_EQ(sends, 1);
     EXPECT_TRUE(control->isRefreshing());
-    EXPECT_EQ(table->contentOffset().y, 0);  // sprung back
+    // The content springs back below the spinner, which stays in sight.
+    EXPECT_EQ(table->contentOffset().y, -ui::RefreshControl::Height);
     EXPECT_EQ(control->pullDistance(), 0);
+    gfx::Rect shown = control->convertRectToView(control->bounds(), table.get());
+    EXPECT_GE(shown.minY(), table->bounds().minY());
 
     // A pull while it refreshes starts nothing more.
     host.drag({187, 100}, {187, 500}, 40);
@@ -529,6 +532,7 @@ TEST_F(TableTest, TheRefreshControlStartsOncePerPullOfTheTable) {
     host.finishAnimations();
     EXPECT_EQ(sends, 1);
     EXPECT_FALSE(control->isRefreshing());
+    EXPECT_EQ(table->contentOffset().y, 0);  // the room closed with the refresh
 
     // A short pull does nothing; a new long one starts it again.
     host.drag({187, 100}, {187, 160}, 30);
@@ -538,6 +542,11 @@ TEST_F(TableTest, TheRefreshControlStartsOncePerPullOfTheTable) {
     host.finishAnimations();
     EXPECT_EQ(sends, 2);
     EXPECT_TRUE(control->isRefreshing());
+
+    // Ended from code with no finger on the content: it slides back up.
+    control->endRefreshing();
+    host.finishAnimations();
+    EXPECT_EQ(table->contentOffset().y, 0);
 }
 
 TEST_F(TableTest, DraggingTellsTheDelegateAndMomentumCarriesOn) {

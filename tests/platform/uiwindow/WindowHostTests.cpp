@@ -209,8 +209,14 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         // through GTK's input method as one character.
         // The US international layout has dead keys; GTK takes the new
         // layout from the server's notice.
+        // The server's notice comes before any key typed after it: once a
+        // marker typed on the new layout has arrived (and is deleted again),
+        // GTK has the layout.
         runCommand("setxkbmap -layout us -variant intl");
-        testsupport::runFor(0.3);
+        runCommand("xdotool type --delay 0 x");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\nx"; })) << controller->typed;
+        runCommand("xdotool key BackSpace");
+        ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n"; })) << controller->typed;
         runCommand("xdotool key dead_acute e");
         ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; }))
             << "[" << controller->typed << "]";
@@ -325,7 +331,7 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
 
     // A refused link never loads: the page stays the first one.
     EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() >= 4; }, 10))
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() >= 4; }))
         << testing::PrintToString(delegate->calls);
     testsupport::runFor(0.3);
     EXPECT_EQ(evaluate(*web, "document.title"), "first");
@@ -333,7 +339,7 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
 
     // An accepted one does.
     evaluate(*web, "document.getElementById('accepted').click(); 'clicked'");
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }, 20))
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 2; }))
         << testing::PrintToString(delegate->calls);
     EXPECT_EQ(evaluate(*web, "document.title"), "second");
     EXPECT_EQ(web->request()->url().absoluteString(), "kestrel-test://page/2");
@@ -355,7 +361,7 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     web->loadHTMLString("<html><head><title>third</title></head><body>3</body></html>",
                         *core::URL::parse("kestrel-test://page/3"));
     web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/2")));
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 3; }, 20))
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->finished == 3; }))
         << testing::PrintToString(delegate->calls);
     // WebKit still tells the end of the first load: every start ends once.
     EXPECT_TRUE(testsupport::runUntil([&] { return openLoads() == 0 && !web->isLoading(); }, 60))

@@ -413,7 +413,7 @@ TEST_F(KRBootstrapTest, TheDelegateLaunchesStartsTheTrackerAndForwardsWhatItIsGi
     }
     EXPECT_EQ(tokens, 1);
     EXPECT_EQ(pushes, 1);
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }));
 
     // Will-terminate stops the audio: no pipeline outlives the application.
     auto audio = KRAudioController::sharedInstance();
@@ -434,7 +434,7 @@ TEST_F(KRBootstrapTest, MediaKeysReachTheRadioOnAScreenWithoutAPlayer) {
     auto delegate = std::make_shared<KestrelRadioAppDelegate>();
     app->setDelegate(delegate);
     ASSERT_TRUE(app->didFinishLaunching());
-    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->bootstrap()->listingsInFlight() == 0; }));
     auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(delegate->window()->rootViewController());
     ASSERT_TRUE(panel);
     host_->finishAnimations();

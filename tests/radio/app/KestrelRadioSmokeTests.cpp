@@ -167,7 +167,7 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         auto& host = runner.host();
         // The window has the icon of the desktop entry the media controls name.
         EXPECT_EQ(host.iconName(), media::MPRISService::DesktopEntry);
-        ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }, 30))
+        ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }))
             << "the home screen did not show";
         auto panel =
             std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
@@ -197,13 +197,11 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         ASSERT_TRUE(cell);
         std::string title = cell->titleLabel()->text();
         clickAt(host, *cell);
-        ASSERT_TRUE(testsupport::runUntil(
-            [&] {
-                auto radio = KRRadioPlayerController::sharedInstance()->radio();
-                return radio && radio->title() == title;
-            },
-            5))
-            << "the click did not choose " << title;
+        ASSERT_TRUE(testsupport::runUntil([&] {
+            auto radio = KRRadioPlayerController::sharedInstance()->radio();
+            return radio && radio->title() == title;
+        })) << "the click did not choose "
+            << title;
         EXPECT_TRUE(
             testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 5));
         EXPECT_EQ(panel->centerPanel(), panel->homeNavController());

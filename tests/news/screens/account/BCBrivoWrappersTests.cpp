@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(context->save(&error));
     }
     void TearDown() override {
-        runUntil([] { return false; }, 0.3);
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();

@@ -75,7 +75,7 @@ TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     screen->fill(
         {{BCClientLoginKey, core::Value(devserver::SampleLogin)}, {BCClientPasswordKey, core::Value(SamplePassword)}});
 
-    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty() && !screen->isLoggingIn(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return !delegate->calls.empty() && !screen->isLoggingIn(); }));
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(LoginPath), 1u);
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"login"});
@@ -96,7 +96,7 @@ TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) 
     const std::string wrong = "not-the-password-55";
     ASSERT_TRUE(type(screen->passwordTextField(), wrong));
     ASSERT_TRUE(host().pressReturn()) << "return in the password field connects";
-    ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == 1 && !screen->isLoggingIn(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == 1 && !screen->isLoggingIn(); }));
     host().finishAnimations();
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Identifiant ou mot de passe incorrect");
@@ -133,7 +133,7 @@ TEST_F(BCLoginTest, ANetworkFailureShowsTheFetchersText) {
     openLogin();
     screen->fill({{BCClientLoginKey, core::Value("lea")}, {BCClientPasswordKey, core::Value(SamplePassword)}});
     EXPECT_TRUE(screen->isLoggingIn()) << "fill with both values connects";
-    ASSERT_TRUE(runUntil([&] { return !screen->isLoggingIn(); }, 30));
+    ASSERT_TRUE(runUntil([&] { return !screen->isLoggingIn(); }));
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_FALSE(screen->errorLabel()->text().empty());
     EXPECT_TRUE(secretKept(SamplePassword));

@@ -64,7 +64,7 @@ TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
     host().tap(*screen->resetPasswordButton());
     screen->reset(nullptr);
 
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(ResetPath), 1u);
     EXPECT_EQ(shownAlert()->title(), "Effectué");
@@ -81,7 +81,7 @@ TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
     ASSERT_TRUE(ui::testing::typeInto(host(), *screen->usernameTextField(), "personne@example.org"));
     EXPECT_TRUE(screen->resetPasswordButton()->isEnabled());
     ASSERT_TRUE(host().pressReturn());
-    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
     EXPECT_EQ(shownAlert(), nullptr);
@@ -94,7 +94,7 @@ TEST_F(BCResetPasswordTest, ANetworkFailureShowsTheGenericText) {
     server.stop();
     openReset("lea");
     ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
-    ASSERT_TRUE(runUntil([&] { return !screen->isResetting(); }, 30));
+    ASSERT_TRUE(runUntil([&] { return !screen->isResetting(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     ASSERT_TRUE(host().tap(*screen->cancelButton()));
@@ -108,7 +108,7 @@ TEST_F(BCResetPasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
                   {.contentType = "application/json", .body = R"({"errno_tab": {"password_lost": {"errno": -3}}})"});
     openReset("lea");
     ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
-    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
 }
 
@@ -153,7 +153,7 @@ TEST_F(BCChangePasswordTest, AMatchingChangeIsSentOnceAndConfirmed) {
     EXPECT_FALSE(screen->changePasswordButton()->isEnabled()) << "inactive while the request runs";
     host().tap(*screen->changePasswordButton());
     screen->change(nullptr);
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(ChangePath), 1u);
     EXPECT_EQ(shownAlert()->title(), "Effectué");
@@ -183,7 +183,7 @@ TEST_P(BCChangePasswordRefusalTest, ShowsTheServersMessage) {
     openChange();
     fill(refusal.oldPassword, refusal.wanted, refusal.wanted);
     ASSERT_TRUE(host().pressReturn()) << "return in the confirmation changes";
-    ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }));
     EXPECT_EQ(screen->errorLabel()->text(), refusal.shown);
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(shownAlert(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(BCChangePasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) 
     openChange();
     fill("a", "b", "b");
     ASSERT_TRUE(host().tap(*screen->changePasswordButton()));
-    ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de modifier le mot de passe");
 }
 
@@ -226,7 +226,7 @@ TEST_F(BCChangePasswordTest, ANetworkFailureShowsTheGenericTextAndReturnGoesBack
     screen->oldPasswordTextField()->setText("a");
     screen->updateChangeButtonState();
     ASSERT_TRUE(host().tap(*screen->changePasswordButton()));
-    ASSERT_TRUE(runUntil([&] { return !screen->isChanging(); }, 30));
+    ASSERT_TRUE(runUntil([&] { return !screen->isChanging(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de modifier le mot de passe");
 }
 

@@ -96,7 +96,7 @@ TEST_F(BCInterstitialTest, ThePacedScreenShowsTheCurrentInterstitialOnItsWindowU
     open(screen);
     ASSERT_TRUE(screen->adInterstitial());
     auto ad = screen->adInterstitial();
-    ASSERT_TRUE(runUntil([&] { return ad->superview() != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return ad->superview() != nullptr; }));
     EXPECT_EQ(ad->superview(), window().get()) << "on top of the window";
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden());
     keepSnapshot("BCInterstitialViewController", "shown");
@@ -121,7 +121,7 @@ TEST_F(BCInterstitialTest, AFailedInterstitialIsDismissedAndTheCountStartsAgain)
     open(screen);
     auto ad = screen->adInterstitial();
     ASSERT_TRUE(ad);
-    ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed; }, 10));
+    ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed; }));
     EXPECT_EQ(ad->superview(), nullptr);
     EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());
     EXPECT_EQ(storedCount(), 0);

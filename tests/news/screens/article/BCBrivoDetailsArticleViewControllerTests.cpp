@@ -39,7 +39,8 @@ protected:
         ASSERT_TRUE(context->save(&error));
     }
     void TearDown() override {
-        runUntil([] { return false; }, 0.3);
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
@@ -79,7 +80,7 @@ TEST_F(KitArticleWrapperTest, TheBarHoldsShareThenCommentsAndTheSitesLogo) {
 TEST_F(KitArticleWrapperTest, TheBannerTakesTheFooterWhenLoadedAndNothingAfterAFailure) {
     kittest::serveAds(server);
     openWrapper();
-    ASSERT_TRUE(runUntil([&] { return wrapper->isDisplayingAdBanner(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return wrapper->isDisplayingAdBanner(); }));
     EXPECT_EQ(footerHeight(), BCBrivoDetailsArticleViewController::BannerHeight);
     keepSnapshot("BCBrivoDetailsArticleViewController", "banner");
 
@@ -96,7 +97,7 @@ TEST_F(KitArticleWrapperTest, TheBannerTakesTheFooterWhenLoadedAndNothingAfterAF
 TEST_F(KitArticleWrapperTest, AFailedBannerCollapsesTheFooter) {
     kittest::serveAds(server, true);
     openWrapper();
-    ASSERT_TRUE(runUntil([&] { return wrapper->adBanner()->state() == ads::AdView::State::Dismissed; }, 10));
+    ASSERT_TRUE(runUntil([&] { return wrapper->adBanner()->state() == ads::AdView::State::Dismissed; }));
     EXPECT_EQ(footerHeight(), 0);
 }
 

@@ -214,7 +214,7 @@ TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
     page = BCDetailsArticleViewController::initWithArticle(core::Value(8), instance);
     page->setDelegate(hostDelegate);
     open(page, {.navigation = true});
-    ASSERT_TRUE(runUntil([&] { return page->dataState() != BCDetailsArticleViewController::DataStateLoading; }, 20));
+    ASSERT_TRUE(runUntil([&] { return page->dataState() != BCDetailsArticleViewController::DataStateLoading; }));
     EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb) << page->errorLabel()->text();
 }
 
@@ -229,12 +229,12 @@ TEST_F(BCDetailsArticleTest, MarkReadIsSentOncePerArticleShown) {
     BCClient::sharedClient()->loginWithOptions(
         {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
         [&](bool success, core::ErrorPtr) { signedIn = success; });
-    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }));
     server.answer("/article/tam/mark_read/argv/", newstest::json(newstest::statusAnswer("sess", core::Value(0))));
 
     auto article = storedArticle();
     openPage(article);
-    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 1; }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 1; }));
     // The follow state changes twice: the page renders twice more.
     for (core::Value user : {obj(insert("User", {{"identifier", 9}})), core::Value()}) {
         auto loads = engine().loadedURLs().size();
@@ -253,7 +253,7 @@ TEST_F(BCDetailsArticleTest, MarkReadIsSentOncePerArticleShown) {
     // Another page for the same article marks it again, once.
     page.reset();
     openPage(article);
-    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 2; }, 20));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 2; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(server, "/article/tam/mark_read/argv/"), 2u);
 }
@@ -279,12 +279,10 @@ TEST_F(BCDetailsArticleTest, SelectionsTheHostDoesNotAnswerArePushed) {
     // The dossier's page loads the dossier and its articles: they end while
     // this test's server answers, not in the next test (whose manual clock
     // stands still while a fetch is in flight).
-    EXPECT_TRUE(runUntil(
-        [&] {
-            return !dossierPage->dossierRemoteObjectController()->isSyncing() &&
-                   !dossierPage->articlesRemoteArrayController()->isSyncing();
-        },
-        20));
+    EXPECT_TRUE(runUntil([&] {
+        return !dossierPage->dossierRemoteObjectController()->isSyncing() &&
+               !dossierPage->articlesRemoteArrayController()->isSyncing();
+    }));
 }
 
 // A refused follow that the host does not answer shows the alert; the next
@@ -300,7 +298,7 @@ TEST_F(BCDetailsArticleTest, ARefusedFollowNotAnsweredShowsTheAlert) {
             if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
         return nullptr;
     };
-    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
     EXPECT_EQ(alert()->title(), "Échec de l'abonnement");
     EXPECT_EQ(alert()->message(), "Un problème est survenu");
     ASSERT_EQ(alert()->numberOfButtons(), 1);

@@ -32,7 +32,8 @@ protected:
         instances = kittest::storeInstances(2);
     }
     void TearDown() override {
-        runUntil([] { return false; }, 0.3);
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
@@ -90,7 +91,7 @@ TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing)
     if (!page->isDisplayingAdBanner()) {
         EXPECT_EQ(footerHeight(), 0) << "no footer before the banner loads";
     }
-    ASSERT_TRUE(runUntil([&] { return page->isDisplayingAdBanner(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return page->isDisplayingAdBanner(); }));
     host().finishAnimations();
     host().layout();
     EXPECT_EQ(footerHeight(), BCBrivoListArticlesViewController::BannerHeight);
@@ -109,7 +110,7 @@ TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing)
 TEST_F(KitListPageTest, AFailedBannerLeavesTheFooterAtHeightZero) {
     kittest::serveAds(server, true);
     openPage(instances[1]);
-    ASSERT_TRUE(runUntil([&] { return page->adBanner()->state() == ads::AdView::State::Dismissed; }, 10));
+    ASSERT_TRUE(runUntil([&] { return page->adBanner()->state() == ads::AdView::State::Dismissed; }));
     host().finishAnimations();
     host().layout();
     EXPECT_FALSE(page->isDisplayingAdBanner());

@@ -318,12 +318,10 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
     server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({newstest::dossierItem(501)})));
     server.answer(FeedPath, json(feedPage(1, 4)));
     ASSERT_TRUE(signIn());
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return list->state() == BCListArticlesViewController::StateData && list->rowsController() &&
-                   list->tableView()->numberOfRowsInSection(0) == 3;
-        },
-        20));
+    ASSERT_TRUE(runUntil([&] {
+        return list->state() == BCListArticlesViewController::StateData && list->rowsController() &&
+               list->tableView()->numberOfRowsInSection(0) == 3;
+    }));
     host().finishAnimations();
     EXPECT_NE(list->remoteArrayController(), anonymous) << "a controller made with the reader";
     EXPECT_EQ(requestsTo("/like/api/get_membre_world.json"), 1u);
@@ -334,7 +332,7 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
 
     auto reader = list->remoteArrayController();
     ASSERT_TRUE(signOut());
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }, 20));
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
     host().finishAnimations();
     EXPECT_NE(list->remoteArrayController(), reader) << "a controller made without a reader";
     EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");

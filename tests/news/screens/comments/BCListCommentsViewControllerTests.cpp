@@ -75,7 +75,7 @@ protected:
         BCClient::sharedClient()->loginWithOptions(
             {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, Password}},
             [&](bool success, core::ErrorPtr) { done = true, granted = success; });
-        ASSERT_TRUE(runUntil([&] { return done; }, 20));
+        ASSERT_TRUE(runUntil([&] { return done; }));
         ASSERT_TRUE(granted && BCUser::currentUser());
     }
     void openList() {
@@ -157,7 +157,7 @@ TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellG
     EXPECT_EQ(list->state(), BCListCommentsViewController::StateData);
     EXPECT_TRUE(moreCellShown());
     // The second comment is the sample reader's, with her picture.
-    EXPECT_TRUE(runUntil([&] { return pictureShown(1); }, 20));
+    EXPECT_TRUE(runUntil([&] { return pictureShown(1); }));
     EXPECT_TRUE(matchesGolden("comments", "BCListCommentsViewController", "data"));
     keepSnapshot("BCListCommentsViewController", "data");
 
@@ -203,7 +203,7 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     // The keyboard is up: the content is inset by its height.
     EXPECT_EQ(post->scrollView()->contentInset().bottom, 216);
     // The reader's picture, in its circle.
-    EXPECT_TRUE(runUntil([&] { return post->remoteImageController()->imageView()->image() != placeholder(); }, 20));
+    EXPECT_TRUE(runUntil([&] { return post->remoteImageController()->imageView()->image() != placeholder(); }));
     EXPECT_TRUE(matchesGolden("comments", "BCPostCommentViewController", "keyboard"));
     keepSnapshot("BCPostCommentViewController", "keyboard");
 
@@ -212,7 +212,7 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     EXPECT_FALSE(post->contentTextView()->isEditable());
     EXPECT_NE(navigationController()->topViewController()->navigationItem()->rightBarButtonItem(), post->sendButton())
         << "the send button is off the bar while the post runs";
-    ASSERT_TRUE(runUntil([&] { return !post->isPosting(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return !post->isPosting(); }));
     EXPECT_EQ(post->contentTextView()->text(), "");
     EXPECT_FALSE(post->placeholderLabel()->isHidden());
     EXPECT_TRUE(post->errorLabel()->isHidden());
@@ -237,7 +237,7 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
             auto again = pushPost();
             ASSERT_TRUE(type(*again, quoted));
             ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *again->sendButton()));
-            ASSERT_TRUE(runUntil([&] { return !again->isPosting(); }, 20));
+            ASSERT_TRUE(runUntil([&] { return !again->isPosting(); }));
             EXPECT_TRUE(again->errorLabel()->isHidden());
         }
     }
@@ -283,7 +283,7 @@ TEST_F(BCCommentsTest, ARefusedPostKeepsTheTextAndShowsTheError) {
     host().finishAnimations();
     ASSERT_TRUE(type(*post, "Bonjour"));
     ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *post->sendButton()));
-    ASSERT_TRUE(runUntil([&] { return !post->isPosting(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return !post->isPosting(); }));
     EXPECT_EQ(post->contentTextView()->text(), "Bonjour");
     EXPECT_FALSE(post->errorLabel()->isHidden());
     EXPECT_EQ(post->errorLabel()->text(), "Une erreur est survenue lors de l'envoi du commentaire");
@@ -300,7 +300,7 @@ TEST_F(BCCommentsTest, ARefusedPostKeepsTheTextAndShowsTheError) {
 TEST_F(BCCommentsTest, AnArticleWithoutCommentsShowsTheEmptyText) {
     server.answer("/diz/api/get", newstest::json(newstest::dataAnswer({}, "comments")));
     openList();
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListCommentsViewController::StateError; }, 20));
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListCommentsViewController::StateError; }));
     host().finishAnimations();
     EXPECT_EQ(list->errorLabel()->text(), "Aucun commentaire");
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0) << "no more cell";

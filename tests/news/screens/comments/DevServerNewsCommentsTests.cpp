@@ -56,7 +56,7 @@ TEST(DevServerNewsComments, ABlankPostIsRefusedEvenWithASession) {
         client->postComment(text, core::Value(102), host, [&](bool success, core::ErrorPtr error) {
             outcome = {true, success, error};
         });
-        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.done; }, 20));
+        EXPECT_TRUE(testsupport::runUntil([&] { return outcome.done; }));
         return outcome;
     };
     Outcome anonymous = post("Bonjour");
@@ -67,7 +67,7 @@ TEST(DevServerNewsComments, ABlankPostIsRefusedEvenWithASession) {
     bool signedIn = false;
     client->loginWithOptions({{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, "sample-for-tests"}},
                              [&](bool success, core::ErrorPtr) { signedIn = success; });
-    ASSERT_TRUE(testsupport::runUntil([&] { return signedIn; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return signedIn; }));
     Outcome blank = post(" \n\t ");
     EXPECT_FALSE(blank.success);
     ASSERT_TRUE(blank.error);

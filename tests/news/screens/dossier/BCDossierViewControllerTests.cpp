@@ -215,7 +215,7 @@ TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
 TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
     server.answer("/world/api/get_info", json("{}", 500));
     openDossier();
-    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateError; }, 20));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateError; }));
     host().finishAnimations();
     EXPECT_EQ(viewShown(), screen->errorView());
     EXPECT_FALSE(screen->errorLabel()->text().empty());
@@ -240,7 +240,7 @@ TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOu
     EXPECT_TRUE(button->isSelected());
     EXPECT_EQ(button->currentTitle(), "EN COURS ...");
     EXPECT_FALSE(button->isUserInteractionEnabled()) << "taps are ignored while the request runs";
-    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }, 20));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }));
     EXPECT_EQ(delegate->calls.back(), "subscribed");
     EXPECT_EQ(queries("/like/api/add").size(), 1u);
     EXPECT_FALSE(button->isSelected());
@@ -251,7 +251,7 @@ TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOu
     // A refused follow goes to the delegate; the button keeps its title.
     server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu")));
     ASSERT_TRUE(host().tap(*button));
-    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }, 20));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }));
     EXPECT_EQ(delegate->calls.back(), "subscribe failed");
     EXPECT_EQ(button->currentTitle(), "SUPPRIMER");
     EXPECT_TRUE(button->isUserInteractionEnabled());
@@ -263,7 +263,7 @@ TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOu
     screen->dossier()->setValueForKey(core::Value(reader), "user");
     server.answer("/like/api/delete", json(newstest::statusAnswer("sess", core::Value(0))));
     ASSERT_TRUE(host().tap(*button));
-    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 6; }, 20));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 6; }));
     EXPECT_EQ(delegate->calls.back(), "unsubscribed");
     EXPECT_EQ(queries("/like/api/delete").size(), 1u);
     EXPECT_EQ(button->currentTitle(), "S'abonner");
@@ -312,7 +312,7 @@ TEST_F(BCDossierTest, AStoredDossierShowsItsStoredRowsAtOnceAndListsAgain) {
                         [&](const core::Value&, core::ErrorPtr) { read = true; });
     client->listArticlesFromDossiers({core::Value("501")}, instance->hostURL(), {},
                                      [&](const core::Value&, core::ErrorPtr) { listedBefore = true; });
-    ASSERT_TRUE(runUntil([&] { return read && listedBefore; }, 20));
+    ASSERT_TRUE(runUntil([&] { return read && listedBefore; }));
     server.clearRequests();
 
     server.answer(ArticlesPath, json(page(1, 4)));
@@ -339,7 +339,7 @@ TEST_F(BCDossierTest, ARefusedFollowNotAnsweredByTheDelegateShowsTheAlert) {
             if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
         return nullptr;
     };
-    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return alert() != nullptr; }));
     EXPECT_EQ(alert()->title(), "Échec de l'abonnement");
     EXPECT_EQ(alert()->message(), "Un problème est survenu");
     ASSERT_EQ(alert()->numberOfButtons(), 1);
@@ -365,13 +365,13 @@ TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows)
     bool signedIn = false;
     BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, ReaderLogin}, {BCClientPasswordKey, ReaderPassword}},
                                                [&](bool success, core::ErrorPtr) { signedIn = success; });
-    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }));
 
     server.answer("/dossier/tam/mark_read/argv/", json(newstest::statusAnswer("sess", core::Value(0))));
     server.answer(ArticlesPath, json(page(1, 3)));
     openDossier();
     ASSERT_TRUE(listed(1));
-    ASSERT_TRUE(runUntil([&] { return !queries("/dossier/tam/mark_read/argv/").empty(); }, 20));
+    ASSERT_TRUE(runUntil([&] { return !queries("/dossier/tam/mark_read/argv/").empty(); }));
     testsupport::drainMainLoop();
     std::vector<testsupport::FixtureServer::Request> marks;
     for (const auto& request : server.requests())
@@ -383,11 +383,11 @@ TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows)
     server.answer("/like/api/add", json(newstest::statusAnswer("sess", core::Value(0))));
     server.answer("/like/api/delete", json(newstest::statusAnswer("sess", core::Value(0))));
     ASSERT_TRUE(host().tap(*screen->subscribeButton()));
-    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }, 20));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 2; }));
     EXPECT_EQ(delegate->calls.back(), "subscribed");
     EXPECT_NE(screen->dossier()->user(), nullptr);
     ASSERT_TRUE(host().tap(*screen->subscribeButton()));
-    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }, 20));
+    ASSERT_TRUE(runUntil([&] { return delegate->calls.size() == 4; }));
     EXPECT_EQ(delegate->calls.back(), "unsubscribed");
     EXPECT_EQ(screen->dossier()->user(), nullptr);
     EXPECT_EQ(queries("/like/api/add").size(), 1u);

@@ -32,7 +32,7 @@ TEST(DevServerNewsDossier, DossierArticlesComeInPagesNewestFirst) {
                                              if (result.isArray()) articles = result.array();
                                              done = true;
                                          });
-        EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 20));
+        EXPECT_TRUE(testsupport::runUntil([&] { return done; }));
         return articles;
     };
 

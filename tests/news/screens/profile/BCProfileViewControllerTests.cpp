@@ -101,7 +101,7 @@ protected:
 TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
     ASSERT_TRUE(signInSampleReader());
     openProfile();
-    ASSERT_TRUE(runUntil([&] { return rows() == 3; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
     host().finishAnimations();
     EXPECT_EQ(shownDossiers(), (std::vector<std::string>{"Festivals", "Salles de concert", "Nouveaux talents"}));
@@ -117,22 +117,20 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->titleLabel()->text(), "MES ABONNEMENTS");
     // The pictures of the reader and of the dossiers, from the server.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            auto loaded = [](const core::Ref<RIRemoteController>& loader) {
-                auto image = loader && loader->imageView() ? loader->imageView()->image() : nullptr;
-                return image && ui::nameOfImage(image).empty() &&
-                       image != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
-            };
-            if (!loaded(header->profileRemoteImageController())) return false;
-            for (long row = 0; row < rows(); ++row) {
-                auto controller = std::dynamic_pointer_cast<BCDossierCellController>(
-                    screen->tableController()->cellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
-                if (!controller || !loaded(controller->remoteImageController())) return false;
-            }
-            return true;
-        },
-        20));
+    ASSERT_TRUE(runUntil([&] {
+        auto loaded = [](const core::Ref<RIRemoteController>& loader) {
+            auto image = loader && loader->imageView() ? loader->imageView()->image() : nullptr;
+            return image && ui::nameOfImage(image).empty() &&
+                   image != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
+        };
+        if (!loaded(header->profileRemoteImageController())) return false;
+        for (long row = 0; row < rows(); ++row) {
+            auto controller = std::dynamic_pointer_cast<BCDossierCellController>(
+                screen->tableController()->cellControllerForRowAtIndexPath(ui::IndexPath(0, row)));
+            if (!controller || !loaded(controller->remoteImageController())) return false;
+        }
+        return true;
+    }));
     EXPECT_TRUE(matchesGolden("profile", "BCProfileViewController", "dossiers"));
     keepSnapshot("BCProfileViewController", "dossiers");
 
@@ -145,7 +143,7 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
 TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfollowsTheDossierItShows) {
     ASSERT_TRUE(signInSampleReader());
     openProfile();
-    ASSERT_TRUE(runUntil([&] { return rows() == 3; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
 
     auto* second = removeButton(1);
@@ -156,7 +154,7 @@ TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfol
     EXPECT_EQ(second->currentTitle(), "EN COURS ...");
     EXPECT_FALSE(second->isUserInteractionEnabled()) << "untouchable until the answer";
     host().tap(*second);
-    ASSERT_TRUE(runUntil([&] { return rows() == 2; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 2; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(unfollowed(), std::vector<std::string>{"502"});
     EXPECT_EQ(shownDossiers(), (std::vector<std::string>{"Festivals", "Nouveaux talents"}));
@@ -167,7 +165,7 @@ TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfol
     EXPECT_FALSE(next->isSelected());
     EXPECT_TRUE(next->isUserInteractionEnabled());
     ASSERT_TRUE(host().tap(*next));
-    ASSERT_TRUE(runUntil([&] { return rows() == 1; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 1; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(unfollowed(), (std::vector<std::string>{"502", "503"}));
     EXPECT_EQ(shownDossiers(), std::vector<std::string>{"Festivals"});
@@ -175,7 +173,7 @@ TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfol
 
     // The last one: the list is empty and the footer comes in.
     ASSERT_TRUE(host().tap(*removeButton(0)));
-    ASSERT_TRUE(runUntil([&] { return rows() == 0; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 0; }));
     EXPECT_TRUE(footerShown());
     EXPECT_EQ(unfollowed(), (std::vector<std::string>{"502", "503", "501"}));
 }
@@ -183,12 +181,12 @@ TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfol
 TEST_F(BCProfileTest, ARefusedUnfollowKeepsTheRowAndShowsTheAlert) {
     ASSERT_TRUE(signInSampleReader());
     openProfile();
-    ASSERT_TRUE(runUntil([&] { return rows() == 3; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
     server.answer(UnfollowPath, newstest::json("{}", 500));
     auto* first = removeButton(0);
     ASSERT_TRUE(host().tap(*first));
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), "Échec de la suppression");
     EXPECT_EQ(shownAlert()->message(), "Un problème est survenu");
     EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Fermer");
@@ -240,7 +238,7 @@ TEST_F(BCProfileTest, AHostWithoutAHeaderLeavesTheHeaderEmpty) {
     openProfile();
     EXPECT_TRUE(screen->headerView()->subviews().empty());
     EXPECT_EQ(screen->headerViewController(), nullptr);
-    ASSERT_TRUE(runUntil([&] { return rows() == 3; }, 20));
+    ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
 }
 
 }  // namespace

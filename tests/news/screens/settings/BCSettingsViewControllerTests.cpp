@@ -62,7 +62,7 @@ TEST_F(BCSettingsTest, LogoutSaysSoAndGoesBackToTheRoot) {
     EXPECT_EQ(delegate->changePasswordRequests, 1);
 
     ASSERT_TRUE(host().tap(*screen->disconnectButton()));
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), "Vous avez été déconnecté");
     EXPECT_EQ(shownAlert()->message(), "Vous avez été déconnecté");
     EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Ok");
@@ -92,7 +92,7 @@ TEST_F(BCSettingsTest, TheDeletionIsConfirmedThenSentOnceAndLogsOut) {
     host().tap(*screen->deleteAccountButton());
     screen->deleteAccountConfirmed();
 
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 20));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     testsupport::drainMainLoop();
     EXPECT_EQ(requestsTo(DeletePath), 1u);
     EXPECT_EQ(shownAlert()->title(), "Suppression de compte");
@@ -134,7 +134,7 @@ TEST_P(BCSettingsDeletionFailureTest, ShowsErreurAndStays) {
     openSettings();
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *screen->actionSheet(), 0));
-    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }, 30));
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), "Erreur");
     EXPECT_EQ(shownAlert()->message(), GetParam().shown);
     EXPECT_FALSE(screen->isDeleting());

@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
-        testsupport::runUntil([] { return false; }, 0.5);
+        testsupport::runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
         core::NotificationCenter::defaultCenter().removeObserver(changes);
         bootstrap.reset();
         window.reset();
@@ -203,7 +203,7 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
     net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
     ASSERT_TRUE(testsupport::runUntil([&] { return !bootstrap->errorViewController()->hasInternetConnectivity(); }));
     net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
-    ASSERT_TRUE(testsupport::runUntil([&] { return listings() == 2 && bootstrap->listingsInFlight() == 0; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return listings() == 2 && bootstrap->listingsInFlight() == 0; }));
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());
 }
 
@@ -213,12 +213,10 @@ TEST_F(BCBootstrapTest, OverlappingListingsEachApplyTheirResultOnce) {
     bootstrap->listInstances();  // a second listing while the first runs
     EXPECT_EQ(bootstrap->listingsInFlight(), 2);
     core::Ref<ui::ViewController> firstRoot;
-    ASSERT_TRUE(testsupport::runUntil(
-        [&] {
-            if (!firstRoot && rootIs<BCSideMenuViewController>()) firstRoot = window->rootViewController();
-            return bootstrap->listingsInFlight() == 0;
-        },
-        20));
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        if (!firstRoot && rootIs<BCSideMenuViewController>()) firstRoot = window->rootViewController();
+        return bootstrap->listingsInFlight() == 0;
+    }));
     EXPECT_EQ(listings(), 2u);
     EXPECT_EQ(window->rootViewController(), firstRoot) << "the second result keeps the side menu the first made";
     EXPECT_TRUE(changed.empty());
@@ -279,7 +277,7 @@ TEST_F(BCBootstrapTest, AStoredReaderWhosePasswordIsRefusedIsSignedOutWithTheMes
         [&](const core::Notification& n) { failures.push_back(n.userInfo); });
     server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
     launch();
-    ASSERT_TRUE(testsupport::runUntil([&] { return !failures.empty(); }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !failures.empty(); }));
     core::NotificationCenter::defaultCenter().removeObserver(token);
     const core::Value& error = failures[0].get("error");
     ASSERT_TRUE(error.isDictionary());

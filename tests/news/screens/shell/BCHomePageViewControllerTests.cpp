@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
-        runUntil([] { return false; }, 0.5);
+        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();

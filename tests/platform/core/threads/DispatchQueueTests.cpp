@@ -224,7 +224,7 @@ TEST(DispatchQueueTest, AfterRunsOnItsQueueAfterTheDelay) {
         onQueue = queue.isCurrent();
         ran = true;
     });
-    ASSERT_TRUE(runUntil([&] { return ran.load(); }, 2));
+    ASSERT_TRUE(runUntil([&] { return ran.load(); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
     EXPECT_TRUE(onQueue);
 }
@@ -289,11 +289,9 @@ TEST(DispatchQueueDeathTest, AnExceptionEscapingAsyncWorkIsAnAssertion) {
 TEST(DispatchQueueDeathTest, HandingBackSynchronouslyToAMainThreadThatWaitsIsAnAssertion) {
     EXPECT_DEATH(
         {
+            // Whichever wait starts first, the second one is the assertion.
             DispatchQueue queue("core.tests.handback");
-            queue.async([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                DispatchQueue::main().sync([] {});
-            });
+            queue.async([] { DispatchQueue::main().sync([] {}); });
             queue.sync([] {});  // the main thread waits for the queue
         },
         "sync onto the main queue from work of \"core.tests.handback\", for which the main thread waits");

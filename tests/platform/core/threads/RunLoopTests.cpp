@@ -284,7 +284,7 @@ TEST(RunLoopTest, ADayLongTimerFiresAtOnceOnAManualClock) {
     EXPECT_DOUBLE_EQ(timer->fireDate().secondsSince1970, start.secondsSince1970 + 86400);
 
     auto realStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(runUntil([&] { return fired; }, 5));
+    ASSERT_TRUE(runUntil([&] { return fired; }));
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(1));
     EXPECT_DOUBLE_EQ(firedAt.secondsSince1970, start.secondsSince1970 + 86400);
     EXPECT_DOUBLE_EQ(core::Date::now().secondsSince1970, start.secondsSince1970 + 86400);

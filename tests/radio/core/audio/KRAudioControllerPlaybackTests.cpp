@@ -30,7 +30,7 @@ const bool environmentReady = [] {
     return true;
 }();
 
-constexpr double kTimeout = 15;
+constexpr double kTimeout = 60;
 
 class KRAudioControllerPlaybackTest : public testing::Test {
 protected:

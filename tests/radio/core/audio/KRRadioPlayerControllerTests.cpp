@@ -460,7 +460,7 @@ TEST_F(KRRadioPlayerTrackingTest, ReadsAgainWhenTheTrackEndsOnTheServerClockElse
     });
 
     player->setRadio(radio);
-    ASSERT_TRUE(testsupport::runUntil([&] { return updates.size() == 6; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return updates.size() == 6; }));
 
     // Each read posts the notification when it has completed, at the time
     // the previous read scheduled it; the first comes from the choice itself.
@@ -493,7 +493,7 @@ TEST_F(KRRadioPlayerTrackingTest, InTheBackgroundAStoppedRadioIsNoLongerFollowed
     // Playing in the background: the track is still followed.
     center.post(KRApplicationDidEnterBackgroundNotification);
     EXPECT_TRUE(player->backgrounded());
-    ASSERT_TRUE(testsupport::runUntil([&] { return server.requestCount() == 3; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return server.requestCount() == 3; }));
     EXPECT_TRUE(player->tracking());
 
     // Stopped in the background: no more reads, also back in the foreground.
@@ -508,7 +508,7 @@ TEST_F(KRRadioPlayerTrackingTest, InTheBackgroundAStoppedRadioIsNoLongerFollowed
     // Preparing the radio again follows the track again, at once.
     player->tooglePlayStop();
     EXPECT_TRUE(player->tracking());
-    ASSERT_TRUE(testsupport::runUntil([&] { return server.requestCount() == before + 1; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return server.requestCount() == before + 1; }));
 
     // Entering the background with the radio stopped stops following it too.
     player->stop();

@@ -44,7 +44,7 @@ protected:
         auto instances = BCInstanceRemoteArrayController::create();
         bool done = false;
         instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
-        EXPECT_TRUE(runUntil([&] { return done; }, 10));
+        EXPECT_TRUE(runUntil([&] { return done; }));
         auto instance =
             instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
         auto form = KRCreateAccountViewController::initFromInstance(instance);
@@ -92,7 +92,7 @@ TEST_F(KRCreateAccountTest, TheFormIsSentOnceAndTheDelegateGetsTheNameAndPasswor
     form->createUser(nullptr);
     form->createUser(nullptr);  // a second tap while the requests run
     EXPECT_FALSE(form->createAccountButton()->isEnabled());
-    ASSERT_TRUE(runUntil([&] { return !created->users.empty(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !created->users.empty(); }));
     EXPECT_EQ(posts("/inscription/fast/check_login"), 1u);
     EXPECT_EQ(posts("/inscription/fast/add.json/"), 1u);
     EXPECT_EQ(created->users[0].get("login").string(), "nina");
@@ -112,7 +112,7 @@ TEST_F(KRCreateAccountTest, ATakenNameShowsTheServicesTextAndSendsNoSignUp) {
     auto form = openForm();
     fill(*form, "lea");
     form->createUser(nullptr);
-    ASSERT_TRUE(runUntil([&] { return !form->isSending(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !form->isSending(); }));
     EXPECT_FALSE(form->errorLabel()->isHidden());
     EXPECT_EQ(form->errorLabel()->text(), "Identifiant pris");
     EXPECT_EQ(posts("/inscription/fast/add.json/"), 0u);
@@ -139,7 +139,7 @@ TEST_P(KRCreateAccountRefusalTest, WithoutTheServicesTextShowsTheFormsOwnText) {
     auto form = openForm();
     fill(*form, "nina");
     form->createUser(nullptr);
-    ASSERT_TRUE(runUntil([&] { return posts(step.path) == 1 && !form->isSending(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return posts(step.path) == 1 && !form->isSending(); }));
     EXPECT_EQ(form->errorLabel()->text(), step.shown);
     EXPECT_TRUE(created->users.empty());
 }

@@ -216,7 +216,7 @@ TEST_P(KRWhatTrackCannotListTest, EndsTheSpinnerWithTheNoDataView) {
     // Port 9 of the loopback (discard) has no server: the connection is refused.
     auto screen = openHistory(c.unreachableHost ? std::optional<std::string>("http://127.0.0.1:9")
                                                 : std::optional<std::string>());
-    ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }, 15));
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }));
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucun titre disponible");
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
 }

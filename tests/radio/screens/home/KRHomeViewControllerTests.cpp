@@ -380,7 +380,7 @@ TEST_F(KRHomeScreenTest, AnInterstitialLoadedOffScreenIsDroppedWithoutSideEffect
     ASSERT_FALSE(home->isOnVisibleWindow());
     covered.set_value();
 
-    ASSERT_TRUE(runUntil([&] { return home->adInterstitial() == nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return home->adInterstitial() == nullptr; }));
     host().finishAnimations();
     EXPECT_EQ(ad->superview(), nullptr);
     EXPECT_FALSE(home->prefersStatusBarHidden());

@@ -60,7 +60,7 @@ protected:
         auto instances = BCInstanceRemoteArrayController::create();
         bool done = false;
         instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
-        EXPECT_TRUE(runUntil([&] { return done; }, 10));
+        EXPECT_TRUE(runUntil([&] { return done; }));
         return instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
     }
     // In a navigation controller with the side panel's centre look.
@@ -92,7 +92,7 @@ TEST_F(KRNewsWrappersTest, TheThemaListEmbedsTheListAndTheFooterTagsEachAppearan
     EXPECT_EQ(screen->trackPlayerViewController()->mode(), KRRadioPlayerModeFooter);
     EXPECT_EQ(screen->trackPlayerViewController()->view()->superview(), screen->footerContainerView().get());
     EXPECT_EQ(pages(), (std::vector<std::string>{instance->name() + "/7"}));
-    ASSERT_TRUE(runUntil([&] { return list->firstArticle() && !list->remoteArrayController()->isSyncing(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return list->firstArticle() && !list->remoteArrayController()->isSyncing(); }));
     host().layout();
     keepSnapshot("KRListArticlesViewController", "articles");
 
@@ -119,13 +119,11 @@ TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDo
     ASSERT_EQ(items.size(), 2u) << "share (rightmost), then comments";
     EXPECT_EQ(pages(), (std::vector<std::string>{"details_article/7"}));
     EXPECT_EQ(page->trackPlayerViewController()->view()->superview(), page->footerContainerView().get());
-    ASSERT_TRUE(runUntil(
-        [&] {
-            auto web = page->detailsArticleViewController()->webView();
-            return page->detailsArticleViewController()->dataState() == BCDetailsArticleViewController::DataStateWeb &&
-                   web && !web->isLoading();
-        },
-        10));
+    ASSERT_TRUE(runUntil([&] {
+        auto web = page->detailsArticleViewController()->webView();
+        return page->detailsArticleViewController()->dataState() == BCDetailsArticleViewController::DataStateWeb &&
+               web && !web->isLoading();
+    }));
     host().layout();
     keepSnapshot("KRDetailsArticleViewController", "article");
 
@@ -186,7 +184,7 @@ TEST_F(KRNewsWrappersTest, CommentsOpenedBeforeThePageReadItsArticleGetTheArticl
     open(page, {.navigation = true});
     EXPECT_FALSE(page->detailsArticleViewController()->article());
     page->openComments(nullptr);
-    ASSERT_TRUE(runUntil([&] { return given != nullptr; }, 10)) << "the comments never got their article";
+    ASSERT_TRUE(runUntil([&] { return given != nullptr; })) << "the comments never got their article";
     EXPECT_EQ(given->identifier().integerValue(), 101);
 }
 
@@ -212,7 +210,7 @@ TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScre
     ASSERT_TRUE(instance);
     auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
     openInCentre(page);
-    ASSERT_TRUE(runUntil([&] { return page->detailsArticleViewController()->article() != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return page->detailsArticleViewController()->article() != nullptr; }));
     page->openComments(nullptr);
     host().finishAnimations();
     auto* comments = dynamic_cast<KRListCommentsViewController*>(navigationController()->topViewController());
@@ -302,12 +300,12 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
     BCClient::sharedClient()->loginWithOptions(
         {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
         [&](bool, core::ErrorPtr) { done = true; });
-    ASSERT_TRUE(runUntil([&] { return done; }, 20));
+    ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(BCUser::currentUser());
     auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance);
     openInCentre(profile);
     auto table = profile->profileViewController()->tableView();
-    ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }, 10));
+    ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }));
     long rows = table->numberOfRowsInSection(0);
     host().layout();
     EXPECT_NE(window()->firstResponder(), nullptr) << "the footer player holds the focus";
@@ -325,15 +323,12 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
     ASSERT_TRUE(remove);
     ASSERT_TRUE(host().tap(*remove));
     EXPECT_TRUE(remove->isSelected()) << "the row shows the removal under way";
-    ASSERT_TRUE(runUntil(
-        [&] {
-            for (const auto& request : server.requests())
-                if (request.path.find("/like/api/delete") != std::string::npos) return true;
-            return false;
-        },
-        10))
-        << "the unfollow is asked of the news service";
-    ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; }, 10)) << "its row goes";
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& request : server.requests())
+            if (request.path.find("/like/api/delete") != std::string::npos) return true;
+        return false;
+    })) << "the unfollow is asked of the news service";
+    ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; })) << "its row goes";
     BCClient::resetSharedClient();
 }
 

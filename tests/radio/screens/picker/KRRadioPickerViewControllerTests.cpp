@@ -146,12 +146,12 @@ TEST_F(KRRadioPickerTest, LogosStayAfterEveryReload) {
 
     // The radios-changed notification (any sender) reloads from the store.
     core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification, nullptr);
-    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); }, 2)) << "logos lost after the notification";
+    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); })) << "logos lost after the notification";
     // So does a new selection, and a new cell size.
     picker->setSelectedRadio(KRRadio::radioWithIdentifier(core::Value(2), radiotest::radioContext()));
-    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); }, 2)) << "logos lost after a selection";
+    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); })) << "logos lost after a selection";
     picker->setCellSize({40, 40});
-    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); }, 2)) << "logos lost after a new cell size";
+    EXPECT_TRUE(runUntil([&] { return logosShown(*picker); })) << "logos lost after a new cell size";
     EXPECT_EQ(marks(*picker), (std::vector<bool>{false, true, false}));
 }
 

@@ -207,7 +207,7 @@ TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallback
     auto station = radio(6, "http://127.0.0.1/radio-6.mp3", true);
     controller->setRadio(station);
     players.back()->becomeReady();
-    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "FEELING GOOD"; }, 10));
+    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "FEELING GOOD"; }));
     EXPECT_EQ(player->artistLabel()->text(), "Nina");
     EXPECT_FALSE(player->shareButton()->isHidden());
 
@@ -222,7 +222,7 @@ TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallback
     EXPECT_EQ(info.get(Center::ArtworkURLKey), core::Value(coverURL)) << "for the desktop's controls";
 
     // The next answer has neither title nor artist.
-    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "KESTREL RADIO"; }, 10));
+    ASSERT_TRUE(runUntil([&] { return player->trackTitleLabel()->text() == "KESTREL RADIO"; }));
     EXPECT_EQ(player->artistLabel()->text(), "");
     EXPECT_EQ(ui::nameOfImage(player->trackImageView()->image()), "current_track_placeholder");
     EXPECT_TRUE(media::NowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().get(Center::TitleKey).isNil());

@@ -309,7 +309,7 @@ TEST_F(KRPodcastPlayerTest, AStopFromTheLockScreenClosesTheScreenAtTheNextRefres
     EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
     ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype::RemoteControlStop);
     EXPECT_EQ(state(), KRPodcastPlayerStateStopped);
-    ASSERT_TRUE(runUntil([&] { return !onScreen(screen); }, 3));
+    ASSERT_TRUE(runUntil([&] { return !onScreen(screen); }));
     EXPECT_EQ(elapsed(*screen), "00:00");
     EXPECT_EQ(remaining(*screen), "-00:00");
     EXPECT_FALSE(ui::Application::sharedApplication()->isReceivingRemoteControlEvents());
@@ -369,13 +369,13 @@ TEST_F(KRPodcastPlayerTest, PlaysTheDevelopmentServersFileThroughGStreamer) {
     KRAudioController::sharedInstance()->setPlayerFactory({});
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     auto screen = openScreen(makePodcast(server.url("/streams/kestrel.mp3")));
-    ASSERT_TRUE(runUntil([&] { return screen->slider()->maximumValue() > 0; }, 20));
+    ASSERT_TRUE(runUntil([&] { return screen->slider()->maximumValue() > 0; }));
     // The sample is a 20-second tone.
     EXPECT_NEAR(screen->slider()->maximumValue(), 20, 1);
-    ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStatePlaying; }, 10));
+    ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStatePlaying; }));
     screen->slider()->setValue(15);
     screen->sliderDidChanged(screen->slider().get());
-    ASSERT_TRUE(runUntil([&] { return screen->slider()->value() >= 15; }, 10));
+    ASSERT_TRUE(runUntil([&] { return screen->slider()->value() >= 15; }));
     EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
 }
 

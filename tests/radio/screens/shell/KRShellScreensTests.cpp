@@ -76,7 +76,7 @@ protected:
         auto instances = BCInstanceRemoteArrayController::create();
         bool done = false;
         instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
-        ASSERT_TRUE(runUntil([&] { return done; }, 10));
+        ASSERT_TRUE(runUntil([&] { return done; }));
         ASSERT_FALSE(instances->arrangedObjects().empty());
     }
 
@@ -176,7 +176,7 @@ TEST_F(KRShellTest, TheMenuListsItsFiveSectionsAndTheNewsFollowsInstancesListedL
     auto table = menu->tableView();
     ASSERT_TRUE(table);
     // The shows are listed at each appearance of the menu.
-    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }));
     host().layout();
     EXPECT_EQ(table->numberOfSections(), 5);
     EXPECT_EQ(table->numberOfRowsInSection(KRMenuViewController::SectionNews), 0) << "no instance stored yet";
@@ -203,12 +203,10 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     auto menu = panel->menuVC();
     auto home = panel->homeNavController();
     EXPECT_EQ(panel->centerPanel(), home);
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return !menu->showRemoteArrayController()->isSyncing() &&
-                   !menu->themaArrayController()->arrangedObjects().empty();
-        },
-        10));
+    ASSERT_TRUE(runUntil([&] {
+        return !menu->showRemoteArrayController()->isSyncing() &&
+               !menu->themaArrayController()->arrangedObjects().empty();
+    }));
     host().layout();
     // The menu button opens the drawer.
     auto button = centreRoot(*panel)->navigationItem()->leftBarButtonItems();
@@ -260,7 +258,7 @@ TEST_F(KRShellTest, EachVideoChannelOpensItsScreenWithTheMenuButton) {
     addRadios();
     auto panel = openPanel();
     auto menu = panel->menuVC();
-    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }));
     host().layout();
     ASSERT_EQ(menu->tableView()->numberOfRowsInSection(KRMenuViewController::SectionVideos), 3);
     struct Channel {
@@ -298,7 +296,7 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
     addRadios();
     auto panel = openPanel();
     auto menu = panel->menuVC();
-    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }, 10));
+    ASSERT_TRUE(runUntil([&] { return !menu->showRemoteArrayController()->isSyncing(); }));
     host().layout();
     const core::Array shows = menu->showRemoteArrayController()->arrangedObjects();
     ASSERT_GE(shows.size(), 3u) << "all the podcasts, then at least two shows";
@@ -405,7 +403,7 @@ TEST_F(KRShellTest, TheAccountEntryWithNobodySignedInPresentsTheLoginAndKeepsThe
     auto panel = openPanel();
     auto centre = panel->centerPanel();
     auto menu = panel->menuVC();
-    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }));
     menu->showProfile(nullptr);
     host().finishAnimations();
     auto* login = dynamic_cast<KRLoginViewController*>(panel->presentedViewController());
@@ -424,7 +422,7 @@ TEST_F(KRShellTest, TheSearchBarPresentsTheSearchOverABlurredPictureAndNeverEdit
     listNews();
     auto panel = openPanel();
     auto menu = panel->menuVC();
-    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }, 10));
+    ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }));
     EXPECT_FALSE(menu->shouldBeginEditing(*menu->searchBar()));
     host().finishAnimations();
     auto navigation = dynamic_cast<ui::NavigationController*>(panel->presentedViewController());

@@ -339,10 +339,10 @@ TEST_F(KRShowsScreensTest, APodcastOpenedFromThePageReachesThePodcastPlayerAndPl
     auto* player = dynamic_cast<KRPodcastPlayerViewController*>(navigationController()->topViewController());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->podcast()->name(), "Early Flight, spécial printemps");
-    ASSERT_TRUE(runUntil([&] { return player->slider()->maximumValue() > 0; }, 20));
+    ASSERT_TRUE(runUntil([&] { return player->slider()->maximumValue() > 0; }));
     EXPECT_NEAR(player->slider()->maximumValue(), 6, 1) << "the show's six-second sample";
-    ASSERT_TRUE(runUntil(
-        [&] { return KRPodcastPlayerController::sharedInstance()->state() == KRPodcastPlayerStatePlaying; }, 10));
+    ASSERT_TRUE(
+        runUntil([&] { return KRPodcastPlayerController::sharedInstance()->state() == KRPodcastPlayerStatePlaying; }));
 }
 
 TEST_F(KRShowsScreensTest, APodcastWhoseAudioFailsShowsThePlayersFailedState) {
@@ -361,8 +361,8 @@ TEST_F(KRShowsScreensTest, APodcastWhoseAudioFailsShowsThePlayersFailedState) {
     host().finishAnimations();
     auto* player = dynamic_cast<KRPodcastPlayerViewController*>(navigationController()->topViewController());
     ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(runUntil(
-        [&] { return KRPodcastPlayerController::sharedInstance()->state() == KRPodcastPlayerStateFailed; }, 10));
+    ASSERT_TRUE(
+        runUntil([&] { return KRPodcastPlayerController::sharedInstance()->state() == KRPodcastPlayerStateFailed; }));
     host().layout();
     EXPECT_FALSE(player->playButton()->isHidden()) << "play offered again";
     EXPECT_EQ(navigationController()->topViewController(), player) << "a failed episode keeps the screen";
