@@ -33,10 +33,14 @@ void KRRadioRemoteArrayController::listObjectsRemotelyWithCompletionBlock(Remote
     auto context = managedObjectContext();
     client()->listRadios(
         [context, completion = std::move(completion)](const core::Value& radios, core::ErrorPtr error) {
-            if (radios.isArray() && !error) {
-                KRFlagCorrection::disableMissingObjects("Radio", radios.array(), context);
-                KRFlagCorrection::saveIgnoringFailure(context);
+            if (!radios.isArray() || error) {
+                completion(radios, error);
+                return;
             }
-            completion(radios, error);
+            // The listed radios and the stale ones' correction reach the
+            // store together, written off the main thread; the content
+            // changes once they are stored.
+            KRFlagCorrection::saveDisablingMissingObjects("Radio", radios.array(), context,
+                                                          [radios, error, completion] { completion(radios, error); });
         });
 }

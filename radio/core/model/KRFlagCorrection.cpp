@@ -35,3 +35,34 @@ void KRFlagCorrection::saveIgnoringFailure(const core::Ref<store::ManagedObjectC
     core::ErrorPtr error;
     context->save(&error);
 }
+
+void KRFlagCorrection::saveDisablingMissingObjects(const std::string& entityName, const core::Array& objects,
+                                                   const core::Ref<store::ManagedObjectContext>& context,
+                                                   std::function<void()> done) {
+    auto onThisThread = [&] {
+        disableMissingObjects(entityName, objects, context);
+        saveIgnoringFailure(context);
+        if (done) done();
+    };
+    if (!context || context->parentContext() || !context->persistentStoreCoordinator() ||
+        context->concurrencyType() == store::ManagedObjectContext::ConcurrencyType::PrivateQueue)
+        return onThisThread();
+    core::Array identifiers;
+    identifiers.reserve(objects.size());
+    for (const core::Value& value : objects) {
+        auto object = value.objectAs<store::ManagedObject>();
+        core::Value identifier = object ? object->valueForKey("identifier") : core::Value();
+        if (!identifier.isNumber() && !identifier.isString()) return onThisThread();
+        identifiers.push_back(std::move(identifier));
+    }
+    store::ManagedObjectContext::BatchUpdate disable;
+    disable.entityName = entityName;
+    disable.predicate = store::Predicate::withFormat("enabled == YES AND NOT (identifier IN %@)",
+                                                     {core::Value(std::move(identifiers))});
+    disable.values.set(core::Value("enabled"), core::Value(false));
+    context->saveInBackground({std::move(disable)},
+                              [entityName, done = std::move(done)](bool saved, core::ErrorPtr error) {
+                                  if (!saved) CORE_LOG("cannot save the listed %@ objects: %@", entityName, error);
+                                  if (done) done();
+                              });
+}
