@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/store/BackgroundSaves.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
@@ -858,6 +859,10 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
                 if (done) done(pending->write->saved, pending->write->error);
         });
     });
+}
+
+void waitForBackgroundSaves() {
+    saveQueue().sync([] {});
 }
 
 void ManagedObjectContext::finishBackgroundSave() {

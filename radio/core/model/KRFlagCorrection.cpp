@@ -1,6 +1,8 @@
 #include "radio/core/model/KRFlagCorrection.h"
 
 #include "platform/core/diagnostics/Log.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObjectModel.h"
 
 namespace {
 
@@ -47,13 +49,18 @@ void KRFlagCorrection::saveDisablingMissingObjects(const std::string& entityName
     if (!context || context->parentContext() || !context->persistentStoreCoordinator() ||
         context->concurrencyType() == store::ManagedObjectContext::ConcurrencyType::PrivateQueue)
         return onThisThread();
+    const store::EntityDescription* entity = context->model() ? context->model()->entityNamed(entityName) : nullptr;
+    const store::AttributeDescription* key = entity ? entity->attributeNamed("identifier") : nullptr;
+    if (!key) return onThisThread();
     core::Array identifiers;
     identifiers.reserve(objects.size());
     for (const core::Value& value : objects) {
-        auto object = value.objectAs<store::ManagedObject>();
-        core::Value identifier = object ? object->valueForKey("identifier") : core::Value();
+        // The attribute is looked up once, not by name for each object.
+        auto* object = value.isObject() ? dynamic_cast<store::ManagedObject*>(value.object().get()) : nullptr;
+        if (!object || &object->entity() != entity) return onThisThread();
+        const core::Value& identifier = object->attributeValue(*key);
         if (!identifier.isNumber() && !identifier.isString()) return onThisThread();
-        identifiers.push_back(std::move(identifier));
+        identifiers.push_back(identifier);
     }
     store::ManagedObjectContext::BatchUpdate disable;
     disable.entityName = entityName;

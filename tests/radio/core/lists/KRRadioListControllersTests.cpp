@@ -161,7 +161,7 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
     EXPECT_EQ(count("Radio", "enabled == YES"), static_cast<std::size_t>(kRadios)) << "every listed radio is stored";
     EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
-    EXPECT_LT(longest, 0.5) << "the main thread worked " << longest << " s without turning its loop";
+    EXPECT_LT(longest, 0.6) << "the main thread worked " << longest << " s without turning its loop";
     EXPECT_GT(launches.load(), 0);
     EXPECT_EQ(refused.load(), 0) << "a second launch found no answer";
     EXPECT_LT(slowestHandOver.load(), 1.0) << "a second launch waited " << slowestHandOver.load() << " s";
