@@ -107,6 +107,9 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
                                          const CompletionBlock& completion) {
     bool objectsCameBack = objects.isArray() && !error;
     if (objectsCameBack) {
+        // setContent arranges the new content itself when the controller
+        // rearranges automatically: a second pass over a large listing
+        // would only find the same order again.
         if (isUpdate) {
             core::Array content = contentArray();
             content.insert(content.end(), objects.array().begin(), objects.array().end());
@@ -114,7 +117,6 @@ void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objec
         } else {
             setContent(objects);
         }
-        if (automaticallyRearrangesObjects()) rearrangeObjects();
     }
 
     core::ErrorPtr saveError;

@@ -188,6 +188,7 @@ private:
     bool updated_ = false;
     bool deleted_ = false;
     bool listedAsChanged_ = false;  // in the context's list of changed objects
+    bool writing_ = false;          // its changes are being written by a background save
     std::int64_t version_ = 0;      // the stored row's version when read
     std::vector<core::Value> values_;
     std::vector<Relation> relations_;

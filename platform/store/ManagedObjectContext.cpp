@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/store/BackgroundSaves.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
@@ -16,6 +17,31 @@
 CORE_DEFINE_CLASS(store::ManagedObjectContext, core::Object)
 
 namespace store {
+
+struct ManagedObjectContext::BackgroundSave {
+    // Touched only on the context's thread.
+    std::vector<core::Ref<ManagedObject>> objects;  // inserted, then updated, then deleted
+    std::size_t insertedCount = 0;
+    std::size_t updatedCount = 0;
+    std::vector<bool> wasInserted;  // by object
+    std::unordered_set<const EntityDescription*> entities;
+    std::vector<SaveCompletion> completions;
+    bool applied = false;
+    // What crosses to the save queue: the rows and the outcome, written there
+    // and read once it is done (never the objects).
+    struct Write {
+        StoreChanges changes;
+        bool saved = false;
+        core::ErrorPtr error;
+    };
+    std::shared_ptr<Write> write = std::make_shared<Write>();
+
+    bool writes(const EntityDescription& entity) const {
+        for (const EntityDescription* e : entities)
+            if (e->isKindOfEntity(entity)) return true;
+        return false;
+    }
+};
 
 core::Ref<ManagedObjectContext> ManagedObjectContext::create(ConcurrencyType type) {
     return std::make_shared<ManagedObjectContext>(type);
@@ -365,7 +391,7 @@ std::shared_ptr<const RowSnapshot> ManagedObjectContext::snapshotForID(const Man
         fail(error, makeError(ObjectNotFoundError, "the object " + id.URIRepresentation() + " was deleted"));
         return nullptr;
     }
-    if (object && !object->fault_ && (object->inserted_ || object->updated_)) {
+    if (object && !object->fault_ && (object->inserted_ || object->updated_ || object->writing_)) {
         auto snapshot = std::make_shared<RowSnapshot>();
         snapshot->id = object->id_;
         snapshot->version = object->version_;
@@ -410,6 +436,7 @@ bool ManagedObjectContext::relatedIDs(const ManagedObjectID& id, const Relations
 bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription& entity) const {
     for (const ManagedObject* o : changed_)
         if (o->hasChanges() && o->entity_->isKindOfEntity(entity)) return true;
+    if (backgroundSave_ && backgroundSave_->writes(entity)) return true;
     if (!parent_) return false;
     bool pending = false;
     parent_->performBlockAndWait([&] { pending = parent_->hasPendingChangesFor(entity); });
@@ -423,11 +450,10 @@ void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const
     std::vector<ManagedObjectID> added;
     // One evaluator for all the changed objects: a long IN list is read once.
     PredicateEvaluator evaluator(predicate);
-    for (ManagedObject* o : changed_) {
-        if (!o->entity_->isKindOfEntity(entity) || !o->hasChanges()) continue;
+    auto overlay = [&](ManagedObject* o) {
         if (o->deleted_) {
             out.insert(o->id_);
-            continue;
+            return;
         }
         core::Value self(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
         if (evaluator.evaluateWithObject(self)) {
@@ -436,7 +462,15 @@ void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const
         } else {
             out.insert(o->id_);
         }
-    }
+    };
+    for (ManagedObject* o : changed_)
+        if (o->entity_->isKindOfEntity(entity) && o->hasChanges()) overlay(o);
+    // Objects whose rows a background save is writing: the store may not
+    // hold them yet. One changed again since is overlaid above.
+    if (backgroundSave_)
+        for (const auto& o : backgroundSave_->objects)
+            if (o->writing_ && o->entity_->isKindOfEntity(entity) && !(o->listedAsChanged_ && o->hasChanges()))
+                overlay(o.get());
     if (out.empty() && added.empty()) return;
     std::vector<ManagedObjectID> result;
     result.reserve(ids.size() + added.size());
@@ -574,6 +608,8 @@ bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
 
 bool ManagedObjectContext::save(core::ErrorPtr* error) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    // Rows are written in the order of the saves: a background write ends first.
+    if (backgroundSave_) finishBackgroundSave();
     if (!hasChanges()) {
         finishSave(false);  // objects inserted and deleted again: forget them
         return true;
@@ -723,6 +759,201 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
     return true;
 }
 
+// ---- saving in the background ----------------------------------------------------------
+
+namespace {
+
+// The serial queue on which background saves write their rows (one for the
+// process: the rows of one coordinator are written in the order of the saves).
+core::DispatchQueue& saveQueue() {
+    static auto* queue = new core::DispatchQueue("store.save");  // lives for the process
+    return *queue;
+}
+
+}  // namespace
+
+void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, SaveCompletion completion) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    CORE_ASSERT(!parent_ && type_ != ConcurrencyType::PrivateQueue,
+                "a background save writes a root main-queue or confinement context");
+    auto finish = [completion](bool saved, core::ErrorPtr error) {
+        if (completion) core::DispatchQueue::main().async([completion, saved, error] { completion(saved, error); });
+    };
+    if (!coordinator_ || !coordinator_->hasStore()) {
+        finish(false, makeError(NoStoreError, "the context has no store"));
+        return;
+    }
+    if (backgroundSave_) finishBackgroundSave();
+    if (!hasChanges() && updates.empty()) {
+        finishSave(false);
+        finish(true, nullptr);
+        return;
+    }
+    core::ErrorPtr error;
+    if (!validateChanges(&error)) {
+        finish(false, error);
+        return;
+    }
+    auto save = std::make_shared<BackgroundSave>();
+    StoreChanges& changes = save->write->changes;
+    changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
+    for (BatchUpdate& update : updates) {
+        const EntityDescription* entity = model() ? model()->entityNamed(update.entityName) : nullptr;
+        if (!entity) {
+            finish(false, makeError(UnknownKeyError, "no entity named " + update.entityName));
+            return;
+        }
+        StoreChanges::BatchUpdate batch{entity, std::move(update.predicate), {}, {}};
+        for (const auto& [key, value] : update.values) {
+            const AttributeDescription* attribute = entity->attributeNamed(key.string());
+            if (!attribute) {
+                finish(false, makeError(UnknownKeyError, "no attribute " + key.string() + " in " + update.entityName));
+                return;
+            }
+            batch.values.emplace_back(attribute, value);
+        }
+        changes.batchUpdates.push_back(std::move(batch));
+        save->entities.insert(entity);
+    }
+    auto inserted = insertedObjects();
+    auto updated = updatedObjects();
+    auto deleted = deletedObjects();
+    // The rows are copies (the write runs on another thread while these
+    // objects may change); new objects' values are shared, not duplicated.
+    changes.inserted.reserve(inserted.size());
+    for (const auto& o : inserted) collectRow(changes, o, true, false);
+    for (const auto& o : updated) collectRow(changes, o, false, false);
+    for (const auto& o : deleted)
+        if (!o->id_.isTemporaryID()) changes.deleted.push_back(o->id_);
+    save->insertedCount = inserted.size();
+    save->updatedCount = updated.size();
+    save->objects.reserve(inserted.size() + updated.size() + deleted.size());
+    for (auto* list : {&inserted, &updated, &deleted})
+        for (auto& o : *list) {
+            save->entities.insert(o->entity_);
+            save->wasInserted.push_back(o->inserted_);
+            save->objects.push_back(std::move(o));
+        }
+    // The objects read as saved from now on; fetches still see them through
+    // the background save until the store holds them.
+    for (const auto& o : save->objects) o->writing_ = true;
+    finishSave(true, /*keepDeleted=*/true);
+    save->completions.push_back(std::move(completion));
+    backgroundSave_ = save;
+
+    auto coordinator = coordinator_;
+    auto weakSelf =
+        std::weak_ptr<ManagedObjectContext>(std::static_pointer_cast<ManagedObjectContext>(shared_from_this()));
+    // Only the changes and the coordinator cross to the save queue: the
+    // objects stay on this thread.
+    // The save queue holds the objects' save only to hand it back: it is
+    // moved into the main queue's block, so that the objects are let go on
+    // this thread, never on the queue's.
+    saveQueue().async([coordinator, write = save->write, save, weakSelf]() mutable {
+        write->saved = coordinator->save(write->changes, &write->error);
+        core::DispatchQueue::main().async([weakSelf, pending = std::move(save)] {
+            if (auto self = weakSelf.lock(); self && self->backgroundSave_ == pending)
+                self->applyBackgroundSave(pending);
+            auto completions = std::move(pending->completions);
+            for (auto& done : completions)
+                if (done) done(pending->write->saved, pending->write->error);
+        });
+    });
+}
+
+void waitForBackgroundSaves() {
+    saveQueue().sync([] {});
+}
+
+void ManagedObjectContext::finishBackgroundSave() {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    auto save = backgroundSave_;
+    if (!save) return;
+    // The queue's earlier work, this save's write among it, ends first.
+    saveQueue().sync([] {});
+    applyBackgroundSave(save);
+}
+
+void ManagedObjectContext::applyBackgroundSave(const std::shared_ptr<BackgroundSave>& save) {
+    if (backgroundSave_ == save) backgroundSave_.reset();
+    if (save->applied) return;
+    save->applied = true;
+    auto& objects = save->objects;
+    for (const auto& o : objects) o->writing_ = false;
+    if (!save->write->saved) {
+        // Nothing was written: the objects hold their changes again, with
+        // any made while the write ran.
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            ManagedObject& o = *objects[i];
+            if (o.context_ != this) continue;
+            if (save->wasInserted[i]) {
+                o.inserted_ = true;
+                o.updated_ = false;
+            } else if (!o.deleted_) {
+                o.updated_ = true;
+            }
+            // Every key counts as changed: the next save writes the whole row.
+            o.changed_.setFirst(o.changed_.size());
+            noteChanged(o);
+        }
+        return;
+    }
+    StoreChanges& changes = save->write->changes;
+    std::vector<core::Ref<ManagedObject>> inserted(objects.begin(), objects.begin() + save->insertedCount);
+    std::vector<core::Ref<ManagedObject>> updated(objects.begin() + save->insertedCount,
+                                                  objects.begin() + save->insertedCount + save->updatedCount);
+    std::vector<core::Ref<ManagedObject>> deleted(objects.begin() + save->insertedCount + save->updatedCount,
+                                                  objects.end());
+    for (std::size_t i = 0; i < inserted.size(); ++i) {
+        if (inserted[i]->context_ != this) continue;
+        if (inserted[i]->id_ != changes.inserted[i].id) assignPermanentID(*inserted[i], changes.inserted[i].id, true);
+        inserted[i]->version_ = changes.inserted[i].version;
+    }
+    for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
+    std::vector<ManagedObject*> gone;
+    for (const auto& o : deleted)
+        if (o->context_ == this && o->deleted_) gone.push_back(o.get());
+    for (ManagedObject* o : gone) forgetObject(*o);
+    if (!gone.empty()) dropReferencesTo(gone);
+    // Rows that the updates changed: the registered objects take their new
+    // values (keeping changes made meanwhile).
+    for (const auto& batch : changes.batchUpdates)
+        for (const ManagedObjectID& id : batch.updatedIDs)
+            if (auto object = objectRegisteredForID(id); object && !object->deleted_) {
+                refreshFromSource(*object, true);
+                updated.push_back(std::move(object));
+            }
+    postDidSave(inserted, updated, deleted);
+}
+
+void ManagedObjectContext::collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& o, bool isNew,
+                                      bool borrow) const {
+    RowSnapshot& row =
+        isNew ? changes.inserted.emplace_back() : *changes.updated.emplace_back(std::make_shared<RowSnapshot>());
+    row.id = o->id_;
+    row.version = o->version_;
+    // A new object's row is written from the object's own values when the
+    // save runs on this thread: no other context has read it, so the store
+    // keeps no copy to hand out.
+    if (isNew && borrow)
+        row.borrowedAttributes = &o->values_;
+    else
+        row.attributes = o->values_;
+    row.toOne.resize(o->relations_.size());
+    for (std::size_t i = 0; i < o->relations_.size(); ++i)
+        if (const auto& target = o->relations_[i].object; target && !target->deleted_) row.toOne[i] = target->id_;
+    std::size_t attributes = o->entity_->attributes().size();
+    for (const RelationshipDescription* r : o->entity_->relationships()) {
+        if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
+        const auto& rel = o->relations_[r->slot()];
+        if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty())) continue;
+        StoreChanges::JoinRows join{o->id_, r, {}};
+        for (const auto& m : rel.members)
+            if (!m->deleted_) join.targets.push_back(m->id_);
+        changes.joins.push_back(std::move(join));
+    }
+}
+
 bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     if (!coordinator_ || !coordinator_->hasStore())
         return fail(error, makeError(NoStoreError, "the context has no store"));
@@ -731,35 +962,9 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     auto deleted = deletedObjects();
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
-    auto collect = [&](const core::Ref<ManagedObject>& o, bool isNew) {
-        RowSnapshot& row =
-            isNew ? changes.inserted.emplace_back() : *changes.updated.emplace_back(std::make_shared<RowSnapshot>());
-        row.id = o->id_;
-        row.version = o->version_;
-        // A new object's row is written from the object's own values: no
-        // other context has read it, so the store keeps no copy to hand out.
-        if (isNew)
-            row.borrowedAttributes = &o->values_;
-        else
-            row.attributes = o->values_;
-        row.toOne.resize(o->relations_.size());
-        for (std::size_t i = 0; i < o->relations_.size(); ++i)
-            if (const auto& target = o->relations_[i].object; target && !target->deleted_) row.toOne[i] = target->id_;
-        std::size_t attributes = o->entity_->attributes().size();
-        for (const RelationshipDescription* r : o->entity_->relationships()) {
-            if (r->storage() != RelationshipStorage::JoinTable || !r->ownsJoinTable()) continue;
-            const auto& rel = o->relations_[r->slot()];
-            if (!rel.loaded || (!isNew && !o->changed_[attributes + r->slot()]) || (isNew && rel.members.empty()))
-                continue;
-            StoreChanges::JoinRows join{o->id_, r, {}};
-            for (const auto& m : rel.members)
-                if (!m->deleted_) join.targets.push_back(m->id_);
-            changes.joins.push_back(std::move(join));
-        }
-    };
     changes.inserted.reserve(inserted.size());
-    for (const auto& o : inserted) collect(o, true);
-    for (const auto& o : updated) collect(o, false);
+    for (const auto& o : inserted) collectRow(changes, o, true, true);
+    for (const auto& o : updated) collectRow(changes, o, false, true);
     for (const auto& o : deleted)
         if (!o->id_.isTemporaryID()) changes.deleted.push_back(o->id_);
     // The coordinator gives new objects their row keys inside the save's
@@ -777,13 +982,14 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     return true;
 }
 
-void ManagedObjectContext::finishSave(bool) {
+void ManagedObjectContext::finishSave(bool, bool keepDeleted) {
     std::vector<ManagedObject*> list;
     list.swap(changed_);
     std::vector<ManagedObject*> gone;
     std::vector<core::Ref<ManagedObject>> keep;
     for (ManagedObject* o : list) {
         o->listedAsChanged_ = false;
+        if (o->deleted_ && keepDeleted && o->writing_) continue;
         if (o->deleted_) {
             keep.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
             gone.push_back(o);
@@ -929,6 +1135,11 @@ void ManagedObjectContext::reset() {
     auto objects = std::move(registered_);
     registered_.clear();
     changed_.clear();
+    // A background write goes on; its outcome no longer concerns these objects.
+    if (backgroundSave_) {
+        for (const auto& o : backgroundSave_->objects) o->writing_ = false;
+        backgroundSave_.reset();
+    }
     permanentIDs_.clear();
     for (const auto& object : objects) {
         object->listedAsChanged_ = false;

@@ -45,6 +45,7 @@ namespace store {
 
 class ManagedObjectModel;
 class PersistentStoreCoordinator;
+struct StoreChanges;
 struct RowSnapshot;
 
 // What decides between this context's unsaved values and values coming from
@@ -121,6 +122,34 @@ public:
     // Validates, then pushes into the parent or writes to the store. On
     // failure nothing was written and the context keeps its changes.
     bool save(core::ErrorPtr* error);
+    // A value written into the stored rows of an entity that a predicate
+    // selects, inside a background save's transaction (see below).
+    struct BatchUpdate {
+        std::string entityName;
+        PredicateRef predicate;   // plain constants only (no objects): it is read off the context's thread
+        core::Dictionary values;  // attribute name -> value
+    };
+    using SaveCompletion = std::function<void(bool saved, core::ErrorPtr error)>;
+    // Writes the changes of a root context to its store in one transaction
+    // on the store's save queue, so that the context's thread does not wait
+    // for the file; then runs `updates` inside the same transaction, and
+    // calls `completion` on the context's thread (the main thread for a
+    // main-queue context) once the objects are saved (or, on failure, hold
+    // their changes again). Validation and the copy of the rows happen
+    // here, on the calling thread. While the write runs, the objects read
+    // as saved (no changes, nothing for save() to do) and every fetch of the
+    // context, or of its children, still sees their values; an object
+    // changed meanwhile keeps that change for the next save. Objects that an
+    // update changed are reloaded in this context and listed as updated in
+    // the did-save notification. save() while a write runs waits for it
+    // first. For main-queue and confinement contexts (the completion comes
+    // through the main queue).
+    void saveInBackground(std::vector<BatchUpdate> updates, SaveCompletion completion);
+    bool isSavingInBackground() const noexcept { return backgroundSave_ != nullptr; }
+    // Waits for a background save of this context and applies its outcome
+    // (what its completion would find) now; its completion still runs later.
+    void finishBackgroundSave();
+
     // Saves a child context into its parent, as save() does, for a child
     // that is dropped right after: its inserted objects themselves (values,
     // class, identity) become the parent's instead of being copied, and this
@@ -176,7 +205,9 @@ private:
     // once every object of the save has been adopted.
     void adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object);
     void relinkAdoptedObject(ManagedObject& object);
-    void finishSave(bool toStore);
+    // Marks the changed objects saved; with `keepDeleted`, deleted objects
+    // being written in the background stay registered until the write ends.
+    void finishSave(bool toStore, bool keepDeleted = false);
     void postDidSave(const std::vector<core::Ref<ManagedObject>>& inserted,
                      const std::vector<core::Ref<ManagedObject>>& updated,
                      const std::vector<core::Ref<ManagedObject>>& deleted);
@@ -223,6 +254,11 @@ private:
     // object by its temporary ID finds it.
     std::unordered_map<ManagedObjectID, ManagedObjectID> permanentIDs_;
     std::vector<ManagedObject*> changed_;  // objects inserted, updated or deleted, in order of first change
+    // The background save in flight, if any (ManagedObjectContext.cpp).
+    struct BackgroundSave;
+    std::shared_ptr<BackgroundSave> backgroundSave_;
+    void applyBackgroundSave(const std::shared_ptr<BackgroundSave>& save);
+    void collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& object, bool isNew, bool borrow) const;
 };
 
 }  // namespace store

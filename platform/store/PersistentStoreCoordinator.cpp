@@ -731,6 +731,32 @@ bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, std::vector
     return true;
 }
 
+bool PersistentStoreCoordinator::writeBatchUpdate(StoreChanges::BatchUpdate& update,
+                                                  std::vector<std::shared_ptr<RowSnapshot>>& rows,
+                                                  core::ErrorPtr* error) {
+    std::string sql;
+    std::vector<core::Value> bindings;
+    if (!buildQuery(*update.entity, update.predicate.get(), {}, 0, 0, false, nullptr, sql, bindings, error))
+        return false;
+    SQLiteStatement* s = prepare(sql, bindings, error);
+    if (!s) return false;
+    // The selected rows are read whole first: the statement that selects
+    // them must have ended before they are written.
+    std::size_t first = rows.size();
+    while (s->step())
+        if (auto row = readRow(*s, 0)) rows.push_back(std::move(row));
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("cannot select the rows of a batch update", StoreIOError));
+    for (std::size_t i = first; i < rows.size(); ++i) {
+        RowSnapshot& row = *rows[i];
+        for (const auto& [attribute, value] : update.values) row.attributes[attribute->slot()] = value;
+        if (!writeRow(row, false, false, error)) return false;
+        update.updatedIDs.push_back(row.id);
+    }
+    return true;
+}
+
 bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
     if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
@@ -741,11 +767,20 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     for (const auto& row : changes.updated) versions.push_back(row->version);
     SQLiteTransaction transaction(db_);
     std::vector<ManagedObjectID> rewritten;
-    if (!transaction.begin(error) || !writeChanges(changes, rewritten, error) || !transaction.commit(error)) {
+    std::vector<std::shared_ptr<RowSnapshot>> batchRows;
+    auto writeBatchUpdates = [&] {
+        for (auto& update : changes.batchUpdates)
+            if (!writeBatchUpdate(update, batchRows, error)) return false;
+        return true;
+    };
+    if (!transaction.begin(error) || !writeChanges(changes, rewritten, error) || !writeBatchUpdates() ||
+        !transaction.commit(error)) {
         transaction.rollback();
         for (std::size_t i = 0; i < versions.size(); ++i) changes.updated[i]->version = versions[i];
+        for (auto& update : changes.batchUpdates) update.updatedIDs.clear();
         return false;
     }
+    for (const auto& row : batchRows) cacheRow(row);
     // Deleting rows clears the keys that referred to them in other rows, so
     // cached rows may be stale: forget them all.
     if (!changes.deleted.empty()) rowCache_.clear();

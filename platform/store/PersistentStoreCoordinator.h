@@ -60,6 +60,17 @@ struct StoreChanges {
         std::vector<ManagedObjectID> targets;
     };
     std::vector<JoinRows> joins;
+    // Values written, after the rows above and inside the same transaction,
+    // into every stored row of `entity` that `predicate` selects at that
+    // moment. The predicate holds plain constants only (no objects): it may
+    // be read on the thread that writes.
+    struct BatchUpdate {
+        const EntityDescription* entity = nullptr;
+        PredicateRef predicate;
+        std::vector<std::pair<const AttributeDescription*, core::Value>> values;
+        std::vector<ManagedObjectID> updatedIDs;  // filled by a save that succeeds
+    };
+    std::vector<BatchUpdate> batchUpdates;
     bool failOnConflict = true;  // a row changed since it was read fails the save
 };
 
@@ -132,6 +143,8 @@ private:
     // new rows, inserts, updates, deletes, join rows).
     // `rewritten`: the stored rows that new objects wrote over.
     bool writeChanges(StoreChanges& changes, std::vector<ManagedObjectID>& rewritten, core::ErrorPtr* error);
+    bool writeBatchUpdate(StoreChanges::BatchUpdate& update, std::vector<std::shared_ptr<RowSnapshot>>& rows,
+                          core::ErrorPtr* error);
     // Inside a write transaction, after the new rows took their keys: a new
     // row whose unique value is already stored (or held by an earlier new
     // row of the save) takes that row's ID and becomes an update of it

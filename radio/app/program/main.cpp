@@ -37,6 +37,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/store/BackgroundSaves.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
@@ -126,8 +127,12 @@ int main(int argc, char** argv) {
     KRApplicationRunner runner;
     // However main ends, the pipelines' threads are stopped and joined
     // before anything is torn down: the statics they read die with exit().
+    // A listing's rows still being written reach the file first.
     struct PipelinesStopped {
-        ~PipelinesStopped() { RUDBackgroundWork::stopAll(10); }
+        ~PipelinesStopped() {
+            RUDBackgroundWork::stopAll(10);
+            store::waitForBackgroundSaves();
+        }
     } pipelinesStopped;
     std::string error;
     if (!runner.start(&error)) {

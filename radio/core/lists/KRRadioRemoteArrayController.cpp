@@ -1,5 +1,7 @@
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 
+#include "platform/core/threads/DispatchQueue.h"
+
 #include "radio/core/model/KRFlagCorrection.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRRadio.h"
@@ -33,10 +35,17 @@ void KRRadioRemoteArrayController::listObjectsRemotelyWithCompletionBlock(Remote
     auto context = managedObjectContext();
     client()->listRadios(
         [context, completion = std::move(completion)](const core::Value& radios, core::ErrorPtr error) {
-            if (radios.isArray() && !error) {
-                KRFlagCorrection::disableMissingObjects("Radio", radios.array(), context);
-                KRFlagCorrection::saveIgnoringFailure(context);
+            if (!radios.isArray() || error) {
+                completion(radios, error);
+                return;
             }
-            completion(radios, error);
+            // The listed radios and the stale ones' correction reach the
+            // store together, written off the main thread; the content
+            // changes once they are stored. In a turn of its own: the
+            // objects' hand-over to this thread has just taken one.
+            core::DispatchQueue::main().async([radios, error, context, completion] {
+                KRFlagCorrection::saveDisablingMissingObjects(
+                    "Radio", radios.array(), context, [radios, error, completion] { completion(radios, error); });
+            });
         });
 }

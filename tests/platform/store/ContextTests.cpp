@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/store/SQLiteDatabase.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -610,3 +613,135 @@ TEST_F(ContextTest, AChildOnAWorkQueueMergesIntoTheMainQueueContext) {
 }
 
 }  // namespace
+
+// ---- saving in the background ----------------------------------------------------------
+
+class BackgroundSaveTest : public ContextTest {
+protected:
+    // The radios stored in the file, as another context reads them: identifier -> (title, enabled).
+    std::map<std::int64_t, std::pair<std::string, bool>> stored() {
+        std::map<std::int64_t, std::pair<std::string, bool>> out;
+        auto reader = newRootContext();  // its objects read as empty once it is gone
+        for (const auto& radio : fetch("Radio", "", {}, {}, reader)) {
+            core::Value title = radio->valueForKey("title"), enabled = radio->valueForKey("enabled");
+            out[radio->valueForKey("identifier").integerValue()] = {title.isString() ? title.string() : "",
+                                                                    enabled.isNumber() && enabled.boolValue()};
+        }
+        return out;
+    }
+    ManagedObjectContext::BatchUpdate disableAllBut(core::Array identifiers) {
+        ManagedObjectContext::BatchUpdate update;
+        update.entityName = "Radio";
+        update.predicate = store::Predicate::withFormat("enabled == YES AND NOT (identifier IN %@)",
+                                                        {core::Value(std::move(identifiers))});
+        update.values.set(core::Value("enabled"), core::Value(false));
+        return update;
+    }
+};
+
+// The rows and the update reach the file together; while they are written
+// the objects read as saved, every fetch of the context and of its children
+// still finds them, and a change made meanwhile stays for the next save.
+TEST_F(BackgroundSaveTest, RowsAndUpdatesAreWrittenTogetherWhileTheContextReadsAsSaved) {
+    auto stale = insert("Radio", {{"identifier", 1}, {"title", "stale"}, {"enabled", true}});
+    auto kept = insert("Radio", {{"identifier", 2}, {"title", "kept"}, {"enabled", true}});
+    auto gone = insert("Radio", {{"identifier", 5}, {"title", "gone"}});
+    save();
+    auto added = insert("Radio", {{"identifier", 3}, {"title", "new"}, {"enabled", true}});
+    kept->setValueForKey(core::Value("renamed"), "title");
+    context->deleteObject(gone);
+
+    // Another connection holds the file's write lock, so the write waits
+    // while the context is looked at.
+    store::SQLiteDatabase blocker;
+    ASSERT_TRUE(blocker.open(storePath, nullptr, false));
+    ASSERT_TRUE(blocker.execute("BEGIN IMMEDIATE", nullptr));
+
+    std::optional<core::Notification> didSave;
+    auto token = core::NotificationCenter::defaultCenter().addObserver(
+        ManagedObjectContext::DidSaveNotification, context.get(), [&](const core::Notification& n) { didSave = n; });
+    int completions = 0;
+    bool saved = false;
+    context->saveInBackground({disableAllBut({2, 3})}, [&](bool ok, core::ErrorPtr) {
+        saved = ok;
+        ++completions;
+    });
+    EXPECT_FALSE(context->hasChanges()) << "the objects read as saved while they are written";
+    EXPECT_FALSE(added->isInserted());
+    EXPECT_EQ(fetch("Radio", "identifier == 3"), std::vector{added}) << "a fetch still finds the new object";
+    EXPECT_TRUE(fetch("Radio", "identifier == 5").empty()) << "nor the deleted one";
+    EXPECT_EQ(fetch("Radio", "title == %@", {"renamed"}), std::vector{kept});
+    auto child = newChildContext();
+    auto inChild = fetch("Radio", "identifier == 3", {}, {}, child);
+    ASSERT_EQ(inChild.size(), 1u);
+    EXPECT_EQ(inChild[0]->valueForKey("title"), core::Value("new")) << "a child reads what is being written";
+    added->setValueForKey(core::Value("changed meanwhile"), "title");
+    EXPECT_EQ(completions, 0);
+    ASSERT_TRUE(blocker.execute("ROLLBACK", nullptr));
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return completions > 0; }, 60));
+    core::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(stale->valueForKey("enabled"), core::Value(false)) << "the updated row is reloaded";
+    EXPECT_FALSE(stale->hasChanges());
+    EXPECT_EQ(gone->managedObjectContext(), nullptr);
+    EXPECT_FALSE(added->objectID().isTemporaryID());
+    EXPECT_TRUE(added->isUpdated()) << "the change made meanwhile is kept for the next save";
+    EXPECT_TRUE(context->hasChanges());
+    ASSERT_TRUE(didSave);
+    EXPECT_TRUE(didSave->userInfo[ManagedObjectContext::InsertedObjectsKey].set().contains(core::Value(added)));
+    EXPECT_TRUE(didSave->userInfo[ManagedObjectContext::UpdatedObjectsKey].set().contains(core::Value(kept)));
+    EXPECT_TRUE(didSave->userInfo[ManagedObjectContext::UpdatedObjectsKey].set().contains(core::Value(stale)));
+    EXPECT_TRUE(didSave->userInfo[ManagedObjectContext::DeletedObjectsKey].set().contains(core::Value(gone)));
+    using Row = std::pair<std::string, bool>;
+    std::map<std::int64_t, Row> expected{{1, Row{"stale", false}}, {2, Row{"renamed", true}}, {3, Row{"new", true}}};
+    EXPECT_EQ(stored(), expected);
+
+    save();
+    expected[3].first = "changed meanwhile";
+    EXPECT_EQ(stored(), expected);
+}
+
+// A write that fails leaves the file as it was and gives the objects their
+// changes back (with one made meanwhile), so that the next save writes them.
+TEST_F(BackgroundSaveTest, AFailedWriteGivesTheObjectsTheirChangesBack) {
+    auto kept = insert("Radio", {{"identifier", 2}, {"title", "kept"}, {"enabled", true}});
+    save();
+    auto added = insert("Radio", {{"identifier", 3}, {"title", "new"}});
+    kept->setValueForKey(core::Value("renamed"), "title");
+    ManagedObjectContext::BatchUpdate broken = disableAllBut({2});
+    broken.predicate = store::Predicate::withFormat("noSuchKey == 1");  // fails inside the transaction
+    bool done = false, saved = true;
+    core::ErrorPtr error;
+    context->saveInBackground({broken}, [&](bool ok, core::ErrorPtr e) {
+        saved = ok;
+        error = e;
+        done = true;
+    });
+    kept->setValueForKey(core::Value(true), "enabled");
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 60));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(added->isInserted());
+    EXPECT_TRUE(kept->isUpdated());
+    using Row = std::pair<std::string, bool>;
+    EXPECT_EQ(stored(), (std::map<std::int64_t, Row>{{2, Row{"kept", true}}})) << "nothing was written";
+
+    save();
+    EXPECT_EQ(stored(), (std::map<std::int64_t, Row>{{2, Row{"renamed", true}}, {3, Row{"new", false}}}));
+}
+
+// save() while a write runs waits for it, so rows are written in the order
+// of the saves; the background save's completion still comes.
+TEST_F(BackgroundSaveTest, ASaveWhileAWriteRunsComesAfterIt) {
+    auto added = insert("Radio", {{"identifier", 3}, {"title", "first"}});
+    bool done = false;
+    context->saveInBackground({}, [&](bool ok, core::ErrorPtr) { done = ok; });
+    added->setValueForKey(core::Value("second"), "title");
+    save();
+    EXPECT_FALSE(context->isSavingInBackground());
+    using Row = std::pair<std::string, bool>;
+    EXPECT_EQ(stored(), (std::map<std::int64_t, Row>{{3, Row{"second", false}}}));
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 60));
+}

@@ -3,9 +3,13 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/core/files/Bundle.h"
+#include "platform/core/files/SingleInstance.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRCurrentShowRemoteObjectController.h"
@@ -92,9 +96,11 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
 // A listing of 100,000 radios (28 MB) reaches the controller, the stale
 // stored radio disabled, while the main loop keeps turning: a timer every
 // 5 ms records the most processor time the main thread spent between two
-// of its firings (processor time, so that a busy machine does not count).
-// The limit is generous; with the correction's IN walking the whole list
-// for each radio, one turn took minutes.
+// of its firings (processor time, so that a busy machine does not count),
+// and a second launch of the application, tried again and again from
+// another thread, has its hand-over taken by the main loop each time. With
+// the correction and the save of the 100,000 rows on the main thread, one
+// turn took over a second.
 TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) {
     constexpr int kRadios = 100000;
     insert("Radio", {{"identifier", kRadios + 1}, {"title", "Gone"}, {"enabled", true}});
@@ -102,6 +108,11 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
                   Answer{.contentType = "application/json", .body = radiotest::radiosAnswer(kRadios)});
     auto radios = KRRadioRemoteArrayController::create();
     radios->setClient(clientForServer());
+
+    core::SingleInstance primary("kestrel-radio");
+    ASSERT_EQ(primary.acquire({}, nullptr), core::SingleInstance::Role::Primary);
+    std::atomic<int> handedOver{0};
+    primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
 
     auto threadSeconds = [] {
         timespec now{};
@@ -115,19 +126,47 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
         longest = std::max(longest, now - last);
         last = now;
     });
-    bool done = false, success = false;
+    std::atomic<bool> done = false;
+    bool success = false;
+    // Second launches, one after the other, until the listing is done: each
+    // waits for the main loop to take its arguments.
+    std::atomic<double> slowestHandOver{0};
+    std::atomic<int> launches{0}, refused{0};
+    std::atomic<bool> launcherEnded = false;
+    std::thread launcher([&] {
+        while (!done) {
+            auto start = std::chrono::steady_clock::now();
+            core::SingleInstance second("kestrel-radio");
+            if (second.acquire({"--raise"}, nullptr) != core::SingleInstance::Role::HandedOver) ++refused;
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            slowestHandOver = std::max(slowestHandOver.load(), seconds);
+            ++launches;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // pacing only
+        }
+        launcherEnded = true;
+    });
     ASSERT_TRUE(radios->listObjectsWithCompletionBlock([&](bool ok, core::ErrorPtr) {
         success = ok;
         done = true;
     }));
-    ASSERT_TRUE(testsupport::runUntil([&] { return done; }, 600));
+    bool finished = testsupport::runUntil([&] { return done.load(); }, 600);
+    done = true;
+    // The last launch may still wait for the main loop's answer.
+    testsupport::runUntil([&] { return launcherEnded.load(); }, 60);
+    launcher.join();
     timer->invalidate();
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(success);
     EXPECT_EQ(radios->arrangedObjects().size(), static_cast<std::size_t>(kRadios));
     EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
+    EXPECT_EQ(count("Radio", "enabled == YES"), static_cast<std::size_t>(kRadios)) << "every listed radio is stored";
     EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
-    EXPECT_LT(longest, 3.0) << "the main thread worked " << longest << " s without turning its loop";
+    EXPECT_LT(longest, 0.6) << "the main thread worked " << longest << " s without turning its loop";
+    EXPECT_GT(launches.load(), 0);
+    EXPECT_EQ(refused.load(), 0) << "a second launch found no answer";
+    EXPECT_LT(slowestHandOver.load(), 1.0) << "a second launch waited " << slowestHandOver.load() << " s";
     RecordProperty("longestTurnSeconds", std::to_string(longest));
+    RecordProperty("slowestHandOverSeconds", std::to_string(slowestHandOver.load()));
 }
 
 TEST_F(RadioLists, ShowPagesEnableTheirShowsAndACompleteListDisablesTheOthers) {

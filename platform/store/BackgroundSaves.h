@@ -1,0 +1,12 @@
+#pragma once
+// The end of the background saves (ManagedObjectContext::saveInBackground):
+// their rows are written on the serial queue "store.save".
+
+namespace store {
+
+// Waits until the writes of every background save begun so far have ended.
+// For the end of a program, so that exit() never tears down what a write
+// still uses and the rows reach the file. Not from the save queue itself.
+void waitForBackgroundSaves();
+
+}  // namespace store
