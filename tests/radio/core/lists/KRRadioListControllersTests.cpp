@@ -161,10 +161,13 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     EXPECT_EQ(count("Radio", "enabled == NO"), 1u);
     EXPECT_EQ(count("Radio", "enabled == YES"), static_cast<std::size_t>(kRadios)) << "every listed radio is stored";
     EXPECT_FALSE(radiotest::radioContext()->hasChanges()) << "the correction is saved";
-    EXPECT_LT(longest, 0.6) << "the main thread worked " << longest << " s without turning its loop";
+    // Generous bounds that still catch a frozen loop: the figures themselves
+    // (aim: 100 ms a turn, a second launch answered within a second) are
+    // radio_listing_bench's, measured away from a loaded test run.
+    EXPECT_LT(longest, 1.0) << "the main thread worked " << longest << " s without turning its loop";
     EXPECT_GT(launches.load(), 0);
     EXPECT_EQ(refused.load(), 0) << "a second launch found no answer";
-    EXPECT_LT(slowestHandOver.load(), 1.0) << "a second launch waited " << slowestHandOver.load() << " s";
+    EXPECT_LT(slowestHandOver.load(), 5.0) << "a second launch waited " << slowestHandOver.load() << " s";
     RecordProperty("longestTurnSeconds", std::to_string(longest));
     RecordProperty("slowestHandOverSeconds", std::to_string(slowestHandOver.load()));
 }
