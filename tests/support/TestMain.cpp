@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
     // stop at their first undefined behaviour.
     setenv("LSAN_OPTIONS", KESTREL_LSAN_OPTIONS, 0);
     setenv("UBSAN_OPTIONS", KESTREL_UBSAN_OPTIONS, 0);
+    // The leak check unwinds the stack of every allocation in full, through
+    // the unwinder's frame registry; the GL renderer's software rasteriser
+    // registers the frames of the code it compiles there and allocates while
+    // holding its lock, and that deadlocks. The window host draws with Cairo.
+    setenv("GSK_RENDERER", "cairo", 0);
+    setenv("GDK_DEBUG", "gl-disable", 0);
 #endif
     testing::InitGoogleTest(&argc, argv);
     // Death tests re-run the test program instead of forking it: the core
