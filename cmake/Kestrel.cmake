@@ -33,6 +33,9 @@ if(KESTREL_SANITIZE)
   # The leak check's suppressions (libraries that keep process-wide caches):
   # every test, and every program a test launches, runs with them.
   set(KESTREL_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  # The list names functions of libraries built without frame pointers: the
+  # leak check unwinds each allocation's stack in full to see them.
+  set(KESTREL_LSAN_OPTIONS "suppressions=${KESTREL_LSAN_SUPPRESSIONS}:fast_unwind_on_malloc=0")
 endif()
 
 # Fuzzing: every object is instrumented for libFuzzer's coverage and for
@@ -105,7 +108,7 @@ function(kestrel_test name dir)
   # programs the tests launch.
   set(test_properties)
   if(KESTREL_SANITIZE)
-    set(test_properties PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${KESTREL_LSAN_SUPPRESSIONS}")
+    set(test_properties PROPERTIES ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
 endfunction()

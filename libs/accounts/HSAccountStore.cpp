@@ -66,8 +66,9 @@ core::Ref<HSAccountType> HSAccountStore::accountTypeWithAccountTypeIdentifier(st
     for (const auto& plugin : plugins) {
         if (plugin->accountTypeIdentifier() == identifier) return plugin->accountType();
     }
-    CORE_ASSERT(false, "no account type found for identifier: %.*s", static_cast<int>(identifier.size()),
-                identifier.data());
+    // Called outright (not through a condition) so that every build sees it never returns.
+    ::core::assertionFailed(CORE_FUNCTION_NAME, __LINE__, "false", "no account type found for identifier: %.*s",
+                            static_cast<int>(identifier.size()), identifier.data());
 }
 
 std::vector<core::Ref<HSAccount>> HSAccountStore::accountsWithAccountType(const core::Ref<HSAccountType>& type) {

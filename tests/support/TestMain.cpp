@@ -8,11 +8,16 @@
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
-#ifdef KESTREL_LSAN_SUPPRESSIONS
+#ifdef KESTREL_LSAN_OPTIONS
 // The sanitizer build's leak-check suppressions (tests/support/lsan.supp),
 // also for a test executable started by hand rather than by CTest, which sets
 // LSAN_OPTIONS itself.
-extern "C" const char* __lsan_default_options() { return "suppressions=" KESTREL_LSAN_SUPPRESSIONS; }
+extern "C" const char* __lsan_default_options() { return KESTREL_LSAN_OPTIONS; }
+
+// An undefined-behaviour report fails the test: by default the check prints
+// its report and lets the program go on, and the test would still pass.
+#define KESTREL_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1"
+extern "C" const char* __ubsan_default_options() { return KESTREL_UBSAN_OPTIONS; }
 #endif
 
 int main(int argc, char** argv) {
@@ -22,9 +27,17 @@ int main(int argc, char** argv) {
     // hand).
     setenv("KESTREL_RESOURCES", KESTREL_RESOURCES_DIR, 0);
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
-#ifdef KESTREL_LSAN_SUPPRESSIONS
-    // The programs a test launches check their leaks with the same list.
-    setenv("LSAN_OPTIONS", "suppressions=" KESTREL_LSAN_SUPPRESSIONS, 0);
+#ifdef KESTREL_LSAN_OPTIONS
+    // The programs a test launches check their leaks with the same list, and
+    // stop at their first undefined behaviour.
+    setenv("LSAN_OPTIONS", KESTREL_LSAN_OPTIONS, 0);
+    setenv("UBSAN_OPTIONS", KESTREL_UBSAN_OPTIONS, 0);
+    // The leak check unwinds the stack of every allocation in full, through
+    // the unwinder's frame registry; the GL renderer's software rasteriser
+    // registers the frames of the code it compiles there and allocates while
+    // holding its lock, and that deadlocks. The window host draws with Cairo.
+    setenv("GSK_RENDERER", "cairo", 0);
+    setenv("GDK_DEBUG", "gl-disable", 0);
 #endif
     testing::InitGoogleTest(&argc, argv);
     // Death tests re-run the test program instead of forking it: the core

@@ -528,7 +528,14 @@ TEST_F(DrawingTest, AHugeTextCostsWhatItsLabelShows) {
         EXPECT_GT(darkPixels(image, {20, 10, 160, c.height}).inside, 30);
         EXPECT_GT(fitting.height, 0);
     }
-    EXPECT_LT(residentMegabytes() - before, 100) << "the whole text was laid out";
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build keeps freed blocks aside (up to 256 MB) before it
+    // reuses them: there they stay resident.
+    const double quarantineMegabytes = 256;
+#else
+    const double quarantineMegabytes = 0;
+#endif
+    EXPECT_LT(residentMegabytes() - before, 100 + quarantineMegabytes) << "the whole text was laid out";
 }
 
 // The bar's background reaches up under the status bar's strip when the bar
