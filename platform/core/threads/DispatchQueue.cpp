@@ -261,13 +261,18 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
                             kHandbackDeadlock, waitedFor ? waitedFor->label.c_str() : "");
                 gQueuesWaitingForMain.insert(gQueuesWaitingForMain.end(), queues.begin(), queues.end());
             }
-            ~WaitRecord() {
+            // Called by the main thread once the work is done, before this
+            // thread wakes: from then on the main thread may wait for these
+            // queues again.
+            void release() {
                 std::lock_guard<std::mutex> handback(gHandbackMutex);
                 for (const Impl* queue : queues) {
                     gQueuesWaitingForMain.erase(
                         std::find(gQueuesWaitingForMain.begin(), gQueuesWaitingForMain.end(), queue));
                 }
+                queues.clear();
             }
+            ~WaitRecord() { release(); }
             WaitRecord(const WaitRecord&) = delete;
             WaitRecord& operator=(const WaitRecord&) = delete;
         } record{tCurrentQueues};
@@ -280,7 +285,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
         // The main thread runs the work on behalf of this thread: it holds
         // this thread's queues while it does.
         auto queues = currentQueuesWith(this);
-        RunLoop::main().post(detail::AwaitedWork{[&state, &work, &queues] {
+        RunLoop::main().post(detail::AwaitedWork{[&state, &work, &queues, &record] {
             {
                 CurrentQueuesScope scope(queues);
                 try {
@@ -289,6 +294,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
                     state.exception = std::current_exception();
                 }
             }
+            record.release();
             std::lock_guard<std::mutex> lock(state.mutex);
             state.finished = true;
             state.done.notify_all();
