@@ -12,6 +12,7 @@
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassBuilder<KRProfileViewController>& c) {
     using C = KRProfileViewController;
@@ -19,10 +20,6 @@ CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassB
     c.property("footerContainerView", &C::footerContainerView, &C::setFooterContainerView);
     ui::registerAction(c, "showSettings:", &C::showSettings);
 })
-
-namespace {
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-}  // namespace
 
 core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
                                                                          core::Ref<BCInstance> instance) {

@@ -12,6 +12,7 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoListViewController>& c) {
@@ -31,12 +32,6 @@ CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                                  &S::setMoreArticlesActivityIndicator);
                       c.property("moreArticlesTitleLabel", &S::moreArticlesTitleLabel, &S::setMoreArticlesTitleLabel);
                   })
-
-namespace {
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-
-}  // namespace
 
 void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);

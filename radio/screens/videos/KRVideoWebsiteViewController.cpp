@@ -12,6 +12,7 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoWebsiteViewController>& c) {
@@ -27,12 +28,6 @@ CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                       c.property("footerHeightLayoutConstraint", &S::footerHeightLayoutConstraint,
                                  &S::setFooterHeightLayoutConstraint);
                   })
-
-namespace {
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-
-}  // namespace
 
 core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
     core::Ref<KRVideoChannel> channel) {
