@@ -21,6 +21,41 @@ if(KESTREL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Unity builds: each target compiles its sources in batches, one compiler run
+# per batch of KESTREL_UNITY_BATCH_SIZE files, so the standard library and the
+# platform's headers are read once a batch instead of once a file. This is what
+# makes a clean build (CI's) fast. An incremental build recompiles the whole
+# batch of a changed file and ccache only reuses a batch when all its files are
+# unchanged, so a build given a compiler launcher (ccache) keeps one compiler
+# run per file unless asked: -DKESTREL_UNITY_BUILD=ON or OFF decides either way.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(kestrel_unity_default OFF)
+else()
+  set(kestrel_unity_default ON)
+endif()
+option(KESTREL_UNITY_BUILD "Compile each target's sources in batches (unity build)" ${kestrel_unity_default})
+set(KESTREL_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
+
+# kestrel_unity(TARGET...): the unity setting of the project for these targets.
+# A source that cannot share a batch is marked in its CMakeLists with
+# SKIP_UNITY_BUILD_INCLUSION and a comment saying why.
+# Sharing a batch, a source's file-local types look to GCC as if a header
+# declared them: its check that a header's class holds no type of an anonymous
+# namespace (-Wsubobject-linkage) would flag every source that does so. The
+# per-file build keeps the check.
+if(KESTREL_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(kestrel_warnings INTERFACE -Wno-subobject-linkage)
+endif()
+
+function(kestrel_unity)
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ${KESTREL_UNITY_BUILD}
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
+  endforeach()
+endfunction()
+
 if(KESTREL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   # GCC's flow analysis gives false "may be used uninitialized" warnings on
@@ -70,6 +105,7 @@ function(kestrel_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE kestrel_warnings ${ARG_PRIVATE_DEPS})
+  kestrel_unity(${name})
 endfunction()
 
 # Libraries whose classes register themselves at static-initialisation time
@@ -101,6 +137,13 @@ function(kestrel_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kestrel_warnings kestrel_test_support GTest::gtest GTest::gmock)
+  kestrel_unity(${name})
+  # The tests' own sources are optimised for debugging (-Og: half the compile
+  # time of -O2, full debug information); the libraries under test keep the
+  # build type's optimisation.
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
   kestrel_link_whole(${name} ${ARG_LIBS})
   # NO_PRETTY_*: CTest names are the GoogleTest names (no "# GetParam() = ..." dumps).
   # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp;

@@ -16,7 +16,7 @@ struct Registry {
     std::map<std::string, Ref<ValueTransformer>, std::less<>> byName;
 };
 
-Registry& registry() {
+Registry& transformerRegistry() {
     static Registry* r = new Registry();  // never destroyed: transformers may be asked for during exit
     return *r;
 }
@@ -31,7 +31,7 @@ Value ValueTransformer::reverseTransformedValue(const Value& value) const {
 }
 
 void ValueTransformer::setValueTransformer(Ref<ValueTransformer> transformer, std::string_view name) {
-    Registry& r = registry();
+    Registry& r = transformerRegistry();
     std::lock_guard lock(r.mutex);
     if (transformer) {
         r.byName.insert_or_assign(std::string(name), std::move(transformer));
@@ -41,7 +41,7 @@ void ValueTransformer::setValueTransformer(Ref<ValueTransformer> transformer, st
 }
 
 Ref<ValueTransformer> ValueTransformer::valueTransformerForName(std::string_view name) {
-    Registry& r = registry();
+    Registry& r = transformerRegistry();
     std::lock_guard lock(r.mutex);
     if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
     const Class* cls = Class::named(name);

@@ -16,7 +16,7 @@ CORE_DEFINE_CLASS(PlaybinAudioPlayer, AudioPlayer)
 
 namespace {
 
-core::ErrorPtr setupError(std::string description) {
+core::ErrorPtr playbinSetupError(std::string description) {
     return core::Error::make(PlaybinAudioPlayer::ErrorDomain, PlaybinAudioPlayer::ErrorCodeSetupFailed,
                              std::move(description));
 }
@@ -127,7 +127,7 @@ void PlaybinAudioPlayer::start() {
 
     Impl& d = *impl_;
     d.playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d.playbin) return fail(setupError("the GStreamer element playbin is missing"));
+    if (!d.playbin) return fail(playbinSetupError("the GStreamer element playbin is missing"));
     gst_object_ref_sink(d.playbin);
 
     core::ErrorPtr sinkFailure;

@@ -24,9 +24,9 @@ constexpr const char* kVideoSinkDescription =
     "videoconvert ! videoscale ! appsink name=frames max-buffers=2 drop=true sync=true "
     "caps=video/x-raw,format=BGRA,pixel-aspect-ratio=1/1";
 
-constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kVideoNanosecondsPerSecond = 1e9;
 
-core::ErrorPtr setupError(std::string description) {
+core::ErrorPtr videoSetupError(std::string description) {
     return core::Error::make(VideoPlayer::ErrorDomain, VideoPlayer::ErrorCodeSetupFailed, std::move(description));
 }
 
@@ -141,7 +141,7 @@ void VideoPlayer::start() {
 
     Impl& d = *impl_;
     d.playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d.playbin) return failLater(setupError("the GStreamer element playbin is missing"));
+    if (!d.playbin) return failLater(videoSetupError("the GStreamer element playbin is missing"));
     gst_object_ref_sink(d.playbin);
 
     core::ErrorPtr sinkFailure;
@@ -151,7 +151,7 @@ void VideoPlayer::start() {
     GstElement* videoSink = gst_parse_bin_from_description(kVideoSinkDescription, TRUE, &parseError);
     if (!videoSink) {
         core::ErrorPtr error = parseError ? gstreamer::errorFromGError(parseError, kVideoSinkDescription)
-                                          : setupError("the video sink could not be made");
+                                          : videoSetupError("the video sink could not be made");
         g_clear_error(&parseError);
         gst_object_unref(gst_object_ref_sink(audioSink));
         return failLater(error);
@@ -251,7 +251,7 @@ void VideoPlayer::pause() {
 double VideoPlayer::currentTime() const {
     gint64 position = 0;
     if (impl_->playbin && gst_element_query_position(impl_->playbin, GST_FORMAT_TIME, &position) && position >= 0)
-        return static_cast<double>(position) / kNanosecondsPerSecond;
+        return static_cast<double>(position) / kVideoNanosecondsPerSecond;
     return 0;
 }
 
@@ -259,7 +259,7 @@ std::optional<double> VideoPlayer::duration() const {
     gint64 length = 0;
     if (!impl_->playbin || !gst_element_query_duration(impl_->playbin, GST_FORMAT_TIME, &length) || length < 0)
         return std::nullopt;
-    return static_cast<double>(length) / kNanosecondsPerSecond;
+    return static_cast<double>(length) / kVideoNanosecondsPerSecond;
 }
 
 std::optional<VideoFrame> VideoPlayer::takeLatestFrame() {

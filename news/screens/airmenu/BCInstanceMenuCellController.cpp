@@ -23,7 +23,7 @@ CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
 
 namespace {
 
-core::Value upperCased(const core::Value& name) {
+core::Value upperCasedName(const core::Value& name) {
     if (!name.isString()) return name;
     std::string upper;
     icu::UnicodeString::fromUTF8(name.string()).toUpper().toUTF8String(upper);
@@ -57,7 +57,7 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->setSelectionIndicatorView(selectionIndicatorView_);
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
-    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCased);
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCasedName);
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
 }

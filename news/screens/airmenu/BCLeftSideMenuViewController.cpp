@@ -29,7 +29,7 @@ core::Ref<store::ManagedObjectContext> newsContext() {
     return BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
 }
 
-std::string upperCased(const std::string& text) {
+std::string upperCasedText(const std::string& text) {
     std::string upper;
     icu::UnicodeString::fromUTF8(text).toUpper().toUTF8String(upper);
     return upper;
@@ -166,7 +166,7 @@ core::Ref<ui::View> BCLeftSideMenuViewController::viewForHeaderInSection(DODTabl
     std::string title;
     if (section == 0) {
         std::string format = BCKitLocalizedString("SUR %@");
-        std::string name = upperCased(selectedInstance() ? selectedInstance()->name() : std::string());
+        std::string name = upperCasedText(selectedInstance() ? selectedInstance()->name() : std::string());
         auto at = format.find("%@");
         title = at == std::string::npos ? format : format.replace(at, 2, name);
     }

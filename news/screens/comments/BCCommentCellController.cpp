@@ -18,9 +18,9 @@ CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuil
 })
 
 namespace {
-constexpr const char* Placeholder = "placeholder-152x152.png";
+constexpr const char* kCommentPlaceholder = "placeholder-152x152.png";
 
-double pointSize(const core::Ref<ui::Label>& label, double fallback) {
+double commentPointSize(const core::Ref<ui::Label>& label, double fallback) {
     return label->font() ? label->font()->pointSize() : fallback;
 }
 }  // namespace
@@ -34,7 +34,7 @@ const core::Ref<HSObjectController>& BCCommentCellController::objectController()
 
 void BCCommentCellController::showPlaceholder() {
     if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), Placeholder));
+        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), kCommentPlaceholder));
 }
 
 void BCCommentCellController::cellDidLoad() {
@@ -55,11 +55,11 @@ void BCCommentCellController::cellDidLoad() {
         image->layer()->setCornerRadius(image->bounds().size.height / 2);
         image->setClipsToBounds(true);
     }
-    titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
+    titleLabel_->setFont(bc_boldFontWith(commentPointSize(titleLabel_, 15)));
     titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
-    contentLabel_->setFont(bc_mediumFontWith(pointSize(contentLabel_, 14)));
+    contentLabel_->setFont(bc_mediumFontWith(commentPointSize(contentLabel_, 14)));
     contentLabel_->setTextColor(bc_brivoGrayColor());
-    dateLabel_->setFont(bc_mediumFontWith(pointSize(dateLabel_, 12)));
+    dateLabel_->setFont(bc_mediumFontWith(commentPointSize(dateLabel_, 12)));
     showPlaceholder();
 }
 

@@ -27,7 +27,7 @@ CORE_DEFINE_CLASS(BCPostCommentViewController, BCBaseViewController,
 
 namespace {
 
-constexpr const char* Placeholder = "placeholder-152x152.png";
+constexpr const char* kPostPlaceholder = "placeholder-152x152.png";
 
 std::optional<core::URL> postHost(const core::Ref<BCArticle>& article) {
     auto thema = article ? article->thema() : nullptr;
@@ -37,7 +37,7 @@ std::optional<core::URL> postHost(const core::Ref<BCArticle>& article) {
 
 std::string appText(const char* key) { return core::Bundle::mainBundle()->localizedString(key); }
 
-double pointSize(const core::Ref<ui::Label>& label, double fallback) {
+double postPointSize(const core::Ref<ui::Label>& label, double fallback) {
     return label && label->font() ? label->font()->pointSize() : fallback;
 }
 
@@ -89,17 +89,17 @@ void BCPostCommentViewController::viewDidLoad() {
         picture->setClipsToBounds(true);
     }
     placeholderLabel_->setText(appText("Entrez votre commentaire ..."));
-    placeholderLabel_->setFont(bc_mediumItalicFontWith(pointSize(titleLabel_, 15)));
+    placeholderLabel_->setFont(bc_mediumItalicFontWith(postPointSize(titleLabel_, 15)));
     placeholderLabel_->setTextColor(gfx::Color::colorWithWhite(2.0 / 3.0));
     view()->setBackgroundColor(bc_brivoLightGrayColor());
     contentView_->setBackgroundColor(bc_brivoLightGrayColor());
-    errorLabel_->setFont(bc_boldFontWith(pointSize(errorLabel_, 14)));
+    errorLabel_->setFont(bc_boldFontWith(postPointSize(errorLabel_, 14)));
     errorLabel_->setText(appText("Une erreur est survenue lors de l'envoi du commentaire"));
-    titleLabel_->setFont(bc_boldFontWith(pointSize(titleLabel_, 15)));
+    titleLabel_->setFont(bc_boldFontWith(postPointSize(titleLabel_, 15)));
     titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     auto user = userObjectController()->content().objectAs<BCUser>();
     titleLabel_->setText(user ? user->nameDescription() : "");
-    if (picture) picture->setImage(BCImageNamed(core::Bundle::mainBundle(), Placeholder));
+    if (picture) picture->setImage(BCImageNamed(core::Bundle::mainBundle(), kPostPlaceholder));
     remoteImageController_->setUrl(user ? user->mediaURL() : std::nullopt);
     contentTextView_->setDelegate(std::dynamic_pointer_cast<ui::TextViewDelegate>(ref()));
     setupConstraints();

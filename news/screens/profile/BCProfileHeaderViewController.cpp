@@ -19,7 +19,7 @@ CORE_DEFINE_CLASS(BCProfileHeaderViewController, BCBaseViewController,
 
 namespace {
 
-core::Ref<ui::View> refOf(ui::View* view) {
+core::Ref<ui::View> headerRefOf(ui::View* view) {
     return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
 }
 
@@ -148,8 +148,8 @@ ui::View* BCProfileHeaderViewController::viewForState(long state) const {
 
 void BCProfileHeaderViewController::setState(long state, bool animated) {
     if (state == state_) return;
-    auto outgoing = refOf(viewForState(state_));
-    auto incoming = refOf(viewForState(state));
+    auto outgoing = headerRefOf(viewForState(state_));
+    auto incoming = headerRefOf(viewForState(state));
     state_ = state;
     if (outgoing == incoming || !isViewLoaded()) return;
     BCShowStateView(*view(), incoming, outgoing, animated);

@@ -9,9 +9,9 @@
 
 namespace {
 
-using Getter = std::optional<core::URL> (BCDossier::*)();
+using DossierGetter = std::optional<core::URL> (BCDossier::*)();
 
-void imageProperty(core::ClassBuilder<BCDossier>& c, const char* name, Getter getter, bool followsType) {
+void dossierImageProperty(core::ClassBuilder<BCDossier>& c, const char* name, DossierGetter getter, bool followsType) {
     c.property(name, "NSURL", [getter](const core::Object& o) {
         return bcmodel::urlValue((const_cast<BCDossier&>(static_cast<const BCDossier&>(o)).*getter)());
     });
@@ -21,17 +21,17 @@ void imageProperty(core::ClassBuilder<BCDossier>& c, const char* name, Getter ge
         c.keyPathsAffecting(name, {"mediaIdentifier", "mediaFingerprint"});
 }
 
-double scaled(double width) { return BCMediaURL::screenScale() * width; }
+double dossierScaled(double width) { return BCMediaURL::screenScale() * width; }
 
 }  // namespace
 
 CORE_DEFINE_CLASS(BCDossier, store::ManagedObject, [](core::ClassBuilder<BCDossier>& c) {
     c.protocols({BCHtmlComponent::ProtocolName});
-    imageProperty(c, "mediaURL", &BCDossier::mediaURL, true);
-    imageProperty(c, "media320x213URL", &BCDossier::media320x213URL, true);
-    imageProperty(c, "media152x177URL", &BCDossier::media152x177URL, true);
-    imageProperty(c, "media768x139URL", &BCDossier::media768x139URL, false);
-    imageProperty(c, "media320x139URL", &BCDossier::media320x139URL, false);
+    dossierImageProperty(c, "mediaURL", &BCDossier::mediaURL, true);
+    dossierImageProperty(c, "media320x213URL", &BCDossier::media320x213URL, true);
+    dossierImageProperty(c, "media152x177URL", &BCDossier::media152x177URL, true);
+    dossierImageProperty(c, "media768x139URL", &BCDossier::media768x139URL, false);
+    dossierImageProperty(c, "media320x139URL", &BCDossier::media320x139URL, false);
 })
 
 core::Ref<BCDossier> BCDossier::dossierWithIdentifier(const core::Value& identifier,
@@ -79,10 +79,18 @@ std::optional<core::URL> BCDossier::mediaURL() {
     core::Value type = storedType();
     return imageURL(type.isNil() ? core::Value("world") : type, 800, core::Value(2));
 }
-std::optional<core::URL> BCDossier::media320x213URL() { return imageURL(storedType(), scaled(320), core::Value(213)); }
-std::optional<core::URL> BCDossier::media152x177URL() { return imageURL(storedType(), scaled(152), core::Value()); }
-std::optional<core::URL> BCDossier::media768x139URL() { return imageURL(storedType(), scaled(768), core::Value(128)); }
-std::optional<core::URL> BCDossier::media320x139URL() { return imageURL(storedType(), scaled(320), core::Value(128)); }
+std::optional<core::URL> BCDossier::media320x213URL() {
+    return imageURL(storedType(), dossierScaled(320), core::Value(213));
+}
+std::optional<core::URL> BCDossier::media152x177URL() {
+    return imageURL(storedType(), dossierScaled(152), core::Value());
+}
+std::optional<core::URL> BCDossier::media768x139URL() {
+    return imageURL(storedType(), dossierScaled(768), core::Value(128));
+}
+std::optional<core::URL> BCDossier::media320x139URL() {
+    return imageURL(storedType(), dossierScaled(320), core::Value(128));
+}
 
 void BCDossier::didTurnIntoFault() {
     hostURL_.reset();

@@ -27,7 +27,7 @@ constexpr int AnswerTimeoutMilliseconds = 5000;
 constexpr int ReadTimeoutMilliseconds = 2000;
 constexpr char Acknowledgement = 'k';
 
-bool isPlainName(const std::string& name) {
+bool isPlainInstanceName(const std::string& name) {
     if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) return false;
@@ -81,7 +81,7 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Role SingleInstance::acquire(const std::vector<std::string>& arguments, ErrorPtr* error) {
     if (role_ == Role::Primary) return role_;
-    if (!isPlainName(name_))
+    if (!isPlainInstanceName(name_))
         return role_ = failed(error, SingleInstanceBadName, "\"" + name_ + "\" is not a plain file-name part");
     if (directory_.empty()) directory_ = Paths::runtimeDirectory(true);
     if (directory_.empty() || !Paths::createDirectories(directory_))

@@ -21,7 +21,7 @@ bool declaresEntities(const xmlDtd* dtd) {
     return dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);
 }
 
-ErrorPtr makeError(long code, std::string message, int line = 0) {
+ErrorPtr makeXMLError(long code, std::string message, int line = 0) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (line <= 0) return Error::make(XMLDocument::ErrorDomain, code, std::move(message));
     // The line of the fault, for readers of hand-written files.
@@ -36,12 +36,12 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view bytes, ErrorPtr
     std::call_once(once, [] { xmlInitParser(); });
 
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        if (error) *error = makeError(XML_ERR_NO_MEMORY, "the document is too large");
+        if (error) *error = makeXMLError(XML_ERR_NO_MEMORY, "the document is too large");
         return nullptr;
     }
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (context == nullptr) {
-        if (error) *error = makeError(XML_ERR_NO_MEMORY, "cannot create an XML parser");
+        if (error) *error = makeXMLError(XML_ERR_NO_MEMORY, "cannot create an XML parser");
         return nullptr;
     }
     xmlDocPtr doc =
@@ -50,8 +50,8 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view bytes, ErrorPtr
         const xmlError* last = xmlCtxtGetLastError(context);
         if (error) {
             *error = last && last->code != XML_ERR_OK
-                         ? makeError(last->code, last->message ? last->message : "malformed XML", last->line)
-                         : makeError(XML_ERR_DOCUMENT_EMPTY, "malformed XML");
+                         ? makeXMLError(last->code, last->message ? last->message : "malformed XML", last->line)
+                         : makeXMLError(XML_ERR_DOCUMENT_EMPTY, "malformed XML");
         }
         if (doc) xmlFreeDoc(doc);
         xmlFreeParserCtxt(context);
@@ -63,7 +63,7 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view bytes, ErrorPtr
     // No document this system reads needs them.
     if (declaresEntities(doc->intSubset) || declaresEntities(doc->extSubset)) {
         xmlFreeDoc(doc);
-        if (error) *error = makeError(EntityDeclarationError, "documents that declare entities are not accepted");
+        if (error) *error = makeXMLError(EntityDeclarationError, "documents that declare entities are not accepted");
         return nullptr;
     }
     return std::shared_ptr<XMLDocument>(new XMLDocument(doc));

@@ -254,8 +254,10 @@ public:                                                                         
                                                                                 \
 private:
 
+// The registration's variable is named by a counter, not the line, so that two
+// sources compiled as one (a unity batch) never give two variables one name.
 #define CORE_CLASS_REGISTRATION_CONCAT(a, b) a##b
-#define CORE_CLASS_REGISTRATION_NAME(line) CORE_CLASS_REGISTRATION_CONCAT(kestrel_class_registration_, line)
+#define CORE_CLASS_REGISTRATION_NAME(counter) CORE_CLASS_REGISTRATION_CONCAT(kestrel_class_registration_, counter)
 
 // In the class's source file: registers the class. A qualified name
 // (store::ManagedObject) registers under that qualified name. `Setup` is a callable
@@ -271,4 +273,4 @@ private:
         }();                                                                                                  \
         return cls;                                                                                           \
     }                                                                                                         \
-    [[maybe_unused]] static const ::core::Class& CORE_CLASS_REGISTRATION_NAME(__LINE__) = ClassName::staticClass();
+    [[maybe_unused]] static const ::core::Class& CORE_CLASS_REGISTRATION_NAME(__COUNTER__) = ClassName::staticClass();

@@ -22,7 +22,7 @@ const std::vector<std::string>& allActivityTypes() {
     return types;
 }
 
-constexpr gfx::Color kBackdrop{0, 0, 0, 0.4};
+constexpr gfx::Color kActivityBackdrop{0, 0, 0, 0.4};
 constexpr gfx::Color kPanel{0.97, 0.97, 0.97, 1};
 constexpr gfx::Color kTint{0, 122 / 255.0, 1, 1};
 constexpr double kRowHeight = 50;
@@ -123,7 +123,7 @@ void ActivityViewController::finish(const std::string& activityType, bool comple
 void ActivityViewController::loadView() {
     auto view = std::make_shared<View>(Screen::mainScreen()->bounds());
     view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    view->setBackgroundColor(kBackdrop);
+    view->setBackgroundColor(kActivityBackdrop);
     gfx::Rect b = view->bounds();
     rows_ = availableActivityTypes();
     double panelHeight = kRowHeight * static_cast<double>(rows_.size() + 1) + 8;

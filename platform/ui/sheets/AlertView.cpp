@@ -13,10 +13,10 @@ namespace ui {
 
 namespace {
 
-constexpr gfx::Color kBackdrop{0, 0, 0, 0.4};
-constexpr gfx::Color kBoxColor{0.97, 0.97, 0.97, 1};
-constexpr gfx::Color kSeparator{0, 0, 0, 0.2};
-constexpr gfx::Color kButtonTint{0, 122 / 255.0, 1, 1};
+constexpr gfx::Color kAlertBackdrop{0, 0, 0, 0.4};
+constexpr gfx::Color kAlertBoxColor{0.97, 0.97, 0.97, 1};
+constexpr gfx::Color kAlertSeparator{0, 0, 0, 0.2};
+constexpr gfx::Color kAlertButtonTint{0, 122 / 255.0, 1, 1};
 
 }  // namespace
 
@@ -67,10 +67,10 @@ void AlertView::build() {
     auto old = subviews();
     for (const auto& v : old) v->removeFromSuperview();
     buttons_.clear();
-    setBackgroundColor(kBackdrop);
+    setBackgroundColor(kAlertBackdrop);
     gfx::Rect b = bounds();
     auto box = std::make_shared<View>(gfx::Rect{0, 0, BoxWidth, 0});
-    box->setBackgroundColor(kBoxColor);
+    box->setBackgroundColor(kAlertBoxColor);
     box->layer()->setCornerRadius(12);
     box->setClipsToBounds(true);
     double y = 20;
@@ -106,7 +106,7 @@ void AlertView::build() {
         long index = order[k];
         auto button = std::make_shared<Button>();
         button->setTitle(buttonTitles_[static_cast<std::size_t>(index)], ControlStateNormal);
-        button->setTitleColor(kButtonTint, ControlStateNormal);
+        button->setTitleColor(kAlertButtonTint, ControlStateNormal);
         button->setFont(index == cancelIndex_ ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17));
         button->setTag(index);
         button->addHandler(
@@ -118,11 +118,11 @@ void AlertView::build() {
                                      : gfx::Rect{0, y + ButtonHeight * static_cast<double>(k), BoxWidth, ButtonHeight};
         button->setFrame(frame);
         auto line = std::make_shared<View>(gfx::Rect{frame.minX(), frame.minY(), frame.width(), 0.5});
-        line->setBackgroundColor(kSeparator);
+        line->setBackgroundColor(kAlertSeparator);
         box->addSubview(line);
         if (sideBySide && k == 1) {
             auto divider = std::make_shared<View>(gfx::Rect{frame.minX(), frame.minY(), 0.5, ButtonHeight});
-            divider->setBackgroundColor(kSeparator);
+            divider->setBackgroundColor(kAlertSeparator);
             box->addSubview(divider);
         }
         box->addSubview(button);

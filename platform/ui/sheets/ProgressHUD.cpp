@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr gfx::Color kBoxColor{0, 0, 0, 0.8};
+constexpr gfx::Color kHUDBoxColor{0, 0, 0, 0.8};
 constexpr gfx::Color kDimColor{0, 0, 0, 0.5};
 constexpr double kMaxTextWidthShare = 0.8;
 
@@ -227,7 +227,7 @@ void ProgressHUD::layoutSubviews() {
 
 void ProgressHUD::draw(gfx::Canvas& canvas, const gfx::Rect&) {
     if (dimBackground_) canvas.fillRect(bounds(), kDimColor);
-    canvas.fillRoundedRect(box_, 10, kBoxColor);
+    canvas.fillRoundedRect(box_, 10, kHUDBoxColor);
     if (mode_ == ProgressHUDMode::Determinate) {
         // A ring filled clockwise from the top by the progress.
         gfx::Rect ring{box_.midX() - 18.5, box_.minY() + margin_, 37, 37};

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kFieldHeight = 28;
-constexpr double kMargin = 8;
+constexpr double kSearchBarMargin = 8;
 constexpr double kCancelWidth = 60;
 
 // The magnifier drawn on the search field's left.
@@ -164,15 +164,15 @@ gfx::Size SearchBar::sizeThatFits(gfx::Size size) const { return {size.width > 0
 
 void SearchBar::layoutSubviews() {
     gfx::Rect b = bounds();
-    double right = b.maxX() - kMargin;
+    double right = b.maxX() - kSearchBarMargin;
     if (showsCancelButton_) {
         // Wide enough for its title in the face the appearance gave it.
-        double width = std::max(kCancelWidth, std::ceil(cancelButton_->sizeThatFits({}).width) + kMargin);
+        double width = std::max(kCancelWidth, std::ceil(cancelButton_->sizeThatFits({}).width) + kSearchBarMargin);
         cancelButton_->setFrame({b.maxX() - width, b.minY(), width, b.height()});
         right = b.maxX() - width;
     }
-    searchField_->setFrame({b.minX() + kMargin, b.minY() + std::max(0.0, (b.height() - kFieldHeight) / 2),
-                            std::max(0.0, right - b.minX() - kMargin), std::min(kFieldHeight, b.height())});
+    searchField_->setFrame({b.minX() + kSearchBarMargin, b.minY() + std::max(0.0, (b.height() - kFieldHeight) / 2),
+                            std::max(0.0, right - b.minX() - kSearchBarMargin), std::min(kFieldHeight, b.height())});
 }
 
 void SearchBar::didMoveToWindow() {

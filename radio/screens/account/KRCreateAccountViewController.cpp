@@ -13,6 +13,7 @@
 #include "radio/screens/account/KRAttributionTracker.h"
 #include "radio/screens/base/KREmail.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRCreateAccountViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRCreateAccountViewController>& c) {
@@ -27,8 +28,6 @@ CORE_DEFINE_CLASS(KRCreateAccountViewController, KRBaseViewController,
                   })
 
 namespace {
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-
 std::tm localParts(const core::Date& date) {
     std::time_t seconds = static_cast<std::time_t>(date.secondsSince1970);
     std::tm parts{};

@@ -12,15 +12,12 @@
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassBuilder<KRProfileViewController>& c) {
     using C = KRProfileViewController;
     ui::registerAction(c, "showSettings:", &C::showSettings);
 })
-
-namespace {
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-}  // namespace
 
 core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
                                                                          core::Ref<BCInstance> instance) {

@@ -14,6 +14,7 @@
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRWhatTrackViewController>& c) {
@@ -21,8 +22,6 @@ CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                   })
 
 namespace {
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
 
 // Adds `view` to `container`, pinned to its four edges under `name`.
 void pinInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {

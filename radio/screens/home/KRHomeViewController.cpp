@@ -33,12 +33,9 @@
 #include "radio/screens/base/KRShare.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shows/KRShowsListViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 namespace {
-
-std::string localized(std::string_view key) {
-    return core::Bundle::mainBundle()->localizedString(key, "", "Localizable");
-}
 
 // The value in capitals when it is a text, else the value itself.
 core::Value uppercased(const core::Value& value) {

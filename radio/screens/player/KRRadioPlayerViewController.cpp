@@ -25,6 +25,7 @@
 #include "radio/screens/base/KRImageEffects.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/base/KRShare.h"
+#include "radio/screens/base/KRLocalized.h"
 
 const char* const KRRadioPlayerViewControllerContext = "diz.tenvora.kKRRadioPlayerViewControllerContext";
 
@@ -35,11 +36,7 @@ constexpr const char* PlaceholderImageName = "current_track_placeholder";
 
 gfx::ImagePtr placeholderImage() { return ui::imageNamed(PlaceholderImageName, core::Bundle::mainBundle()); }
 
-std::string localized(std::string_view key) {
-    return core::Bundle::mainBundle()->localizedString(key, "", "Localizable");
-}
-
-std::string uppercased(const std::string& text) {
+std::string uppercasedText(const std::string& text) {
     gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
     std::string result = upper ? upper : text;
     g_free(upper);
@@ -144,7 +141,7 @@ void KRRadioPlayerViewController::viewDidLayoutSubviews() {
 // ---- bindings ------------------------------------------------------------------
 
 core::Value KRRadioPlayerViewController::titleText(const core::Value& title) {
-    if (title.isString() && !title.string().empty()) return core::Value(uppercased(title.string()));
+    if (title.isString() && !title.string().empty()) return core::Value(uppercasedText(title.string()));
     return core::Value(localized("KESTREL RADIO"));
 }
 

@@ -26,6 +26,7 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRMenuItemCellController.h"
 #include "radio/screens/shell/KRMenuSectionHeaderView.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRMenuViewController, KRBaseViewController, [](core::ClassBuilder<KRMenuViewController>& c) {
     using C = KRMenuViewController;
@@ -37,8 +38,6 @@ namespace {
 const char* const MenuContext = "diz.tenvora.kKRMenuViewControllerContext";
 const char* const InstancesContext = "diz.tenvora.kKRMenuViewControllerInstancesContext";
 const char* const ShowsContext = "diz.tenvora.kKRMenuViewControllerShowsContext";
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
 
 // The index of `item` (by identity) among `objects`.
 std::optional<long> indexOf(const core::Array& objects, const core::Value& item) {

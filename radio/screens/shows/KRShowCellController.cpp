@@ -14,7 +14,7 @@
 
 namespace {
 
-core::Value uppercased(const core::Value& value) {
+core::Value uppercasedTitle(const core::Value& value) {
     if (!value.isString()) return value;
     const std::string& text = value.string();
     gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
@@ -61,7 +61,7 @@ void KRShowCellController::cellDidLoad() {
     row->setSelectedBackgroundView(selected);
 
     auto& content = *objectController();
-    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercasedTitle);
     HSBindings::bind(*nameLabel_, "text", content, "content.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
     nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));

@@ -30,14 +30,11 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 #include "radio/screens/shows/KRPodcastCell.h"
+#include "radio/screens/base/KRLocalized.h"
 
 namespace {
 
-std::string localized(std::string_view key) {
-    return core::Bundle::mainBundle()->localizedString(key, "", "Localizable");
-}
-
-std::string uppercased(const std::string& text) {
+std::string uppercasedShowText(const std::string& text) {
     gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
     std::string result = upper ? upper : text;
     g_free(upper);
@@ -84,7 +81,7 @@ void KRShowDetailsViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<KRShowDetailsViewController>(shared_from_this());
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItem(KRBarButtonItem::shareBarButtonItemWithTarget(self, "share:"));
-    navigationItem()->setTitle(show_ ? uppercased(show_->name()) : std::string());
+    navigationItem()->setTitle(show_ ? uppercasedShowText(show_->name()) : std::string());
 
     while (modeSegmentedControl_->numberOfSegments() < 2)
         modeSegmentedControl_->insertSegmentWithTitle("", modeSegmentedControl_->numberOfSegments());
@@ -288,7 +285,7 @@ void KRShowDetailsViewController::configureCell(KRPodcastCell& cell, long row) {
         date->setFont(kr_showDetailsDateFontWith(10.0));
     }
     if (const auto& title = cell.titleLabel()) {
-        title->setText(uppercased(podcast->name()));
+        title->setText(uppercasedShowText(podcast->name()));
         title->setFont(kr_showDetailsTitleFontWith(12.0));
     }
     if (const auto& description = cell.descriptionLabel()) {

@@ -12,17 +12,12 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoListViewController>& c) {
                       c.noFactory();  // made with initWithVideoChannel only
                   })
-
-namespace {
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-
-}  // namespace
 
 void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -12,17 +12,12 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoWebsiteViewController>& c) {
                       c.noFactory();  // made with initWithVideoChannel only
                   })
-
-namespace {
-
-std::string localized(const char* key) { return core::Bundle::mainBundle()->localizedString(key, "", "Localizable"); }
-
-}  // namespace
 
 core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
     core::Ref<KRVideoChannel> channel) {

@@ -19,7 +19,7 @@ struct Decoded {
 };
 
 template <class Decoder>
-Decoded decode(const std::string& json) {
+Decoded decodeEnvelope(const std::string& json) {
     core::ErrorPtr parseError;
     core::Value content = core::JSON::parse(json, &parseError);
     EXPECT_FALSE(parseError) << json;
@@ -50,7 +50,7 @@ class NewsEnvelopeStatus : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(NewsEnvelopeStatus, DecodesFromOneOnAndFailsWithTheStatusBelow) {
     const StatusCase& c = GetParam();
-    Decoded decoded = decode<BCListDecoderWorker>(std::string("{") + c.errnoTab + ", " + kTwoItems + "}");
+    Decoded decoded = decodeEnvelope<BCListDecoderWorker>(std::string("{") + c.errnoTab + ", " + kTwoItems + "}");
     if (c.status >= 1) {
         ASSERT_FALSE(decoded.error) << decoded.error->description();
         EXPECT_EQ(decoded.resources.count(), 2u);
@@ -77,23 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NewsDecoders, ItemsThatAreNotWhereTheDecoderLooksAreCode1000) {
     const char* ok = R"("errno_tab": {"sess": {"errno": 1}})";
     auto code1000 = [](const Decoded& d) { return d.error && d.error->is("diz.tenvora.BCDecoderErrorDomain", 1000); };
-    EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + "}")));
-    EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {}})")));
-    EXPECT_TRUE(code1000(decode<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"items": 3}})")));
+    EXPECT_TRUE(code1000(decodeEnvelope<BCListDecoderWorker>(std::string("{") + ok + "}")));
+    EXPECT_TRUE(code1000(decodeEnvelope<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {}})")));
     EXPECT_TRUE(
-        code1000(decode<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": {"count": 0}}})")));
-    EXPECT_TRUE(code1000(decode<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": []}})")));
-    EXPECT_TRUE(code1000(decode<BCReadUserDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"user": {}}})")));
-    EXPECT_TRUE(code1000(decode<BCReadDecoderWorker>(std::string("{") + ok + R"(, "root_tab": []})")));
+        code1000(decodeEnvelope<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"items": 3}})")));
+    EXPECT_TRUE(code1000(
+        decodeEnvelope<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": {"count": 0}}})")));
+    EXPECT_TRUE(
+        code1000(decodeEnvelope<BCListArticleDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"a": []}})")));
+    EXPECT_TRUE(
+        code1000(decodeEnvelope<BCReadUserDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"user": {}}})")));
+    EXPECT_TRUE(code1000(decodeEnvelope<BCReadDecoderWorker>(std::string("{") + ok + R"(, "root_tab": []})")));
 
-    Decoded empty = decode<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"items": []}})");
+    Decoded empty = decodeEnvelope<BCListDecoderWorker>(std::string("{") + ok + R"(, "root_tab": {"items": []}})");
     EXPECT_FALSE(empty.error);
     ASSERT_TRUE(empty.resources.isArray());
     EXPECT_EQ(empty.resources.count(), 0u);
 }
 
 TEST(NewsDecoders, ItemsWithoutAModelOrThatAreNoObjectsAreSkipped) {
-    Decoded decoded = decode<BCListDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"items": [
+    Decoded decoded =
+        decodeEnvelope<BCListDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"items": [
         {"id_type": 1, "name": "no model"}, {"model": "", "id_type": 2}, "text", 4,
         {"model": "thema", "id_type": "5", "name": "kept", "order": 2, "flag": true, "none": null}]}})");
     ASSERT_FALSE(decoded.error);
@@ -110,7 +114,8 @@ TEST(NewsDecoders, ItemsWithoutAModelOrThatAreNoObjectsAreSkipped) {
 }
 
 TEST(NewsDecoders, AnObjectOfItemsYieldsItsValuesInOrder) {
-    Decoded list = decode<BCListArticleDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"articles":
+    Decoded list =
+        decodeEnvelope<BCListArticleDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"articles":
         {"data": {"z": {"model": "article", "id_type": 3}, "a": {"model": "article", "id_type": 1}}}}})");
     ASSERT_EQ(list.resources.count(), 2u);
     EXPECT_EQ(list.at(0)->identifier(), core::Value(3));
@@ -119,7 +124,7 @@ TEST(NewsDecoders, AnObjectOfItemsYieldsItsValuesInOrder) {
 
 TEST(NewsDecoders, ANestedArrayGoesOnPastElementsThatAreNoItems) {
     // The body's second element is no item: the paragraphs after it are kept.
-    Decoded read = decode<BCReadDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"article":
+    Decoded read = decodeEnvelope<BCReadDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"article":
         {"model": "article", "id_type": 12, "tab_format": {"data": [
             {"model": "p", "id_type": 1, "data": "one"}, "stray", {"data": "no model"},
             {"model": "p", "id_type": 2, "data": "two"}, {"model": "pmedia", "id_type": 3, "media": 9}]}}}})");
@@ -130,7 +135,7 @@ TEST(NewsDecoders, ANestedArrayGoesOnPastElementsThatAreNoItems) {
     EXPECT_EQ(body[std::size_t{2}].objectAs<RUDResource>()->identifier(), core::Value(3));
 
     // No element at all is an item: the array stays as it came.
-    Decoded raw = decode<BCReadDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"article":
+    Decoded raw = decodeEnvelope<BCReadDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"article":
         {"model": "article", "id_type": 12, "tab_format": {"data": [1, "two"]}, "tab_data": [],
          "other": {"dropped": true}, "list": [{"model": "p", "id_type": 1}]}}})");
     core::Dictionary fields = raw.at(0)->fields();
@@ -142,7 +147,7 @@ TEST(NewsDecoders, ANestedArrayGoesOnPastElementsThatAreNoItems) {
 }
 
 TEST(NewsDecoders, EachDecoderKeepsTheNestedValuesOfItsOwnRules) {
-    Decoded list = decode<BCListDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"worlds": [
+    Decoded list = decodeEnvelope<BCListDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"worlds": [
         {"model": "world", "id_type": 5, "name": "own", "world_index": {"a": 1, "name": "lent?", "deep": {"x": 2}},
          "tab_type": {"modules": {"article": {"css_url": "u"}}}, "items": [{"model": "thema", "id_type": 1}],
          "other": {"dropped": true}}]}})");
@@ -155,7 +160,8 @@ TEST(NewsDecoders, EachDecoderKeepsTheNestedValuesOfItsOwnRules) {
     EXPECT_FALSE(fields.contains("other"));
     EXPECT_FALSE(fields.contains("world_index"));
 
-    Decoded articles = decode<BCListArticleDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"a":
+    Decoded articles =
+        decodeEnvelope<BCListArticleDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"a":
         {"data": [{"model": "article", "id_type": 1, "nbr_reactions": {"total": 3, "like": 1}, "media": {"x": 1}}]}}})");
     fields = articles.at(0)->fields();
     EXPECT_EQ(fields.get("nbr_reactions_total"), core::Value(3));
@@ -163,7 +169,7 @@ TEST(NewsDecoders, EachDecoderKeepsTheNestedValuesOfItsOwnRules) {
     EXPECT_FALSE(fields.contains("nbr_reactions"));
     EXPECT_FALSE(fields.contains("media"));
 
-    Decoded user = decode<BCReadUserDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"info":
+    Decoded user = decodeEnvelope<BCReadUserDecoderWorker>(R"({"errno_tab": {"sess": {"errno": 1}}, "root_tab": {"info":
         {"model": "membre", "id_type": 42, "prefs": {"a": 1}, "worlds": [{"model": "world", "id_type": 7}]}}})");
     fields = user.at(0)->fields();
     EXPECT_EQ(fields.get("prefs"), core::Value(core::Dictionary{{"a", 1}}));

@@ -18,20 +18,20 @@ using media::VideoPlayer;
 using media::VideoPlayerStatus;
 using testsupport::runUntil;
 
-const bool environmentReady = [] {
+const bool videoEnvironmentReady = [] {
     setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
     return true;
 }();
 
-constexpr double kTimeout = 60;
+constexpr double kVideoTimeout = 60;
 constexpr int kClipWidth = 640;
 constexpr int kClipHeight = 360;
 
 class VideoPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(environmentReady);
+        ASSERT_TRUE(videoEnvironmentReady);
         ASSERT_TRUE(server.isListening());
         auto clip = core::Paths::readFile(KESTREL_SAMPLE_CLIP);
         ASSERT_TRUE(clip && !clip->empty()) << "the sample clip is built with the development server";
@@ -67,11 +67,11 @@ bool hasColour(const media::VideoFrame& frame) {
 
 TEST_F(VideoPlayerTest, PlaysTheSampleClipToItsEndWithItsPictures) {
     auto player = make("/videos/kr-video-1.webm");
-    ASSERT_TRUE(runUntil([&] { return ready > 0 || !errors.empty(); }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return ready > 0 || !errors.empty(); }, kVideoTimeout));
     ASSERT_TRUE(errors.empty()) << errors.front()->description();
     EXPECT_EQ(player->status(), VideoPlayerStatus::ReadyToPlay);
     // The preroll already gave the first picture.
-    ASSERT_TRUE(runUntil([&] { return last.number > 0; }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return last.number > 0; }, kVideoTimeout));
     EXPECT_EQ(last.width, kClipWidth);
     EXPECT_EQ(last.height, kClipHeight);
     EXPECT_EQ(last.pixels.size(), static_cast<std::size_t>(kClipWidth * kClipHeight));
@@ -81,7 +81,7 @@ TEST_F(VideoPlayerTest, PlaysTheSampleClipToItsEndWithItsPictures) {
 
     player->play();
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(runUntil([&] { return ended > 0 || !errors.empty(); }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return ended > 0 || !errors.empty(); }, kVideoTimeout));
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(errors.empty());
     EXPECT_FALSE(player->isPlaying());
@@ -95,7 +95,7 @@ TEST_F(VideoPlayerTest, PlaysTheSampleClipToItsEndWithItsPictures) {
 
 TEST_F(VideoPlayerTest, AnUnknownVideoFailsWithTheServersAnswerAndIsNeverReady) {
     auto player = make("/videos/no-such-video.webm");
-    ASSERT_TRUE(runUntil([&] { return !errors.empty(); }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return !errors.empty(); }, kVideoTimeout));
     EXPECT_EQ(player->status(), VideoPlayerStatus::Failed);
     EXPECT_EQ(player->error(), errors.front());
     EXPECT_EQ(ready, 0);
@@ -105,9 +105,9 @@ TEST_F(VideoPlayerTest, AnUnknownVideoFailsWithTheServersAnswerAndIsNeverReady) 
 
 TEST_F(VideoPlayerTest, ADroppedPlayerReportsNothingMore) {
     auto player = make("/videos/kr-video-1.webm");
-    ASSERT_TRUE(runUntil([&] { return ready > 0; }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return ready > 0; }, kVideoTimeout));
     player->play();
-    ASSERT_TRUE(runUntil([&] { return frameNotices > 2; }, kTimeout));
+    ASSERT_TRUE(runUntil([&] { return frameNotices > 2; }, kVideoTimeout));
     player->drop();
     int notices = frameNotices;
     // Longer than the clip: no end, no picture after the drop.

@@ -23,7 +23,7 @@
 
 namespace uitest {
 
-using Journal = std::vector<std::string>;
+using InputJournal = std::vector<std::string>;
 
 // A delegate of fields, views and bars that writes its calls down and
 // refuses what it is told to.
@@ -33,7 +33,7 @@ class InputDelegate : public core::Object,
                       public ui::SearchBarDelegate {
     CORE_OBJECT(InputDelegate)
 public:
-    Journal journal;
+    InputJournal journal;
     bool allowBegin = true, allowEnd = true, allowChange = true, allowClear = true, allowReturn = true;
     std::string refusedText = "(none)";  // a replacement refused even when changes are allowed
 
@@ -187,9 +187,9 @@ TEST_F(TextInputTest, FieldAsksItsDelegateAndTheKeyboardComesAndGoesWithFrames) 
               (std::vector<std::string>{"WillHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25",
                                         "DidHide {{0, 451}, {375, 216}} -> {{0, 667}, {375, 216}} 0.25"}));
 
-    EXPECT_EQ(delegate->journal, (Journal{"1 shouldBegin", "1 didBegin", "1 change 0,0 'a'", "1 change 1,0 'b'",
-                                          "1 change 2,0 'x'", "1 change 1,1 ''", "2 shouldBegin", "1 shouldEnd",
-                                          "1 didEnd", "2 didBegin", "2 shouldEnd", "2 shouldEnd", "2 didEnd"}));
+    EXPECT_EQ(delegate->journal, (InputJournal{"1 shouldBegin", "1 didBegin", "1 change 0,0 'a'", "1 change 1,0 'b'",
+                                               "1 change 2,0 'x'", "1 change 1,1 ''", "2 shouldBegin", "1 shouldEnd",
+                                               "1 didEnd", "2 didBegin", "2 shouldEnd", "2 shouldEnd", "2 didEnd"}));
 }
 
 TEST_F(TextInputTest, FieldLeavingTheWindowEndsEditingAndTheKeyboardGoes) {
@@ -244,8 +244,8 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
     delegate->allowReturn = true;
     host.pressReturn();
     EXPECT_FALSE(field->isEditing());
-    EXPECT_EQ(delegate->journal, (Journal{"1 shouldReturn", "1 shouldReturn", "1 shouldClear", "1 shouldClear",
-                                          "changed", "1 shouldReturn", "done", "1 shouldEnd", "1 didEnd"}));
+    EXPECT_EQ(delegate->journal, (InputJournal{"1 shouldReturn", "1 shouldReturn", "1 shouldClear", "1 shouldClear",
+                                               "changed", "1 shouldReturn", "done", "1 shouldEnd", "1 didEnd"}));
     // Setting the text in code asks nobody and sends nothing.
     delegate->journal.clear();
     field->setText("code");
@@ -305,8 +305,8 @@ TEST_F(TextInputTest, TextViewEditsOnlyWhenEditable) {
     delegate->refusedText = "b";
     host.typeText("b");
     EXPECT_EQ(view->text(), "a\n");
-    EXPECT_EQ(delegate->journal, (Journal{"view shouldBegin", "view change 'a'", "view didChange a", "view change '\n'",
-                                          "view didChange a\n", "view change 'b'"}));
+    EXPECT_EQ(delegate->journal, (InputJournal{"view shouldBegin", "view change 'a'", "view didChange a",
+                                               "view change '\n'", "view didChange a\n", "view change 'b'"}));
     // No longer editable: the keyboard goes and taps do not bring it back.
     view->setEditable(false);
     EXPECT_FALSE(view->isFirstResponder());
@@ -344,9 +344,9 @@ TEST_F(TextInputTest, SearchBarTellsItsDelegate) {
     ASSERT_TRUE(bar->resignFirstResponder());
     // Ending editing disables the cancel button.
     EXPECT_FALSE(bar->cancelButton()->isEnabled());
-    EXPECT_EQ(delegate->journal,
-              (Journal{"bar shouldBegin", "bar didBegin", "bar change 'a'", "bar textDidChange a", "bar change 'b'",
-                       "bar textDidChange ab", "bar change 'c'", "bar search", "bar cancel", "bar didEnd"}));
+    EXPECT_EQ(delegate->journal, (InputJournal{"bar shouldBegin", "bar didBegin", "bar change 'a'",
+                                               "bar textDidChange a", "bar change 'b'", "bar textDidChange ab",
+                                               "bar change 'c'", "bar search", "bar cancel", "bar didEnd"}));
 }
 
 TEST(TextInputNibTest, InterfaceFilesMakeInputsWithTheirKindsAndDelegates) {

@@ -16,7 +16,7 @@ namespace {
 using accounttest::SamplePassword;
 constexpr const char* LoginPath = "/login/api/connect/";
 
-class Delegate : public BCLoginViewControllerDelegate {
+class LoginDelegate : public BCLoginViewControllerDelegate {
 public:
     std::vector<std::string> calls;
     core::Ref<BCUser> user;
@@ -46,7 +46,7 @@ protected:
     }
 
     core::Ref<BCLoginViewController> screen;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<LoginDelegate> delegate = std::make_shared<LoginDelegate>();
 };
 
 TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {

@@ -52,13 +52,13 @@ public:
     }
 };
 
-core::Ref<store::ManagedObject> insert(const std::string& entity, const core::Dictionary& values) {
+core::Ref<store::ManagedObject> insertDetailsObject(const std::string& entity, const core::Dictionary& values) {
     auto object = newstest::newsContext()->insertNewObject(entity);
     for (const auto& [key, value] : values) object->setValueForKey(value, key.string());
     return object;
 }
 template <class T>
-core::Value obj(const core::Ref<T>& object) {
+core::Value detailsObjectValue(const core::Ref<T>& object) {
     return core::Value(std::static_pointer_cast<store::ManagedObject>(object));
 }
 
@@ -68,8 +68,9 @@ protected:
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
         BCClient::resetSharedClient();
-        auto instance = insert("Instance", {{"identifier", 1}, {"subDomain", "fr"}, {"domain", "brivo.test"}});
-        thema = insert("Thema", {{"identifier", "10"}, {"instance", obj(instance)}});
+        auto instance =
+            insertDetailsObject("Instance", {{"identifier", 1}, {"subDomain", "fr"}, {"domain", "brivo.test"}});
+        thema = insertDetailsObject("Thema", {{"identifier", "10"}, {"instance", detailsObjectValue(instance)}});
     }
     void TearDown() override {
         testsupport::ScreenFixture::TearDown();
@@ -77,16 +78,16 @@ protected:
         BCClient::resetSharedClient();
     }
     core::Ref<BCArticle> storedArticle(const std::string& dossierIdentifier = "42") {
-        auto article = std::dynamic_pointer_cast<BCArticle>(
-            insert("Article", {{"identifier", 7}, {"title", "Le festival"}, {"thema", obj(thema)}}));
-        insert("HTMLParagraph", {{"identifier", "p"},
-                                 {"contentType", "p"},
-                                 {"position", 0},
-                                 {"content", "<b>Texte</b>"},
-                                 {"article", obj(article)}});
+        auto article = std::dynamic_pointer_cast<BCArticle>(insertDetailsObject(
+            "Article", {{"identifier", 7}, {"title", "Le festival"}, {"thema", detailsObjectValue(thema)}}));
+        insertDetailsObject("HTMLParagraph", {{"identifier", "p"},
+                                              {"contentType", "p"},
+                                              {"position", 0},
+                                              {"content", "<b>Texte</b>"},
+                                              {"article", detailsObjectValue(article)}});
         dossier = std::dynamic_pointer_cast<BCDossier>(
-            insert("Dossier", {{"identifier", dossierIdentifier}, {"name", "Festivals"}}));
-        article->setValueForKey(obj(dossier), "dossier");
+            insertDetailsObject("Dossier", {{"identifier", dossierIdentifier}, {"name", "Festivals"}}));
+        article->setValueForKey(detailsObjectValue(dossier), "dossier");
         return article;
     }
     ui::RecordingWebViewEngine& engine() { return static_cast<ui::RecordingWebViewEngine&>(page->webView()->engine()); }
@@ -195,7 +196,7 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
     page->subscribeToDossier(hostile);
     ASSERT_EQ(page->shouldScrollToId(), hostile);
     // The follow state changes: the page renders again and scrolls back.
-    dossier->setValueForKey(obj(insert("User", {{"identifier", 9}})), "user");
+    dossier->setValueForKey(detailsObjectValue(insertDetailsObject("User", {{"identifier", 9}})), "user");
     ASSERT_TRUE(runUntil([&] { return !engine().evaluatedScripts().empty(); }));
     ASSERT_EQ(engine().evaluatedScripts().size(), 1u);
     EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(" + core::JSON::write(core::Value(hostile)) + ")");
@@ -236,7 +237,7 @@ TEST_F(BCDetailsArticleTest, MarkReadIsSentOncePerArticleShown) {
     openPage(article);
     ASSERT_TRUE(runUntil([&] { return requestsTo(server, "/article/tam/mark_read/argv/") == 1; }));
     // The follow state changes twice: the page renders twice more.
-    for (core::Value user : {obj(insert("User", {{"identifier", 9}})), core::Value()}) {
+    for (core::Value user : {detailsObjectValue(insertDetailsObject("User", {{"identifier", 9}})), core::Value()}) {
         auto loads = engine().loadedURLs().size();
         dossier->setValueForKey(user, "user");
         ASSERT_TRUE(

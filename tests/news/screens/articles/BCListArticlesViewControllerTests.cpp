@@ -22,7 +22,7 @@ namespace {
 
 using newstest::json;
 
-class Delegate : public BCListArticlesViewControllerDelegate {
+class ListDelegate : public BCListArticlesViewControllerDelegate {
 public:
     std::vector<core::Ref<BCArticle>> selected;
     void didSelectArticle(BCListArticlesViewController&, const core::Ref<BCArticle>& article) override {
@@ -132,7 +132,7 @@ protected:
     testsupport::FixtureServer server;
     core::Ref<BCInstance> instance;
     core::Ref<BCListArticlesViewController> list;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<ListDelegate> delegate = std::make_shared<ListDelegate>();
 };
 
 TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPagesUntilAShortOne) {

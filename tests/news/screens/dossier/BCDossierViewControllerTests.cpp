@@ -26,7 +26,7 @@ using newstest::json;
 
 constexpr const char* ArticlesPath = "/actu/mobile/get_fil.json/argv/id_world_index/501";
 
-class Delegate : public BCDossierViewControllerDelegate {
+class DossierDelegate : public BCDossierViewControllerDelegate {
 public:
     bool answersFailures = true;
     std::vector<core::Ref<BCArticle>> selected;
@@ -144,7 +144,7 @@ protected:
     testsupport::FixtureServer server;
     core::Ref<BCInstance> instance;
     core::Ref<BCDossierViewController> screen;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<DossierDelegate> delegate = std::make_shared<DossierDelegate>();
 };
 
 TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortOne) {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* SearchPath = "/actu/mobile/search/";
 
-class Delegate : public BCSearchViewControllerDelegate {
+class SearchDelegate : public BCSearchViewControllerDelegate {
 public:
     int cancels = 0;
     std::vector<core::Ref<BCArticle>> selected;
@@ -110,7 +110,7 @@ protected:
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     core::Ref<BCInstance> instance;
     core::Ref<BCSearchViewController> search;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<SearchDelegate> delegate = std::make_shared<SearchDelegate>();
 };
 
 TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* DeletePath = "/profil/custom/delete_me";
 
-class Delegate : public BCSettingsViewControllerDelegate {
+class SettingsDelegate : public BCSettingsViewControllerDelegate {
 public:
     int changePasswordRequests = 0;
     bool answersDidSelectChangePassword() const override { return true; }
@@ -45,7 +45,7 @@ protected:
     core::Ref<ui::ViewController> root;
     core::Ref<ui::NavigationController> navigation;
     core::Ref<BCSettingsViewController> screen;
-    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+    std::shared_ptr<SettingsDelegate> delegate = std::make_shared<SettingsDelegate>();
 };
 
 TEST_F(BCSettingsTest, LogoutSaysSoAndGoesBackToTheRoot) {

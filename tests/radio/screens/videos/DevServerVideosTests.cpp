@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::time_t kNow = 1765800000;
+constexpr std::time_t kVideosNow = 1765800000;
 
 // The items of an answer's first list.
 core::Array itemsOf(const std::string& answer) {
@@ -25,18 +25,18 @@ core::Array itemsOf(const std::string& answer) {
 }
 
 TEST(DevServerVideos, TheHistoryIsTheLastHourAndFollowsTheClock) {
-    auto now = itemsOf(devserver::lastHourHistoryAnswer(1, kNow, "http://h"));
+    auto now = itemsOf(devserver::lastHourHistoryAnswer(1, kVideosNow, "http://h"));
     ASSERT_GE(now.size(), 15u);
     ASSERT_LE(now.size(), 31u);
     // Oldest first, the newest the play just before the one on air.
-    auto before = devserver::tracksBefore(1, kNow, 1);
+    auto before = devserver::tracksBefore(1, kVideosNow, 1);
     EXPECT_EQ(now.back()["id_type"].integerValue(), before.at(0).eventID);
     // Ten minutes on: newer plays at the end, the oldest gone.
-    auto later = itemsOf(devserver::lastHourHistoryAnswer(1, kNow + 600, "http://h"));
+    auto later = itemsOf(devserver::lastHourHistoryAnswer(1, kVideosNow + 600, "http://h"));
     EXPECT_NE(later.back()["id_type"].integerValue(), now.back()["id_type"].integerValue());
     EXPECT_NE(later.front()["id_type"].integerValue(), now.front()["id_type"].integerValue());
     // Another radio plays its own playlist.
-    auto other = itemsOf(devserver::lastHourHistoryAnswer(2, kNow, "http://h"));
+    auto other = itemsOf(devserver::lastHourHistoryAnswer(2, kVideosNow, "http://h"));
     EXPECT_EQ(other.back()["id_radio"].integerValue(), 2);
 }
 
@@ -48,7 +48,7 @@ struct Page {
 class DevServerVideoPages : public testing::TestWithParam<Page> {};
 
 TEST_P(DevServerVideoPages, AnswerTheAskedRange) {
-    auto items = itemsOf(devserver::videosAnswer(GetParam().offset, GetParam().count, "http://h", kNow));
+    auto items = itemsOf(devserver::videosAnswer(GetParam().offset, GetParam().count, "http://h", kVideosNow));
     ASSERT_EQ(items.size(), GetParam().expected);
     if (!items.empty()) {
         EXPECT_EQ(items.front()["id_type"].string(), GetParam().first);
@@ -62,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DevServerVideoPages,
 // The videos live in the present: the newest two hours before the moment
 // asked, each older one a day before it.
 TEST(DevServerVideos, DatesCountBackFromTheMomentAsked) {
-    auto items = itemsOf(devserver::videosAnswer(0, 2, "http://h", kNow));
+    auto items = itemsOf(devserver::videosAnswer(0, 2, "http://h", kVideosNow));
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]["date"]["published"].string(), devserver::utcDateText(kNow - 2 * 3600));
-    EXPECT_EQ(items[1]["date"]["published"].string(), devserver::utcDateText(kNow - 2 * 3600 - 86400));
+    EXPECT_EQ(items[0]["date"]["published"].string(), devserver::utcDateText(kVideosNow - 2 * 3600));
+    EXPECT_EQ(items[1]["date"]["published"].string(), devserver::utcDateText(kVideosNow - 2 * 3600 - 86400));
 }
 
 }  // namespace
