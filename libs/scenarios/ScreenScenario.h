@@ -56,7 +56,8 @@ struct Scene {
 struct ScreenScenario {
     // The screen's class.
     std::string name;
-    // The screens' family folder (player, news, ...), where its goldens live.
+    // The screen's family (player, dossier, ...): its folder among the screens,
+    // and under tests/fixtures/screens/<radio|news>/, where its goldens live.
     std::string family{};
     // The named states; the first is the one made when none is asked for
     // ("" when the screen has nothing to choose).

@@ -9,7 +9,7 @@
 //   TEST_F(DossierScenarioTest, BecomesReady) {
 //       ASSERT_NE(openScenario("BCDossierViewController", "", server.baseURL()), nullptr);
 //       ASSERT_TRUE(runUntilScenarioReady());
-//       EXPECT_TRUE(matchesGolden("dossier", "BCDossierViewController", "data"));
+//       EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "data"));
 //   }
 
 #include <string>

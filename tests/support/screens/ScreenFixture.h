@@ -9,10 +9,11 @@
 //       auto player = KRPlayerViewController::create();
 //       open(player, {.navigation = true});
 //       ASSERT_TRUE(runUntil([&] { return player->isPlaying(); }));
-//       EXPECT_TRUE(matchesGolden("player", "KRPlayerViewController", "playing"));
+//       EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.playing"));
 //   }
 //
-// Goldens live at tests/fixtures/screens/<family>/<Screen>.<state>.json: the
+// Goldens live at tests/fixtures/screens/<radio|news>/<family>/<Screen>.<state>.json
+// (the fixture's own under fixture/): the
 // tree (class, frame, hidden, alpha, enabled, texts, ...) as HeadlessHost
 // dumps it, written one member a line. With KESTREL_UPDATE_GOLDENS=1 a
 // comparison rewrites its golden instead (and passes), so that a change of a
@@ -90,7 +91,8 @@ protected:
     // at most `timeoutSeconds`; answers whether it held.
     bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 5);
 
-    // The key window's tree against tests/fixtures/screens/<family>/<screen>.<state>.json.
+    // The key window's tree against tests/fixtures/screens/<family>/<screen>.<state>.json,
+    // where `family` names the application too ("radio/player", "news/dossier").
     ::testing::AssertionResult matchesGolden(std::string_view family, std::string_view screen, std::string_view state);
     // The key window's picture, as "<screen>.<state>.png" when pictures are kept.
     void keepSnapshot(std::string_view screen, std::string_view state);

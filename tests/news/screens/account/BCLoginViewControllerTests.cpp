@@ -104,7 +104,7 @@ TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) 
     EXPECT_EQ(BCUser::currentUser(), nullptr);
     EXPECT_EQ(screen->passwordTextField()->text(), wrong) << "the fields keep their text";
     EXPECT_TRUE(secretKept(wrong));
-    EXPECT_TRUE(matchesGolden("account", "BCLoginViewController", "error"));
+    EXPECT_TRUE(matchesGolden("news/account", "BCLoginViewController", "error"));
     keepSnapshot("BCLoginViewController", "error");
 
     // Typing hides the label at once.

@@ -86,7 +86,7 @@ TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
     EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(delegate->calls.empty());
-    EXPECT_TRUE(matchesGolden("account", "BCResetPasswordViewController", "error"));
+    EXPECT_TRUE(matchesGolden("news/account", "BCResetPasswordViewController", "error"));
     keepSnapshot("BCResetPasswordViewController", "error");
 }
 
@@ -190,7 +190,7 @@ TEST_P(BCChangePasswordRefusalTest, ShowsTheServersMessage) {
     EXPECT_TRUE(delegate->calls.empty());
     EXPECT_TRUE(secretKept(refusal.wanted));
     if (std::string(refusal.name) == "WeakNewPassword") {
-        EXPECT_TRUE(matchesGolden("account", "BCChangePasswordViewController", "error"));
+        EXPECT_TRUE(matchesGolden("news/account", "BCChangePasswordViewController", "error"));
         keepSnapshot("BCChangePasswordViewController", "error");
     }
 }

@@ -75,7 +75,7 @@ TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheU
     auto second = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->titleLabel()->text(), "");
-    EXPECT_TRUE(matchesGolden("airmenu", "BCLeftSideMenuViewController", "actu"));
+    EXPECT_TRUE(matchesGolden("news/airmenu", "BCLeftSideMenuViewController", "actu"));
     window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
     keepSnapshot("BCLeftSideMenuViewController", "actu");
 }

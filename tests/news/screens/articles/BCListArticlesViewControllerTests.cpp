@@ -148,7 +148,7 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_EQ(rows(), 15) << "14 articles and the more cell";
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
-    EXPECT_TRUE(matchesGolden("articles", "BCListArticlesViewController", "data"));
+    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "data"));
     keepSnapshot("BCListArticlesViewController", "data");
 
     // The more cell asks for the next page; a short page ends the paging.
@@ -275,7 +275,7 @@ TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     EXPECT_NE(list->errorView()->superview(), nullptr);
     EXPECT_EQ(list->dataView()->superview(), nullptr);
     EXPECT_EQ(hudCount(), 1u);
-    EXPECT_TRUE(matchesGolden("articles", "BCListArticlesViewController", "error"));
+    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "error"));
     keepSnapshot("BCListArticlesViewController", "error");
 }
 

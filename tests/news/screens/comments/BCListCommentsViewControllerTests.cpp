@@ -158,7 +158,7 @@ TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellG
     EXPECT_TRUE(moreCellShown());
     // The second comment is the sample reader's, with her picture.
     EXPECT_TRUE(runUntil([&] { return pictureShown(1); }));
-    EXPECT_TRUE(matchesGolden("comments", "BCListCommentsViewController", "data"));
+    EXPECT_TRUE(matchesGolden("news/comments", "BCListCommentsViewController", "data"));
     keepSnapshot("BCListCommentsViewController", "data");
 
     // The more cell follows the 15, then the 30 comments; the third page is short.
@@ -204,7 +204,7 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     EXPECT_EQ(post->scrollView()->contentInset().bottom, 216);
     // The reader's picture, in its circle.
     EXPECT_TRUE(runUntil([&] { return post->remoteImageController()->imageView()->image() != placeholder(); }));
-    EXPECT_TRUE(matchesGolden("comments", "BCPostCommentViewController", "keyboard"));
+    EXPECT_TRUE(matchesGolden("news/comments", "BCPostCommentViewController", "keyboard"));
     keepSnapshot("BCPostCommentViewController", "keyboard");
 
     ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *post->sendButton()));

@@ -147,7 +147,7 @@ TEST_F(BCDossierCellTest, TheRowShowsTheDossierFollowsItsNameAndCountsItsUnreadA
     festival->setValueForKey(core::Value("Festival d'été"), "name");
     EXPECT_EQ(first->titleLabel()->text(), "Festival d'été");
     host().finishAnimations();
-    EXPECT_TRUE(matchesGolden("dossier", "BCDossierCellController", "rows"));
+    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierCellController", "rows"));
     keepSnapshot("BCDossierCellController", "rows");
 
     // The remove button goes along the responder chain to the screen.

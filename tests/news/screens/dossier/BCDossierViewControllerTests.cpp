@@ -162,7 +162,7 @@ TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortO
     EXPECT_EQ(rows(), 16) << "15 articles and the load-more row";
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(queries(ArticlesPath).back().find("de=0") != std::string::npos, true) << queries(ArticlesPath).back();
-    EXPECT_TRUE(matchesGolden("dossier", "BCDossierViewController", "data"));
+    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "data"));
     keepSnapshot("BCDossierViewController", "data");
 
     // A row goes to the delegate.
@@ -221,7 +221,7 @@ TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
     EXPECT_FALSE(screen->errorLabel()->text().empty());
     EXPECT_EQ(screen->articlesRemoteArrayController(), nullptr) << "no dossier, no list";
     EXPECT_TRUE(queries(ArticlesPath).empty());
-    EXPECT_TRUE(matchesGolden("dossier", "BCDossierViewController", "error"));
+    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "error"));
     keepSnapshot("BCDossierViewController", "error");
 }
 

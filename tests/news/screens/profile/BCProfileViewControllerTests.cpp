@@ -131,7 +131,7 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
         }
         return true;
     }));
-    EXPECT_TRUE(matchesGolden("profile", "BCProfileViewController", "dossiers"));
+    EXPECT_TRUE(matchesGolden("news/profile", "BCProfileViewController", "dossiers"));
     keepSnapshot("BCProfileViewController", "dossiers");
 
     ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 2)));
@@ -208,7 +208,7 @@ TEST_F(BCProfileTest, TheHeaderFollowsLoginAndLogoutAndALogoutEmptiesTheProfile)
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(footerShown());
     EXPECT_EQ(screen->userDossiersRemoteArrayController(), nullptr);
-    EXPECT_TRUE(matchesGolden("profile", "BCProfileViewController", "notConnected"));
+    EXPECT_TRUE(matchesGolden("news/profile", "BCProfileViewController", "notConnected"));
     keepSnapshot("BCProfileViewController", "notConnected");
     ASSERT_TRUE(host().tap(*header->notConnectedButton()));
     EXPECT_EQ(owner->profileTaps, 1);

@@ -116,7 +116,7 @@ protected:
 TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     openSearch();
     EXPECT_EQ(search->state(), BCSearchViewController::StateError) << "nothing searched yet";
-    EXPECT_TRUE(matchesGolden("search", "BCSearchViewController", "empty"));
+    EXPECT_TRUE(matchesGolden("news/search", "BCSearchViewController", "empty"));
 
     typeSlowly("festival", 0.3);
     EXPECT_TRUE(queries().empty()) << "the text has not settled";
@@ -150,7 +150,7 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
     EXPECT_EQ(search->resultTableView()->dataSource(),
               std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
-    EXPECT_TRUE(matchesGolden("search", "BCSearchViewController", "results"));
+    EXPECT_TRUE(matchesGolden("news/search", "BCSearchViewController", "results"));
     keepSnapshot("BCSearchViewController", "results");
 
     // A tapped result goes to the delegate; so does the cancel button.

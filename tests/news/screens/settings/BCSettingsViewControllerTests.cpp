@@ -55,7 +55,7 @@ TEST_F(BCSettingsTest, LogoutSaysSoAndGoesBackToTheRoot) {
     EXPECT_EQ(screen->deleteAccountButton()->title(), "Désinscription");
     EXPECT_EQ(screen->changePasswordButton()->title(), "Mot de passe");
     ASSERT_EQ(screen->bottomBorders().size(), 3u);
-    EXPECT_TRUE(matchesGolden("settings", "BCSettingsViewController", "buttons"));
+    EXPECT_TRUE(matchesGolden("news/settings", "BCSettingsViewController", "buttons"));
     keepSnapshot("BCSettingsViewController", "buttons");
 
     ASSERT_TRUE(host().tap(*screen->changePasswordButton()));

@@ -108,7 +108,7 @@ TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTh
     EXPECT_TRUE(page->listArticlesViewController()->navigationItem()->leftBarButtonItem());
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->numberOfPages(), 3);
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->currentPage(), 1);
-    EXPECT_TRUE(matchesGolden("shell", "BCHomePageViewController", "actu"));
+    EXPECT_TRUE(matchesGolden("news/shell", "BCHomePageViewController", "actu"));
     keepSnapshot("BCHomePageViewController", "actu");
 }
 

@@ -197,7 +197,7 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     host().layout();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->noDataView()->isHidden());
-    EXPECT_TRUE(matchesGolden("history", "KRWhatTrackViewController", "empty"));
+    EXPECT_TRUE(matchesGolden("radio/history", "KRWhatTrackViewController", "empty"));
 }
 
 // A listing that cannot start or that fails with nothing held: the spinner

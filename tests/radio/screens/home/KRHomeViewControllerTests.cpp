@@ -165,7 +165,7 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     EXPECT_EQ(background->image()->size(), picture->size());
 
     players.back()->becomeReady();
-    EXPECT_TRUE(matchesGolden("home", "KRHomeViewController", "show"));
+    EXPECT_TRUE(matchesGolden("radio/home", "KRHomeViewController", "show"));
     keepSnapshot("KRHomeViewController", "show");
 
     // A tap on the strip opens the list of all the shows.

@@ -115,7 +115,7 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     EXPECT_EQ(cell->selectedImageView()->frame(), (gfx::Rect{(35 - 13) / 2.0, 0, 13, 6}));
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
     testsupport::keepSnapshot(host(), picker->view().get(), "KRRadioPickerViewController.selected");
-    EXPECT_TRUE(matchesGolden("picker", "KRRadioPickerViewController", "selected"));
+    EXPECT_TRUE(matchesGolden("radio/picker", "KRRadioPickerViewController", "selected"));
 
     // The radio already selected: nothing reloads, the delegate hears it again.
     auto before = cells(*picker);

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
     auto player = openPlayer(KRRadioPlayerModeFull);
-    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.noradio"));
+    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.noradio"));
     EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
     EXPECT_TRUE(player->shareButton()->isHidden());
 
@@ -135,13 +135,13 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
     EXPECT_FALSE(player->activityIndicator()->isAnimating());
     EXPECT_TRUE(player->playButton()->isSelected());
     EXPECT_TRUE(player->footerPlayButton()->isSelected()) << "both sets follow the state";
-    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.playing"));
+    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.playing"));
     keepSnapshot("KRRadioPlayerViewController", "full.playing");
 
     ASSERT_TRUE(host().tap(*player->playButton()));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
     EXPECT_TRUE(showsStopped(*player));
-    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.stopped"));
+    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.stopped"));
     keepSnapshot("KRRadioPlayerViewController", "full.stopped");
 
     ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
@@ -177,7 +177,7 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
-    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "full.failed"));
+    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.failed"));
     keepSnapshot("KRRadioPlayerViewController", "full.failed");
 
     // A radio whose stream address is unusable fails at once: never "playing".
@@ -270,7 +270,7 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
         radiotest::insert("Track", {{"identifier", 801}, {"title", "Blue in green"}, {"artist", "Miles Davis"}}));
     controller->radio()->setCurrentTrack(track);
     EXPECT_EQ(player->footerTrackTitleLabel()->text(), "BLUE IN GREEN");
-    EXPECT_TRUE(matchesGolden("player", "KRRadioPlayerViewController", "footer.playing"));
+    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "footer.playing"));
     keepSnapshot("KRRadioPlayerViewController", "footer.playing");
 
     ASSERT_TRUE(host().tap(*player->footerView()));  // its centre: the title, outside the buttons

@@ -204,13 +204,13 @@ TEST_F(KRPodcastPlayerTest, ShowsTheEpisodeAndItsTimesWhilePlaying) {
     EXPECT_EQ(remaining(*screen), "-49:54");
     EXPECT_EQ(screen->slider()->value(), 605);
     keepSnapshot("KRPodcastPlayerViewController", "playing");
-    EXPECT_TRUE(matchesGolden("podcasts", "KRPodcastPlayerViewController", "playing"));
+    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "playing"));
 
     ASSERT_TRUE(host().tap(*screen->pauseButton()));
     EXPECT_EQ(state(), KRPodcastPlayerStatePaused);
     EXPECT_TRUE(screen->playButton()->isEnabled());
     EXPECT_FALSE(screen->pauseButton()->isEnabled());
-    EXPECT_TRUE(matchesGolden("podcasts", "KRPodcastPlayerViewController", "paused"));
+    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "paused"));
 }
 
 TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
@@ -236,7 +236,7 @@ TEST_P(KRPodcastPlayerSeekFromTest, ASeekFromStoppedOrFailedPlaysFromTheChosenTi
         ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
         EXPECT_TRUE(screen->playButton()->isEnabled());
         EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-        EXPECT_TRUE(matchesGolden("podcasts", "KRPodcastPlayerViewController", "failed"));
+        EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "failed"));
     } else {
         playWithTimes(*screen, 600, 5);
         KRPodcastPlayerController::sharedInstance()->stop();

@@ -138,7 +138,7 @@ TEST_F(KRShellTest, LoadingScreenShowsTheLaunchImageAndTheWaitingText) {
     EXPECT_FALSE(loading->loadingLabel()->text().empty());
     EXPECT_EQ(loading->loadingLabel()->font()->fontName(), "Gotham-Bold");
     keepSnapshot("KRLoadingViewController", "loading");
-    EXPECT_TRUE(matchesGolden("shell", "KRLoadingViewController", "loading"));
+    EXPECT_TRUE(matchesGolden("radio/shell", "KRLoadingViewController", "loading"));
 }
 
 TEST_F(KRShellTest, ErrorScreenShowsTheErrorOfEachAppearanceElseTheLiveConnectivity) {
@@ -150,7 +150,7 @@ TEST_F(KRShellTest, ErrorScreenShowsTheErrorOfEachAppearanceElseTheLiveConnectiv
     net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
     EXPECT_EQ(screen->connectionStatusLabel()->text(), "Le serveur ne répond pas") << "the error stays";
     keepSnapshot("KRErrorViewController", "error");
-    EXPECT_TRUE(matchesGolden("shell", "KRErrorViewController", "error"));
+    EXPECT_TRUE(matchesGolden("radio/shell", "KRErrorViewController", "error"));
 
     // Shown again with another error: that one; then with none: the connectivity, live.
     auto other = std::make_shared<ui::ViewController>();
@@ -216,7 +216,7 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
     host().layout();
     keepSnapshot("KRSideViewPanelController", "menu-open");
-    EXPECT_TRUE(matchesGolden("shell", "KRSideViewPanelController", "menu-open"));
+    EXPECT_TRUE(matchesGolden("radio/shell", "KRSideViewPanelController", "menu-open"));
 
     // A thema: its article list in a new centre, the thema active, the drawer closed.
     ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));

@@ -175,7 +175,7 @@ TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
         return true;
     };
     ASSERT_TRUE(runUntil(picturesShown));
-    EXPECT_TRUE(matchesGolden("shows", "KRShowsListViewController", "list"));
+    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowsListViewController", "list"));
     keepSnapshot("KRShowsListViewController", "list");
 
     // A row opens the show's page.
@@ -243,7 +243,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_EQ(tagsNamed("Early Flight"), 1u);
     ASSERT_TRUE(
         runUntil([&] { return ui::nameOfImage(page->remoteImageController()->imageView()->image()) != "img_logo"; }));
-    EXPECT_TRUE(matchesGolden("shows", "KRShowDetailsViewController", "podcasts"));
+    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "podcasts"));
     keepSnapshot("KRShowDetailsViewController", "podcasts");
 
     chooseSegment(*page->modeSegmentedControl(), 1);
@@ -252,7 +252,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
     EXPECT_EQ(page->infosContentLabel()->text(), "De la musique et des nouvelles pour bien commencer la journée.");
     host().layout();
-    EXPECT_TRUE(matchesGolden("shows", "KRShowDetailsViewController", "about"));
+    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "about"));
     keepSnapshot("KRShowDetailsViewController", "about");
 
     chooseSegment(*page->modeSegmentedControl(), 0);

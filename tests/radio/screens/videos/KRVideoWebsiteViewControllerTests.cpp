@@ -64,7 +64,7 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     EXPECT_EQ(screen->loadingView()->superview(), nullptr);
     host().finishAnimations();
     EXPECT_EQ(screen->webView()->alpha(), 1.0);
-    EXPECT_TRUE(matchesGolden("videos", "KRVideoWebsiteViewController", "loaded"));
+    EXPECT_TRUE(matchesGolden("radio/videos", "KRVideoWebsiteViewController", "loaded"));
 
     // A link followed inside: the loading view until it has loaded.
     ASSERT_TRUE(
@@ -147,7 +147,7 @@ TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
     EXPECT_EQ(screen->dataState(), KRDataStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucune vidéo disponible");
     EXPECT_TRUE(engine(*screen).loadedURLs().empty());
-    EXPECT_TRUE(matchesGolden("videos", "KRVideoWebsiteViewController", "noAddress"));
+    EXPECT_TRUE(matchesGolden("radio/videos", "KRVideoWebsiteViewController", "noAddress"));
 }
 
 TEST_F(KRVideoWebsiteTest, PushingThePageUpHidesTheBarAndLeavingShowsItAgain) {
