@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/ProgramLaunch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,33 +36,14 @@
 
 namespace {
 
+using benchsupport::bootMilliseconds;
+using benchsupport::run;
+using benchsupport::valueAfter;
+
 constexpr int kRuns = 5;
 constexpr const char* kUnderXvfb = "KESTREL_APP_BENCH_UNDER_XVFB";
 
 // Runs `command` through the shell and answers its standard output.
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    int s = pclose(pipe);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return output;
-}
-
-double valueAfter(const std::string& text, const char* key) {
-    auto at = text.find(key);
-    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + std::strlen(key), nullptr);
-}
-
-double bootMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // Starts `command` and answers the milliseconds from just before the start
 // to the first frame it reports (-1 when it reports none).
 double firstFrame(const std::string& command) {
@@ -97,16 +80,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv(kUnderXvfb)) {
-        setenv(kUnderXvfb, "1", 1);
-        std::string self = argv[0];
-        char path[4096];
-        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (length > 0) self.assign(path, static_cast<std::size_t>(length));
-        std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' '" + self + "'";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    }
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
     (void)argc;
 
     char home[] = "/tmp/kestrel-app-bench-XXXXXX";
@@ -125,26 +99,11 @@ int main(int argc, char** argv) {
     setenv("GTK_A11Y", "none", 1);
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
 
-    // The development server on a free port, its port read from its first line.
-    std::string serverLog = h + "/server.log";
-    std::string serverCommand =
-        std::string("'") + KESTREL_DEVSERVER_PROGRAM + "' --port 0 > '" + serverLog + "' 2>&1 & echo $!";
-    long serverPid = std::strtol(run(serverCommand).c_str(), nullptr, 10);
-    std::string port;
-    for (int i = 0; i < 100 && port.empty(); ++i) {
-        std::string log = run("cat '" + serverLog + "'");
-        auto at = log.find("http://127.0.0.1:");
-        if (at != std::string::npos) port = std::to_string(std::atoi(log.c_str() + at + 17));
-        if (port.empty()) usleep(100000);
-    }
-    if (port.empty()) {
+    auto server = benchsupport::startDevServer(KESTREL_DEVSERVER_PROGRAM, h + "/server.log");
+    if (!server) {
         std::fprintf(stderr, "app_bench: the development server did not start\n");
         return 1;
     }
-    std::string base = "http://127.0.0.1:" + port;
-    setenv("KESTREL_SITE_BASE_URL", base.c_str(), 1);
-    setenv("KESTREL_MEDIA_BASE_URL", base.c_str(), 1);
-    setenv("KESTREL_ADSERVER_BASE_URL", base.c_str(), 1);
     std::string program = std::string("'") + KESTREL_RADIO_PROGRAM + "'";
 
     // The stored lists: one run to the home screen.
@@ -185,7 +144,7 @@ int main(int argc, char** argv) {
     report(playing == 1 ? "VmRSS 10 s into playing the stream" : "VmRSS 10 s in, the stream NOT playing", rss, bareRss,
            "MB", 0, 80);
 
-    run("kill " + std::to_string(serverPid) + " 2>/dev/null");
+    benchsupport::stop(*server);
     run("rm -rf '" + h + "'");
     return 0;
 }

@@ -1,0 +1,73 @@
+#include "bench/support/ProgramLaunch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace benchsupport {
+
+std::string run(const std::string& command, int* status) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    int s = pclose(pipe);
+    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return output;
+}
+
+double valueAfter(const std::string& text, const char* key) {
+    auto at = text.find(key);
+    return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + std::strlen(key), nullptr);
+}
+
+double bootMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+std::optional<int> rerunUnderXvfb(const char* marker, const char* argv0) {
+    if (std::getenv(marker)) return std::nullopt;
+    setenv(marker, "1", 1);
+    std::string self = argv0;
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) self.assign(path, static_cast<std::size_t>(length));
+    int status = std::system(("xvfb-run -a -s '-screen 0 1024x768x24' '" + self + "'").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+std::optional<DevServer> startDevServer(const std::string& program, const std::string& log) {
+    DevServer server;
+    server.pid = std::strtol(run("'" + program + "' --port 0 > '" + log + "' 2>&1 & echo $!").c_str(), nullptr, 10);
+    // Its port is in its first line.
+    std::string port;
+    for (int i = 0; i < 100 && port.empty(); ++i) {
+        std::string text = run("cat '" + log + "'");
+        auto at = text.find("http://127.0.0.1:");
+        if (at != std::string::npos) port = std::to_string(std::atoi(text.c_str() + at + 17));
+        if (port.empty()) usleep(100000);
+    }
+    if (port.empty()) {
+        stop(server);
+        return std::nullopt;
+    }
+    server.baseURL = "http://127.0.0.1:" + port;
+    setenv("KESTREL_SITE_BASE_URL", server.baseURL.c_str(), 1);
+    setenv("KESTREL_MEDIA_BASE_URL", server.baseURL.c_str(), 1);
+    setenv("KESTREL_ADSERVER_BASE_URL", server.baseURL.c_str(), 1);
+    return server;
+}
+
+void stop(const DevServer& server) {
+    if (server.pid > 0) run("kill " + std::to_string(server.pid) + " 2>/dev/null");
+}
+
+}  // namespace benchsupport
