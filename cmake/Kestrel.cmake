@@ -70,7 +70,12 @@ if(KESTREL_SANITIZE)
   set(KESTREL_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   # The list names functions of libraries built without frame pointers: the
   # leak check unwinds each allocation's stack in full to see them.
-  set(KESTREL_LSAN_OPTIONS "suppressions=${KESTREL_LSAN_SUPPRESSIONS}:fast_unwind_on_malloc=0")
+  # intercept_tls_get_addr=0: once the web engine is loaded, following the
+  # thread-local blocks that __tls_get_addr hands out makes the leak check's
+  # stop-the-world tracer fault on memory the engine keeps reserved, and the
+  # check dies instead of reporting.
+  set(KESTREL_LSAN_OPTIONS
+      "suppressions=${KESTREL_LSAN_SUPPRESSIONS}:fast_unwind_on_malloc=0:intercept_tls_get_addr=0")
 endif()
 
 # Fuzzing: every object is instrumented for libFuzzer's coverage and for

@@ -67,11 +67,22 @@ struct RUDUnchangedRecords::Comparer {
     // Returns whether any object was entered.
     bool buildIndex() {
         bool any = false;
+        // Most objects are of the entity the last one was: its key
+        // attribute for each indexed entity is looked up by name once.
+        const store::EntityDescription* lastEntity = nullptr;
+        std::vector<const store::AttributeDescription*> keyAttributes(indexed.size());
         parent.forEachRegisteredObject([&](const store::ManagedObject& object) {
             if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) return;
-            for (Indexed& candidate : indexed) {
-                if (!object.entity().isKindOfEntity(*candidate.entity)) continue;
-                const store::AttributeDescription* attribute = object.entity().attributeNamed(candidate.names->keyName);
+            if (&object.entity() != lastEntity) {
+                lastEntity = &object.entity();
+                for (std::size_t i = 0; i < indexed.size(); ++i)
+                    keyAttributes[i] = lastEntity->isKindOfEntity(*indexed[i].entity)
+                                           ? lastEntity->attributeNamed(indexed[i].names->keyName)
+                                           : nullptr;
+            }
+            for (std::size_t i = 0; i < indexed.size(); ++i) {
+                Indexed& candidate = indexed[i];
+                const store::AttributeDescription* attribute = keyAttributes[i];
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
