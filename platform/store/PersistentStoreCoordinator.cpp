@@ -1,5 +1,7 @@
 #include "platform/store/PersistentStoreCoordinator.h"
 
+#include "platform/core/diagnostics/Log.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -88,6 +90,8 @@ bool PersistentStoreCoordinator::destroySQLiteStore(const std::string& path, cor
 bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const Options& options,
                                                 core::ErrorPtr* error) {
     std::lock_guard lock(mutex_);
+    std::lock_guard readLock(readMutex_);
+    reader_.close();
     core::ErrorPtr e;
     checkpointer_.reset();  // it belongs to the connection open until now
     auto failed = [&](core::ErrorPtr why) {
@@ -108,7 +112,10 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
     tables_.clear();
     storage_.clear();  // its statements belonged to the previous connection
     entitiesByCode_.clear();
-    rowCache_.clear();
+    {
+        std::lock_guard cacheLock(cacheMutex_);
+        rowCache_.clear();
+    }
     for (const EntityDescription* entity : model_->entities()) entitiesByCode_[codes[entity->index()]] = entity;
     prepareStorage();
     for (auto& s : storage_) s->code = codes[s->entity->index()];
@@ -121,7 +128,51 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
             codesText += (codesText.empty() ? "" : ", ") + std::to_string(codes[member->index()]);
         s->familyFilter = "t0.\"_entity\" IN (" + codesText + ")";
     }
+    // The reader's connection; without it (a file that cannot be opened
+    // twice) reads wait for writes as before.
+    core::ErrorPtr readerError;
+    if (!reader_.open(path, &readerError, false) || !StoreSchema::configure(reader_, &readerError)) {
+        CORE_LOG("the store's reads wait for its writes: %@", readerError);
+        reader_.close();
+    }
     return true;
+}
+
+// A read takes the writer's connection when no other thread is writing (or
+// when this thread is), and the reader's connection otherwise: a read never
+// waits behind a write, which may itself wait for another connection's lock.
+// On the reader's connection a read sees the file as it was before the write
+// under way began, and leaves the row cache as it is: the write updates it
+// when it commits.
+class PersistentStoreCoordinator::ReadAccess {
+public:
+    explicit ReadAccess(PersistentStoreCoordinator& coordinator) : writer_(coordinator.mutex_, std::try_to_lock) {
+        if (writer_.owns_lock()) {
+            db = &coordinator.db_;
+            return;
+        }
+        reader_ = std::unique_lock(coordinator.readMutex_);
+        if (coordinator.reader_.isOpen()) {
+            db = &coordinator.reader_;
+            cachesRows = false;
+            return;
+        }
+        reader_.unlock();
+        writer_.lock();
+        db = &coordinator.db_;
+    }
+    SQLiteDatabase* db = nullptr;
+    bool cachesRows = true;
+
+private:
+    std::unique_lock<std::recursive_mutex> writer_;
+    std::unique_lock<std::mutex> reader_;
+};
+
+std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::cachedRow(const ManagedObjectID& id) {
+    std::lock_guard lock(cacheMutex_);
+    auto found = rowCache_.find(id);
+    return found != rowCache_.end() ? found->second : nullptr;
 }
 
 void PersistentStoreCoordinator::prepareStorage() {
@@ -270,6 +321,7 @@ std::shared_ptr<RowSnapshot> PersistentStoreCoordinator::readRow(const SQLiteSta
 }
 
 void PersistentStoreCoordinator::cacheRow(std::shared_ptr<const RowSnapshot> row) {
+    std::lock_guard lock(cacheMutex_);
     auto found = rowCache_.find(row->id);
     if (found != rowCache_.end()) {
         found->second = std::move(row);
@@ -281,18 +333,19 @@ void PersistentStoreCoordinator::cacheRow(std::shared_ptr<const RowSnapshot> row
 
 std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const ManagedObjectID& id,
                                                                         core::ErrorPtr* error) {
-    std::lock_guard lock(mutex_);
-    if (!db_.isOpen()) {
+    ReadAccess access(*this);
+    SQLiteDatabase& db = *access.db;
+    if (!db.isOpen()) {
         fail(error, makeError(NoStoreError, "the coordinator has no store"));
         return nullptr;
     }
-    if (auto found = rowCache_.find(id); found != rowCache_.end()) return found->second;
+    if (auto found = cachedRow(id)) return found;
     if (id.isTemporaryID() || !id.isValid()) {
         fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
         return nullptr;
     }
     const Table& table = *storage_[id.entity().index()]->table;
-    SQLiteStatement* s = db_.statement(table.selectByKeySQL, error);
+    SQLiteStatement* s = db.statement(table.selectByKeySQL, error);
     if (!s) return nullptr;
     s->bindInteger(1, id.primaryKey());
     std::shared_ptr<RowSnapshot> row;
@@ -300,14 +353,14 @@ std::shared_ptr<const RowSnapshot> PersistentStoreCoordinator::snapshot(const Ma
     bool ok = s->succeeded();
     s->reset();
     if (!ok) {
-        fail(error, db_.lastError("cannot read an object", StoreIOError));
+        fail(error, db.lastError("cannot read an object", StoreIOError));
         return nullptr;
     }
     if (!row) {
         fail(error, makeError(ObjectNotFoundError, "no stored object " + id.URIRepresentation()));
         return nullptr;
     }
-    cacheRow(row);
+    if (access.cachesRows) cacheRow(row);
     return row;
 }
 
@@ -353,9 +406,9 @@ bool PersistentStoreCoordinator::buildQuery(const EntityDescription& entity, con
     return true;
 }
 
-SQLiteStatement* PersistentStoreCoordinator::prepare(const std::string& sql, const std::vector<core::Value>& bindings,
-                                                     core::ErrorPtr* error) {
-    SQLiteStatement* s = db_.statement(sql, error);
+SQLiteStatement* PersistentStoreCoordinator::prepare(SQLiteDatabase& db, const std::string& sql,
+                                                     const std::vector<core::Value>& bindings, core::ErrorPtr* error) {
+    SQLiteStatement* s = db.statement(sql, error);
     if (!s) return nullptr;
     for (std::size_t i = 0; i < bindings.size(); ++i) s->bind(static_cast<int>(i + 1), bindings[i]);
     return s;
@@ -364,15 +417,17 @@ SQLiteStatement* PersistentStoreCoordinator::prepare(const std::string& sql, con
 bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Predicate* predicate,
                                        const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset,
                                        std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error) {
-    std::lock_guard lock(mutex_);
-    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    ReadAccess access(*this);
+    SQLiteDatabase& db = *access.db;
+    if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
     bool sortByKey = false;
     if (!buildQuery(entity, predicate, sorts, limit, offset, false, &sortByKey, sql, bindings, error)) return false;
-    SQLiteStatement* s = prepare(sql, bindings, error);
+    SQLiteStatement* s = prepare(db, sql, bindings, error);
     if (!s) return false;
     std::size_t firstRow = rows.size();
+    std::unique_lock cacheLock(cacheMutex_);
     while (s->step()) {
         // A row cached at the same version is the same row: skip reading its columns.
         auto code = entitiesByCode_.find(s->columnInteger(1));
@@ -382,13 +437,18 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
         if (cached != rowCache_.end() && cached->second->version == s->columnInteger(2)) {
             rows.push_back(cached->second);
         } else if (auto row = readRow(*s, 0)) {
-            cacheRow(row);
+            if (access.cachesRows) {
+                cacheLock.unlock();
+                cacheRow(row);
+                cacheLock.lock();
+            }
             rows.push_back(std::move(row));
         }
     }
+    cacheLock.unlock();
     bool ok = s->succeeded();
     s->reset();
-    if (!ok) return fail(error, db_.lastError("fetch failed", StoreIOError));
+    if (!ok) return fail(error, db.lastError("fetch failed", StoreIOError));
     // The rows of one fetch come from one table: their keys differ.
     if (sortByKey)
         std::sort(rows.begin() + static_cast<std::ptrdiff_t>(firstRow), rows.end(),
@@ -398,18 +458,19 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
 
 bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result,
                                        core::ErrorPtr* error) {
-    std::lock_guard lock(mutex_);
-    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    ReadAccess access(*this);
+    SQLiteDatabase& db = *access.db;
+    if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
     if (!buildQuery(entity, predicate, {}, 0, 0, true, nullptr, sql, bindings, error)) return false;
-    SQLiteStatement* s = prepare(sql, bindings, error);
+    SQLiteStatement* s = prepare(db, sql, bindings, error);
     if (!s) return false;
     bool row = s->step();
     result = row ? static_cast<std::size_t>(s->columnInteger(0)) : 0;
     bool ok = s->succeeded();
     s->reset();
-    if (!ok) return fail(error, db_.lastError("count failed", StoreIOError));
+    if (!ok) return fail(error, db.lastError("count failed", StoreIOError));
     return true;
 }
 
@@ -420,7 +481,7 @@ std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entit
     std::vector<core::Value> bindings;
     bool sortByKey = false;
     if (!buildQuery(entity, predicate, sorts, 0, 0, false, &sortByKey, sql, bindings, error)) return "";
-    SQLiteStatement* s = prepare("EXPLAIN QUERY PLAN " + sql, bindings, error);
+    SQLiteStatement* s = prepare(db_, "EXPLAIN QUERY PLAN " + sql, bindings, error);
     if (!s) return "";
     std::string plan;
     while (s->step()) plan += s->columnText(3) + "\n";
@@ -435,8 +496,9 @@ std::string PersistentStoreCoordinator::queryPlan(const EntityDescription& entit
 
 bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const RelationshipDescription& relationship,
                                             std::vector<ManagedObjectID>& out, core::ErrorPtr* error) {
-    std::lock_guard lock(mutex_);
-    if (!db_.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    ReadAccess access(*this);
+    SQLiteDatabase& db = *access.db;
+    if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     if (source.isTemporaryID()) return true;
     const EntityDescription& destination = relationship.destinationEntity();
     std::string destinationTable = StoreSchema::quote(destination.rootEntity().name());
@@ -453,7 +515,7 @@ bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const
     } else {
         return true;
     }
-    SQLiteStatement* s = db_.statement(sql, error);
+    SQLiteStatement* s = db.statement(sql, error);
     if (!s) return false;
     s->bindInteger(1, source.primaryKey());
     while (s->step()) {
@@ -463,7 +525,7 @@ bool PersistentStoreCoordinator::relatedIDs(const ManagedObjectID& source, const
     }
     bool ok = s->succeeded();
     s->reset();
-    if (!ok) return fail(error, db_.lastError("cannot read a relationship", StoreIOError));
+    if (!ok) return fail(error, db.lastError("cannot read a relationship", StoreIOError));
     return true;
 }
 
@@ -738,7 +800,7 @@ bool PersistentStoreCoordinator::writeBatchUpdate(StoreChanges::BatchUpdate& upd
     std::vector<core::Value> bindings;
     if (!buildQuery(*update.entity, update.predicate.get(), {}, 0, 0, false, nullptr, sql, bindings, error))
         return false;
-    SQLiteStatement* s = prepare(sql, bindings, error);
+    SQLiteStatement* s = prepare(db_, sql, bindings, error);
     if (!s) return false;
     // The selected rows are read whole first: the statement that selects
     // them must have ended before they are written.
@@ -781,11 +843,14 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
         return false;
     }
     for (const auto& row : batchRows) cacheRow(row);
-    // Deleting rows clears the keys that referred to them in other rows, so
-    // cached rows may be stale: forget them all.
-    if (!changes.deleted.empty()) rowCache_.clear();
-    // Stored rows that new objects wrote over.
-    for (const ManagedObjectID& id : rewritten) rowCache_.erase(id);
+    {
+        std::lock_guard cacheLock(cacheMutex_);
+        // Deleting rows clears the keys that referred to them in other rows,
+        // so cached rows may be stale: forget them all.
+        if (!changes.deleted.empty()) rowCache_.clear();
+        // Stored rows that new objects wrote over.
+        for (const ManagedObjectID& id : rewritten) rowCache_.erase(id);
+    }
     // New rows are held by the context that made them; only changed rows
     // that other contexts may have cached need replacing.
     for (const auto& row : changes.updated) {

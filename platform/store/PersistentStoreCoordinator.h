@@ -138,7 +138,8 @@ private:
     bool buildQuery(const EntityDescription& entity, const Predicate* predicate,
                     const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset, bool countOnly,
                     bool* sortByKeyAfter, std::string& sql, std::vector<core::Value>& bindings, core::ErrorPtr* error);
-    SQLiteStatement* prepare(const std::string& sql, const std::vector<core::Value>& bindings, core::ErrorPtr* error);
+    SQLiteStatement* prepare(SQLiteDatabase& db, const std::string& sql, const std::vector<core::Value>& bindings,
+                             core::ErrorPtr* error);
     // Inside a write transaction: the writes of a save, in order (keys of
     // new rows, inserts, updates, deletes, join rows).
     // `rewritten`: the stored rows that new objects wrote over.
@@ -170,6 +171,13 @@ private:
     // opens, destroyed before db_ closes (declared after it).
     std::unique_ptr<SQLiteCheckpointer> checkpointer_;
     std::recursive_mutex mutex_;
+    // A second connection to the file, for reads made while another thread
+    // writes (ReadAccess); guarded by readMutex_. The writer's structures
+    // below (tables_, storage_, entitiesByCode_) change only while both
+    // mutex_ and readMutex_ are held.
+    SQLiteDatabase reader_;
+    std::mutex readMutex_;
+    class ReadAccess;
     std::vector<std::unique_ptr<Table>> tables_;
     std::vector<std::unique_ptr<EntityStorage>> storage_;  // by entity index
     std::unordered_map<std::int64_t, const EntityDescription*> entitiesByCode_;
@@ -181,6 +189,8 @@ private:
     static constexpr std::size_t MaximumCachedRows = 10000;
     void cacheRow(std::shared_ptr<const RowSnapshot> row);
     std::unordered_map<ManagedObjectID, std::shared_ptr<const RowSnapshot>> rowCache_;
+    std::mutex cacheMutex_;  // guards rowCache_: reads on reader_ look into it while a save changes it
+    std::shared_ptr<const RowSnapshot> cachedRow(const ManagedObjectID& id);
 };
 
 }  // namespace store

@@ -20,6 +20,8 @@ namespace {
 // How many records are compared in one visit to the parent's queue: a few
 // milliseconds of the caller's thread at a time.
 constexpr std::size_t kRecordsPerBlock = 1024;
+// How many of the parent's objects are entered in the index in one visit.
+constexpr std::size_t kIndexedPerVisit = 16384;
 
 // Keys compared here are texts and whole numbers, by kind and value: for
 // those, equal keys are also equal as the run's cache keys (their
@@ -38,7 +40,7 @@ struct SameKey {
 
 }  // namespace
 
-// The index is built on the parent's queue at the first visit and read
+// The index is built on the parent's queue during the first visits and read
 // during the later ones, by the main thread and the merge's thread while the
 // main thread is inside a visit. It holds IDs, not objects: the parent may
 // drop or reload its objects between visits, so each is looked up again by
@@ -64,15 +66,36 @@ struct RUDUnchangedRecords::Comparer {
         return nullptr;
     }
 
-    // Returns whether any object was entered.
-    bool buildIndex() {
-        bool any = false;
-        // Most objects are of the entity the last one was: its key
-        // attribute for each indexed entity is looked up by name once.
-        const store::EntityDescription* lastEntity = nullptr;
-        std::vector<const store::AttributeDescription*> keyAttributes(indexed.size());
+    // The index is built over several visits, kIndexedPerVisit objects at a
+    // time, so that a large store never holds the parent's thread for long.
+    // The first visit takes the registered objects' IDs; an object that
+    // changes or is dropped meanwhile is only looked at as it is at its own
+    // visit, and the comparison checks each object again anyway.
+    std::vector<store::ManagedObjectID> toIndex;
+    std::size_t nextToIndex = 0;
+    bool anyIndexed = false;
+    // Most objects are of the entity the last one was: its key attribute for
+    // each indexed entity is looked up by name once.
+    const store::EntityDescription* lastEntity = nullptr;
+    std::vector<const store::AttributeDescription*> keyAttributes;
+
+    void takeObjectsToIndex() {
         parent.forEachRegisteredObject([&](const store::ManagedObject& object) {
-            if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) return;
+            if (!object.isFault() && !object.hasChanges() && !object.objectID().isTemporaryID())
+                toIndex.push_back(object.objectID());
+        });
+        keyAttributes.assign(indexed.size(), nullptr);
+    }
+
+    bool indexComplete() const { return nextToIndex == toIndex.size(); }
+
+    void indexSome(std::size_t count) {
+        std::size_t end = std::min(toIndex.size(), nextToIndex + count);
+        for (; nextToIndex < end; ++nextToIndex) {
+            core::Ref<store::ManagedObject> found = parent.objectRegisteredForID(toIndex[nextToIndex]);
+            if (!found) continue;
+            const store::ManagedObject& object = *found;
+            if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) continue;
             if (&object.entity() != lastEntity) {
                 lastEntity = &object.entity();
                 for (std::size_t i = 0; i < indexed.size(); ++i)
@@ -81,17 +104,19 @@ struct RUDUnchangedRecords::Comparer {
                                            : nullptr;
             }
             for (std::size_t i = 0; i < indexed.size(); ++i) {
-                Indexed& candidate = indexed[i];
                 const store::AttributeDescription* attribute = keyAttributes[i];
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
-                auto [at, added] = candidate.objects.try_emplace(value, object.objectID());
+                auto [at, added] = indexed[i].objects.try_emplace(value, object.objectID());
                 if (!added) at->second = store::ManagedObjectID();
-                any = true;
+                anyIndexed = true;
             }
-        });
-        return any;
+        }
+        if (indexComplete()) {
+            toIndex = {};
+            nextToIndex = 0;
+        }
     }
 
     // An entity with unsaved changes in the parent is no longer compared:
@@ -223,19 +248,19 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     unchangedCount_ = 0;
     if (entities.empty() || records.empty()) return;
 
-    Comparer comparer{parent, cache, {}};
-    bool anyIndexed = false;
+    Comparer comparer{parent, cache, {}, {}, 0, false, nullptr, {}};
     parent.performBlockAndWait([&] {
         for (const KeyedEntity& names : entities) {
             const store::EntityDescription* entity = cache.entityNamed(names.entity, parent);
             if (entity && entity->attributeNamed(names.keyName)) comparer.indexed.push_back({&names, entity, true, {}});
         }
-        comparer.deactivateChangedEntities();
-        anyIndexed = comparer.buildIndex();
+        if (!comparer.indexed.empty()) comparer.takeObjectsToIndex();
+        comparer.indexSome(kIndexedPerVisit);
     });
+    while (!comparer.indexComplete()) parent.performBlockAndWait([&] { comparer.indexSome(kIndexedPerVisit); });
     // No object of the parent answers a key (the usual first download):
     // every record is merged, and the parent is not visited again.
-    if (!anyIndexed) return;
+    if (!comparer.anyIndexed) return;
 
     spans_.resize(records.size());
     // With the caller's context on the main thread, this thread compares
