@@ -102,7 +102,13 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
 // the correction and the save of the 100,000 rows on the main thread, one
 // turn took over a second.
 TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers make every turn several times longer: their build
+    // lists a fifth as many radios against the same bounds.
+    constexpr int kRadios = 20000;
+#else
     constexpr int kRadios = 100000;
+#endif
     insert("Radio", {{"identifier", kRadios + 1}, {"title", "Gone"}, {"enabled", true}});
     server.answer("/radio/api/get_radio.json/",
                   Answer{.contentType = "application/json", .body = radiotest::radiosAnswer(kRadios)});
