@@ -65,7 +65,9 @@ struct WebKitLibrary {
     static constexpr const char* fileName = "libwebkitgtk-6.0.so.4";
 
     // Loads the library and resolves every function on the first call (the
-    // one attempt of the process); later calls answer the same. Null when
+    // one attempt of the process); later calls answer the same. Any thread
+    // may call it (the warm-up loads on a thread of its own); a call made
+    // while another thread loads waits for that load. Null when
     // the library or one of its functions is missing: `reason` (when given)
     // then says why, and the first failure logged one line.
     static const WebKitLibrary* load(std::string* reason = nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -383,9 +384,32 @@ void WebKitWebViewEngine::warmUp() {
     static bool warmed = false;
     if (warmed || contextStarted()) return;
     warmed = true;
-    if (!WebKitLibrary::load()) return;  // the first engine tells why
-    startWebContext();
-    makeSpareView();
+    // Mapping and relocating WebKit and its libraries takes about half a
+    // second and needs nothing of the main thread: a thread of its own does
+    // it while the screen that asked goes on. Then, on the main loop at low
+    // priority (after the frames and the input), the web context and the
+    // spare view are made, and the web process starts.
+    struct Loader {
+        std::thread thread;
+        // At exit the load ends before the process does.
+        ~Loader() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    static Loader loader;
+    loader.thread = std::thread([] {
+        if (!WebKitLibrary::load()) return;  // the first engine tells why  // the first engine tells why
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer) -> gboolean {
+                if (!contextStarted()) {  // else an engine came first and makes the spares
+                    startWebContext();
+                    makeSpareView();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    });
 }
 
 bool WebKitWebViewEngine::hasSpareView() { return spareView() != nullptr; }

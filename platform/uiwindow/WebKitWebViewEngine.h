@@ -78,8 +78,9 @@ public:
     static void registerScheme(const std::string& scheme, SchemeContents contents);
     // Whether WebKit's web context has been made (by the first engine).
     static bool webContextStarted();
-    // Loads WebKit, makes its web context and the spare web view ahead of
-    // the process's first engine, which takes that view, and starts the web
+    // Loads WebKit on a thread of its own, then (on the main loop at low
+    // priority) makes its web context and the spare web view ahead of the
+    // process's first engine, which takes that view, and starts the web
     // process with an empty script in it: the first page a person opens
     // waits neither for the engine to load nor for its process to start.
     // Once per process; nothing when an engine was made already or WebKit
