@@ -52,6 +52,7 @@ namespace ui {
     X(webkit_web_view_can_go_back)                             \
     X(webkit_web_view_evaluate_javascript)                     \
     X(webkit_web_view_evaluate_javascript_finish)              \
+    X(webkit_web_view_terminate_web_process)                   \
     X(jsc_value_is_undefined)                                  \
     X(jsc_value_is_null)                                       \
     X(jsc_value_to_string)

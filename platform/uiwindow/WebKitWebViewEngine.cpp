@@ -502,6 +502,10 @@ bool WebKitWebViewEngine::canGoBack() const {
     return native_->view && webkit().webkit_web_view_can_go_back(asWebView(native_->view));
 }
 
+void WebKitWebViewEngine::terminateWebProcessForTesting() {
+    if (native_->view) webkit().webkit_web_view_terminate_web_process(asWebView(native_->view));
+}
+
 void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
     if (!native_->view) {
         if (!completion) return;

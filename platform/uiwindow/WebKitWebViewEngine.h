@@ -64,6 +64,9 @@ public:
     std::optional<gfx::Rect> placedFrame() const;
     // For tests: whether this engine took the spare view made ahead of it.
     bool tookSpareView() const { return tookSpareView_; }
+    // For tests: ends the web process this engine's page runs in, as a
+    // crash would.
+    void terminateWebProcessForTesting();
 
     // Shows, hides and places every engine's view as its web view now is
     // (the host calls it when the toolkit's window changed).

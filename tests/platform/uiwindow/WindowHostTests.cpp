@@ -497,6 +497,75 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     EXPECT_EQ(webProcesses(), processes) << "a second web process started";
 }
 
+// A page opened after the web process ended (it crashed, or ran out of
+// memory) is loaded and drawn in a new one, also when the spare view made
+// ahead was in the process that ended.
+TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    ui::prepareWebEngine();
+    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+
+    auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
+        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+        web->setDelegate(delegate);
+        controller->view()->addSubview(web);
+        web->loadHTMLString("<html><body style='background:" + colour + "'><p>page</p></body></html>",
+                            *core::URL::parse("http://news.invalid/"));
+        return web;
+    };
+    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
+        return testsupport::runUntil(
+                   [&] {
+                       return delegate->finished == 1 ||
+                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+                   },
+                   30) &&
+               delegate->finished == 1;
+    };
+    auto firstDelegate = std::make_shared<WebProbeDelegate>();
+    auto first = open("#ff0000", firstDelegate);
+    if (!loaded(firstDelegate)) {
+        std::printf("web engine unavailable: the first page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    // The spare for the next page is made once the page is shown.
+    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    std::set<int> processes = webProcesses();
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&first->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->terminateWebProcessForTesting();
+    ASSERT_TRUE(testsupport::runUntil([&] { return webProcesses() != processes; }, 30));
+    first->removeFromSuperview();
+    first.reset();
+
+    auto secondDelegate = std::make_shared<WebProbeDelegate>();
+    auto second = open("#00ff00", secondDelegate);
+    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    EXPECT_EQ(evaluate(*second, "document.body.innerText"), "page");
+    // Drawn: the page's green shows where the web view lies.
+    bool green = testsupport::runUntil(
+        [&] {
+            gfx::ImagePtr shot = host.screenshot();
+            if (!shot) return false;
+            gfx::Color c =
+                shot->pixelColor(static_cast<int>(300 * shot->scale()), static_cast<int>(600 * shot->scale()));
+            return c.green > 0.9 && c.red < 0.1 && c.blue < 0.1;
+        },
+        30);
+    EXPECT_TRUE(green) << "the page after the web process ended is not drawn";
+}
+
 // The server's HTML is shown as it came: a script element, an event
 // attribute of the body and one of a broken image run nothing, while the
 // application's own script calls still do.
