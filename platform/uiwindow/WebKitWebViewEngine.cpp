@@ -384,9 +384,9 @@ void WebKitWebViewEngine::warmUp() {
     static bool warmed = false;
     if (warmed || contextStarted()) return;
     warmed = true;
-    // Mapping and relocating WebKit and its libraries takes about half a
-    // second and needs nothing of the main thread: a thread of its own does
-    // it while the screen that asked goes on. Then, on the main loop at low
+    // Mapping and relocating WebKit and its libraries takes some 300 ms and
+    // needs nothing of the main thread: a thread of its own does it while
+    // the screen that asked goes on. Then, on the main loop at low
     // priority (after the frames and the input), the web context and the
     // spare view are made, and the web process starts.
     struct Loader {
@@ -398,7 +398,7 @@ void WebKitWebViewEngine::warmUp() {
     };
     static Loader loader;
     loader.thread = std::thread([] {
-        if (!WebKitLibrary::load()) return;  // the first engine tells why  // the first engine tells why
+        if (!WebKitLibrary::load()) return;  // the first engine tells why
         g_idle_add_full(
             G_PRIORITY_LOW,
             [](gpointer) -> gboolean {
