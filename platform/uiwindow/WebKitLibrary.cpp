@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include "platform/core/diagnostics/Log.h"
 
 namespace ui {
@@ -13,8 +15,9 @@ std::string& fileToLoad() {
     return name;
 }
 
-bool& loadTried() {
-    static bool tried = false;
+// Set by the load, which may run on a thread of its own (the warm-up).
+std::atomic<bool>& loadTried() {
+    static std::atomic<bool> tried = false;
     return tried;
 }
 

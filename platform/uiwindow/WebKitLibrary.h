@@ -52,6 +52,7 @@ namespace ui {
     X(webkit_web_view_can_go_back)                             \
     X(webkit_web_view_evaluate_javascript)                     \
     X(webkit_web_view_evaluate_javascript_finish)              \
+    X(webkit_web_view_terminate_web_process)                   \
     X(jsc_value_is_undefined)                                  \
     X(jsc_value_is_null)                                       \
     X(jsc_value_to_string)
@@ -65,7 +66,9 @@ struct WebKitLibrary {
     static constexpr const char* fileName = "libwebkitgtk-6.0.so.4";
 
     // Loads the library and resolves every function on the first call (the
-    // one attempt of the process); later calls answer the same. Null when
+    // one attempt of the process); later calls answer the same. Any thread
+    // may call it (the warm-up loads on a thread of its own); a call made
+    // while another thread loads waits for that load. Null when
     // the library or one of its functions is missing: `reason` (when given)
     // then says why, and the first failure logged one line.
     static const WebKitLibrary* load(std::string* reason = nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,10 +108,82 @@ void startWebContext() {
         webkit().webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
 }
 
-// A web view made ahead of the first engine (warmUp), taken by it.
+// The web views and the one web process they share.
+//
+// WebKit starts a web process of its own for a web view made alone (over a
+// second, most of the first page's wait); a view made "related" to another
+// runs in that one's process. So every view is made related to the last
+// view made while that one lives, and one spare view always waits for the
+// next engine: the engine takes it at once, and while no page is shown (an
+// article closed, the next not yet opened) the spare keeps the web process
+// alive, which would otherwise end with its last view. A view is never
+// handed to a second engine: WebKit cannot empty a view's back-forward
+// list, and a page must not reach the previous one's history.
+
+// The spare view (owned), null while an engine has just taken it.
 GtkWidget*& spareView() {
     static GtkWidget* view = nullptr;
     return view;
+}
+
+// The last view made, while it lives (a weak pointer).
+GtkWidget*& lastView() {
+    static GtkWidget* view = nullptr;
+    return view;
+}
+
+void setLastView(GtkWidget* view) {
+    GtkWidget*& last = lastView();
+    if (last) g_object_remove_weak_pointer(G_OBJECT(last), reinterpret_cast<gpointer*>(&last));
+    last = view;
+    g_object_add_weak_pointer(G_OBJECT(last), reinterpret_cast<gpointer*>(&last));
+}
+
+// A new view in the web process of the last one made, or else of `alive`
+// (its own process for the first), owned by the caller.
+GtkWidget* makeView(GtkWidget* alive = nullptr) {
+    GtkWidget* related = lastView() ? lastView() : alive;
+    GtkWidget* view =
+        related ? GTK_WIDGET(g_object_new(webkit().webkit_web_view_get_type(), "related-view", related, nullptr))
+                : webkit().webkit_web_view_new();
+    g_object_ref_sink(view);
+    // Pages show the server's HTML as it came: scripts in their markup
+    // (script elements, event attributes) never run, while the application's
+    // own calls through evaluateScript still do.
+    webkit().webkit_settings_set_enable_javascript_markup(webkit().webkit_web_view_get_settings(asWebView(view)),
+                                                          FALSE);
+    setLastView(view);
+    return view;
+}
+
+// Makes the spare view and has its page made in the web process (which
+// starts then, for the process's first view) by an empty script: nothing
+// is loaded, so the view's history stays empty.
+void makeSpareView(GtkWidget* alive = nullptr) {
+    if (spareView()) return;
+    spareView() = makeView(alive);
+    webkit().webkit_web_view_evaluate_javascript(asWebView(spareView()), "0", 1, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr);
+}
+
+bool& spareScheduled() {
+    static bool scheduled = false;
+    return scheduled;
+}
+
+// Makes the spare view at the main loop's low priority: after the frames,
+// the input and the shown page's own work.
+void makeSpareViewSoon() {
+    if (spareView() || spareScheduled()) return;
+    spareScheduled() = true;
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) -> gboolean {
+            spareScheduled() = false;
+            makeSpareView();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 }
 
 // What a script's completion needs after the engine may be gone.
@@ -256,15 +329,10 @@ WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::w
     startWebContext();
     if (spareView()) {
         native_->view = std::exchange(spareView(), nullptr);  // already owned
+        tookSpareView_ = true;
     } else {
-        native_->view = webkit().webkit_web_view_new();
-        g_object_ref_sink(native_->view);
+        native_->view = makeView();
     }
-    // Pages show the server's HTML as it came: scripts in their markup
-    // (script elements, event attributes) never run, while the application's
-    // own calls through evaluateScript still do.
-    webkit().webkit_settings_set_enable_javascript_markup(
-        webkit().webkit_web_view_get_settings(asWebView(native_->view)), FALSE);
     g_signal_connect(native_->view, "decide-policy", G_CALLBACK(&Native::decidePolicy), this);
     g_signal_connect(native_->view, "load-changed", G_CALLBACK(&Native::loadChanged), this);
     g_signal_connect(native_->view, "load-failed", G_CALLBACK(&Native::loadFailed), this);
@@ -286,6 +354,9 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
         return;
     }
     g_signal_handlers_disconnect_by_data(native_->view, this);
+    // The web process outlives this view: a spare made now in it keeps it
+    // for the next page.
+    if (!hostAlive_.expired()) makeSpareView(native_->view);
     if (native_->overlay) {
         if (gtk_widget_get_parent(native_->view) == native_->overlay)
             gtk_overlay_remove_overlay(GTK_OVERLAY(native_->overlay), native_->view);
@@ -313,10 +384,32 @@ void WebKitWebViewEngine::warmUp() {
     static bool warmed = false;
     if (warmed || contextStarted()) return;
     warmed = true;
-    if (!WebKitLibrary::load()) return;  // the first engine tells why
-    startWebContext();
-    spareView() = webkit().webkit_web_view_new();
-    g_object_ref_sink(spareView());
+    // Mapping and relocating WebKit and its libraries takes some 300 ms and
+    // needs nothing of the main thread: a thread of its own does it while
+    // the screen that asked goes on. Then, on the main loop at low
+    // priority (after the frames and the input), the web context and the
+    // spare view are made, and the web process starts.
+    struct Loader {
+        std::thread thread;
+        // At exit the load ends before the process does.
+        ~Loader() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    static Loader loader;
+    loader.thread = std::thread([] {
+        if (!WebKitLibrary::load()) return;  // the first engine tells why
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer) -> gboolean {
+                if (!contextStarted()) {  // else an engine came first and makes the spares
+                    startWebContext();
+                    makeSpareView();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    });
 }
 
 bool WebKitWebViewEngine::hasSpareView() { return spareView() != nullptr; }
@@ -377,6 +470,9 @@ void WebKitWebViewEngine::stopLoading() {
 void WebKitWebViewEngine::endLoad(const core::ErrorPtr& error) {
     loading_ = false;
     loadingURI_.clear();
+    // The page is shown: the next one's view is made now, while the web
+    // process has nothing else to do.
+    if (native_->view) makeSpareViewSoon();
     if (error)
         webView_.engineDidFailLoad(error);
     else
@@ -404,6 +500,10 @@ void WebKitWebViewEngine::goBack() {
 
 bool WebKitWebViewEngine::canGoBack() const {
     return native_->view && webkit().webkit_web_view_can_go_back(asWebView(native_->view));
+}
+
+void WebKitWebViewEngine::terminateWebProcessForTesting() {
+    if (native_->view) webkit().webkit_web_view_terminate_web_process(asWebView(native_->view));
 }
 
 void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {

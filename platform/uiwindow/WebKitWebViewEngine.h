@@ -21,6 +21,12 @@
 // - Local link schemes: URI schemes registered on the one web context
 //   (WindowHost::registerLocalScheme), answered by a function of the URL.
 // - The web process runs in WebKit's own bubblewrap sandbox (always on).
+//   Every view runs in one web process, started once: each view is made
+//   related to the last one, and a spare view, made after a page is shown
+//   (or when an engine goes), waits for the next engine and keeps the
+//   process alive between two pages. Each engine has a view of its own,
+//   never one another engine used, so a page sees no earlier page's content
+//   or history.
 // - WebKit itself is loaded by the process's first engine (WebKitLibrary.h),
 //   not linked. Where it cannot be loaded the engine shows nothing: each
 //   load starts and then fails with the reason (domain "ui.WebView", code
@@ -56,6 +62,11 @@ public:
     // For tests: where GTK placed the engine's view in the overlay (window
     // points), nullopt while it is not shown.
     std::optional<gfx::Rect> placedFrame() const;
+    // For tests: whether this engine took the spare view made ahead of it.
+    bool tookSpareView() const { return tookSpareView_; }
+    // For tests: ends the web process this engine's page runs in, as a
+    // crash would.
+    void terminateWebProcessForTesting();
 
     // Shows, hides and places every engine's view as its web view now is
     // (the host calls it when the toolkit's window changed).
@@ -70,12 +81,15 @@ public:
     static void registerScheme(const std::string& scheme, SchemeContents contents);
     // Whether WebKit's web context has been made (by the first engine).
     static bool webContextStarted();
-    // Loads WebKit, makes its web context and one web view ahead of the
-    // process's first engine, which takes that view: the first page a
-    // person opens does not wait for the engine to load. Once per process;
-    // nothing when an engine was made already or WebKit cannot be loaded.
+    // Loads WebKit on a thread of its own, then (on the main loop at low
+    // priority) makes its web context and the spare web view ahead of the
+    // process's first engine, which takes that view, and starts the web
+    // process with an empty script in it: the first page a person opens
+    // waits neither for the engine to load nor for its process to start.
+    // Once per process; nothing when an engine was made already or WebKit
+    // cannot be loaded.
     static void warmUp();
-    // Whether a web view made by warmUp waits for the first engine.
+    // Whether a spare web view waits for the next engine.
     static bool hasSpareView();
     // For tests, before the process's first engine: the WebKit library file
     // to load (WebKitLibrary::setFileNameForTesting).
@@ -100,6 +114,7 @@ private:
     std::string loadingURI_;
     std::string pendingURI_;
     std::shared_ptr<bool> alive_;
+    bool tookSpareView_ = false;
 };
 
 }  // namespace ui

@@ -444,15 +444,10 @@ void WindowHost::prepareWebViews() {
     static bool asked = false;
     if (asked || WebKitWebViewEngine::webContextStarted()) return;
     asked = true;
-    // Below the frames' and the input's priorities: the screen that asked
-    // is drawn and answers first.
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer) -> gboolean {
-            WebKitWebViewEngine::warmUp();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    // The library loads on a thread of its own; the rest waits for the main
+    // loop's low priority, so the screen that asked is drawn and answers
+    // first.
+    WebKitWebViewEngine::warmUp();
 }
 
 void WindowHost::setTerminationHandler(std::function<void()> handler) { terminationHandler_ = std::move(handler); }

@@ -79,9 +79,10 @@ public:
     // Hands the URL to the desktop's default handler for its scheme (GIO:
     // the browser, the mail program); a failure is logged.
     void openURL(const core::URL& url) override;
-    // Starts WebKit (the library, its web context, one web view) when the
-    // main loop has nothing else to do, once per process
-    // (WebKitWebViewEngine::warmUp). The host answers ui::prepareWebEngine
+    // Starts WebKit ahead of the first web view, once per process
+    // (WebKitWebViewEngine::warmUp): the library on a thread of its own,
+    // then its web context, the spare web view and the web process when
+    // the main loop has nothing else to do. The host answers ui::prepareWebEngine
     // (platform/ui/web/WebEngineWarmUp.h) with it while it lives.
     static void prepareWebViews();
 

@@ -7,8 +7,14 @@
 
 #include <glib.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -327,7 +333,9 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     EXPECT_EQ(evaluate(*web, "document.title"), "first");
     EXPECT_EQ(evaluate(*web, "6 * 7"), "42");
     EXPECT_TRUE(warmed) << "the engine was not started ahead";
-    EXPECT_FALSE(ui::WebKitWebViewEngine::hasSpareView()) << "the first web view did not take the warmed one";
+    auto* firstEngine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(firstEngine, nullptr);
+    EXPECT_TRUE(firstEngine->tookSpareView()) << "the first web view did not take the warmed one";
 
     // A refused link never loads: the page stays the first one.
     EXPECT_EQ(evaluate(*web, "document.getElementById('refused').click(); 'clicked'"), "clicked");
@@ -385,6 +393,177 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     })) << testing::PrintToString(engine->placedFrame().value_or(gfx::Rect{}).description());
     web->setHidden(true);
     ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
+}
+
+namespace {
+
+// The process identifiers of WebKit's web processes started under this one
+// (through its sandbox's processes), from /proc.
+std::set<int> webProcesses() {
+    std::map<int, int> parents;
+    std::set<int> named;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid ...": the command may hold spaces.
+        std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        int pid = std::stoi(name);
+        std::string comm = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2 || state == 'Z') continue;
+        parents[pid] = parent;
+        if (comm.rfind("WebKitWebProc", 0) == 0) named.insert(pid);
+    }
+    std::set<int> ours;
+    for (int pid : named) {
+        for (int up = parents.count(pid) ? parents[pid] : 0, steps = 0; up > 1 && steps < 16; ++steps) {
+            if (up == getpid()) {
+                ours.insert(pid);
+                break;
+            }
+            up = parents.count(up) ? parents[up] : 0;
+        }
+    }
+    return ours;
+}
+
+}  // namespace
+
+// Pages opened one after the other (an article, back, the next one) run in
+// one web process started once, each in a view of its own: the second page
+// shows its own text only and cannot go back into the first.
+TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    ui::prepareWebEngine();
+    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+
+    auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
+        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+        web->setDelegate(delegate);
+        controller->view()->addSubview(web);
+        web->loadHTMLString("<html><body><p>" + text + "</p></body></html>", *core::URL::parse("http://news.invalid/"));
+        return web;
+    };
+    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
+        return testsupport::runUntil(
+                   [&] {
+                       return delegate->finished == 1 ||
+                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+                   },
+                   30) &&
+               delegate->finished == 1;
+    };
+    auto firstDelegate = std::make_shared<WebProbeDelegate>();
+    auto first = open("article A", firstDelegate);
+    if (!loaded(firstDelegate)) {
+        std::printf("web engine unavailable: the first page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    EXPECT_EQ(evaluate(*first, "document.body.innerText"), "article A");
+    std::set<int> processes = webProcesses();
+    EXPECT_EQ(processes.size(), 1u);
+
+    // Back: the first page's view goes, a spare keeps the process.
+    first->removeFromSuperview();
+    first.reset();
+    EXPECT_TRUE(ui::WebKitWebViewEngine::hasSpareView());
+
+    auto secondDelegate = std::make_shared<WebProbeDelegate>();
+    auto second = open("article B", secondDelegate);
+    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&second->engine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->tookSpareView());
+    EXPECT_EQ(evaluate(*second, "document.body.innerText"), "article B");
+    EXPECT_EQ(evaluate(*second, "String(history.length)"), "1");
+    EXPECT_FALSE(second->canGoBack());
+    EXPECT_EQ(webProcesses(), processes) << "a second web process started";
+}
+
+// A page opened after the web process ended (it crashed, or ran out of
+// memory) is loaded and drawn in a new one, also when the spare view made
+// ahead was in the process that ended.
+TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    ui::prepareWebEngine();
+    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+
+    auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
+        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+        web->setDelegate(delegate);
+        controller->view()->addSubview(web);
+        web->loadHTMLString("<html><body style='background:" + colour + "'><p>page</p></body></html>",
+                            *core::URL::parse("http://news.invalid/"));
+        return web;
+    };
+    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
+        return testsupport::runUntil(
+                   [&] {
+                       return delegate->finished == 1 ||
+                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+                   },
+                   30) &&
+               delegate->finished == 1;
+    };
+    auto firstDelegate = std::make_shared<WebProbeDelegate>();
+    auto first = open("#ff0000", firstDelegate);
+    if (!loaded(firstDelegate)) {
+        std::printf("web engine unavailable: the first page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    // The spare for the next page is made once the page is shown.
+    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    std::set<int> processes = webProcesses();
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&first->engine());
+    ASSERT_NE(engine, nullptr);
+    engine->terminateWebProcessForTesting();
+    ASSERT_TRUE(testsupport::runUntil([&] { return webProcesses() != processes; }, 30));
+    first->removeFromSuperview();
+    first.reset();
+
+    auto secondDelegate = std::make_shared<WebProbeDelegate>();
+    auto second = open("#00ff00", secondDelegate);
+    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    EXPECT_EQ(evaluate(*second, "document.body.innerText"), "page");
+    // Drawn: the page's green shows where the web view lies.
+    bool green = testsupport::runUntil(
+        [&] {
+            gfx::ImagePtr shot = host.screenshot();
+            if (!shot) return false;
+            gfx::Color c =
+                shot->pixelColor(static_cast<int>(300 * shot->scale()), static_cast<int>(600 * shot->scale()));
+            return c.green > 0.9 && c.red < 0.1 && c.blue < 0.1;
+        },
+        30);
+    EXPECT_TRUE(green) << "the page after the web process ended is not drawn";
 }
 
 // The server's HTML is shown as it came: a script element, an event
