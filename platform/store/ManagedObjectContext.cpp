@@ -1,6 +1,7 @@
 #include "platform/store/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 
@@ -41,6 +42,15 @@ struct ManagedObjectContext::BackgroundSave {
             if (e->isKindOfEntity(entity)) return true;
         return false;
     }
+};
+
+struct ManagedObjectContext::Preparation {
+    std::shared_ptr<BackgroundSave> save;
+    std::vector<core::Ref<ManagedObject>> objects;  // the changed objects when the save began
+    std::size_t next = 0;                           // the first not yet prepared
+    std::uint64_t mutations = 0;                    // the context's count when the save began
+    std::vector<core::Ref<ManagedObject>> inserted, updated, deleted;
+    std::vector<core::ErrorPtr> errors;
 };
 
 core::Ref<ManagedObjectContext> ManagedObjectContext::create(ConcurrencyType type) {
@@ -156,6 +166,7 @@ void ManagedObjectContext::registerObject(const core::Ref<ManagedObject>& object
 }
 
 void ManagedObjectContext::noteChanged(ManagedObject& object) {
+    ++mutations_;
     if (object.listedAsChanged_) return;
     object.listedAsChanged_ = true;
     changed_.push_back(&object);
@@ -303,6 +314,7 @@ bool ManagedObjectContext::hasChanges() const {
 
 void ManagedObjectContext::assignPermanentID(ManagedObject& object, const ManagedObjectID& id,
                                              bool rememberTemporaryID) {
+    ++mutations_;
     auto found = registered_.find(object.id_);
     decltype(registered_)::node_type node;
     if (found != registered_.end() && found->get() == &object) node = registered_.extract(found);
@@ -609,6 +621,7 @@ bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
 bool ManagedObjectContext::save(core::ErrorPtr* error) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     // Rows are written in the order of the saves: a background write ends first.
+    finishPreparation();
     if (backgroundSave_) finishBackgroundSave();
     if (!hasChanges()) {
         finishSave(false);  // objects inserted and deleted again: forget them
@@ -770,44 +783,51 @@ core::DispatchQueue& saveQueue() {
     return *queue;
 }
 
+// How many changed objects a large background save validates and copies in
+// one turn of the main loop.
+constexpr std::size_t kObjectsPreparedPerTurn = 10000;
+
+// The contexts whose background save is being prepared, for
+// waitForBackgroundSaves (a context drops out when it is gone).
+std::mutex gPreparingMutex;
+std::vector<std::weak_ptr<ManagedObjectContext>> gPreparing;
+
 }  // namespace
 
 void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, SaveCompletion completion) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     CORE_ASSERT(!parent_ && type_ != ConcurrencyType::PrivateQueue,
                 "a background save writes a root main-queue or confinement context");
-    auto finish = [completion](bool saved, core::ErrorPtr error) {
-        if (completion) core::DispatchQueue::main().async([completion, saved, error] { completion(saved, error); });
-    };
+    auto save = std::make_shared<BackgroundSave>();
+    save->completions.push_back(std::move(completion));
     if (!coordinator_ || !coordinator_->hasStore()) {
-        finish(false, makeError(NoStoreError, "the context has no store"));
+        failBackgroundSave(save, makeError(NoStoreError, "the context has no store"));
         return;
     }
+    // Rows are written in the order of the saves: an earlier one goes first.
+    finishPreparation();
     if (backgroundSave_) finishBackgroundSave();
     if (!hasChanges() && updates.empty()) {
         finishSave(false);
-        finish(true, nullptr);
+        auto completions = std::move(save->completions);
+        for (auto& done : completions)
+            if (done) core::DispatchQueue::main().async([done] { done(true, nullptr); });
         return;
     }
-    core::ErrorPtr error;
-    if (!validateChanges(&error)) {
-        finish(false, error);
-        return;
-    }
-    auto save = std::make_shared<BackgroundSave>();
     StoreChanges& changes = save->write->changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
     for (BatchUpdate& update : updates) {
         const EntityDescription* entity = model() ? model()->entityNamed(update.entityName) : nullptr;
         if (!entity) {
-            finish(false, makeError(UnknownKeyError, "no entity named " + update.entityName));
+            failBackgroundSave(save, makeError(UnknownKeyError, "no entity named " + update.entityName));
             return;
         }
         StoreChanges::BatchUpdate batch{entity, std::move(update.predicate), {}, {}};
         for (const auto& [key, value] : update.values) {
             const AttributeDescription* attribute = entity->attributeNamed(key.string());
             if (!attribute) {
-                finish(false, makeError(UnknownKeyError, "no attribute " + key.string() + " in " + update.entityName));
+                failBackgroundSave(
+                    save, makeError(UnknownKeyError, "no attribute " + key.string() + " in " + update.entityName));
                 return;
             }
             batch.values.emplace_back(attribute, value);
@@ -815,6 +835,112 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
         changes.batchUpdates.push_back(std::move(batch));
         save->entities.insert(entity);
     }
+    if (type_ != ConcurrencyType::MainQueue || changed_.size() <= kObjectsPreparedPerTurn) {
+        prepareAndWrite(save);
+        return;
+    }
+    preparation_ = std::make_unique<Preparation>();
+    preparation_->save = save;
+    preparation_->objects.reserve(changed_.size());
+    for (ManagedObject* o : changed_)
+        preparation_->objects.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+    preparation_->mutations = mutations_;
+    {
+        std::lock_guard lock(gPreparingMutex);
+        std::erase_if(gPreparing, [](const std::weak_ptr<ManagedObjectContext>& weak) {
+            auto context = weak.lock();
+            return !context || !context->preparation_;
+        });
+        gPreparing.push_back(std::static_pointer_cast<ManagedObjectContext>(shared_from_this()));
+    }
+    schedulePreparation();
+}
+
+void ManagedObjectContext::schedulePreparation() {
+    auto weakSelf =
+        std::weak_ptr<ManagedObjectContext>(std::static_pointer_cast<ManagedObjectContext>(shared_from_this()));
+    core::DispatchQueue::main().async([weakSelf] {
+        if (auto self = weakSelf.lock()) self->prepareSome(kObjectsPreparedPerTurn);
+    });
+}
+
+void ManagedObjectContext::finishPreparation() {
+    if (preparation_) prepareSome(std::numeric_limits<std::size_t>::max());
+}
+
+void ManagedObjectContext::prepareSome(std::size_t count) {
+    if (!preparation_) return;
+    Preparation& p = *preparation_;
+    auto restart = [this] {
+        // An object changed since the save began: the rows copied so far may
+        // be stale, so the save is prepared again, whole, now.
+        auto save = preparation_->save;
+        preparation_.reset();
+        save->write->changes.inserted.clear();
+        save->write->changes.updated.clear();
+        save->write->changes.deleted.clear();
+        save->write->changes.joins.clear();
+        prepareAndWrite(save);
+    };
+    if (mutations_ != p.mutations) return restart();
+    StoreChanges& changes = p.save->write->changes;
+    std::size_t end = p.objects.size() - p.next <= count ? p.objects.size() : p.next + count;
+    for (; p.next < end; ++p.next) {
+        const core::Ref<ManagedObject>& o = p.objects[p.next];
+        core::ErrorPtr e;
+        bool ok = true;
+        if (o->isInserted())
+            ok = o->validateForInsert(&e);
+        else if (o->isUpdated())
+            ok = o->validateForUpdate(&e);
+        else if (o->deleted_ && !o->inserted_)
+            ok = o->validateForDelete(&e);
+        if (!ok)
+            p.errors.push_back(e ? e
+                                 : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
+        if (!p.errors.empty()) continue;
+        if (o->isInserted()) {
+            collectRow(changes, o, true, false);
+            p.inserted.push_back(o);
+        } else if (o->isUpdated() && !o->inserted_) {
+            collectRow(changes, o, false, false);
+            p.updated.push_back(o);
+        } else if (o->deleted_ && !o->inserted_) {
+            if (!o->id_.isTemporaryID()) changes.deleted.push_back(o->id_);
+            p.deleted.push_back(o);
+        }
+    }
+    if (mutations_ != p.mutations) return restart();  // validation changed an object
+    if (p.next < p.objects.size()) {
+        schedulePreparation();
+        return;
+    }
+    auto save = p.save;
+    std::vector<core::ErrorPtr> errors = std::move(p.errors);
+    save->insertedCount = p.inserted.size();
+    save->updatedCount = p.updated.size();
+    save->objects.reserve(p.inserted.size() + p.updated.size() + p.deleted.size());
+    for (auto* list : {&p.inserted, &p.updated, &p.deleted})
+        for (auto& o : *list) {
+            save->entities.insert(o->entity_);
+            save->wasInserted.push_back(o->inserted_);
+            save->objects.push_back(std::move(o));
+        }
+    preparation_.reset();
+    if (!errors.empty()) {
+        failBackgroundSave(save, combineErrors(errors));
+        return;
+    }
+    writeInBackground(save);
+}
+
+void ManagedObjectContext::prepareAndWrite(const std::shared_ptr<BackgroundSave>& save) {
+    core::ErrorPtr error;
+    if (!validateChanges(&error)) {
+        failBackgroundSave(save, error);
+        return;
+    }
+    StoreChanges& changes = save->write->changes;
     auto inserted = insertedObjects();
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
@@ -834,11 +960,20 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
             save->wasInserted.push_back(o->inserted_);
             save->objects.push_back(std::move(o));
         }
+    writeInBackground(save);
+}
+
+void ManagedObjectContext::failBackgroundSave(const std::shared_ptr<BackgroundSave>& save, core::ErrorPtr error) {
+    auto completions = std::move(save->completions);
+    for (auto& done : completions)
+        if (done) core::DispatchQueue::main().async([done, error] { done(false, error); });
+}
+
+void ManagedObjectContext::writeInBackground(const std::shared_ptr<BackgroundSave>& save) {
     // The objects read as saved from now on; fetches still see them through
     // the background save until the store holds them.
     for (const auto& o : save->objects) o->writing_ = true;
     finishSave(true, /*keepDeleted=*/true);
-    save->completions.push_back(std::move(completion));
     backgroundSave_ = save;
 
     auto coordinator = coordinator_;
@@ -862,11 +997,21 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
 }
 
 void waitForBackgroundSaves() {
+    // Saves still being prepared (on the main thread) are prepared now and
+    // their writes begun.
+    std::vector<std::weak_ptr<ManagedObjectContext>> preparing;
+    if (core::DispatchQueue::main().isCurrent()) {
+        std::lock_guard lock(gPreparingMutex);
+        preparing.swap(gPreparing);
+    }
+    for (const auto& weak : preparing)
+        if (auto context = weak.lock()) context->finishPreparation();
     saveQueue().sync([] {});
 }
 
 void ManagedObjectContext::finishBackgroundSave() {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    finishPreparation();
     auto save = backgroundSave_;
     if (!save) return;
     // The queue's earlier work, this save's write among it, ends first.
@@ -1005,6 +1150,7 @@ void ManagedObjectContext::finishSave(bool, bool keepDeleted) {
 }
 
 void ManagedObjectContext::forgetObject(ManagedObject& object) {
+    ++mutations_;
     auto keep = std::static_pointer_cast<ManagedObject>(object.shared_from_this());
     object.willTurnIntoFault();
     object.clearData();
@@ -1016,6 +1162,7 @@ void ManagedObjectContext::forgetObject(ManagedObject& object) {
 }
 
 void ManagedObjectContext::dropReferencesTo(const std::vector<ManagedObject*>& gone) {
+    ++mutations_;
     std::unordered_set<const ManagedObject*> set(gone.begin(), gone.end());
     for (const auto& object : registered_) {
         if (object->fault_) continue;
@@ -1061,6 +1208,7 @@ void ManagedObjectContext::postDidSave(const std::vector<core::Ref<ManagedObject
 
 void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLocalChanges) {
     if (object.fault_) return;
+    ++mutations_;
     core::ErrorPtr error;
     std::shared_ptr<const RowSnapshot> snapshot;
     if (parent_)
@@ -1113,6 +1261,7 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
 void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object, bool mergeChanges) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     if (!object || object->context_ != this || object->inserted_) return;
+    ++mutations_;
     if (mergeChanges) {
         refreshFromSource(*object, true);
         return;
@@ -1132,6 +1281,9 @@ void ManagedObjectContext::refreshObject(const core::Ref<ManagedObject>& object,
 
 void ManagedObjectContext::reset() {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    // A save being prepared was asked for before the reset: it is written.
+    finishPreparation();
+    ++mutations_;
     auto objects = std::move(registered_);
     registered_.clear();
     changed_.clear();

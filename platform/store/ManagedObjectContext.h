@@ -135,8 +135,11 @@ public:
     // for the file; then runs `updates` inside the same transaction, and
     // calls `completion` on the context's thread (the main thread for a
     // main-queue context) once the objects are saved (or, on failure, hold
-    // their changes again). Validation and the copy of the rows happen
-    // here, on the calling thread. While the write runs, the objects read
+    // their changes again). Validation and the copy of the rows happen on
+    // the calling thread: at once, or for a main-queue context with many
+    // changed objects over several turns of the main loop (the objects read
+    // as unsaved until then; if one changes meanwhile, the save is prepared
+    // again, whole, at the next turn). While the write runs, the objects read
     // as saved (no changes, nothing for save() to do) and every fetch of the
     // context, or of its children, still sees their values; an object
     // changed meanwhile keeps that change for the next save. Objects that an
@@ -145,7 +148,7 @@ public:
     // first. For main-queue and confinement contexts (the completion comes
     // through the main queue).
     void saveInBackground(std::vector<BatchUpdate> updates, SaveCompletion completion);
-    bool isSavingInBackground() const noexcept { return backgroundSave_ != nullptr; }
+    bool isSavingInBackground() const noexcept { return backgroundSave_ != nullptr || preparation_ != nullptr; }
     // Waits for a background save of this context and applies its outcome
     // (what its completion would find) now; its completion still runs later.
     void finishBackgroundSave();
@@ -258,6 +261,20 @@ private:
     struct BackgroundSave;
     std::shared_ptr<BackgroundSave> backgroundSave_;
     void applyBackgroundSave(const std::shared_ptr<BackgroundSave>& save);
+    // A large background save of a main-queue context is validated and
+    // copied over several turns of the main loop; it is written only if no
+    // object of the context changed meanwhile (`mutations_` counts every
+    // change to the objects), else it is prepared again at once.
+    struct Preparation;
+    std::unique_ptr<Preparation> preparation_;
+    std::uint64_t mutations_ = 0;
+    void prepareSome(std::size_t count);
+    void finishPreparation();
+    void schedulePreparation();
+    void prepareAndWrite(const std::shared_ptr<BackgroundSave>& save);
+    void writeInBackground(const std::shared_ptr<BackgroundSave>& save);
+    void failBackgroundSave(const std::shared_ptr<BackgroundSave>& save, core::ErrorPtr error);
+    friend void waitForBackgroundSaves();
     void collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& object, bool isNew, bool borrow) const;
 };
 

@@ -732,6 +732,51 @@ TEST_F(BackgroundSaveTest, AFailedWriteGivesTheObjectsTheirChangesBack) {
     EXPECT_EQ(stored(), (std::map<std::int64_t, Row>{{2, Row{"renamed", true}}, {3, Row{"new", false}}}));
 }
 
+// A large save of a main-queue context is validated and copied over several
+// turns of the main loop, then written. A change made meanwhile (the rows
+// copied so far may be stale) makes it prepare again, whole, and the change
+// is written; save() in the middle finishes the preparation first.
+TEST_F(BackgroundSaveTest, ALargeSaveIsPreparedOverSeveralTurnsAndAChangeMeanwhileIsWritten) {
+    constexpr int kRadios = 12000;  // two turns of preparation
+    auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+    main->setPersistentStoreCoordinator(coordinator);
+    auto insertRadios = [&](int first) {
+        std::vector<core::Ref<store::ManagedObject>> radios;
+        for (int i = first; i < first + kRadios; ++i)
+            radios.push_back(insert("Radio", {{"identifier", i}, {"title", "radio"}, {"enabled", true}}, main));
+        return radios;
+    };
+    enum class Change { None, Title, Save };
+    for (Change change : {Change::None, Change::Title, Change::Save}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        int first = 1 + static_cast<int>(change) * kRadios;
+        auto radios = insertRadios(first);
+        bool done = false, saved = false, turnedBetween = false;
+        main->saveInBackground({}, [&](bool ok, core::ErrorPtr) {
+            saved = ok;
+            done = true;
+        });
+        EXPECT_TRUE(main->isSavingInBackground());
+        core::DispatchQueue::main().async([&] { turnedBetween = !done; });
+        // Between the first turn of preparation (which copied this radio's
+        // row) and the second.
+        if (change == Change::Title)
+            core::DispatchQueue::main().async(
+                [&] { radios.front()->setValueForKey(core::Value("changed meanwhile"), "title"); });
+        if (change == Change::Save) save(main);
+        ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+        EXPECT_TRUE(saved);
+        if (change == Change::None) {
+            EXPECT_TRUE(turnedBetween) << "the main loop turned while the save was prepared";
+        }
+        EXPECT_FALSE(main->hasChanges());
+        EXPECT_FALSE(radios.front()->objectID().isTemporaryID());
+    }
+    auto rows = stored();
+    EXPECT_EQ(rows.size(), 3u * kRadios);
+    EXPECT_EQ(rows[1 + kRadios].first, "changed meanwhile");
+}
+
 // save() while a write runs waits for it, so rows are written in the order
 // of the saves; the background save's completion still comes.
 TEST_F(BackgroundSaveTest, ASaveWhileAWriteRunsComesAfterIt) {
