@@ -572,7 +572,7 @@ void View::setNeedsDisplay() {
     // stale now. So are the shadows its ancestors cast from their drawing.
     for (View* v = this; v != nullptr; v = v->superview_) {
         v->layer_->rasterCache_.reset();
-        v->layer_->pictureCache_.reset();
+        v->layer_->pictureIsStale();
         v->layer_->shadowCache_.reset();
         v->layer_->extentCache_.reset();
     }

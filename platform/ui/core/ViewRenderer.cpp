@@ -71,7 +71,7 @@ gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view
 void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper) {
     if (layer.isHidden() || layer.opacity() <= 0) {
-        layer.pictureCache_.reset();  // a menu that has turned away keeps no picture
+        layer.dropPictures();  // a menu that has turned away keeps no picture
         return;
     }
     const gfx::Rect b = layer.bounds();
@@ -98,7 +98,7 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
         return;
     }
 
-    layer.pictureCache_.reset();  // drawn flat again: the turn is over
+    layer.dropPictures();  // drawn flat again: the turn is over
     // The whole tree is skipped when nothing of it reaches the visible area.
     const gfx::AffineTransform t = layer.affineTransform();
     gfx::Rect extent = cachedExtentOf(layer, view).offset(-anchor.x - b.origin.x, -anchor.y - b.origin.y);
@@ -186,13 +186,14 @@ void ViewRenderer::drawContents(Layer& layer, View* view, gfx::Canvas& canvas, c
     if (clipGroups) canvas.restore();
 }
 
-gfx::ImagePtr ViewRenderer::picture(Layer& layer, View* view, double scale) {
+gfx::ImagePtr ViewRenderer::picture(Layer& layer, View* view, double scale, gfx::ImagePtr stale) {
     gfx::Rect b = layer.bounds();
     if (b.width() <= 0 || b.height() <= 0) return nullptr;
-    gfx::Canvas offscreen({b.width(), b.height()}, scale);
+    // Drawn into the stale picture's memory when no one else holds it.
+    gfx::Canvas offscreen({b.width(), b.height()}, scale, gfx::Image::releasePixels(std::move(stale)));
     offscreen.translate(-b.origin.x, -b.origin.y);
     drawContents(layer, view, offscreen, b, false, false);
-    return offscreen.snapshot();
+    return offscreen.takeImage();
 }
 
 void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
@@ -222,7 +223,7 @@ void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3
         image = layer.rasterCache_;
     } else {
         if (!layer.pictureCache_ || layer.pictureCache_->scale() != scale)
-            layer.pictureCache_ = picture(layer, view, scale);
+            layer.pictureCache_ = picture(layer, view, scale, std::move(layer.stalePicture_));
         image = layer.pictureCache_;
     }
     if (!image) return;

@@ -41,7 +41,9 @@ private:
     static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
     static void drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper);
-    static gfx::ImagePtr picture(Layer& layer, View* view, double scale);
+    // The layer's tree drawn into a picture of its bounds; `stale`, the
+    // layer's former picture, lends its memory when no one else holds it.
+    static gfx::ImagePtr picture(Layer& layer, View* view, double scale, gfx::ImagePtr stale = nullptr);
 };
 
 }  // namespace ui
