@@ -593,6 +593,12 @@ gfx::ImagePtr View::snapshot(double scale) {
     return canvas.snapshot();
 }
 
+void View::preparePictures(double scale) {
+    if (scale <= 0) scale = Screen::mainScreen()->scale();
+    layoutIfNeeded();
+    ViewRenderer::preparePictures(*layer_, this, superview_ ? superview_->layer_.get() : nullptr, scale);
+}
+
 // ---- responder chain -----------------------------------------------------------
 
 ViewController* View::viewController() const {
