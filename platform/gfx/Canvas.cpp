@@ -183,6 +183,26 @@ Canvas::Canvas(Size size, double scale) : size_(size), scale_(scale > 0 ? scale 
     cr_ = cr;
 }
 
+Canvas::Canvas(Size size, double scale, std::vector<std::uint32_t> storage)
+    : size_(size), scale_(scale > 0 ? scale : 1), storage_(std::move(storage)) {
+    pixelWidth_ = std::max(1, static_cast<int>(std::ceil(size.width * scale_ - 1e-9)));
+    pixelHeight_ = std::max(1, static_cast<int>(std::ceil(size.height * scale_ - 1e-9)));
+    const std::size_t count = std::size_t(pixelWidth_) * pixelHeight_;
+    CORE_ASSERT(count <= Image::MaxPixels, "cannot create a canvas of that size");
+    // Pages already in use: clearing them costs far less than fresh ones.
+    storage_.resize(count);
+    std::memset(storage_.data(), 0, count * 4);
+    // Rows of ARGB32 pixels are 4-byte aligned, so packed rows are Cairo's stride.
+    auto* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(storage_.data()), CAIRO_FORMAT_ARGB32,
+                                            pixelWidth_, pixelHeight_, pixelWidth_ * 4);
+    CORE_ASSERT(cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS, "cannot create a canvas of that size");
+    surface_ = surface;
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale_, scale_);
+    cr_ = cr;
+}
+
 Canvas::~Canvas() {
     cairo_destroy(ctx(cr_));
     cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
@@ -653,6 +673,27 @@ ImagePtr Canvas::snapshot() const {
         }
     }
     return Image::fromPixels(pixelWidth_, pixelHeight_, scale_, std::move(pixels));
+}
+
+ImagePtr Canvas::takeImage() {
+    ImagePtr image;
+    if (storage_.empty()) {
+        image = snapshot();
+    } else {
+        cairo_surface_flush(static_cast<cairo_surface_t*>(surface_));
+    }
+    cairo_destroy(ctx(cr_));
+    cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
+    if (!storage_.empty()) image = Image::fromPixels(pixelWidth_, pixelHeight_, scale_, std::move(storage_));
+    storage_ = {};
+    // An empty surface: whatever is drawn afterwards goes nowhere.
+    auto* empty = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    surface_ = empty;
+    cr_ = cairo_create(empty);
+    pixelWidth_ = 0;
+    pixelHeight_ = 0;
+    size_ = {0, 0};
+    return image;
 }
 
 core::ErrorPtr Canvas::writePNG(const std::string& path) const { return snapshot()->writePNG(path); }

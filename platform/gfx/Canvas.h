@@ -37,6 +37,10 @@ public:
     // A transparent canvas of `size` points at `scale`; the pixel size is
     // rounded up.
     Canvas(Size size, double scale = 1);
+    // The same, drawing into `storage` (resized to the pixels and cleared),
+    // such as the pixels of a picture no one holds any more
+    // (Image::releasePixels); takeImage() then hands them on with no copy.
+    Canvas(Size size, double scale, std::vector<std::uint32_t> storage);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -102,6 +106,10 @@ public:
 
     // A copy of the pixels at the canvas's scale.
     ImagePtr snapshot() const;
+    // The pixels at the canvas's scale, moved out when the canvas draws into
+    // storage it was given (else copied); the canvas is empty afterwards (no
+    // pixels, drawing does nothing).
+    ImagePtr takeImage();
     core::ErrorPtr writePNG(const std::string& path) const;
     // The colour of one pixel (pixel coordinates), un-premultiplied.
     Color pixelColor(int x, int y) const;
@@ -114,8 +122,9 @@ private:
     double scale_;
     int pixelWidth_;
     int pixelHeight_;
-    void* surface_ = nullptr;  // cairo_surface_t*
-    void* cr_ = nullptr;       // cairo_t*
+    void* surface_ = nullptr;             // cairo_surface_t*
+    void* cr_ = nullptr;                  // cairo_t*
+    std::vector<std::uint32_t> storage_;  // the pixels when given, else Cairo's own
     struct Group;
     std::vector<Group> groups_;  // open transparency and shadow groups
 };

@@ -63,6 +63,13 @@ ImagePtr Image::fromPixels(int pixelWidth, int pixelHeight, double scale, std::v
     return std::make_shared<const Image>(PrivateTag{}, pixelWidth, pixelHeight, scale, std::move(pixels));
 }
 
+std::vector<std::uint32_t> Image::releasePixels(ImagePtr image) {
+    if (!image || image.use_count() != 1) return {};
+    // The last holder: no one can see the picture after this, so its pixels
+    // may leave it. Its surface over them only ever read them.
+    return std::move(const_cast<Image&>(*image).pixels_);
+}
+
 ImagePtr Image::blank(int pixelWidth, int pixelHeight, double scale) {
     if (pixelWidth <= 0 || pixelHeight <= 0 || std::uint64_t(pixelWidth) * pixelHeight > MaxPixels) {
         return nullptr;

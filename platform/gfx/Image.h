@@ -41,6 +41,11 @@ public:
     // Takes ownership of `pixels` (premultiplied ARGB32, width*height values).
     // A size of zero or pixels of the wrong count give null.
     static ImagePtr fromPixels(int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels);
+    // The pixels of `image` when nothing else holds it, for a new picture to
+    // be drawn into (Canvas's storage constructor): a picture drawn again
+    // at every frame reuses its memory rather than a fresh block's pages.
+    // Empty when the image is null or shared.
+    static std::vector<std::uint32_t> releasePixels(ImagePtr image);
     // A transparent picture of the given size in pixels.
     static ImagePtr blank(int pixelWidth, int pixelHeight, double scale = 1);
     // The 1x1 transparent image at scale 1 (one shared instance).

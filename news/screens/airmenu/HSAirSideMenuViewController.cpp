@@ -208,8 +208,12 @@ void HSAirSideMenuViewController::startTurn(double from, double to, std::functio
     unsigned long id = ++turnId_;
     turnFrom_ = from;
     turnTo_ = to;
-    turnStart_ = core::Clock::current()->monotonicSeconds();
     applyTurn(from);
+    // The pictures that turn (the centre's, the menu's) are made before the
+    // turn's clock starts, so that its first frame only places them and the
+    // turn does not jump by the time they take.
+    if (isViewLoaded()) view()->preparePictures();
+    turnStart_ = core::Clock::current()->monotonicSeconds();
     if (ticker_) ticker_->invalidate();
     core::WeakRef<HSAirSideMenuViewController> weak = std::static_pointer_cast<HSAirSideMenuViewController>(ref());
     ticker_ = core::Timer::scheduledTimer(1.0 / FramesPerSecond, true, [weak](core::Timer&) {

@@ -16,7 +16,7 @@ void Layer::changed() {
     shadowCache_.reset();
     for (Layer* layer = this; layer != nullptr; layer = layer->superlayer_) {
         layer->rasterCache_.reset();
-        layer->pictureCache_.reset();
+        layer->pictureIsStale();
         layer->extentCache_.reset();
         if (layer->view_ != nullptr) {
             layer->view_->setNeedsDisplay();

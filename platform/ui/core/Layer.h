@@ -148,8 +148,21 @@ private:
     // drawn from, while nothing in its tree changed: a turning layer moves
     // every frame while its picture stays the same.
     gfx::ImagePtr pictureCache_;
+    // The last picture gone stale, whose memory the next one is drawn into:
+    // a layer whose tree changes at every frame while it turns draws its
+    // picture again each time.
+    gfx::ImagePtr stalePicture_;
     // The blurred shadow cast by the layer's drawing, while nothing changed.
     gfx::ImagePtr shadowCache_;
+    // Marks the picture stale (kept for its memory).
+    void pictureIsStale() {
+        if (pictureCache_) stalePicture_ = std::move(pictureCache_);
+    }
+    // Forgets the picture and its memory (the layer is no longer projected).
+    void dropPictures() {
+        pictureCache_.reset();
+        stalePicture_.reset();
+    }
     // Where the layer's tree paints in its own coordinates (shadows
     // included), while nothing in it changed.
     mutable std::optional<gfx::Rect> extentCache_;

@@ -572,7 +572,7 @@ void View::setNeedsDisplay() {
     // stale now. So are the shadows its ancestors cast from their drawing.
     for (View* v = this; v != nullptr; v = v->superview_) {
         v->layer_->rasterCache_.reset();
-        v->layer_->pictureCache_.reset();
+        v->layer_->pictureIsStale();
         v->layer_->shadowCache_.reset();
         v->layer_->extentCache_.reset();
     }
@@ -591,6 +591,12 @@ gfx::ImagePtr View::snapshot(double scale) {
     canvas.translate(-b.origin.x, -b.origin.y);
     drawHierarchy(canvas, b);
     return canvas.snapshot();
+}
+
+void View::preparePictures(double scale) {
+    if (scale <= 0) scale = Screen::mainScreen()->scale();
+    layoutIfNeeded();
+    ViewRenderer::preparePictures(*layer_, this, superview_ ? superview_->layer_.get() : nullptr, scale);
 }
 
 // ---- responder chain -----------------------------------------------------------

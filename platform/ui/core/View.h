@@ -219,6 +219,11 @@ public:
     // The view and its subtree as an image of its bounds' size at `scale`
     // (the main screen's when 0), not opaque.
     gfx::ImagePtr snapshot(double scale = 0);
+    // Makes now the pictures the next frame draws its turned layers from
+    // (those placed with perspective, in this view's tree, at `scale`, the
+    // main screen's when 0), so that a turn starting now spends its first
+    // frame placing them rather than drawing them.
+    void preparePictures(double scale = 0);
 
     // ---- responder chain ---------------------------------------------------
     // Makes the first responder resign when it is this view or inside it

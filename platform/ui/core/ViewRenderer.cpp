@@ -70,15 +70,18 @@ gfx::Rect ViewRenderer::extentWithoutShadow(const Layer& layer, const View* view
 
 void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper) {
+    const bool superTransform = superlayer != nullptr && !superlayer->sublayerTransform().isIdentity();
     if (layer.isHidden() || layer.opacity() <= 0) {
-        layer.pictureCache_.reset();  // a menu that has turned away keeps no picture
+        // A menu that has turned away and lies flat keeps no picture; one
+        // still turned while transparent is about to fade in (or has just
+        // faded out in the middle of a turn) and keeps it.
+        if (layer.isHidden() || layer.transform().isAffine()) layer.dropPictures();
         return;
     }
     const gfx::Rect b = layer.bounds();
     const gfx::Point position = layer.position();
     const gfx::Point anchor{layer.anchorPoint().x * b.size.width, layer.anchorPoint().y * b.size.height};
 
-    const bool superTransform = superlayer != nullptr && !superlayer->sublayerTransform().isIdentity();
     if (!layer.transform().isAffine() || superTransform) {
         // Placement in the superlayer's coordinates, as a 3D transform of
         // points of the untransformed frame: about the anchor point, then
@@ -98,7 +101,7 @@ void ViewRenderer::drawPlaced(Layer& layer, View* view, const Layer* superlayer,
         return;
     }
 
-    layer.pictureCache_.reset();  // drawn flat again: the turn is over
+    layer.dropPictures();  // drawn flat again: the turn is over
     // The whole tree is skipped when nothing of it reaches the visible area.
     const gfx::AffineTransform t = layer.affineTransform();
     gfx::Rect extent = cachedExtentOf(layer, view).offset(-anchor.x - b.origin.x, -anchor.y - b.origin.y);
@@ -186,13 +189,39 @@ void ViewRenderer::drawContents(Layer& layer, View* view, gfx::Canvas& canvas, c
     if (clipGroups) canvas.restore();
 }
 
-gfx::ImagePtr ViewRenderer::picture(Layer& layer, View* view, double scale) {
+gfx::ImagePtr ViewRenderer::picture(Layer& layer, View* view, double scale, gfx::ImagePtr stale) {
     gfx::Rect b = layer.bounds();
     if (b.width() <= 0 || b.height() <= 0) return nullptr;
-    gfx::Canvas offscreen({b.width(), b.height()}, scale);
+    // Drawn into the stale picture's memory when no one else holds it.
+    gfx::Canvas offscreen({b.width(), b.height()}, scale, gfx::Image::releasePixels(std::move(stale)));
     offscreen.translate(-b.origin.x, -b.origin.y);
     drawContents(layer, view, offscreen, b, false, false);
-    return offscreen.snapshot();
+    return offscreen.takeImage();
+}
+
+gfx::ImagePtr ViewRenderer::projectedPicture(Layer& layer, View* view, double scale) {
+    if (layer.shouldRasterize()) {
+        if (!layer.rasterCache_) layer.rasterCache_ = picture(layer, view, std::max(scale, layer.rasterizationScale()));
+        return layer.rasterCache_;
+    }
+    if (!layer.pictureCache_ || layer.pictureCache_->scale() != scale)
+        layer.pictureCache_ = picture(layer, view, scale, std::move(layer.stalePicture_));
+    return layer.pictureCache_;
+}
+
+void ViewRenderer::preparePictures(Layer& layer, View* view, const Layer* superlayer, double scale) {
+    if (layer.isHidden()) return;
+    const bool superTransform = superlayer != nullptr && !superlayer->sublayerTransform().isIdentity();
+    if (!layer.transform().isAffine() || superTransform) {
+        // Drawn as one picture, its tree's turned layers included. A layer
+        // transparent and flat is let go when drawn: nothing to prepare.
+        if (layer.opacity() > 0 || !layer.transform().isAffine()) projectedPicture(layer, view, scale);
+        return;
+    }
+    if (layer.opacity() <= 0) return;
+    for (auto& sublayer : layer.sublayers()) preparePictures(*sublayer, nullptr, &layer, scale);
+    if (view != nullptr)
+        for (auto& subview : view->subviews()) preparePictures(*subview->layer(), subview.get(), &layer, scale);
 }
 
 void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
@@ -215,16 +244,7 @@ void ViewRenderer::drawProjected(Layer& layer, View* view, const gfx::Transform3
     }
     if (!behind && !gfx::Rect{minX, minY, maxX - minX, maxY - minY}.intersects(visibleInSuper)) return;
 
-    double scale = canvas.scale();
-    gfx::ImagePtr image;
-    if (layer.shouldRasterize()) {
-        if (!layer.rasterCache_) layer.rasterCache_ = picture(layer, view, std::max(scale, layer.rasterizationScale()));
-        image = layer.rasterCache_;
-    } else {
-        if (!layer.pictureCache_ || layer.pictureCache_->scale() != scale)
-            layer.pictureCache_ = picture(layer, view, scale);
-        image = layer.pictureCache_;
-    }
+    gfx::ImagePtr image = projectedPicture(layer, view, canvas.scale());
     if (!image) return;
     if (hasShadow(layer)) {
         // The shadow stays flat beneath the turned picture (a simplification).

@@ -10,7 +10,7 @@
 // superlayer's sublayer transform) has perspective is drawn into a picture
 // first, which is then projected; the layer keeps that picture until
 // something in its tree changes (its own placement moving does not count),
-// and so does a layer that rasterises. A layer outside the visible area is
+// or until it is drawn flat or hidden, and so does a layer that rasterises. A layer outside the visible area is
 // skipped with its whole tree when it clips or has nothing below it.
 
 #include "platform/gfx/Canvas.h"
@@ -31,6 +31,10 @@ public:
     static void drawPlaced(Layer& layer, View* view, const Layer* superlayer, gfx::Canvas& canvas,
                            const gfx::Rect& visibleInSuper);
 
+    // Makes the pictures of the projected layers in `layer`'s tree (placed
+    // in `superlayer`) that drawing at `scale` would make (View::preparePictures).
+    static void preparePictures(Layer& layer, View* view, const Layer* superlayer, double scale);
+
     // Where a layer's tree paints in its own coordinates, its shadow left out.
     static gfx::Rect extentWithoutShadow(const Layer& layer, const View* view);
 
@@ -41,7 +45,12 @@ private:
     static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
     static void drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper);
-    static gfx::ImagePtr picture(Layer& layer, View* view, double scale);
+    // The picture a projected layer is drawn from at `scale`, kept while its
+    // tree does not change.
+    static gfx::ImagePtr projectedPicture(Layer& layer, View* view, double scale);
+    // The layer's tree drawn into a picture of its bounds; `stale`, the
+    // layer's former picture, lends its memory when no one else holds it.
+    static gfx::ImagePtr picture(Layer& layer, View* view, double scale, gfx::ImagePtr stale = nullptr);
 };
 
 }  // namespace ui

@@ -193,6 +193,39 @@ TEST(CanvasTest, PerspectiveMakesTheFarEdgeOfAPictureShorter) {
     EXPECT_EQ(back.pixelColor(100, 100), Green);
 }
 
+// A picture drawn again at every frame reuses the memory of the last one
+// once no one holds it: the canvas over it starts transparent whatever the
+// memory held, and hands the pixels on without a copy; a picture someone
+// still holds keeps its pixels.
+TEST(CanvasTest, APictureNoOneHoldsLendsItsPixelsToTheNextOne) {
+    Canvas first({10, 10}, 2);
+    first.fillRect({0, 0, 10, 10}, Red);
+    ImagePtr old = first.takeImage();
+    ASSERT_TRUE(old);
+    EXPECT_EQ(first.pixelWidth(), 0);  // the canvas is empty afterwards
+    first.fillRect({0, 0, 10, 10}, Green);
+    EXPECT_TRUE(isClear(first.pixelColor(0, 0)));
+
+    ImagePtr held = old;
+    EXPECT_TRUE(Image::releasePixels(old).empty());  // `held` still shows it
+    EXPECT_EQ(held->pixelColor(5, 5), Red);
+    old.reset();
+    const std::uint32_t* memory = held->pixels();
+    std::vector<std::uint32_t> pixels = Image::releasePixels(std::move(held));
+    ASSERT_EQ(pixels.size(), 400u);
+    EXPECT_EQ(pixels.data(), memory);
+
+    Canvas next({10, 10}, 2, std::move(pixels));
+    EXPECT_TRUE(isClear(next.pixelColor(5, 5)));
+    next.fillRect({0, 0, 5, 10}, Green);
+    ImagePtr image = next.takeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels(), memory);
+    EXPECT_EQ(image->pixelColor(2, 5), Green);
+    EXPECT_TRUE(isClear(image->pixelColor(15, 5)));
+    EXPECT_EQ(image->scale(), 2);
+}
+
 TEST(CanvasTest, TextDrawsInsideItsRectOnly) {
     Canvas canvas({200, 60}, 2);
     canvas.clear(Color::white());

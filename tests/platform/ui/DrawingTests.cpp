@@ -363,6 +363,37 @@ TEST_F(DrawingTest, TurningLayersKeepTheirPicturesAndDrawWhatAFreshTreeDraws) {
     EXPECT_FALSE(samePixels(changed, kept));
 }
 
+// A turn's pictures are made before it starts: the first frame only places
+// them, and shows what a tree drawn afresh shows. A menu faded out while
+// still turned keeps its picture for the frame it fades in again; one faded
+// out and flat lets it go.
+TEST_F(DrawingTest, PicturesPreparedBeforeATurnAreTheOnesItsFramesDrawFrom) {
+    TurningTree turning;
+    turning.turn(0.2);
+    turning.root->preparePictures(2);
+    const int draws = turning.counted->draws;
+    ASSERT_GE(draws, 1);
+    auto first = turning.root->snapshot(2);
+    EXPECT_EQ(turning.counted->draws, draws);
+    TurningTree fresh;
+    fresh.turn(0.2);
+    EXPECT_TRUE(samePixels(first, fresh.root->snapshot(2)));
+
+    turning.menu->setAlpha(0);
+    turning.root->snapshot(2);
+    turning.menu->setAlpha(0.5);
+    turning.root->snapshot(2);
+    EXPECT_EQ(turning.counted->draws, draws) << "kept while transparent and turned";
+
+    turning.menu->setAlpha(0);
+    turning.menu->layer()->setTransform(gfx::Transform3D::identity());
+    turning.root->snapshot(2);
+    turning.menu->setAlpha(1);
+    turning.turn(0.2);
+    turning.root->snapshot(2);
+    EXPECT_GT(turning.counted->draws, draws) << "let go once transparent and flat";
+}
+
 TEST_F(DrawingTest, ViewsOutsideTheVisibleAreaAreNotDrawn) {
     auto root = std::make_shared<ui::ViewController>();
     auto window = host.makeWindow(root);
