@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <latch>
 #include <memory>
-#include <unordered_map>
 
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -27,12 +27,74 @@ constexpr std::size_t kRecordsPerBlock = 1024;
 // number, finds nothing here and the record is merged.
 bool comparableKey(const core::Value& value) { return value.isString() || value.isInteger(); }
 
-struct KeyHash {
-    std::size_t operator()(const core::Value& key) const noexcept { return key.hash(); }
-};
-struct SameKey {
-    bool operator()(const core::Value& a, const core::Value& b) const noexcept {
-        return a.type() == b.type() && a.isEqual(b);
+bool sameKey(const core::Value& a, const core::Value& b) { return a.type() == b.type() && a.isEqual(b); }
+
+// Key value -> the parent's object of that key, in two blocks: the entries in
+// the order they were entered, and an open table of their places that grows
+// by doubling while at most half full. (A node per key cost a malloc for
+// each of the parent's objects at every run, and as many frees.) An entry
+// whose key two objects share holds an invalid ID: neither is compared.
+class KeyIndex {
+public:
+    void enter(const core::Value& key, const store::ManagedObjectID& id) {
+        std::size_t hash = key.hash();
+        if ((entries_.size() + 1) * 2 > table_.size()) grow();
+        for (std::size_t i = home(hash);; i = (i + 1) & (table_.size() - 1)) {
+            std::uint32_t at = table_[i];
+            if (at == 0) {
+                entries_.push_back({key, id, hash});
+                table_[i] = static_cast<std::uint32_t>(entries_.size());
+                return;
+            }
+            Entry& entry = entries_[at - 1];
+            if (entry.hash == hash && sameKey(entry.key, key)) {
+                entry.id = store::ManagedObjectID();
+                return;
+            }
+        }
+    }
+
+    // The ID entered for `key` (invalid when two objects share it), or null.
+    const store::ManagedObjectID* find(const core::Value& key) const {
+        if (table_.empty()) return nullptr;
+        std::size_t hash = key.hash();
+        for (std::size_t i = home(hash);; i = (i + 1) & (table_.size() - 1)) {
+            std::uint32_t at = table_[i];
+            if (at == 0) return nullptr;
+            const Entry& entry = entries_[at - 1];
+            if (entry.hash == hash && sameKey(entry.key, key)) return &entry.id;
+        }
+    }
+
+    // Lets go of the keys (they share their payloads with the parent's objects).
+    void release() {
+        std::vector<Entry>().swap(entries_);
+        std::vector<std::uint32_t>().swap(table_);
+    }
+
+private:
+    struct Entry {
+        core::Value key;
+        store::ManagedObjectID id;
+        std::size_t hash;
+    };
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> table_;  // 1 + an entry's place; 0 for an empty slot
+    unsigned shift_ = 64;
+
+    // The high bits of a multiplicative hash: whole numbers hash to themselves.
+    std::size_t home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    void grow() {
+        std::size_t capacity = table_.empty() ? 1024 : table_.size() * 2;
+        table_.assign(capacity, 0);
+        shift_ = static_cast<unsigned>(64 - std::countr_zero(capacity));
+        entries_.reserve(capacity / 2);
+        for (std::size_t at = 0; at < entries_.size(); ++at) {
+            std::size_t i = home(entries_[at].hash);
+            while (table_[i] != 0) i = (i + 1) & (capacity - 1);
+            table_[i] = static_cast<std::uint32_t>(at + 1);
+        }
     }
 };
 
@@ -48,10 +110,9 @@ struct RUDUnchangedRecords::Comparer {
         const KeyedEntity* names;
         const store::EntityDescription* entity;
         bool active;  // false once the parent has unsaved changes of the entity
-        // Key value -> the parent's object of that key; an invalid ID where
-        // two objects share a key (neither is compared then). The key values
-        // are the objects' own (shared, not copied).
-        std::unordered_map<core::Value, store::ManagedObjectID, KeyHash, SameKey> objects;
+        // Key value -> the parent's object of that key. The key values are
+        // the objects' own (shared, not copied).
+        KeyIndex objects;
     };
 
     store::ManagedObjectContext& parent;
@@ -75,8 +136,7 @@ struct RUDUnchangedRecords::Comparer {
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
-                auto [at, added] = candidate.objects.try_emplace(value, object.objectID());
-                if (!added) at->second = store::ManagedObjectID();
+                candidate.objects.enter(value, object.objectID());
                 any = true;
             }
         });
@@ -174,9 +234,9 @@ struct RUDUnchangedRecords::Comparer {
         const auto& [keyName, keyValue] = keys.dictionary().entries().front();
         if (!keyName.isString() || keyName.string() != entry->names->keyName || !comparableKey(keyValue))
             return nullptr;
-        auto found = entry->objects.find(keyValue);
-        if (found == entry->objects.end() || !found->second.isValid()) return nullptr;
-        core::Ref<store::ManagedObject> object = parent.objectRegisteredForID(found->second);
+        const store::ManagedObjectID* found = entry->objects.find(keyValue);
+        if (!found || !found->isValid()) return nullptr;
+        core::Ref<store::ManagedObject> object = parent.objectRegisteredForID(*found);
         if (!object || object->isFault() || object->hasChanges()) return nullptr;
         if (!fieldsEqual(*parts.fields, *object, properties)) return nullptr;
         touched.push_back(object->objectID());
@@ -205,6 +265,20 @@ struct RUDUnchangedRecords::Comparer {
     }
 };
 
+namespace {
+
+// The record and the records nested in its relations, to any depth.
+std::size_t recordsIn(const core::Value& resource) {
+    if (!resource.isDictionary()) return 1;
+    std::size_t count = 1;
+    const core::Value& relations = *RUDBasicMergerWorker::Parts(resource).relations;
+    if (relations.isDictionary())
+        for (const auto& [name, related] : relations.dictionary()) count += recordsIn(related);
+    return count;
+}
+
+}  // namespace
+
 void RUDUnchangedRecords::find(const core::Array& records, const std::vector<KeyedEntity>& entities,
                                store::ManagedObjectContext& parent, RUDManagedObjectCache& cache) {
     spans_.clear();
@@ -227,6 +301,9 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     if (!anyIndexed) return;
 
     spans_.resize(records.size());
+    // Room for the objects of every record shaped as the first one (its own
+    // and its nested records'), so that the list is not moved as it grows.
+    touched_.reserve(records.size() * recordsIn(records.front()));
     // With the caller's context on the main thread, this thread compares
     // half of each block while the main thread, inside the block, compares
     // the other half: both only read the parent's objects, and the main
@@ -245,6 +322,10 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         }
         return unchanged;
     };
+    // The helper's half of a block, reused from block to block.
+    std::vector<store::ManagedObjectID> helperTouched;
+    std::vector<Span> helperSpans;
+    if (helping) helperTouched.reserve(touched_.capacity() / records.size() * (kRecordsPerBlock / 2 + 1));
     for (std::size_t first = 0; first < records.size(); first += kRecordsPerBlock) {
         std::size_t end = std::min(records.size(), first + kRecordsPerBlock);
         bool last = end == records.size();
@@ -252,7 +333,7 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         // objects: they are let go on the parent's queue too.
         auto releaseIndex = [&] {
             if (last)
-                for (auto& entry : comparer.indexed) entry.objects = {};
+                for (auto& entry : comparer.indexed) entry.objects.release();
         };
         if (!helping) {
             parent.performBlockAndWait([&] {
@@ -279,8 +360,8 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
             meeting->left.count_down();
         });
         meeting->entered.wait();
-        std::vector<store::ManagedObjectID> helperTouched;
-        std::vector<Span> helperSpans(end - middle);
+        helperTouched.clear();
+        helperSpans.assign(end - middle, Span{});
         std::size_t helperUnchanged = compareRange(middle, end, helperTouched, helperSpans, middle, helperProperties);
         meeting->helped.count_down();
         meeting->left.wait();
