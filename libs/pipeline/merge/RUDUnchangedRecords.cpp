@@ -113,6 +113,10 @@ struct RUDUnchangedRecords::Comparer {
         // Key value -> the parent's object of that key. The key values are
         // the objects' own (shared, not copied).
         KeyIndex objects;
+        // The key attribute of the entity of the object indexed last (null
+        // when that entity is not this one or a kind of it).
+        const store::EntityDescription* lastEntity = nullptr;
+        const store::AttributeDescription* lastAttribute = nullptr;
     };
 
     store::ManagedObjectContext& parent;
@@ -131,8 +135,16 @@ struct RUDUnchangedRecords::Comparer {
         parent.forEachRegisteredObject([&](const store::ManagedObject& object) {
             if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) return;
             for (Indexed& candidate : indexed) {
-                if (!object.entity().isKindOfEntity(*candidate.entity)) continue;
-                const store::AttributeDescription* attribute = object.entity().attributeNamed(candidate.names->keyName);
+                // The key attribute is looked up by name only when the
+                // entity differs from the previous object's: most objects
+                // of an answer are of one entity.
+                if (&object.entity() != candidate.lastEntity) {
+                    candidate.lastEntity = &object.entity();
+                    candidate.lastAttribute = object.entity().isKindOfEntity(*candidate.entity)
+                                                  ? object.entity().attributeNamed(candidate.names->keyName)
+                                                  : nullptr;
+                }
+                const store::AttributeDescription* attribute = candidate.lastAttribute;
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
@@ -291,7 +303,8 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     parent.performBlockAndWait([&] {
         for (const KeyedEntity& names : entities) {
             const store::EntityDescription* entity = cache.entityNamed(names.entity, parent);
-            if (entity && entity->attributeNamed(names.keyName)) comparer.indexed.push_back({&names, entity, true, {}});
+            if (entity && entity->attributeNamed(names.keyName))
+                comparer.indexed.push_back({&names, entity, true, {}, nullptr, nullptr});
         }
         comparer.deactivateChangedEntities();
         anyIndexed = comparer.buildIndex();
