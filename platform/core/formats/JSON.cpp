@@ -69,11 +69,14 @@ ThreadState& threadState() {
 }
 
 // The parser's structure index and `document`'s tape and string buffer, for
-// texts up to `capacity` bytes, on large pages: they come to about 14 bytes
-// of address space per byte of text, of which a parse writes several times
-// the text's size, front to back; in 4 KiB pages, faulting them in took as
-// long as the parse itself. The sizes advised are the least simdjson
-// allocates for that capacity (its own formulas round up from these).
+// a text of `capacity` bytes above kSharedCapacity, on large pages: they
+// come to about 14 bytes of address space per byte of text, of which a
+// parse writes several times the text's size, front to back; in 4 KiB pages,
+// faulting them in took as long as the parse itself. (The large-text parser
+// keeps its pages between parses, and a smaller text would pay for whole
+// large pages of which it touches a part: 1 to 3 MB more peak for a 2 MB
+// answer.) The sizes advised are the least simdjson allocates for that
+// capacity (its own formulas round up from these).
 simdjson::error_code allocateLarge(simdjson::dom::parser& parser, simdjson::dom::document& document,
                                    std::size_t capacity) {
     simdjson::error_code code = parser.allocate(capacity, kParserDepth);
@@ -110,7 +113,7 @@ public:
         if (parser_->capacity() < size || parser_->max_depth() != kParserDepth) {
             // Rounded up to a MiB, so that answers of about one size share it.
             std::size_t capacity = (size + kReusedCapacity - 1) / kReusedCapacity * kReusedCapacity;
-            if (allocateLarge(*parser_, parser_->doc, capacity)) {
+            if (parser_->allocate(capacity, kParserDepth)) {
                 parser_.reset();
                 return nullptr;
             }
@@ -131,7 +134,6 @@ public:
             inputSize_ = (size + kReusedCapacity - 1) / kReusedCapacity * kReusedCapacity;
             input_.reset();
             input_.reset(new char[inputSize_]);
-            core::adviseLargePages(input_.get(), inputSize_);
         }
         return input_.get();
     }
