@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/LargePages.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/CurlMulti.h"
@@ -189,12 +190,15 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
         std::string coding = transfer->responseHeaders.value("Content-Encoding").value_or("");
         // A body sent as it is announces its size: it is reserved at once, with
         // room after it for a JSON reader's wide loads (so the parser reads it
-        // in place), instead of growing by doubling and copying.
+        // in place), instead of growing by doubling and copying; a large one
+        // on large pages, which it fills front to back.
         curl_off_t length = -1;
         if ((coding.empty() || coding == "identity") &&
             curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-            static_cast<std::uint64_t>(length) <= transfer->maximumBodySize)
+            static_cast<std::uint64_t>(length) <= transfer->maximumBodySize) {
             transfer->body.reserve(static_cast<std::size_t>(length) + kBodyReadPadding);
+            core::adviseLargePages(transfer->body.data(), transfer->body.capacity());
+        }
         transfer->decoder = std::make_unique<ContentDecoder>(coding, transfer->maximumBodySize);
     }
     // Anything short of the whole count makes curl end the transfer; the

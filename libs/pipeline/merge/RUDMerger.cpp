@@ -213,13 +213,16 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         std::vector<std::pair<std::size_t, core::Ref<store::ManagedObject>>> merged;
         merged.reserve(resources.size() - unchanged.count());
         core::ErrorPtr failure;
+        // Only a merged record changes the child: until one is, every
+        // unchanged record stays so without looking up its objects.
+        bool anyMerged = false;
         for (std::size_t i = 0; i < resources.size(); ++i) {
             if (RUDBackgroundWork::isStopping()) return;  // the application ends: nothing reaches the caller
             core::Value& resource = resources[i];
             if (unchanged.isUnchanged(i)) {
                 // Kept: it made nothing whose memory it could give back
                 // (see the end of the run).
-                if (unchanged.stillUnchanged(i, *child)) {
+                if (!anyMerged || unchanged.stillUnchanged(i, *child)) {
                     ids.push_back(unchanged.objectID(i));
                     continue;
                 }
@@ -230,6 +233,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
             // What a worker would do, without making one per record.
             bool created = false;
             core::ErrorPtr error;
+            anyMerged = true;
             auto object = RUDBasicMergerWorker::mergeResource(resource, *child, cache, nullptr, &created, &error);
             resource = core::Value();
             if (object) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <latch>
 #include <memory>
-#include <unordered_map>
 
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -29,12 +29,74 @@ constexpr std::size_t kIndexedPerVisit = 16384;
 // number, finds nothing here and the record is merged.
 bool comparableKey(const core::Value& value) { return value.isString() || value.isInteger(); }
 
-struct KeyHash {
-    std::size_t operator()(const core::Value& key) const noexcept { return key.hash(); }
-};
-struct SameKey {
-    bool operator()(const core::Value& a, const core::Value& b) const noexcept {
-        return a.type() == b.type() && a.isEqual(b);
+bool sameKey(const core::Value& a, const core::Value& b) { return a.type() == b.type() && a.isEqual(b); }
+
+// Key value -> the parent's object of that key, in two blocks: the entries in
+// the order they were entered, and an open table of their places that grows
+// by doubling while at most half full. (A node per key cost a malloc for
+// each of the parent's objects at every run, and as many frees.) An entry
+// whose key two objects share holds an invalid ID: neither is compared.
+class KeyIndex {
+public:
+    void enter(const core::Value& key, const store::ManagedObjectID& id) {
+        std::size_t hash = key.hash();
+        if ((entries_.size() + 1) * 2 > table_.size()) grow();
+        for (std::size_t i = home(hash);; i = (i + 1) & (table_.size() - 1)) {
+            std::uint32_t at = table_[i];
+            if (at == 0) {
+                entries_.push_back({key, id, hash});
+                table_[i] = static_cast<std::uint32_t>(entries_.size());
+                return;
+            }
+            Entry& entry = entries_[at - 1];
+            if (entry.hash == hash && sameKey(entry.key, key)) {
+                entry.id = store::ManagedObjectID();
+                return;
+            }
+        }
+    }
+
+    // The ID entered for `key` (invalid when two objects share it), or null.
+    const store::ManagedObjectID* find(const core::Value& key) const {
+        if (table_.empty()) return nullptr;
+        std::size_t hash = key.hash();
+        for (std::size_t i = home(hash);; i = (i + 1) & (table_.size() - 1)) {
+            std::uint32_t at = table_[i];
+            if (at == 0) return nullptr;
+            const Entry& entry = entries_[at - 1];
+            if (entry.hash == hash && sameKey(entry.key, key)) return &entry.id;
+        }
+    }
+
+    // Lets go of the keys (they share their payloads with the parent's objects).
+    void release() {
+        std::vector<Entry>().swap(entries_);
+        std::vector<std::uint32_t>().swap(table_);
+    }
+
+private:
+    struct Entry {
+        core::Value key;
+        store::ManagedObjectID id;
+        std::size_t hash;
+    };
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> table_;  // 1 + an entry's place; 0 for an empty slot
+    unsigned shift_ = 64;
+
+    // The high bits of a multiplicative hash: whole numbers hash to themselves.
+    std::size_t home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> shift_; }
+
+    void grow() {
+        std::size_t capacity = table_.empty() ? 1024 : table_.size() * 2;
+        table_.assign(capacity, 0);
+        shift_ = static_cast<unsigned>(64 - std::countr_zero(capacity));
+        entries_.reserve(capacity / 2);
+        for (std::size_t at = 0; at < entries_.size(); ++at) {
+            std::size_t i = home(entries_[at].hash);
+            while (table_[i] != 0) i = (i + 1) & (capacity - 1);
+            table_[i] = static_cast<std::uint32_t>(at + 1);
+        }
     }
 };
 
@@ -50,10 +112,13 @@ struct RUDUnchangedRecords::Comparer {
         const KeyedEntity* names;
         const store::EntityDescription* entity;
         bool active;  // false once the parent has unsaved changes of the entity
-        // Key value -> the parent's object of that key; an invalid ID where
-        // two objects share a key (neither is compared then). The key values
-        // are the objects' own (shared, not copied).
-        std::unordered_map<core::Value, store::ManagedObjectID, KeyHash, SameKey> objects;
+        // Key value -> the parent's object of that key. The key values are
+        // the objects' own (shared, not copied).
+        KeyIndex objects;
+        // The key attribute of the entity of the object indexed last (null
+        // when that entity is not this one or a kind of it).
+        const store::EntityDescription* lastEntity = nullptr;
+        const store::AttributeDescription* lastAttribute = nullptr;
     };
 
     store::ManagedObjectContext& parent;
@@ -74,17 +139,12 @@ struct RUDUnchangedRecords::Comparer {
     std::vector<store::ManagedObjectID> toIndex;
     std::size_t nextToIndex = 0;
     bool anyIndexed = false;
-    // Most objects are of the entity the last one was: its key attribute for
-    // each indexed entity is looked up by name once.
-    const store::EntityDescription* lastEntity = nullptr;
-    std::vector<const store::AttributeDescription*> keyAttributes;
 
     void takeObjectsToIndex() {
         parent.forEachRegisteredObject([&](const store::ManagedObject& object) {
             if (!object.isFault() && !object.hasChanges() && !object.objectID().isTemporaryID())
                 toIndex.push_back(object.objectID());
         });
-        keyAttributes.assign(indexed.size(), nullptr);
     }
 
     bool indexComplete() const { return nextToIndex == toIndex.size(); }
@@ -96,20 +156,21 @@ struct RUDUnchangedRecords::Comparer {
             if (!found) continue;
             const store::ManagedObject& object = *found;
             if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) continue;
-            if (&object.entity() != lastEntity) {
-                lastEntity = &object.entity();
-                for (std::size_t i = 0; i < indexed.size(); ++i)
-                    keyAttributes[i] = lastEntity->isKindOfEntity(*indexed[i].entity)
-                                           ? lastEntity->attributeNamed(indexed[i].names->keyName)
-                                           : nullptr;
-            }
-            for (std::size_t i = 0; i < indexed.size(); ++i) {
-                const store::AttributeDescription* attribute = keyAttributes[i];
+            for (Indexed& candidate : indexed) {
+                // The key attribute is looked up by name only when the
+                // entity differs from the previous object's: most objects
+                // of an answer are of one entity.
+                if (&object.entity() != candidate.lastEntity) {
+                    candidate.lastEntity = &object.entity();
+                    candidate.lastAttribute = object.entity().isKindOfEntity(*candidate.entity)
+                                                  ? object.entity().attributeNamed(candidate.names->keyName)
+                                                  : nullptr;
+                }
+                const store::AttributeDescription* attribute = candidate.lastAttribute;
                 if (!attribute) continue;
                 const core::Value& value = object.attributeValue(*attribute);
                 if (!comparableKey(value)) continue;
-                auto [at, added] = indexed[i].objects.try_emplace(value, object.objectID());
-                if (!added) at->second = store::ManagedObjectID();
+                candidate.objects.enter(value, object.objectID());
                 anyIndexed = true;
             }
         }
@@ -210,9 +271,9 @@ struct RUDUnchangedRecords::Comparer {
         const auto& [keyName, keyValue] = keys.dictionary().entries().front();
         if (!keyName.isString() || keyName.string() != entry->names->keyName || !comparableKey(keyValue))
             return nullptr;
-        auto found = entry->objects.find(keyValue);
-        if (found == entry->objects.end() || !found->second.isValid()) return nullptr;
-        core::Ref<store::ManagedObject> object = parent.objectRegisteredForID(found->second);
+        const store::ManagedObjectID* found = entry->objects.find(keyValue);
+        if (!found || !found->isValid()) return nullptr;
+        core::Ref<store::ManagedObject> object = parent.objectRegisteredForID(*found);
         if (!object || object->isFault() || object->hasChanges()) return nullptr;
         if (!fieldsEqual(*parts.fields, *object, properties)) return nullptr;
         touched.push_back(object->objectID());
@@ -241,6 +302,20 @@ struct RUDUnchangedRecords::Comparer {
     }
 };
 
+namespace {
+
+// The record and the records nested in its relations, to any depth.
+std::size_t recordsIn(const core::Value& resource) {
+    if (!resource.isDictionary()) return 1;
+    std::size_t count = 1;
+    const core::Value& relations = *RUDBasicMergerWorker::Parts(resource).relations;
+    if (relations.isDictionary())
+        for (const auto& [name, related] : relations.dictionary()) count += recordsIn(related);
+    return count;
+}
+
+}  // namespace
+
 void RUDUnchangedRecords::find(const core::Array& records, const std::vector<KeyedEntity>& entities,
                                store::ManagedObjectContext& parent, RUDManagedObjectCache& cache) {
     spans_.clear();
@@ -248,11 +323,12 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     unchangedCount_ = 0;
     if (entities.empty() || records.empty()) return;
 
-    Comparer comparer{parent, cache, {}, {}, 0, false, nullptr, {}};
+    Comparer comparer{parent, cache, {}, {}, 0, false};
     parent.performBlockAndWait([&] {
         for (const KeyedEntity& names : entities) {
             const store::EntityDescription* entity = cache.entityNamed(names.entity, parent);
-            if (entity && entity->attributeNamed(names.keyName)) comparer.indexed.push_back({&names, entity, true, {}});
+            if (entity && entity->attributeNamed(names.keyName))
+                comparer.indexed.push_back({&names, entity, true, {}, nullptr, nullptr});
         }
         if (!comparer.indexed.empty()) comparer.takeObjectsToIndex();
         comparer.indexSome(kIndexedPerVisit);
@@ -263,6 +339,9 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     if (!comparer.anyIndexed) return;
 
     spans_.resize(records.size());
+    // Room for the objects of every record shaped as the first one (its own
+    // and its nested records'), so that the list is not moved as it grows.
+    touched_.reserve(records.size() * recordsIn(records.front()));
     // With the caller's context on the main thread, this thread compares
     // half of each block while the main thread, inside the block, compares
     // the other half: both only read the parent's objects, and the main
@@ -281,6 +360,10 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         }
         return unchanged;
     };
+    // The helper's half of a block, reused from block to block.
+    std::vector<store::ManagedObjectID> helperTouched;
+    std::vector<Span> helperSpans;
+    if (helping) helperTouched.reserve(touched_.capacity() / records.size() * (kRecordsPerBlock / 2 + 1));
     for (std::size_t first = 0; first < records.size(); first += kRecordsPerBlock) {
         std::size_t end = std::min(records.size(), first + kRecordsPerBlock);
         bool last = end == records.size();
@@ -288,7 +371,7 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         // objects: they are let go on the parent's queue too.
         auto releaseIndex = [&] {
             if (last)
-                for (auto& entry : comparer.indexed) entry.objects = {};
+                for (auto& entry : comparer.indexed) entry.objects.release();
         };
         if (!helping) {
             parent.performBlockAndWait([&] {
@@ -315,8 +398,8 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
             meeting->left.count_down();
         });
         meeting->entered.wait();
-        std::vector<store::ManagedObjectID> helperTouched;
-        std::vector<Span> helperSpans(end - middle);
+        helperTouched.clear();
+        helperSpans.assign(end - middle, Span{});
         std::size_t helperUnchanged = compareRange(middle, end, helperTouched, helperSpans, middle, helperProperties);
         meeting->helped.count_down();
         meeting->left.wait();

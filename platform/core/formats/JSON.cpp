@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/core/formats/Base64.h"
+#include "platform/core/objects/LargePages.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
 
@@ -65,6 +66,26 @@ struct ThreadState {
 ThreadState& threadState() {
     thread_local ThreadState state;
     return state;
+}
+
+// The parser's structure index and `document`'s tape and string buffer, for
+// a text of `capacity` bytes above kSharedCapacity, on large pages: they
+// come to about 14 bytes of address space per byte of text, of which a
+// parse writes several times the text's size, front to back; in 4 KiB pages,
+// faulting them in took as long as the parse itself. (The large-text parser
+// keeps its pages between parses, and a smaller text would pay for whole
+// large pages of which it touches a part: 1 to 3 MB more peak for a 2 MB
+// answer.) The sizes advised are the least simdjson allocates for that
+// capacity (its own formulas round up from these).
+simdjson::error_code allocateLarge(simdjson::dom::parser& parser, simdjson::dom::document& document,
+                                   std::size_t capacity) {
+    simdjson::error_code code = parser.allocate(capacity, kParserDepth);
+    if (!code) code = document.allocate(capacity);
+    if (code) return code;
+    core::adviseLargePages(parser.implementation->structural_indexes.get(), capacity * sizeof(std::uint32_t));
+    core::adviseLargePages(document.tape.get(), (capacity + 3) * sizeof(std::uint64_t));
+    core::adviseLargePages(document.string_buf.get(), 5 * capacity / 3);
+    return simdjson::SUCCESS;
 }
 
 // The one parser of the process for texts above kReusedCapacity. A fresh
@@ -658,6 +679,7 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         } else {
             oneOff.reset(new char[needed]);
             buffer = oneOff.get();
+            core::adviseLargePages(buffer, needed);
         }
         std::memcpy(buffer, text.data(), text.size());
         std::memset(buffer + text.size(), 0, simdjson::SIMDJSON_PADDING);
@@ -689,7 +711,7 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
     simdjson::dom::document document;
     {
         simdjson::dom::parser parser;
-        code = parser.allocate(text.size(), kParserDepth);
+        code = allocateLarge(parser, document, text.size());
         if (!code) code = parser.parse_into_document(document, input, text.size(), false).get(root);
     }
     if (code) return Value();

@@ -217,6 +217,41 @@ INSTANTIATE_TEST_SUITE_P(
                          "Soir"}),
     [](const testing::TestParamInfo<SecondAnswerCase>& param) { return std::string(param.param.name); });
 
+// Enough records for several blocks of the comparison with the caller's
+// objects, and more keys than the first size of its index: every seventh
+// episode comes back with a new title, from the eighth record on after one
+// that was merged.
+TEST_F(Merge, ALargeSecondAnswerWritesOnlyWhatChangedAndHandsBackTheCallersObjects) {
+    constexpr int kEpisodes = 3000, kShows = 40, kChangedEvery = 7;
+    auto answer = [&](bool changes) {
+        core::Array records;
+        for (int i = 1; i <= kEpisodes; ++i) {
+            const char* title = changes && i % kChangedEvery == 0 ? "Nouveau" : "Titre";
+            records.push_back(episodeOfShow(i, title, 1 + i % kShows, "Soir"));
+        }
+        return records;
+    };
+    Outcome first = merge(answer(false));
+    ASSERT_FALSE(first.error) << first.error->description();
+    save();
+
+    Outcome second = merge(answer(true));
+    ASSERT_FALSE(second.error) << second.error->description();
+    ASSERT_EQ(second.result.count(), std::size_t{kEpisodes});
+    for (int i = 1; i <= kEpisodes; ++i) {
+        auto episode = second.result[static_cast<std::size_t>(i - 1)].objectAs<store::ManagedObject>();
+        ASSERT_TRUE(episode) << i;
+        EXPECT_EQ(episode, first.result[static_cast<std::size_t>(i - 1)].objectAs<store::ManagedObject>()) << i;
+        EXPECT_EQ(episode->valueForKey("title"), Value(i % kChangedEvery == 0 ? "Nouveau" : "Titre")) << i;
+    }
+    auto updated = context->updatedObjects();
+    EXPECT_EQ(updated.size(), std::size_t{kEpisodes / kChangedEvery});
+    for (const auto& object : updated) EXPECT_EQ(object->valueForKey("title"), Value("Nouveau"));
+    save();
+    EXPECT_EQ(count("Episode"), std::size_t{kEpisodes});
+    EXPECT_EQ(count("Show"), std::size_t{kShows});
+}
+
 TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {
     Outcome linked = merge(core::Array{record("Episode", 3, {{"show", record("Show", 1)}})});
     ASSERT_FALSE(linked.error);
