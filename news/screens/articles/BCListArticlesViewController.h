@@ -36,15 +36,9 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/articles/BCListArticlesViewControllerDelegate.h"
 
 class BCListArticlesViewController;
-
-class BCListArticlesViewControllerDelegate {
-public:
-    virtual ~BCListArticlesViewControllerDelegate() = default;
-    virtual bool answersDidSelectArticle() const { return true; }
-    virtual void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) {}
-};
 
 class BCListArticlesViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCListArticlesViewController)

@@ -38,28 +38,9 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/dossier/BCDossierViewControllerDelegate.h"
 
 class BCDossierViewController;
-
-// Every method is optional: a host says which it answers.
-class BCDossierViewControllerDelegate {
-public:
-    virtual ~BCDossierViewControllerDelegate() = default;
-    virtual bool answersDidSelectArticle() const { return false; }
-    virtual void didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>&) {}
-    virtual bool answersHandleSubscribeToDossierToggle() const { return false; }
-    virtual void handleSubscribeToDossierToggle(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidSucceedToSubscribe() const { return false; }
-    virtual void didSucceedToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidFailToSubscribe() const { return false; }
-    virtual void didFailToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
-                                             const core::ErrorPtr&) {}
-    virtual bool answersDidSucceedToUnsubscribe() const { return false; }
-    virtual void didSucceedToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidFailToUnsubscribe() const { return false; }
-    virtual void didFailToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
-                                               const core::ErrorPtr&) {}
-};
 
 class BCDossierViewController : public BCBaseViewController,
                                 public DODTableViewControllerDataSource,

@@ -41,18 +41,9 @@
 #include "platform/ui/text/SearchBar.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/search/BCSearchViewControllerDelegate.h"
 
 class BCSearchViewController;
-
-// Both optional: each is sent only when answered.
-class BCSearchViewControllerDelegate {
-public:
-    virtual ~BCSearchViewControllerDelegate() = default;
-    virtual bool answersDidCancelSearchViewController() const { return false; }
-    virtual void didCancelSearchViewController(BCSearchViewController& viewController) {}
-    virtual bool answersDidSelectArticle() const { return false; }
-    virtual void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) {}
-};
 
 class BCSearchViewController : public BCBaseViewController,
                                public DODTableViewControllerDataSource,
