@@ -1,21 +1,12 @@
 #include "news/screens/base/BCStateView.h"
 
-#include "platform/ui/core/LayoutConstraint.h"
-
-void BCPinToEdges(ui::View& container, const core::Ref<ui::View>& view) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[newView]|", {}, {{"newView", view}}));
-    container.addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[newView]|", {}, {{"newView", view}}));
-}
+#include "platform/ui/core/EdgePinning.h"
 
 void BCShowStateView(ui::View& container, const core::Ref<ui::View>& incoming, const core::Ref<ui::View>& outgoing,
                      bool animated) {
     if (animated && incoming) {
         incoming->setAlpha(0);
-        BCPinToEdges(container, incoming);
+        ui::pinToEdges(container, incoming, "newView");
         ui::View::animate(
             BCStateFadeDuration,
             [incoming, outgoing, &container] {
@@ -29,7 +20,7 @@ void BCShowStateView(ui::View& container, const core::Ref<ui::View>& incoming, c
             });
     } else {
         if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) BCPinToEdges(container, incoming);
+        if (incoming) ui::pinToEdges(container, incoming, "newView");
         container.setNeedsLayout();
     }
 }

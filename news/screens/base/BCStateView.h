@@ -8,9 +8,6 @@
 // How long a new state's view takes to fade in.
 inline constexpr double BCStateFadeDuration = 0.5;
 
-// Adds `view` to `container`, pinned to its four edges.
-void BCPinToEdges(ui::View& container, const core::Ref<ui::View>& view);
-
 // Shows `incoming` (may be null) in place of `outgoing` (may be null) inside
 // `container`, pinned to its four edges ("H:|[newView]|", "V:|[newView]|").
 // Without animation the outgoing view is removed at once; with it the

@@ -1,5 +1,6 @@
 #include "news/screens/comments/BCListCommentsViewController.h"
 
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/base/BCStateView.h"
@@ -8,6 +9,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/EdgePinning.h"
 
 CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController)
 
@@ -40,14 +42,7 @@ const core::Ref<BCArticleCommentsRemoteArrayController>& BCListCommentsViewContr
 }
 
 const core::Ref<DODTableViewController>& BCListCommentsViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            tableController_->setNumberOfSections(1);
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 void BCListCommentsViewController::viewDidLoad() {
@@ -62,7 +57,7 @@ void BCListCommentsViewController::viewDidLoad() {
     tableView_->setBackgroundView(nullptr);
     tableView_->setBackgroundColor(gfx::Color::white());
     tableView_->setRowHeight(DefaultRowHeight);
-    BCPinToEdges(*view(), dataView_);
+    ui::pinToEdges(*view(), dataView_, "newView");
     tableController();
 }
 

@@ -93,7 +93,3 @@ private:
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     KRDataState dataState_ = KRDataStateNoData;
 };
-
-// Adds `view` to `container` pinned to its four edges by the visual formats
-// "H:|[name]|" and "V:|[name]|" (the video screens' content and footer).
-void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name);

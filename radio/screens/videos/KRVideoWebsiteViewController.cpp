@@ -3,6 +3,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -54,7 +55,7 @@ void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated
     if (oldView == newView || !contentContainerView_) return;
     auto place = [this, &newView] {
         if (newView && newView->superview() != contentContainerView_.get())
-            kr_pinViewInside(*contentContainerView_, newView, "newView");
+            ui::pinToEdges(*contentContainerView_, newView, "newView");
     };
     if (!animated) {
         if (oldView) oldView->removeFromSuperview();
@@ -87,7 +88,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
         if (view) view->removeFromSuperview();
-    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
     setDataState(KRDataStateLoading);
 
     auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
@@ -99,10 +100,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
         setDataState(KRDataStateNoData);
     }
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    addChildViewController(trackPlayerViewController_);
-    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
-    trackPlayerViewController_->didMoveToParentViewController(this);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
 }
 
 void KRVideoWebsiteViewController::viewWillAppear(bool animated) {
