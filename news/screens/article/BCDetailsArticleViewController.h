@@ -25,6 +25,7 @@
 #include "news/services/lists/BCDossierRemoteObjectController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/web/WebView.h"
@@ -39,7 +40,12 @@ class BCDetailsArticleViewController : public BCBaseViewController,
                                        public ui::ScrollViewDelegate {
     UI_OBJECT(BCDetailsArticleViewController)
 public:
-    enum DataState : long { DataStateError = 0, DataStateLoading = 1, DataStateWeb = 2 };
+    // The content states this screen uses, of the shared ui::ContentState:
+    // the page in the web view is its data.
+    using DataState = ui::ContentState;
+    static constexpr DataState DataStateError = ui::ContentStateError;
+    static constexpr DataState DataStateLoading = ui::ContentStateLoading;
+    static constexpr DataState DataStateWeb = ui::ContentStateData;
 
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,

@@ -1,7 +1,6 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 
 #include "libs/tablekit/DODTableControllerSlot.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
@@ -277,7 +277,7 @@ void BCListArticlesViewController::setState(long state, bool animated) {
     auto& root = *view();
     core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
     core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    BCShowStateView(root, incoming, outgoing, animated);
+    ui::showContentStateView(root, incoming, outgoing, animated);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

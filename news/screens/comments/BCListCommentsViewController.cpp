@@ -3,12 +3,12 @@
 #include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/screens/comments/BCCommentCellController.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 
 CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController)
@@ -148,5 +148,5 @@ void BCListCommentsViewController::setState(long state, bool animated) {
     if (oldView == newView) return;
     core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
     core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    BCShowStateView(*view(), incoming, outgoing, animated);
+    ui::showContentStateView(*view(), incoming, outgoing, animated);
 }

@@ -4,7 +4,6 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODTableControllerSlot.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -13,6 +12,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controls/Action.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -342,5 +342,5 @@ void BCDossierViewController::setState(long state, bool animated) {
     }
     if (outgoing == incoming) return;
     auto& root = *view();
-    BCShowStateView(root, incoming, outgoing, animated);
+    ui::showContentStateView(root, incoming, outgoing, animated);
 }

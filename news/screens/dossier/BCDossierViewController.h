@@ -11,7 +11,7 @@
 //   auto page = BCDossierViewController::initWithDossier("501", instance);
 //   page->setDelegate(host);
 //
-// Four states, each with its view: 0 no data, 1 data, 2 loading, 3 error. A
+// Four states (ui::ContentState), each with its view: no data, data, loading, error. A
 // failed later page keeps the rows already shown (the load-more row stays
 // to try again); only a failure with no row shows the error view. Main
 // thread only.
@@ -32,6 +32,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
@@ -47,7 +48,12 @@ class BCDossierViewController : public BCBaseViewController,
                                 public BCTableViewControllerDelegate {
     UI_OBJECT(BCDossierViewController)
 public:
-    enum State : long { StateNoData = 0, StateData = 1, StateLoading = 2, StateError = 3 };
+    // The content states of this screen, of the shared ui::ContentState.
+    using State = ui::ContentState;
+    static constexpr State StateNoData = ui::ContentStateNoData;
+    static constexpr State StateData = ui::ContentStateData;
+    static constexpr State StateLoading = ui::ContentStateLoading;
+    static constexpr State StateError = ui::ContentStateError;
     static constexpr double RowHeight = 90.0;
     // The header picture's height at rest.
     static constexpr double HeaderImageHeight = 124.0;

@@ -8,13 +8,13 @@
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Keyboard.h"
@@ -355,7 +355,7 @@ void BCSearchViewController::setState(long state, bool animated) {
         ui::pinToEdges(*root, incoming, "newView");
     }
     ui::View::animate(
-        BCStateFadeDuration,
+        ui::ContentStateFadeDuration,
         [incoming, outgoing, root, incomingAlpha] {
             if (incoming) incoming->setAlpha(incomingAlpha);
             if (outgoing) outgoing->setAlpha(0);

@@ -6,6 +6,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
@@ -60,6 +61,8 @@ core::Ref<ui::View> KRVideoListViewController::viewForDataState(KRDataState stat
             return loadingView_;
         case KRDataStateContent:
             return tableView_;
+        case ui::ContentStateError:
+            break;  // a failure shows as no data: never this state
     }
     return nullptr;
 }
@@ -71,9 +74,10 @@ void KRVideoListViewController::setDataState(KRDataState state, bool) {
     core::Ref<ui::View> newView = viewForDataState(state);
     dataState_ = state;
     if (oldView == newView) return;
-    if (oldView) oldView->removeFromSuperview();
-    if (newView && contentContainerView_ && newView->superview() != contentContainerView_.get())
-        ui::pinToEdges(*contentContainerView_, newView, "newView");
+    if (contentContainerView_)
+        ui::showContentStateView(*contentContainerView_, newView, oldView, false);
+    else if (oldView)
+        oldView->removeFromSuperview();
 }
 
 void KRVideoListViewController::viewDidLoad() {

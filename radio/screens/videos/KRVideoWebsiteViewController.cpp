@@ -3,6 +3,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/net/URLRequest.h"
@@ -43,6 +44,8 @@ core::Ref<ui::View> KRVideoWebsiteViewController::viewForDataState(KRDataState s
             return loadingView_;
         case KRDataStateContent:
             return webView_;
+        case ui::ContentStateError:
+            break;  // a failure shows as no data: never this state
     }
     return nullptr;
 }
@@ -53,31 +56,7 @@ void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated
     core::Ref<ui::View> newView = viewForDataState(state);
     dataState_ = state;
     if (oldView == newView || !contentContainerView_) return;
-    auto place = [this, &newView] {
-        if (newView && newView->superview() != contentContainerView_.get())
-            ui::pinToEdges(*contentContainerView_, newView, "newView");
-    };
-    if (!animated) {
-        if (oldView) oldView->removeFromSuperview();
-        place();
-        return;
-    }
-    if (newView) newView->setAlpha(0);
-    place();
-    // The old view goes at once, the new one fades in; the old one gets its
-    // opacity back for its next use.
-    ui::View::animate(
-        StateAnimationDuration,
-        [oldView, newView] {
-            if (newView) newView->setAlpha(1.0);
-            if (oldView) {
-                oldView->setAlpha(0);
-                oldView->removeFromSuperview();
-            }
-        },
-        [oldView](bool) {
-            if (oldView) oldView->setAlpha(1.0);
-        });
+    ui::showContentStateView(*contentContainerView_, newView, oldView, animated);
 }
 
 void KRVideoWebsiteViewController::viewDidLoad() {

@@ -1,14 +1,17 @@
-#include "news/screens/base/BCStateView.h"
+#include "platform/ui/core/ContentState.h"
 
 #include "platform/ui/core/EdgePinning.h"
+#include "platform/ui/core/View.h"
 
-void BCShowStateView(ui::View& container, const core::Ref<ui::View>& incoming, const core::Ref<ui::View>& outgoing,
-                     bool animated) {
+namespace ui {
+
+void showContentStateView(View& container, const core::Ref<View>& incoming, const core::Ref<View>& outgoing,
+                          bool animated) {
     if (animated && incoming) {
         incoming->setAlpha(0);
-        ui::pinToEdges(container, incoming, "newView");
-        ui::View::animate(
-            BCStateFadeDuration,
+        if (incoming->superview() != &container) pinToEdges(container, incoming, "newView");
+        View::animate(
+            ContentStateFadeDuration,
             [incoming, outgoing, &container] {
                 incoming->setAlpha(1);
                 if (outgoing) outgoing->setAlpha(0);
@@ -20,7 +23,9 @@ void BCShowStateView(ui::View& container, const core::Ref<ui::View>& incoming, c
             });
     } else {
         if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) ui::pinToEdges(container, incoming, "newView");
+        if (incoming && incoming->superview() != &container) pinToEdges(container, incoming, "newView");
         container.setNeedsLayout();
     }
 }
+
+}  // namespace ui
