@@ -3,25 +3,10 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Application.h"
 
 CORE_DEFINE_CLASS(BCBrivoLoginViewController, BCBaseViewController)
-CORE_DEFINE_CLASS(BCBrivoResetPasswordViewController, BCBaseViewController)
-CORE_DEFINE_CLASS(BCBrivoChangePasswordViewController, BCBaseViewController)
-
-namespace {
-
-// The form fills the wrapper's view.
-void embed(ui::ViewController& parent, const core::Ref<ui::ViewController>& child, ui::View& container) {
-    parent.addChildViewController(child);
-    child->view()->setFrame(container.bounds());
-    child->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    container.addSubview(child->view());
-    child->didMoveToParentViewController(&parent);
-}
-
-}  // namespace
 
 void BCDismissPresented(ui::ViewController& host, bool animated, std::function<void()> completion) {
     if (ui::ViewController* presented = host.presentedViewController())
@@ -29,8 +14,6 @@ void BCDismissPresented(ui::ViewController& host, bool animated, std::function<v
     else
         host.dismissViewController(animated, std::move(completion));
 }
-
-// ---- login -----------------------------------------------------------------------
 
 core::Ref<BCBrivoLoginViewController> BCBrivoLoginViewController::initFromInstance(core::Ref<BCInstance> instance) {
     auto wrapper = std::make_shared<BCBrivoLoginViewController>();
@@ -42,7 +25,7 @@ core::Ref<BCBrivoLoginViewController> BCBrivoLoginViewController::initFromInstan
 
 void BCBrivoLoginViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    embed(*this, form_, *view());
+    ui::embedChildViewController(*this, form_, view().get());
 }
 
 void BCBrivoLoginViewController::didLogin(BCLoginViewController&, const core::Ref<BCUser>& user) {
@@ -80,58 +63,3 @@ void BCBrivoLoginViewController::didResetPasswordForUsername(BCBrivoResetPasswor
 }
 
 void BCBrivoLoginViewController::didCancel(BCBrivoResetPasswordViewController&) { BCDismissPresented(*this, true); }
-
-// ---- reset ------------------------------------------------------------------------
-
-core::Ref<BCBrivoResetPasswordViewController> BCBrivoResetPasswordViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
-    auto wrapper = std::make_shared<BCBrivoResetPasswordViewController>();
-    wrapper->instance_ = instance;
-    wrapper->form_ = BCResetPasswordViewController::initWithInstance(std::move(instance));
-    wrapper->form_->setDelegate(std::static_pointer_cast<BCBrivoResetPasswordViewController>(wrapper->ref()));
-    return wrapper;
-}
-
-void BCBrivoResetPasswordViewController::viewDidLoad() {
-    BCBaseViewController::viewDidLoad();
-    form_->setOriginalUsername(originalUsername_);
-    embed(*this, form_, *view());
-}
-
-void BCBrivoResetPasswordViewController::didCancel(BCResetPasswordViewController&) {
-    if (auto d = delegate_.lock(); d && d->answersDidCancel()) d->didCancel(*this);
-}
-
-void BCBrivoResetPasswordViewController::didResetPasswordForUsername(BCResetPasswordViewController&,
-                                                                     const std::string& username) {
-    if (auto d = delegate_.lock(); d && d->answersDidResetPassword())
-        d->didResetPasswordForUsername(*this, username, instance_);
-}
-
-// ---- change ------------------------------------------------------------------------
-
-core::Ref<BCBrivoChangePasswordViewController> BCBrivoChangePasswordViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
-    auto wrapper = std::make_shared<BCBrivoChangePasswordViewController>();
-    wrapper->instance_ = instance;
-    wrapper->form_ = BCChangePasswordViewController::initWithInstance(std::move(instance));
-    wrapper->form_->setDelegate(std::static_pointer_cast<BCBrivoChangePasswordViewController>(wrapper->ref()));
-    return wrapper;
-}
-
-void BCBrivoChangePasswordViewController::viewDidLoad() {
-    BCBaseViewController::viewDidLoad();
-    setTitle(BCKitLocalizedString("Paramètres"));
-    setupBackBarButtonItem();
-    embed(*this, form_, *contentContainerView_);
-    // The kit has no footer player: the footer takes no height.
-    footerHeightLayoutConstraint_->setConstant(0);
-}
-
-void BCBrivoChangePasswordViewController::didCancel(BCChangePasswordViewController&) {
-    if (auto* navigation = navigationController()) navigation->popViewController(true);
-}
-
-void BCBrivoChangePasswordViewController::didChangePassword(BCChangePasswordViewController&) {
-    if (auto* navigation = navigationController()) navigation->popViewController(true);
-}

@@ -26,18 +26,9 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/account/BCChangePasswordViewControllerDelegate.h"
 
 class BCChangePasswordViewController;
-
-// Every method is sent only when the delegate answers it.
-class BCChangePasswordViewControllerDelegate {
-public:
-    virtual ~BCChangePasswordViewControllerDelegate() = default;
-    virtual bool answersDidCancel() const { return false; }
-    virtual void didCancel(BCChangePasswordViewController&) {}
-    virtual bool answersDidChangePassword() const { return false; }
-    virtual void didChangePassword(BCChangePasswordViewController&) {}
-};
 
 class BCChangePasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
     UI_OBJECT(BCChangePasswordViewController)

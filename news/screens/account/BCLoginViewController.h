@@ -30,22 +30,9 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/account/BCLoginViewControllerDelegate.h"
 
 class BCLoginViewController;
-
-// Every method is sent only when the delegate answers it.
-class BCLoginViewControllerDelegate {
-public:
-    virtual ~BCLoginViewControllerDelegate() = default;
-    virtual bool answersShouldCreateUserAccount() const { return false; }
-    virtual void shouldCreateUserAccount(BCLoginViewController&) {}
-    virtual bool answersDidLogin() const { return false; }
-    virtual void didLogin(BCLoginViewController&, const core::Ref<BCUser>&) {}
-    virtual bool answersDidCancel() const { return false; }
-    virtual void didCancel(BCLoginViewController&) {}
-    virtual bool answersShouldResetPassword() const { return false; }
-    virtual void shouldResetPassword(BCLoginViewController&) {}
-};
 
 // The user default that keeps the user name of the last login attempt.
 inline constexpr const char* BCLastUsernameDefaultsKey = "diz.tenvora.brivo.kLastUsername";

@@ -29,18 +29,9 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/account/BCResetPasswordViewControllerDelegate.h"
 
 class BCResetPasswordViewController;
-
-// Every method is sent only when the delegate answers it.
-class BCResetPasswordViewControllerDelegate {
-public:
-    virtual ~BCResetPasswordViewControllerDelegate() = default;
-    virtual bool answersDidCancel() const { return false; }
-    virtual void didCancel(BCResetPasswordViewController&) {}
-    virtual bool answersDidResetPassword() const { return false; }
-    virtual void didResetPasswordForUsername(BCResetPasswordViewController&, const std::string& username) {}
-};
 
 class BCResetPasswordViewController : public BCBaseViewController, public ui::TextFieldDelegate {
     UI_OBJECT(BCResetPasswordViewController)

@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/airmenu/BCInstanceMenuCellController.h"
 #include "news/screens/airmenu/BCMenuSectionHeaderView.h"
 #include "news/screens/airmenu/BCThemaMenuCellController.h"
@@ -78,11 +79,7 @@ const core::Ref<BCThemasArrayController>& BCLeftSideMenuViewController::themaArr
 }
 
 const core::Ref<DODTableViewController>& BCLeftSideMenuViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        tableController_->setNumberOfSections(2);
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 2, nullptr);
 }
 
 void BCLeftSideMenuViewController::viewDidLoad() {

@@ -27,16 +27,9 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/airmenu/BCLeftSideMenuViewControllerDelegate.h"
 
 class BCLeftSideMenuViewController;
-
-// Both optional (the defaults do nothing).
-class BCLeftSideMenuViewControllerDelegate {
-public:
-    virtual ~BCLeftSideMenuViewControllerDelegate() = default;
-    virtual void didSelectThema(BCLeftSideMenuViewController&, const core::Ref<BCThema>&) {}
-    virtual void didSelectInstance(BCLeftSideMenuViewController&, const core::Ref<BCInstance>&) {}
-};
 
 class BCLeftSideMenuViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCLeftSideMenuViewController)

@@ -33,21 +33,9 @@
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "news/screens/airmenu/HSAirSideMenuViewControllerDelegate.h"
 
 class HSAirSideMenuViewController;
-
-// Told of showing and hiding; every method is optional (the defaults do
-// nothing). The hide messages carry the centre screen, not the menu.
-class HSAirSideMenuViewControllerDelegate {
-public:
-    virtual ~HSAirSideMenuViewControllerDelegate() = default;
-    virtual void willShowLeftViewController(HSAirSideMenuViewController&, ui::ViewController* left,
-                                            ui::ViewController* from) {}
-    virtual void didShowLeftViewController(HSAirSideMenuViewController&, ui::ViewController* left,
-                                           ui::ViewController* from) {}
-    virtual void willHideLeftViewController(HSAirSideMenuViewController&, ui::ViewController* center) {}
-    virtual void didHideLeftViewController(HSAirSideMenuViewController&, ui::ViewController* center) {}
-};
 
 class HSAirSideMenuViewController : public ui::ViewController, public ui::GestureRecognizerDelegate {
     CORE_OBJECT(HSAirSideMenuViewController)

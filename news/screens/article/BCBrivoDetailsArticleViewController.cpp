@@ -11,6 +11,7 @@
 #include "news/services/model/BCUser.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/ImageView.h"
@@ -63,11 +64,7 @@ void BCBrivoDetailsArticleViewController::viewDidLoad() {
     remoteImageController_->setUrl(instance_ ? instance_->mediaURL() : std::nullopt);
     navigationItem()->setTitleView(title);
 
-    addChildViewController(details_);
-    details_->view()->setFrame(contentContainerView_->bounds());
-    details_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    contentContainerView_->addSubview(details_->view());
-    details_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, details_, contentContainerView_.get());
 
     footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);

@@ -1,6 +1,5 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
-#include "news/screens/base/BCStateView.h"
 #include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -14,6 +13,7 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
 
@@ -374,5 +374,5 @@ void BCDetailsArticleViewController::setDataState(long state, bool animated) {
     core::Ref<ui::View> outgoing =
         oldView && oldView != newView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
     if (incoming->superview() == &root) return;
-    BCShowStateView(root, incoming, outgoing, animated);
+    ui::showContentStateView(root, incoming, outgoing, animated);
 }

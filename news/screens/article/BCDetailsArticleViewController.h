@@ -25,45 +25,27 @@
 #include "news/services/lists/BCDossierRemoteObjectController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/article/BCDetailsArticleViewControllerDelegate.h"
 
 class BCDetailsArticleViewController;
-
-// Every method is optional: a host says which it answers. A selection the
-// host does not answer is pushed by the screen itself (the article or the
-// dossier page on its navigation controller); a failure it does not answer
-// shows an alert.
-class BCDetailsArticleViewControllerDelegate {
-public:
-    virtual ~BCDetailsArticleViewControllerDelegate() = default;
-    virtual bool answersHandleSubscriptionForDossier() const { return false; }
-    virtual void handleSubscriptionForDossier(const std::string& dossierIdentifier) {}
-    virtual bool answersDidSelectArticle() const { return false; }
-    virtual void didSelectArticle(BCDetailsArticleViewController& viewController,
-                                  const core::Value& articleIdentifier) {}
-    virtual bool answersDidSelectDossier() const { return false; }
-    virtual void didSelectDossier(BCDetailsArticleViewController& viewController,
-                                  const std::string& dossierIdentifier) {}
-    virtual bool answersDidSucceedToSubscribe() const { return false; }
-    virtual void didSucceedToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
-    virtual bool answersDidFailToSubscribe() const { return false; }
-    virtual void didFailToSubscribeToDossier(BCDetailsArticleViewController&, const std::string&, core::ErrorPtr) {}
-    virtual bool answersDidSucceedToUnsubscribe() const { return false; }
-    virtual void didSucceedToUnsubscribeToDossier(BCDetailsArticleViewController&, const std::string&) {}
-    virtual bool answersDidFailToUnsubscribe() const { return false; }
-    virtual void didFailToUnsubscribeToDossier(BCDetailsArticleViewController&, const std::string&, core::ErrorPtr) {}
-};
 
 class BCDetailsArticleViewController : public BCBaseViewController,
                                        public ui::WebViewDelegate,
                                        public ui::ScrollViewDelegate {
     UI_OBJECT(BCDetailsArticleViewController)
 public:
-    enum DataState : long { DataStateError = 0, DataStateLoading = 1, DataStateWeb = 2 };
+    // The content states this screen uses, of the shared ui::ContentState:
+    // the page in the web view is its data.
+    using DataState = ui::ContentState;
+    static constexpr DataState DataStateError = ui::ContentStateError;
+    static constexpr DataState DataStateLoading = ui::ContentStateLoading;
+    static constexpr DataState DataStateWeb = ui::ContentStateData;
 
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,

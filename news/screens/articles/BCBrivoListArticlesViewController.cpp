@@ -5,6 +5,8 @@
 #include "news/screens/profile/BCBrivoProfileViewController.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCFonts.h"
@@ -75,11 +77,7 @@ void BCBrivoListArticlesViewController::viewDidLoad() {
 
     list_ = BCListArticlesViewController::initWithInstance(instance_);
     list_->setDelegate(std::dynamic_pointer_cast<BCListArticlesViewControllerDelegate>(ref()));
-    addChildViewController(list_);
-    list_->view()->setFrame(contentContainerView_->bounds());
-    list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    contentContainerView_->addSubview(list_->view());
-    list_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, list_, contentContainerView_.get());
 
     footerHeightLayoutConstraint_->setConstant(0);
     adBanner_ = std::make_shared<ads::BannerView>(gfx::Rect{0, 0, view()->bounds().size.width, BannerHeight}, 0);
@@ -107,11 +105,8 @@ void BCBrivoListArticlesViewController::search(core::Object*) {
     navigationItem()->setLeftBarButtonItems({});
     navigationItem()->setTitleView(nullptr);
     if (barHolder) navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(barHolder));
-    search_->view()->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto searchView = search_->view();
-    for (const char* format : {"H:|[dataView]|", "V:|[dataView]|"})
-        view()->addConstraints(
-            ui::LayoutConstraint::constraintsWithVisualFormat(format, {}, {{"dataView", searchView}}));
+    ui::pinToEdges(*view(), searchView, "dataView");
     ui::View::animate(FooterAnimationDuration, [searchView, this] {
         searchView->setAlpha(1);
         view()->setNeedsLayout();

@@ -1,6 +1,6 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 
-#include "news/screens/base/BCStateView.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -14,6 +14,8 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
 
@@ -102,14 +104,7 @@ const core::Ref<BCLimitOffsetRemoteArrayController>& BCListArticlesViewControlle
 }
 
 const core::Ref<DODTableViewController>& BCListArticlesViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            tableController_->setNumberOfSections(1);
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 void BCListArticlesViewController::viewDidLoad() {
@@ -147,7 +142,7 @@ void BCListArticlesViewController::viewDidLoad() {
                                                                       : nullptr);
         });
 
-    BCPinToEdges(*view(), dataView_);
+    ui::pinToEdges(*view(), dataView_, "newView");
     tableController();
     reloadInitialData();
 }
@@ -282,7 +277,7 @@ void BCListArticlesViewController::setState(long state, bool animated) {
     auto& root = *view();
     core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
     core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    BCShowStateView(root, incoming, outgoing, animated);
+    ui::showContentStateView(root, incoming, outgoing, animated);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

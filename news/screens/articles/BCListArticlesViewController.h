@@ -6,8 +6,8 @@
 // then comes from the web service. The first article is the table's header,
 // shown large; the others are rows of 90 points (BCArticleCellController);
 // a pull refreshes from the first page and the more cell after the rows asks
-// for the next one. Three states, each with its view: 0 data, 1 error (with
-// a text that says why), 2 loading. A tapped article goes to the delegate.
+// for the next one. Three states (ui::ContentState), each with its view: data,
+// error (with a text that says why), loading. A tapped article goes to the delegate.
 //
 //   auto list = BCListArticlesViewController::initWithInstance(instance);
 //   list->setDelegate(wrapper);
@@ -31,25 +31,24 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/RefreshControl.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/articles/BCListArticlesViewControllerDelegate.h"
 
 class BCListArticlesViewController;
-
-class BCListArticlesViewControllerDelegate {
-public:
-    virtual ~BCListArticlesViewControllerDelegate() = default;
-    virtual bool answersDidSelectArticle() const { return true; }
-    virtual void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) {}
-};
 
 class BCListArticlesViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCListArticlesViewController)
 public:
-    enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
+    // The content states this screen uses, of the shared ui::ContentState.
+    using State = ui::ContentState;
+    static constexpr State StateData = ui::ContentStateData;
+    static constexpr State StateError = ui::ContentStateError;
+    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double RowHeight = 90.0;
 
     static core::Ref<BCListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);

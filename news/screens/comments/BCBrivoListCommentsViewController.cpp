@@ -5,6 +5,7 @@
 #include "news/screens/comments/BCPostCommentViewController.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 
@@ -28,12 +29,7 @@ void BCBrivoListCommentsViewController::viewDidLoad() {
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItem(barButtonItemWithImageNamed("btn_compose.png", ref(), "openPostComment:"));
     list_ = BCListCommentsViewController::initWithArticle(article_, instance_);
-    addChildViewController(list_);
-    ui::View& container = *contentContainerView_;
-    list_->view()->setFrame(container.bounds());
-    list_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    container.addSubview(list_->view());
-    list_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, list_, contentContainerView_.get());
     footerHeightLayoutConstraint_->setConstant(0);
 }
 

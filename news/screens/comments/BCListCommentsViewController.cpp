@@ -1,13 +1,15 @@
 #include "news/screens/comments/BCListCommentsViewController.h"
 
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/screens/comments/BCCommentCellController.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 
 CORE_DEFINE_CLASS(BCListCommentsViewController, BCBaseViewController)
 
@@ -40,14 +42,7 @@ const core::Ref<BCArticleCommentsRemoteArrayController>& BCListCommentsViewContr
 }
 
 const core::Ref<DODTableViewController>& BCListCommentsViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            tableController_->setNumberOfSections(1);
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 void BCListCommentsViewController::viewDidLoad() {
@@ -62,7 +57,7 @@ void BCListCommentsViewController::viewDidLoad() {
     tableView_->setBackgroundView(nullptr);
     tableView_->setBackgroundColor(gfx::Color::white());
     tableView_->setRowHeight(DefaultRowHeight);
-    BCPinToEdges(*view(), dataView_);
+    ui::pinToEdges(*view(), dataView_, "newView");
     tableController();
 }
 
@@ -153,5 +148,5 @@ void BCListCommentsViewController::setState(long state, bool animated) {
     if (oldView == newView) return;
     core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
     core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    BCShowStateView(*view(), incoming, outgoing, animated);
+    ui::showContentStateView(*view(), incoming, outgoing, animated);
 }

@@ -2,8 +2,8 @@
 // BCListCommentsViewController: the comments of one news article, newest
 // first, 15 to a page, with the more cell after the rows for the next page.
 // A child screen: its host (a comments wrapper) puts its view in place and
-// adds the compose button. Three states, each with its view: 0 data, 1 empty
-// or error (the error's text, or "Aucun commentaire"), 2 loading.
+// adds the compose button. Three states (ui::ContentState), each with its view:
+// data, empty or error (the error's text, or "Aucun commentaire"), loading.
 //
 //   auto comments = BCListCommentsViewController::initWithArticle(article, instance);
 //   addChildViewController(comments);
@@ -21,6 +21,7 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
@@ -30,7 +31,11 @@
 class BCListCommentsViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCListCommentsViewController)
 public:
-    enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
+    // The content states this screen uses, of the shared ui::ContentState.
+    using State = ui::ContentState;
+    static constexpr State StateData = ui::ContentStateData;
+    static constexpr State StateError = ui::ContentStateError;
+    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double DefaultRowHeight = BCCommentArrayControllerSectionDescription::DefaultRowHeight;
 
     // initWithArticle:andInstance:. Nothing is listed before the view shows.

@@ -4,6 +4,7 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 
 CORE_DEFINE_CLASS(BCBrivoDossierViewController, BCBaseViewController)
@@ -21,11 +22,7 @@ void BCBrivoDossierViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     setTitle(BCKitLocalizedString("Dossier"));
     setupBackBarButtonItem();
-    addChildViewController(dossier_);
-    dossier_->view()->setFrame(contentContainerView_->bounds());
-    dossier_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    contentContainerView_->addSubview(dossier_->view());
-    dossier_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, dossier_, contentContainerView_.get());
     footerHeightLayoutConstraint_->setConstant(0);
 }
 

@@ -3,7 +3,7 @@
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
-#include "news/screens/base/BCStateView.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -12,6 +12,8 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controls/Action.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/sheets/AlertView.h"
 
@@ -67,14 +69,10 @@ const core::Ref<BCDossierArticlesRemoteArrayController>& BCDossierViewController
 }
 
 const core::Ref<BCTableViewController>& BCDossierViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = BCTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            tableController_->setDelegate(std::dynamic_pointer_cast<BCTableViewControllerDelegate>(ref()));
-            tableController_->setNumberOfSections(1);
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-        }
-    }
+    const bool made = !tableController_;
+    DODTableControllerSlot(tableController_, tableView_, 1, this);
+    if (made && tableController_)
+        tableController_->setDelegate(std::dynamic_pointer_cast<BCTableViewControllerDelegate>(ref()));
     return tableController_;
 }
 
@@ -97,7 +95,7 @@ void BCDossierViewController::viewDidLoad() {
     tableView_->setRowHeight(RowHeight);
     pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
-    BCPinToEdges(*view(), noDataView_);
+    ui::pinToEdges(*view(), noDataView_, "newView");
     tableController();
 
     dossierController_->fetch();
@@ -344,5 +342,5 @@ void BCDossierViewController::setState(long state, bool animated) {
     }
     if (outgoing == incoming) return;
     auto& root = *view();
-    BCShowStateView(root, incoming, outgoing, animated);
+    ui::showContentStateView(root, incoming, outgoing, animated);
 }

@@ -11,7 +11,7 @@
 //   auto page = BCDossierViewController::initWithDossier("501", instance);
 //   page->setDelegate(host);
 //
-// Four states, each with its view: 0 no data, 1 data, 2 loading, 3 error. A
+// Four states (ui::ContentState), each with its view: no data, data, loading, error. A
 // failed later page keeps the rows already shown (the load-more row stays
 // to try again); only a failure with no row shows the error view. Main
 // thread only.
@@ -32,41 +32,28 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/dossier/BCDossierViewControllerDelegate.h"
 
 class BCDossierViewController;
-
-// Every method is optional: a host says which it answers.
-class BCDossierViewControllerDelegate {
-public:
-    virtual ~BCDossierViewControllerDelegate() = default;
-    virtual bool answersDidSelectArticle() const { return false; }
-    virtual void didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>&) {}
-    virtual bool answersHandleSubscribeToDossierToggle() const { return false; }
-    virtual void handleSubscribeToDossierToggle(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidSucceedToSubscribe() const { return false; }
-    virtual void didSucceedToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidFailToSubscribe() const { return false; }
-    virtual void didFailToSubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
-                                             const core::ErrorPtr&) {}
-    virtual bool answersDidSucceedToUnsubscribe() const { return false; }
-    virtual void didSucceedToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&) {}
-    virtual bool answersDidFailToUnsubscribe() const { return false; }
-    virtual void didFailToUnsubscribeToDossier(BCDossierViewController&, const core::Ref<BCDossier>&,
-                                               const core::ErrorPtr&) {}
-};
 
 class BCDossierViewController : public BCBaseViewController,
                                 public DODTableViewControllerDataSource,
                                 public BCTableViewControllerDelegate {
     UI_OBJECT(BCDossierViewController)
 public:
-    enum State : long { StateNoData = 0, StateData = 1, StateLoading = 2, StateError = 3 };
+    // The content states of this screen, of the shared ui::ContentState.
+    using State = ui::ContentState;
+    static constexpr State StateNoData = ui::ContentStateNoData;
+    static constexpr State StateData = ui::ContentStateData;
+    static constexpr State StateLoading = ui::ContentStateLoading;
+    static constexpr State StateError = ui::ContentStateError;
     static constexpr double RowHeight = 90.0;
     // The header picture's height at rest.
     static constexpr double HeaderImageHeight = 124.0;

@@ -9,17 +9,9 @@
 #include <memory>
 
 #include "libs/tablekit/DODTableViewController.h"
+#include "news/screens/dossier/BCTableViewControllerDelegate.h"
 
 class BCTableViewController;
-
-class BCTableViewControllerDelegate {
-public:
-    virtual ~BCTableViewControllerDelegate() = default;
-    // Optional: sent only when answered.
-    virtual bool answersScrollViewDidScroll() const { return false; }
-    virtual void tableViewControllerScrollViewDidScroll(BCTableViewController& controller, ui::ScrollView& scrollView) {
-    }
-};
 
 class BCTableViewController : public DODTableViewController {
     CORE_OBJECT(BCTableViewController)

@@ -6,6 +6,7 @@
 #include "news/screens/settings/BCBrivoSettingsViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 
@@ -43,12 +44,7 @@ void BCBrivoProfileViewController::viewDidLoad() {
     setTitle(BCKitLocalizedString("Profil"));
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItem(barButtonItemWithImageNamed("btn_settings.png", ref(), "showSettings:"));
-    addChildViewController(profile_);
-    ui::View& container = *contentContainerView_;
-    profile_->view()->setFrame(container.bounds());
-    profile_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    container.addSubview(profile_->view());
-    profile_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, profile_, contentContainerView_.get());
     footerHeightLayoutConstraint_->setConstant(0);
 }
 

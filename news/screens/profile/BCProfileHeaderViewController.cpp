@@ -3,12 +3,12 @@
 #include "libs/bindings/HSBindings.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/Layer.h"
 
 CORE_DEFINE_CLASS(BCProfileHeaderViewController, BCBaseViewController,
@@ -152,5 +152,5 @@ void BCProfileHeaderViewController::setState(long state, bool animated) {
     auto incoming = headerRefOf(viewForState(state));
     state_ = state;
     if (outgoing == incoming || !isViewLoaded()) return;
-    BCShowStateView(*view(), incoming, outgoing, animated);
+    ui::showContentStateView(*view(), incoming, outgoing, animated);
 }

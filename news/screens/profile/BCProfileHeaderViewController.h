@@ -23,15 +23,9 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/profile/BCProfileHeaderViewControllerDelegate.h"
 
 class BCProfileHeaderViewController;
-
-class BCProfileHeaderViewControllerDelegate {
-public:
-    virtual ~BCProfileHeaderViewControllerDelegate() = default;
-    virtual bool answersDidTapProfileButton() const { return false; }
-    virtual void didTapProfileButton(BCProfileHeaderViewController&, ui::Button* button) {}
-};
 
 class BCProfileHeaderViewController : public BCBaseViewController {
     UI_OBJECT(BCProfileHeaderViewController)

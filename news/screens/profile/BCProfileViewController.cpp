@@ -1,5 +1,6 @@
 #include "news/screens/profile/BCProfileViewController.h"
 
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/dossier/BCDossierCellController.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
 
@@ -55,12 +57,7 @@ const core::Ref<BCUserDossiersRemoteArrayController>& BCProfileViewController::u
 }
 
 const core::Ref<DODTableViewController>& BCProfileViewController::tableController() {
-    if (!tableController_ && tableView_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        tableController_->setNumberOfSections(1);
-        tableController_->setDataSource(std::static_pointer_cast<BCProfileViewController>(ref()));
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 void BCProfileViewController::viewDidLoad() {
@@ -78,12 +75,7 @@ void BCProfileViewController::viewDidLoad() {
         auto header = headerViewController_->view();
         headerView_->addSubview(header);
         headerViewController_->didMoveToParentViewController(this);
-        header->setTranslatesAutoresizingMaskIntoConstraints(false);
-        std::map<std::string, core::Ref<ui::View>> views{{"contentHeaderView", header}};
-        headerView_->addConstraints(
-            ui::LayoutConstraint::constraintsWithVisualFormat("H:|[contentHeaderView]|", {}, views));
-        headerView_->addConstraints(
-            ui::LayoutConstraint::constraintsWithVisualFormat("V:|[contentHeaderView]|", {}, views));
+        ui::pinToEdges(*headerView_, header, "contentHeaderView");
     }
 
     tableView_->setRowHeight(RowHeight);

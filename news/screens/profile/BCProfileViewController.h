@@ -28,25 +28,10 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/profile/BCProfileViewControllerDataSource.h"
+#include "news/screens/profile/BCProfileViewControllerDelegate.h"
 
 class BCProfileViewController;
-
-class BCProfileViewControllerDataSource {
-public:
-    virtual ~BCProfileViewControllerDataSource() = default;
-    virtual bool answersHeaderViewController() const { return false; }
-    // Asked once, when the profile's view loads; null for no header.
-    virtual core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) {
-        return nullptr;
-    }
-};
-
-class BCProfileViewControllerDelegate {
-public:
-    virtual ~BCProfileViewControllerDelegate() = default;
-    virtual bool answersDidSelectDossier() const { return false; }
-    virtual void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>&) {}
-};
 
 class BCProfileViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCProfileViewController)

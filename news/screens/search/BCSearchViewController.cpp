@@ -4,16 +4,18 @@
 #include <cctype>
 #include <functional>
 
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/articles/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/screens/base/BCStateView.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Keyboard.h"
 
@@ -103,14 +105,7 @@ const core::Ref<BCSearchArticlesRemoteArrayController>& BCSearchViewController::
 }
 
 const core::Ref<DODTableViewController>& BCSearchViewController::searchResultsTableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(resultTableView_);
-        if (tableController_) {
-            tableController_->setNumberOfSections(1);
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, resultTableView_, 1, this);
 }
 
 void BCSearchViewController::viewDidLoad() {
@@ -133,7 +128,7 @@ void BCSearchViewController::viewDidLoad() {
     const auto& bar = searchBar();
     bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(ref()));
     bar->setAlpha(1.0);
-    BCPinToEdges(*view(), dataView_);
+    ui::pinToEdges(*view(), dataView_, "newView");
     // The table keeps its data source for the screen's life, so that it
     // answers whenever the results show.
     searchResultsTableController();
@@ -350,17 +345,17 @@ void BCSearchViewController::setState(long state, bool animated) {
         if (outgoing) outgoing->removeFromSuperview();
         if (incoming) {
             incoming->setAlpha(incomingAlpha);
-            BCPinToEdges(*root, incoming);
+            ui::pinToEdges(*root, incoming, "newView");
         }
         root->setNeedsLayout();
         return;
     }
     if (incoming) {
         incoming->setAlpha(0);
-        BCPinToEdges(*root, incoming);
+        ui::pinToEdges(*root, incoming, "newView");
     }
     ui::View::animate(
-        BCStateFadeDuration,
+        ui::ContentStateFadeDuration,
         [incoming, outgoing, root, incomingAlpha] {
             if (incoming) incoming->setAlpha(incomingAlpha);
             if (outgoing) outgoing->setAlpha(0);

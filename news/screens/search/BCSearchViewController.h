@@ -19,9 +19,9 @@
 // is never searched, the search button searches at once in place of the
 // scheduled search, a text that settles on what was just searched (a space
 // added) asks nothing new, and emptying the text cancels the scheduled
-// search (its late answer, if any, is ignored). States: 0 results (data
-// view), 1 nothing searched (error view, at half opacity), 2 loading (never
-// chosen). Main thread only.
+// search (its late answer, if any, is ignored). States (ui::ContentState):
+// results (data view), nothing searched (error view, at half opacity),
+// loading (never chosen). Main thread only.
 
 #include <optional>
 #include <string>
@@ -35,31 +35,27 @@
 #include "news/services/model/BCInstance.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/SearchBar.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "news/screens/search/BCSearchViewControllerDelegate.h"
 
 class BCSearchViewController;
-
-// Both optional: each is sent only when answered.
-class BCSearchViewControllerDelegate {
-public:
-    virtual ~BCSearchViewControllerDelegate() = default;
-    virtual bool answersDidCancelSearchViewController() const { return false; }
-    virtual void didCancelSearchViewController(BCSearchViewController& viewController) {}
-    virtual bool answersDidSelectArticle() const { return false; }
-    virtual void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) {}
-};
 
 class BCSearchViewController : public BCBaseViewController,
                                public DODTableViewControllerDataSource,
                                public ui::SearchBarDelegate {
     UI_OBJECT(BCSearchViewController)
 public:
-    enum State : long { StateData = 0, StateError = 1, StateLoading = 2 };
+    // The content states this screen uses, of the shared ui::ContentState.
+    using State = ui::ContentState;
+    static constexpr State StateData = ui::ContentStateData;
+    static constexpr State StateError = ui::ContentStateError;
+    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double RowHeight = 90.0;
     // How long the text must stay unchanged before it is searched.
     static constexpr double SearchDelay = 0.8;

@@ -1,7 +1,9 @@
 #include "news/screens/settings/BCBrivoSettingsViewController.h"
 
+#include "news/screens/account/BCBrivoChangePasswordViewController.h"
 #include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 
 CORE_DEFINE_CLASS(BCBrivoSettingsViewController, BCBaseViewController)
@@ -19,12 +21,7 @@ void BCBrivoSettingsViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     setTitle(BCKitLocalizedString("Paramètres"));
     setupBackBarButtonItem();
-    addChildViewController(settings_);
-    ui::View& container = *contentContainerView_;
-    settings_->view()->setFrame(container.bounds());
-    settings_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-    container.addSubview(settings_->view());
-    settings_->didMoveToParentViewController(this);
+    ui::embedChildViewController(*this, settings_, contentContainerView_.get());
     footerHeightLayoutConstraint_->setConstant(0);
 }
 

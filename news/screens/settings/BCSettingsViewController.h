@@ -20,15 +20,9 @@
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/sheets/ActionSheet.h"
 #include "platform/ui/nib/Outlet.h"
+#include "news/screens/settings/BCSettingsViewControllerDelegate.h"
 
 class BCSettingsViewController;
-
-class BCSettingsViewControllerDelegate {
-public:
-    virtual ~BCSettingsViewControllerDelegate() = default;
-    virtual bool answersDidSelectChangePassword() const { return false; }
-    virtual void didSelectChangePassword(BCSettingsViewController&) {}
-};
 
 class BCSettingsViewController : public BCBaseViewController {
     UI_OBJECT(BCSettingsViewController)

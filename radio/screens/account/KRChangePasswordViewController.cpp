@@ -1,9 +1,9 @@
 #include "radio/screens/account/KRChangePasswordViewController.h"
 
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController)
@@ -25,8 +25,8 @@ void KRChangePasswordViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("MON MOT DE PASSE", "", "Localizable"));
     setupBackBarButtonItem();
-    kr_embedChild(*this, change_, contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, change_, contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRChangePasswordViewController::didCancel(BCChangePasswordViewController&) {

@@ -31,19 +31,10 @@
 #include "radio/screens/base/KRBaseViewController.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
+#include "radio/screens/account/KRCreateAccountViewControllerDelegate.h"
 
 class BCInstance;
 class KRCreateAccountViewController;
-
-class KRCreateAccountViewControllerDelegate {
-public:
-    virtual ~KRCreateAccountViewControllerDelegate() = default;
-    // {"login": the user name sent, "password": the password sent}
-    virtual void createAccountControllerDidCreateUser(KRCreateAccountViewController& controller,
-                                                      const core::Dictionary& user,
-                                                      const core::Ref<BCInstance>& instance) {}
-    virtual void createAccountControllerDidCancel(KRCreateAccountViewController& controller) {}
-};
 
 class KRCreateAccountViewController : public KRBaseViewController, public ui::TextFieldDelegate {
     UI_OBJECT(KRCreateAccountViewController)

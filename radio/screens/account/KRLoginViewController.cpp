@@ -1,8 +1,8 @@
 #include "radio/screens/account/KRLoginViewController.h"
 
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Screen.h"
 #include "radio/screens/account/KRAttributionTracker.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 
 CORE_DEFINE_CLASS(KRLoginViewController, KRBaseViewController)
 
@@ -27,7 +27,7 @@ void KRLoginViewController::loadView() {
 
 void KRLoginViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
-    kr_embedChild(*this, login_, view());
+    ui::embedChildViewController(*this, login_, view().get());
 }
 
 void KRLoginViewController::didLogin(BCLoginViewController& form, const core::Ref<BCUser>& user) {

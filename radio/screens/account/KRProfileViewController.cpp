@@ -3,6 +3,7 @@
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Action.h"
@@ -10,7 +11,6 @@
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRNewsLogin.h"
 #include "radio/screens/news/KRDossierViewController.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/base/KRLocalized.h"
 
@@ -47,14 +47,14 @@ void KRProfileViewController::viewDidLoad() {
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItems(
         {KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:")});
-    kr_embedChild(*this, profile_, contentContainerView());
+    ui::embedChildViewController(*this, profile_, contentContainerView().get());
     header_->loadViewIfNeeded();
     if (auto subtitle = header_->profileSubtitleButton())
         subtitle->setTitle(user_ ? user_->localizedMemberSince() : std::string(), ui::ControlStateNormal);
     if (auto button = header_->notConnectedButton())
         button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
     if (auto label = header_->notConnectedTitleHeaderLabel()) label->setText(localized("Connectez-vous"));
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 core::Ref<ui::ViewController> KRProfileViewController::headerViewControllerForProfileViewController(

@@ -1,7 +1,7 @@
 #include "radio/screens/account/KRResetPasswordViewController.h"
 
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Screen.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 
 CORE_DEFINE_CLASS(KRResetPasswordViewController, KRBaseViewController)
 
@@ -28,7 +28,7 @@ void KRResetPasswordViewController::loadView() {
 void KRResetPasswordViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     reset_->setOriginalUsername(originalUsername_);
-    kr_embedChild(*this, reset_, view());
+    ui::embedChildViewController(*this, reset_, view().get());
 }
 
 void KRResetPasswordViewController::didCancel(BCResetPasswordViewController&) {

@@ -5,16 +5,9 @@
 
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/account/KRResetPasswordViewControllerDelegate.h"
 
 class KRResetPasswordViewController;
-
-class KRResetPasswordViewControllerDelegate {
-public:
-    virtual ~KRResetPasswordViewControllerDelegate() = default;
-    virtual void resetPasswordControllerDidReset(KRResetPasswordViewController& controller, const std::string& username,
-                                                 const core::Ref<BCInstance>& instance) {}
-    virtual void resetPasswordControllerDidCancel(KRResetPasswordViewController& controller) {}
-};
 
 class KRResetPasswordViewController : public KRBaseViewController, public BCResetPasswordViewControllerDelegate {
     CORE_OBJECT(KRResetPasswordViewController)

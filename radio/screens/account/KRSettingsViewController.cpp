@@ -1,10 +1,10 @@
 #include "radio/screens/account/KRSettingsViewController.h"
 
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/screens/account/KRChangePasswordViewController.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController)
@@ -25,8 +25,8 @@ void KRSettingsViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("PARAMÈTRES", "", "Localizable"));
     setupBackBarButtonItem();
-    kr_embedChild(*this, settings_, contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, settings_, contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRSettingsViewController::didSelectChangePassword(BCSettingsViewController&) {

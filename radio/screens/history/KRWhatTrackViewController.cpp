@@ -1,10 +1,12 @@
 #include "radio/screens/history/KRWhatTrackViewController.h"
 
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
@@ -21,20 +23,6 @@ CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                       c.factory([] { return KRWhatTrackViewController::create(); });
                   })
 
-namespace {
-
-// Adds `view` to `container`, pinned to its four edges under `name`.
-void pinInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    std::map<std::string, core::Ref<ui::View>> views{{name, view}};
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[" + name + "]|", {}, views));
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[" + name + "]|", {}, views));
-    container.setNeedsLayout();
-}
-
-}  // namespace
-
 core::Ref<KRWhatTrackViewController> KRWhatTrackViewController::create() {
     return std::make_shared<KRWhatTrackViewController>();
 }
@@ -43,16 +31,7 @@ KRWhatTrackViewController::KRWhatTrackViewController()
     : trackHistoryRemoteArrayController_(KRTrackHistoryRemoteArrayController::create()) {}
 
 const core::Ref<DODTableViewController>& KRWhatTrackViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            std::shared_ptr<DODTableViewControllerDataSource> source =
-                std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
-            tableController_->setDataSource(source);
-            tableController_->setNumberOfSections(1);
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 void KRWhatTrackViewController::viewDidLoad() {
@@ -61,8 +40,7 @@ void KRWhatTrackViewController::viewDidLoad() {
     setupBackBarButtonItem();
 
     auto self = std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    addChildViewController(trackPlayerViewController_);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
 
     if (const auto& table = tableController() ? tableController()->view() : nullptr) {
         table->setRowHeight(RowHeight);
@@ -78,9 +56,7 @@ void KRWhatTrackViewController::viewDidLoad() {
     radioPickerViewController_->setDelegate(std::static_pointer_cast<KRRadioPickerViewControllerDelegate>(self));
     addChildViewController(radioPickerViewController_);
 
-    pinInside(*footerContainerView_, trackPlayerViewController_->view(), "trackPlayerView");
-    trackPlayerViewController_->didMoveToParentViewController(this);
-    pinInside(*headerView_, radioPickerViewController_->view(), "radioPickerView");
+    ui::pinToEdges(*headerView_, radioPickerViewController_->view(), "radioPickerView");
     radioPickerViewController_->didMoveToParentViewController(this);
     radioPickerViewController_->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
     radioPickerViewController_->setSeparatorColor(gfx::Color::white());

@@ -16,6 +16,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -145,23 +146,14 @@ void KRHomeViewController::viewDidLoad() {
     chooseStartRadio();
     createInterstitial();
 
-    pinToEdges(trackView, playerContainerView_, "trackView");
-    pinToEdges(radioPickerViewController_->view(), footerView_, "radioPickerView");
+    ui::pinToEdges(*playerContainerView_, trackView, "trackView");
+    ui::pinToEdges(*footerView_, radioPickerViewController_->view(), "radioPickerView");
 
     currentShowRemoteObjectController_->setRadio(radioPlayerController_->radio());
     auto radio = radioPlayerController_->radio();
     hideHeaderView(!radio || !radio->currentShow(), false);
     currentShowRemoteObjectController_->read(nullptr);
     setupBindings();
-}
-
-void KRHomeViewController::pinToEdges(const core::Ref<ui::View>& view, const core::Ref<ui::View>& container,
-                                      const std::string& name) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    std::map<std::string, core::Ref<ui::View>> views{{name, view}};
-    container->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[" + name + "]|", {}, views));
-    container->addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[" + name + "]|", {}, views));
-    container->setNeedsLayout();
 }
 
 void KRHomeViewController::chooseStartRadio() {

@@ -146,7 +146,6 @@ private:
     void tearDownBindings();
     void showHeaderDidRead(bool success, const core::ErrorPtr& error);
     void setStatusBarHidden(bool hidden);
-    void pinToEdges(const core::Ref<ui::View>& view, const core::Ref<ui::View>& container, const std::string& name);
 
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     core::Ref<KRRadioPickerViewController> radioPickerViewController_;

@@ -6,6 +6,7 @@
 #include "news/services/model/BCThema.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Action.h"
@@ -16,7 +17,6 @@
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/news/KRNewsLogin.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRDetailsArticleViewController, KRBaseViewController,
@@ -82,8 +82,8 @@ void KRDetailsArticleViewController::viewDidLoad() {
         KRBarButtonItem::barButtonItemWithImageNamed("btn_comment.png", self, "openComments:"),
     });
     page_->setDelegate(std::static_pointer_cast<KRDetailsArticleViewController>(self));
-    kr_embedChild(*this, page_, contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, page_, contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRDetailsArticleViewController::viewWillAppear(bool animated) {

@@ -3,12 +3,12 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCDossier.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
 #include "radio/screens/news/KRNewsLogin.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController)
@@ -31,8 +31,8 @@ void KRDossierViewController::viewDidLoad() {
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("DOSSIER", "", "Localizable"));
     setupBackBarButtonItem();
     page_->setDelegate(std::static_pointer_cast<KRDossierViewController>(shared_from_this()));
-    kr_embedChild(*this, page_, contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, page_, contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRDossierViewController::viewWillAppear(bool animated) {

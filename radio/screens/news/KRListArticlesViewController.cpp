@@ -3,11 +3,11 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController)
@@ -28,8 +28,8 @@ void KRListArticlesViewController::viewDidLoad() {
     setupBackBarButtonItem();
     list_ = BCListArticlesViewController::initWithInstance(instance_);
     list_->setDelegate(std::static_pointer_cast<KRListArticlesViewController>(shared_from_this()));
-    kr_embedChild(*this, list_, contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, list_, contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRListArticlesViewController::viewWillAppear(bool animated) {

@@ -5,13 +5,13 @@
 #include "news/services/model/BCUser.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Action.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRNewsLogin.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRListCommentsViewController, KRBaseViewController,
@@ -34,8 +34,9 @@ void KRListCommentsViewController::viewDidLoad() {
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItems(
         {KRBarButtonItem::barButtonItemWithImageNamed("btn_compose.png", shared_from_this(), "openPostComment:")});
-    kr_embedChild(*this, BCListCommentsViewController::initWithArticle(article_, instance_), contentContainerView());
-    player_ = kr_embedFooterPlayer(*this, footerContainerView());
+    ui::embedChildViewController(*this, BCListCommentsViewController::initWithArticle(article_, instance_),
+                                 contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
 }
 
 void KRListCommentsViewController::viewWillAppear(bool animated) {

@@ -1,12 +1,12 @@
 #include "radio/screens/news/KRSearchViewController.h"
 
 #include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/text/SearchBar.h"
 #include "radio/screens/base/KRImageEffects.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
-#include "radio/screens/news/KRWrapperEmbedding.h"
 
 CORE_DEFINE_CLASS(KRSearchViewController, KRBaseViewController)
 
@@ -33,7 +33,7 @@ void KRSearchViewController::setBgImage(const gfx::ImagePtr& image) {
 void KRSearchViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     if (auto view = bgImageView(); view && bgImage_) view->setImage(bgImage_);
-    kr_embedChild(*this, search_, view());
+    ui::embedChildViewController(*this, search_, view().get());
     const auto& bar = search_->searchBar();
     auto holder = std::make_shared<ui::View>(gfx::Rect{0, 0, 300, 44});
     holder->addSubview(bar);

@@ -25,6 +25,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "platform/ui/nib/Outlet.h"
+#include "radio/screens/picker/KRRadioPickerViewControllerDelegate.h"
 
 class KRRadio;
 class KRRadioPickerViewController;
@@ -37,14 +38,6 @@ inline constexpr const char* KRRadiosDidChangeSignificantlyNotification =
 
 // The reuse identifier of the picker's cells.
 inline constexpr const char* KRRadioCellIdentifier = "diz.tenvora.kKRRadioCellIdentifier";
-
-class KRRadioPickerViewControllerDelegate {
-public:
-    virtual ~KRRadioPickerViewControllerDelegate() = default;
-    // Optional: sent only when answersDidPickRadio() is true.
-    virtual bool answersDidPickRadio() const { return false; }
-    virtual void didPickRadio(KRRadioPickerViewController& viewController, const core::Ref<KRRadio>& radio) {}
-};
 
 class KRRadioPickerViewController : public KRBaseViewController,
                                     public ui::CollectionViewDataSource,

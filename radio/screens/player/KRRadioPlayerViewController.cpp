@@ -13,6 +13,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/nib/Nib.h"
@@ -59,6 +60,16 @@ CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
 
 core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::initWithMode(KRRadioPlayerMode mode) {
     return std::make_shared<KRRadioPlayerViewController>(mode);
+}
+
+core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::embedFooter(
+    ui::ViewController& parent, ui::View* container, core::Ref<KRRadioPlayerController> controller) {
+    auto player = initWithMode(KRRadioPlayerModeFooter);
+    if (controller) player->setRadioPlayerController(std::move(controller));
+    parent.addChildViewController(player);
+    if (container) ui::pinToEdges(*container, player->view(), "playerView");
+    player->didMoveToParentViewController(&parent);
+    return player;
 }
 
 KRRadioPlayerViewController::KRRadioPlayerViewController() : KRRadioPlayerViewController(KRRadioPlayerModeFull) {}

@@ -6,13 +6,9 @@
 // artist, cover), a play/stop button with its spinner and a share button.
 //
 // A host embeds it as a child view controller and pins its view to a
-// container of its own:
+// container of its own; every screen with a footer bar does it in one call:
 //
-//   auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-//   addChildViewController(player);
-//   footerContainerView->addSubview(player->view());
-//   player->didMoveToParentViewController(this);
-//   player->view()->setTranslatesAutoresizingMaskIntoConstraints(false);  // then "H:|[playerView]|", "V:|[playerView]|"
+//   trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
 //
 // While on screen (between viewDidAppear and viewWillDisappear) it is the
 // first responder for the remote-control events (play, pause and stop stop
@@ -71,6 +67,12 @@ class KRRadioPlayerViewController : public KRBaseViewController {
 public:
     // The screen of `mode` over KRRadioPlayerController::sharedInstance().
     static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode);
+    // A new footer-mode player, a child of `parent`, its view pinned to the
+    // four edges of `container` ("H:|[playerView]|", "V:|[playerView]|"); a
+    // null container leaves the view unplaced. It plays through `controller`
+    // when one is given, else through the shared player controller.
+    static core::Ref<KRRadioPlayerViewController> embedFooter(ui::ViewController& parent, ui::View* container,
+                                                              core::Ref<KRRadioPlayerController> controller = nullptr);
 
     KRRadioPlayerViewController();
     explicit KRRadioPlayerViewController(KRRadioPlayerMode mode);

@@ -6,10 +6,6 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/base/KRLook.h"
 
-CORE_DEFINE_CLASS(KRMenuTableViewCell, ui::TableViewCell, [](core::ClassBuilder<KRMenuTableViewCell>& c) {
-    c.property("titleLabel", &KRMenuTableViewCell::titleLabel, &KRMenuTableViewCell::setTitleLabel);
-})
-
 CORE_DEFINE_CLASS(KRMenuItemCellController, DODCellController, [](core::ClassBuilder<KRMenuItemCellController>& c) {
     c.property("selectedRadio", &KRMenuItemCellController::selectedRadio, &KRMenuItemCellController::setSelectedRadio);
     c.property("showTick", &KRMenuItemCellController::showTick);
@@ -17,12 +13,6 @@ CORE_DEFINE_CLASS(KRMenuItemCellController, DODCellController, [](core::ClassBui
 
 namespace {
 const char* const CellContext = "diz.tenvora.kKRMenuItemCellControllerContext";
-}
-
-void KRMenuTableViewCell::setSelected(bool selected, bool animated) {
-    ui::TableViewCell::setSelected(selected, animated);
-    if (auto label = titleLabel())
-        label->setTextColor(selected ? kr_menuItemSelectedTextColor() : kr_menuItemTextColor());
 }
 
 KRMenuItemCellController::~KRMenuItemCellController() {

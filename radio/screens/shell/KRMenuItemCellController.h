@@ -6,23 +6,9 @@
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODCellController.h"
-#include "platform/ui/lists/TableViewCell.h"
-#include "platform/ui/text/Label.h"
+#include "radio/screens/shell/KRMenuTableViewCell.h"
 
 class KRRadio;
-
-// The menu's row: the title turns white while the row is selected.
-class KRMenuTableViewCell : public ui::TableViewCell {
-    CORE_OBJECT(KRMenuTableViewCell)
-public:
-    using ui::TableViewCell::TableViewCell;
-    void setSelected(bool selected, bool animated) override;
-    core::Ref<ui::Label> titleLabel() const { return titleLabel_.lock(); }
-    void setTitleLabel(core::Ref<ui::Label> label) { titleLabel_ = label; }
-
-private:
-    core::WeakRef<ui::Label> titleLabel_;
-};
 
 class KRMenuItemCellController : public DODCellController {
     CORE_OBJECT(KRMenuItemCellController)

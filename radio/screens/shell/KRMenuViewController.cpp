@@ -1,6 +1,7 @@
 #include "radio/screens/shell/KRMenuViewController.h"
 
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
@@ -119,12 +120,7 @@ const core::Ref<ui::SearchBar>& KRMenuViewController::searchBar() {
 }
 
 const core::Ref<DODTableViewController>& KRMenuViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView());
-        tableController_->setDataSource(std::static_pointer_cast<KRMenuViewController>(shared_from_this()));
-        tableController_->setNumberOfSections(NumberOfSections);
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView(), NumberOfSections, this);
 }
 
 void KRMenuViewController::viewDidLoad() {

@@ -105,12 +105,8 @@ void KRShowDetailsViewController::viewDidLoad() {
         remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo", core::Bundle::mainBundle()));
     infosContentLabel_->setText(show_ ? show_->showDescription() : std::string());
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    if (radioPlayerController_) trackPlayerViewController_->setRadioPlayerController(radioPlayerController_);
-    addChildViewController(trackPlayerViewController_);
-    const auto& playerView = trackPlayerViewController_->view();
-    footerContainerView_->addSubview(playerView);
-    trackPlayerViewController_->didMoveToParentViewController(this);
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 
     for (const auto& label : {loadingLabel_, noPodcastLabel_, infosContentLabel_})
         if (label) label->setFont(kr_mediumFontWith(13.0));
@@ -125,14 +121,6 @@ void KRShowDetailsViewController::viewDidLoad() {
         setState(initial, false);
     }
     listPodcasts();
-
-    playerView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    std::map<std::string, core::Ref<ui::View>> views{{"playerView", playerView}};
-    footerContainerView_->addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
-    footerContainerView_->addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
-    footerContainerView_->setNeedsLayout();
 }
 
 void KRShowDetailsViewController::listPodcasts() {

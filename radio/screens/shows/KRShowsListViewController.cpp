@@ -1,6 +1,7 @@
 #include "radio/screens/shows/KRShowsListViewController.h"
 
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
@@ -36,14 +37,7 @@ void KRShowsListViewController::setClient(core::Ref<KRClient> client) {
 }
 
 const core::Ref<DODTableViewController>& KRShowsListViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            tableController_->setDataSource(std::dynamic_pointer_cast<DODTableViewControllerDataSource>(ref()));
-            tableController_->setNumberOfSections(1);
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 core::Ref<DODSectionDescriptionProtocol> KRShowsListViewController::sectionDescriptionAtIndex(DODTableViewController&,
@@ -69,25 +63,13 @@ void KRShowsListViewController::viewDidLoad() {
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("LES PODCASTS", "", "Localizable"));
     setupBackBarButtonItem();
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    if (radioPlayerController_) trackPlayerViewController_->setRadioPlayerController(radioPlayerController_);
-    addChildViewController(trackPlayerViewController_);
-    const auto& playerView = trackPlayerViewController_->view();
-    footerContainerView_->addSubview(playerView);
-    trackPlayerViewController_->didMoveToParentViewController(this);
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 
     if (const auto& table = tableController()) {
         table->view()->setRowHeight(RowHeight);
         table->view()->setBackgroundColor(gfx::Color::colorWithWhite(0.5));
     }
-
-    playerView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    std::map<std::string, core::Ref<ui::View>> views{{"playerView", playerView}};
-    footerContainerView_->addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("H:|[playerView]|", {}, views));
-    footerContainerView_->addConstraints(
-        ui::LayoutConstraint::constraintsWithVisualFormat("V:|[playerView]|", {}, views));
-    footerContainerView_->setNeedsLayout();
 }
 
 void KRShowsListViewController::viewWillAppear(bool animated) {

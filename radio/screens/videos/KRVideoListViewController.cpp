@@ -1,10 +1,13 @@
 #include "radio/screens/videos/KRVideoListViewController.h"
 
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
+#include "libs/tablekit/DODTableControllerSlot.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
@@ -18,15 +21,6 @@ CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRVideoListViewController>& c) {
                       c.noFactory();  // made with initWithVideoChannel only
                   })
-
-void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name) {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    container.addSubview(view);
-    std::map<std::string, core::Ref<ui::View>> views{{name, view}};
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("H:|[" + name + "]|", {}, views));
-    container.addConstraints(ui::LayoutConstraint::constraintsWithVisualFormat("V:|[" + name + "]|", {}, views));
-    container.setNeedsLayout();
-}
 
 core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(
     core::Ref<KRVideoChannel> channel) {
@@ -44,16 +38,7 @@ KRVideoListViewController::KRVideoListViewController()
     : videoRemoteArrayController_(KRVideoRemoteArrayController::create()) {}
 
 const core::Ref<DODTableViewController>& KRVideoListViewController::tableController() {
-    if (!tableController_) {
-        tableController_ = DODTableViewController::makeWithTableView(tableView_);
-        if (tableController_) {
-            std::shared_ptr<DODTableViewControllerDataSource> source =
-                std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
-            tableController_->setDataSource(source);
-            tableController_->setNumberOfSections(1);
-        }
-    }
-    return tableController_;
+    return DODTableControllerSlot(tableController_, tableView_, 1, this);
 }
 
 core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescriptionAtIndex(DODTableViewController&,
@@ -76,6 +61,8 @@ core::Ref<ui::View> KRVideoListViewController::viewForDataState(KRDataState stat
             return loadingView_;
         case KRDataStateContent:
             return tableView_;
+        case ui::ContentStateError:
+            break;  // a failure shows as no data: never this state
     }
     return nullptr;
 }
@@ -87,9 +74,10 @@ void KRVideoListViewController::setDataState(KRDataState state, bool) {
     core::Ref<ui::View> newView = viewForDataState(state);
     dataState_ = state;
     if (oldView == newView) return;
-    if (oldView) oldView->removeFromSuperview();
-    if (newView && contentContainerView_ && newView->superview() != contentContainerView_.get())
-        kr_pinViewInside(*contentContainerView_, newView, "newView");
+    if (contentContainerView_)
+        ui::showContentStateView(*contentContainerView_, newView, oldView, false);
+    else if (oldView)
+        oldView->removeFromSuperview();
 }
 
 void KRVideoListViewController::viewDidLoad() {
@@ -106,16 +94,13 @@ void KRVideoListViewController::viewDidLoad() {
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
         if (view) view->removeFromSuperview();
-    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
 
     videoRemoteArrayController_->fetch(nullptr);
     setDataState(KRDataStateLoading);
     videoRemoteArrayController_->list(nullptr);
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    addChildViewController(trackPlayerViewController_);
-    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
-    trackPlayerViewController_->didMoveToParentViewController(this);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
 }
 
 void KRVideoListViewController::viewWillAppear(bool animated) {

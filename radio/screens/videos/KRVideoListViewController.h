@@ -14,6 +14,7 @@
 
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
+#include "platform/ui/core/ContentState.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -34,12 +35,12 @@ class TableView;
 class TableViewCell;
 }  // namespace ui
 
-// What fills a video screen's content area.
-enum KRDataState : long {
-    KRDataStateNoData = 0,
-    KRDataStateLoading = 1,
-    KRDataStateContent = 2,
-};
+// What fills a video screen's content area: the states it uses of the
+// shared ui::ContentState (the list or the page is its data).
+using KRDataState = ui::ContentState;
+inline constexpr KRDataState KRDataStateNoData = ui::ContentStateNoData;
+inline constexpr KRDataState KRDataStateLoading = ui::ContentStateLoading;
+inline constexpr KRDataState KRDataStateContent = ui::ContentStateData;
 
 class KRVideoListViewController : public KRBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(KRVideoListViewController)
@@ -93,7 +94,3 @@ private:
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     KRDataState dataState_ = KRDataStateNoData;
 };
-
-// Adds `view` to `container` pinned to its four edges by the visual formats
-// "H:|[name]|" and "V:|[name]|" (the video screens' content and footer).
-void kr_pinViewInside(ui::View& container, const core::Ref<ui::View>& view, const std::string& name);

@@ -25,36 +25,13 @@
 #include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/core/View.h"
+#include "radio/screens/videos/KRVideoPlayerViewDelegate.h"
 
 namespace media {
 class VideoPlayer;
 }
 
 class KRVideoPlayerView;
-
-// The player's states, as the state-change callback gives them.
-enum KRVideoPlayerState : int {
-    KRVideoPlayerStateUnstarted = -1,
-    KRVideoPlayerStateEnded = 1,
-    KRVideoPlayerStatePlaying = 2,
-    KRVideoPlayerStatePaused = 3,
-    KRVideoPlayerStateBuffering = 4,
-    KRVideoPlayerStateQueued = 5,
-};
-
-enum KRVideoPlayerError : int {
-    KRVideoPlayerErrorInvalidParam = 2,
-    KRVideoPlayerErrorPlayback = 5,
-    KRVideoPlayerErrorNotFound = 100,
-};
-
-class KRVideoPlayerViewDelegate {
-public:
-    virtual ~KRVideoPlayerViewDelegate() = default;
-    virtual void playerViewDidBecomeReady(KRVideoPlayerView& playerView) {}
-    virtual void didChangeToState(KRVideoPlayerView& playerView, KRVideoPlayerState state) {}
-    virtual void receivedError(KRVideoPlayerView& playerView, KRVideoPlayerError error) {}
-};
 
 class KRVideoPlayerView : public ui::View {
     CORE_OBJECT(KRVideoPlayerView)

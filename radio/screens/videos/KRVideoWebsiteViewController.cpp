@@ -3,6 +3,8 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/net/URLError.h"
+#include "platform/ui/core/ContentState.h"
+#include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -42,6 +44,8 @@ core::Ref<ui::View> KRVideoWebsiteViewController::viewForDataState(KRDataState s
             return loadingView_;
         case KRDataStateContent:
             return webView_;
+        case ui::ContentStateError:
+            break;  // a failure shows as no data: never this state
     }
     return nullptr;
 }
@@ -52,31 +56,7 @@ void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated
     core::Ref<ui::View> newView = viewForDataState(state);
     dataState_ = state;
     if (oldView == newView || !contentContainerView_) return;
-    auto place = [this, &newView] {
-        if (newView && newView->superview() != contentContainerView_.get())
-            kr_pinViewInside(*contentContainerView_, newView, "newView");
-    };
-    if (!animated) {
-        if (oldView) oldView->removeFromSuperview();
-        place();
-        return;
-    }
-    if (newView) newView->setAlpha(0);
-    place();
-    // The old view goes at once, the new one fades in; the old one gets its
-    // opacity back for its next use.
-    ui::View::animate(
-        StateAnimationDuration,
-        [oldView, newView] {
-            if (newView) newView->setAlpha(1.0);
-            if (oldView) {
-                oldView->setAlpha(0);
-                oldView->removeFromSuperview();
-            }
-        },
-        [oldView](bool) {
-            if (oldView) oldView->setAlpha(1.0);
-        });
+    ui::showContentStateView(*contentContainerView_, newView, oldView, animated);
 }
 
 void KRVideoWebsiteViewController::viewDidLoad() {
@@ -87,7 +67,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
     // The interface file leaves the state views out of the container.
     for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
         if (view) view->removeFromSuperview();
-    kr_pinViewInside(*contentContainerView_, loadingView_, "newView");
+    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
     setDataState(KRDataStateLoading);
 
     auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
@@ -99,10 +79,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
         setDataState(KRDataStateNoData);
     }
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFooter);
-    addChildViewController(trackPlayerViewController_);
-    kr_pinViewInside(*footerContainerView_, trackPlayerViewController_->view(), "playerView");
-    trackPlayerViewController_->didMoveToParentViewController(this);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
 }
 
 void KRVideoWebsiteViewController::viewWillAppear(bool animated) {

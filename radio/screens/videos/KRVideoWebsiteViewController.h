@@ -34,8 +34,6 @@ class KRVideoWebsiteViewController : public KRBaseViewController,
                                      public ui::ScrollViewDelegate {
     UI_OBJECT(KRVideoWebsiteViewController)
 public:
-    static constexpr double StateAnimationDuration = 0.5;
-
     static core::Ref<KRVideoWebsiteViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel);
 
     const core::Ref<KRVideoChannel>& videoChannel() const { return videoChannel_; }

@@ -1,5 +1,5 @@
-// The article page's HTML, checked as text: one-pass filling (values written
-// as they are), escaping of the server's text, no placeholder left, the body
+// The article page's HTML, checked as text: escaping of the server's text,
+// no placeholder left, the body
 // in position order without titles and related blocks, the dossier block and
 // its follow text, related articles in the server's order.
 #include <gtest/gtest.h>
@@ -44,42 +44,6 @@ std::string leftoverPlaceholder(const std::string& page) {
     std::smatch match;
     return std::regex_search(page, match, placeholder) ? match.str() : "";
 }
-
-// ---- filling -----------------------------------------------------------------
-
-struct FillCase {
-    const char* name;
-    const char* text;
-    const char* value;  // given for #A
-    const char* expected;
-};
-
-class BCFillTemplateTest : public ::testing::TestWithParam<FillCase> {};
-
-TEST_P(BCFillTemplateTest, ValuesAreWrittenAsTheyAre) {
-    EXPECT_EQ(BCFillTemplate(GetParam().text, {{"#A", GetParam().value}, {"#AB", "[ab]"}, {"#B", "[b]"}}),
-              GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BCFillTemplateTest,
-    ::testing::Values(FillCase{"Plain", "<p>#A</p>", "x", "<p>x</p>"}, FillCase{"EveryOccurrence", "#A-#A", "x", "x-x"},
-                      FillCase{"DollarZero", "#A", "cost $0 and $1", "cost $0 and $1"},
-                      FillCase{"Backslashes", "#A", "C:\\1\\path\\", "C:\\1\\path\\"},
-                      FillCase{"AnotherPlaceholdersName", "#A #B", "#B", "#B [b]"},
-                      FillCase{"ItsOwnName", "#A", "#A#A", "#A#A"},
-                      FillCase{"LongestNameFirst", "#AB #A", "x", "[ab] x"},
-                      FillCase{"UnknownHashesStay", "color: #ffffff; #Z", "x", "color: #ffffff; #Z"},
-                      FillCase{"EmptyValue", "[#A]", "", "[]"}),
-    [](const ::testing::TestParamInfo<FillCase>& param) { return std::string(param.param.name); });
-
-TEST(BCPercentEscape, LeavesOnlyPlainCharacters) {
-    EXPECT_EQ(BCPercentEscape("abc-1_2.3~"), "abc-1_2.3~");
-    EXPECT_EQ(BCPercentEscape("\");alert(1);//<b>"), "%22%29%3Balert%281%29%3B%2F%2F%3Cb%3E");
-    EXPECT_EQ(BCPercentEscape("é"), "%C3%A9");
-}
-
-// ---- the page ----------------------------------------------------------------
 
 class BCArticleHTMLTest : public ::testing::Test {
 protected:

@@ -2,7 +2,8 @@
 // server under the news hosts: the title (logo or name) above the pager's
 // dots, the two bar buttons, the banner in the footer (its height after a
 // load, 0 after a failure, a second load ignored), and a tapped article
-// opened in the kit's article page.
+// opened in the kit's article page; with the wrappers' fixture, the
+// profile button signing in first and two searches opened and cancelled.
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/screens/ScreenFixture.h"
 
@@ -128,6 +130,41 @@ TEST_F(KitListPageTest, ATappedArticleOpensInTheKitsArticlePage) {
     auto top = dynamic_cast<BCBrivoDetailsArticleViewController*>(navigationController()->topViewController());
     ASSERT_TRUE(top);
     EXPECT_EQ(top->detailsArticleViewController()->article(), article);
+}
+
+using kitwrapperstest::KitWrappersTest;
+
+TEST_F(KitWrappersTest, TheInstancePagesProfileButtonSignsInThenShowsTheProfile) {
+    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
+    open(page, {.navigation = true});
+    page->openProfile(nullptr);
+    host().finishAnimations();
+    auto* login = dynamic_cast<BCBrivoLoginViewController*>(page->presentedViewController());
+    ASSERT_TRUE(login);
+    page->didLogin(*login, reader);
+    ASSERT_TRUE(runUntil([&] { return dynamic_cast<BCBrivoProfileViewController*>(top()) != nullptr; }));
+    EXPECT_EQ(page->presentedViewController(), nullptr);
+}
+
+TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {
+    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
+    open(page, {.navigation = true});
+    auto items = page->navigationItem()->rightBarButtonItems();
+    for (int i = 0; i < 2; ++i) {
+        page->search(nullptr);
+        ASSERT_TRUE(page->searchViewController());
+        EXPECT_EQ(page->navigationItem()->rightBarButtonItems().size(), 1u) << "the search bar alone";
+        EXPECT_EQ(page->navigationItem()->titleView(), nullptr);
+        host().finishAnimations();
+        if (i == 0) keepSnapshot("BCBrivoListArticlesViewController", "search");
+        page->didCancelSearchViewController(*page->searchViewController());
+        host().finishAnimations();
+        EXPECT_EQ(page->searchViewController(), nullptr);
+        EXPECT_EQ(page->navigationItem()->rightBarButtonItems(), items);
+        EXPECT_EQ(page->navigationItem()->titleView(), page->titleView());
+    }
+    for (const auto& child : page->childViewControllers())
+        EXPECT_FALSE(dynamic_cast<BCSearchViewController*>(child.get()));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "news/screens/article/BCActivityItemProviders.h"
+#include "news/screens/article/BCTextActivityItemProvider.h"
 
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/model/BCInstance.h"
@@ -6,7 +6,6 @@
 #include "platform/core/diagnostics/Log.h"
 
 CORE_DEFINE_CLASS(BCTextActivityItemProvider, ui::ActivityItemProvider)
-CORE_DEFINE_CLASS(BCLinkActivityItemProvider, ui::ActivityItemProvider)
 
 namespace {
 
@@ -50,12 +49,3 @@ std::string BCTextActivityItemProvider::textForActivityType(const std::string& t
 }
 
 core::Value BCTextActivityItemProvider::item() { return core::Value(textForActivityType(activityType())); }
-
-BCLinkActivityItemProvider::BCLinkActivityItemProvider() : ui::ActivityItemProvider(core::Value(core::URL())) {}
-
-core::Value BCLinkActivityItemProvider::item() {
-    const std::string& type = activityType();
-    if (type == ui::ActivityTypePostToFacebook || type == ui::ActivityTypeMail) return core::Value();
-    auto link = article_ ? article_->linkURL() : std::nullopt;
-    return link ? core::Value(*link) : core::Value();
-}

@@ -1,8 +1,7 @@
 #pragma once
-// The two items an article's host hands to the share sheet: the text
-// (BCTextActivityItemProvider, shaped per kind of sharing) and the link
-// (BCLinkActivityItemProvider, left out where the text carries it). Both
-// read their article when an activity is chosen.
+// BCTextActivityItemProvider: the text an article's host hands to the share
+// sheet beside the link (BCLinkActivityItemProvider), shaped per kind of
+// sharing; it reads its article when an activity is chosen.
 //
 //   auto text = std::make_shared<BCTextActivityItemProvider>();
 //   text->setArticle(page->article());
@@ -23,6 +22,8 @@
 //   sur <the site's address>".
 // - Any other kind: "Vu sur N".
 
+#include <string>
+
 #include "news/services/model/BCArticle.h"
 #include "platform/ui/sheets/ActivityItemProvider.h"
 
@@ -40,22 +41,6 @@ public:
     core::Value item() override;
     // The text for one kind of sharing.
     std::string textForActivityType(const std::string& activityType) const;
-
-private:
-    core::Ref<BCArticle> article_;
-};
-
-class BCLinkActivityItemProvider : public ui::ActivityItemProvider {
-    CORE_OBJECT(BCLinkActivityItemProvider)
-public:
-    BCLinkActivityItemProvider();
-
-    const core::Ref<BCArticle>& article() const { return article_; }
-    void setArticle(core::Ref<BCArticle> article) { article_ = std::move(article); }
-
-    // Nothing for Facebook and Mail (the text holds the link), else the
-    // article's link (nothing when it has none).
-    core::Value item() override;
 
 private:
     core::Ref<BCArticle> article_;

@@ -1,0 +1,73 @@
+#pragma once
+// The kit's own wrappers' tests (login, comments, profile, settings, the
+// instance page) share one fixture: a fixture server under the news hosts
+// with its ads, stored instances, an article of a thema and a reader, and
+// a recording login delegate.
+
+#include <gtest/gtest.h>
+
+#include "libs/ads/AdServer.h"
+#include "news/screens/account/BCBrivoChangePasswordViewController.h"
+#include "news/screens/account/BCBrivoLoginViewController.h"
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/screens/comments/BCBrivoListCommentsViewController.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/profile/BCBrivoProfileViewController.h"
+#include "news/screens/settings/BCBrivoSettingsViewController.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCUser.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/sheets/ProgressHUD.h"
+#include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace kitwrapperstest {
+
+struct LoginHost : BCBrivoLoginViewControllerDelegate {
+    std::vector<std::string> calls;
+    bool answersDidLogin() const override { return true; }
+    void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>&) override { calls.push_back("login"); }
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCBrivoLoginViewController&) override { calls.push_back("cancel"); }
+};
+
+class KitWrappersTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                                  server.connectToEntry("fr.brivo.test"),
+                                                  server.connectToEntry("media.brivo.test")});
+        BCClient::resetSharedClient();
+        kittest::serveAds(server, true);
+        instances = kittest::storeInstances(1);
+        auto context = newstest::newsContext();
+        article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
+        article->setValueForKey(core::Value(7), "identifier");
+        article->setValueForKey(core::Value(std::static_pointer_cast<core::Object>(kittest::thema("10"))), "thema");
+        reader = std::dynamic_pointer_cast<BCUser>(context->insertNewObject("User"));
+        reader->setValueForKey(core::Value(42), "identifier");
+        reader->setValueForKey(core::Value("lea"), "login");
+        core::ErrorPtr error;
+        ASSERT_TRUE(context->save(&error));
+    }
+    void TearDown() override {
+        // What the screens asked of the server ends while it still answers.
+        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
+        testsupport::ScreenFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+        ads::AdServer::resetForTesting();
+    }
+    ui::ViewController* top() { return navigationController()->topViewController(); }
+
+    testsupport::FixtureServer server;
+    std::vector<core::Ref<BCInstance>> instances;
+    core::Ref<BCArticle> article;
+    core::Ref<BCUser> reader;
+};
+
+}  // namespace kitwrapperstest

@@ -1,0 +1,45 @@
+// The kit's login wrapper in the headless host: the form's answers
+// forwarded, registration opened outside, and a confirmed reset returning
+// to the login with the user name.
+#include <gtest/gtest.h>
+
+#include "tests/news/screens/KitWrappersTestSupport.h"
+
+namespace {
+
+using namespace kitwrapperstest;
+
+TEST_F(KitWrappersTest, TheLoginWrapperForwardsTheFormsAnswersAndOpensRegistrationOutside) {
+    auto login = BCBrivoLoginViewController::initFromInstance(instances[1]);
+    auto host = std::make_shared<LoginHost>();
+    login->setDelegate(host);
+    open(login);
+    EXPECT_EQ(login->loginViewController()->parentViewController(), login.get());
+    EXPECT_EQ(login->loginViewController()->view()->frame(), login->view()->bounds());
+    login->didLogin(*login->loginViewController(), reader);
+    login->didCancel(*login->loginViewController());
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"login", "cancel"}));
+
+    login->shouldCreateUserAccount(*login->loginViewController());
+    const auto& opened = ui::Application::sharedApplication()->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].absoluteString(), BCBrivoLoginViewController::registrationURLString());
+    EXPECT_EQ(login->presentedViewController(), nullptr) << "nothing is presented";
+}
+
+TEST_F(KitWrappersTest, AConfirmedResetReturnsToTheLoginWithTheUserNameAndAnEmptyPassword) {
+    auto login = BCBrivoLoginViewController::initFromInstance(instances[1]);
+    open(login);
+    login->loginViewController()->fill(core::Dictionary{{"login", core::Value("lea")}});
+    login->shouldResetPassword(*login->loginViewController());
+    host().finishAnimations();
+    auto* reset = dynamic_cast<BCBrivoResetPasswordViewController*>(login->presentedViewController());
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->originalUsername(), "lea");
+    reset->didResetPasswordForUsername(*reset->resetPasswordViewController(), "marc");
+    host().finishAnimations();
+    EXPECT_EQ(login->presentedViewController(), nullptr);
+    EXPECT_EQ(login->loginViewController()->username(), "marc");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The reset-password form in the headless host against the development
+// server's news session: success with its alert and the delegate, one
+// request however often the button is tapped meanwhile, an unknown e-mail's
+// message from the server in the error label, and a network failure's or a
+// bare refusal's generic text.
+#include <gtest/gtest.h>
+
+#include "news/screens/account/BCResetPasswordViewController.h"
+#include "platform/ui/testing/ControlDrivers.h"
+#include "platform/ui/testing/TextInputDrivers.h"
+#include "tests/news/screens/account/AccountScreensTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
+
+namespace {
+
+constexpr const char* ResetPath = "/login/api/password_lost.json/";
+
+class ResetDelegate : public BCResetPasswordViewControllerDelegate {
+public:
+    std::vector<std::string> calls;
+    bool answersDidCancel() const override { return true; }
+    void didCancel(BCResetPasswordViewController&) override { calls.push_back("cancel"); }
+    bool answersDidResetPassword() const override { return true; }
+    void didResetPasswordForUsername(BCResetPasswordViewController&, const std::string& username) override {
+        calls.push_back("reset " + username);
+    }
+};
+
+class BCResetPasswordTest : public accounttest::AccountScreenTest {
+protected:
+    core::Ref<BCResetPasswordViewController> openReset(const std::string& username) {
+        screen = BCResetPasswordViewController::initWithInstance(instance);
+        screen->setOriginalUsername(username);
+        screen->setDelegate(delegate);
+        open(screen);
+        return screen;
+    }
+    core::Ref<BCResetPasswordViewController> screen;
+    std::shared_ptr<ResetDelegate> delegate = std::make_shared<ResetDelegate>();
+};
+
+TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
+    openReset("lea@example.org");
+    EXPECT_EQ(screen->headerLabel()->text(), "Oublié ?");
+    EXPECT_EQ(screen->usernameTextField()->text(), "lea@example.org");
+    ASSERT_TRUE(screen->resetPasswordButton()->isEnabled());
+    ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
+    EXPECT_TRUE(screen->isResetting());
+    EXPECT_FALSE(screen->resetPasswordButton()->isEnabled()) << "inactive while the request runs";
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    host().tap(*screen->resetPasswordButton());
+    screen->reset(nullptr);
+
+    ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(requestsTo(ResetPath), 1u);
+    EXPECT_EQ(shownAlert()->title(), "Effectué");
+    EXPECT_EQ(shownAlert()->message(), "Un nouveau mot de passe vient de vous être envoyé par e-mail");
+    EXPECT_EQ(shownAlert()->buttonTitleAtIndex(0), "Ok");
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"reset lea@example.org"});
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
+}
+
+TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
+    openReset("");
+    EXPECT_FALSE(screen->resetPasswordButton()->isEnabled()) << "an empty name";
+    ASSERT_TRUE(ui::testing::typeInto(host(), *screen->usernameTextField(), "personne@example.org"));
+    EXPECT_TRUE(screen->resetPasswordButton()->isEnabled());
+    ASSERT_TRUE(host().pressReturn());
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_TRUE(matchesGolden("news/account", "BCResetPasswordViewController", "error"));
+    keepSnapshot("BCResetPasswordViewController", "error");
+}
+
+TEST_F(BCResetPasswordTest, ANetworkFailureShowsTheGenericText) {
+    server.stop();
+    openReset("lea");
+    ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
+    ASSERT_TRUE(runUntil([&] { return !screen->isResetting(); }));
+    EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    ASSERT_TRUE(host().tap(*screen->cancelButton()));
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"cancel"});
+}
+
+// A refusal that carries no text of the service shows the screen's own
+// sentence, never a generic description with a domain and a code.
+TEST_F(BCResetPasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
+    server.answer(ResetPath,
+                  {.contentType = "application/json", .body = R"({"errno_tab": {"password_lost": {"errno": -3}}})"});
+    openReset("lea");
+    ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
+    ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
+    EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The radio's wrapper of the news kit's profile in the headless host: the
+// invitation with nobody signed in, a followed dossier's remove button,
+// and the membership line in French.
+#include <gtest/gtest.h>
+
+#include "tests/radio/screens/news/NewsWrappersTestSupport.h"
+
+namespace {
+
+using namespace newswrapperstest;
+
+TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
+    auto instance = firstInstance();
+    auto profile = KRProfileViewController::initWithUser(nullptr, instance);
+    openInCentre(profile);
+    EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
+    EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
+    profile->showSettings(nullptr);
+    host().finishAnimations();
+    EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
+    host().layout();
+    keepSnapshot("KRProfileViewController", "signed-out");
+
+    // "à Kestrel Radio" leads to the login, which Annuler leaves.
+    auto invitation = profile->profileHeaderViewController()->notConnectedButton();
+    ASSERT_TRUE(invitation);
+    ASSERT_EQ(invitation->window(), window().get());
+    ASSERT_TRUE(host().tap(*invitation));
+    host().finishAnimations();
+    auto* login = dynamic_cast<KRLoginViewController*>(profile->presentedViewController());
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->instance(), instance);
+    host().layout();
+    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+    host().finishAnimations();
+    EXPECT_EQ(profile->presentedViewController(), nullptr);
+    EXPECT_EQ(profile->view()->window(), window().get());
+}
+
+// The remove button of a followed dossier reaches the profile even while
+// the footer player holds the focus (for the media keys).
+TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
+    devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+    BCClient::resetSharedClient();
+    auto instance = firstInstance();
+    ASSERT_TRUE(instance);
+    bool done = false;
+    BCClient::sharedClient()->loginWithOptions(
+        {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
+        [&](bool, core::ErrorPtr) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(BCUser::currentUser());
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    openInCentre(profile);
+    auto table = profile->profileViewController()->tableView();
+    ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }));
+    long rows = table->numberOfRowsInSection(0);
+    host().layout();
+    EXPECT_NE(window()->firstResponder(), nullptr) << "the footer player holds the focus";
+    auto cell = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    std::function<ui::Button*(ui::View&)> removeButton = [&](ui::View& view) -> ui::Button* {
+        if (auto* button = dynamic_cast<ui::Button*>(&view);
+            button && button->titleForState(ui::ControlStateNormal) == "SUPPRIMER")
+            return button;
+        for (const auto& sub : view.subviews())
+            if (auto* found = removeButton(*sub)) return found;
+        return nullptr;
+    };
+    ui::Button* remove = removeButton(*cell);
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(host().tap(*remove));
+    EXPECT_TRUE(remove->isSelected()) << "the row shows the removal under way";
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& request : server.requests())
+            if (request.path.find("/like/api/delete") != std::string::npos) return true;
+        return false;
+    })) << "the unfollow is asked of the news service";
+    ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; })) << "its row goes";
+    BCClient::resetSharedClient();
+}
+
+// A reader's membership line reads whole, in French, where the profile's
+// header shows it.
+TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
+    auto instance = firstInstance();
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    auto user = std::dynamic_pointer_cast<BCUser>(context->insertNewObject("User"));
+    ASSERT_TRUE(user);
+    user->setValueForKey(core::Value(std::int64_t{42}), "identifier");
+    user->setValueForKey(core::Value(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").date("2013-09-15 08:00:00")),
+                         "subscriptionDate");
+    auto profile = KRProfileViewController::initWithUser(user, instance);
+    openInCentre(profile);
+    host().layout();
+    auto subtitle = profile->profileHeaderViewController()->profileSubtitleButton();
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->currentTitle(), "Membre depuis septembre 2013");
+    auto label = subtitle->titleLabel();
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->sizeThatFits({0, 0}).width, label->bounds().width()) << "the line is cut";
+    keepSnapshot("KRProfileViewController", "signed-in");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The radio's wrappers of the news kit's screens (article list, article
+// page, comments, profile) share one fixture: the development server's
+// files served in place of 127.0.0.1:8642, the page tags recorded, the
+// news instances listed, and a screen opened in the side panel's centre.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/model/BCArticle.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
+#include "news/services/model/BCUser.h"
+#include "news/screens/profile/BCProfileHeaderViewController.h"
+#include "platform/core/formats/DateFormatter.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
+#include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Window.h"
+#include "platform/ui/testing/TextInputDrivers.h"
+#include "radio/core/tagging/AudienceTagger.h"
+#include "radio/screens/news/KRDetailsArticleViewController.h"
+#include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/account/KRLoginViewController.h"
+#include "radio/screens/account/KRProfileViewController.h"
+#include "radio/screens/news/KRListArticlesViewController.h"
+#include "radio/screens/news/KRListCommentsViewController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/support/FixtureServer.h"
+#include "tools/devserver/DevServerNewsSession.h"
+#include "news/services/service/BCClient.h"
+#include "tests/support/screens/ScreenFixture.h"
+
+namespace newswrapperstest {
+
+class KRNewsWrappersTest : public testsupport::ScreenFixture {
+protected:
+    void SetUp() override {
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
+        services::AudienceTagger::sharedTagger().reset();
+    }
+    void TearDown() override {
+        KRDetailsArticleViewController::setCommentsFactory(nullptr);
+        net::HTTPFetcher::setConnectToForTesting({});
+        testsupport::ScreenFixture::TearDown();
+    }
+
+    core::Ref<BCInstance> firstInstance() {
+        auto instances = BCInstanceRemoteArrayController::create();
+        bool done = false;
+        instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
+        EXPECT_TRUE(runUntil([&] { return done; }));
+        return instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
+    }
+    // In a navigation controller with the side panel's centre look.
+    void openInCentre(const core::Ref<ui::ViewController>& screen) {
+        open(screen, {.navigation = true});
+        KRSideViewPanelController::customizeNavigationControllerUI(*navigationController());
+        host().layout();
+    }
+    std::vector<std::string> pages() const {
+        std::vector<std::string> out;
+        for (const auto& tag : services::AudienceTagger::sharedTagger().sentTags())
+            out.push_back(tag.page + "/" + tag.level2);
+        return out;
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+};
+
+}  // namespace newswrapperstest
