@@ -27,7 +27,12 @@ TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScre
     // Nobody signed in: the login first; its Annuler leaves it.
     comments->openPostComment(nullptr);
     host().finishAnimations();
-    auto* login = dynamic_cast<KRLoginViewController*>(comments->presentedViewController());
+    // The login is held here: leaving it lets the comments go of it.
+    auto presentedLogin = [&] {
+        ui::ViewController* presented = comments->presentedViewController();
+        return presented ? std::dynamic_pointer_cast<KRLoginViewController>(presented->shared_from_this()) : nullptr;
+    };
+    auto login = presentedLogin();
     ASSERT_TRUE(login);
     host().layout();
     ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
@@ -39,7 +44,7 @@ TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScre
     // After a login the form goes and the posting screen comes, for the new reader.
     comments->openPostComment(nullptr);
     host().finishAnimations();
-    login = dynamic_cast<KRLoginViewController*>(comments->presentedViewController());
+    login = presentedLogin();
     ASSERT_TRUE(login);
     auto reader = std::dynamic_pointer_cast<BCUser>(instance->managedObjectContext()->insertNewObject("User"));
     reader->setValueForKey(core::Value(42), "identifier");

@@ -124,7 +124,10 @@ TEST_F(KRShellTest, TheSearchBarPresentsTheSearchOverABlurredPictureAndNeverEdit
     ASSERT_TRUE(runUntil([&] { return menu->firstInstance() != nullptr; }));
     EXPECT_FALSE(menu->shouldBeginEditing(*menu->searchBar()));
     host().finishAnimations();
-    auto navigation = dynamic_cast<ui::NavigationController*>(panel->presentedViewController());
+    ASSERT_TRUE(panel->presentedViewController());
+    // Held here: dismissing the search lets the panel go of it.
+    auto navigation =
+        std::dynamic_pointer_cast<ui::NavigationController>(panel->presentedViewController()->shared_from_this());
     ASSERT_TRUE(navigation);
     auto* search = dynamic_cast<KRSearchViewController*>(navigation->viewControllers().front().get());
     ASSERT_TRUE(search);
