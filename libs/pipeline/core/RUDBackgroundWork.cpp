@@ -28,3 +28,5 @@ bool RUDBackgroundWork::stopAll(double timeoutSeconds) {
 }
 
 void RUDBackgroundWork::resume() { stopping.store(false); }
+
+long RUDBackgroundWork::inFlight() { return backgroundWork.load(); }

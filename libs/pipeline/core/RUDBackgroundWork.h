@@ -28,4 +28,7 @@ public:
     static bool stopAll(double timeoutSeconds);
     // Lets runs go on after stopAll (for tests).
     static void resume();
+    // How many works are queued or running (for tests, which wait for none
+    // before they take down what the works use).
+    static long inFlight();
 };

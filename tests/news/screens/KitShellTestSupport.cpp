@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
+#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/net/HTTPFetcher.h"
 #include "platform/gfx/Image.h"
 #include "tests/news/services/NewsTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace kittest {
 
@@ -55,6 +58,11 @@ std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
 core::Ref<BCThema> thema(const std::string& identifier) {
     auto found = newstest::fetch("Thema", "identifier == '" + identifier + "'");
     return found.empty() ? nullptr : std::dynamic_pointer_cast<BCThema>(found.front());
+}
+
+void waitForServerWork() {
+    testsupport::runUntil(
+        [] { return net::HTTPFetcher::fetchesUnderWayCount() == 0 && RUDBackgroundWork::inFlight() == 0; });
 }
 
 }  // namespace kittest

@@ -25,4 +25,9 @@ std::vector<core::Ref<BCInstance>> storeInstances(int count, int first = 1);
 // The stored thema with that identifier.
 core::Ref<BCThema> thema(const std::string& identifier);
 
+// Waits until what the screens asked of the server has ended: no fetch
+// under way and no pipeline work (parse, map, merge) queued or running, so
+// that a test's end never takes down a store or model that work still uses.
+void waitForServerWork();
+
 }  // namespace kittest

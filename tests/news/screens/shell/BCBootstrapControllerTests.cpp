@@ -62,7 +62,7 @@ protected:
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
-        testsupport::runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
+        kittest::waitForServerWork();
         core::NotificationCenter::defaultCenter().removeObserver(changes);
         bootstrap.reset();
         window.reset();

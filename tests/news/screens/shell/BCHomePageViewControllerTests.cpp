@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
-        runUntil([] { return net::HTTPFetcher::fetchesUnderWayCount() == 0; });
+        kittest::waitForServerWork();
         testsupport::ScreenFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
