@@ -598,22 +598,22 @@ std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const Fetc
 
 // ---- saving ----------------------------------------------------------------------------
 
+void ManagedObjectContext::validateChange(ManagedObject& o, std::vector<core::ErrorPtr>& errors) {
+    core::ErrorPtr e;
+    bool ok = true;
+    if (o.isInserted())
+        ok = o.validateForInsert(&e);
+    else if (o.isUpdated())
+        ok = o.validateForUpdate(&e);
+    else if (o.deleted_ && !o.inserted_)
+        ok = o.validateForDelete(&e);
+    if (!ok) errors.push_back(e ? e : makeError(ValidationError, "validation failed for " + o.id_.URIRepresentation()));
+}
+
 bool ManagedObjectContext::validateChanges(core::ErrorPtr* error) {
     std::vector<core::ErrorPtr> errors;
     // Validation may fire faults and so grow the list; walk it by index.
-    for (std::size_t i = 0; i < changed_.size(); ++i) {
-        ManagedObject* o = changed_[i];
-        core::ErrorPtr e;
-        bool ok = true;
-        if (o->isInserted())
-            ok = o->validateForInsert(&e);
-        else if (o->isUpdated())
-            ok = o->validateForUpdate(&e);
-        else if (o->deleted_ && !o->inserted_)
-            ok = o->validateForDelete(&e);
-        if (!ok)
-            errors.push_back(e ? e : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
-    }
+    for (std::size_t i = 0; i < changed_.size(); ++i) validateChange(*changed_[i], errors);
     if (errors.empty()) return true;
     return fail(error, combineErrors(errors));
 }
@@ -887,17 +887,7 @@ void ManagedObjectContext::prepareSome(std::size_t count) {
     std::size_t end = p.objects.size() - p.next <= count ? p.objects.size() : p.next + count;
     for (; p.next < end; ++p.next) {
         const core::Ref<ManagedObject>& o = p.objects[p.next];
-        core::ErrorPtr e;
-        bool ok = true;
-        if (o->isInserted())
-            ok = o->validateForInsert(&e);
-        else if (o->isUpdated())
-            ok = o->validateForUpdate(&e);
-        else if (o->deleted_ && !o->inserted_)
-            ok = o->validateForDelete(&e);
-        if (!ok)
-            p.errors.push_back(e ? e
-                                 : makeError(ValidationError, "validation failed for " + o->id_.URIRepresentation()));
+        validateChange(*o, p.errors);
         if (!p.errors.empty()) continue;
         if (o->isInserted()) {
             collectRow(changes, o, true, false);

@@ -274,6 +274,9 @@ private:
     void prepareAndWrite(const std::shared_ptr<BackgroundSave>& save);
     void writeInBackground(const std::shared_ptr<BackgroundSave>& save);
     void failBackgroundSave(const std::shared_ptr<BackgroundSave>& save, core::ErrorPtr error);
+    // Validates a changed object as its change asks (insert, update or
+    // delete); a failure adds its error to `errors`.
+    static void validateChange(ManagedObject& object, std::vector<core::ErrorPtr>& errors);
     friend void waitForBackgroundSaves();
     void collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& object, bool isNew, bool borrow) const;
 };
