@@ -27,6 +27,7 @@
 #include "platform/ui/core/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -109,13 +110,8 @@ Run scrollList(const core::Ref<BCInstance>& instance, const core::Ref<BCThema>& 
 
 int main() {
     core::RunLoop::main();  // this thread is the main thread
-    std::string home =
-        (std::filesystem::temp_directory_path() / ("kestrel-news-scroll-" + std::to_string(getpid()))).string();
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        std::string path = home + "/" + variable;
-        std::filesystem::create_directories(path);
-        setenv(variable, path.c_str(), 1);
-    }
+    testsupport::ScopedHome scopedHome("kestrel-news-scroll");
+    const std::string& home = scopedHome.path();
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
     setenv("KESTREL_KEYCHAIN", "file", 1);
 
@@ -147,7 +143,6 @@ int main() {
     double ratio = large.medianMs / small.medianMs;
     std::printf("ratio %d to 100: %.2f (aim: at most 1.2)\n", many, ratio);
     net::HTTPFetcher::setConnectToForTesting({});
-    std::filesystem::remove_all(home);
     // The rows after the header article, and the more cell.
     return large.rows == many && small.rows == 100 ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -80,13 +81,8 @@ int pageToTheEnd(const core::Ref<BCThemaArticlesRemoteArrayController>& controll
 
 int main() {
     core::RunLoop::main();  // this thread is the main thread
-    std::string home =
-        (std::filesystem::temp_directory_path() / ("kestrel-news-paging-bench-" + std::to_string(getpid()))).string();
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        std::string path = home + "/" + variable;
-        std::filesystem::create_directories(path);
-        setenv(variable, path.c_str(), 1);
-    }
+    testsupport::ScopedHome scopedHome("kestrel-news-paging-bench");
+    const std::string& home = scopedHome.path();
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
     setenv("KESTREL_KEYCHAIN", "file", 1);
 
@@ -130,7 +126,6 @@ int main() {
     std::printf("same list paged again, nothing changed: %.3f s, %.0f pages/s, saved nothing: %s\n", again,
                 pagesAgain / again, savedNothing ? "yes" : "NO");
     net::HTTPFetcher::setConnectToForTesting({});
-    std::filesystem::remove_all(home);
     bool complete = pages == kPages + 1 && pagesAgain == kPages + 1 && listed == kPages * kPageSize;
     return complete && savedNothing ? 0 : 1;
 }

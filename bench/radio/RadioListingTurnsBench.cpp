@@ -21,6 +21,7 @@
 #include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -97,13 +98,8 @@ void print(const char* name, const Round& round) {
 int main(int argc, char** argv) {
     core::RunLoop::main();  // this thread is the main thread
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::string home =
-        (std::filesystem::temp_directory_path() / ("kestrel-listing-bench-" + std::to_string(getpid()))).string();
-    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        std::string path = home + "/" + variable;
-        std::filesystem::create_directories(path);
-        setenv(variable, path.c_str(), 1);
-    }
+    testsupport::ScopedHome scopedHome("kestrel-listing-bench");
+    const std::string& home = scopedHome.path();
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
 
     testsupport::FixtureServer server(home);
@@ -121,6 +117,5 @@ int main(int argc, char** argv) {
     print("same listing, all stored", second);
     bool met = first.longestThread <= kGoalSeconds && second.longestThread <= kGoalSeconds;
     std::printf("goal %s\n", met ? "met" : "NOT met");
-    std::filesystem::remove_all(home);
     return first.success && second.success && first.radios == static_cast<std::size_t>(count) ? 0 : 1;
 }

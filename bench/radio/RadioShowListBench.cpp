@@ -17,6 +17,7 @@
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/TemporaryHome.h"
 
 namespace {
 
@@ -86,13 +87,8 @@ std::size_t listToTheEnd(const core::Ref<KRShowRemoteArrayController>& shows) {
 
 int main() {
     core::RunLoop::main();  // this thread is the main thread
-    std::string home =
-        (std::filesystem::temp_directory_path() / ("kestrel-radio-bench-" + std::to_string(getpid()))).string();
-    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        std::string path = home + "/" + variable;
-        std::filesystem::create_directories(path);
-        setenv(variable, path.c_str(), 1);
-    }
+    testsupport::ScopedHome scopedHome("kestrel-radio-bench");
+    const std::string& home = scopedHome.path();
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
 
     testsupport::FixtureServer server(home);
@@ -126,6 +122,5 @@ int main() {
         listed, objects, server.requestCount() / 2, first, objects / first);
     std::printf("same list again, nothing changed: %.3f s, %zu shows, saved nothing: %s\n", second, again,
                 savedNothing ? "yes" : "NO");
-    std::filesystem::remove_all(home);
     return listed == static_cast<std::size_t>(kShows) && again == listed && savedNothing ? 0 : 1;
 }

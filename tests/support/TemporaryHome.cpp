@@ -104,4 +104,12 @@ void TemporaryHome::OnTestProgramEnd(const testing::UnitTest&) {
     gCurrentHome.clear();
 }
 
+ScopedHome::ScopedHome(const char* prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ = makeHome(tmp && *tmp == '/' ? tmp : "/tmp", prefix);
+    if (!path_.empty()) pointEnvironmentAt(path_);
+}
+
+ScopedHome::~ScopedHome() { removeHome(path_); }
+
 }  // namespace testsupport

@@ -45,4 +45,19 @@ private:
     std::string testHome_;
 };
 
+// A fresh home for a program that runs outside GoogleTest (a bench): made
+// under $TMPDIR (else /tmp) with the layout above, the environment pointed
+// into it as for a test, and removed when it goes.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* prefix);
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 }  // namespace testsupport

@@ -135,7 +135,7 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     std::atomic<bool> done = false;
     bool success = false;
     // Second launches, one after the other, until the listing is done: each
-    // waits for the main loop to take its arguments.
+    // waits for the main loop to take its arguments, which paces them.
     std::atomic<double> slowestHandOver{0};
     std::atomic<int> launches{0}, refused{0};
     std::atomic<bool> launcherEnded = false;
@@ -147,7 +147,6 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             slowestHandOver = std::max(slowestHandOver.load(), seconds);
             ++launches;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // pacing only
         }
         launcherEnded = true;
     });
