@@ -9,6 +9,10 @@
 
 namespace ui {
 
+namespace {
+const char kStatusBarContext[] = "ui.NavigationControllerStatusBarContext";
+}  // namespace
+
 NavigationController::NavigationController() = default;
 
 NavigationController::NavigationController(const core::Ref<ViewController>& rootViewController) {
@@ -48,6 +52,10 @@ void NavigationController::loadView() {
     view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     view->setClipsToBounds(true);
     setView(view);
+    // The bar sits under the status bar, so both follow it: a layout made
+    // while an interstitial hid it must not outlive the interstitial.
+    Application::sharedApplication()->addObserver(*this, "statusBarHidden", core::ObservingOptionNone,
+                                                  kStatusBarContext);
     if (ViewController* top = topViewController()) {
         const core::Ref<View>& topView = top->view();
         placeContentView(*top);
@@ -113,6 +121,15 @@ void NavigationController::layoutNavigationView() {
 }
 
 void NavigationController::layoutContainedViews() { layoutNavigationView(); }
+
+void NavigationController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                  const core::Change& change, core::ObservationContext context) {
+    if (context != kStatusBarContext) {
+        ViewController::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    if (view_) view_->setNeedsLayout();
+}
 
 std::vector<ViewController*> NavigationController::childViewControllersForAppearance() const {
     ViewController* top = topViewController();

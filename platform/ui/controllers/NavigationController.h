@@ -69,6 +69,10 @@ public:
 
 protected:
     void layoutContainedViews() override;
+    // The application's status bar showing or hiding moves the bar and the
+    // top controller's view on the next layout pass.
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
 
 private:
     void transition(ViewController* from, const core::Ref<ViewController>& to, bool animated, bool pushing,

@@ -269,6 +269,25 @@ TEST_F(ControllerTest, NavigationBarSitsUnderTheStatusBarAndHides) {
     EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
 }
 
+// An interstitial hides the status bar while it is shown: a layout made
+// meanwhile must not keep the bars 20 points up once it is back.
+TEST_F(ControllerTest, TheBarsFollowTheStatusBarWhenItHidesAndComesBack) {
+    auto a = make("A");
+    a->setEdgesForExtendedLayout(ui::RectEdgeNone);
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    auto& app = ui::Application::sharedApplication();
+    app->setStatusBarHidden(true);
+    host.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), (gfx::Rect{0, 0, 375, 44}));
+    EXPECT_EQ(a->view()->frame(), (gfx::Rect{0, 44, 375, 623}));
+    app->setStatusBarHidden(false);
+    host.layout();
+    EXPECT_EQ(nav->navigationBar()->frame(), (gfx::Rect{0, 20, 375, 44}));
+    EXPECT_EQ(a->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
+}
+
 class LayoutRecorder : public RecordingController {
 public:
     using RecordingController::RecordingController;
