@@ -34,7 +34,10 @@ bool KRApplicationRunner::start(std::string* error) {
     // The heap's usual trimming once the first frame is out.
     core::AfterFirstFrame::perform([] { core::StartUpHeap::end(); });
     // The icon of the desktop entry, from the main bundle.
-    host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+    core::AfterFirstFrame::perform([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock())
+            host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+    });
 
     // The desktop's media controls reach the player on display, else the
     // audio's player, and bring the window to the front.
