@@ -20,9 +20,9 @@ constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
 // A buffer below this comes from the heap (glibc's own upper bound for the
 // threshold it otherwise raises by itself as large buffers are freed).
 constexpr int kMapThreshold = 32 * 1024 * 1024;
-// glibc's defaults: a free top above the first is returned to the system,
-// a buffer from the second up has a mapping of its own (given back whole
-// when freed).
+// glibc's starting values: a free top above the first is returned to the
+// system, a buffer from the second up has a mapping of its own (given back
+// whole when freed). Set, the second stays fixed.
 constexpr int kTrimThreshold = 128 * 1024;
 constexpr int kDefaultMapThreshold = 128 * 1024;
 

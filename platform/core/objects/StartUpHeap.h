@@ -11,9 +11,10 @@
 // of their own, and faults the new pages in (on large pages where the kernel
 // allows) on a detached thread while the main thread sets up the display and
 // the window: the buffers the first frame then allocates find their pages
-// ready. `end` (after the first frame) gives the heap's usual trimming back,
-// so the unused top is returned to the system at the next free at the top,
-// and `malloc_trim` returns free pages inside the heap as before.
+// ready. `end` (after the first frame) gives the heap's usual trimming
+// back: the unused top and the start's freed buffers go back to the system
+// at once, large buffers have mappings of their own again, and the
+// large-page advice is taken back.
 //
 // Main thread only, before other threads allocate much; `end` once.
 
