@@ -10,6 +10,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/core/formats/Date.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/core/Appearance.h"
@@ -55,7 +56,11 @@ void KRBootstrapController::setUp() {
                                          [weak](const core::Notification&) {
                                              if (auto self = weak.lock()) self->didLogout();
                                          }));
-    reachability_->startNotifier();
+    // The system's network monitor loads its modules when first asked: that
+    // waits for the first frame, which needs no network status.
+    core::AfterFirstFrame::perform([weak] {
+        if (auto self = weak.lock()) self->reachability_->startNotifier();
+    });
     customizeUI();
 }
 
@@ -113,7 +118,12 @@ core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const cor
         first = sidePanelViewController();
     else
         first = loadingViewController();
-    listRadiosAndInstances();
+    // Listing starts once the first screen is on screen: what it sets up
+    // (the fetcher, the pipeline, the first request) would delay it.
+    core::AfterFirstFrame::perform([weak = std::weak_ptr<KRBootstrapController>(
+                                        std::static_pointer_cast<KRBootstrapController>(shared_from_this()))] {
+        if (auto self = weak.lock()) self->listRadiosAndInstances();
+    });
     return first;
 }
 

@@ -40,14 +40,18 @@ gfx::ImagePtr shadowFromAlpha(const gfx::Image& alpha, const Layer& layer) {
     gfx::Color c = layer.shadowColor();
     double k = std::clamp(layer.shadowOpacity(), 0.0, 1.0) * c.alpha;
     int w = alpha.pixelWidth(), h = alpha.pixelHeight();
+    // A shadow pixel depends on the shape's alpha alone: one table of its
+    // 256 values, not four roundings per pixel.
+    std::uint32_t byAlpha[256];
+    for (int value = 0; value < 256; ++value) {
+        double a = value / 255.0 * k;
+        auto channel = [&](double v) { return static_cast<std::uint32_t>(std::lround(v * a * 255)); };
+        byAlpha[value] = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (channel(c.red) << 16) |
+                         (channel(c.green) << 8) | channel(c.blue);
+    }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     const std::uint32_t* src = alpha.pixels();
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        double a = (src[i] >> 24) / 255.0 * k;
-        auto channel = [&](double v) { return static_cast<std::uint32_t>(std::lround(v * a * 255)); };
-        pixels[i] = (static_cast<std::uint32_t>(std::lround(a * 255)) << 24) | (channel(c.red) << 16) |
-                    (channel(c.green) << 8) | channel(c.blue);
-    }
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = byAlpha[src[i] >> 24];
     auto tinted = gfx::Image::fromPixels(w, h, alpha.scale(), std::move(pixels));
     if (!tinted) return nullptr;
     double sigma = layer.shadowRadius() * alpha.scale() / 2;

@@ -6,6 +6,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/formats/URL.h"
+#include "platform/core/objects/StartUpHeap.h"
 #include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/core/Application.h"
@@ -30,8 +31,13 @@ bool KRApplicationRunner::start(std::string* error) {
     g_set_application_name(media::MPRISService::Identity);
     if (!ui::WindowHost::openDisplay(error)) return false;
     host_ = std::make_unique<ui::WindowHost>();
+    // The heap's usual trimming once the first frame is out.
+    core::AfterFirstFrame::perform([] { core::StartUpHeap::end(); });
     // The icon of the desktop entry, from the main bundle.
-    host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+    core::AfterFirstFrame::perform([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock())
+            host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+    });
 
     // The desktop's media controls reach the player on display, else the
     // audio's player, and bring the window to the front.

@@ -41,6 +41,8 @@ public:
 
 private:
     std::unique_ptr<ui::WindowHost> host_;
+    // Work held for the first frame finds the runner gone once this is.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     core::Ref<media::MPRISService> mpris_;
     core::Ref<KestrelRadioAppDelegate> delegate_;
 };

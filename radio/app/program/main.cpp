@@ -36,6 +36,7 @@
 #include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/SingleInstance.h"
+#include "platform/core/objects/StartUpHeap.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/store/BackgroundSaves.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -50,6 +51,9 @@
 #include "radio/screens/shell/KRSideViewPanelController.h"
 
 namespace {
+
+// About what the first frame of the side panel allocates on the main thread.
+constexpr std::size_t kStartUpHeap = 16 * 1024 * 1024;
 
 // The boot-time clock in milliseconds: the benchmark reads the same clock
 // before it starts the program.
@@ -121,6 +125,8 @@ int main(int argc, char** argv) {
         case core::SingleInstance::Role::Primary:
             break;
     }
+    // The heap the first frame is drawn in, made ready while the display opens.
+    core::StartUpHeap::begin(kStartUpHeap);
     instance.setHandOverHandler(
         [](const std::vector<std::string>&) { CORE_LOG("a second launch was handed over to this instance"); });
 

@@ -165,10 +165,12 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         testsupport::announceDisplayOpened();
         std::fflush(stdout);
         auto& host = runner.host();
-        // The window has the icon of the desktop entry the media controls name.
-        EXPECT_EQ(host.iconName(), media::MPRISService::DesktopEntry);
         ASSERT_TRUE(testsupport::runUntil([&] { return runner.homeShows() && host.framesDrawn() > 0; }))
             << "the home screen did not show";
+        // The window has the icon of the desktop entry the media controls
+        // name, given once its first frame is out.
+        EXPECT_TRUE(testsupport::runUntil([&] { return host.iconName() == media::MPRISService::DesktopEntry; }))
+            << "the window has the icon \"" << host.iconName() << "\"";
         auto panel =
             std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
         ASSERT_TRUE(panel);
