@@ -18,13 +18,14 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
 // A buffer below this comes from the heap (glibc's own upper bound for the
-// threshold it otherwise raises by itself as large buffers are freed).
+// threshold it otherwise raises by itself as large buffers are freed). It
+// stays after the start: once set, glibc no longer raises the threshold by
+// itself, and at its starting 128 KiB every picture a frame allocates would
+// be a fresh mapping whose every page faults again (some fifty mappings of
+// 1 to 5 MB for four turns of the side panel, against five before).
 constexpr int kMapThreshold = 32 * 1024 * 1024;
-// glibc's starting values: a free top above the first is returned to the
-// system, a buffer from the second up has a mapping of its own (given back
-// whole when freed). Set, the second stays fixed.
+// glibc's starting value: a free top above it is returned to the system.
 constexpr int kTrimThreshold = 128 * 1024;
-constexpr int kDefaultMapThreshold = 128 * 1024;
 
 bool begun = false;
 // The whole large pages advised, so that the advice is taken back at the end.
@@ -66,7 +67,6 @@ void StartUpHeap::end() {
     if (!begun) return;
     begun = false;
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    mallopt(M_MMAP_THRESHOLD, kDefaultMapThreshold);
     // Large pages no more: the kernel would otherwise gather a large page's
     // worth of the heap around a few pages in use, which a process that keeps
     // running pays for in memory.

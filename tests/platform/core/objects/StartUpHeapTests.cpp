@@ -65,4 +65,12 @@ TEST(StartUpHeapTest, ServesLargeBuffersFromPagesMadeReadyThenGivesTheTopBack) {
     // After the end, the unused top goes back to the system.
     core::StartUpHeap::end();
     EXPECT_LT(heapEnd(), prepared) << "the heap kept its prepared top after the start";
+
+    // A later frame's picture still comes from the heap, whose freed pages
+    // it reuses, not from a mapping of its own that faults every page again.
+    void* picture = std::malloc(kCanvas);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_LT(reinterpret_cast<std::uintptr_t>(picture), heapEnd())
+        << "a picture after the start has a mapping of its own";
+    std::free(picture);
 }
