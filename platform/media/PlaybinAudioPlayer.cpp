@@ -24,6 +24,7 @@ core::ErrorPtr playbinSetupError(std::string description) {
 using gstreamer::errorFromGError;
 
 constexpr double kNanosecondsPerSecond = 1e9;
+constexpr guint kBufferingCheckMilliseconds = 250;
 
 }  // namespace
 
@@ -38,6 +39,11 @@ struct PlaybinAudioPlayer::Impl {
     // What the caller asked for, so that buffering can pause and resume.
     bool wantsPlaying = false;
     bool buffering = false;
+    // While buffering, the buffer's level is also asked for now and then:
+    // the message that it is full can be lost (the network source's queue
+    // may fill up while the thread that would report it waits for the
+    // paused pipeline to play), and the player would wait for ever.
+    GSource* bufferingCheck = nullptr;
     mutable double lastPosition = 0;
     // One seek at a time is sent to the pipeline, so that each preroll
     // after a seek ends exactly the seek in flight (the prerolls carry no
@@ -52,6 +58,28 @@ struct PlaybinAudioPlayer::Impl {
     std::optional<Seek> nextSeek;
 
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
+    static gboolean onBufferingCheck(gpointer data);
+
+    // Buffering began or ended: pauses or plays as the caller asked.
+    void setBuffering(PlaybinAudioPlayer& player, bool now) {
+        if (now == buffering) return;
+        buffering = now;
+        if (buffering && !bufferingCheck) {
+            bufferingCheck = g_timeout_source_new(kBufferingCheckMilliseconds);
+            g_source_set_callback(bufferingCheck, &Impl::onBufferingCheck, &player, nullptr);
+            g_source_attach(bufferingCheck, g_main_context_default());
+        } else if (!buffering) {
+            stopBufferingCheck();
+        }
+        if (wantsPlaying) setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    }
+
+    void stopBufferingCheck() {
+        if (!bufferingCheck) return;
+        g_source_destroy(bufferingCheck);
+        g_source_unref(bufferingCheck);
+        bufferingCheck = nullptr;
+    }
 
     // The completions of the seek in flight and of the one waiting, which
     // are no longer to be made.
@@ -72,6 +100,7 @@ struct PlaybinAudioPlayer::Impl {
     // Stops the pipeline and disconnects the bus: messages still queued, or
     // posted by streaming threads while the pipeline winds down, are dropped.
     void teardown() {
+        stopBufferingCheck();
         if (busWatch) {
             g_source_destroy(busWatch);
             g_source_unref(busWatch);
@@ -217,10 +246,7 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             if (d.live) break;
             gint percent = 100;
             gst_message_parse_buffering(message, &percent);
-            bool buffering = percent < 100;
-            if (buffering == d.buffering) break;
-            d.buffering = buffering;
-            if (d.wantsPlaying) d.setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+            d.setBuffering(player, percent < 100);
             break;
         }
         case GST_MESSAGE_CLOCK_LOST:
@@ -233,6 +259,33 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
         default:
             break;
     }
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean PlaybinAudioPlayer::Impl::onBufferingCheck(gpointer data) {
+    auto& player = *static_cast<PlaybinAudioPlayer*>(data);
+    core::Ref<core::Object> keepAlive = player.ref();
+    Impl& d = *player.impl_;
+    if (player.isDropped() || !d.playbin || !d.buffering) {
+        // The source is released here, by returning G_SOURCE_REMOVE.
+        g_source_unref(d.bufferingCheck);
+        d.bufferingCheck = nullptr;
+        return G_SOURCE_REMOVE;
+    }
+    GstQuery* query = gst_query_new_buffering(GST_FORMAT_PERCENT);
+    if (gst_element_query(d.playbin, query)) {
+        gboolean busy = TRUE;
+        gint percent = 0;
+        gst_query_parse_buffering_percent(query, &busy, &percent);
+        if (!busy || percent >= 100) {
+            CORE_LOG("%@: the buffer is full and no message said so: playing on", player.url().absoluteString());
+            gst_query_unref(query);
+            // Stops this check: its source is destroyed, not removed twice.
+            d.setBuffering(player, false);
+            return G_SOURCE_REMOVE;
+        }
+    }
+    gst_query_unref(query);
     return G_SOURCE_CONTINUE;
 }
 
