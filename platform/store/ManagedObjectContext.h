@@ -89,6 +89,12 @@ public:
     MergePolicy mergePolicy() const noexcept { return mergePolicy_; }
     void setMergePolicy(MergePolicy policy) { mergePolicy_ = policy; }
 
+    // A count that moves with every change to the context's objects (a value
+    // set, an object inserted, deleted, refreshed or turned into a fault):
+    // work spread over several turns that reads the objects compares it
+    // between turns to know that what it read still holds.
+    std::uint64_t mutationCount() const noexcept { return mutations_; }
+
     // ---- objects ---------------------------------------------------------------
     // A new object of the entity, registered as inserted, with the model's
     // default values and a temporary ID. Null with *error for an unknown or
