@@ -117,6 +117,13 @@ public:
     // without gathering them first (a context may hold tens of thousands).
     // `visit` must not register or forget objects.
     void forEachRegisteredObject(const std::function<void(const ManagedObject&)>& visit) const;
+    // The same, a share at a time over several calls: from `cursor` (0 for
+    // the first call) until at least `count` objects are visited or none
+    // remain; `cursor` then says where the next call goes on. Answers
+    // whether objects remain. An object registered or forgotten between
+    // two calls may be visited once, twice or not at all.
+    bool forSomeRegisteredObjects(std::size_t& cursor, std::size_t count,
+                                  const std::function<void(const ManagedObject&)>& visit) const;
     std::vector<core::Ref<ManagedObject>> insertedObjects() const;
     std::vector<core::Ref<ManagedObject>> updatedObjects() const;
     std::vector<core::Ref<ManagedObject>> deletedObjects() const;
@@ -212,7 +219,8 @@ private:
     // Makes a child's inserted object this context's own (see
     // saveHandingObjectsToParent); relinkAdoptedObject then mends its links
     // once every object of the save has been adopted.
-    void adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object);
+    // (Its entry in the registered objects is moved over by the caller.)
+    void adoptInsertedObject(ManagedObject& object);
     void relinkAdoptedObject(ManagedObject& object);
     // Marks the changed objects saved; with `keepDeleted`, deleted objects
     // being written in the background stay registered until the write ends.
