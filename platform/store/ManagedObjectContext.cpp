@@ -757,6 +757,9 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
         std::vector<core::Ref<ManagedObject>> copies(inserted.size());
         parent.registered_.reserve(parent.registered_.size() + inserted.size());
         for (std::size_t i = 0; i < inserted.size(); ++i) {
+            // The objects are far apart in memory: the next ones are asked
+            // for ahead, so that their reads overlap this one's work.
+            if (i + 8 < inserted.size()) __builtin_prefetch(inserted[i + 8].get(), 1);
             const auto& o = inserted[i];
             // An object that the parent knows under a permanent ID for its
             // temporary one is copied there, as is any that it holds already.
@@ -817,7 +820,9 @@ core::DispatchQueue& saveQueue() {
 
 // How many changed objects a large background save validates and copies in
 // one turn of the main loop.
-constexpr std::size_t kObjectsPreparedPerTurn = 10000;
+constexpr std::size_t kObjectsPreparedPerTurn = 5000;
+// A save of up to this many changed objects is prepared at once.
+constexpr std::size_t kObjectsPreparedAtOnce = 10000;
 
 // The contexts whose background save is being prepared, for
 // waitForBackgroundSaves (a context drops out when it is gone).
@@ -867,7 +872,7 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
         changes.batchUpdates.push_back(std::move(batch));
         save->entities.insert(entity);
     }
-    if (type_ != ConcurrencyType::MainQueue || changed_.size() <= kObjectsPreparedPerTurn) {
+    if (type_ != ConcurrencyType::MainQueue || changed_.size() <= kObjectsPreparedAtOnce) {
         prepareAndWrite(save);
         return;
     }
