@@ -1,11 +1,15 @@
 #include "libs/controllers/HSArrayController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "platform/core/objects/Class.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/store/ManagedObject.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/PredicateEvaluator.h"
 
 namespace {
 
@@ -70,6 +74,7 @@ HSArrayController::HSArrayController() { storeContent(core::Value(core::Array())
 
 void HSArrayController::setContent(const core::Value& content) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     if (!content.isArray()) {
         storeContent(content);
         return;
@@ -92,36 +97,196 @@ core::Array HSArrayController::contentArray() const { return content().isArray()
 
 void HSArrayController::setContentSet(const core::Set& set) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     setProperty("contentSet", contentSet_, core::Value(set));
     setContent(core::Value(core::Array(set.values())));
     rearrangeObjects();
 }
 
+namespace {
+
+// Filters objects[begin, end) into `arranged` and reads the sort keys of
+// those kept, one pass that visits each object once.
+void filterAndReadKeys(const core::Array& objects, std::size_t begin, std::size_t end,
+                       store::PredicateEvaluator& filter, store::SortDescriptor::KeyReader* reader,
+                       core::Array& arranged, std::vector<core::Value>& keys) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const core::Value& object = objects[i];
+        if (!filter.evaluateWithObject(object)) continue;
+        arranged.push_back(object);
+        if (reader) reader->append(object, keys);
+    }
+}
+
+}  // namespace
+
 void HSArrayController::rearrangeObjects() {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     const core::Value& held = content();
     static const core::Array none;
     const core::Array& objects = held.isArray() ? held.array() : none;
     core::Array arranged;
     arranged.reserve(objects.size());
-    for (const auto& object : objects)
-        if (!filterPredicate_ || filterPredicate_->evaluateWithObject(object)) arranged.push_back(object);
-    if (!sortDescriptors_.empty()) store::SortDescriptor::sortValues(arranged, sortDescriptors_);
+    std::vector<core::Value> keys;
+    store::PredicateEvaluator filter(filterPredicate_.get());
+    std::optional<store::SortDescriptor::KeyReader> reader;
+    if (!sortDescriptors_.empty()) {
+        keys.reserve(objects.size() * sortDescriptors_.size());
+        reader.emplace(sortDescriptors_);
+    }
+    filterAndReadKeys(objects, 0, objects.size(), filter, reader ? &*reader : nullptr, arranged, keys);
+    store::SortDescriptor::sortValuesByKeys(arranged, keys, sortDescriptors_);
+    keys = {};
     setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+}
+
+// ---- arranging over several turns ------------------------------------------------------
+
+struct HSArrayController::Arrangement {
+    std::uint64_t generation = 0;
+    core::Value content;                    // the new content (an array)
+    std::optional<core::Array> remembered;  // the selected objects to select again
+    store::PredicateRef filterPredicate;    // the filter and sort when it began
+    std::vector<store::SortDescriptor> sorts;
+    std::unique_ptr<store::PredicateEvaluator> filter;
+    std::unique_ptr<store::SortDescriptor::KeyReader> reader;
+    core::Array arranged;
+    std::vector<core::Value> keys;
+    std::size_t next = 0;  // the first object not yet read
+    // The objects' context and its count of changes after the last turn's reads.
+    std::weak_ptr<store::ManagedObjectContext> context;
+    std::uint64_t mutations = 0;
+    std::vector<std::function<void()>> done;
+
+    // Forgets what was read: the objects are read again from the first.
+    void restart() {
+        filter = std::make_unique<store::PredicateEvaluator>(filterPredicate.get());
+        reader = sorts.empty() ? nullptr : std::make_unique<store::SortDescriptor::KeyReader>(sorts);
+        arranged.clear();
+        keys.clear();
+        next = 0;
+    }
+};
+
+namespace {
+std::uint64_t gArrangementGeneration = 0;  // main thread only
+}  // namespace
+
+HSArrayController::~HSArrayController() = default;
+
+void HSArrayController::setContentArrangingOverTurns(const core::Value& content, std::function<void()> done) {
+    CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
+    std::optional<core::Array> remembered;
+    if (content.isArray() && !selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
+    // Only stored objects of one context can be read over several turns:
+    // the context's count of changes tells whether they changed meanwhile.
+    const core::Value* first = content.isArray() && !content.array().empty() ? &content.array().front() : nullptr;
+    auto* managed = first && first->isObject() ? dynamic_cast<store::ManagedObject*>(first->object().get()) : nullptr;
+    auto* context = managed ? managed->managedObjectContext() : nullptr;
+    bool arranges = automaticallyRearrangesObjects_ || remembered;
+    if (!arranges || !context || content.array().size() <= ObjectsArrangedPerTurn) {
+        setContent(content);
+        if (done) done();
+        return;
+    }
+    auto arrangement = std::make_unique<Arrangement>();
+    arrangement->generation = ++gArrangementGeneration;
+    arrangement->content = content;
+    arrangement->remembered = std::move(remembered);
+    arrangement->filterPredicate = filterPredicate_;
+    arrangement->sorts = sortDescriptors_;
+    arrangement->arranged.reserve(content.array().size());
+    arrangement->keys.reserve(content.array().size() * sortDescriptors_.size());
+    arrangement->context = std::static_pointer_cast<store::ManagedObjectContext>(context->shared_from_this());
+    arrangement->mutations = context->mutationCount();
+    arrangement->done.push_back(std::move(done));
+    arrangement->restart();
+    arrangement_ = std::move(arrangement);
+    scheduleArrangement();
+}
+
+void HSArrayController::scheduleArrangement() {
+    auto weakSelf = std::weak_ptr<HSArrayController>(std::static_pointer_cast<HSArrayController>(shared_from_this()));
+    core::DispatchQueue::main().async([weakSelf, generation = arrangement_->generation] {
+        auto self = weakSelf.lock();
+        // An arrangement ended meanwhile (finishArrangement) leaves its turns behind.
+        if (self && self->arrangement_ && self->arrangement_->generation == generation)
+            self->arrangeSome(ObjectsArrangedPerTurn);
+    });
+}
+
+void HSArrayController::finishArrangement() {
+    while (arrangement_) arrangeSome(std::numeric_limits<std::size_t>::max());
+}
+
+void HSArrayController::arrangeSome(std::size_t count) {
+    Arrangement& a = *arrangement_;
+    const core::Array& objects = a.content.array();
+    auto context = a.context.lock();
+    // An object may have changed since it was read: all are read again,
+    // now, so that the arrangement is that of the objects as they are.
+    bool stale = !context || context->mutationCount() != a.mutations;
+    if (stale) {
+        a.restart();
+        count = objects.size();
+    }
+    bool wasComplete = a.next == objects.size();
+    bool readAllNow = stale || count == std::numeric_limits<std::size_t>::max();
+    std::size_t end = objects.size() - a.next <= count ? objects.size() : a.next + count;
+    if (!stale) {
+        std::size_t i = a.next;
+        for (; i < end; ++i) {
+            const core::Value& object = objects[i];
+            auto* managed = object.isObject() ? dynamic_cast<store::ManagedObject*>(object.object().get()) : nullptr;
+            // An object of another context (or none) cannot be told
+            // unchanged: met one, the rest is read now.
+            if (!managed || managed->managedObjectContext() != context.get()) break;
+            if (!a.filter->evaluateWithObject(object)) continue;
+            a.arranged.push_back(object);
+            if (a.reader) a.reader->append(object, a.keys);
+        }
+        a.next = i;
+        if (i < end) {
+            end = objects.size();
+            readAllNow = true;
+        }
+    }
+    filterAndReadKeys(objects, a.next, end, *a.filter, a.reader.get(), a.arranged, a.keys);
+    a.next = end;
+    if (context) a.mutations = context->mutationCount();
+    // Once the last objects are read, the arrangement is set in a turn of
+    // its own, unless it is ended now.
+    if (!readAllNow && !wasComplete) {
+        scheduleArrangement();
+        return;
+    }
+
+    std::unique_ptr<Arrangement> finished = std::move(arrangement_);
+    store::SortDescriptor::sortValuesByKeys(finished->arranged, finished->keys, finished->sorts);
+    storeContent(std::move(finished->content));
+    setProperty("arrangedObjects", arrangedObjects_, std::move(finished->arranged));
+    if (finished->remembered) setSelectedObjects(*finished->remembered);
+    for (auto& done : finished->done)
+        if (done) done();
 }
 
 void HSArrayController::setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     setProperty("sortDescriptors", sortDescriptors_, std::move(sortDescriptors));
 }
 
 void HSArrayController::setFilterPredicate(store::PredicateRef predicate) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     setProperty("filterPredicate", filterPredicate_, std::move(predicate));
 }
 
 void HSArrayController::setAutomaticallyRearrangesObjects(bool rearranges) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     if (rearranges == automaticallyRearrangesObjects_) return;
     setProperty("automaticallyRearrangesObjects", automaticallyRearrangesObjects_, rearranges);
     if (rearranges) {
@@ -146,6 +311,7 @@ void HSArrayController::observeValueForKeyPath(std::string_view keyPath, core::O
 
 void HSArrayController::setSelectionIndexes(std::vector<std::size_t> indexes) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     setProperty("selectionIndexes", selectionIndexes_, std::move(indexes));
@@ -170,6 +336,7 @@ core::Array HSArrayController::selectedObjects() const {
 
 void HSArrayController::setSelectedObjects(const core::Array& objects) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     std::vector<std::size_t> indexes;
     for (const auto& object : objects)
         if (auto i = indexOf(arrangedObjects_, object)) indexes.push_back(*i);
@@ -177,6 +344,7 @@ void HSArrayController::setSelectedObjects(const core::Array& objects) {
 }
 
 void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
+    finishArrangement();
     core::Array arranged = arrangedObjects_;
     core::Array content = contentArray();
     std::vector<bool> replaced(content.size(), false);
@@ -210,6 +378,7 @@ void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& v
 
 void HSArrayController::setSelection(const core::Value& object) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
     setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});
 }
@@ -218,6 +387,7 @@ void HSArrayController::setSelection(const core::Value& object) {
 
 void HSArrayController::addObject(const core::Value& object) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     core::Array content = contentArray();
     willChangeForKey("content", core::ChangeKind::Insertion);
     content.push_back(object);
@@ -238,6 +408,7 @@ void HSArrayController::removeFromContent(const core::Value& object) {
 
 void HSArrayController::removeObject(const core::Value& object) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     if (auto arrangedIndex = indexOf(arrangedObjects_, object)) {
         std::vector<std::size_t> indexes;
         for (std::size_t i : selectionIndexes_) {
@@ -285,6 +456,7 @@ std::optional<store::FetchRequest> HSArrayController::defaultFetchRequest() cons
 
 bool HSArrayController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
     CORE_CHECK_THREAD(threadChecker_);
+    finishArrangement();
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(core::Value(std::move(*objects)));

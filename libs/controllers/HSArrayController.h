@@ -11,6 +11,8 @@
 // Main thread only.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,7 @@ public:
     static constexpr std::size_t NotFound = 0x7fffffff;
 
     HSArrayController();
+    ~HSArrayController() override;
 
     // An array becomes the content (a copy); any other value is stored as it is.
     void setContent(const core::Value& content) override;
@@ -58,6 +61,19 @@ public:
 
     void rearrangeObjects();
 
+    // Sets the content as setContent does, then runs `done`. A large array
+    // of stored objects (more than ObjectsArrangedPerTurn) is filtered and
+    // its sort keys read over several turns of the main loop instead of in
+    // one: the content, arrangedObjects and the selection then change
+    // together once the whole new arrangement is made, and `done` runs
+    // after them. Until then both read as before. A change to the objects'
+    // context meanwhile makes the arrangement again, at once; any other
+    // change to the controller's content, arrangement or selection first
+    // ends the pending one, so that changes apply in the order they were
+    // asked for.
+    void setContentArrangingOverTurns(const core::Value& content, std::function<void()> done);
+    static constexpr std::size_t ObjectsArrangedPerTurn = 16384;
+
     core::Array selectedObjects() const override;
     void setSelectedObjects(const core::Array& objects);
     // An edited dictionary replaces the one it was made from, in the arranged
@@ -79,8 +95,17 @@ public:
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                 core::ObservationContext context) override;
 
+protected:
+    // Ends a pending setContentArrangingOverTurns now: its content and
+    // arrangement are set and its `done` runs.
+    void finishArrangement();
+
 private:
     void removeFromContent(const core::Value& object);
+    struct Arrangement;
+    std::unique_ptr<Arrangement> arrangement_;
+    void arrangeSome(std::size_t count);
+    void scheduleArrangement();
 
     core::Value contentSet_;
     core::Array arrangedObjects_;

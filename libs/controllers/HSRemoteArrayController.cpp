@@ -106,19 +106,27 @@ void HSRemoteArrayController::updateObjectsRemotelyWithCompletionBlock(RemoteCom
 void HSRemoteArrayController::finishRead(bool isUpdate, const core::Value& objects, const core::ErrorPtr& error,
                                          const CompletionBlock& completion) {
     bool objectsCameBack = objects.isArray() && !error;
-    if (objectsCameBack) {
-        // setContent arranges the new content itself when the controller
-        // rearranges automatically: a second pass over a large listing
-        // would only find the same order again.
-        if (isUpdate) {
-            core::Array content = contentArray();
-            content.insert(content.end(), objects.array().begin(), objects.array().end());
-            setContent(core::Value(std::move(content)));
-        } else {
-            setContent(objects);
-        }
+    if (!objectsCameBack) {
+        endRead(objectsCameBack, error, completion);
+        return;
     }
+    // The content arranges itself when the controller rearranges
+    // automatically (a second pass over a large listing would only find the
+    // same order again), over several turns for a large listing: the read
+    // ends once the new content is arranged.
+    finishArrangement();
+    core::Value content = objects;
+    if (isUpdate) {
+        core::Array all = contentArray();
+        all.insert(all.end(), objects.array().begin(), objects.array().end());
+        content = core::Value(std::move(all));
+    }
+    auto self = std::static_pointer_cast<HSRemoteArrayController>(shared_from_this());
+    setContentArrangingOverTurns(content, [self, error, completion] { self->endRead(true, error, completion); });
+}
 
+void HSRemoteArrayController::endRead(bool objectsCameBack, const core::ErrorPtr& error,
+                                      const CompletionBlock& completion) {
     core::ErrorPtr saveError;
     if (--readsInFlight_ == 0) {
         saveError = endReads(!error);

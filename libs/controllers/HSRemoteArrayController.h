@@ -115,6 +115,9 @@ public:
 private:
     void finishRead(bool isUpdate, const core::Value& objects, const core::ErrorPtr& error,
                     const CompletionBlock& completion);
+    // The end of a read once its objects are the content: the remote state,
+    // the save and the completion.
+    void endRead(bool objectsCameBack, const core::ErrorPtr& error, const CompletionBlock& completion);
     // Sets the final state once no read is in flight and, after a success,
     // saves the context; answers the save's error.
     core::ErrorPtr endReads(bool succeeded);

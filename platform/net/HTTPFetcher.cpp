@@ -337,8 +337,11 @@ void HTTPFetcher::send() {
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-    // Larger pieces: fewer calls, and fewer appends to the body, for a large answer.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // Larger pieces than the default: fewer calls, and fewer appends to the
+    // body, for a large answer. Not larger: while the socket has data, curl
+    // reads up to 100 pieces in one turn of the main loop, and pieces of
+    // 256 KB let a fast server hold the loop for 25 MB (over 100 ms).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);

@@ -286,6 +286,15 @@ void ManagedObjectContext::forEachRegisteredObject(const std::function<void(cons
     for (const auto& object : registered_) visit(*object);
 }
 
+bool ManagedObjectContext::forSomeRegisteredObjects(std::size_t& cursor, std::size_t count,
+                                                    const std::function<void(const ManagedObject&)>& visit) const {
+    // The cursor is a bucket of the table: a bucket is visited whole.
+    std::size_t visited = 0;
+    for (; cursor < registered_.bucket_count() && visited < count; ++cursor)
+        for (auto at = registered_.begin(cursor); at != registered_.end(cursor); ++at, ++visited) visit(**at);
+    return cursor < registered_.bucket_count();
+}
+
 std::vector<core::Ref<ManagedObject>> ManagedObjectContext::insertedObjects() const {
     std::vector<core::Ref<ManagedObject>> out;
     for (ManagedObject* o : changed_)
@@ -677,9 +686,7 @@ void ManagedObjectContext::pushChange(ManagedObject& source, const core::Ref<Man
     }
 }
 
-void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object) {
-    if (auto found = child.registered_.find(object.id_); found != child.registered_.end())
-        child.registered_.erase(found);
+void ManagedObjectContext::adoptInsertedObject(ManagedObject& object) {
     object.context_ = this;
     object.listedAsChanged_ = false;
     object.inserted_ = true;
@@ -689,7 +696,6 @@ void ManagedObjectContext::adoptInsertedObject(ManagedObjectContext& child, Mana
     std::size_t attributes = object.entity_->attributes().size();
     object.changed_.clearAll();
     object.changed_.setFirst(attributes);
-    registerObject(std::static_pointer_cast<ManagedObject>(object.shared_from_this()));
     noteChanged(object);
 }
 
@@ -733,16 +739,42 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
     auto updated = updatedObjects();
     auto deleted = deletedObjects();
     ManagedObjectContext& parent = *parent_;
+    // A hand-over moves the new objects' entries from this context's table
+    // of registered objects into the parent's, as they are (no entry made
+    // or freed): they are taken out here, on this context's thread, so that
+    // the parent's thread only puts them in.
+    using Entry = decltype(registered_)::node_type;
+    std::vector<Entry> entries;
+    if (handOver) {
+        entries.resize(inserted.size());
+        for (std::size_t i = 0; i < inserted.size(); ++i)
+            if (auto found = registered_.find(inserted[i]->id_);
+                found != registered_.end() && found->get() == inserted[i].get())
+                entries[i] = registered_.extract(found);
+    }
+    std::vector<char> adopted(inserted.size(), 0);
     parent.performBlockAndWait([&] {
-        std::vector<core::Ref<ManagedObject>> copies;
-        copies.reserve(inserted.size());
+        std::vector<core::Ref<ManagedObject>> copies(inserted.size());
         parent.registered_.reserve(parent.registered_.size() + inserted.size());
-        for (const auto& o : inserted) {
+        for (std::size_t i = 0; i < inserted.size(); ++i) {
+            // The objects are far apart in memory: the next ones are asked
+            // for ahead, so that their reads overlap this one's work.
+            if (i + 8 < inserted.size()) __builtin_prefetch(inserted[i + 8].get(), 1);
+            const auto& o = inserted[i];
+            // An object that the parent knows under a permanent ID for its
+            // temporary one is copied there, as is any that it holds already.
+            if (handOver && entries[i] &&
+                (!o->id_.isTemporaryID() || parent.permanentIDs_.find(o->id_) == parent.permanentIDs_.end())) {
+                auto put = parent.registered_.insert(std::move(entries[i]));
+                if (put.inserted) {
+                    parent.adoptInsertedObject(*o);
+                    adopted[i] = 1;
+                    continue;
+                }
+                entries[i] = std::move(put.node);  // stays this context's
+            }
             auto copy = parent.objectRegisteredForID(o->id_);
-            if (!copy && handOver) {
-                parent.adoptInsertedObject(*this, *o);
-                copy = o;
-            } else if (!copy) {
+            if (!copy) {
                 copy = parent.makeObject(*o->entity_, o->id_);
                 copy->fault_ = false;
                 copy->inserted_ = true;
@@ -750,17 +782,20 @@ bool ManagedObjectContext::saveToParent(core::ErrorPtr* error, bool handOver) {
                 parent.registerObject(copy);
                 parent.noteChanged(*copy);
             }
-            copies.push_back(std::move(copy));
+            copies[i] = std::move(copy);
         }
         for (std::size_t i = 0; i < inserted.size(); ++i) {
-            if (copies[i] == inserted[i])
-                parent.relinkAdoptedObject(*copies[i]);
+            if (adopted[i])
+                parent.relinkAdoptedObject(*inserted[i]);
             else
                 parent.pushChange(*inserted[i], copies[i]);
         }
         for (const auto& o : updated) parent.pushChange(*o, nullptr);
         for (const auto& o : deleted) parent.deleteObject(parent.objectWithID(o->id_));
     });
+    // The objects that were copied rather than handed over stay registered here.
+    for (auto& entry : entries)
+        if (entry) registered_.insert(std::move(entry));
     // Handed-over objects are the parent's now: this context's bookkeeping
     // of its save must leave them alone.
     if (handOver)
@@ -785,7 +820,9 @@ core::DispatchQueue& saveQueue() {
 
 // How many changed objects a large background save validates and copies in
 // one turn of the main loop.
-constexpr std::size_t kObjectsPreparedPerTurn = 10000;
+constexpr std::size_t kObjectsPreparedPerTurn = 5000;
+// A save of up to this many changed objects is prepared at once.
+constexpr std::size_t kObjectsPreparedAtOnce = 10000;
 
 // The contexts whose background save is being prepared, for
 // waitForBackgroundSaves (a context drops out when it is gone).
@@ -835,7 +872,7 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
         changes.batchUpdates.push_back(std::move(batch));
         save->entities.insert(entity);
     }
-    if (type_ != ConcurrencyType::MainQueue || changed_.size() <= kObjectsPreparedPerTurn) {
+    if (type_ != ConcurrencyType::MainQueue || changed_.size() <= kObjectsPreparedAtOnce) {
         prepareAndWrite(save);
         return;
     }

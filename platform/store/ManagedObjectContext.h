@@ -89,6 +89,12 @@ public:
     MergePolicy mergePolicy() const noexcept { return mergePolicy_; }
     void setMergePolicy(MergePolicy policy) { mergePolicy_ = policy; }
 
+    // A count that moves with every change to the context's objects (a value
+    // set, an object inserted, deleted, refreshed or turned into a fault):
+    // work spread over several turns that reads the objects compares it
+    // between turns to know that what it read still holds.
+    std::uint64_t mutationCount() const noexcept { return mutations_; }
+
     // ---- objects ---------------------------------------------------------------
     // A new object of the entity, registered as inserted, with the model's
     // default values and a temporary ID. Null with *error for an unknown or
@@ -111,6 +117,13 @@ public:
     // without gathering them first (a context may hold tens of thousands).
     // `visit` must not register or forget objects.
     void forEachRegisteredObject(const std::function<void(const ManagedObject&)>& visit) const;
+    // The same, a share at a time over several calls: from `cursor` (0 for
+    // the first call) until at least `count` objects are visited or none
+    // remain; `cursor` then says where the next call goes on. Answers
+    // whether objects remain. An object registered or forgotten between
+    // two calls may be visited once, twice or not at all.
+    bool forSomeRegisteredObjects(std::size_t& cursor, std::size_t count,
+                                  const std::function<void(const ManagedObject&)>& visit) const;
     std::vector<core::Ref<ManagedObject>> insertedObjects() const;
     std::vector<core::Ref<ManagedObject>> updatedObjects() const;
     std::vector<core::Ref<ManagedObject>> deletedObjects() const;
@@ -206,7 +219,8 @@ private:
     // Makes a child's inserted object this context's own (see
     // saveHandingObjectsToParent); relinkAdoptedObject then mends its links
     // once every object of the save has been adopted.
-    void adoptInsertedObject(ManagedObjectContext& child, ManagedObject& object);
+    // (Its entry in the registered objects is moved over by the caller.)
+    void adoptInsertedObject(ManagedObject& object);
     void relinkAdoptedObject(ManagedObject& object);
     // Marks the changed objects saved; with `keepDeleted`, deleted objects
     // being written in the background stay registered until the write ends.

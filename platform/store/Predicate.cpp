@@ -730,6 +730,30 @@ private:
 }  // namespace
 
 struct PredicateEvaluator::Tables {
+    // A comparison of one key with a constant, for the objects of one
+    // entity: the key's attribute (null when the key is no attribute of it)
+    // and the constant as the attribute's kind.
+    struct Resolved {
+        const Predicate* comparison;
+        const EntityDescription* entity;
+        const AttributeDescription* attribute;
+        core::Value constant;
+    };
+    std::vector<Resolved> resolved;
+
+    const Resolved& resolvedFor(const Predicate& comparison, const EntityDescription& entity) {
+        for (const Resolved& r : resolved)
+            if (r.comparison == &comparison && r.entity == &entity) return r;
+        bool keyOnLeft = comparison.lhs().kind == Expression::Kind::KeyPath;
+        const Expression& key = keyOnLeft ? comparison.lhs() : comparison.rhs();
+        const Expression& constant = keyOnLeft ? comparison.rhs() : comparison.lhs();
+        const AttributeDescription* attribute = nullptr;
+        if (!resolveKeyPath(entity, key.keyPath, attribute, nullptr)) attribute = nullptr;
+        resolved.push_back({&comparison, &entity, attribute,
+                            attribute ? coerceConstant(constant.constant, *attribute) : core::Value()});
+        return resolved.back();
+    }
+
     struct Entry {
         const Predicate* comparison;
         const AttributeDescription* attribute;  // what the members were converted to (null: as they stand)
@@ -749,6 +773,8 @@ struct PredicateEvaluator::Tables {
 
 namespace {
 bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator::Tables* tables);
+// What a comparison's operator answers for its two sides, already read.
+bool compareOperands(Predicate::Operator op, const core::Value& l, const core::Value& r);
 }  // namespace
 
 PredicateEvaluator::PredicateEvaluator(const Predicate* predicate)
@@ -880,6 +906,32 @@ bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator:
         case Kind::Comparison:
             break;
     }
+    // A key of one attribute compared with a constant, on a managed object:
+    // the evaluator reads the attribute by its description (looked up once
+    // per entity) and holds the constant converted once, which answers
+    // what the general path below answers without reading the key through
+    // key-value coding for every object.
+    if (tables && object.isObject() &&
+        (lhs_.kind == Expression::Kind::KeyPath) != (rhs_.kind == Expression::Kind::KeyPath) &&
+        (lhs_.kind == Expression::Kind::Constant || rhs_.kind == Expression::Kind::Constant)) {
+        bool keyOnLeft = lhs_.kind == Expression::Kind::KeyPath;
+        const Expression& key = keyOnLeft ? lhs_ : rhs_;
+        if (key.keyPath.find('.') == std::string::npos) {
+            if (auto* managed = dynamic_cast<const ManagedObject*>(object.object().get())) {
+                const auto& resolved = tables->resolvedFor(p, managed->entity());
+                if (resolved.attribute) {
+                    static const core::Value nil;
+                    const core::Value& stored = managed->attributeValue(*resolved.attribute);
+                    const core::Value& value = stored.isNull() ? nil : stored;
+                    if (keyOnLeft && op_ == Operator::In && (rhs_.constant.isArray() || rhs_.constant.isSet()) &&
+                        rhs_.constant.count() >= IndexedListLength)
+                        return tables->tableFor(p, resolved.attribute).contains(value);
+                    return compareOperands(op_, keyOnLeft ? value : resolved.constant,
+                                           keyOnLeft ? resolved.constant : value);
+                }
+            }
+        }
+    }
     core::Value l = evaluateExpression(lhs_, object);
     // On a managed object a constant compared with an attribute reads as
     // the attribute's kind, as it does in a fetch ("12" for an integer, 2
@@ -903,6 +955,10 @@ bool evaluate(const Predicate& p, const core::Value& object, PredicateEvaluator:
         core::Value& constant = keyOnLeft ? r : l;
         constant = coerceConstant(constant, *attribute);
     }
+    return compareOperands(op_, l, r);
+}
+
+bool compareOperands(Operator op_, const core::Value& l, const core::Value& r) {
     switch (op_) {
         case Operator::Equal:
             return predicateValuesEqual(l, r);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
+#include "platform/store/EntityDescription.h"
+#include "platform/store/ManagedObject.h"
 
 namespace store {
 
@@ -37,18 +40,55 @@ int SortDescriptor::compareObjects(const std::vector<SortDescriptor>& sorts, con
     return 0;
 }
 
+const SortDescriptor::KeyReader::Entity& SortDescriptor::KeyReader::entityFor(const EntityDescription& entity) {
+    if (last_ < entities_.size() && entities_[last_].entity == &entity) return entities_[last_];
+    for (last_ = 0; last_ < entities_.size(); ++last_)
+        if (entities_[last_].entity == &entity) return entities_[last_];
+    Entity& added = entities_.emplace_back();
+    added.entity = &entity;
+    for (const SortDescriptor& s : sorts_)
+        added.attributes.push_back(s.keyPath_.find('.') == std::string::npos ? entity.attributeNamed(s.keyPath_)
+                                                                             : nullptr);
+    return added;
+}
+
+void SortDescriptor::KeyReader::append(const core::Value& object, std::vector<core::Value>& keys) {
+    const auto* managed = object.isObject() ? dynamic_cast<const ManagedObject*>(object.object().get()) : nullptr;
+    if (!managed) {
+        for (const SortDescriptor& s : sorts_) keys.push_back(sortValue(object, s.keyPath_));
+        return;
+    }
+    // An attribute of the entity is what key-value coding would read first.
+    const Entity& entity = entityFor(managed->entity());
+    for (std::size_t s = 0; s < sorts_.size(); ++s) {
+        if (const AttributeDescription* attribute = entity.attributes[s]) {
+            const core::Value& value = managed->attributeValue(*attribute);
+            keys.push_back(value.isNull() ? core::Value() : value);
+        } else {
+            keys.push_back(sortValue(object, sorts_[s].keyPath_));
+        }
+    }
+}
+
 void SortDescriptor::sortValues(std::vector<core::Value>& objects, const std::vector<SortDescriptor>& sorts) {
     if (sorts.empty() || objects.size() < 2) return;
-    // Decorate, sort, undecorate: each object's keys are read once (object
+    std::vector<core::Value> keys;
+    keys.reserve(objects.size() * sorts.size());
+    KeyReader reader(sorts);
+    for (const core::Value& object : objects) reader.append(object, keys);
+    sortValuesByKeys(objects, keys, sorts);
+}
+
+void SortDescriptor::sortValuesByKeys(std::vector<core::Value>& objects, const std::vector<core::Value>& keys,
+                                      const std::vector<SortDescriptor>& sorts) {
+    if (sorts.empty() || objects.size() < 2) return;
+    // Decorate, sort, undecorate: each object's keys were read once (object
     // i's key for sort s at i * width + s) and the comparisons look nothing
     // up. Equal keys are told apart by the objects' positions, which makes
     // the order total and the same as a stable sort's, whatever sorts it.
     const std::size_t count = objects.size();
     const std::size_t width = sorts.size();
-    std::vector<core::Value> keys;
-    keys.reserve(count * width);
-    for (const core::Value& object : objects)
-        for (const SortDescriptor& s : sorts) keys.push_back(sortValue(object, s.keyPath_));
+    CORE_ASSERT(keys.size() == count * width, "%zu sort keys for %zu objects by %zu keys", keys.size(), count, width);
     auto less = [&](std::size_t a, std::size_t b) {
         const core::Value* x = &keys[a * width];
         const core::Value* y = &keys[b * width];

@@ -11,6 +11,9 @@
 
 namespace store {
 
+class AttributeDescription;
+class EntityDescription;
+
 class SortDescriptor {
 public:
     SortDescriptor(std::string keyPath, bool ascending = true) : keyPath_(std::move(keyPath)), ascending_(ascending) {}
@@ -24,6 +27,31 @@ public:
     static int compareObjects(const std::vector<SortDescriptor>& sorts, const core::Value& a, const core::Value& b);
     // A stable sort of `objects` by `sorts`.
     static void sortValues(std::vector<core::Value>& objects, const std::vector<SortDescriptor>& sorts);
+    // The same sort, by keys already read (a KeyReader's, object i's key for
+    // sort s at keys[i * sorts.size() + s]).
+    static void sortValuesByKeys(std::vector<core::Value>& objects, const std::vector<core::Value>& keys,
+                                 const std::vector<SortDescriptor>& sorts);
+
+    // Reads objects' sort keys one object after another, as sortValues reads
+    // them (a missing key or null reads as nil). A managed object's key that
+    // names an attribute of its entity is read by the attribute, looked up
+    // once per entity met, not by its name through key-value coding.
+    class KeyReader {
+    public:
+        explicit KeyReader(const std::vector<SortDescriptor>& sorts) : sorts_(sorts) {}
+        // Appends one key per sort to `keys`.
+        void append(const core::Value& object, std::vector<core::Value>& keys);
+
+    private:
+        struct Entity {
+            const EntityDescription* entity;
+            std::vector<const AttributeDescription*> attributes;  // by sort; null: read through key-value coding
+        };
+        const Entity& entityFor(const EntityDescription& entity);
+        const std::vector<SortDescriptor>& sorts_;
+        std::vector<Entity> entities_;
+        std::size_t last_ = 0;
+    };
 
 private:
     std::string keyPath_;

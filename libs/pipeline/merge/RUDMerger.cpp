@@ -172,6 +172,21 @@ std::vector<RUDUnchangedRecords::KeyedEntity> sampledKeyedEntities(const core::A
     return keyed;
 }
 
+// How many of the merged objects are looked up in one visit to the caller's thread.
+constexpr std::size_t kLookedUpPerVisit = 16384;
+
+// Appends the caller's objects of ids[from, to) to `objects`.
+void lookUp(store::ManagedObjectContext& parent, const std::vector<store::ManagedObjectID>& ids, std::size_t from,
+            std::size_t to, core::Array& objects) {
+    for (std::size_t i = from; i < to; ++i) {
+        core::ErrorPtr error;
+        auto object = parent.existingObjectWithID(ids[i], &error);
+        if (!object) object = parent.objectRegisteredForID(ids[i]);
+        CORE_ASSERT(object, "unable to find object %s", error ? error->description().c_str() : "(null)");
+        objects.push_back(core::Value(object));
+    }
+}
+
 }  // namespace
 
 bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::ErrorPtr*) {
@@ -273,6 +288,19 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         merged.clear();
         child.reset();  // dropped: on failure the parent never saw its changes
 
+        // The caller's objects for the IDs, looked up a share at a time in
+        // short visits to the caller's thread (a lookup per object, for
+        // 100,000 objects, is tens of milliseconds); they reach the caller
+        // together, in the last visit.
+        core::Array objects;
+        objects.reserve(ids.size());
+        for (std::size_t next = 0; !failure && ids.size() - next > kLookedUpPerVisit;) {
+            if (RUDBackgroundWork::isStopping()) return;
+            std::size_t end = next + kLookedUpPerVisit;
+            core::DispatchQueue::main().sync([&] { lookUp(*parent, ids, next, end, objects); });
+            next = end;
+        }
+
         // The hand-over: the merge queue waits while the caller's completion
         // runs on the main thread, so merges never overlap their callers.
         core::DispatchQueue::main().sync([&] {
@@ -280,15 +308,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
                 run->continueWithInput(core::Value(), failure);
                 return;
             }
-            core::Array objects;
-            objects.reserve(ids.size());
-            for (const auto& id : ids) {
-                core::ErrorPtr error;
-                auto object = parent->existingObjectWithID(id, &error);
-                if (!object) object = parent->objectRegisteredForID(id);
-                CORE_ASSERT(object, "unable to find object %s", error ? error->description().c_str() : "(null)");
-                objects.push_back(core::Value(object));
-            }
+            lookUp(*parent, ids, objects.size(), ids.size(), objects);
             run->continueWithInput(core::Value(std::move(objects)), nullptr);
         });
         // The records that changed nothing are freed only now, once the

@@ -132,30 +132,25 @@ struct RUDUnchangedRecords::Comparer {
     }
 
     // The index is built over several visits, kIndexedPerVisit objects at a
-    // time, so that a large store never holds the parent's thread for long.
-    // The first visit takes the registered objects' IDs; an object that
-    // changes or is dropped meanwhile is only looked at as it is at its own
-    // visit, and the comparison checks each object again anyway.
-    std::vector<store::ManagedObjectID> toIndex;
-    std::size_t nextToIndex = 0;
+    // time, so that a large store never holds the parent's thread for long:
+    // each visit indexes the next share of the registered objects as they
+    // are then. An object registered or dropped between visits may be
+    // missed (its record is merged) or met twice (its key then counts as
+    // shared, and its record is merged); the comparison checks each object
+    // again anyway.
+    std::size_t cursor = 0;
+    bool indexDone = false;
     bool anyIndexed = false;
 
-    void takeObjectsToIndex() {
-        parent.forEachRegisteredObject([&](const store::ManagedObject& object) {
-            if (!object.isFault() && !object.hasChanges() && !object.objectID().isTemporaryID())
-                toIndex.push_back(object.objectID());
-        });
-    }
-
-    bool indexComplete() const { return nextToIndex == toIndex.size(); }
+    bool indexComplete() const { return indexDone; }
 
     void indexSome(std::size_t count) {
-        std::size_t end = std::min(toIndex.size(), nextToIndex + count);
-        for (; nextToIndex < end; ++nextToIndex) {
-            core::Ref<store::ManagedObject> found = parent.objectRegisteredForID(toIndex[nextToIndex]);
-            if (!found) continue;
-            const store::ManagedObject& object = *found;
-            if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) continue;
+        if (indexed.empty()) {
+            indexDone = true;
+            return;
+        }
+        indexDone = !parent.forSomeRegisteredObjects(cursor, count, [&](const store::ManagedObject& object) {
+            if (object.isFault() || object.hasChanges() || object.objectID().isTemporaryID()) return;
             for (Indexed& candidate : indexed) {
                 // The key attribute is looked up by name only when the
                 // entity differs from the previous object's: most objects
@@ -173,11 +168,7 @@ struct RUDUnchangedRecords::Comparer {
                 candidate.objects.enter(value, object.objectID());
                 anyIndexed = true;
             }
-        }
-        if (indexComplete()) {
-            toIndex = {};
-            nextToIndex = 0;
-        }
+        });
     }
 
     // An entity with unsaved changes in the parent is no longer compared:
@@ -323,17 +314,15 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
     unchangedCount_ = 0;
     if (entities.empty() || records.empty()) return;
 
-    Comparer comparer{parent, cache, {}, {}, 0, false};
+    Comparer comparer{parent, cache, {}, 0, false, false};
     parent.performBlockAndWait([&] {
         for (const KeyedEntity& names : entities) {
             const store::EntityDescription* entity = cache.entityNamed(names.entity, parent);
             if (entity && entity->attributeNamed(names.keyName))
                 comparer.indexed.push_back({&names, entity, true, {}, nullptr, nullptr});
         }
-        if (!comparer.indexed.empty()) comparer.takeObjectsToIndex();
         comparer.indexSome(kIndexedPerVisit);
     });
-    while (!comparer.indexComplete()) parent.performBlockAndWait([&] { comparer.indexSome(kIndexedPerVisit); });
     // No object of the parent answers a key (the usual first download):
     // every record is merged, and the parent is not visited again.
     if (!comparer.anyIndexed) return;

@@ -23,7 +23,9 @@ public:
     // with the objects of the context up to date. A failed save is left for
     // the next one. A context that cannot save in the background (a child,
     // no store) and objects without an identifier take the fetch and the
-    // save above on the calling thread instead.
+    // save above on the calling thread instead. A large listing's
+    // identifiers are read over several turns of the main loop first (all
+    // again, at once, when the context's objects changed meanwhile).
     static void saveDisablingMissingObjects(const std::string& entityName, const core::Array& objects,
                                             const core::Ref<store::ManagedObjectContext>& context,
                                             std::function<void()> done);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/controllers/HSArrayController.h"
 #include "libs/controllers/HSObjectController.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/store/ManagedObject.h"
 #include "tests/libs/controllers/ControllersTestSupport.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace {
 
@@ -210,6 +214,106 @@ TEST_F(StoredArrayController, FetchUsesPredicateAndSortOrder) {
     controller->setSortDescriptors({store::SortDescriptor("title")});
     controller->fetch();
     EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "b"}));
+}
+
+// A content larger than one turn's share: stored items with identifiers
+// counting down (the arrangement sorts them up), every tenth titled "skip"
+// (the filter leaves it out).
+class LargeStoredArrayController : public StoredArrayController {
+protected:
+    static constexpr std::int64_t kCount = 2 * HSArrayController::ObjectsArrangedPerTurn + 100;
+
+    struct Watcher : core::Object {
+        std::vector<std::size_t> arrangedSizes;  // the arrangedObjects at each notice
+        void observeValueForKeyPath(std::string_view, core::Object& object, const core::Change&,
+                                    core::ObservationContext) override {
+            arrangedSizes.push_back(static_cast<HSArrayController&>(object).arrangedObjects().size());
+        }
+    };
+
+    void SetUp() override {
+        StoredArrayController::SetUp();
+        for (std::int64_t i = kCount; i >= 1; --i) content.emplace_back(insertItem(i, i % 10 ? "item" : "skip"));
+        controller->setFilterPredicate(store::Predicate::withFormat("title != %@", {core::Value("skip")}));
+        controller->setSortDescriptors({store::SortDescriptor("identifier")});
+        controller->setAutomaticallyRearrangesObjects(true);
+        controller->addObserver(*watcher, "arrangedObjects");
+    }
+    void TearDown() override {
+        controller->removeObserver(*watcher, "arrangedObjects");
+        StoredArrayController::TearDown();
+    }
+
+    // The identifiers that the filter keeps, in order.
+    static std::vector<std::int64_t> identifiersOf(const core::Array& objects) {
+        std::vector<std::int64_t> out;
+        for (const auto& o : objects) out.push_back(core::valueForKey(o, "identifier").integerValue());
+        return out;
+    }
+
+    core::Array content;
+    std::shared_ptr<Watcher> watcher = std::make_shared<Watcher>();
+};
+
+TEST_F(LargeStoredArrayController, IsArrangedOverSeveralTurnsAndChangesOnceWhole) {
+    bool done = false;
+    int turns = 0;
+    std::function<void()> countTurns = [&] {
+        ++turns;
+        if (!done) core::DispatchQueue::main().async(countTurns);
+    };
+    core::DispatchQueue::main().async(countTurns);
+    controller->setContentArrangingOverTurns(core::Value(content), [&] { done = true; });
+    // Nothing changes in the caller's turn.
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(controller->contentArray().empty());
+    EXPECT_TRUE(controller->arrangedObjects().empty());
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+
+    EXPECT_GE(turns, 3) << "the content's objects are read in several turns";
+    // One change, straight to the whole result.
+    std::vector<std::size_t> whole = {static_cast<std::size_t>(kCount - kCount / 10)};
+    EXPECT_EQ(watcher->arrangedSizes, whole);
+    EXPECT_EQ(controller->contentArray().size(), content.size());
+    auto identifiers = identifiersOf(controller->arrangedObjects());
+    ASSERT_EQ(identifiers.size(), whole[0]);
+    EXPECT_TRUE(std::is_sorted(identifiers.begin(), identifiers.end()));
+    EXPECT_EQ(identifiers.front(), 1);
+    EXPECT_EQ(std::count_if(identifiers.begin(), identifiers.end(), [](std::int64_t i) { return i % 10 == 0; }), 0);
+}
+
+TEST_F(LargeStoredArrayController, AChangeBetweenTurnsIsInTheArrangement) {
+    bool done = false;
+    controller->setContentArrangingOverTurns(core::Value(content), [&] { done = true; });
+    // After the first turn's share is read: the first item read (the
+    // highest identifier) is left out from now on, one not read yet (10) is kept.
+    core::DispatchQueue::main().async([&] {
+        content.front().objectAs<store::ManagedObject>()->setValueForKey(core::Value("skip"), "title");
+        content[kCount - 10].objectAs<store::ManagedObject>()->setValueForKey(core::Value("item"), "title");
+    });
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+    EXPECT_FALSE(controller->arrangedObjects().empty());
+    auto identifiers = identifiersOf(controller->arrangedObjects());
+    EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), kCount), 0);
+    EXPECT_EQ(std::count(identifiers.begin(), identifiers.end(), 10), 1);
+    EXPECT_EQ(watcher->arrangedSizes.size(), 1u);
+}
+
+TEST_F(LargeStoredArrayController, AnotherContentMeanwhileEndsThePendingOneFirst) {
+    bool done = false;
+    controller->setContentArrangingOverTurns(core::Value(content), [&] { done = true; });
+    core::Array few(content.end() - 5, content.end());  // identifiers 5 to 1
+    controller->setContent(core::Value(few));
+    // The pending content was set, its read ended, then the new one set.
+    EXPECT_TRUE(done);
+    EXPECT_EQ(identifiersOf(controller->arrangedObjects()), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(watcher->arrangedSizes.size(), 2u);
+    // Its turns left behind change nothing.
+    bool later = false;
+    core::DispatchQueue::main().async([&] { core::DispatchQueue::main().async([&] { later = true; }); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return later; }));
+    EXPECT_EQ(controller->arrangedObjects().size(), 5u);
+    EXPECT_EQ(watcher->arrangedSizes.size(), 2u);
 }
 
 TEST_F(StoredArrayController, AddInsertsAndRemoveDeletes) {

@@ -504,6 +504,31 @@ TEST_F(ContextTest, AChildHandingOverItsNewObjectsGivesTheParentThoseObjectsLink
                   core::Value(radio->valueForKey("identifier") == core::Value(1) ? 9 : 7));
 }
 
+TEST_F(ContextTest, RegisteredObjectsAreVisitedAShareAtATime) {
+    std::vector<core::Ref<ManagedObject>> objects;
+    for (int i = 0; i < 1000; ++i) objects.push_back(context->insertNewObject("Radio"));
+    std::map<const ManagedObject*, int> visits;
+    auto visit = [&](const ManagedObject& object) { ++visits[&object]; };
+    std::size_t cursor = 0;
+    int calls = 0;
+    bool remain = true;
+    while (remain) {
+        std::size_t before = visits.size();
+        remain = context->forSomeRegisteredObjects(cursor, 100, visit);
+        ++calls;
+        // A share is at least the count asked for, unless it is the last,
+        // and never the whole at once.
+        if (remain) {
+            EXPECT_GE(visits.size() - before, 100u);
+        }
+        EXPECT_LT(visits.size() - before, objects.size());
+    }
+    EXPECT_GE(calls, 3);
+    for (const auto& object : objects) EXPECT_EQ(visits[object.get()], 1) << "each object visited once";
+    // A finished cursor visits nothing more.
+    EXPECT_FALSE(context->forSomeRegisteredObjects(cursor, 100, visit));
+}
+
 TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {
     auto child = newChildContext();
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "first"}}, child);

@@ -148,6 +148,13 @@ void PredicateAgreement::expectAgreement(const Case& c, const store::PredicateRe
     for (const auto& o : fetch(c.entity))
         if (evaluator.evaluateWithObject(core::Value(o))) batch.push_back(o);
     EXPECT_EQ(identifiers(batch), c.expected) << "in a batch: " << predicate->predicateFormat();
+    // In one batch, not resolved first, as an array controller filters its
+    // content: the evaluator reads an attribute key by its description.
+    store::PredicateEvaluator unresolved(predicate.get());
+    std::vector<core::Ref<store::ManagedObject>> filtered;
+    for (const auto& o : fetch(c.entity))
+        if (unresolved.evaluateWithObject(core::Value(o))) filtered.push_back(o);
+    EXPECT_EQ(identifiers(filtered), c.expected) << "in a batch, unresolved: " << predicate->predicateFormat();
 
     auto count = context->countForFetchRequest(request, &error);
     ASSERT_TRUE(count);

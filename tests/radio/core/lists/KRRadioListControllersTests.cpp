@@ -11,10 +11,12 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/Timer.h"
 #include "radio/core/lists/KRCurrentShowRemoteObjectController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
+#include "radio/core/model/KRFlagCorrection.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/lists/KRPodcastRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
@@ -91,6 +93,32 @@ TEST_F(RadioLists, ARadioListDisablesTheStoredRadiosItNoLongerNames) {
     server.answer("/radio/api/get_radio.json/", items({}));
     ASSERT_TRUE(listAndWait(radios));
     EXPECT_EQ(count("Radio", "enabled == YES"), 0u);
+}
+
+// The identifiers of a large listing are read over several turns before
+// the correction is saved: a radio already read whose identifier changes
+// meanwhile is named by its new one, so it stays enabled.
+TEST_F(RadioLists, ARadioChangedWhileALargeListingIsReadIsNamedAsItIsNow) {
+    auto context = radiotest::radioContext();
+    core::Array listed;
+    for (int i = 1; i <= 40000; ++i) {
+        auto radio = context->insertNewObject("Radio");
+        radio->setValueForKey(core::Value(i), "identifier");
+        radio->setValueForKey(core::Value("Radio"), "title");
+        radio->setValueForKey(core::Value(true), "enabled");
+        listed.emplace_back(radio);
+    }
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    bool done = false;
+    KRFlagCorrection::saveDisablingMissingObjects("Radio", listed, context, [&] { done = true; });
+    EXPECT_FALSE(done) << "read over several turns";
+    core::DispatchQueue::main().async(
+        [&] { listed.front().objectAs<store::ManagedObject>()->setValueForKey(core::Value(50000), "identifier"); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+    EXPECT_FALSE(context->hasChanges());
+    EXPECT_EQ(count("Radio", "identifier == 50000 AND enabled == YES"), 1u);
+    EXPECT_EQ(count("Radio", "enabled == NO"), 0u);
 }
 
 // A listing of 100,000 radios (28 MB) reaches the controller, the stale
