@@ -323,6 +323,7 @@ void RUDUnchangedRecords::find(const core::Array& records, const std::vector<Key
         }
         comparer.indexSome(kIndexedPerVisit);
     });
+    while (!comparer.indexComplete()) parent.performBlockAndWait([&] { comparer.indexSome(kIndexedPerVisit); });
     // No object of the parent answers a key (the usual first download):
     // every record is merged, and the parent is not visited again.
     if (!comparer.anyIndexed) return;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "libs/pipeline/core/RUDPipeline.h"
+#include "libs/pipeline/merge/RUDManagedObjectCache.h"
 #include "libs/pipeline/merge/RUDMerger.h"
+#include "libs/pipeline/merge/RUDUnchangedRecords.h"
 #include "platform/store/Predicate.h"
 #include "platform/store/StoreError.h"
 #include "tests/libs/pipeline/PipelineTestSupport.h"
@@ -250,6 +252,26 @@ TEST_F(Merge, ALargeSecondAnswerWritesOnlyWhatChangedAndHandsBackTheCallersObjec
     save();
     EXPECT_EQ(count("Episode"), std::size_t{kEpisodes});
     EXPECT_EQ(count("Show"), std::size_t{kShows});
+}
+
+// The index of the caller's objects is built a share per visit: an answer
+// naming more stored objects than one share is still found unchanged whole,
+// not merged again from the second share on.
+TEST_F(Merge, AnUnchangedAnswerLargerThanOneShareOfTheIndexIsFoundUnchangedWhole) {
+    constexpr int kShows = 40000;
+    core::Array records;
+    for (int i = 1; i <= kShows; ++i) {
+        core::ErrorPtr error;
+        auto show = context->insertNewObject("Show", &error);
+        ASSERT_TRUE(show) << error->description();
+        show->setValueForKey(Value(i), "identifier");
+        records.push_back(record("Show", i));
+    }
+    save();
+    RUDUnchangedRecords unchanged;
+    RUDManagedObjectCache cache;
+    unchanged.find(records, {{"Show", "identifier"}}, *context, cache);
+    EXPECT_EQ(unchanged.count(), records.size());
 }
 
 TEST_F(Merge, TheNullMarkerUnderARelationshipsNameClearsIt) {
