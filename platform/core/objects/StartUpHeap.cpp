@@ -17,13 +17,19 @@ namespace core {
 namespace {
 
 constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
-// A buffer below this comes from the heap (glibc's own upper bound for the
-// threshold it otherwise raises by itself as large buffers are freed). It
-// stays after the start: once set, glibc no longer raises the threshold by
-// itself, and at its starting 128 KiB every picture a frame allocates would
-// be a fresh mapping whose every page faults again (some fifty mappings of
-// 1 to 5 MB for four turns of the side panel, against five before).
+// During the start, a buffer below this comes from the heap (glibc's own
+// upper bound for the threshold it otherwise raises by itself as large
+// buffers are freed).
 constexpr int kMapThreshold = 32 * 1024 * 1024;
+// After the start. Once set, glibc no longer raises the threshold by itself:
+// at its starting 128 KiB every picture a frame allocates would be a fresh
+// mapping whose every page faults again (some fifty mappings of 1 to 5 MB for
+// four turns of the side panel, against five before). Pictures (a whole
+// window at scale 2 is 4 MB) come from the heap; larger buffers (answers'
+// bodies, the parser's) have mappings of their own, given back whole when
+// freed: held in the heap they added up to 6 MB to the memory of a playing
+// radio in one run of four.
+constexpr int kLaterMapThreshold = 6 * 1024 * 1024;
 // glibc's starting value: a free top above it is returned to the system.
 constexpr int kTrimThreshold = 128 * 1024;
 
@@ -67,6 +73,7 @@ void StartUpHeap::end() {
     if (!begun) return;
     begun = false;
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, kLaterMapThreshold);
     // Large pages no more: the kernel would otherwise gather a large page's
     // worth of the heap around a few pages in use, which a process that keeps
     // running pays for in memory.

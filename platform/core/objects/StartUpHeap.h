@@ -13,8 +13,8 @@
 // the window: the buffers the first frame then allocates find their pages
 // ready. `end` (after the first frame) gives the heap's usual trimming
 // back: the unused top and the start's freed buffers go back to the system
-// at once and the large-page advice is taken back; large buffers keep coming
-// from the heap, so that the pictures of later frames reuse its pages.
+// at once and the large-page advice is taken back; buffers up to 6 MiB keep
+// coming from the heap, so that the pictures of later frames reuse its pages.
 //
 // Main thread only, before other threads allocate much; `end` once.
 

@@ -73,4 +73,9 @@ TEST(StartUpHeapTest, ServesLargeBuffersFromPagesMadeReadyThenGivesTheTopBack) {
     EXPECT_LT(reinterpret_cast<std::uintptr_t>(picture), heapEnd())
         << "a picture after the start has a mapping of its own";
     std::free(picture);
+    // A larger buffer has a mapping of its own again, given back whole when freed.
+    void* body = std::malloc(kBytes);
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(reinterpret_cast<std::uintptr_t>(body), heapEnd()) << "a large buffer after the start stays in the heap";
+    std::free(body);
 }
