@@ -44,6 +44,9 @@ bool kernelPopulates() {
 // One test for the whole life, in the order a program lives it: the settings
 // are the process's own.
 TEST(StartUpHeapTest, ServesLargeBuffersFromPagesMadeReadyThenGivesTheTopBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator stands in for glibc's heap, which this prepares";
+#endif
     if (!kernelPopulates()) GTEST_SKIP() << "this kernel does not fault pages in on request";
     constexpr std::size_t kBytes = 16 * 1024 * 1024;
     core::StartUpHeap::begin(kBytes);
