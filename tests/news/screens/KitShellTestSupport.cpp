@@ -4,12 +4,20 @@
 
 #include "libs/ads/AdServer.h"
 #include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/gfx/Image.h"
 #include "tests/news/services/NewsTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace kittest {
+
+void routeKitHosts(testsupport::FixtureServer& server) {
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                              server.connectToEntry("fr.brivo.test"),
+                                              server.connectToEntry("media.brivo.test")});
+    BCClient::resetSharedClient();
+}
 
 std::string samplePNG() {
     std::vector<std::uint32_t> pixels(40 * 20);

@@ -12,6 +12,10 @@
 
 namespace kittest {
 
+// Sends the kit's hosts (www., fr. and media.brivo.test) to `server` and
+// starts a fresh shared client, so that it meets them there.
+void routeKitHosts(testsupport::FixtureServer& server);
+
 // A 40x20 picture, as PNG bytes.
 std::string samplePNG();
 // Configures the ad client on `server`, which answers every ad with the

@@ -38,10 +38,7 @@ struct LoginHost : BCBrivoLoginViewControllerDelegate {
 class KitWrappersTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
-                                                  server.connectToEntry("fr.brivo.test"),
-                                                  server.connectToEntry("media.brivo.test")});
-        BCClient::resetSharedClient();
+        kittest::routeKitHosts(server);
         kittest::serveAds(server, true);
         instances = kittest::storeInstances(1);
         auto context = newstest::newsContext();

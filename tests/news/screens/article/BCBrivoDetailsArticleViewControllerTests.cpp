@@ -25,10 +25,7 @@ namespace {
 class KitArticleWrapperTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
-                                                  server.connectToEntry("fr.brivo.test"),
-                                                  server.connectToEntry("media.brivo.test")});
-        BCClient::resetSharedClient();
+        kittest::routeKitHosts(server);
         instances = kittest::storeInstances(1);
         auto context = newstest::newsContext();
         article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));

@@ -24,10 +24,7 @@ namespace {
 class KitListPageTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
-                                                  server.connectToEntry("fr.brivo.test"),
-                                                  server.connectToEntry("media.brivo.test")});
-        BCClient::resetSharedClient();
+        kittest::routeKitHosts(server);
         core::Array items;
         for (int n = 1; n <= 2; ++n) items.push_back(newstest::articleItem(n));
         server.answer("/actu/mobile/get_fil.json", newstest::json(newstest::dataAnswer(items)));

@@ -41,10 +41,7 @@ class KitHomeTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
         // Every news host reaches the server, the media host too: nothing waits on a name lookup.
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
-                                                  server.connectToEntry("fr.brivo.test"),
-                                                  server.connectToEntry("media.brivo.test")});
-        BCClient::resetSharedClient();
+        kittest::routeKitHosts(server);
         server.answer("/actu/mobile/get_fil.json", newstest::json(articles()));
         kittest::serveAds(server, true);
         core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
