@@ -106,16 +106,24 @@ void HSArrayController::setContentSet(const core::Set& set) {
 namespace {
 
 // Filters objects[begin, end) into `arranged` and reads the sort keys of
-// those kept, one pass that visits each object once.
-void filterAndReadKeys(const core::Array& objects, std::size_t begin, std::size_t end,
-                       store::PredicateEvaluator& filter, store::SortDescriptor::KeyReader* reader,
-                       core::Array& arranged, std::vector<core::Value>& keys) {
+// those kept, one pass that visits each object once. Given `onlyOf`, stops
+// before the first object that is not a managed object of that context.
+// Answers where it stopped.
+std::size_t filterAndReadKeys(const core::Array& objects, std::size_t begin, std::size_t end,
+                              store::PredicateEvaluator& filter, store::SortDescriptor::KeyReader* reader,
+                              core::Array& arranged, std::vector<core::Value>& keys,
+                              const store::ManagedObjectContext* onlyOf = nullptr) {
     for (std::size_t i = begin; i < end; ++i) {
         const core::Value& object = objects[i];
+        if (onlyOf) {
+            auto* managed = object.isObject() ? dynamic_cast<store::ManagedObject*>(object.object().get()) : nullptr;
+            if (!managed || managed->managedObjectContext() != onlyOf) return i;
+        }
         if (!filter.evaluateWithObject(object)) continue;
         arranged.push_back(object);
         if (reader) reader->append(object, keys);
     }
+    return end;
 }
 
 }  // namespace
@@ -236,17 +244,10 @@ void HSArrayController::arrangeSome(std::size_t count) {
     bool readAllNow = stale || count == std::numeric_limits<std::size_t>::max();
     std::size_t end = objects.size() - a.next <= count ? objects.size() : a.next + count;
     if (!stale) {
-        std::size_t i = a.next;
-        for (; i < end; ++i) {
-            const core::Value& object = objects[i];
-            auto* managed = object.isObject() ? dynamic_cast<store::ManagedObject*>(object.object().get()) : nullptr;
-            // An object of another context (or none) cannot be told
-            // unchanged: met one, the rest is read now.
-            if (!managed || managed->managedObjectContext() != context.get()) break;
-            if (!a.filter->evaluateWithObject(object)) continue;
-            a.arranged.push_back(object);
-            if (a.reader) a.reader->append(object, a.keys);
-        }
+        // An object of another context (or none) cannot be told unchanged:
+        // met one, the rest is read now.
+        std::size_t i =
+            filterAndReadKeys(objects, a.next, end, *a.filter, a.reader.get(), a.arranged, a.keys, context.get());
         a.next = i;
         if (i < end) {
             end = objects.size();
