@@ -34,6 +34,10 @@ PACKAGES=(
   libwebkitgtk-6.0-dev bubblewrap xdg-dbus-proxy
   # the smoke test switches to a layout with dead keys (setxkbmap)
   x11-xkb-utils
+  # what every desktop has: the accessibility bus the web process reaches for
+  at-spi2-core
+  # the suite's second run under a moved clock (scripts/test.sh)
+  faketime
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked

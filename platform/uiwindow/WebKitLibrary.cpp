@@ -1,6 +1,6 @@
 #include "platform/uiwindow/WebKitLibrary.h"
 
-#include <dlfcn.h>
+#include <gmodule.h>
 
 #include <atomic>
 
@@ -29,21 +29,33 @@ struct Loaded {
 
 Loaded loadOnce() {
     Loaded loaded;
-    // RTLD_LOCAL: nothing else in the process sees WebKit's symbols; they
-    // are reached through this handle only. Never closed.
+    // The load runs on a thread of its own while GTK goes on on the main
+    // thread, and two locks meet there: the dynamic loader's and GModule's.
+    // GTK looks symbols up through GModule (its lock, then the loader's);
+    // one of WebKit's libraries looks itself up through GModule from its
+    // constructor, inside the loader's lock. Opening WebKit through GModule
+    // takes GModule's lock first, as GTK does, so the two never wait on
+    // each other (the constructor's lookup re-enters the lock this thread
+    // holds).
+    //
+    // G_MODULE_BIND_LOCAL: nothing else in the process sees WebKit's
+    // symbols; they are reached through this handle only. Never closed.
     const std::string& file = fileToLoad();
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* error = dlerror();
+    GModule* module = g_module_open(file.c_str(), G_MODULE_BIND_LOCAL);
+    if (!module) {
+        const char* error = g_module_error();
         loaded.reason = "the web engine could not be loaded: " + (error ? std::string(error) : file);
         return loaded;
     }
+    g_module_make_resident(module);
+    gpointer symbol = nullptr;
 #define KESTREL_WEBKIT_RESOLVE(name)                                                      \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));    \
-    if (!loaded.functions.name) {                                                         \
+    symbol = nullptr;                                                                     \
+    if (!g_module_symbol(module, #name, &symbol) || !symbol) {                            \
         loaded.reason = "the web engine could not be loaded: " + file + " has no " #name; \
         return loaded;                                                                    \
-    }
+    }                                                                                     \
+    loaded.functions.name = reinterpret_cast<decltype(&::name)>(symbol);
     KESTREL_WEBKIT_FUNCTIONS(KESTREL_WEBKIT_RESOLVE)
 #undef KESTREL_WEBKIT_RESOLVE
     loaded.ok = true;

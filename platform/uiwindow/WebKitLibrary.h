@@ -1,8 +1,8 @@
 #pragma once
-// ui::WebKitLibrary: WebKitGTK 6.0, loaded with dlopen when the process's
+// ui::WebKitLibrary: WebKitGTK 6.0, opened through GModule when the process's
 // first web view is made (never at start: the window host does not link it,
 // so a window without web views maps no WebKit, JavaScriptCore or GL), and
-// the functions the web view's engine calls, resolved once with dlsym.
+// the functions the web view's engine calls, resolved once.
 // WebKit's headers give the types, constants and functions' signatures only.
 //
 //   std::string reason;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -19,6 +21,37 @@
 namespace ui {
 
 namespace {
+
+// WebKit's sandbox makes its sockets in the runtime folder, the longest
+// being "<runtime>/webkitgtk/a11y-proxy-XXXXXX", and a Unix socket's address
+// holds at most 107 bytes: in a longer folder the web process would start
+// and die at once. Answers why the folder cannot serve, or "".
+std::string runtimeFolderProblem() {
+    constexpr std::size_t kSocketPathLimit = 107;
+    constexpr std::string_view kLongestSocket = "/webkitgtk/a11y-proxy-XXXXXX";
+    const char* variable = std::getenv("XDG_RUNTIME_DIR");
+    // Without the variable GLib, and so WebKit, uses the cache folder.
+    std::string runtime = variable && *variable ? variable : g_get_user_cache_dir();
+    if (runtime.size() + kLongestSocket.size() <= kSocketPathLimit) return {};
+    return "the web engine cannot start: the runtime folder " + runtime + " (XDG_RUNTIME_DIR) is " +
+           std::to_string(runtime.size()) + " bytes long, and the sockets the web process makes in it need it at most " +
+           std::to_string(kSocketPathLimit - kLongestSocket.size());
+}
+
+// Loads WebKit when the runtime folder can serve it. Answers whether the
+// engine can run; else `reason` says why (logged once).
+bool engineAvailable(std::string* reason) {
+    static const std::string problem = [] {
+        std::string text = runtimeFolderProblem();
+        if (!text.empty()) CORE_LOG("%@", text);
+        return text;
+    }();
+    if (!problem.empty()) {
+        if (reason) *reason = problem;
+        return false;
+    }
+    return WebKitLibrary::load(reason) != nullptr;
+}
 
 // The loaded library: called only once a web view's engine loaded it.
 const WebKitLibrary& webkit() { return *WebKitLibrary::load(); }
@@ -325,7 +358,7 @@ struct WebKitWebViewEngine::Native {
 WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
     : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
     native_ = new Native;
-    if (!WebKitLibrary::load(&native_->unavailable)) return;  // every load fails, with the reason
+    if (!engineAvailable(&native_->unavailable)) return;  // every load fails, with the reason
     startWebContext();
     if (spareView()) {
         native_->view = std::exchange(spareView(), nullptr);  // already owned
@@ -398,7 +431,7 @@ void WebKitWebViewEngine::warmUp() {
     };
     static Loader loader;
     loader.thread = std::thread([] {
-        if (!WebKitLibrary::load()) return;  // the first engine tells why
+        if (!engineAvailable(nullptr)) return;  // the first engine tells why
         g_idle_add_full(
             G_PRIORITY_LOW,
             [](gpointer) -> gboolean {

@@ -57,6 +57,22 @@ private:
     std::shared_ptr<core::Clock> previous_;
 };
 
+// Pins the wall-clock date for the life of the object: Date::now() answers
+// `moment` plus the real time gone by since the pin, while timers and
+// animations keep the real monotonic clock. What a screen shows of "now"
+// (ages such as "il y a 3 heures", today's programme) then reads the same
+// on any day the test runs, and nothing else about time changes.
+class ScopedPinnedDate {
+public:
+    explicit ScopedPinnedDate(core::Date moment);
+    ~ScopedPinnedDate();
+    ScopedPinnedDate(const ScopedPinnedDate&) = delete;
+    ScopedPinnedDate& operator=(const ScopedPinnedDate&) = delete;
+
+private:
+    std::shared_ptr<core::Clock> previous_;
+};
+
 // Puts the real clock back and drops the run loop's pending work after each
 // test.
 class RunLoopIsolation : public testing::EmptyTestEventListener {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace testsupport {
@@ -22,8 +23,32 @@ struct Folder {
 };
 constexpr Folder kFolders[] = {
     {"XDG_CONFIG_HOME", ".config"},     {"XDG_CACHE_HOME", ".cache"}, {"XDG_DATA_HOME", ".local/share"},
-    {"XDG_STATE_HOME", ".local/state"}, {"XDG_RUNTIME_DIR", ".run"},  {"TMPDIR", ".tmp"},
+    {"XDG_STATE_HOME", ".local/state"}, {"TMPDIR", ".tmp"},
 };
+
+// The runtime folder holds sockets (WebKit's sandbox, D-Bus proxies), and a
+// Unix socket's address holds at most 107 bytes. A home made inside another
+// test's TMPDIR (a test program run by a test) has a long path, so the
+// runtime folder never sits in the home: it is a folder of its own right
+// under /tmp, named after the program's process so that a program killed
+// half-way leaves nothing a later one does not remove.
+const std::string kRuntimePrefix = "kestrel-run-";
+
+std::string makeRuntimeFolder() {
+    std::string pattern = "/tmp/" + kRuntimePrefix + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("cannot make a runtime folder in /tmp");
+        return {};
+    }
+    ::chmod(pattern.c_str(), 0700);  // the base-directory rules ask for 0700
+    return pattern;
+}
+
+void removeFolder(const std::string& path) {
+    if (path.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
 
 // Makes a new home with its folders under `base`. Answers its path, or ""
 // (with a message) when it could not be made.
@@ -37,39 +62,57 @@ std::string makeHome(const std::string& base, const char* prefix) {
         std::string path = pattern + "/" + folder.relative;
         std::error_code error;
         std::filesystem::create_directories(path, error);
-        // The base-directory rules ask for 0700 (XDG_RUNTIME_DIR must be).
+        // The base-directory rules ask for 0700.
         ::chmod(path.c_str(), 0700);
     }
     return pattern;
 }
 
-// Points HOME, the XDG variables and TMPDIR into `home`.
+// The runtime folder of each home, by the home's path.
+std::map<std::string, std::string>& runtimeFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
+// Points HOME, the XDG variables and TMPDIR into `home` (and its runtime
+// folder).
 void pointEnvironmentAt(const std::string& home) {
     ::setenv("HOME", home.c_str(), 1);
     for (const auto& folder : kFolders) ::setenv(folder.variable, (home + "/" + folder.relative).c_str(), 1);
+    std::string& runtime = runtimeFolders()[home];
+    if (runtime.empty()) runtime = makeRuntimeFolder();
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     gCurrentHome = home;
 }
 
 void removeHome(const std::string& home) {
     if (home.empty()) return;
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
+    removeFolder(home);
+    auto runtime = runtimeFolders().find(home);
+    if (runtime == runtimeFolders().end()) return;
+    removeFolder(runtime->second);
+    runtimeFolders().erase(runtime);
 }
 
-// Removes the program homes left in `base` by test programs that died
-// without cleaning up (a crash, a kill on timeout). A home's name carries
-// the process id of its program; a home whose program is gone is stale.
+// Whether `name` is "<prefix><pid>-..." for a process that is gone.
+bool namesAGoneProcess(const std::string& name, const std::string& prefix) {
+    if (name.rfind(prefix, 0) != 0) return false;
+    char* end = nullptr;
+    long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || *end != '-' || pid == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the program homes left in `base`, and the runtime folders left in
+// /tmp, by test programs that died without cleaning up (a crash, a kill on
+// timeout). Their names carry the process id of their program; one whose
+// program is gone is stale.
 void removeStaleProgramHomes(const std::string& base) {
     std::error_code error;
-    const std::string prefix = "kestrel-tests-";
-    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        char* end = nullptr;
-        long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '-' || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) removeHome(entry.path().string());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(base, error))
+        if (namesAGoneProcess(entry.path().filename().string(), "kestrel-tests-")) removeFolder(entry.path().string());
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", error))
+        if (namesAGoneProcess(entry.path().filename().string(), kRuntimePrefix)) removeFolder(entry.path().string());
 }
 
 }  // namespace

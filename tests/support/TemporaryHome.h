@@ -20,8 +20,10 @@
 //   <home>/.cache         XDG_CACHE_HOME
 //   <home>/.local/share   XDG_DATA_HOME
 //   <home>/.local/state   XDG_STATE_HOME
-//   <home>/.run           XDG_RUNTIME_DIR (mode 0700)
 //   <home>/.tmp           TMPDIR
+// and, for sockets, whose addresses hold at most 107 bytes however deep the
+// home is nested:
+//   /tmp/kestrel-run-<pid>-XXXXXX   XDG_RUNTIME_DIR (mode 0700), removed with the home
 
 #include <gtest/gtest.h>
 

@@ -671,6 +671,35 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     EXPECT_EQ(delegate->calls.size(), 6u);
 }
 
+// A runtime folder too long for the sockets of WebKit's sandbox (a Unix
+// socket's address holds 107 bytes) would start a web process that dies at
+// once: the engine does not start, and its loads fail saying why.
+TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTheReason) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    const std::string longFolder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + std::string(90, 'r');
+    std::filesystem::create_directories(longFolder);
+    ::setenv("XDG_RUNTIME_DIR", longFolder.c_str(), 1);
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
+    EXPECT_EQ(delegate->calls[2].rfind("fail the web engine cannot start: the runtime folder " + longFolder, 0), 0u)
+        << delegate->calls[2];
+    EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
+}
+
 // The X server's answer to a command, empty when it failed.
 std::string commandOutput(const std::string& command) {
     gchar* out = nullptr;

@@ -38,6 +38,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "tests/support/RunLoopDrivers.h"
 
 namespace testsupport {
 
@@ -61,6 +62,13 @@ void keepSnapshot(const gfx::ImagePtr& image, std::string_view name);
 // The same for `view`'s picture (the key window when null); draws only when
 // the variable is set.
 void keepSnapshot(ui::HeadlessHost& host, ui::View* view, std::string_view name);
+
+// The moment every screen test runs at, 2025-12-15 12:00:00 UTC: the
+// fixture pins the wall-clock date there (ScopedPinnedDate), so what a
+// screen shows of "now" reads the same on any day. Data dated for a test
+// counts from core::Date::now() or from this moment, never from the
+// machine's clock.
+inline constexpr double ScreenMoment = 1765800000;
 
 enum class ScreenDevice { Phone, Tablet };
 
@@ -100,6 +108,7 @@ protected:
     void TearDown() override;
 
 private:
+    ScopedPinnedDate pinnedDate_{core::Date{ScreenMoment}};
     std::unique_ptr<ui::HeadlessHost> host_;
     Device device_ = Device::Phone;
     core::Ref<ui::Window> window_;

@@ -19,6 +19,7 @@ std::string env(const char* name) {
 
 // The home of the previous test of this suite, to see that it is gone.
 std::string gPreviousHome;
+std::string gPreviousRuntime;
 
 void checkHome() {
     const std::string home = testsupport::TemporaryHome::path();
@@ -28,7 +29,9 @@ void checkHome() {
     EXPECT_EQ(env("XDG_CACHE_HOME"), home + "/.cache");
     EXPECT_EQ(env("XDG_DATA_HOME"), home + "/.local/share");
     EXPECT_EQ(env("XDG_STATE_HOME"), home + "/.local/state");
-    EXPECT_EQ(env("XDG_RUNTIME_DIR"), home + "/.run");
+    // The runtime folder is short wherever the home is: its sockets' addresses fit.
+    EXPECT_EQ(env("XDG_RUNTIME_DIR").rfind("/tmp/kestrel-run-", 0), 0u) << env("XDG_RUNTIME_DIR");
+    EXPECT_LE(env("XDG_RUNTIME_DIR").size(), 40u);
     EXPECT_EQ(env("TMPDIR"), home + "/.tmp");
     for (const char* variable :
          {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
@@ -43,8 +46,10 @@ void checkHome() {
     if (!gPreviousHome.empty()) {
         EXPECT_NE(gPreviousHome, home);
         EXPECT_FALSE(std::filesystem::exists(gPreviousHome)) << "the previous test's home is removed";
+        EXPECT_FALSE(std::filesystem::exists(gPreviousRuntime)) << "and its runtime folder";
     }
     gPreviousHome = home;
+    gPreviousRuntime = env("XDG_RUNTIME_DIR");
     // Leave something behind for the next test not to see.
     std::filesystem::create_directories(env("XDG_CONFIG_HOME") + "/kestrel-radio");
     std::ofstream(env("XDG_CONFIG_HOME") + "/kestrel-radio/defaults.json") << "{}";
