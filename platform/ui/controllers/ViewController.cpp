@@ -289,16 +289,17 @@ void ViewController::presentViewController(const core::Ref<ViewController>& cont
     view->setFrame(window->bounds());
     view->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
 
-    host->beginAppearanceTransition(false, animated);
+    // Over the full screen, the host stays on screen beneath: it neither
+    // disappears nor appears again (a share sheet over a player that plays).
+    bool over = controller->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen;
+    if (!over) host->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     window->addSubview(view);
 
-    auto finish = [keepHost, controller, animated, completion = std::move(completion)] {
+    auto finish = [keepHost, controller, animated, over, completion = std::move(completion)] {
         controller->endAppearanceTransition();
-        if (controller->modalPresentationStyle_ != ModalPresentationStyle::OverFullScreen && keepHost->view_ &&
-            keepHost->view_->superview() != nullptr)
-            keepHost->view_->removeFromSuperview();
-        keepHost->endAppearanceTransition();
+        if (!over && keepHost->view_ && keepHost->view_->superview() != nullptr) keepHost->view_->removeFromSuperview();
+        if (!over) keepHost->endAppearanceTransition();
         controller->beingPresented_ = false;
         if (completion) completion();
     };
@@ -334,16 +335,17 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 
     Window* window = presented->view_ ? presented->view_->window() : nullptr;
     presented->beingDismissed_ = true;
+    bool over = presented->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen;
     presented->beginAppearanceTransition(false, animated);
-    beginAppearanceTransition(true, animated);
+    if (!over) beginAppearanceTransition(true, animated);
     if (window != nullptr && view_ && view_->window() != window) {
         view_->setFrame(window->bounds());
         window->insertSubviewBelow(view_, presented->view_.get());
     }
 
-    auto finish = [keepHost, presented, completion = std::move(completion)] {
+    auto finish = [keepHost, presented, over, completion = std::move(completion)] {
         if (presented->view_) presented->view_->removeFromSuperview();
-        keepHost->endAppearanceTransition();
+        if (!over) keepHost->endAppearanceTransition();
         presented->endAppearanceTransition();
         presented->beingDismissed_ = false;
         if (keepHost->presented_ == presented) keepHost->presented_.reset();

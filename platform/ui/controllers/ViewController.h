@@ -17,6 +17,9 @@
 //   pop B back to A: B will disappear, A will appear, B did disappear, A did appear
 //   present B on A:  A will disappear, B will appear, B did appear, A did disappear
 //   dismiss B:       B will disappear, A will appear, A did appear, B did disappear
+// B presented over the full screen (ModalPresentationStyle::OverFullScreen,
+// a share sheet) leaves A on screen beneath: A neither disappears when B is
+// presented nor appears again when B is dismissed.
 // Each call comes once per transition; a controller already appearing or
 // appeared receives no second will-appear. A container forwards its own
 // calls to its children whose views it shows (containment).

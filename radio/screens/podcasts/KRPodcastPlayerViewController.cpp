@@ -55,6 +55,7 @@ core::ObservationContext stateContext() {
 }
 
 constexpr const char* kSyncSliderAction = "_syncSlider";
+constexpr const char* kEndEpisodeAction = "_episodeDidStop";
 constexpr double kLabelFontSize = 12.0;
 
 // The one formatter of every podcast screen: the medium date and medium time in the
@@ -92,9 +93,16 @@ void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::Ima
     observingState_ = true;
     std::weak_ptr<KRPodcastPlayerViewController> weak =
         std::static_pointer_cast<KRPodcastPlayerViewController>(shared_from_this());
-    updateToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr, [weak](const core::Notification& n) {
-            if (auto self = weak.lock()) self->podcastPlayerDidUpdatePodcast(n);
+    auto& center = core::NotificationCenter::defaultCenter();
+    updateToken_ = center.addObserver(KRPodcastPlayerControllerUpdatePodcastNotificationName, nullptr,
+                                      [weak](const core::Notification& n) {
+                                          if (auto self = weak.lock()) self->podcastPlayerDidUpdatePodcast(n);
+                                      });
+    // A seek whoever made it (the slider, the desktop's media controls)
+    // shows its new time at once, paused or not.
+    seekToken_ =
+        center.addObserver(media::AudioPlayer::DidSeekNotification, nullptr, [weak](const core::Notification& n) {
+            if (auto self = weak.lock()) self->audioPlayerDidSeek(n);
         });
 }
 
@@ -106,6 +114,7 @@ KRPodcastPlayerViewController::~KRPodcastPlayerViewController() {
     if (observingState_ && podcastPlayerController_)
         podcastPlayerController_->removeObserver(*this, "state", stateContext());
     core::NotificationCenter::defaultCenter().removeObserver(updateToken_);
+    core::NotificationCenter::defaultCenter().removeObserver(seekToken_);
 }
 
 // ---- the screen's life ---------------------------------------------------------
@@ -140,6 +149,7 @@ void KRPodcastPlayerViewController::viewDidAppear(bool animated) {
 }
 
 void KRPodcastPlayerViewController::viewWillDisappear(bool animated) {
+    leaving_ = true;
     setCanReceiveRemoteControlEvents(false);
     _cancelSyncSlider();
     pendingSeek_.reset();
@@ -185,6 +195,9 @@ void KRPodcastPlayerViewController::pause(core::Object*) {
 }
 
 void KRPodcastPlayerViewController::stop(core::Object*) {
+    // Once: the stop below is observed as the end of the episode too.
+    if (leaving_) return;
+    leaving_ = true;
     _cancelSyncSlider();
     pendingSeek_.reset();
     podcastPlayerController_->stop();
@@ -282,6 +295,45 @@ void KRPodcastPlayerViewController::observeValueForKeyPath(std::string_view keyP
     }
     _applyPendingSeek();
     _syncPodcastPlayerState();
+    switch (podcastPlayerController_->state()) {
+        case KRPodcastPlayerStatePrepared:
+        case KRPodcastPlayerStatePaused:
+            hadEpisode_ = true;
+            break;
+        case KRPodcastPlayerStatePlaying:
+            // Playing again, whoever asked (the screen, the lock screen, the
+            // desktop's controls): the times follow from now on.
+            hadEpisode_ = true;
+            if (isViewLoaded()) _syncSlider();
+            break;
+        case KRPodcastPlayerStateStopped:
+            // The episode played to its end, or was stopped from outside
+            // (the lock screen, the desktop's controls): the screen closes
+            // now, whether or not a refresh is pending, with the last times
+            // its player gives.
+            if (hadEpisode_ && isViewLoaded()) _episodeDidStop();
+            break;
+        default:
+            break;
+    }
+}
+
+void KRPodcastPlayerViewController::_episodeDidStop() {
+    if (leaving_) return;
+    _cancelSyncSlider();
+    // The player is still there while its stop is told: its last times.
+    if (const auto& player = KRAudioController::sharedInstance()->avPlayer())
+        _showTimes(KRMediaTime::fromSeconds(player->currentTime()), KRMediaTime::fromSeconds(player->duration()));
+    // The close (which may restart the stream) waits for the audio
+    // controller to finish the stop it is telling.
+    core::RunLoop::main().performAfterDelay(*this, kEndEpisodeAction, core::Value(), 0,
+                                            [](KRPodcastPlayerViewController& self) { self.stop(nullptr); });
+}
+
+void KRPodcastPlayerViewController::audioPlayerDidSeek(const core::Notification& notification) {
+    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    if (!player || notification.object != player.get() || !isViewLoaded() || leaving_) return;
+    _syncSlider();
 }
 
 void KRPodcastPlayerViewController::_applyPendingSeek() {
@@ -352,36 +404,41 @@ void KRPodcastPlayerViewController::_syncSlider() {
     const auto& player = KRAudioController::sharedInstance()->avPlayer();
     if (!player) {
         // Nothing to show for an episode that could not be prepared: play
-        // prepares it again. Otherwise the episode was stopped (from the
-        // lock screen, say): both times count as zero, which ends the screen.
+        // prepares it again. Otherwise the episode is over: the screen
+        // closes with the times it shows (never "00:00" of nothing).
         if (podcastPlayerController_->state() == KRPodcastPlayerStateFailed) {
             _scheduleSyncSlider();
             return;
         }
-        showTimes(KRMediaTime::zero(), KRMediaTime::zero());
+        stop(nullptr);
         return;
     }
     showTimes(KRMediaTime::fromSeconds(player->currentTime()), KRMediaTime::fromSeconds(player->duration()));
 }
 
-void KRPodcastPlayerViewController::showTimes(const KRMediaTime& current, const KRMediaTime& duration) {
+std::optional<std::int64_t> KRPodcastPlayerViewController::_showTimes(const KRMediaTime& current,
+                                                                      const KRMediaTime& duration) {
     auto durationSeconds = duration.wholeSeconds();
     auto currentSeconds = current.wholeSeconds();
-    if (!durationSeconds || !currentSeconds) {
-        _scheduleSyncSlider();
-        return;
-    }
+    if (!durationSeconds || !currentSeconds) return std::nullopt;
     if (slider_) {
         slider_->setMaximumValue(static_cast<double>(*durationSeconds));
         slider_->setValue(static_cast<double>(*currentSeconds));
     }
-    // Past the duration nothing remains either: "-00:00", and the end.
+    // Past the duration nothing remains either: "-00:00".
     std::int64_t remaining = std::max<std::int64_t>(0, *durationSeconds - *currentSeconds);
     if (currentTimeLabel_) currentTimeLabel_->setText(formatDuration(*currentSeconds));
     if (remainingTimeLabel_) remainingTimeLabel_->setText("-" + formatDuration(remaining));
-    if (remaining == 0) {
+    return remaining;
+}
+
+void KRPodcastPlayerViewController::showTimes(const KRMediaTime& current, const KRMediaTime& duration) {
+    auto remaining = _showTimes(current, duration);
+    if (remaining && *remaining == 0) {
         stop(nullptr);
         return;
     }
+    // Paused, the times stand still: the next play (or seek) refreshes.
+    if (podcastPlayerController_->state() == KRPodcastPlayerStatePaused) return;
     _scheduleSyncSlider();
 }

@@ -12,13 +12,16 @@
 // the view stops the stream, and leaving the screen (back, stop, the end of
 // the episode) prepares the stream again when it was on before.
 //
-// The slider is refreshed once a second from the audio player's times; each
-// refresh replaces the pending one, so there is only ever one. The remaining
-// time is never negative: a current time past the duration shows "-00:00"
-// and ends the episode as the end itself does. A seek made while the episode
-// is stopped, failed or still preparing is kept and made as soon as the
-// episode is prepared again, so playing resumes from the chosen time. Main
-// thread only.
+// The slider is refreshed once a second from the audio player's times while
+// the episode plays (paused, they stand still); each refresh replaces the
+// pending one, so there is only ever one. Playing again from anywhere, and
+// a seek from anywhere (the desktop's controls too), refresh at once. The
+// remaining time is never negative: a current time past the duration shows
+// "-00:00" and ends the episode as the end itself does. At the end of the
+// episode, and whenever it stops while on screen, the screen closes (back
+// to the show page) with its last times. A seek made while the episode
+// failed or is still preparing is kept and made as soon as the episode is
+// prepared again, so playing resumes from the chosen time. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -110,6 +113,8 @@ public:
     // stopped; another podcast: stops the radio and plays that one.
     void _tooglePlayStopPodcast(const core::Ref<KRPodcast>& podcast);
     void podcastPlayerDidUpdatePodcast(const core::Notification& notification);
+    // A seek of the episode's player reached its new time: shown at once.
+    void audioPlayerDidSeek(const core::Notification& notification);
 
     // ---- the screen's life -------------------------------------------------
     bool canBecomeFirstResponder() const override { return true; }
@@ -130,6 +135,11 @@ private:
     void _cancelSyncSlider();
     void _syncPodcastPlayerState();
     void _applyPendingSeek();
+    // The slider and labels for these times; the remaining whole seconds,
+    // none when the times have no whole seconds (nothing shown).
+    std::optional<std::int64_t> _showTimes(const KRMediaTime& current, const KRMediaTime& duration);
+    // The episode stopped while on screen: its last times, then the close.
+    void _episodeDidStop();
 
     core::Ref<KRPodcast> podcast_;
     gfx::ImagePtr podcastImage_;
@@ -138,6 +148,12 @@ private:
     bool canReceiveRemoteControlEvents_ = false;
     bool observingState_ = false;
     bool bound_ = false;
+    // Whether the episode was prepared since the screen opened (a stop
+    // before that is the podcast being chosen, not its end).
+    bool hadEpisode_ = false;
+    // Whether the screen is going away (stop, back, the end).
+    bool leaving_ = false;
     std::optional<std::int64_t> pendingSeek_;
     core::NotificationCenter::Token updateToken_{};
+    core::NotificationCenter::Token seekToken_{};
 };

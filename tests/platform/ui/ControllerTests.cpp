@@ -175,6 +175,23 @@ TEST_F(ControllerTest, ModalOverANavigationStackAndItsDismissal) {
     EXPECT_EQ(nav->view()->window(), window.get());
 }
 
+// Presented over the full screen (a share sheet), the controller beneath
+// stays on screen: it neither disappears nor appears again.
+TEST_F(ControllerTest, OverTheFullScreenTheControllerBeneathStaysOnScreen) {
+    auto a = make("A");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    take();
+    auto sheet = make("S");
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverFullScreen);
+    a->presentViewController(sheet, false);
+    EXPECT_EQ(take(), (Lines{"S viewDidLoad", "S willAppear", "S didAppear"}));
+    EXPECT_EQ(nav->view()->window(), window.get()) << "beneath the sheet";
+    a->dismissViewController(false);
+    EXPECT_EQ(take(), (Lines{"S willDisappear", "S didDisappear"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
+
 TEST_F(ControllerTest, ChildrenHearTheirParentsAppearanceAndTheirOwnPlacement) {
     auto parent = make("P");
     auto window = host.makeWindow(parent);

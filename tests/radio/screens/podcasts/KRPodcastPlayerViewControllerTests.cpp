@@ -53,8 +53,14 @@ public:
         seeks.push_back(seconds);
         current = seconds;
         if (completion) completion(true);
+        reportDidSeek();
     }
     void becomeReady() { reportReadyToPlay(); }
+    // The item played to its end: the position is the length.
+    void end() {
+        current = length.value_or(current);
+        reportDidPlayToEnd();
+    }
     void fail() { reportFailure(core::Error::make("test", 1, "no file")); }
 
     double current = 0;
@@ -225,23 +231,16 @@ TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
     EXPECT_EQ(elapsed(*screen), "00:30");             // refreshed at once
 }
 
-class KRPodcastPlayerSeekFromTest : public KRPodcastPlayerTest, public testing::WithParamInterface<bool> {};
-
-TEST_P(KRPodcastPlayerSeekFromTest, ASeekFromStoppedOrFailedPlaysFromTheChosenTime) {
-    bool failed = GetParam();
+// A seek while the episode failed prepares it again and plays from the
+// chosen time, not from its start.
+TEST_F(KRPodcastPlayerTest, ASeekAfterAFailurePlaysFromTheChosenTime) {
     nextLength = 600;
     auto screen = openScreen(makePodcast());
-    if (failed) {
-        player().fail();
-        ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
-        EXPECT_TRUE(screen->playButton()->isEnabled());
-        EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-        EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "failed"));
-    } else {
-        playWithTimes(*screen, 600, 5);
-        KRPodcastPlayerController::sharedInstance()->stop();
-        ASSERT_EQ(state(), KRPodcastPlayerStateStopped);
-    }
+    player().fail();
+    ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
+    EXPECT_TRUE(screen->playButton()->isEnabled());
+    EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "failed"));
     std::size_t before = players.size();
     screen->slider()->setMaximumValue(600);
     screen->slider()->setValue(120);
@@ -256,9 +255,6 @@ TEST_P(KRPodcastPlayerSeekFromTest, ASeekFromStoppedOrFailedPlaysFromTheChosenTi
     ASSERT_TRUE(runUntil([&] { return elapsed(*screen) == "02:00"; }));
     EXPECT_TRUE(onScreen(screen));
 }
-
-INSTANTIATE_TEST_SUITE_P(States, KRPodcastPlayerSeekFromTest, testing::Bool(),
-                         [](const auto& param) { return param.param ? "Failed" : "Stopped"; });
 
 TEST_F(KRPodcastPlayerTest, ACurrentTimePastTheDurationShowsZeroLeftAndEndsTheEpisode) {
     auto screen = openScreen(makePodcast());
@@ -299,20 +295,103 @@ TEST_F(KRPodcastPlayerTest, EachRefreshReplacesThePendingOne) {
     EXPECT_EQ(player().positionReads - reads, 3);
 }
 
-TEST_F(KRPodcastPlayerTest, AStopFromTheLockScreenClosesTheScreenAtTheNextRefresh) {
+// However the episode stops while on screen (the lock screen's stop, the
+// end of the item), the screen closes at once, back to the show page only,
+// with the times it last had: never "00:00 / -00:00" of no player, and
+// never left standing in the stopped state when no refresh was pending.
+struct EndCase {
+    const char* name;
+    bool pausedFirst;  // paused and played again from the lock screen first
+    bool toTheEnd;     // the item plays to its end, else the lock screen stops it
+    const char* elapsed;
+    const char* remaining;
+};
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class KRPodcastPlayerEndTest : public KRPodcastPlayerTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(KRPodcastPlayerEndTest, TheScreenClosesAtOnceWithItsLastTimes) {
+    const EndCase& c = GetParam();
+    testsupport::ScopedManualClock clock;  // no refresh comes unless the test turns the clock
+    auto screen = openScreen(makePodcast());
+    playWithTimes(*screen, 100, 30);
+    const auto& application = ui::Application::sharedApplication();
+    ASSERT_TRUE(application->isReceivingRemoteControlEvents());
+    if (c.pausedFirst) {
+        application->sendRemoteControlEvent(ui::EventSubtype::RemoteControlPause);
+        EXPECT_EQ(state(), KRPodcastPlayerStatePaused);
+        application->sendRemoteControlEvent(ui::EventSubtype::RemoteControlTogglePlayPause);
+        EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
+    }
+    player().current = 61.4;
+    core::RunLoop::main().runFor(1.0);  // the refresh goes on after a play from outside
+    EXPECT_EQ(elapsed(*screen), "01:01");
+
+    if (c.toTheEnd)
+        player().end();
+    else
+        application->sendRemoteControlEvent(ui::EventSubtype::RemoteControlStop);
+    EXPECT_EQ(state(), KRPodcastPlayerStateStopped);
+    testsupport::drainMainLoop();  // the clock stands still: no refresh comes
+    EXPECT_FALSE(onScreen(screen)) << "closed at once, not at a later refresh";
+    host().finishAnimations();
+    ASSERT_EQ(navigationController()->viewControllers().size(), 1u) << "one screen closed, not two";
+    EXPECT_NE(dynamic_cast<ShowPage*>(navigationController()->topViewController()), nullptr);
+    EXPECT_EQ(elapsed(*screen), c.elapsed);
+    EXPECT_EQ(remaining(*screen), c.remaining);
+    EXPECT_EQ(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
+    EXPECT_FALSE(application->isReceivingRemoteControlEvents());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, KRPodcastPlayerEndTest,
+                         testing::Values(EndCase{"PlayedToTheEnd", false, true, "01:40", "-00:00"},
+                                         EndCase{"PlayedToTheEndAfterAPauseFromOutside", true, true, "01:40", "-00:00"},
+                                         EndCase{"StoppedFromTheLockScreen", false, false, "01:01", "-00:39"},
+                                         EndCase{"StoppedFromTheLockScreenAfterAPause", true, false, "01:01",
+                                                 "-00:39"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The desktop's media controls seek the episode's player (the one the
+// now-playing center holds): paused, the screen shows the new time at once
+// and then stands still until playing again.
+TEST_F(KRPodcastPlayerTest, ASeekFromTheDesktopWhilePausedShowsAtOnce) {
+    testsupport::ScopedManualClock clock;
+    auto screen = openScreen(makePodcast());
+    playWithTimes(*screen, 600, 10);
+    ASSERT_TRUE(host().tap(*screen->pauseButton()));
+    ASSERT_EQ(state(), KRPodcastPlayerStatePaused);
+    const auto& desktopsPlayer = media::NowPlayingInfoCenter::defaultCenter()->player();
+    ASSERT_EQ(desktopsPlayer, players.back());
+    desktopsPlayer->seekToTime(95.0);
+    EXPECT_EQ(elapsed(*screen), "01:35");
+    EXPECT_EQ(remaining(*screen), "-08:25");
+    EXPECT_EQ(screen->slider()->value(), 95);
+    EXPECT_EQ(state(), KRPodcastPlayerStatePaused) << "a seek from outside does not play";
+    int reads = player().positionReads;
+    core::RunLoop::main().runFor(3.0);
+    EXPECT_EQ(player().positionReads, reads) << "no refresh while paused";
+    EXPECT_TRUE(onScreen(screen));
+}
+
+// The share sheet comes over the screen, which stays on screen beneath it:
+// the episode plays on, and the screen's own stop still closes it after.
+TEST_F(KRPodcastPlayerTest, SharingKeepsTheEpisodePlayingAndTheScreenWorking) {
     auto screen = openScreen(makePodcast());
     playWithTimes(*screen, 600, 30);
-    ASSERT_TRUE(ui::Application::sharedApplication()->isReceivingRemoteControlEvents());
-    ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype::RemoteControlPause);
-    EXPECT_EQ(state(), KRPodcastPlayerStatePaused);
-    ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype::RemoteControlTogglePlayPause);
+    screen->share(nullptr);
+    host().finishAnimations();
+    auto* sheet = navigationController()->presentedViewController();
+    ASSERT_NE(sheet, nullptr) << "the share sheet";
     EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
-    ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype::RemoteControlStop);
-    EXPECT_EQ(state(), KRPodcastPlayerStateStopped);
-    ASSERT_TRUE(runUntil([&] { return !onScreen(screen); }));
-    EXPECT_EQ(elapsed(*screen), "00:00");
-    EXPECT_EQ(remaining(*screen), "-00:00");
-    EXPECT_FALSE(ui::Application::sharedApplication()->isReceivingRemoteControlEvents());
+    EXPECT_NE(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
+    sheet->dismissViewController(false);
+    host().finishAnimations();
+    EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
+    EXPECT_TRUE(ui::Application::sharedApplication()->isReceivingRemoteControlEvents());
+    ASSERT_TRUE(host().tap(*screen->stopButton()));
+    host().finishAnimations();
+    EXPECT_FALSE(onScreen(screen));
+    EXPECT_EQ(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
 }
 
 // The album is the episode's show; the desktop's controls seek the
@@ -377,6 +456,16 @@ TEST_F(KRPodcastPlayerTest, PlaysTheDevelopmentServersFileThroughGStreamer) {
     screen->sliderDidChanged(screen->slider().get());
     ASSERT_TRUE(runUntil([&] { return screen->slider()->value() >= 15; }));
     EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
+    // Near the end: the screen closes by itself, back on the show page,
+    // showing what it last played, nothing left.
+    screen->slider()->setValue(18);
+    screen->sliderDidChanged(screen->slider().get());
+    ASSERT_TRUE(runUntil([&] { return !onScreen(screen); }, 60)) << "two seconds of sound, on a busy machine too";
+    host().finishAnimations();
+    EXPECT_EQ(navigationController()->viewControllers().size(), 1u);
+    EXPECT_EQ(remaining(*screen), "-00:00");
+    EXPECT_NE(elapsed(*screen), "00:00");
+    EXPECT_EQ(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
 }
 
 }  // namespace
