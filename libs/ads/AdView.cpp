@@ -162,6 +162,7 @@ void AdView::dismiss() {
         if (auto delegate = self->delegate_.lock()) delegate->adViewDidDisappear(*self);
     };
     if (superview() != nullptr) {
+        if (auto delegate = delegate_.lock()) delegate->adViewWillDisappear(*this);
         View::animate(
             DismissDuration, [self] { self->setAlpha(0); }, finish);
     } else {

@@ -7,6 +7,7 @@
 //   ad->loadFormatID(formatID, pageID, true, "", 5.0);
 //   // delegate: adViewDidLoad(ad) -> the caller adds it on top of its window
 //   //           adViewDidFailToLoad(ad, error) -> the caller asks ad->dismiss()
+//   //           adViewWillDisappear(ad) -> dismiss begins fading a shown view out
 //   //           adViewDidDisappear(ad) -> after dismiss, once the view left the screen
 //
 // Loading asks the configured host (AdServer.h) for an ad of the view's kind,
@@ -57,6 +58,10 @@ public:
     virtual ~AdViewDelegate() = default;
     virtual void adViewDidLoad(AdView& adView) {}
     virtual void adViewDidFailToLoad(AdView& adView, const core::ErrorPtr& error) {}
+    // A view on screen begins to fade out: what it covered shows through
+    // from now on, so a caller that changed the screen for it (the status
+    // bar) puts it back here, not only once the view is gone.
+    virtual void adViewWillDisappear(AdView& adView) {}
     virtual void adViewDidDisappear(AdView& adView) {}
 };
 
@@ -83,7 +88,9 @@ public:
     void loadFormatID(unsigned long formatID, const std::string& pageID, bool master, const std::string& target,
                       double timeout);
     // Stops a load under way, fades the view out, takes it off its superview
-    // and tells the delegate adViewDidDisappear (once, whatever the calls).
+    // and tells the delegate adViewDidDisappear (once, whatever the calls);
+    // a view in a superview tells adViewWillDisappear first, as it begins
+    // to fade.
     void dismiss();
 
     State state() const { return state_; }

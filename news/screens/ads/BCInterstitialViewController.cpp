@@ -33,6 +33,8 @@ void BCInterstitialViewController::adViewDidLoad(ads::AdView& adView) {
 
 void BCInterstitialViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) { adView.dismiss(); }
 
+void BCInterstitialViewController::adViewWillDisappear(ads::AdView& adView) { adViewDidDisappear(adView); }
+
 void BCInterstitialViewController::adViewDidDisappear(ads::AdView& adView) {
     if (&adView != adInterstitial_.get()) return;
     ui::Application::sharedApplication()->setStatusBarHidden(false, true);

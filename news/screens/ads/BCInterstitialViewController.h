@@ -26,6 +26,9 @@ public:
 
     void adViewDidLoad(ads::AdView& adView) override;
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
+    // The status bar comes back as the interstitial begins to fade (and at
+    // the latest once it is gone).
+    void adViewWillDisappear(ads::AdView& adView) override;
     void adViewDidDisappear(ads::AdView& adView) override;
 
 private:

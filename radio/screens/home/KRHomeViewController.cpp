@@ -312,6 +312,23 @@ void KRHomeViewController::setupBindings() {
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
     HSBindings::bind(*currentShowTitleLabel_, "text", *radioPlayerController_, "radio.currentShow.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
+    // The show's picture, as the list of the shows has it; a show without
+    // one shows the logo, never the picture of the show before.
+    if (currentShowRemoteImageController_) {
+        std::weak_ptr<KRHomeViewController> weak = std::static_pointer_cast<KRHomeViewController>(shared_from_this());
+        auto placeholder = HSBlocksValueTransformer::valueTransformerWithBlock([weak](const core::Value& value) {
+            auto home = weak.lock();
+            if (value.isNilOrNull() && home && home->currentShowRemoteImageController_) {
+                home->currentShowRemoteImageController_->setUrl(core::Value());
+                if (auto imageView = home->currentShowRemoteImageController_->imageView())
+                    imageView->setImage(ui::imageNamed("img_logo"));
+            }
+            return value;
+        });
+        HSBindings::bind(*currentShowRemoteImageController_, "url", *radioPlayerController_,
+                         "radio.currentShow.media.media320x213URL",
+                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(placeholder)}});
+    }
     bound_ = true;
 }
 
@@ -320,6 +337,7 @@ void KRHomeViewController::tearDownBindings() {
     HSBindings::unbind(*currentTrackBackgroundImageView_, "image");
     HSBindings::unbind(*radioTitleLabel_, "text");
     HSBindings::unbind(*currentShowTitleLabel_, "text");
+    if (currentShowRemoteImageController_) HSBindings::unbind(*currentShowRemoteImageController_, "url");
     bound_ = false;
 }
 
@@ -390,6 +408,8 @@ void KRHomeViewController::adViewDidLoad(ads::AdView& adView) {
 }
 
 void KRHomeViewController::adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr&) { adView.dismiss(); }
+
+void KRHomeViewController::adViewWillDisappear(ads::AdView& adView) { adViewDidDisappear(adView); }
 
 void KRHomeViewController::adViewDidDisappear(ads::AdView& adView) {
     // Only an interstitial that was shown gives the status bar back; one

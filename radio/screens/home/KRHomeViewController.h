@@ -132,6 +132,9 @@ public:
     void didPickRadio(KRRadioPickerViewController& viewController, const core::Ref<KRRadio>& radio) override;
     void adViewDidLoad(ads::AdView& adView) override;
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
+    // The status bar comes back as the interstitial begins to fade, so the
+    // screen showing through is laid out under it from the first frame.
+    void adViewWillDisappear(ads::AdView& adView) override;
     void adViewDidDisappear(ads::AdView& adView) override;
 
     // Whether the screen is on a window that is on screen, and shows.

@@ -106,9 +106,12 @@ TEST_F(BCInterstitialTest, ThePacedScreenShowsTheCurrentInterstitialOnItsWindowU
     screen->adViewDidDisappear(*older);
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden());
 
-    // Leaving the screen dismisses it; the status bar comes back when it has gone.
+    // Leaving the screen dismisses it; the status bar comes back as it
+    // begins to fade, so what shows through is laid out under the bar.
     screen->beginAppearanceTransition(false, false);
     screen->endAppearanceTransition();
+    EXPECT_EQ(ad->superview(), window().get()) << "still fading";
+    EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());
     host().finishAnimations();
     ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed && !ad->superview(); }));
     EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());

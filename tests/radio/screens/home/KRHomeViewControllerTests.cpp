@@ -12,6 +12,9 @@
 #include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
 #include "libs/ads/AdView.h"
+#include "libs/environments/HSEnvironment.h"
+#include "platform/net/HTTPFetcher.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
@@ -80,15 +83,22 @@ protected:
                       {"enabled", enabled}}));
     }
 
-    // The current-show answer of radio `identifier`: a show named `name`, none when empty.
-    void answerShow(int identifier, const std::string& name) {
+    // The current-show answer of radio `identifier`: a show named `name`,
+    // none when empty; with the picture of the development server's show
+    // `picture` when given.
+    void answerShow(int identifier, const std::string& name, std::optional<int> picture = std::nullopt) {
         core::Array items;
-        if (!name.empty())
-            items.push_back(core::Value(core::Dictionary{{"model", "emission"},
-                                                         {"id_type", identifier * 10},
-                                                         {"name", name},
-                                                         {"resum", "A show."},
-                                                         {"id_radio", identifier}}));
+        if (!name.empty()) {
+            core::Dictionary show{{"model", "emission"},
+                                  {"id_type", identifier * 10},
+                                  {"name", name},
+                                  {"resum", "A show."},
+                                  {"id_radio", identifier}};
+            if (picture)
+                show.set("media", core::Value(core::Dictionary{
+                                      {"id_galerie_media", *picture}, {"type", "emission"}, {"fingerprint", 1}}));
+            items.push_back(core::Value(show));
+        }
         std::string body = radiotest::envelope(core::Value(items));
         // The service names its list: an empty list is read as no show.
         if (auto at = body.find("\"items\""); at != std::string::npos) body.replace(at, 7, "\"emissions\"");
@@ -175,6 +185,31 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->trackPlayerViewController()->radioPlayerController(), controller);
     ASSERT_TRUE(runUntil([&] { return !list->showRemoteArrayController()->isUpdating(); }));
+}
+
+// The strip shows the picture of the show on air, as the list of the shows
+// does; a show without a picture shows the logo, not the one before.
+TEST_F(KRHomeScreenTest, TheStripShowsTheShowsPictureAndTheLogoForAShowWithout) {
+    // The media host of the settings is the development server's data here.
+    auto mediaHost =
+        core::URL::parse(HSEnvironment::sharedEnvironment()->settings()["kestrelradio.media.hostname"].stringOr(""));
+    ASSERT_TRUE(mediaHost);
+    net::HTTPFetcher::setConnectToForTesting(
+        {server.connectToEntry(mediaHost->host(), mediaHost->port().value_or(80))});
+    radio(1);
+    auto r2 = radio(2);
+    answerShow(1, "les matinales d'été", 100);
+    answerShow(2, "la nuit sans image");
+    auto home = openHome();
+    auto picture = home->currentShowRemoteImageController()->imageView();
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(runUntil([&] { return headerShown(*home) && krscenarios::imageShown(picture, "img_logo"); }, 60));
+    EXPECT_EQ(picture->image()->size(), (gfx::Size{400, 266})) << "the development server's picture of show 100";
+
+    controller->setRadio(r2);
+    ASSERT_TRUE(runUntil([&] { return home->currentShowTitleLabel()->text() == "LA NUIT SANS IMAGE"; }, 60));
+    ASSERT_TRUE(runUntil([&] { return picture->image() && ui::nameOfImage(picture->image()) == "img_logo"; }, 60));
+    net::HTTPFetcher::setConnectToForTesting({});
 }
 
 TEST_F(KRHomeScreenTest, TheStripHidesWithoutAShowAndAShowDuringTheHideAnimationIsNotLost) {
@@ -326,11 +361,19 @@ TEST_F(KRHomeScreenTest, TheInterstitialShowsOverAVisibleWindowOnce) {
     EXPECT_TRUE(ui::Application::sharedApplication()->isStatusBarHidden());
     EXPECT_EQ(tagsNamed("interstitial"), 1u);
     EXPECT_EQ(ad->frame(), window()->bounds()) << "the whole window";
+    host().layout();
+    EXPECT_EQ(navigationController()->navigationBar()->frame().origin.y, 0) << "no status bar above it";
 
-    // The listener closes it with its cross.
+    // The listener closes it with its cross. From the first frame of its
+    // fade the home shows through where it stays: under the status bar.
     const auto& cross = ad->closeButton();
     ASSERT_TRUE(cross);
     ASSERT_TRUE(host().tap(*cross));
+    ASSERT_EQ(ad->superview(), window().get()) << "still fading";
+    EXPECT_FALSE(ui::Application::sharedApplication()->isStatusBarHidden());
+    host().layout();
+    EXPECT_EQ(navigationController()->navigationBar()->frame().origin.y, 20);
+    EXPECT_EQ(home->view()->frame().origin.y, 64);
     host().finishAnimations();
     ASSERT_TRUE(runUntil([&] { return ad->superview() == nullptr; }));
     EXPECT_TRUE(ui::Application::sharedApplication()->openedURLs().empty()) << "the cross opens no link";
