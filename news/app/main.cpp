@@ -1,4 +1,6 @@
-// kestrel-news: the news kit as an application of its own, against the web
+// kestrel-news ("Kestrel Actu" on the desktop: its window's title, its icon
+// kestrel-news and desktop entry kestrel-news.desktop): the news kit as an
+// application of its own, against the web
 // services its environment names (KESTREL_SITE_BASE_URL,
 // KESTREL_MEDIA_BASE_URL, KESTREL_ADSERVER_BASE_URL; by default the
 // development server on http://127.0.0.1:8642). One instance runs per user:
@@ -28,11 +30,15 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "news/app/BCAppDelegate.h"
 #include "news/app/BCKitEnvironmentPlugin.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/files/SingleInstance.h"
+#include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/HeadlessHost.h"
@@ -45,6 +51,10 @@
 namespace {
 
 constexpr double HomeTimeoutSeconds = 30;
+// The application's name on the desktop (the window's title), and the name
+// of its desktop entry and icon.
+constexpr const char* ApplicationName = "Kestrel Actu";
+constexpr const char* DesktopEntry = "kestrel-news";
 
 // The home pager shows: the listing is over, the side-menu container is the
 // root, and the page shown has its articles (or said why not).
@@ -157,9 +167,21 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<ui::WindowHost> windowHost;
     std::unique_ptr<ui::HeadlessHost> headlessHost;
+    // Gone before the window host (declared after it).
+    auto windowAlive = std::make_shared<bool>(true);
     std::string reason;
+    // The program's name is the window's class, which the desktop matches
+    // with the entry kestrel-news.desktop (StartupWMClass).
+    g_set_prgname(DesktopEntry);
+    g_set_application_name(ApplicationName);
     if (ui::WindowHost::openDisplay(&reason)) {
         windowHost = std::make_unique<ui::WindowHost>();
+        windowHost->setTitle(ApplicationName);
+        // The icon of the desktop entry, from the main bundle, once the
+        // first picture is out.
+        core::AfterFirstFrame::perform([host = windowHost.get(), alive = std::weak_ptr<bool>(windowAlive)] {
+            if (alive.lock()) host->setIcon(DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+        });
     } else if (!screenshotDir.empty()) {
         headlessHost = std::make_unique<ui::HeadlessHost>();
     } else {

@@ -238,8 +238,21 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     native_->host = this;
     native_->window = gtk_window_new();
     g_object_ref_sink(native_->window);
-    gtk_window_set_title(GTK_WINDOW(native_->window), "Kestrel Radio");
-    gtk_window_set_resizable(GTK_WINDOW(native_->window), FALSE);
+    gtk_window_set_title(GTK_WINDOW(native_->window), DefaultTitle);
+    // The window may grow (a person resizes it, or makes it full screen):
+    // the screen keeps its size, centred on black. It cannot shrink below
+    // the screen (the drawing area's content size is its minimum).
+    gtk_window_set_resizable(GTK_WINDOW(native_->window), TRUE);
+    static GtkCssProvider* const backdrop = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        static const char css[] = "window.kestrel-host { background-color: black; }";
+        gtk_css_provider_load_from_data(provider, css, static_cast<gssize>(sizeof css - 1));
+        gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return provider;
+    }();
+    (void)backdrop;
+    gtk_widget_add_css_class(native_->window, "kestrel-host");
 
     native_->area = gtk_drawing_area_new();
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(native_->area), static_cast<int>(screen_.size.width));
@@ -276,6 +289,10 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     // Web views' engines lie over the drawing area in an overlay.
     native_->overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(native_->overlay), native_->area);
+    // The screen (the drawing and the web views over it) keeps its size in
+    // the middle of a larger window.
+    gtk_widget_set_halign(native_->overlay, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(native_->overlay, GTK_ALIGN_CENTER);
     WebKitWebViewEngine::attachOverlay(native_->overlay);
     gtk_window_set_child(GTK_WINDOW(native_->window), native_->overlay);
     alive_ = std::make_shared<bool>(true);
@@ -377,6 +394,21 @@ void WindowHost::setIcon(const std::string& name, const std::string& directory) 
     gtk_window_set_icon_name(GTK_WINDOW(native_->window), name.c_str());
 }
 
+void WindowHost::setTitle(const std::string& title) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    gtk_window_set_title(GTK_WINDOW(native_->window), title.c_str());
+}
+
+std::string WindowHost::title() const {
+    const char* title = gtk_window_get_title(GTK_WINDOW(native_->window));
+    return title ? title : "";
+}
+
+gfx::Size WindowHost::windowSize() const {
+    return {static_cast<double>(gtk_widget_get_width(native_->window)),
+            static_cast<double>(gtk_widget_get_height(native_->window))};
+}
+
 std::string WindowHost::iconName() const {
     const char* name = gtk_window_get_icon_name(GTK_WINDOW(native_->window));
     return name ? name : "";
@@ -401,12 +433,14 @@ void WindowHost::windowNeedsDisplay(Window& window) {
     WebKitWebViewEngine::updatePlacements();
 }
 
-void WindowHost::openURL(const core::URL& url) {
+bool WindowHost::openURL(const core::URL& url) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.absoluteString().c_str(), nullptr, &error)) {
         CORE_LOG("no handler opened %@: %s", core::Value(url.absoluteString()), error ? error->message : "");
         g_clear_error(&error);
+        return false;
     }
+    return true;
 }
 
 std::unique_ptr<WebViewEngine> WindowHost::makeWebViewEngine(WebView& webView) {
@@ -566,8 +600,15 @@ std::optional<gfx::Point> WindowHost::nativePointForWindowPoint(gfx::Point point
     return gfx::Point{inWindow.x + dx, inWindow.y + dy};
 }
 
-gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) {
+gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) { return renderWidget(native_->overlay, timeoutSeconds); }
+
+gfx::ImagePtr WindowHost::windowScreenshot(double timeoutSeconds) {
+    return renderWidget(native_->window, timeoutSeconds);
+}
+
+gfx::ImagePtr WindowHost::renderWidget(void* nativeWidget, double timeoutSeconds) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto* widget = static_cast<GtkWidget*>(nativeWidget);
     GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(native_->window));
     if (!renderer) {
         return nullptr;
@@ -576,15 +617,15 @@ gfx::ImagePtr WindowHost::screenshot(double timeoutSeconds) {
     if (!core::RunLoop::main().runUntil([&] { return !dirty_; }, timeoutSeconds)) {
         return nullptr;
     }
-    // A widget paintable takes its picture from the area's render node when
+    // A widget paintable takes its picture from the widget's render node when
     // the area is next drawn: ask for that drawing (the canvas is current, so
     // it shows the canvas again) and turn the loop until the picture is there.
-    // The overlay holds the drawing area and the web views over it, so the
+    // The overlay holds the drawing area and the web views over it, so its
     // picture shows the pages as the window does.
-    GdkPaintable* paintable = gtk_widget_paintable_new(native_->overlay);
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
     gtk_widget_queue_draw(native_->area);
-    int width = gtk_widget_get_width(native_->overlay);
-    int height = gtk_widget_get_height(native_->overlay);
+    int width = gtk_widget_get_width(widget);
+    int height = gtk_widget_get_height(widget);
     GskRenderNode* node = nullptr;
     core::RunLoop::main().runUntil(
         [&] {

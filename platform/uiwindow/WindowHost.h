@@ -20,9 +20,12 @@
 //   at their frames (WebKitWebViewEngine.h).
 // - The desktop window's keyboard focus is the application's active state;
 //   minimising it puts the application in the background.
-// - The desktop window takes the application's icon (setIcon: a named icon
-//   of the desktop's icon theme, the application's own folder searched
-//   first) and comes to the front when asked (present).
+// - The desktop window may be resized or made full screen: the screen keeps
+//   its size, centred on black (the window is never smaller than it).
+// - The desktop window takes the application's title (setTitle; "Kestrel
+//   Radio" unless told) and icon (setIcon: a named icon of the desktop's
+//   icon theme, the application's own folder searched first) and comes to
+//   the front when asked (present).
 // - Closing the desktop window, SIGTERM or SIGINT (GLib's Unix signal sources) tells
 //   the application to terminate (it posts will-terminate once), then calls
 //   the termination handler, which stops the main run loop unless replaced.
@@ -77,8 +80,9 @@ public:
     // A WebKitGTK engine placed over the drawing (WebKitWebViewEngine.h).
     std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView) override;
     // Hands the URL to the desktop's default handler for its scheme (GIO:
-    // the browser, the mail program); a failure is logged.
-    void openURL(const core::URL& url) override;
+    // the browser, the mail program). Where none takes it the failure is
+    // logged and the answer is false (the application then says so).
+    bool openURL(const core::URL& url) override;
     // Starts WebKit ahead of the first web view, once per process
     // (WebKitWebViewEngine::warmUp): the library on a thread of its own,
     // then its web context, the spare web view and the web process when
@@ -99,6 +103,13 @@ public:
     // to terminate. The default stops the main run loop.
     void setTerminationHandler(std::function<void()> handler);
 
+    // The desktop window's title, "Kestrel Radio" (DefaultTitle) unless set.
+    static constexpr const char* DefaultTitle = "Kestrel Radio";
+    void setTitle(const std::string& title);
+    std::string title() const;
+    // The desktop window's size in points (larger than the screen once
+    // resized; the screen sits in its middle).
+    gfx::Size windowSize() const;
     // The desktop window's icon: the icon named `name` (no extension) in the
     // desktop's icon theme, where `directory`, when given, is searched too
     // (a "hicolor/<size>/apps/<name>.png" there, beside the theme's
@@ -132,6 +143,9 @@ public:
     // drawn every pending change; null when that does not happen within
     // `timeoutSeconds`. Turns the run loop meanwhile.
     gfx::ImagePtr screenshot(double timeoutSeconds = 5);
+    // The same of the whole desktop window: the screen with what surrounds
+    // it in a larger window.
+    gfx::ImagePtr windowScreenshot(double timeoutSeconds = 5);
     core::ErrorPtr screenshotToPNG(const std::string& path, double timeoutSeconds = 5);
     // Closes the desktop window as the user does (the close button).
     void requestClose();
@@ -140,6 +154,7 @@ private:
     struct Native;
     friend struct Native;
     void drawFrame(void* cairoContext);
+    gfx::ImagePtr renderWidget(void* nativeWidget, double timeoutSeconds);
     void framePresented();
     void scheduleTrim();
     void sendTouch(TouchPhase phase, gfx::Point point, double timestamp);

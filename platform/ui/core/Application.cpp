@@ -10,6 +10,7 @@
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
 #include "platform/ui/core/StatusBarPreference.h"
+#include "platform/ui/sheets/AlertView.h"
 
 namespace ui {
 
@@ -208,8 +209,20 @@ bool Application::openURL(const core::URL& url) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     openedURLs_.push_back(url);
     if (!canOpenURL(url)) return false;
-    if (Host* host = Host::current()) host->openURL(url);
-    return true;
+    Host* host = Host::current();
+    if (!host || host->openURL(url)) return true;
+    // Nothing opened it (no browser, no mail program on the desktop): the
+    // person would otherwise see nothing happen at all.
+    if (keyWindow() != nullptr) {
+        auto alert = std::make_shared<AlertView>(CannotOpenURLTitle, cannotOpenURLMessage(url),
+                                                 std::weak_ptr<AlertViewDelegate>(), "OK");
+        alert->show();
+    }
+    return false;
+}
+
+std::string Application::cannotOpenURLMessage(const core::URL& url) {
+    return "Aucune application de cet ordinateur n'a pu ouvrir cette adresse :\n" + url.absoluteString();
 }
 
 bool Application::canOpenURL(const core::URL& url) const {

@@ -137,8 +137,13 @@ public:
 
     // ---- URLs --------------------------------------------------------------
     // Records the URL and answers canOpenURL for it; a URL the system opens
-    // is handed to the host (Host::openURL: the window host's desktop handler).
+    // is handed to the host (Host::openURL: the window host's desktop
+    // handler). When the host says no handler took it, an alert over the
+    // key window says so (CannotOpenURLTitle, cannotOpenURLMessage) and the
+    // answer is false.
     bool openURL(const core::URL& url);
+    static constexpr const char* CannotOpenURLTitle = "Ouverture impossible";
+    static std::string cannotOpenURLMessage(const core::URL& url);
     // Schemes the system can open: http, https, mailto, tel, sms and those added.
     bool canOpenURL(const core::URL& url) const;
     void addOpenableScheme(std::string scheme);

@@ -16,8 +16,9 @@
 //   - windowDidBecomeKey / windowVisibilityChanged: which window is shown;
 //   - openURL(url): a URL the application opens outside itself (a link
 //     leaving it, an e-mail address): the window host hands it to the
-//     desktop's default handler; the headless host does nothing
-//     (Application::openURL records every URL).
+//     desktop's default handler and answers whether one took it; the
+//     headless host does nothing (Application::openURL records every URL,
+//     and tells the person in an alert when no handler took it).
 //
 // How a host feeds the toolkit (plain calls, on the main thread):
 //   - drawing: `window->layoutIfNeeded()` then
@@ -72,8 +73,10 @@ public:
     // the recording engine.
     virtual std::unique_ptr<WebViewEngine> makeWebViewEngine(WebView& webView);
     // A URL of a scheme the system opens (Application::canOpenURL), to hand
-    // to the system's handler for it. Nothing by default.
-    virtual void openURL(const core::URL& url) {}
+    // to the system's handler for it; answers whether a handler took it
+    // (false: nothing opens, and the application says so). Nothing is done
+    // by default, and that counts as taken.
+    virtual bool openURL(const core::URL& url) { return true; }
 };
 
 }  // namespace ui

@@ -1,12 +1,15 @@
 // kestrel-news against the development server (in this process, on a free
 // port): its first picture and the home pager's, headless and in a window
-// under Xvfb; a service address that is not one is refused.
+// under Xvfb (with its own title, window class and icon); its desktop
+// entry; a service address that is not one is refused.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -69,11 +72,55 @@ TEST_F(KestrelNews, HeadlessItListsTheInstancesAndShowsTheHomePager) {
     expectHome();
 }
 
-TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePager) {
+// In a window it is its own application: its title, its window's class
+// (which its desktop entry names) and its icon, read on the X server while
+// it runs.
+TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePagerUnderItsOwnNameAndIcon) {
     std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
     if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
-    ASSERT_EQ(run(*xvfb + " env " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
+    std::string properties = shots + "-window.txt";
+    std::string script = shots + "-window.sh";
+    {
+        std::ofstream out(script);
+        // The properties of its window (GTK makes two of its class; the
+        // one it shows takes the icon) once its icon is set (after the first
+        // frame), read while the program runs; then its own outcome.
+        out << "\"$1\" & pid=$!\n"
+               "timeout 30 xdotool search --sync --classname kestrel-news >/dev/null\n"
+               "for i in $(seq 1 300); do\n"
+               "  for id in $(xdotool search --classname kestrel-news); do\n"
+               "    if xprop -id \"$id\" _NET_WM_ICON 2>/dev/null | head -c 40 | grep -q CARDINAL; then\n"
+               "      { xprop -id \"$id\" -notype WM_CLASS _NET_WM_NAME; xprop -id \"$id\" _NET_WM_ICON | head -c 40; }"
+               " >\"$2\"\n"
+               "      break 2\n"
+               "    fi\n"
+               "  done\n"
+               "  kill -0 $pid 2>/dev/null || break\n"
+               "  sleep 0.1\n"
+               "done\n"
+               "wait $pid\n";
+    }
+    ASSERT_EQ(
+        run(*xvfb + " env " + environment() + "sh '" + script + "' '" KESTREL_NEWS_PROGRAM "' '" + properties + "'"),
+        0);
     expectHome();
+    std::ifstream in(properties);
+    std::string window((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(window.find("WM_CLASS = \"kestrel-news\""), std::string::npos) << window;
+    EXPECT_NE(window.find("_NET_WM_NAME = \"Kestrel Actu\""), std::string::npos) << window;
+    EXPECT_NE(window.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << window;
+}
+
+// The desktop entry of the build names the program, its icon and its
+// window's class.
+TEST(KestrelNewsDesktopEntry, NamesTheProgramItsIconAndItsWindow) {
+    std::ifstream in(KESTREL_NEWS_DESKTOP_ENTRY);
+    ASSERT_TRUE(in) << KESTREL_NEWS_DESKTOP_ENTRY;
+    std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string line : {"Name=Kestrel Actu", "Exec=" KESTREL_NEWS_PROGRAM, "Icon=kestrel-news",
+                                   "StartupWMClass=kestrel-news", "Type=Application"})
+        EXPECT_NE(entry.find(line + "\n"), std::string::npos) << line;
+    EXPECT_TRUE(gfx::Image::fromFile(KESTREL_NEWS_ICON)) << KESTREL_NEWS_ICON;
 }
 
 TEST_F(KestrelNews, AServiceAddressThatIsNotABaseURLIsRefused) {

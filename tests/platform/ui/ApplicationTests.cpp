@@ -3,6 +3,8 @@
 // network-activity indicator; the screen; and the appearance registry.
 #include <gtest/gtest.h>
 
+#include "platform/ui/sheets/AlertView.h"
+
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/Application.h"
@@ -219,11 +221,16 @@ TEST_F(ApplicationTest, AppearanceDefaultsApplyToNewInstancesAndCanBeRestored) {
 
 namespace {
 
-// A host that records the URLs handed to the system.
+// A host that records the URLs handed to the system, as a desktop with or
+// without a handler for them.
 class URLRecordingHost : public ui::HeadlessHost {
 public:
-    void openURL(const core::URL& url) override { handed.push_back(url.absoluteString()); }
+    bool openURL(const core::URL& url) override {
+        handed.push_back(url.absoluteString());
+        return hasHandler;
+    }
     std::vector<std::string> handed;
+    bool hasHandler = true;
 };
 
 TEST(ApplicationURLs, OnlyURLsTheSystemOpensGoToTheHost) {
@@ -233,6 +240,33 @@ TEST(ApplicationURLs, OnlyURLsTheSystemOpensGoToTheHost) {
     EXPECT_TRUE(app->openURL(*core::URL::parse("tel:+33100000000")));
     EXPECT_FALSE(app->openURL(*core::URL::parse("unknown-scheme://x")));
     EXPECT_EQ(host.handed, (std::vector<std::string>{"mailto:studio@example.org", "tel:+33100000000"}));
+}
+
+// Where no program opens the address (no browser on the desktop), the
+// person is told so in French over the screen, and the answer is false;
+// where one does, nothing is shown.
+TEST(ApplicationURLs, AnAddressNothingOpensIsToldInAnAlert) {
+    URLRecordingHost host;
+    auto window = host.makeWindow(std::make_shared<ui::ViewController>());
+    auto& app = ui::Application::sharedApplication();
+    auto alerts = [&] {
+        std::vector<core::Ref<ui::AlertView>> found;
+        for (const auto& view : window->subviews())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(view)) found.push_back(alert);
+        return found;
+    };
+    EXPECT_TRUE(app->openURL(*core::URL::parse("https://example.org/jeux")));
+    EXPECT_TRUE(alerts().empty());
+
+    host.hasHandler = false;
+    EXPECT_FALSE(app->openURL(*core::URL::parse("https://example.org/offre")));
+    auto shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->title(), "Ouverture impossible");
+    EXPECT_EQ(shown[0]->message(),
+              "Aucune application de cet ordinateur n'a pu ouvrir cette adresse :\nhttps://example.org/offre");
+    EXPECT_EQ(shown[0]->buttonTitleAtIndex(0), "OK");
+    EXPECT_EQ(app->openedURLs().size(), 2u);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/ui/web/WebView.h"
@@ -755,4 +756,93 @@ TEST(WindowHostTest, ScreenSettingChoosesTheSize) {
     EXPECT_FALSE(ui::WindowHost::screenFromSetting("320x568", &error));
     EXPECT_NE(error.find("320x568"), std::string::npos);
     EXPECT_FALSE(ui::WindowHost::screenFromSetting("big"));
+}
+
+// A person resizes the window (or makes it full screen): the window follows,
+// the screen keeps its size in the middle of it on black, and a click on
+// what it shows still lands there.
+TEST(WindowHostTest, AResizedWindowKeepsTheScreenCentredOnBlack) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<WindowHostProbeController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+    gfx::Size before = host.windowSize();
+    std::optional<gfx::Point> originBefore = host.nativePointForWindowPoint({0, 0});
+    ASSERT_TRUE(originBefore);
+
+    // Within the private X server's screen (1024x768).
+    runCommand("xdotool windowsize " + std::to_string(host.nativeWindowId()) + " 900 760");
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.windowSize().width > before.width + 400; }))
+        << "the window did not follow: " << host.windowSize().width;
+    gfx::Size after = host.windowSize();
+    EXPECT_GT(after.height, before.height + 60);
+    // The screen moved by half of what the window grew, both ways.
+    std::optional<gfx::Point> origin = host.nativePointForWindowPoint({0, 0});
+    ASSERT_TRUE(origin);
+    EXPECT_NEAR(origin->x - originBefore->x, (after.width - before.width) / 2, 1);
+    EXPECT_NEAR(origin->y - originBefore->y, (after.height - before.height) / 2, 1);
+
+    // A frame drawn at the new size before the window's picture is taken.
+    int presented = host.framesPresented();
+    controller->view()->setNeedsDisplay();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.framesPresented() > presented; }));
+    gfx::ImagePtr shot = host.windowScreenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->size(), after);
+    if (const char* keep = g_getenv("KESTREL_KEEP_SCREENSHOT")) shot->writePNG(keep);
+    // Black beside the screen on both sides, the screen's white inside it.
+    double middle = after.height / 2;
+    double left = (after.width - 375) / 2;
+    expectColor(*shot, {left / 2, middle}, {0, 0, 0, 1});
+    expectColor(*shot, {after.width - left / 2, middle}, {0, 0, 0, 1});
+    expectColor(*shot, {after.width / 2, middle + 250}, {1, 1, 1, 1});
+    // Black above and below it too: the screen keeps its height.
+    double top = (after.height - 667) / 2;
+    expectColor(*shot, {after.width / 2, top / 2}, {0, 0, 0, 1});
+    expectColor(*shot, {after.width / 2, after.height - top / 2}, {0, 0, 0, 1});
+
+    clickAt(host, {160, 230});
+    ASSERT_TRUE(testsupport::runUntil([&] { return controller->taps == 1; })) << "the click missed the button";
+}
+
+// The window's title is the application's own, and an address no program of
+// the desktop opens (here a desktop with no browser at all) is told in an
+// alert on the screen instead of nothing happening.
+TEST(WindowHostTest, TakesItsTitleAndSaysWhenNoProgramOpensAnAddress) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    // No application of the machine is known: no handler for any address.
+    std::string empty = testsupport::TemporaryHome::path() + "/no-applications";
+    std::filesystem::create_directories(empty);
+    g_setenv("XDG_DATA_DIRS", empty.c_str(), TRUE);
+    g_setenv("GIO_USE_VFS", "local", TRUE);
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    EXPECT_EQ(host.title(), "Kestrel Radio");
+    host.setTitle("Kestrel Actu");
+    EXPECT_EQ(host.title(), "Kestrel Actu");
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(std::make_shared<WindowHostProbeController>());
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
+    std::string name = commandOutput("xprop -id " + std::to_string(host.nativeWindowId()) + " _NET_WM_NAME");
+    EXPECT_NE(name.find("Kestrel Actu"), std::string::npos) << name;
+
+    EXPECT_FALSE(ui::Application::sharedApplication()->openURL(*core::URL::parse("https://example.org/jeux")));
+    core::Ref<ui::AlertView> alert;
+    for (const auto& view : window->subviews())
+        if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(view)) alert = shown;
+    ASSERT_TRUE(alert) << "nothing told the person";
+    EXPECT_EQ(alert->title(), ui::Application::CannotOpenURLTitle);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
+    if (const char* keep = g_getenv("KESTREL_KEEP_ALERT_SCREENSHOT")) host.screenshot()->writePNG(keep);
 }
