@@ -30,30 +30,30 @@ struct SampleArticle {
 const std::vector<SampleArticle>& sampleArticles() {
     static const std::vector<SampleArticle> articles{
         {101, 10, "published_date",
-         R"("titre": "Le festival d'ete ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", )"
-         R"("description": "Festival d'ete", "login": "redaction", )"
+         R"("titre": "Le festival d'été ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", )"
+         R"("description": "Festival d'été", "login": "La rédaction", )"
          R"("published_url_article": "@BASE@/actu/101.html", "tinyurl": "@BASE@/t/101", "id_thema": 10, )"
          R"("id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, )"
          R"("is_liked": 0, "nbr_reactions": {"total": 12, "like": 9})",
          R"({"data": [)"
          R"({"model": "ptitre", "id_type": 1, "data": "Au programme"}, )"
          R"({"model": "p", "id_type": 2, "data": "Le festival accueille <b>quarante</b> groupes."}, )"
-         R"({"model": "pmedia", "id_type": 3, "data": "La grande scene", "media": 9002}, )"
-         R"({"model": "pliste", "id_type": 4, "data": "Vendredi : rock__EOL__Samedi : electro__EOL__Dimanche : jazz"}, )"
-         R"({"model": "ptop", "id_type": 5, "data": "La scene du lac__EOL__Les food trucks"}, )"
+         R"({"model": "pmedia", "id_type": 3, "data": "La grande scène", "media": 9002}, )"
+         R"({"model": "pliste", "id_type": 4, "data": "Vendredi : rock__EOL__Samedi : électro__EOL__Dimanche : jazz"}, )"
+         R"({"model": "ptop", "id_type": 5, "data": "La scène du lac__EOL__Les food trucks"}, )"
          R"({"model": "pflop", "id_type": 6, "data": "Les files d'attente"}, )"
-         R"({"model": "pexterne", "id_type": 7, "data": "<iframe src=\"@BASE@/embed/101\"></iframe>"}, )"
-         R"({"model": "particlerelative", "id_type": 8, "data": "A lire aussi", "tab_data": [)"
-         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "id_thema": 10}, )"
-         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'edition", "id_thema": 11}]}]})"},
+         R"({"model": "pexterne", "id_type": 7, "data": "<iframe src=\"@BASE@/embed/101.html\"></iframe>"}, )"
+         R"({"model": "particlerelative", "id_type": 8, "data": "À lire aussi", "tab_data": [)"
+         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "id_thema": 10, @DATE:102@}, )"
+         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'édition", "id_thema": 11, @DATE:103@}]}]})"},
         {102, 10, "pub_date",
-         R"("titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "redaction", )"
+         R"("titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "La rédaction", )"
          R"("id_thema": 10, "id_galerie": 9003, "fingerprint_media": 1, "nbr_reactions": {"total": 0})",
          R"({"data": [{"model": "p", "id_type": 1, "data": "Les places sont en vente depuis ce matin."}]})"},
         {103, 11, "date",
-         R"("titre": "Les artistes de l'edition", "aresum": "La liste complete.", "login": "redaction", )"
+         R"("titre": "Les artistes de l'édition", "aresum": "La liste complète.", "login": "La rédaction", )"
          R"("id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4})",
-         R"({"data": [{"model": "p", "id_type": 1, "data": "Quarante groupes, de la scene du lac au chapiteau."}]})"},
+         R"({"data": [{"model": "p", "id_type": 1, "data": "Quarante groupes, de la scène du lac au chapiteau."}]})"},
     };
     return articles;
 }
@@ -64,14 +64,32 @@ std::string withBase(std::string text, const std::string& baseURL) {
     return text;
 }
 
-std::string sampleItem(std::size_t index, std::time_t now, const std::string& baseURL) {
+// Sample article `index`'s date as its field ("pub_date": "..."), in its
+// own form.
+std::string dateField(std::size_t index, std::time_t now) {
     const SampleArticle& article = sampleArticles()[index];
     std::time_t when = now - SampleArticleAges[index];
     std::string date =
         std::string(article.dateKey) == "date" ? std::to_string(when) : "\"" + localDateText(when) + "\"";
-    return R"({"model": "article", "id_type": )" + std::to_string(article.identifier) + ", \"" + article.dateKey +
-           "\": " + date + ", " + withBase(article.fields, baseURL) +
-           ", \"tab_format\": " + withBase(article.body, baseURL) + "}";
+    return "\"" + std::string(article.dateKey) + "\": " + date;
+}
+
+// "@DATE:<identifier>@" in a body (a related article) becomes that sample
+// article's date field, as its own item has it.
+std::string withRelatedDates(std::string text, std::time_t now) {
+    for (std::size_t index = 0; index < sampleArticles().size(); ++index) {
+        std::string mark = "@DATE:" + std::to_string(sampleArticles()[index].identifier) + "@";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), dateField(index, now));
+    }
+    return text;
+}
+
+std::string sampleItem(std::size_t index, std::time_t now, const std::string& baseURL) {
+    const SampleArticle& article = sampleArticles()[index];
+    return R"({"model": "article", "id_type": )" + std::to_string(article.identifier) + ", " + dateField(index, now) +
+           ", " + withBase(article.fields, baseURL) +
+           ", \"tab_format\": " + withRelatedDates(withBase(article.body, baseURL), now) + "}";
 }
 
 constexpr const char* Status = R"({"errno_tab": {"sess": {"errno": 1, "msg": "ok"}}, "root_tab": )";
@@ -152,6 +170,12 @@ void installNewsArticles(fixtureserver::FixtureServer& server, const std::string
     for (const char* path : {"/actu/mobile/get_article", "/actu/mobile/get_article/", "/actu/mobile/get_article.json",
                              "/actu/mobile/get_article.json/"})
         server.answer(path, page);
+
+    // The short address of article 101 leads to its page on the site.
+    server.answer("/t/101", Answer{.status = 301,
+                                   .contentType = "text/plain",
+                                   .body = "/actu/101.html",
+                                   .headers = {{"Location", baseURL + "/actu/101.html"}}});
 }
 
 }  // namespace devserver

@@ -106,9 +106,9 @@ std::string madeUpComment(long article, int index, std::time_t now) {
         "Le programme est super, on y sera avec toute la bande.",
         "Quelqu'un sait si les places du samedi sont encore en vente ? Le site affiche complet depuis ce matin.",
         "Merci pour l'article.",
-        "J'y suis allee l'an dernier : l'ambiance au bord du lac est incroyable, surtout au coucher du soleil. "
-        "Prevoyez un pull pour la soiree.",
-        "Encore une belle affiche cette annee.",
+        "J'y suis allée l'an dernier : l'ambiance au bord du lac est incroyable, surtout au coucher du soleil. "
+        "Prévoyez un pull pour la soirée.",
+        "Encore une belle affiche cette année.",
     };
     const int author = index % 5;
     // Three hours and twenty minutes apart, so that the relative dates are
@@ -137,12 +137,12 @@ struct SampleArticle {
 // SampleArticleAges.
 const std::vector<SampleArticle>& sampleArticles() {
     static const std::vector<SampleArticle> articles{
-        {"Le festival d'ete ouvre ses portes", "Trois jours de concerts au bord du lac.",
-         R"({"model": "article", "id_type": 101, "titre": "Le festival d'ete ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", "login": "redaction", "published_date": "@DATE@", "published_url_article": "http://127.0.0.1:8642/actu/101.html", "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, "nbr_reactions": {"total": 12, "like": 9}})"},
+        {"Le festival d'été ouvre ses portes", "Trois jours de concerts au bord du lac.",
+         R"({"model": "article", "id_type": 101, "titre": "Le festival d'été ouvre ses portes", "aresum": "Trois jours de concerts au bord du lac.", "login": "La rédaction", "published_date": "@DATE@", "published_url_article": "http://127.0.0.1:8642/actu/101.html", "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "id_galerie_media": 9001, "fingerprint_media": 3, "nbr_reactions": {"total": 12, "like": 9}})"},
         {"La billetterie est ouverte", "Les places sont en vente.",
-         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "redaction", "pub_date": "@DATE@", "id_thema": 10, "nbr_reactions": {"total": 0}})"},
-        {"Les artistes de l'edition", "La liste complete.",
-         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'edition", "aresum": "La liste complete.", "login": "redaction", "date": "@DATE@", "id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4}})"},
+         R"({"model": "article", "id_type": 102, "titre": "La billetterie est ouverte", "resum": "Les places sont en vente.", "login": "La rédaction", "pub_date": "@DATE@", "id_thema": 10, "nbr_reactions": {"total": 0}})"},
+        {"Les artistes de l'édition", "La liste complète.",
+         R"({"model": "article", "id_type": 103, "titre": "Les artistes de l'édition", "aresum": "La liste complète.", "login": "La rédaction", "date": "@DATE@", "id_thema": 11, "id_world_index": 501, "nbr_reactions": {"total": 4}})"},
     };
     return articles;
 }
@@ -267,7 +267,7 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
     });
 
     server.answer("/diz/api/post/", [posted, isSignedIn, now](const Request& request) {
-        if (request.method != "POST" || !isSignedIn(request)) return status(-1, "Non connecte");
+        if (request.method != "POST" || !isSignedIn(request)) return status(-1, "Non connecté");
         auto fields = queryFields(request.body);
         long article = static_cast<long>(number(field(fields, "id_type"), 0));
         std::string text = field(fields, "texte");

@@ -29,10 +29,10 @@ std::string field(const std::string& query, const std::string& name) {
 }
 
 const char* const Titles[] = {
-    "Le programme complet du week-end", "Trois scenes au bord du lac",  "Les navettes depuis la gare",
-    "La billetterie ouvre ce matin",    "Un village pour les familles", "Les benevoles recrutent encore",
-    "La scene electro change de place", "Le jazz a l'honneur dimanche", "Ce qu'il faut emporter",
-    "La meteo des trois jours",
+    "Le programme complet du week-end", "Trois scènes au bord du lac",  "Les navettes depuis la gare",
+    "La billetterie ouvre ce matin",    "Un village pour les familles", "Les bénévoles recrutent encore",
+    "La scène électro change de place", "Le jazz à l'honneur dimanche", "Ce qu'il faut emporter",
+    "La météo des trois jours",
 };
 
 }  // namespace
@@ -43,7 +43,7 @@ std::string dossierArticleItem(int index, std::time_t now) {
         R"({"model": "article", "id_type": )" + std::to_string(identifier) + R"(, "titre": ")" +
         Titles[index % std::size(Titles)] + (index >= static_cast<int>(std::size(Titles)) ? " (suite)" : "") +
         R"(", "aresum": "Tout sur le festival, épisode )" + std::to_string(index + 1) +
-        R"(.", "login": "redaction", "date": )" + std::to_string(now - index * 3 * 3600 - 600) +
+        R"(.", "login": "La rédaction", "date": )" + std::to_string(now - index * 3 * 3600 - 600) +
         R"(, "id_thema": 10, "id_world_index": 501, "nom_world": "Festivals", "nbr_reactions": {"total": )" +
         std::to_string(index % 4) + "}";
     if (index % 3 == 0) item += R"(, "id_galerie_media": 9001, "fingerprint_media": 3)";

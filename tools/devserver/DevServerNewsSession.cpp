@@ -113,11 +113,11 @@ struct Follows {
     };
     static const std::vector<Dossier>& samples() {
         static const std::vector<Dossier> dossiers{
-            {"501", R"({"model": "world", "id_type": 501, "nom": "Festivals", "resum": "Tous les festivals de l'ete.",
+            {"501", R"({"model": "world", "id_type": 501, "nom": "Festivals", "resum": "Tous les festivals de l'été.",
        "world_index": {"id_galerie_media": 9100, "fingerprint_media": 2, "type_media": "world"}, "notification_count": 3,
        "id_thema": 10})"},
             {"502",
-             R"({"model": "world", "id_type": 502, "nom": "Salles de concert", "resum": "Les salles de la region.",
+             R"({"model": "world", "id_type": 502, "nom": "Salles de concert", "resum": "Les salles de la région.",
        "world_index": {"id_galerie_media": 9101, "fingerprint_media": 1, "type_media": "world"}, "id_thema": 12})"},
             {"503", R"({"model": "world", "id_type": 503, "nom": "Nouveaux talents", "resum": "Les premiers albums.",
        "world_index": {"id_galerie_media": 9100, "fingerprint_media": 2, "type_media": "world"}, "notification_count": 1,
@@ -223,7 +223,7 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
     for (const char* path : {"/like/api/add", "/like/api/delete"}) {
         bool follow = std::string(path) == "/like/api/add";
         server.answer(path, [sessions, follows, follow](const Request& request) {
-            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecte");
+            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecté");
             follows->set(formFields(request.body)["id_type"], follow);
             return status("sess", 1, "ok");
         });
@@ -232,12 +232,12 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
     // The other posts of a signed-in reader.
     for (const char* path : {"/article/tam/mark_read/argv/", "/dossier/tam/mark_read/argv/", "/diz/api/post/"}) {
         server.answer(path, [sessions](const Request& request) {
-            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecte");
+            if (request.method != "POST" || !sessions->isOpen(request)) return status("sess", -1, "Non connecté");
             return status("sess", 1, "ok");
         });
     }
     server.answer("/profil/custom/update_password", [sessions, password](const Request& request) {
-        if (!sessions->isOpen(request)) return status("profil_password_update", -1, "Non connecte");
+        if (!sessions->isOpen(request)) return status("profil_password_update", -1, "Non connecté");
         auto fields = formFields(request.body);
         if (fields["old_pass"] != password)
             return status("profil_password_update", -1, "Ancien mot de passe incorrect");
@@ -246,7 +246,7 @@ void installNewsSession(fixtureserver::FixtureServer& server, const std::string&
         return status("profil_password_update", 0, "ok");
     });
     server.answer("/profil/custom/delete_me", [sessions](const Request& request) {
-        if (!sessions->isOpen(request)) return status("profil_delete", -1, "Non connecte");
+        if (!sessions->isOpen(request)) return status("profil_delete", -1, "Non connecté");
         return status("profil_delete", 0, "ok");
     });
     // The operations of a reader who is not signed in.

@@ -75,7 +75,7 @@ std::string videosAnswer(std::size_t offset, std::size_t count, const std::strin
         std::ostringstream out;
         out << R"({"model": "youtube_video", "id_type": ")" << identifier << R"(", "title": ")"
             << VideoTitles[i % std::size(VideoTitles)] << " #" << number
-            << R"(", "author": "Kestrel Radio", "description": "A sample video of the development server.", )"
+            << R"(", "author": "Kestrel Radio", "description": "Une vidéo d'exemple du studio.", )"
             << R"("date": {"published": ")" << utcDateText(now - NewestVideoAge - static_cast<std::time_t>(i) * 86400)
             << R"("}, "thumbnail": {"hq2": ")" << baseURL << "/media/video-thumb-" << (i % ThumbnailCount) + 1
             << R"(.png"}, "url": {"embed": ")" << baseURL << "/videos/" << identifier << R"(.webm"}})";

@@ -193,9 +193,12 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
                                                                 ui::WebViewNavigationType type) {
     const core::URL& url = request.url();
     if (type == ui::WebViewNavigationType::Other) {
-        // The page's own load (its HTML string at the news host) only.
+        // The page's own load (its HTML string at the news host), and what
+        // the page embeds from the web (an external paragraph's frame).
+        // Nothing of another scheme (a file, a script) loads by itself.
         auto base = pageBaseURL();
-        return url.scheme() == "about" || (base && sameAddress(url, *base));
+        return url.scheme() == "about" || (base && sameAddress(url, *base)) || url.scheme() == "http" ||
+               url.scheme() == "https";
     }
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();

@@ -22,5 +22,8 @@ std::optional<std::string> BCMediaParagraph::_computeMediaURLString() const {
 std::string BCMediaParagraph::htmlComponent() const {
     auto source = _computeMediaURLString();
     if (!source) return {};
-    return "<p><img src=\"" + BCEscapeHTML(*source) + "\"></p>";
+    std::string html = "<p><img src=\"" + BCEscapeHTML(*source) + "\"></p>";
+    std::string caption = content();
+    if (!caption.empty()) html += "<p class=\"caption\">" + BCEscapeHTML(caption) + "</p>";
+    return html;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // BCMediaParagraph: an image inside an article's body ("pmedia"), 640 pixels
 // wide whatever the screen, on the media host of the article's instance
-// (no fallback to the setting, not cached).
+// (no fallback to the setting, not cached), with its caption (the
+// paragraph's content, plain text) under it.
 
 #include <optional>
 
@@ -18,8 +19,10 @@ public:
     // "<host>/pmedia-<id>-ratio2_640/media.jpg", or none.
     std::optional<std::string> _computeMediaURLString() const;
 
-    // "<p><img src="..."></p>" with the URL escaped for the attribute; the
-    // empty string without an image URL.
+    // "<p><img src="..."></p>" with the URL escaped for the attribute, then
+    // the paragraph's own text, its caption, when it has one:
+    // "<p class="caption">text</p>", escaped. The empty string without an
+    // image URL.
     std::string htmlComponent() const override;
     bool supportAutoGeneration() const override { return true; }
 };

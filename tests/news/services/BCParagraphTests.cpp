@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"ListParagraph", core::Value("one__EOL__two"), "<p><ul><li>one</li><li>two</li></ul></p>"},
         HtmlCase{"ListParagraph", core::Value("one__EOL__"), "<p><ul><li>one</li><li></li></ul></p>"},
         HtmlCase{"ListParagraph", core::Value(""), ""},
+        HtmlCase{"TitleParagraph", core::Value("Au programme"), "<h2>Au programme</h2>"},
+        HtmlCase{"TitleParagraph", core::Value("<i>Tom</i> & Jerry"), "<h2>&lt;i&gt;Tom&lt;/i&gt; &amp; Jerry</h2>"},
         HtmlCase{
             "ListParagraph", core::Value("<script>alert(1)</script>__EOL__Tom & \"Jerry\""),
             "<p><ul><li>&lt;script&gt;alert(1)&lt;/script&gt;</li><li>Tom &amp; &quot;Jerry&quot;</li></ul></p>"}));
@@ -62,6 +64,11 @@ TEST(ParagraphHtml, TheImageOfAMediaParagraphIsOnItsInstancesMediaHostAt640Pixel
         insert("MediaParagraph", {{"identifier", "m"}, {"mediaIdentifier", 77}, {"article", core::Value(article)}}));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->htmlComponent(), "<p><img src=\"http://m.example/pmedia-77-ratio2_640/media.jpg\"></p>");
+    // Its own text is the caption under it, as text.
+    image->setValueForKey(core::Value("La grande scène <de nuit>"), "content");
+    EXPECT_EQ(image->htmlComponent(),
+              "<p><img src=\"http://m.example/pmedia-77-ratio2_640/media.jpg\"></p>"
+              "<p class=\"caption\">La grande scène &lt;de nuit&gt;</p>");
     BCMediaURL::setScreenScale(1.0);
 
     // No media host (no fallback to the setting) or no image: nothing.
@@ -92,8 +99,11 @@ TEST(ParagraphHtml, AnImageSourceIsEscapedForItsAttribute) {
     EXPECT_NE(source.find("&quot;"), std::string::npos) << component;
 }
 
-TEST(ParagraphHtml, TitlesGiveNoComponentAndRelatedArticlesAreNotPlacedByThemselves) {
-    EXPECT_FALSE(std::dynamic_pointer_cast<BCHtmlComponent>(insert("TitleParagraph", {{"identifier", "t"}})));
+TEST(ParagraphHtml, HeadingsStandInTheBodyAndRelatedArticlesAreNotPlacedByThemselves) {
+    auto heading = std::dynamic_pointer_cast<BCHtmlComponent>(insert("TitleParagraph", {{"identifier", "t"}}));
+    ASSERT_TRUE(heading);
+    EXPECT_TRUE(heading->supportAutoGeneration());
+    EXPECT_EQ(heading->htmlComponent(), "") << "no heading without text";
     auto related = std::dynamic_pointer_cast<BCRelatedArticlesParagraph>(
         insert("RelatedArticlesParagraph", {{"identifier", "r"}}));
     related->setValueForKey(core::Value(core::Array{core::Value(insert("Article", {{"identifier", 5}}))}),
@@ -116,7 +126,7 @@ TEST(ParagraphHtml, TitlesGiveNoComponentAndRelatedArticlesAreNotPlacedByThemsel
         auto component = std::dynamic_pointer_cast<BCHtmlComponent>(paragraph);
         if (component && component->supportAutoGeneration()) page += component->htmlComponent();
     }
-    EXPECT_EQ(page, "<p>y</p><p><ul><li>x</li></ul></p>");
+    EXPECT_EQ(page, "<h2>T</h2><p>y</p><p><ul><li>x</li></ul></p>");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(NewsDevServerSamples, APageOfArticlesWithEveryParagraphKindThenOneArticle
     ASSERT_EQ(articles.size(), 3u);
     auto article = BCArticle::articleWithIdentifier(core::Value(101), newstest::newsContext());
     ASSERT_TRUE(article);
-    EXPECT_EQ(article->title(), "Le festival d'ete ouvre ses portes");
+    EXPECT_EQ(article->title(), "Le festival d'été ouvre ses portes");
     EXPECT_EQ(article->thema()->identifier(), "10");
     EXPECT_EQ(article->thema()->instance()->name(), "Brivo Actu");
     EXPECT_EQ(article->dossier()->identifier(), "501");
@@ -90,7 +90,9 @@ TEST_F(NewsDevServerSamples, APageOfArticlesWithEveryParagraphKindThenOneArticle
     EXPECT_EQ(relatedIdentifiers, (std::set<std::int64_t>{102, 103}));
     auto image = std::dynamic_pointer_cast<BCMediaParagraph>(article->orderedParagraphs()[2]);
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->htmlComponent(), "<p><img src=\"http://127.0.0.1/pmedia-9002-ratio2_640/media.jpg\"></p>");
+    EXPECT_EQ(image->htmlComponent(),
+              "<p><img src=\"http://127.0.0.1/pmedia-9002-ratio2_640/media.jpg\"></p>"
+              "<p class=\"caption\">La grande scène</p>");
 
     auto second = BCArticle::articleWithIdentifier(core::Value("102"), newstest::newsContext());
     ASSERT_TRUE(second);

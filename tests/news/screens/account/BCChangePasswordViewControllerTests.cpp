@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BCChangePasswordRefusalTest,
                                            Refusal{"WeakNewPassword", true, SamplePassword, "abc",
                                                    "Le nouveau mot de passe doit contenir au moins 6 caractères"},
                                            Refusal{"NotSignedIn", false, SamplePassword, "nouveau-secret-314",
-                                                   "Non connecte"}),
+                                                   "Non connecté"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BCChangePasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {

@@ -118,16 +118,18 @@ TEST_F(BCArticleHTMLTest, TheBodyIsInPositionOrderAndParagraphsStayHTML) {
     insert("TitleParagraph", {{"identifier", "t2"},
                               {"contentType", "ptitre"},
                               {"position", 2},
-                              {"content", "Intertitre"},
+                              {"content", "Au programme & <après>"},
                               {"article", obj(page)}});
     auto html = toHTML(*page);
     ASSERT_TRUE(html);
     std::size_t one = html->find("<p><i>un</i></p>");
+    std::size_t heading = html->find("<h2>Au programme &amp; &lt;après&gt;</h2>");
     std::size_t three = html->find("<p><b>trois</b></p>");
     ASSERT_NE(one, std::string::npos) << *html;
+    ASSERT_NE(heading, std::string::npos) << "the heading stands in the body, as text";
     ASSERT_NE(three, std::string::npos);
-    EXPECT_LT(one, three);
-    EXPECT_EQ(html->find("Intertitre"), std::string::npos) << "title paragraphs are not in the body";
+    EXPECT_LT(one, heading);
+    EXPECT_LT(heading, three);
     EXPECT_NE(html->find("<h1>Concert</h1>"), std::string::npos);
     EXPECT_NE(html->find("Résumé"), std::string::npos);
     // Nothing about a dossier or related articles, and nothing left over.
@@ -143,7 +145,7 @@ TEST_F(BCArticleHTMLTest, TheBodyIsInPositionOrderAndParagraphsStayHTML) {
     }
 }
 
-TEST_F(BCArticleHTMLTest, AnArticleWithOnlyUnknownParagraphsHasItsTitleAndNoBody) {
+TEST_F(BCArticleHTMLTest, AnArticleWithOnlyAnEmptyHeadingHasItsTitleAndNoBody) {
     auto page = article({{"identifier", 11}, {"title", "Seul"}});
     insert("TitleParagraph", {{"identifier", "t"}, {"contentType", "ptitre"}, {"position", 0}, {"article", obj(page)}});
     auto html = toHTML(*page);

@@ -170,24 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"FtpIsRefused", "ftp://example.com/file", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"FileIsRefused", "file:///etc/passwd", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"FormIsRefused", "https://example.com/post", ui::WebViewNavigationType::FormSubmitted, "", ""},
-        LinkCase{"OtherLoadElsewhereIsRefused", "https://example.com/", ui::WebViewNavigationType::Other, "", ""}),
+        LinkCase{"OtherLoadOfAFileIsRefused", "file:///etc/passwd", ui::WebViewNavigationType::Other, "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
 // The page's own load is at the news host, however the engine writes it
-// (a web engine asks about "http://host" as "http://host/"); no other
-// address loads by itself.
-TEST_F(BCDetailsArticleTest, ThePagesOwnLoadIsTheNewsHostWithOrWithoutItsRootPath) {
+// (a web engine asks about "http://host" as "http://host/"), and the frames
+// the page embeds come from the web; nothing of another scheme loads by
+// itself, and nothing opens outside.
+TEST_F(BCDetailsArticleTest, ThePagesOwnLoadAndTheWebPagesItEmbedsLoadNothingElse) {
     openPage(storedArticle());
     auto asks = [&](const char* url) {
         return page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(url)),
                                                 ui::WebViewNavigationType::Other);
     };
+    const auto& app = ui::Application::sharedApplication();
+    std::size_t openedBefore = app->openedURLs().size();
     EXPECT_TRUE(asks("http://fr.brivo.test"));
     EXPECT_TRUE(asks("http://fr.brivo.test/"));
-    EXPECT_FALSE(asks("http://fr.brivo.test/other"));
-    EXPECT_FALSE(asks("http://fr.brivo.test/?next=1"));
-    EXPECT_FALSE(asks("http://www.brivo.test/"));
-    EXPECT_FALSE(asks("https://fr.brivo.test/"));
+    EXPECT_TRUE(asks("about:blank"));
+    EXPECT_TRUE(asks("http://fr.brivo.test/embed/101.html")) << "an external paragraph's frame";
+    EXPECT_TRUE(asks("https://video.example.org/embed/7"));
+    EXPECT_FALSE(asks("file:///etc/passwd"));
+    EXPECT_FALSE(asks("data:text/html,x"));
+    EXPECT_FALSE(asks("ftp://example.com/file"));
+    EXPECT_EQ(app->openedURLs().size(), openedBefore);
 }
 
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {

@@ -1,13 +1,19 @@
 // The development server's news lists and article pages as the news client
 // reads them: each thema lists its own articles (none for a thema without
 // any, which is no failure), dated back from the server's moment, and each
-// article identifier opens its own article. Also the web pages it serves.
+// article identifier opens its own article with its pictures, its related
+// articles' dates and what its body names. Also the web pages it serves.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "news/screens/article/BCArticleHTML.h"
 #include "news/services/model/BCArticle.h"
+#include "news/services/model/BCMediaParagraph.h"
+#include "news/services/model/BCMediaURL.h"
+#include "news/services/model/BCRelatedArticlesParagraph.h"
+#include "platform/gfx/Image.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/net/HTTPFetcher.h"
@@ -53,6 +59,25 @@ protected:
         });
         EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 60));
         return result;
+    }
+    // The instances (their media hosts, which the pictures inside a body use).
+    void readInstances() {
+        Result instances =
+            run([&](BCClient::Completion done) { BCClient::sharedClient()->listInstance(std::move(done)); });
+        ASSERT_EQ(instances.error, nullptr);
+    }
+    // The body of a GET of `url`, empty when it failed.
+    static std::string fetchBody(const std::string& url) {
+        auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
+        auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+        std::string body;
+        bool done = false;
+        fetcher->beginFetch([&](core::Data data, core::ErrorPtr error) {
+            if (!error) body.assign(data.begin(), data.end());
+            done = true;
+        });
+        EXPECT_TRUE(testsupport::runUntil([&] { return done; }, 60)) << url;
+        return body;
     }
     static std::vector<long> identifiers(const core::Value& articles) {
         std::vector<long> out;
@@ -116,6 +141,85 @@ TEST_F(DevServerNewsArticles, EachIdentifierOpensItsOwnArticle) {
         BCClient::sharedClient()->readArticle(core::Value(std::int64_t{4242}), host, std::move(done));
     });
     EXPECT_NE(unknown.error, nullptr);
+}
+
+// Every picture the screens ask for a sample article (the list's row, the
+// article page's header and picture, a related article's, a picture inside
+// the body), at both screen scales, is a picture of the server; and a
+// related article carries its date, as its own list item does.
+TEST_F(DevServerNewsArticles, EveryArticlesPicturesAreServedAndRelatedArticlesHaveTheirDates) {
+    readInstances();
+    Result latest = run([&](BCClient::Completion done) {
+        BCClient::sharedClient()->listLatestArticlesFromHostname(host, {{"de", 0u}, {"a", 15u}}, std::move(done));
+    });
+    ASSERT_EQ(latest.error, nullptr);
+    std::vector<core::Ref<BCArticle>> articles;
+    for (long identifier : {101L, 102L, 103L}) {
+        Result page = run([&](BCClient::Completion done) {
+            BCClient::sharedClient()->readArticle(core::Value(static_cast<std::int64_t>(identifier)), host,
+                                                  std::move(done));
+        });
+        ASSERT_EQ(page.error, nullptr) << identifier;
+        articles.push_back(page.value.objectAs<BCArticle>());
+        ASSERT_TRUE(articles.back()) << identifier;
+    }
+
+    std::vector<std::string> paths;
+    for (double scale : {1.0, 2.0}) {
+        BCMediaURL::setScreenScale(scale);
+        for (const auto& article : articles) {
+            if (!article->hasMediaURL()) continue;
+            for (const auto& url : {article->mediaURL(), article->media320x213URL(), article->media100x177URL(),
+                                    article->media640x2URL()})
+                if (url) paths.push_back(url->path());
+            for (const auto& paragraph : article->orderedParagraphs())
+                if (auto image = std::dynamic_pointer_cast<BCMediaParagraph>(paragraph))
+                    if (auto source = image->_computeMediaURLString())
+                        paths.push_back(core::URL::parse(*source)->path());
+        }
+    }
+    BCMediaURL::setScreenScale(1.0);
+    EXPECT_GE(paths.size(), 18u) << "articles 101 and 102 have pictures, and 101 one in its body";
+    for (const auto& path : paths) {
+        std::string body = fetchBody(server.url(path));
+        EXPECT_TRUE(gfx::Image::fromData(body.data(), body.size())) << path;
+    }
+
+    auto first = articles[0];
+    std::vector<core::Ref<BCArticle>> related;
+    for (const auto& paragraph : first->orderedParagraphs())
+        if (auto block = std::dynamic_pointer_cast<BCRelatedArticlesParagraph>(paragraph))
+            related = block->relatedArticleSet();
+    ASSERT_EQ(related.size(), 2u);
+    for (const auto& other : related) {
+        ASSERT_TRUE(other->publishedDate().isDate()) << other->title();
+        std::size_t index = other->identifier().integerValue() == 102 ? 1 : 2;
+        EXPECT_DOUBLE_EQ(other->publishedDate().date().secondsSince1970,
+                         static_cast<double>(kNow - devserver::SampleArticleAges[index]))
+            << other->title();
+    }
+}
+
+// The article page shows what the article's data carries in its body: the
+// heading, the picture's caption and the embedded page the server holds.
+TEST_F(DevServerNewsArticles, TheArticlePageShowsTheHeadingTheCaptionAndTheEmbeddedPage) {
+    readInstances();
+    Result page = run([&](BCClient::Completion done) {
+        BCClient::sharedClient()->readArticle(core::Value(std::int64_t{101}), host, std::move(done));
+    });
+    auto article = page.value.objectAs<BCArticle>();
+    ASSERT_TRUE(article);
+    auto html = toHTML(*article);
+    ASSERT_TRUE(html);
+    EXPECT_NE(html->find("<h2>Au programme</h2>"), std::string::npos) << *html;
+    EXPECT_NE(html->find("<p class=\"caption\">La grande scène</p>"), std::string::npos) << *html;
+    EXPECT_NE(html->find("Les artistes de l&#39;édition"), std::string::npos) << *html;
+    auto frame = html->find("<iframe src=\"");
+    ASSERT_NE(frame, std::string::npos);
+    frame += 13;
+    std::string embedded = html->substr(frame, html->find('"', frame) - frame);
+    std::string body = fetchBody(server.url(core::URL::parse(embedded)->path()));
+    EXPECT_NE(body.find("<html lang=\"fr\">"), std::string::npos) << embedded;
 }
 
 // Every page the application's table names (registration, contest, the two

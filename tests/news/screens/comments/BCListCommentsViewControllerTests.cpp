@@ -39,7 +39,9 @@ class BCCommentsTest : public testsupport::ScreenFixture {
 protected:
     void SetUp() override {
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, Password);
-        devserver::installNewsComments(server);
+        // The comments dated back from the moment the screens are shown at.
+        devserver::installNewsComments(server, nullptr,
+                                       [] { return static_cast<std::time_t>(testsupport::ScreenMoment); });
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
         BCClient::resetSharedClient();
@@ -58,7 +60,7 @@ protected:
         thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
         article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
         article->setValueForKey(core::Value(devserver::ManyCommentsArticle), "identifier");
-        article->setValueForKey(core::Value("Le festival d'ete ouvre ses portes"), "title");
+        article->setValueForKey(core::Value("Le festival d'été ouvre ses portes"), "title");
         article->setValueForKey(core::Value(thema), "thema");
         core::ErrorPtr error;
         ASSERT_TRUE(context->save(&error));
@@ -292,7 +294,7 @@ TEST_F(BCCommentsTest, ARefusedPostKeepsTheTextAndShowsTheError) {
     bool hud = false;
     for (const auto& sub : navigationController()->view()->subviews())
         if (auto* shown = dynamic_cast<ui::ProgressHUD*>(sub.get()))
-            hud = hud || shown->detailsLabelText() == "Non connecte";
+            hud = hud || shown->detailsLabelText() == "Non connecté";
     EXPECT_TRUE(hud);
     EXPECT_TRUE(post->sendButton()->isEnabled()) << "a further attempt is possible";
 }

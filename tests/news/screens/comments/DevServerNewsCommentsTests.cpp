@@ -62,7 +62,7 @@ TEST(DevServerNewsComments, ABlankPostIsRefusedEvenWithASession) {
     Outcome anonymous = post("Bonjour");
     EXPECT_FALSE(anonymous.success);
     ASSERT_TRUE(anonymous.error);
-    EXPECT_EQ(anonymous.error->localizedDescription(), "Non connecte");
+    EXPECT_EQ(anonymous.error->localizedDescription(), "Non connecté");
 
     bool signedIn = false;
     client->loginWithOptions({{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, "sample-for-tests"}},

@@ -145,7 +145,7 @@ TEST_P(BCSettingsDeletionFailureTest, ShowsErreurAndStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BCSettingsDeletionFailureTest,
-    ::testing::Values(DeletionFailure{"RefusedByTheServer", true, "Non connecte"},
+    ::testing::Values(DeletionFailure{"RefusedByTheServer", true, "Non connecté"},
                       DeletionFailure{"NetworkFailure", false, "Impossible de supprimer votre compte"},
                       // A refusal without the service's text shows the screen's own.
                       DeletionFailure{"RefusedWithoutText", true, "Impossible de supprimer votre compte",

@@ -1,0 +1,101 @@
+// The development server holds every file its data names: each address on
+// its own host written in a file of its data folder (the sample answers,
+// the pages, the style sheets) and in the answers it computes (the lists,
+// the article pages, the radio's clock, the shows, the videos, the ad) is
+// answered, a redirection followed, with success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLRequest.h"
+#include "tests/support/RunLoopDrivers.h"
+#include "tools/devserver/DevServerBaseURL.h"
+#include "tools/devserver/DevServerInstall.h"
+#include "tools/fixtureserver/FixtureServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::time_t kNow = 1765800000;
+
+// The paths of the addresses on `base` written in `text`.
+void collectPaths(const std::string& text, const std::string& base, std::set<std::string>& paths) {
+    std::string escaped = std::regex_replace(base, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    std::regex address(escaped + R"((/[^"'\s<>\\)]*))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), address); it != std::sregex_iterator(); ++it)
+        paths.insert((*it)[1].str());
+}
+
+struct Fetched {
+    long status = 0;
+    std::string body;
+    core::ErrorPtr error;
+};
+
+Fetched fetch(const std::string& url) {
+    auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    fetcher->setMaximumBodySize(64 * 1024 * 1024);  // the radios' ten-minute streams
+    Fetched out;
+    bool done = false;
+    fetcher->beginFetch([&](core::Data data, core::ErrorPtr error) {
+        out.body.assign(data.begin(), data.end());
+        out.error = std::move(error);
+        done = true;
+    });
+    EXPECT_TRUE(testsupport::runUntil([&] { return done; })) << url;
+    out.status = fetcher->statusCode();
+    return out;
+}
+
+TEST(DevServerData, EveryAddressItsDataAndAnswersNameIsServed) {
+    fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
+    ASSERT_TRUE(server.isListening());
+    devserver::installEverything(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, [] { return kNow; });
+
+    // The files: written with the sample host, served on this server's.
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(KESTREL_DEVSERVER_DATA)) {
+        auto extension = entry.path().extension();
+        if (!entry.is_regular_file() || (extension != ".json" && extension != ".html" && extension != ".css")) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        collectPaths(std::string(std::istreambuf_iterator<char>(in), {}), devserver::SampleBaseURL, paths);
+    }
+    std::size_t fromFiles = paths.size();
+    EXPECT_GT(fromFiles, 10u);
+
+    // The computed answers the applications read.
+    for (const char* path : {"/actu/mobile/arbo/", "/actu/mobile/get_fil.json?de=0&a=15",
+                             "/actu/mobile/get_article/?id_article=101", "/actu/mobile/get_article/?id_article=102",
+                             "/actu/mobile/get_article/?id_article=103",
+                             "/actu/mobile/get_fil.json/argv/id_world_index/501?de=0&a=30",
+                             "/actu/mobile/search/?q=festival", "/diz/api/get?id_type=101&type=article",
+                             "/like/api/get_membre_world.json", "/radio/api/get_radio.json",
+                             "/radio/api/current_track/1.json", "/radio/api/current_track/2.json",
+                             "/radio/api/current_track/3.json", "/radio/api/current_show/1.json",
+                             "/radio/api/get_all_events/?id_radio=1", "/programme/main/get.json",
+                             "/podcast/main/get.json",
+                             "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio?de=0&a=30",
+                             "/ads?site=1&kind=interstitial&format=1&page=home&master=1"}) {
+        Fetched answer = fetch(server.url(path));
+        ASSERT_EQ(answer.error, nullptr) << path;
+        collectPaths(answer.body, server.baseURL(), paths);
+    }
+    EXPECT_GT(paths.size(), fromFiles) << "the computed answers name addresses of their own";
+
+    for (const auto& path : paths) {
+        Fetched answer = fetch(server.url(path));
+        EXPECT_EQ(answer.error, nullptr) << path << ": " << (answer.error ? answer.error->localizedDescription() : "");
+        EXPECT_EQ(answer.status, 200) << path;
+        EXPECT_FALSE(answer.body.empty()) << path;
+    }
+}
+
+}  // namespace
