@@ -69,14 +69,20 @@ protected:
         navigationController()->navigationBar()->setTintColor(gfx::Color::white());
         host().finishAnimations();
     }
-    // Types `text` one character every `interval` seconds of the clock.
+    // Types `text` one character (a whole UTF-8 sequence) every `interval`
+    // seconds of the clock.
     void typeSlowly(const std::string& text, double interval) {
         auto& field = *search->searchBar()->searchField();
-        for (char c : text) {
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t length = 1;
+            while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+                ++length;
+            std::string character = text.substr(at, length);
+            at += length;
             if (!field.isFirstResponder()) {
-                ASSERT_TRUE(ui::testing::typeInto(host(), field, std::string(1, c)));
+                ASSERT_TRUE(ui::testing::typeInto(host(), field, character));
             } else {
-                ASSERT_TRUE(host().typeText(std::string(1, c)));
+                ASSERT_TRUE(host().typeText(character));
             }
             testsupport::runFor(interval);
         }
@@ -235,7 +241,7 @@ TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoR
 
 INSTANTIATE_TEST_SUITE_P(Texts, BCSearchEscapingTest,
                          ::testing::Values(EscapedCase{"Quotes", "l'\"ete\"", "AUCUN RÉSULTAT POUR :"},
-                                           EscapedCase{"Apostrophe", "d'ete", "RÉSULTAT POUR :"},
+                                           EscapedCase{"ApostropheAndAccents", "d'été", "RÉSULTAT POUR :"},
                                            EscapedCase{"Percent", "100% %20 %zz", "AUCUN RÉSULTAT POUR :"},
                                            EscapedCase{"Slashes", "AC/DC ../../etc\\passwd", "AUCUN RÉSULTAT POUR :"},
                                            EscapedCase{"QueryCharacters", "a&q=b#c?d+e", "AUCUN RÉSULTAT POUR :"},
