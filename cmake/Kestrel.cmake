@@ -154,9 +154,11 @@ function(kestrel_test name dir)
   # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp;
   # the sanitizer build adds the leak check's suppressions, inherited by the
   # programs the tests launch.
-  set(test_properties)
+  # Each test is labelled with its program, so that a run can pick programs
+  # (`ctest -L`, as scripts/test.sh does for its run under a moved clock).
+  set(test_properties PROPERTIES LABELS ${name})
   if(KESTREL_SANITIZE)
-    set(test_properties PROPERTIES ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
+    list(APPEND test_properties ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
 endfunction()

@@ -1,4 +1,5 @@
 #include "tools/devserver/DevServerNewsDossier.h"
+#include "tools/devserver/DevServerPresent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,7 +63,7 @@ std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t 
 }
 
 void installNewsDossier(fixtureserver::FixtureServer& server, std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     for (long dossier : KnownDossiers) {
         auto handler = [dossier, now](const Request& request) {
             return Answer{.contentType = "application/json",

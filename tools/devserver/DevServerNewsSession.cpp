@@ -193,7 +193,7 @@ std::string sessionAnswer(const std::string& sessionFile, std::time_t now) {
 
 void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password,
                         std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     auto sessions = std::make_shared<Sessions>();
 
     server.answer("/login/api/connect/", [sessions, password](const Request& request) {
