@@ -34,7 +34,8 @@ std::string runtimeFolderProblem() {
     std::string runtime = variable && *variable ? variable : g_get_user_cache_dir();
     if (runtime.size() + kLongestSocket.size() <= kSocketPathLimit) return {};
     return "the web engine cannot start: the runtime folder " + runtime + " (XDG_RUNTIME_DIR) is " +
-           std::to_string(runtime.size()) + " bytes long, and the sockets the web process makes in it need it at most " +
+           std::to_string(runtime.size()) +
+           " bytes long, and the sockets the web process makes in it need it at most " +
            std::to_string(kSocketPathLimit - kLongestSocket.size());
 }
 
