@@ -76,6 +76,24 @@ TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePager) {
     expectHome();
 }
 
+// The second start finds the instances stored and shows the home at once,
+// its article lists warming the web engine up while GTK still builds the
+// window: the engine's load must never wait on GTK, nor GTK on it.
+TEST_F(KestrelNews, InAWindowItShowsTheHomePagerAtEachOfTwoStartsInOneHome) {
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        fs::remove_all(shots);
+        // No ad to wait for (nothing answers on port 9); a hung start is
+        // killed (status 124 or 137) before the test's own limit.
+        ASSERT_EQ(run(*xvfb + " env " + environment() +
+                      "KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 timeout -k 5 50 '" KESTREL_NEWS_PROGRAM "'"),
+                  0);
+        expectHome();
+    }
+}
+
 TEST_F(KestrelNews, AServiceAddressThatIsNotABaseURLIsRefused) {
     EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY KESTREL_SCREENSHOT_DIR='" + shots +
                   "' KESTREL_SITE_BASE_URL='ftp://example.org/path' '" KESTREL_NEWS_PROGRAM "'"),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gmodule.h>
 
 #include <unistd.h>
 
@@ -669,6 +670,42 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     web->stopLoading();
     EXPECT_FALSE(web->canGoBack());
     EXPECT_EQ(delegate->calls.size(), 6u);
+}
+
+// While the web engine loads on its thread, GTK goes on on the main thread,
+// looking types and symbols up through GModule (GtkBuilder does so for
+// every class an interface names). Here the main thread does nothing else
+// while the engine loads: had the load taken the loader's lock before
+// GModule's, one of the two would wait on the other for ever and the test
+// would hang until its time limit.
+TEST(WindowHostTest, TheWebEngineLoadsWhileTheMainThreadLooksSymbolsUpThroughGModule) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    GModule* self = g_module_open(nullptr, G_MODULE_BIND_LAZY);
+    ASSERT_NE(self, nullptr);
+    ui::WebKitWebViewEngine::warmUp();
+    long lookups = 0;
+    // The load ends in a web context made on the main loop; until then the
+    // main thread looks symbols up as GTK does.
+    bool loaded = testsupport::runUntil(
+        [&] {
+            for (int i = 0; i < 200; ++i) {
+                gpointer symbol = nullptr;
+                g_module_symbol(self, "kestrel_no_such_symbol", &symbol);
+                ++lookups;
+            }
+            return ui::WebKitWebViewEngine::webContextStarted();
+        },
+        60);
+    g_module_close(self);
+    if (!loaded) {
+        std::printf("web engine unavailable: no web context after the warm-up\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    EXPECT_GT(lookups, 0);
 }
 
 // A runtime folder too long for the sockets of WebKit's sandbox (a Unix

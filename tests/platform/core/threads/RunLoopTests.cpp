@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,7 +374,7 @@ TEST(RunLoopTest, AnExplicitAdvanceMakesATimerDueOnTheNextTurn) {
 
 TEST(ClockTest, DateNowReadsTheClockInForce) {
     auto real = core::Date::now().secondsSince1970;
-    EXPECT_GT(real, 1.6e9);
+    EXPECT_NEAR(real, static_cast<double>(std::time(nullptr)), 5) << "the system's clock, whatever its date";
     {
         ScopedManualClock clock(core::Date{1000});
         EXPECT_DOUBLE_EQ(core::Date::now().secondsSince1970, 1000);
