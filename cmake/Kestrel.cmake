@@ -16,6 +16,18 @@ endif()
 if(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KESTREL_FUZZ)
   add_compile_options(-gsplit-dwarf)
 endif()
+
+# How much debug information the build writes. "lines" (-g1: functions and
+# line tables, so a crash's backtrace names files and lines) compiles in
+# about half the time of "full" (-g: types and locals too, for a debugger
+# session), which is what keeps a clean build on two cores in CI's time.
+set(KESTREL_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (-g1) or full (-g)")
+set_property(CACHE KESTREL_DEBUG_INFO PROPERTY STRINGS lines full)
+if(KESTREL_DEBUG_INFO STREQUAL "lines" AND CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KESTREL_FUZZ)
+  add_compile_options(-g1)
+elseif(NOT KESTREL_DEBUG_INFO MATCHES "^(lines|full)$")
+  message(FATAL_ERROR "KESTREL_DEBUG_INFO is \"${KESTREL_DEBUG_INFO}\": it takes lines or full")
+endif()
 find_program(KESTREL_MOLD mold)
 if(KESTREL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=mold)

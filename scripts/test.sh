@@ -8,13 +8,16 @@
 #
 # Settings: those of scripts/build.sh, and
 #   KESTREL_TEST_TIMEOUT  seconds one test may take (default: 120)
+#   KESTREL_TEST_JOBS     tests run at once (default: twice the cores)
 #   KESTREL_MOVED_CLOCK   the date the screens' and applications' tests run at
 #                         (default: 2031-02-28 23:59:00)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 BUILD_DIR="${KESTREL_BUILD_DIR:-build}"
-JOBS="${KESTREL_JOBS:-$(nproc)}"
+# Most tests spend their time waiting (on a server, a player, an X server),
+# so twice as many run at once as there are cores.
+JOBS="${KESTREL_TEST_JOBS:-$((2 * $(nproc)))}"
 TEST_TIMEOUT="${KESTREL_TEST_TIMEOUT:-120}"
 
 bash scripts/build.sh
