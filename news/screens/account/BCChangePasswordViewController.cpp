@@ -7,7 +7,7 @@
 #include "news/services/service/BCClient.h"
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/text/Keyboard.h"
 

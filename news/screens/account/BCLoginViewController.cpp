@@ -9,7 +9,7 @@
 #include "platform/core/files/UserDefaults.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/text/Keyboard.h"
 

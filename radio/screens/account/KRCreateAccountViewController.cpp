@@ -7,7 +7,7 @@
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "radio/screens/account/KRAttributionTracker.h"

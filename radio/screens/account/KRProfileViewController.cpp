@@ -6,7 +6,7 @@
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "radio/screens/account/KRSettingsViewController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRNewsLogin.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/ActivityItemProvider.h"
 #include "platform/ui/sheets/ActivityViewController.h"
 #include "radio/core/tagging/ATInternetController.h"

@@ -8,7 +8,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

@@ -7,7 +7,7 @@
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
