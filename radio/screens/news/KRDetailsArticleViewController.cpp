@@ -16,7 +16,7 @@
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRListCommentsViewController.h"
-#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRDetailsArticleViewController, KRBaseViewController,

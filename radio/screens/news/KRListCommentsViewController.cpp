@@ -11,7 +11,7 @@
 #include "platform/ui/core/Action.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
-#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRListCommentsViewController, KRBaseViewController,
