@@ -24,7 +24,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/net/HTTPFetcher.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"

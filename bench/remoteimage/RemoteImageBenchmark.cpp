@@ -25,7 +25,7 @@
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 

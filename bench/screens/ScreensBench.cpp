@@ -19,7 +19,7 @@
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "radio/core/audio/KRRadioPlayerController.h"

@@ -22,13 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "news/screens/scenarios/BCSampleData.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace devserver {
 
 // The sample article with many comments, and how many it has.
-inline constexpr long ManyCommentsArticle = 101;
+using bcscenarios::ManyCommentsArticle;
 inline constexpr int ManyCommentsCount = 40;
 
 // One query string's fields, decoded ("a+b" and "a%20b" give "a b").

@@ -13,12 +13,13 @@
 #include <functional>
 #include <string>
 
+#include "news/screens/scenarios/BCSampleData.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace devserver {
 
 // The sample dossier with many articles, and how many it has.
-inline constexpr long ManyArticlesDossier = 501;
+using bcscenarios::ManyArticlesDossier;
 inline constexpr int DossierArticleCount = 20;
 // The identifier of its newest article; the others follow (1100 to 1119).
 inline constexpr long FirstDossierArticle = 1100;

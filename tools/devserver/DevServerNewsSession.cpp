@@ -164,11 +164,6 @@ std::string queryValue(const std::string& query, const std::string& name) {
 
 }  // namespace
 
-std::string samplePassword() {
-    const char* value = std::getenv("KESTREL_DEVSERVER_PASSWORD");
-    return value && *value ? value : DefaultSamplePassword;
-}
-
 std::string sessionAnswer(const std::string& sessionFile, std::time_t now) {
     std::ifstream in(sessionFile);
     std::ostringstream body;

@@ -19,7 +19,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WindowHost.h"

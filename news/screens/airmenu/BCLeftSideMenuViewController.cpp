@@ -13,7 +13,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/store/Predicate.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/MainThread.h"
 

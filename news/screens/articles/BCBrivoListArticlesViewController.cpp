@@ -12,7 +12,7 @@
 #include "news/screens/base/BCFonts.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 

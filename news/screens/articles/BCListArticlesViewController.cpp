@@ -12,7 +12,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"

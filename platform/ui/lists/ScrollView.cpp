@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/RefreshControl.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"

@@ -21,6 +21,14 @@ KRPlayerController::~KRPlayerController() {
     if (state_ != states_.stopped) audioController_->stop();
 }
 
+core::ErrorPtr KRPlayerController::lastError() const { return audioController_->lastError(); }
+
+void KRPlayerController::setCurrentTrackInfo(const core::Value& image, const std::string& title,
+                                             const std::string& artist, const std::string& album,
+                                             const std::string& artworkURL, std::optional<double> duration) {
+    audioController_->setCurrentTrackInfo(image, title, artist, album, artworkURL, duration);
+}
+
 void KRPlayerController::prepareAudio(const core::URL& url, bool liveStream) {
     setListenToAudioController(true);
     preparingAudio_ = true;

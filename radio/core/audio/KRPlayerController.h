@@ -17,6 +17,8 @@
 // prepare and when, and adds its own duties. Main thread only.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -43,6 +45,14 @@ public:
     void audioControllerDidStop(const core::Notification& notification);
     void audioControllerDidPause(const core::Notification& notification);
     void audioControllerDidFail(const core::Notification& notification);
+
+    // What a player screen asks of the audio through its player: the audio
+    // controller's error, once its player has failed, and the now-playing
+    // information (KRAudioController::setCurrentTrackInfo).
+    core::ErrorPtr lastError() const;
+    void setCurrentTrackInfo(const core::Value& image, const std::string& title, const std::string& artist,
+                             const std::string& album, const std::string& artworkURL = {},
+                             std::optional<double> duration = std::nullopt);
 
 protected:
     // The subclass's values of the states the machine moves through. A

@@ -2,15 +2,15 @@
 
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCUser.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "radio/screens/account/KRSettingsViewController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
-#include "radio/screens/news/KRNewsLogin.h"
-#include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/base/KRLocalized.h"
 
@@ -20,8 +20,11 @@ CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassB
 })
 
 core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
-                                                                         core::Ref<BCInstance> instance) {
+                                                                         core::Ref<BCInstance> instance,
+                                                                         DossierPage dossierPage) {
+    CORE_ASSERT(dossierPage, "a profile needs the dossier page it opens");
     auto screen = std::make_shared<KRProfileViewController>();
+    screen->dossierPage_ = std::move(dossierPage);
     screen->user_ = user;
     screen->instance_ = instance;
     screen->profile_ = BCProfileViewController::initWithUser(user, instance);
@@ -71,8 +74,7 @@ void KRProfileViewController::showSettings(core::Object*) {
 void KRProfileViewController::didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) {
     if (!dossier) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDossierViewController::initWithDossier(dossier->identifier(), instance_),
-                                       true);
+        navigation->pushViewController(dossierPage_(dossier->identifier(), instance_), true);
 }
 
 void KRProfileViewController::didTapProfileButton(BCProfileHeaderViewController& header, ui::Button* button) {

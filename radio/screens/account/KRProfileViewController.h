@@ -2,10 +2,14 @@
 // KRProfileViewController: the radio's profile. It embeds the news kit's
 // profile (with its header, whose subtitle reads the member-since text)
 // above the footer player, titles itself "PROFIL", gives a settings button
-// (while a reader is signed in) and opens a chosen dossier in the radio's
-// dossier page. With nobody signed in (after a logout), the header's
+// (while a reader is signed in) and opens a chosen dossier in the dossier
+// page its maker gives (the radio's, KRDossierViewController, a news
+// wrapper this family does not include). With nobody signed in (after a logout), the header's
 // "à Kestrel Radio" button presents the radio's login over the side panel;
 // a login or a cancel dismisses it.
+
+#include <functional>
+#include <string>
 
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
@@ -24,7 +28,12 @@ class KRProfileViewController : public KRBaseViewController,
                                 public KRLoginViewControllerDelegate {
     UI_OBJECT(KRProfileViewController)
 public:
-    static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
+    // Makes the page of a chosen dossier, pushed over the profile.
+    using DossierPage = std::function<core::Ref<ui::ViewController>(std::string dossierIdentifier,
+                                                                    const core::Ref<BCInstance>& instance)>;
+
+    static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance,
+                                                           DossierPage dossierPage);
     ~KRProfileViewController() override;
 
     void viewDidLoad() override;
@@ -54,4 +63,5 @@ private:
     core::Ref<BCProfileViewController> profile_;
     core::Ref<BCProfileHeaderViewController> header_;
     core::Ref<KRRadioPlayerViewController> player_;
+    DossierPage dossierPage_;
 };

@@ -14,7 +14,7 @@
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"

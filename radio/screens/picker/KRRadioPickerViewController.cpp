@@ -68,7 +68,7 @@ gfx::Size KRRadioPickerViewController::cellSize() {
 void KRRadioPickerViewController::setCellSize(gfx::Size size) {
     if (size.width == cellSize_.width && size.height == cellSize_.height) return;
     cellSize_ = size;
-    if (!collectionView_) return;
+    if (!isViewLoaded()) return;
     collectionView_->reloadData();
     // The collection view's reload forgets its selection: the mark stays.
     markSelectedRadio();
@@ -82,13 +82,13 @@ core::Ref<KRRadio> KRRadioPickerViewController::radioAtIndex(long index) const {
 
 void KRRadioPickerViewController::reloadData() {
     radioRemoteArrayController_->fetch(nullptr);
-    if (!collectionView_) return;
+    if (!isViewLoaded()) return;
     collectionView_->reloadData();
     markSelectedRadio();
 }
 
 void KRRadioPickerViewController::markSelectedRadio() {
-    if (!collectionView_ || !selectedRadio_) return;
+    if (!isViewLoaded() || !selectedRadio_) return;
     const auto& radios = radioRemoteArrayController_->arrangedObjects();
     auto found = std::find_if(radios.begin(), radios.end(),
                               [&](const core::Value& v) { return v.objectAs<KRRadio>() == selectedRadio_; });

@@ -15,6 +15,10 @@
 // the left inset is half the room the cells leave (each counted 40 points
 // wide), never below 0, so the first logos stay reachable when more radios
 // than fit are listed. Main thread only.
+//
+// Before its view loads its host may set the cell size and the selected
+// radio, and the radios-changed notification may reload it: these check
+// isViewLoaded() once and touch the collection view only once it is there.
 
 #include <memory>
 

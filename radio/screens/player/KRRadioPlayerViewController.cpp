@@ -8,7 +8,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -18,7 +18,6 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/text/Label.h"
-#include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShareProtocol.h"
@@ -243,7 +242,7 @@ void KRRadioPlayerViewController::showError(bool failed) {
     std::string text;
     if (failed) {
         text = localized("Lecture impossible");
-        if (auto error = KRAudioController::sharedInstance()->lastError())
+        if (auto error = radioPlayerController_->lastError())
             if (!error->localizedDescription().empty()) text += " : " + error->localizedDescription();
     }
     bool footer = mode_ == KRRadioPlayerModeFooter;
@@ -352,7 +351,8 @@ void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notifica
         else if (track->duration() > 0)
             length = static_cast<double>(track->duration());
     }
-    KRAudioController::sharedInstance()->setCurrentTrackInfo(image, title, artist, radioName, artworkURL, length);
+    if (radioPlayerController_)
+        radioPlayerController_->setCurrentTrackInfo(image, title, artist, radioName, artworkURL, length);
 }
 
 // ---- life cycle ----------------------------------------------------------------

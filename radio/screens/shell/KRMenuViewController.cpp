@@ -9,7 +9,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/SortDescriptor.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/BarButtonItem.h"

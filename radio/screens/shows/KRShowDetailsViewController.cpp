@@ -13,7 +13,7 @@
 #include "platform/core/formats/DateFormatter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/core/LayoutConstraint.h"

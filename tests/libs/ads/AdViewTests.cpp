@@ -12,7 +12,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/FixtureServer.h"

@@ -20,7 +20,7 @@
 #include "platform/media/MPRISService.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "tests/platform/media/MediaServer.h"

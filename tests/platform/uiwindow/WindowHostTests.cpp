@@ -22,7 +22,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/AfterFirstFrame.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"

@@ -25,7 +25,7 @@
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"

@@ -34,7 +34,7 @@
 
 #include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"

@@ -15,7 +15,7 @@
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "tests/news/screens/KitShellTestSupport.h"

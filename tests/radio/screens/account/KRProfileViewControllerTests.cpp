@@ -3,6 +3,10 @@
 // and the membership line in French.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "news/services/model/BCDossier.h"
 #include "tests/radio/screens/news/NewsWrappersTestSupport.h"
 
 namespace {
@@ -11,7 +15,7 @@ using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
     auto instance = firstInstance();
-    auto profile = KRProfileViewController::initWithUser(nullptr, instance);
+    auto profile = KRProfileViewController::initWithUser(nullptr, instance, KRDossierViewController::initWithDossier);
     openInCentre(profile);
     EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
     EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
@@ -37,6 +41,30 @@ TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSe
     EXPECT_EQ(profile->view()->window(), window().get());
 }
 
+// A chosen dossier opens, pushed over the profile, in the page its maker
+// gave the profile (the radio's dossier page in the application).
+TEST_F(KRNewsWrappersTest, AChosenDossierOpensInThePageTheProfileWasGiven) {
+    auto instance = firstInstance();
+    std::vector<std::string> asked;
+    auto page = std::make_shared<ui::ViewController>();
+    auto profile = KRProfileViewController::initWithUser(
+        nullptr, instance,
+        [&](std::string dossier, const core::Ref<BCInstance>& from) -> core::Ref<ui::ViewController> {
+            EXPECT_EQ(from, instance);
+            asked.push_back(dossier);
+            return page;
+        });
+    openInCentre(profile);
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    auto dossier = std::dynamic_pointer_cast<BCDossier>(context->insertNewObject("Dossier"));
+    ASSERT_TRUE(dossier);
+    dossier->setValueForKey(core::Value("501"), "identifier");
+    profile->didSelectDossier(*profile->profileViewController(), dossier);
+    host().finishAnimations();
+    EXPECT_EQ(asked, std::vector<std::string>{"501"});
+    EXPECT_EQ(navigationController()->topViewController(), page.get());
+}
+
 // The remove button of a followed dossier reaches the profile even while
 // the footer player holds the focus (for the media keys).
 TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
@@ -50,7 +78,8 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
         [&](bool, core::ErrorPtr) { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(BCUser::currentUser());
-    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
+                                                         KRDossierViewController::initWithDossier);
     openInCentre(profile);
     auto table = profile->profileViewController()->tableView();
     ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }));
@@ -90,7 +119,7 @@ TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
     user->setValueForKey(core::Value(std::int64_t{42}), "identifier");
     user->setValueForKey(core::Value(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").date("2013-09-15 08:00:00")),
                          "subscriptionDate");
-    auto profile = KRProfileViewController::initWithUser(user, instance);
+    auto profile = KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier);
     openInCentre(profile);
     host().layout();
     auto subtitle = profile->profileHeaderViewController()->profileSubtitleButton();

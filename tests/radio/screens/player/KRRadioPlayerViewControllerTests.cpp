@@ -336,4 +336,26 @@ TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
     host().finishAnimations();
 }
 
+// The screen reads the audio through the player controller it was handed:
+// the failure it shows is that controller's audio's, not the shared one's.
+TEST_F(KRRadioPlayerScreenTest, TheErrorShownIsThatOfTheScreensOwnPlayer) {
+    controller->setRadio(radio(7, "http://127.0.0.1/radio-7.mp3"));
+    players.back()->fail(core::Error::make("test", 8, "the shared stream broke"));
+    ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
+
+    auto audio = std::make_shared<KRAudioController>();
+    std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;
+    useScriptedPlayers(*audio, ownPlayers);
+    auto own = std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
+    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
+    player->setRadioPlayerController(own);
+    open(std::make_shared<KRPlayerHostViewController>(player), {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
+    own->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));
+    ownPlayers.back()->fail(core::Error::make("test", 9, "its own stream broke"));
+    ASSERT_EQ(own->state(), KRRadioPlayerStateFailed);
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : its own stream broke");
+    own->setRadio(nullptr);
+}
+
 }  // namespace
