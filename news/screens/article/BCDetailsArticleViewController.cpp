@@ -1,6 +1,7 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
 #include "news/screens/article/BCArticleHTML.h"
+#include "news/services/model/BCUser.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/dossier/BCDossierViewController.h"
@@ -9,7 +10,6 @@
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -169,9 +169,23 @@ void BCDetailsArticleViewController::markRead() {
                                                nullptr);
 }
 
+// The dossiers the signed-in reader follows, asked once per page: the
+// store then knows whether this article's dossier is followed (a reader
+// who signed in afresh has no such mark yet), and the dossier's observation
+// renders the page again when its button changes ("SUPPRIMER" for a
+// dossier followed, never "S'abonner").
+void BCDetailsArticleViewController::readFollowedDossiers() {
+    auto user = BCUser::currentUser();
+    if (followedDossiersAsked_ || !observedDossier_ || !user) return;
+    followedDossiersAsked_ = true;
+    const auto& client = BCClient::sharedClient();
+    client->listDossiersForUser(user->identifier(), client->hostURL(), nullptr);
+}
+
 void BCDetailsArticleViewController::showPage() {
     markRead();
     registerForUserObservance();
+    readFollowedDossiers();
     // The web view is on screen before it is given the page: the window's
     // web engine does not draw a page that loaded while its view was off
     // screen. After a read the page fades in over the loading view.
@@ -269,8 +283,8 @@ void BCDetailsArticleViewController::scrollViewWillBeginDecelerating(ui::ScrollV
 void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
     pageLoaded_ = true;
     if (shouldScrollToId_) {
-        // The identifier travels as a JSON string: a value, never code.
-        std::string script = "scrollTo(" + core::JSON::write(core::Value(*shouldScrollToId_)) + ")";
+        // The page renders afresh at its top: back to the dossier's block.
+        std::string script = BCScrollToDossierScript(*shouldScrollToId_);
         shouldScrollToId_.reset();
         webView.evaluateScript(script, nullptr);
     }

@@ -93,6 +93,7 @@ private:
     void showPage();
     void loadPage();
     void markRead();
+    void readFollowedDossiers();
     void selectArticle(const core::Value& articleIdentifier);
     void selectDossier(const std::string& dossierIdentifier);
     void fail(const std::string& text);
@@ -109,5 +110,6 @@ private:
     long dataState_ = DataStateError;
     double dragStartOffset_ = 0;
     bool markedRead_ = false;
+    bool followedDossiersAsked_ = false;
     bool pageLoaded_ = false;
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
@@ -190,6 +191,30 @@ TEST_F(BCDetailsArticleTest, ThePagesOwnLoadIsTheNewsHostWithOrWithoutItsRootPat
     EXPECT_FALSE(asks("https://fr.brivo.test/"));
 }
 
+// A reader who signs in afresh has no followed dossier in the store yet:
+// the page asks which ones the reader follows, and its dossier block then
+// reads "SUPPRIMER" for a followed dossier, never "S'abonner".
+TEST_F(BCDetailsArticleTest, AFollowedDossierReadsSupprimerForAReaderJustSignedIn) {
+    auto login = newstest::json(newstest::statusAnswer("login_connect", core::Value(0)));
+    login.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+    server.answer("/login/api/connect/", login);
+    server.answer("/sess", newstest::json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+    server.answer("/like/api/get_membre_world.json",
+                  newstest::json(newstest::listAnswer({newstest::dossierItem(42), newstest::dossierItem(43)})));
+    bool signedIn = false;
+    BCClient::sharedClient()->loginWithOptions(
+        {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
+        [&](bool success, core::ErrorPtr) { signedIn = success; });
+    ASSERT_TRUE(runUntil([&] { return signedIn && BCUser::currentUser(); }));
+
+    openPage(storedArticle("42"));
+    ASSERT_TRUE(runUntil([&] { return engine().html().find("SUPPRIMER") != std::string::npos; }))
+        << "the followed dossier offers to subscribe";
+    EXPECT_EQ(engine().html().find("S'abonner"), std::string::npos);
+    EXPECT_EQ(dossier->user(), BCUser::currentUser());
+    EXPECT_EQ(requestsTo(server, "/like/api/get_membre_world.json"), 1u);
+}
+
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {
     std::string hostile = "x\");document.title='pwned';//";
     openPage(storedArticle(hostile));
@@ -200,8 +225,9 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
     dossier->setValueForKey(detailsObjectValue(insertDetailsObject("User", {{"identifier", 9}})), "user");
     ASSERT_TRUE(runUntil([&] { return !engine().evaluatedScripts().empty(); }));
     ASSERT_EQ(engine().evaluatedScripts().size(), 1u);
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(" + core::JSON::write(core::Value(hostile)) + ")");
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(\"x\\\");document.title='pwned';//\")");
+    EXPECT_EQ(engine().evaluatedScripts()[0], BCScrollToDossierScript(hostile));
+    const std::string& script = engine().evaluatedScripts()[0];
+    EXPECT_TRUE(script.ends_with(")(\"x\\\");document.title='pwned';//\")")) << script;
     EXPECT_FALSE(page->shouldScrollToId());
     EXPECT_EQ(engine().html().find("\");document"), std::string::npos) << "the page holds the identifier escaped only";
 }
