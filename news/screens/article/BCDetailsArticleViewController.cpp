@@ -1,5 +1,8 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "news/screens/article/BCArticleHTML.h"
 #include "news/services/model/BCUser.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
@@ -91,7 +94,10 @@ core::Ref<BCDetailsArticleViewController> BCDetailsArticleViewController::initWi
     return screen;
 }
 
-BCDetailsArticleViewController::~BCDetailsArticleViewController() { unRegisterForUserObservance(); }
+BCDetailsArticleViewController::~BCDetailsArticleViewController() {
+    unRegisterForUserObservance();
+    if (loginToken_) core::NotificationCenter::defaultCenter().removeObserver(loginToken_);
+}
 
 core::Ref<BCArticle> BCDetailsArticleViewController::article() const {
     return articleController_ ? articleController_->content().objectAs<BCArticle>() : nullptr;
@@ -175,6 +181,18 @@ void BCDetailsArticleViewController::markRead() {
 // renders the page again when its button changes ("SUPPRIMER" for a
 // dossier followed, never "S'abonner").
 void BCDetailsArticleViewController::readFollowedDossiers() {
+    // A reader who signs in while the page shows (to follow its dossier,
+    // say) is asked about too.
+    if (!loginToken_) {
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        loginToken_ = core::NotificationCenter::defaultCenter().addObserver(
+            BCClientDidLoginNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+                auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+                if (!self) return;
+                self->followedDossiersAsked_ = false;
+                self->readFollowedDossiers();
+            });
+    }
     auto user = BCUser::currentUser();
     if (followedDossiersAsked_ || !observedDossier_ || !user) return;
     followedDossiersAsked_ = true;
@@ -287,7 +305,10 @@ void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
         std::string script = BCScrollToDossierScript(*shouldScrollToId_);
         shouldScrollToId_.reset();
         webView.evaluateScript(script, nullptr);
+    } else if (placeToRestore_) {
+        webView.evaluateScript("window.scrollTo(0, " + std::to_string(*placeToRestore_) + ")", nullptr);
     }
+    placeToRestore_.reset();
     setDataState(DataStateWeb, true);
 }
 
@@ -361,7 +382,30 @@ void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view key
         BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
-    loadPage();
+    reloadPageKeepingPlace();
+}
+
+// The dossier's follow state changed (a follow, or the reader's followed
+// dossiers read): the page renders afresh, and the web engine would start
+// the new page at its top. The reader's place is read first and given back
+// once the page has loaded (unless a follow scrolls to the dossier block).
+void BCDetailsArticleViewController::reloadPageKeepingPlace() {
+    if (!webView_ || !pageLoaded_) {
+        loadPage();
+        return;
+    }
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    webView_->evaluateScript("window.scrollY", [weak](std::optional<std::string> result, core::ErrorPtr) {
+        auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+        if (!self) return;
+        self->placeToRestore_.reset();
+        if (result && !result->empty()) {
+            char* end = nullptr;
+            double offset = std::strtod(result->c_str(), &end);
+            if (end && *end == '\0' && std::isfinite(offset) && offset > 0) self->placeToRestore_ = std::lround(offset);
+        }
+        self->loadPage();
+    });
 }
 
 ui::View* BCDetailsArticleViewController::viewForState(long state) const {
