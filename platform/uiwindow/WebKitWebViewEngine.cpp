@@ -460,8 +460,16 @@ void WebKitWebViewEngine::updatePlacement() {
     if (hostAlive_.expired() || !native_->view || !native_->overlay) return;
     Window* window = webView_.window();
     bool shown = window != nullptr && window == Application::sharedApplication()->keyWindow() && window->isVisible();
-    for (const View* v = &webView_; shown && v != nullptr; v = v->superview())
+    // A web view under a view that takes no touches (a screen slid aside
+    // by a side menu, whose tap on it closes the menu) lets the pointer
+    // through to the drawing, as the toolkit's own views do.
+    bool touchable = true;
+    for (const View* v = &webView_; shown && v != nullptr; v = v->superview()) {
         if (v->isHidden() || v->alpha() <= 0) shown = false;
+        if (!v->isUserInteractionEnabled()) touchable = false;
+    }
+    if (static_cast<bool>(gtk_widget_get_can_target(native_->view)) != touchable)
+        gtk_widget_set_can_target(native_->view, touchable);
     gfx::Rect frame = shown ? webView_.convertRectToView(webView_.bounds(), nullptr) : gfx::Rect{};
     GdkRectangle place{static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
                        static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height()))};

@@ -7,6 +7,9 @@
 //   newest first, dated from the moment of the request backwards, three
 //   hours apart; every third one with article 9001's picture), a page at a
 //   time; dossiers 502 and 503 have none. Any other dossier answers 404.
+// - "/actu/mobile/get_fil.json/argv/id_world_index/<d1>,<d2>,..." (de, a),
+//   the reader's feed: the articles of those dossiers together, for any
+//   set of the three named in ascending order (as the client names them).
 
 #include <cstddef>
 #include <ctime>

@@ -2,6 +2,7 @@
 
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCUser.h"
+#include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
@@ -33,10 +34,18 @@ core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::R
     screen->header_ = BCProfileHeaderViewController::create();
     screen->header_->userObjectController()->setContent(core::Value(user));
     screen->header_->setDelegate(screen);
+    // The settings button follows the session.
+    auto& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<KRProfileViewController> weak = screen;
+    for (const char* name : {BCClientDidLoginNotification, BCClientDidLogoutNotification})
+        screen->tokens_.push_back(center.addObserver(name, BCClient::sharedClient().get(), [weak](const auto&) {
+            if (auto self = weak.lock()) self->updateSettingsButton();
+        }));
     return screen;
 }
 
 KRProfileViewController::~KRProfileViewController() {
+    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     if (profile_) {
         profile_->setDataSource({});
         profile_->setDelegate({});
@@ -48,8 +57,9 @@ void KRProfileViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(localized("PROFIL"));
     setupBackBarButtonItem();
-    navigationItem()->setRightBarButtonItems(
-        {KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:")});
+    settingsButton_ =
+        KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:");
+    updateSettingsButton();
     ui::embedChildViewController(*this, profile_, contentContainerView().get());
     header_->loadViewIfNeeded();
     if (auto subtitle = header_->profileSubtitleButton())
@@ -63,6 +73,14 @@ void KRProfileViewController::viewDidLoad() {
 core::Ref<ui::ViewController> KRProfileViewController::headerViewControllerForProfileViewController(
     BCProfileViewController&) {
     return header_;
+}
+
+void KRProfileViewController::updateSettingsButton() {
+    if (!isViewLoaded() || !settingsButton_) return;
+    if (BCUser::currentUser())
+        navigationItem()->setRightBarButtonItems({settingsButton_});
+    else
+        navigationItem()->setRightBarButtonItems({});
 }
 
 void KRProfileViewController::showSettings(core::Object*) {

@@ -187,7 +187,7 @@ void KRHomeViewController::observeValueForKeyPath(std::string_view keyPath, core
     reloadShow();
 }
 
-// A radio chosen (by the picker, a swipe or the menu) is remembered. The
+// A radio chosen (by the picker or the menu) is remembered. The
 // player left without a radio (the audio stopped at exit, a podcast played)
 // is no choice: the remembered radio stays.
 void KRHomeViewController::storeLastPickedRadio(const core::Ref<KRRadio>& radio) {
@@ -203,34 +203,9 @@ void KRHomeViewController::didPickRadio(KRRadioPickerViewController&, const core
     reloadShow();
 }
 
-void KRHomeViewController::didSwipeToRight(core::Object*) { swipeBy(-1); }
+void KRHomeViewController::didSwipeToRight(core::Object*) {}
 
-void KRHomeViewController::didSwipeToLeft(core::Object*) { swipeBy(+1); }
-
-void KRHomeViewController::swipeBy(int step) {
-    // Only enabled radios are candidates: a disabled one (still playing
-    // because it was picked before it went) is left, never started.
-    auto radios = KRRadio::orderedRadios();
-    if (!radios || radios->empty()) return;
-    auto current = radioPlayerController_->radio();
-    std::int64_t currentIdentifier = current ? current->identifier().integerValue() : 0;
-    core::Ref<KRRadio> next;
-    if (step > 0) {
-        for (const auto& radio : *radios)
-            if (!current || radio->identifier().integerValue() > currentIdentifier) {
-                next = radio;
-                break;
-            }
-    } else {
-        for (auto it = radios->rbegin(); it != radios->rend(); ++it)
-            if (!current || (*it)->identifier().integerValue() < currentIdentifier) {
-                next = *it;
-                break;
-            }
-    }
-    if (!next || next == current) return;
-    radioPlayerController_->setRadio(next);
-}
+void KRHomeViewController::didSwipeToLeft(core::Object*) {}
 
 // ---- the show on air ---------------------------------------------------------------
 

@@ -208,6 +208,27 @@ TEST_F(TableTest, OnlyVisibleRowsHaveCellsAndAReusedCellNeverShowsItsOldRow) {
     keepSnapshot(host, window.get(), "table-bottom");
 }
 
+// A reload that leaves fewer rows than the offset shows (a list scrolled to
+// its end and then listed again from its first page) brings the offset back
+// within the rows: the last ones show, never a blank table.
+TEST_F(TableTest, AReloadWithFewerRowsBringsTheOffsetBackWithinThem) {
+    table->setContentOffset({0, 44000 - 600});
+    host.layout();
+    ASSERT_EQ(visibleTexts().back(), "Row 999");
+    rows->sections[0].resize(20);
+    table->reloadData();
+    host.layout();
+    EXPECT_EQ(table->contentOffset(), gfx::Point(0, 20 * 44 - 600));
+    ASSERT_FALSE(visibleTexts().empty());
+    EXPECT_EQ(visibleTexts().back(), "Row 19");
+    // Rows that all fit rest at the top.
+    rows->sections[0].resize(3);
+    table->reloadData();
+    host.layout();
+    EXPECT_EQ(table->contentOffset(), gfx::Point(0, 0));
+    EXPECT_EQ(visibleTexts().size(), 3u);
+}
+
 TEST_F(TableTest, SelectionByTapAndByCodeWithScrollingToARow) {
     EXPECT_TRUE(ui::testing::selectRow(host, *table, {0, 2}));
     EXPECT_EQ(rows->selections, std::vector<ui::IndexPath>{ui::IndexPath(0, 2)});

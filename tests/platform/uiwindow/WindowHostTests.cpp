@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
@@ -105,9 +107,32 @@ public:
     }
 };
 
+// A screen whose root counts the taps the toolkit gets, with a holder
+// view between it and whatever a test puts in.
+class TapCountingController : public ui::ViewController {
+    CORE_OBJECT(TapCountingController)
+public:
+    int taps = 0;
+    core::Ref<ui::View> holder;
+
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
+        root->setBackgroundColor(gfx::Color::white());
+        holder = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
+        root->addSubview(holder);
+        root->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(ref(), "rootTapped:"));
+        setView(root);
+    }
+    void rootTapped(core::Object*) { ++taps; }
+};
+
 }  // namespace
 
 CORE_DEFINE_CLASS(WebProbeDelegate, core::Object)
+
+CORE_DEFINE_CLASS(TapCountingController, ui::ViewController, [](core::ClassBuilder<TapCountingController>& c) {
+    ui::registerAction(c, "rootTapped:", &TapCountingController::rootTapped);
+})
 
 CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassBuilder<WindowHostProbeController>& c) {
     ui::registerAction(c, "tapped:", &WindowHostProbeController::tapped);
@@ -609,6 +634,72 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
                        "document.getElementById('p').textContent = 'changed'; document.title = 'app'; "
                        "document.title + ' ' + document.getElementById('p').textContent"),
               "app changed");
+}
+
+// A page under a view that takes no touches (a screen slid aside by a side
+// menu, which closes on a tap on it) lets a click through to the toolkit,
+// and only then: a click on the page otherwise is the page's.
+TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<TapCountingController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->holder->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    // The whole page is one link: a click that reaches the page follows it.
+    web->loadHTMLString(
+        "<html><body style='margin:0'><a href='local://clicked' "
+        "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
+        *core::URL::parse("kestrel-test://page"));
+    if (!testsupport::runUntil(
+            [&] {
+                return delegate->finished == 1 ||
+                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+            },
+            30) ||
+        delegate->finished != 1) {
+        std::printf("web engine unavailable: the page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    auto clicks = [&] {
+        return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
+    };
+    auto placedAt = [&](double x) {
+        return testsupport::runUntil([&] { return engine->placedFrame() && engine->placedFrame()->minX() == x; });
+    };
+    ASSERT_TRUE(placedAt(0));
+    // Each click at a point of its own: xdotool waits for the pointer to move.
+    clickAt(host, {300, 400});
+    ASSERT_TRUE(testsupport::runUntil([&] { return clicks() == 1; })) << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(controller->taps, 0);
+
+    // Slid aside and taking no touches: the click over the page is the toolkit's.
+    controller->holder->setUserInteractionEnabled(false);
+    controller->holder->setFrame({256, 0, 375, 667});
+    ASSERT_TRUE(placedAt(256));
+    clickAt(host, {310, 420});
+    ASSERT_TRUE(testsupport::runUntil([&] { return controller->taps == 1; }));
+    EXPECT_EQ(clicks(), 1);
+
+    // Back in place and taking touches again: the page's once more.
+    controller->holder->setUserInteractionEnabled(true);
+    controller->holder->setFrame({0, 0, 375, 667});
+    ASSERT_TRUE(placedAt(0));
+    clickAt(host, {320, 440});
+    ASSERT_TRUE(testsupport::runUntil([&] { return clicks() == 2; })) << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(controller->taps, 1);
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {

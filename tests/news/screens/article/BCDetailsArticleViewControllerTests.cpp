@@ -6,9 +6,11 @@
 // and an article without a dossier that ends its loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
+#include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
@@ -190,6 +192,56 @@ TEST_F(BCDetailsArticleTest, ThePagesOwnLoadIsTheNewsHostWithOrWithoutItsRootPat
     EXPECT_FALSE(asks("https://fr.brivo.test/"));
 }
 
+// A reader who signs in afresh has no followed dossier in the store yet:
+// the page asks which ones the reader follows, and its dossier block then
+// reads "SUPPRIMER" for a followed dossier, never "S'abonner"; whether the
+// reader signed in before the page opened or while it shows (to follow
+// the dossier, say).
+class BCDetailsArticleSignInTest : public BCDetailsArticleTest, public testing::WithParamInterface<bool> {
+protected:
+    bool signIn() {
+        auto login = newstest::json(newstest::statusAnswer("login_connect", core::Value(0)));
+        login.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+        server.answer("/login/api/connect/", login);
+        server.answer("/sess", newstest::json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+        bool signedIn = false;
+        BCClient::sharedClient()->loginWithOptions(
+            {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
+            [&](bool success, core::ErrorPtr) { signedIn = success; });
+        return runUntil([&] { return signedIn && BCUser::currentUser(); });
+    }
+};
+
+TEST_P(BCDetailsArticleSignInTest, AFollowedDossierReadsSupprimerForAReaderJustSignedIn) {
+    server.answer("/like/api/get_membre_world.json",
+                  newstest::json(newstest::listAnswer({newstest::dossierItem(42), newstest::dossierItem(43)})));
+    const bool signedInFirst = GetParam();
+    if (signedInFirst) {
+        ASSERT_TRUE(signIn());
+    }
+    openPage(storedArticle("42"));
+    if (!signedInFirst) {
+        EXPECT_NE(engine().html().find("abonner"), std::string::npos) << "nobody signed in: nothing followed";
+        // The reader scrolled down to the dossier: the page rendered
+        // afresh gives that place back, never the top.
+        engine().setScriptResult("window.scrollY", "812.5");
+        ASSERT_TRUE(signIn());
+        ASSERT_TRUE(runUntil([&] {
+            const auto& scripts = engine().evaluatedScripts();
+            return std::find(scripts.begin(), scripts.end(), "window.scrollTo(0, 813)") != scripts.end();
+        })) << testing::PrintToString(engine().evaluatedScripts());
+    }
+    ASSERT_TRUE(runUntil([&] { return engine().html().find("SUPPRIMER") != std::string::npos; }))
+        << "the followed dossier offers to subscribe";
+    EXPECT_EQ(engine().html().find("abonner"), std::string::npos);
+    EXPECT_EQ(dossier->user(), BCUser::currentUser());
+    EXPECT_EQ(requestsTo(server, "/like/api/get_membre_world.json"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, BCDetailsArticleSignInTest, testing::Bool(), [](const auto& param) {
+    return std::string(param.param ? "BeforeThePageOpens" : "WhileThePageShows");
+});
+
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {
     std::string hostile = "x\");document.title='pwned';//";
     openPage(storedArticle(hostile));
@@ -198,10 +250,12 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
     ASSERT_EQ(page->shouldScrollToId(), hostile);
     // The follow state changes: the page renders again and scrolls back.
     dossier->setValueForKey(detailsObjectValue(insertDetailsObject("User", {{"identifier", 9}})), "user");
-    ASSERT_TRUE(runUntil([&] { return !engine().evaluatedScripts().empty(); }));
-    ASSERT_EQ(engine().evaluatedScripts().size(), 1u);
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(" + core::JSON::write(core::Value(hostile)) + ")");
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(\"x\\\");document.title='pwned';//\")");
+    // The reader's place is read first; once the page loaded it scrolls.
+    ASSERT_TRUE(runUntil([&] { return engine().evaluatedScripts().size() == 2u; }));
+    EXPECT_EQ(engine().evaluatedScripts()[0], "window.scrollY");
+    EXPECT_EQ(engine().evaluatedScripts()[1], BCScrollToDossierScript(hostile));
+    const std::string& script = engine().evaluatedScripts()[1];
+    EXPECT_TRUE(script.ends_with(")(\"x\\\");document.title='pwned';//\")")) << script;
     EXPECT_FALSE(page->shouldScrollToId());
     EXPECT_EQ(engine().html().find("\");document"), std::string::npos) << "the page holds the identifier escaped only";
 }

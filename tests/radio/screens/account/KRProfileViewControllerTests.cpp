@@ -1,12 +1,16 @@
 // The radio's wrapper of the news kit's profile in the headless host: the
-// invitation with nobody signed in, a followed dossier's remove button,
-// and the membership line in French.
+// invitation with nobody signed in, the settings button only while a reader
+// is signed in, a followed dossier's remove button, and the membership line
+// in French.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "news/services/model/BCDossier.h"
+#include "news/screens/settings/BCSettingsViewController.h"
+#include "platform/ui/testing/ControlDrivers.h"
+#include "radio/screens/account/KRSettingsViewController.h"
 #include "tests/radio/screens/news/NewsWrappersTestSupport.h"
 
 namespace {
@@ -19,6 +23,7 @@ TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSe
     openInCentre(profile);
     EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
     EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
+    EXPECT_TRUE(profile->navigationItem()->rightBarButtonItems().empty()) << "no settings button that does nothing";
     profile->showSettings(nullptr);
     host().finishAnimations();
     EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
@@ -106,6 +111,43 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
         return false;
     })) << "the unfollow is asked of the news service";
     ASSERT_TRUE(runUntil([&] { return table->numberOfRowsInSection(0) == rows - 1; })) << "its row goes";
+    BCClient::resetSharedClient();
+}
+
+// The settings button is a signed-in reader's: the reader opens the
+// settings by it and logs out there; back on the profile, now signed out,
+// the bar holds no button that would do nothing, and a login brings it back.
+TEST_F(KRNewsWrappersTest, TheSettingsButtonIsInTheBarOnlyWhileAReaderIsSignedIn) {
+    devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+    BCClient::resetSharedClient();
+    auto instance = firstInstance();
+    auto signIn = [&] {
+        bool done = false;
+        BCClient::sharedClient()->loginWithOptions(
+            {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
+            [&](bool, core::ErrorPtr) { done = true; });
+        return runUntil([&] { return done && BCUser::currentUser(); });
+    };
+    ASSERT_TRUE(signIn());
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
+                                                         KRDossierViewController::initWithDossier);
+    openInCentre(profile);
+    ASSERT_EQ(profile->navigationItem()->rightBarButtonItems().size(), 1u);
+    ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *profile->settingsButton()));
+    host().finishAnimations();
+    auto* settings = dynamic_cast<KRSettingsViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(settings);
+    host().layout();
+    ASSERT_TRUE(host().tap(*settings->settingsViewController()->disconnectButton()));
+    ASSERT_TRUE(runUntil([&] { return navigationController()->topViewController() == profile.get(); }))
+        << "the logout goes back to the profile";
+    host().finishAnimations();
+    EXPECT_FALSE(BCUser::currentUser());
+    EXPECT_EQ(profile->profileHeaderViewController()->state(), 1) << "the not-connected view";
+    EXPECT_TRUE(profile->navigationItem()->rightBarButtonItems().empty()) << "a settings button that does nothing";
+
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(profile->navigationItem()->rightBarButtonItems().size(), 1u) << "back with the reader";
     BCClient::resetSharedClient();
 }
 
