@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/media/MPRISService.h"
+#include "radio/app/KestrelRadioAppDelegate.h"
 #include "tests/support/TemporaryHome.h"
 
 namespace {
@@ -38,7 +38,7 @@ Entry readEntry(const fs::path& path) {
 }
 
 void expectEntry(const fs::path& share, const fs::path& program) {
-    std::string name = std::string(media::MPRISService::DesktopEntry);
+    std::string name = std::string(KestrelRadioAppDelegate::ApplicationName);
     Entry entry = readEntry(share / "applications" / (name + ".desktop"));
     EXPECT_EQ(entry.type, "Application");
     EXPECT_EQ(entry.name, "Kestrel Radio");
