@@ -245,8 +245,10 @@ int main(int argc, char** argv) {
     for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
         setenv(variable, serverURL.c_str(), 0);
 
-    // The desktop's media controls reach the screen on display.
-    auto mpris = media::MPRISService::create();
+    // The desktop's media controls reach the screen on display, under this
+    // tool's own name (the application's belongs to kestrel-radio alone).
+    auto mpris =
+        media::MPRISService::create({.name = "kestrel-screens", .identity = "Kestrel Screens", .desktopEntry = {}});
     mpris->setRemoteControlHandler([](int subtype) {
         ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
     });

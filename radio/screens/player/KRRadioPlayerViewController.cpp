@@ -8,6 +8,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -35,6 +36,26 @@ const char* const CoverImageContext = "diz.tenvora.kKRRadioPlayerViewControllerC
 constexpr const char* PlaceholderImageName = "current_track_placeholder";
 
 gfx::ImagePtr placeholderImage() { return ui::imageNamed(PlaceholderImageName, core::Bundle::mainBundle()); }
+
+// Why the stream cannot be heard, said of the radio: the network's failures
+// name the radio's server; the others are the player's own sentence.
+std::string radioFailureText(const core::Error& error) {
+    if (error.domain() == media::AudioPlayer::ErrorDomain) {
+        switch (error.code()) {
+            case media::AudioPlayer::ErrorCodeCannotConnect:
+                return localized("Le serveur de la radio est injoignable.");
+            case media::AudioPlayer::ErrorCodeTimedOut:
+                return localized("Le serveur de la radio ne répond plus.");
+            case media::AudioPlayer::ErrorCodeConnectionLost:
+                return localized("La connexion au serveur de la radio a été perdue.");
+            case media::AudioPlayer::ErrorCodeStreamEnded:
+                return localized("La diffusion de la radio s'est interrompue.");
+            default:
+                break;
+        }
+    }
+    return error.localizedDescription();
+}
 
 std::string uppercasedText(const std::string& text) {
     gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
@@ -242,8 +263,10 @@ void KRRadioPlayerViewController::showError(bool failed) {
     std::string text;
     if (failed) {
         text = localized("Lecture impossible");
-        if (auto error = radioPlayerController_->lastError())
-            if (!error->localizedDescription().empty()) text += " : " + error->localizedDescription();
+        if (auto error = radioPlayerController_->lastError()) {
+            std::string reason = radioFailureText(*error);
+            if (!reason.empty()) text += " : " + reason;
+        }
     }
     bool footer = mode_ == KRRadioPlayerModeFooter;
     const auto& errorLabel = footer ? footerErrorLabel_ : errorLabel_;

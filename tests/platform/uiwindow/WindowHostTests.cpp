@@ -838,7 +838,7 @@ std::string commandOutput(const std::string& command) {
     return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
 }
 
-// The application's icon (the main bundle's icons/hicolor/.../kestrel-radio.png) reaches
+// The application's icon (the main bundle's icons/hicolor/scalable/apps/kestrel-radio.svg) reaches
 // the X window; a window that lost the keyboard comes back to the front
 // when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {

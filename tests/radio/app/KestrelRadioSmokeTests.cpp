@@ -171,7 +171,7 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
             << "the home screen did not show";
         // The window has the icon of the desktop entry the media controls
         // name, given once its first frame is out.
-        EXPECT_TRUE(testsupport::runUntil([&] { return host.iconName() == media::MPRISService::DesktopEntry; }))
+        EXPECT_TRUE(testsupport::runUntil([&] { return host.iconName() == KestrelRadioAppDelegate::ApplicationName; }))
             << "the window has the icon \"" << host.iconName() << "\"";
         auto panel =
             std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());

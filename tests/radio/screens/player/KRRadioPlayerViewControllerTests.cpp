@@ -11,6 +11,7 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -190,6 +191,47 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     controller->setRadio(radio(5, "http://127.0.0.1/radio-5.mp3"));
     players.back()->becomeReady();
     EXPECT_TRUE(player->errorLabel()->isHidden());
+}
+
+// Why the stream stopped, said of the radio: the network's failures name
+// the radio's server or its broadcast; the others keep the player's words.
+TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
+    using Player = media::AudioPlayer;
+    const std::pair<Player::ErrorCode, const char*> cases[] = {
+        {Player::ErrorCodeCannotConnect, "Lecture impossible : Le serveur de la radio est injoignable."},
+        {Player::ErrorCodeTimedOut, "Lecture impossible : Le serveur de la radio ne répond plus."},
+        {Player::ErrorCodeConnectionLost, "Lecture impossible : La connexion au serveur de la radio a été perdue."},
+        {Player::ErrorCodeStreamEnded, "Lecture impossible : La diffusion de la radio s'est interrompue."},
+        {Player::ErrorCodeNotFound, "Lecture impossible : Le média est introuvable."},
+        {Player::ErrorCodeUnsupported, "Lecture impossible : Ce média ne peut pas être lu."},
+    };
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    int identifier = 20;
+    for (const auto& [code, text] : cases) {
+        controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
+        players.back()->becomeReady();
+        players.back()->fail(Player::errorWithCode(code, "what the library said"));
+        ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed) << text;
+        EXPECT_EQ(player->errorLabel()->text(), text);
+    }
+}
+
+// A stream waiting for its data shows the preparing state: the indicator
+// turns and the button waits; it plays on once the data flows.
+TEST_F(KRRadioPlayerScreenTest, AStalledStreamShowsThatItWaits) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    controller->setRadio(radio(30, "http://127.0.0.1/radio-30.mp3"));
+    players.back()->becomeReady();
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    players.back()->waitForData(true);
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
+    EXPECT_TRUE(player->activityIndicator()->isAnimating());
+    EXPECT_FALSE(player->playButton()->isEnabled());
+    EXPECT_TRUE(player->errorLabel()->isHidden());
+    players.back()->waitForData(false);
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    EXPECT_FALSE(player->activityIndicator()->isAnimating());
+    EXPECT_TRUE(player->playButton()->isSelected());
 }
 
 TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallbackTexts) {
