@@ -1,13 +1,12 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controls/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -37,12 +36,6 @@ constexpr const char* PlaceholderImageName = "current_track_placeholder";
 
 gfx::ImagePtr placeholderImage() { return ui::imageNamed(PlaceholderImageName, core::Bundle::mainBundle()); }
 
-std::string uppercasedText(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result = upper ? upper : text;
-    g_free(upper);
-    return result;
-}
 }  // namespace
 
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
@@ -152,7 +145,7 @@ void KRRadioPlayerViewController::viewDidLayoutSubviews() {
 // ---- bindings ------------------------------------------------------------------
 
 core::Value KRRadioPlayerViewController::titleText(const core::Value& title) {
-    if (title.isString() && !title.string().empty()) return core::Value(uppercasedText(title.string()));
+    if (title.isString() && !title.string().empty()) return core::Value(core::uppercasedText(title.string()));
     return core::Value(localized("KESTREL RADIO"));
 }
 
