@@ -15,15 +15,8 @@
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
-#include "tools/devserver/DevServerBaseURL.h"
-#include "tools/devserver/DevServerNewsSession.h"
-#include "tools/devserver/DevServerRadioClock.h"
-#include "tools/devserver/DevServerShows.h"
-#include "tools/devserver/DevServerNewsComments.h"
-#include "tools/devserver/DevServerVideos.h"
-#include "tools/devserver/DevServerNewsDossier.h"
-#include "tools/devserver/DevServerNewsArticles.h"
 #include "tools/devserver/DevServerPresent.h"
+#include "tools/devserver/DevServerRoutes.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -79,15 +72,7 @@ int main(int argc, char** argv) {
     }
     // The data's dates count back from the start; the radio's clock, the
     // track history and the comments follow the clock itself.
-    auto atStart = [start] { return start; };
-    devserver::installBaseURLRewrite(server, root, server.baseURL());
-    devserver::installNewsSession(server, root, devserver::samplePassword(), atStart);
-    devserver::installRadioClock(server, root, server.baseURL());
-    devserver::installShows(server, server.baseURL(), atStart);
-    devserver::installNewsComments(server);
-    devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
-    devserver::installNewsDossier(server, atStart);
-    devserver::installNewsArticles(server, server.baseURL(), atStart);
+    devserver::installAll(server, root, KESTREL_SAMPLE_CLIP, start);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

@@ -29,15 +29,8 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
-#include "tools/devserver/DevServerBaseURL.h"
-#include "tools/devserver/DevServerNewsSession.h"
-#include "tools/devserver/DevServerNewsComments.h"
-#include "tools/devserver/DevServerNewsArticles.h"
-#include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerPresent.h"
-#include "tools/devserver/DevServerRadioClock.h"
-#include "tools/devserver/DevServerShows.h"
-#include "tools/devserver/DevServerVideos.h"
+#include "tools/devserver/DevServerRoutes.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
@@ -221,15 +214,7 @@ int main(int argc, char** argv) {
             // with this server's address in its place (pictures, podcasts,
             // style sheets), so that the screen stays on this server.
             // Its dates count back from now, as the development server's do.
-            auto atStart = [start = devserver::startMoment()] { return start; };
-            devserver::installBaseURLRewrite(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword(), atStart);
-            devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installShows(*server, server->baseURL(), atStart);
-            devserver::installNewsComments(*server);
-            devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
-            devserver::installNewsDossier(*server, atStart);
-            devserver::installNewsArticles(*server, server->baseURL(), atStart);
+            devserver::installAll(*server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, devserver::startMoment());
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");

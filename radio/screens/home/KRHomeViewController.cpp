@@ -1,7 +1,5 @@
 #include "radio/screens/home/KRHomeViewController.h"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "libs/bindings/HSBindingOptions.h"
@@ -12,6 +10,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/UserDefaults.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/core/Action.h"
@@ -37,16 +36,6 @@
 #include "radio/screens/base/KRLocalized.h"
 
 namespace {
-
-// The value in capitals when it is a text, else the value itself.
-core::Value uppercased(const core::Value& value) {
-    if (!value.isString()) return value;
-    const std::string& text = value.string();
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    core::Value result(upper ? std::string(upper) : text);
-    g_free(upper);
-    return result;
-}
 
 double pointSize(const core::Ref<ui::Label>& label, double fallback) {
     return label && label->font() ? label->font()->pointSize() : fallback;
@@ -282,7 +271,7 @@ void KRHomeViewController::setupBindings() {
     HSBindings::bind(*currentTrackBackgroundImageView_, "image", *trackPlayerViewController_,
                      "currentTrackImageView.image",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(blur)}});
-    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue);
     HSBindings::bind(*radioTitleLabel_, "text", *radioPlayerController_, "radio.title",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
     HSBindings::bind(*currentShowTitleLabel_, "text", *radioPlayerController_, "radio.currentShow.name",

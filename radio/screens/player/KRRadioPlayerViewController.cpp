@@ -1,13 +1,12 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/formats/Text.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -57,12 +56,6 @@ std::string radioFailureText(const core::Error& error) {
     return error.localizedDescription();
 }
 
-std::string uppercasedText(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result = upper ? upper : text;
-    g_free(upper);
-    return result;
-}
 }  // namespace
 
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
@@ -172,7 +165,7 @@ void KRRadioPlayerViewController::viewDidLayoutSubviews() {
 // ---- bindings ------------------------------------------------------------------
 
 core::Value KRRadioPlayerViewController::titleText(const core::Value& title) {
-    if (title.isString() && !title.string().empty()) return core::Value(uppercasedText(title.string()));
+    if (title.isString() && !title.string().empty()) return core::Value(core::uppercasedText(title.string()));
     return core::Value(localized("KESTREL RADIO"));
 }
 

@@ -1,7 +1,5 @@
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +8,7 @@
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/formats/DateFormatter.h"
+#include "platform/core/formats/Text.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -65,14 +64,6 @@ const core::DateFormatter& sharedDateFormatter() {
     return formatter;
 }
 
-// The title in capitals, every letter (UTF-8): "émissions" gives "ÉMISSIONS".
-std::string uppercaseString(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string out = upper ? upper : "";
-    g_free(upper);
-    return out;
-}
-
 }  // namespace
 
 core::Ref<KRPodcastPlayerViewController> KRPodcastPlayerViewController::initWithPodcast(core::Ref<KRPodcast> podcast,
@@ -117,7 +108,7 @@ void KRPodcastPlayerViewController::viewDidLoad() {
         std::static_pointer_cast<core::Object>(shared_from_this()), "share:"));
 
     auto show = podcast_ ? podcast_->show() : nullptr;
-    setTitle(uppercaseString(show ? show->name() : std::string()));
+    setTitle(core::uppercasedText(show ? show->name() : std::string()));
     if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
     slider_->setMaximumValue(0);
     slider_->setValue(0);

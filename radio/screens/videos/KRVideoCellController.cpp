@@ -1,12 +1,11 @@
 #include "radio/screens/videos/KRVideoCellController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
@@ -25,21 +24,6 @@ CORE_DEFINE_CLASS(KRVideoCellController, DODCellController, [](core::ClassBuilde
             core::Array{core::Value(DODCellControllerRegistration::make("KRVideoCellController", "KRVideo"))});
     });
 })
-
-namespace {
-
-core::Ref<HSBlocksValueTransformer> uppercaseTransformer() {
-    return HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
-        if (!value.isString()) return value;
-        const std::string& text = value.string();
-        gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-        core::Value out(std::string(upper ? upper : ""));
-        g_free(upper);
-        return out;
-    });
-}
-
-}  // namespace
 
 KRVideoCellController::~KRVideoCellController() {
     if (observing_) core::NotificationCenter::defaultCenter().removeObserver(playbackToken_);
@@ -71,8 +55,10 @@ void KRVideoCellController::cellDidLoad() {
     auto& content = *objectController();
     bound_ = true;
     double nameSize = nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
-    HSBindings::bind(*nameLabel_, "text", content, "content.title",
-                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
+    HSBindings::bind(
+        *nameLabel_, "text", content, "content.title",
+        core::Dictionary{{HSValueTransformerBindingOption,
+                          core::Value(HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue))}});
     nameLabel_->setFont(kr_boldFontWith(nameSize));
     HSBindings::bind(*shortDescriptionLabel_, "text", content, "content.shortDescription");
     // The name label's size, not its own.

@@ -4,12 +4,12 @@
 // inside a navigation controller or not), turns the run loop until a
 // condition holds, and compares the window's tree dump with a golden file:
 //
-//   class KRPlayerScreenTest : public testsupport::ScreenFixture {};
-//   TEST_F(KRPlayerScreenTest, Playing) {
-//       auto player = KRPlayerViewController::create();
+//   class PlayerScreenTest : public testsupport::ScreenFixture {};
+//   TEST_F(PlayerScreenTest, Playing) {
+//       auto player = PlayerScreen::create();  // the screen under test
 //       open(player, {.navigation = true});
 //       ASSERT_TRUE(runUntil([&] { return player->isPlaying(); }));
-//       EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.playing"));
+//       EXPECT_TRUE(matchesGolden("radio/player", "PlayerScreen", "full.playing"));
 //   }
 //
 // Goldens live at tests/fixtures/screens/<radio|news>/<family>/<Screen>.<state>.json
