@@ -35,8 +35,8 @@ TEST_F(BCDesktopEntryTest, TheBuildPutsTheApplicationInItsShareFolderRunningItsP
 TEST_F(BCDesktopEntryTest, ItsInstallComponentHoldsTheWholeApplication) {
     fs::path prefix = fs::path(testsupport::TemporaryHome::path()) / "prefix";
     std::string errors;
-    ASSERT_TRUE(testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kNews.name, prefix.string(),
-                                              &errors))
+    ASSERT_TRUE(
+        testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kNews.name, prefix.string(), &errors))
         << errors;
     fs::path program = prefix / "libexec/kestrel-news/kestrel-news";
     EXPECT_EQ(testsupport::desktopApplicationProblems(kNews, (prefix / "share").string(), program.string()),
