@@ -115,13 +115,14 @@ void endProcess(GSubprocess*& process) {
     process = nullptr;
 }
 
-bool sourceOrServerRuns(GSubprocess* process) {
-    return process && !g_subprocess_get_if_exited(process) && !g_subprocess_get_if_signaled(process);
-}
+// A subprocess has an identifier until it is seen to end (asking how it
+// ended before then is a programming error of GIO's).
+bool sourceOrServerRuns(GSubprocess* process) { return process && g_subprocess_get_identifier(process) != nullptr; }
 
 // How a process ended, for a failure's message.
 std::string endOf(GSubprocess* process) {
     if (!process) return "not started";
+    if (sourceOrServerRuns(process)) return "running";
     if (g_subprocess_get_if_exited(process))
         return "exited with " + std::to_string(g_subprocess_get_exit_status(process));
     if (g_subprocess_get_if_signaled(process))
@@ -226,20 +227,28 @@ bool IcecastServer::mountIsLive() {
 bool IcecastServer::sourceRuns() const { return sourceOrServerRuns(source_); }
 
 bool IcecastServer::startSource() {
-    endProcess(source_);
-    // A tone encoded to MP3 at the pace of a live source, as an encoder sends it.
-    source_ =
-        spawnLogged({"gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "wave=sine", "!", "audioconvert", "!",
-                     "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "shout2send", "ip=127.0.0.1",
-                     "port=" + std::to_string(port_), "password=" + password_, std::string("mount=") + kMount},
-                    folder_ + "/source.log", failure_);
-    if (!source_) return false;
-    if (!runUntil([&] { return mountIsLive(); }, kStartTimeout)) {
-        failure_ = "the source's mount is not live:\n" + tailOf(folder_ + "/source.log") + "\nthe server:\n" +
-                   tailOf(folder_ + "/server.log");
+    // A source that ends before its mount is live (the server just started
+    // again and not yet taking sources, on a loaded machine) is started
+    // again, at most twice.
+    for (int attempt = 1;; ++attempt) {
+        endProcess(source_);
+        // A tone encoded to MP3 at the pace of a live source, as an encoder sends it.
+        source_ =
+            spawnLogged({"gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "wave=sine", "!", "audioconvert", "!",
+                         "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "shout2send", "ip=127.0.0.1",
+                         "port=" + std::to_string(port_), "password=" + password_, std::string("mount=") + kMount},
+                        folder_ + "/source.log", failure_);
+        if (!source_) return false;
+        if (runUntil([&] { return mountIsLive() || !sourceRuns(); }, kStartTimeout) && mountIsLive()) return true;
+        if (!sourceRuns() && attempt < 3) {
+            std::fprintf(stderr, "the source %s before its mount was live: starting it again\n",
+                         endOf(source_).c_str());
+            continue;
+        }
+        failure_ = "the source's mount is not live (the source " + endOf(source_) + "):\n" +
+                   tailOf(folder_ + "/source.log") + "\nthe server:\n" + tailOf(folder_ + "/server.log");
         return false;
     }
-    return true;
 }
 
 void IcecastServer::stopSource() { endProcess(source_); }
