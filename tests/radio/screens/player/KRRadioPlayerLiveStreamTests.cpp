@@ -87,6 +87,12 @@ protected:
     // What the desktop's controls read: playerctl finds the player by the
     // application's name.
     std::optional<std::string> desktopStatus() { return bus.run({"playerctl", "-p", "kestrel-radio", "status"}); }
+    // The desktop hears of a change after the player made it: waits until it reads `status`.
+    ::testing::AssertionResult desktopReads(const std::string& status) {
+        std::optional<std::string> read;
+        if (runUntil([&] { return (read = desktopStatus()) == status; }, 30)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the desktop reads " << read.value_or("nothing") << ", not " << status;
+    }
     std::string failureLine() const { return screen->errorLabel()->isHidden() ? "" : screen->errorLabel()->text(); }
 
     // Plays the station until its sound flows, as the screen and the
@@ -99,7 +105,7 @@ protected:
         ASSERT_TRUE(reaches(KRRadioPlayerStatePlaying)) << "state " << controller->state() << " " << failureLine();
         EXPECT_TRUE(screen->playButton()->isSelected());
         EXPECT_EQ(failureLine(), "");
-        EXPECT_EQ(desktopStatus(), "Playing");
+        EXPECT_TRUE(desktopReads("Playing"));
     }
 
     testsupport::PrivateSessionBus bus;
@@ -124,7 +130,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, TheBroadcastThatEndsIsAFailureSaidUnderTheTi
     EXPECT_EQ(failureLine(), kEnded);
     EXPECT_FALSE(screen->playButton()->isSelected());
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-    EXPECT_EQ(desktopStatus(), "Stopped");
+    EXPECT_TRUE(desktopReads("Stopped"));
     EXPECT_TRUE(log.contains("the live stream ended")) << log.text();
 
     ASSERT_TRUE(icecast.startSource()) << icecast.failure();
@@ -143,12 +149,12 @@ TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGo
     EXPECT_TRUE(screen->activityIndicator()->isAnimating());
     EXPECT_FALSE(screen->playButton()->isEnabled());
     EXPECT_EQ(failureLine(), "");
-    EXPECT_EQ(desktopStatus(), "Stopped");
+    EXPECT_TRUE(desktopReads("Stopped"));
 
     icecast.resume();
     ASSERT_TRUE(reaches(KRRadioPlayerStatePlaying)) << "state " << controller->state() << " " << failureLine();
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-    EXPECT_EQ(desktopStatus(), "Playing");
+    EXPECT_TRUE(desktopReads("Playing"));
 }
 
 // A server that stays stalled: once the network time-out has passed with
@@ -164,7 +170,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AServerThatStaysStalledFailsOnceTheNetworkTi
     ASSERT_TRUE(reaches(KRRadioPlayerStateFailed)) << "state " << controller->state();
     EXPECT_EQ(failureLine(), "Lecture impossible : Le serveur de la radio ne répond plus.");
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-    EXPECT_EQ(desktopStatus(), "Stopped");
+    EXPECT_TRUE(desktopReads("Stopped"));
 
     icecast.kill();
     ASSERT_TRUE(icecast.start()) << icecast.failure();
@@ -183,7 +189,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AServerThatIsGoneCannotBeReachedAndPlaysAgai
     std::string gone = failureLine();
     EXPECT_TRUE(gone == kEnded || gone == "Lecture impossible : La connexion au serveur de la radio a été perdue.")
         << gone;
-    EXPECT_EQ(desktopStatus(), "Stopped");
+    EXPECT_TRUE(desktopReads("Stopped"));
 
     controller->play();
     ASSERT_TRUE(
