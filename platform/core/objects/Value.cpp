@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <malloc.h>
-#include <new>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
@@ -40,69 +39,6 @@ const Value kNil;
 //
 // Both are set before main, so before any other thread allocates.
 [[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MXFAST, 0) == 1; }();
-
-// The text blocks a thread let go of, kept for its next texts: at most
-// kKeptTextBlocks (40 kB), so that they weigh nothing beside the merged free
-// space above. Trivially destructible, so that a Value freed after the
-// thread's own destructors ran (a static one at the end) still finds it,
-// closed, and goes to the heap.
-constexpr std::size_t kTextBlockSize = sizeof(detail::ValueBox<std::string>);
-constexpr int kKeptTextBlocks = 1024;
-struct KeptTextBlocks {
-    void* blocks[kKeptTextBlocks];
-    int count;
-    bool closed;
-};
-thread_local KeptTextBlocks tKeptTextBlocks;
-
-// Gives the kept blocks back to the heap when the thread ends.
-struct KeptTextBlocksCloser {
-    ~KeptTextBlocksCloser() {
-        KeptTextBlocks& kept = tKeptTextBlocks;
-        for (int i = 0; i < kept.count; ++i) ::operator delete(kept.blocks[i], kTextBlockSize);
-        kept.count = 0;
-        kept.closed = true;
-    }
-};
-thread_local KeptTextBlocksCloser tKeptTextBlocksCloser;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepsTextBlocks = false;  // the sanitizer sees every block come and go
-#else
-constexpr bool kKeepsTextBlocks = true;
-#endif
-
-// A text's block, from the kept ones first. Every text block is a plain
-// ::operator new block of kTextBlockSize, wherever it was made, so any of
-// them may be kept.
-template <class... Args>
-detail::ValuePayload* makeTextBox(Args&&... args) {
-    void* block = nullptr;
-    KeptTextBlocks& kept = tKeptTextBlocks;
-    if (kKeepsTextBlocks && kept.count > 0) {
-        block = kept.blocks[--kept.count];
-    } else {
-        block = ::operator new(kTextBlockSize);
-    }
-    try {
-        return new (block) detail::ValueBox<std::string>(std::forward<Args>(args)...);
-    } catch (...) {
-        ::operator delete(block, kTextBlockSize);
-        throw;
-    }
-}
-
-void destroyTextBox(detail::ValuePayload* payload) noexcept {
-    auto* box = static_cast<detail::ValueBox<std::string>*>(payload);
-    box->~ValueBox();
-    KeptTextBlocks& kept = tKeptTextBlocks;
-    if (kKeepsTextBlocks && !kept.closed && kept.count < kKeptTextBlocks) {
-        if (kept.count == 0) (void)&tKeptTextBlocksCloser;  // made once per thread, to close the list at its end
-        kept.blocks[kept.count++] = box;
-        return;
-    }
-    ::operator delete(box, kTextBlockSize);
-}
 
 std::size_t hashCombine(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
@@ -173,15 +109,15 @@ Value::Value(const core::Decimal& d) : type_(Type::Nil), bits_(0) {
 }
 Value::Value(const char* s) : type_(Type::Nil), bits_(0) {
     if (!s) return;
-    p_ = makeTextBox(s);
+    makePayload<std::string>(s);
     type_ = Type::String;
 }
 Value::Value(std::string s) : type_(Type::Nil), bits_(0) {
-    p_ = makeTextBox(std::move(s));
+    makePayload<std::string>(std::move(s));
     type_ = Type::String;
 }
 Value::Value(std::string_view s) : type_(Type::Nil), bits_(0) {
-    p_ = makeTextBox(s);
+    makePayload<std::string>(s);
     type_ = Type::String;
 }
 Value::Value(core::Data d) : type_(Type::Nil), bits_(0) {
@@ -216,7 +152,7 @@ void Value::destroyPayload(Type type, detail::ValuePayload* payload) noexcept {
             delete static_cast<detail::ValueBox<core::Decimal>*>(payload);
             break;
         case Type::String:
-            destroyTextBox(payload);
+            delete static_cast<detail::ValueBox<std::string>*>(payload);
             break;
         case Type::Data:
             delete static_cast<detail::ValueBox<core::Data>*>(payload);
