@@ -177,7 +177,9 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
         --listingsInFlight_;
         errorViewController()->setError(error);
         setRoot(errorViewController());
-        CORE_LOG("cannot list Radios: %s", error ? error->localizedDescription().c_str() : "no error given");
+        // The screen shows the error's sentence; the log keeps its whole
+        // description (domain, code, the parser's or library's own text).
+        CORE_LOG("cannot list Radios: %s", error ? error->description().c_str() : "no error given");
         return;
     }
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
@@ -193,7 +195,7 @@ void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success,
                                              const core::Array& radiosBefore) {
     --listingsInFlight_;
     bool failed = !success || error;
-    if (error) CORE_LOG("cannot list Instances: %s", error->localizedDescription().c_str());
+    if (error) CORE_LOG("cannot list Instances: %s", error->description().c_str());
     // Only a listing of both lists counts: a failed one is tried again at
     // the next launch, not a day later.
     if (radiosSucceeded && !failed) {

@@ -56,12 +56,14 @@ store::FetchRequest lookupRequest(const std::string& entityName, const core::Val
 // The validation error of a value that the property `name` cannot hold.
 core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name,
                               const core::Value& value) {
-    return core::Error::make(store::ErrorDomain, store::ValidationError,
-                             core::Dictionary{{core::Error::LocalizedDescriptionKey,
-                                               "\"" + name + "\" of " + entity.name() + " cannot hold the " +
+    return core::Error::make(
+        store::ErrorDomain, store::ValidationError,
+        core::Dictionary{
+            {core::Error::LocalizedDescriptionKey, "La réponse du serveur contient une valeur inattendue."},
+            {core::Error::DebugDescriptionKey, "\"" + name + "\" of " + entity.name() + " cannot hold the " +
                                                    value.typeName() + " " + value.description()},
-                                              {store::ValidationKeyErrorKey, name},
-                                              {store::ValidationValueErrorKey, value}});
+            {store::ValidationKeyErrorKey, name},
+            {store::ValidationValueErrorKey, value}});
 }
 
 // `inserted`: the object was just made, so no field can already hold the
