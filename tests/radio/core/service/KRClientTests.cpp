@@ -144,6 +144,31 @@ TEST_F(RadioClient, AnIdentifierGivenAsTextAndAsNumberIsOneObject) {
     EXPECT_TRUE(stored->radio()->identifier().isInteger());
 }
 
+// A track names its radio; a radio that no radio listing stored is not
+// made for it (it would be a disabled radio without a title): the track
+// is stored without one, and a radio stored later is found again.
+TEST_F(RadioClient, ATrackNamingARadioNotStoredMakesNoRadio) {
+    server.answer("/radio/api/get_radio.json/", json(envelope(core::Array{radioItem(2, "Two")})));
+    ASSERT_FALSE(run([&](auto done) { client->listRadios(done); }).error);
+    server.answer("/radio/api/get_all_events/", json(envelope(core::Array{trackItem(40, 1), trackItem(41, 2)})));
+    Result history = run([&](auto done) { client->listTrackHistoryForRadio(core::Value(1), {}, done); });
+    ASSERT_FALSE(history.error);
+    ASSERT_EQ(history.value.count(), 2u);
+    ASSERT_TRUE(radiotest::radioContext()->save(nullptr));
+    EXPECT_EQ(radiotest::count("Radio"), 1u) << "only the listed radio";
+    EXPECT_EQ(radiotest::count("Radio", "identifier == 1"), 0u);
+    EXPECT_FALSE(history.value[0].objectAs<KRTrack>()->radio());
+    ASSERT_TRUE(history.value[1].objectAs<KRTrack>()->radio());
+    EXPECT_EQ(history.value[1].objectAs<KRTrack>()->radio()->title(), "Two");
+
+    server.answer("/radio/api/get_radio.json/", json(envelope(core::Array{radioItem(1, "One"), radioItem(2, "Two")})));
+    ASSERT_FALSE(run([&](auto done) { client->listRadios(done); }).error);
+    history = run([&](auto done) { client->listTrackHistoryForRadio(core::Value(1), {}, done); });
+    ASSERT_FALSE(history.error);
+    ASSERT_TRUE(history.value[0].objectAs<KRTrack>()->radio());
+    EXPECT_EQ(history.value[0].objectAs<KRTrack>()->radio()->title(), "One");
+}
+
 TEST_F(RadioClient, ErrorsReachTheCompletionUnchanged) {
     server.answer("/radio/api/get_radio.json/", Answer{.status = 404});
     Result missing = run([&](auto done) { client->listRadios(done); });
