@@ -11,6 +11,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 using radiotest::envelope;
@@ -167,6 +168,23 @@ TEST_F(RadioClient, ATrackNamingARadioNotStoredMakesNoRadio) {
     ASSERT_FALSE(history.error);
     ASSERT_TRUE(history.value[0].objectAs<KRTrack>()->radio());
     EXPECT_EQ(history.value[0].objectAs<KRTrack>()->radio()->title(), "One");
+}
+
+// An answer that is not the envelope's one JSON object (a list, XML) is
+// not parsed at all (a list of 60 MB of small items cost 400 MB to 1 GB
+// of tree for nothing): the decoder refuses it as any answer without a
+// status.
+TEST_F(RadioClient, AnAnswerThatIsNoJSONObjectIsRefusedWithoutBeingParsed) {
+    const std::pair<const char*, const char*> answers[] = {{"application/json", " [1, 2]"},
+                                                           {"application/xml", "<root><a/></root>"}};
+    for (const auto& [type, body] : answers) {
+        testsupport::LogCapture log;
+        server.answer("/radio/api/get_radio.json/", Answer{.contentType = type, .body = body});
+        Result result = run([&](auto done) { client->listRadios(done); });
+        ASSERT_TRUE(result.error) << body;
+        EXPECT_TRUE(result.error->is(KRDecoderErrorDomain, 0)) << result.error->description();
+        EXPECT_EQ(log.count("is no JSON object, all its decoder reads: not parsed"), 1u) << log.text();
+    }
 }
 
 TEST_F(RadioClient, ErrorsReachTheCompletionUnchanged) {
