@@ -82,8 +82,7 @@ struct SecondLaunches {
                 auto begin = std::chrono::steady_clock::now();
                 int status = 0;
                 std::string out = run("KESTREL_BENCH_REPORT=hand-over " + program + " --raise 2>&1", &status);
-                double seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 if (out.find("took over") != std::string::npos) {
                     slowest = std::max(slowest.load(), seconds);
                     ++launches;
@@ -187,9 +186,10 @@ int main(int argc, char** argv) {
     static const char* const names[] = {"1. first launch, listing into a fresh store", "2. stored radios, listed again",
                                         "3. the same, the news instances stored",
                                         "4. both stored and listed today: no listing"};
-    std::printf("kestrel-radio starts over %d stored radios, against the same over %d (the longest turn of the "
-                "main loop, launch included, in the main thread's processor time; wall time in brackets)\n",
-                radios, kFewRadios);
+    std::printf(
+        "kestrel-radio starts over %d stored radios, against the same over %d (the longest turn of the "
+        "main loop, launch included, in the main thread's processor time; wall time in brackets)\n",
+        radios, kFewRadios);
     bool ok = true;
     for (std::size_t i = 0; i < 4; ++i) {
         const Figure& m = many[i];
@@ -203,9 +203,10 @@ int main(int argc, char** argv) {
                     kFewRadios, m.ok && f.ok && ratio <= kAimRatio ? "met" : "NOT met");
         if (i == 1 || i == 3) {
             bool met = m.refused == 0 && m.launches > 0 && m.slowest <= kHandOverAimSeconds;
-            std::printf("%-44s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
-                        "each <= %.0f s  %s\n",
-                        "", m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
+            std::printf(
+                "%-44s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
+                "each <= %.0f s  %s\n",
+                "", m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
         }
     }
     std::fflush(stdout);

@@ -34,11 +34,7 @@
 //   KESTREL_BENCH_REPORT=hand-over
 //       a second launch for the benchmark: hands its arguments to the
 //       running instance as any second launch does, but ends at once (status
-//       4) rather than run when there is none;
-//   KESTREL_BENCH_REPORT=peak
-//       once the listing has ended (the home screen, or the error screen
-//       when it failed), prints "peak-kb N" (VmHWM) and "root NAME", then
-//       ends.
+//       4) rather than run when there is none.
 
 #include <unistd.h>
 
@@ -254,18 +250,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         // A second launch under way is still answered before the end.
         loop.runFor(1.5);
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        return 0;
-    }
-    if (report == "peak") {
-        auto bootstrap = runner.delegate()->bootstrap();
-        // The listing starts after the first frame and ends with the home
-        // screen or the error screen as the root.
-        if (!loop.runUntil([&] { return host.framesPresented() > 0; }, 60)) return 1;
-        loop.runUntil([&] { return bootstrap->listingsInFlight() > 0; }, 10);
-        if (!loop.runUntil([&] { return bootstrap->listingsInFlight() == 0; }, 600)) return 1;
-        auto root = runner.delegate()->window()->rootViewController();
-        std::printf("peak-kb %ld root %s\n", statusKilobytes("VmHWM:"), root ? root->className().c_str() : "none");
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         return 0;
     }
