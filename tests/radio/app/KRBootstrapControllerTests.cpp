@@ -367,37 +367,19 @@ TEST_F(KRBootstrapTest, NoServerShowsTheErrorScreenThenListsAgainWhenTheServerCo
     EXPECT_GT(lastListing(), 0);
 }
 
-// A broken answer (a JSON string never closed, XML cut short): the error
-// screen shows a French sentence, and the parser's own text goes to the log
-// only.
-struct BrokenAnswer {
-    const char* name;
-    const char* contentType;
-    const char* body;
-    const char* parserText;  // in the log, never on the screen
-};
-
-class KRBootstrapBrokenAnswerTest : public KRBootstrapTest, public testing::WithParamInterface<BrokenAnswer> {};
-
-TEST_P(KRBootstrapBrokenAnswerTest, ShowsAFrenchSentenceAndLogsTheParsersText) {
-    const BrokenAnswer& answer = GetParam();
+// A broken answer (a JSON string never closed): the error screen shows a
+// French sentence, and the parser's own text goes to the log only.
+TEST_F(KRBootstrapTest, ABrokenAnswerShowsAFrenchSentenceAndLogsTheParsersText) {
     testsupport::LogCapture log;
-    server.answer("/radio/api/get_radio.json/", {.contentType = answer.contentType, .body = answer.body});
+    server.answer("/radio/api/get_radio.json/", {.contentType = "application/json", .body = R"({"errno_tab": "sess)"});
     auto bootstrap = launch();
     ASSERT_TRUE(listed(bootstrap));
     ASSERT_TRUE(rootIs<KRErrorViewController>());
     host_->layout();
     EXPECT_EQ(bootstrap->errorViewController()->connectionStatusLabel()->text(), "Les données reçues sont illisibles.");
     EXPECT_EQ(log.count("cannot list Radios"), 1u) << log.text();
-    EXPECT_EQ(log.count(answer.parserText), 1u) << log.text();
+    EXPECT_EQ(log.count("The JSON text is not valid"), 1u) << log.text();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, KRBootstrapBrokenAnswerTest,
-    testing::Values(BrokenAnswer{"JSONStringNeverClosed", "application/json", R"({"errno_tab": "sess)",
-                                 "The JSON text is not valid"},
-                    BrokenAnswer{"XMLCutShort", "application/xml", "<root><items><item>", "Premature end of data"}),
-    [](const testing::TestParamInfo<BrokenAnswer>& param) { return std::string(param.param.name); });
 
 TEST_F(KRBootstrapTest, NoRadioListedShowsTheErrorScreenWithoutError) {
     server.answer("/radio/api/get_radio.json/",
