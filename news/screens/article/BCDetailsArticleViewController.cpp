@@ -314,6 +314,11 @@ void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
 
 void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) {
     CORE_LOG("%@", core::Value(error ? error->description() : std::string()));
+    // A web engine that cannot run here shows no page at all, ever: the
+    // reader is told why (a French sentence naming what it cannot use)
+    // rather than left before an empty page.
+    if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable))
+        fail(error->localizedDescription());
 }
 
 void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossierIdentifier) {

@@ -187,7 +187,8 @@ ErrorPtr makeError(simdjson::error_code code) {
         default:
             break;
     }
-    return Error::make(ErrorDomain, ourCode,
+    // A person reads a sentence of their own; the parser's text is for the log.
+    return Error::make(ErrorDomain, ourCode, "Les données reçues sont illisibles.",
                        std::string("The JSON text is not valid: ") + simdjson::error_message(code));
 }
 

@@ -151,10 +151,7 @@ void KRHomeViewController::chooseStartRadio() {
     auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
     // The radio picked last, enabled or not; else the first enabled one.
     auto radio = KRRadio::radioWithIdentifier(core::Value(stored), context);
-    if (!radio) {
-        auto radios = KRRadio::orderedRadios();
-        if (radios && !radios->empty()) radio = radios->front();
-    }
+    if (!radio) radio = KRRadio::firstRadio();
     radioPlayerController_->setRadio(radio);
     radioPickerViewController_->setSelectedRadio(radio);
 }

@@ -34,6 +34,7 @@
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PrivateXvfb.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -102,8 +103,11 @@ public:
         ++finished;
         calls.push_back("finish " + web.request()->url().absoluteString());
     }
+    // "fail <the sentence a person reads> [<the technical text>]".
     void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
-        calls.push_back("fail " + error->localizedDescription());
+        const core::Value& detail = error->userInfo().get(core::Error::DebugDescriptionKey);
+        calls.push_back("fail " + error->localizedDescription() +
+                        (detail.isString() ? " [" + detail.string() + "]" : ""));
     }
 };
 
@@ -724,7 +728,9 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     web->setDelegate(delegate);
     controller->view()->addSubview(web);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    const std::string failure = "fail the web engine could not be loaded: libkestrel-test-no-such-webkit.so";
+    const std::string failure =
+        "fail Les pages web ne peuvent pas s\u2019afficher : le moteur web est absent. [the web engine could not be "
+        "loaded: libkestrel-test-no-such-webkit.so";
 
     // The load starts, then fails with the reason, later on the run loop.
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
@@ -753,7 +759,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
         EXPECT_FALSE(result);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), "ui.WebView");
-        EXPECT_NE(error->localizedDescription().find("libkestrel-test-no-such-webkit.so"), std::string::npos);
+        EXPECT_NE(error->description().find("libkestrel-test-no-such-webkit.so"), std::string::npos);
     });
     ASSERT_TRUE(testsupport::runUntil([&] { return answered; }));
     web->reload();
@@ -823,10 +829,69 @@ TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTh
 
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
     ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
-    EXPECT_EQ(delegate->calls[2].rfind("fail the web engine cannot start: the runtime folder " + longFolder, 0), 0u)
+    EXPECT_EQ(delegate->calls[2].rfind(
+                  "fail Les pages web ne peuvent pas s\u2019afficher : le chemin du dossier \u00ab " + longFolder +
+                      " \u00bb est trop long pour le moteur web. [the web engine "
+                      "cannot start: the runtime folder " +
+                      longFolder,
+                  0),
+              0u)
         << delegate->calls[2];
     EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
 }
+
+// A bus whose socket path holds a byte that D-Bus escapes in addresses (a
+// comma: "%2c") cannot be reached from WebKit's sandbox, which passes the
+// path on escaped: WebKit's proxy of that bus fails and WebKit ends the
+// program. The bus's folder is the runtime folder's (or, without one, the
+// home's cache folder). The engine does not start; its loads fail with a
+// French sentence naming the path, and the reason is logged.
+struct EscapedBus {
+    const char* name;
+    const char* variable;  // DBUS_SESSION_BUS_ADDRESS or AT_SPI_BUS_ADDRESS
+};
+
+class WindowHostEscapedBusTest : public testing::TestWithParam<EscapedBus> {};
+
+TEST_P(WindowHostEscapedBusTest, WebViewFailsItsLoadsNamingThePath) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    const std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/run,time";
+    std::filesystem::create_directories(folder);
+    // No bus listens there: the engine must refuse the path before anything connects.
+    ::setenv(GetParam().variable,
+             ("unix:path=" + std::string(std::getenv("XDG_RUNTIME_DIR")) + "/run%2ctime/bus").c_str(), 1);
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+    testsupport::LogCapture log;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
+    EXPECT_EQ(
+        delegate->calls[2].rfind("fail Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab " + folder +
+                                     "/bus \u00bb contient un caract\u00e8re que le moteur web ne sait pas "
+                                     "transmettre.",
+                                 0),
+        0u)
+        << delegate->calls[2];
+    EXPECT_EQ(log.count("has characters escaped in its D-Bus address"), 1u) << log.text();
+    EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, WindowHostEscapedBusTest,
+                         testing::Values(EscapedBus{"Session", "DBUS_SESSION_BUS_ADDRESS"},
+                                         EscapedBus{"Accessibility", "AT_SPI_BUS_ADDRESS"}),
+                         [](const testing::TestParamInfo<EscapedBus>& param) { return std::string(param.param.name); });
 
 // The X server's answer to a command, empty when it failed.
 std::string commandOutput(const std::string& command) {

@@ -17,6 +17,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "news/screens/article/BCLinkActivityItemProvider.h"
 #include "news/screens/article/BCTextActivityItemProvider.h"
 #include "news/screens/dossier/BCDossierViewController.h"
@@ -258,6 +259,26 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
     EXPECT_TRUE(script.ends_with(")(\"x\\\");document.title='pwned';//\")")) << script;
     EXPECT_FALSE(page->shouldScrollToId());
     EXPECT_EQ(engine().html().find("\");document"), std::string::npos) << "the page holds the identifier escaped only";
+}
+
+// A failed page load is only logged and the page stays; a web engine that
+// cannot run at all (it would never show a page) has its French sentence,
+// which names the path it cannot use, shown in the error view.
+TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
+    openPage(storedArticle());
+    // The web view tells the page its load failed.
+    page->didFailLoadWithError(*page->webView(),
+                               core::Error::make(net::URLErrorDomain, net::URLErrorCannotConnectToHost, "hors ligne"));
+    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb);
+
+    const std::string sentence =
+        "Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab /run/a,b/bus \u00bb "
+        "contient un caract\u00e8re que le moteur web ne sait pas transmettre.";
+    page->didFailLoadWithError(*page->webView(),
+                               core::Error::make(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable, sentence,
+                                                 "the session bus's socket has characters escaped"));
+    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateError);
+    EXPECT_EQ(page->errorLabel()->text(), sentence);
 }
 
 TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
