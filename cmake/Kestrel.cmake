@@ -16,6 +16,18 @@ endif()
 if(CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KESTREL_FUZZ)
   add_compile_options(-gsplit-dwarf)
 endif()
+
+# How much debug information the build writes. "lines" (-g1: functions and
+# line tables, so a crash's backtrace names files and lines) compiles in
+# about half the time of "full" (-g: types and locals too, for a debugger
+# session), which is what keeps a clean build on two cores in CI's time.
+set(KESTREL_DEBUG_INFO "lines" CACHE STRING "Debug information: lines (-g1) or full (-g)")
+set_property(CACHE KESTREL_DEBUG_INFO PROPERTY STRINGS lines full)
+if(KESTREL_DEBUG_INFO STREQUAL "lines" AND CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$" AND NOT KESTREL_FUZZ)
+  add_compile_options(-g1)
+elseif(NOT KESTREL_DEBUG_INFO MATCHES "^(lines|full)$")
+  message(FATAL_ERROR "KESTREL_DEBUG_INFO is \"${KESTREL_DEBUG_INFO}\": it takes lines or full")
+endif()
 find_program(KESTREL_MOLD mold)
 if(KESTREL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=mold)
@@ -154,9 +166,11 @@ function(kestrel_test name dir)
   # The test environment (resources, audio sink) is set by tests/support/TestMain.cpp;
   # the sanitizer build adds the leak check's suppressions, inherited by the
   # programs the tests launch.
-  set(test_properties)
+  # Each test is labelled with its program, so that a run can pick programs
+  # (`ctest -L`, as scripts/test.sh does for its run under a moved clock).
+  set(test_properties PROPERTIES LABELS ${name})
   if(KESTREL_SANITIZE)
-    set(test_properties PROPERTIES ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
+    list(APPEND test_properties ENVIRONMENT "LSAN_OPTIONS=${KESTREL_LSAN_OPTIONS}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES ${test_properties})
 endfunction()
@@ -278,4 +292,81 @@ function(kestrel_check_links)
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# ---- the applications on the desktop -------------------------------------------
+# Where the applications' screenshots (tools/devserver/data/appstream/, which
+# the development server serves) are published, for their AppStream metadata.
+set(KESTREL_SCREENSHOTS_BASE_URL "http://127.0.0.1:8642/appstream" CACHE STRING
+  "Base URL (no trailing slash) of the applications' published screenshots, named in their AppStream metadata")
+if(NOT KESTREL_SCREENSHOTS_BASE_URL MATCHES "^https?://[^\"<>]+[^/]$")
+  message(FATAL_ERROR "KESTREL_SCREENSHOTS_BASE_URL must be an http or https URL without a trailing slash, "
+                      "not '${KESTREL_SCREENSHOTS_BASE_URL}'")
+endif()
+# The sizes of the icon theme the applications' icons are made in.
+set(KESTREL_ICON_SIZES 48 64 128 256)
+
+# kestrel_desktop_application(<name> PROGRAM <target> ENTRY <name.desktop.in>
+#                             ICON <name.svg> METAINFO <id.metainfo.xml.in>)
+# An application on the desktop, under its name (the program's, its desktop
+# entry's and its icon's):
+# - the build puts in <build>/share its desktop entry (running the program of
+#   the build), its icon (the SVG, and PNGs of KESTREL_ICON_SIZES that
+#   kestrel-render-icon draws from it) and its AppStream metadata;
+# - `cmake --install` puts, in the component <name>, the program with the
+#   bundle in <prefix>/libexec/<name>, and the same files under
+#   <prefix>/share, the entry running the installed program: one component
+#   holds a whole application (an entry never names a program its component
+#   lacks).
+# In the templates @KESTREL_APP_EXEC@ is the program's path and
+# @KESTREL_SCREENSHOTS_BASE_URL@ where the screenshots are published.
+function(kestrel_desktop_application name)
+  cmake_parse_arguments(ARG "" "PROGRAM;ENTRY;ICON;METAINFO" "" ${ARGN})
+  get_filename_component(metainfo_name ${ARG_METAINFO} NAME)
+  string(REGEX REPLACE "\\.in$" "" metainfo_name ${metainfo_name})
+  set(share ${PROJECT_BINARY_DIR}/share)
+  set(outputs)
+
+  # The icon: the SVG as it is, and each size drawn from it.
+  set(svg ${share}/icons/hicolor/scalable/apps/${name}.svg)
+  add_custom_command(OUTPUT ${svg}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ARG_ICON} ${svg}
+    DEPENDS ${ARG_ICON} COMMENT "Icon ${name}.svg" VERBATIM)
+  list(APPEND outputs ${svg})
+  install(FILES ${ARG_ICON} DESTINATION share/icons/hicolor/scalable/apps RENAME ${name}.svg COMPONENT ${name})
+  foreach(size ${KESTREL_ICON_SIZES})
+    set(png ${share}/icons/hicolor/${size}x${size}/apps/${name}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${share}/icons/hicolor/${size}x${size}/apps
+      COMMAND kestrel-render-icon ${ARG_ICON} ${png} ${size}
+      DEPENDS ${ARG_ICON} kestrel-render-icon COMMENT "Icon ${name} at ${size}x${size}" VERBATIM)
+    list(APPEND outputs ${png})
+    install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT ${name})
+  endforeach()
+
+  # The AppStream metadata, beside the entry.
+  configure_file(${ARG_METAINFO} ${share}/metainfo/${metainfo_name} @ONLY)
+  install(FILES ${share}/metainfo/${metainfo_name} DESTINATION share/metainfo COMPONENT ${name})
+
+  # The entry of the build runs the build's program.
+  set(KESTREL_APP_EXEC "$<TARGET_FILE:${ARG_PROGRAM}>")
+  configure_file(${ARG_ENTRY} ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.build @ONLY)
+  file(GENERATE OUTPUT ${share}/applications/${name}.desktop INPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.build)
+
+  add_custom_target(${name}_desktop ALL DEPENDS ${outputs})
+
+  # The installed application: the program and its bundle, then the entry,
+  # which names the installed program by its path under the prefix the
+  # installation is given (`--prefix`), known only then.
+  install(TARGETS ${ARG_PROGRAM} RUNTIME DESTINATION libexec/${name} COMPONENT ${name})
+  install(DIRECTORY ${KESTREL_BUNDLE_DIR}/ DESTINATION libexec/${name}/resources COMPONENT ${name})
+  set(KESTREL_APP_EXEC "@KESTREL_APP_INSTALLED_EXEC@")
+  configure_file(${ARG_ENTRY} ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.install @ONLY)
+  install(CODE "
+    get_filename_component(KESTREL_APP_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+    set(KESTREL_APP_INSTALLED_EXEC \"\${KESTREL_APP_PREFIX}/libexec/${name}/${name}\")
+    configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.install\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${name}.desktop\" @ONLY)
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${name}.desktop\")
+  " COMPONENT ${name})
 endfunction()

@@ -25,6 +25,13 @@ PACKAGES=(
   gstreamer1.0-libav gstreamer1.0-tools
   # platform/media's MPRIS tests: their own session bus, and the desktop's controller
   dbus-daemon playerctl libglib2.0-bin
+  # the live radio's test against a real streaming server, started by the test
+  # itself as a plain process (its source is GStreamer's shout2send, in
+  # gstreamer1.0-plugins-good above)
+  icecast2
+  # the installed desktop entries and AppStream metadata are validated, and
+  # the build renders the icon's sizes from its SVG (gdk-pixbuf's SVG loader)
+  desktop-file-utils appstream librsvg2-common
   # platform/gfx: images, drawing, text and the faces the screens name
   libpng-dev libjpeg-dev libcairo2-dev libpango1.0-dev
   fonts-paratype fonts-dejavu-core fonts-league-spartan

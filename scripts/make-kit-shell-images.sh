@@ -1,7 +1,6 @@
 #!/bin/bash
 # Writes the images of the news kit's own application into
-# resources/BrivoKitResources.bundle at 1x and 2x, and its desktop icon
-# resources/icons/hicolor/128x128/apps/kestrel-news.png: the bar buttons (white
+# resources/BrivoKitResources.bundle at 1x and 2x: the bar buttons (white
 # glyphs of Adwaita's symbolic icons, Debian's adwaita-icon-theme, CC-BY-SA
 # 3.0 / LGPL-3), the side menu's backdrop "Light.png" and the notification
 # icon "icon.png", drawn with librsvg (scripts/render-svg.py). The PNGs are
@@ -62,8 +61,3 @@ render "$work/light.svg" "$kit/Light" 375 667
 # The notification icon: the white feed glyph on the application's green.
 glyph actions/chat-message-new-symbolic.svg "#ffffff" 60 36 | sed 's|<g |<rect width="60" height="60" rx="12" fill="#8ab824"/>\n  <g |' >"$work/icon.svg"
 render "$work/icon.svg" "$kit/icon" 60 60
-
-# The application's icon on the desktop (its window, its desktop entry): the
-# same glyph and green, 128 pixels square.
-glyph actions/chat-message-new-symbolic.svg "#ffffff" 128 76 | sed 's|<g |<rect width="128" height="128" rx="26" fill="#8ab824"/>\n  <g |' >"$work/app-icon.svg"
-python3 "$root/scripts/render-svg.py" "$work/app-icon.svg" "$root/resources/icons/hicolor/128x128/apps/kestrel-news.png" 128 128

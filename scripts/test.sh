@@ -8,11 +8,16 @@
 #
 # Settings: those of scripts/build.sh, and
 #   KESTREL_TEST_TIMEOUT  seconds one test may take (default: 120)
+#   KESTREL_TEST_JOBS     tests run at once (default: twice the cores)
+#   KESTREL_MOVED_CLOCK   the date the screens' and applications' tests run at
+#                         (default: 2031-02-28 23:59:00)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 BUILD_DIR="${KESTREL_BUILD_DIR:-build}"
-JOBS="${KESTREL_JOBS:-$(nproc)}"
+# Most tests spend their time waiting (on a server, a player, an X server),
+# so twice as many run at once as there are cores.
+JOBS="${KESTREL_TEST_JOBS:-$((2 * $(nproc)))}"
 TEST_TIMEOUT="${KESTREL_TEST_TIMEOUT:-120}"
 
 bash scripts/build.sh
@@ -22,8 +27,33 @@ echo "==> format"
 # .clang-format; `bash scripts/check-format.sh --fix` rewrites them.
 bash scripts/check-format.sh
 
+# The screens' and the applications' test programs: their tests show dates
+# ("il y a 3 heures", today's programme), so they run under a wall clock
+# moved years ahead (libfaketime; timers keep the real monotonic clock),
+# which fails any of them that reads today's date rather than the moment
+# it fixes. The sanitizers' runtime must come first in a process, so their
+# build runs them under the real clock.
+MOVED_CLOCK_TESTS='^(radio_screens|news_screens|kestrel_screens|radio_app|news_app)_tests$'
+MOVED_CLOCK="${KESTREL_MOVED_CLOCK:-2031-02-28 23:59:00}"
+moved_clock=()
+if ! grep -q '^KESTREL_SANITIZE:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt" && command -v faketime >/dev/null; then
+  moved_clock=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$MOVED_CLOCK")
+fi
+
 echo "==> test"
 # Each GoogleTest case is one CTest test (gtest_discover_tests), so tests run
 # in parallel processes and a hanging one is stopped by its own timeout.
+# Arguments given to this script select tests (ctest -R ...): then every
+# selected test runs once, under the real clock.
+if [ "$#" -gt 0 ] || [ "${#moved_clock[@]}" -eq 0 ]; then
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
+    --timeout "$TEST_TIMEOUT" --no-tests=error "$@"
+  exit 0
+fi
+status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
-  --timeout "$TEST_TIMEOUT" --no-tests=error "$@"
+  --timeout "$TEST_TIMEOUT" --no-tests=error -LE "$MOVED_CLOCK_TESTS" || status=$?
+echo "==> test under a moved clock ($MOVED_CLOCK)"
+"${moved_clock[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" \
+  --timeout "$TEST_TIMEOUT" --no-tests=error -L "$MOVED_CLOCK_TESTS" || status=$?
+exit "$status"

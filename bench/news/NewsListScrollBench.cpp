@@ -24,7 +24,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/net/HTTPFetcher.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"
@@ -141,7 +141,7 @@ int main() {
         "(median of %d steps)\n",
         small.rows, small.medianMs, small.steps);
     double ratio = large.medianMs / small.medianMs;
-    std::printf("ratio %d to 100: %.2f (aim: at most 1.2)\n", many, ratio);
+    std::printf("ratio %d to 100: %.2f; aim: at most 1.2: %s\n", many, ratio, ratio <= 1.2 ? "met" : "NOT met");
     net::HTTPFetcher::setConnectToForTesting({});
     // The rows after the header article, and the more cell.
     return large.rows == many && small.rows == 100 ? 0 : 1;

@@ -197,8 +197,9 @@ int main() {
     double pageMedian = pageMicros[pageMicros.size() / 2];
     std::printf(
         "the same article as the kit's page (templates, one pass): %.1f us (median of %d; %zu bytes), "
-        "%.2fx the plain concatenation (aim: at most 3x)\n",
-        pageMedian, kHtmlRounds, pageLength, pageMedian / micros[micros.size() / 2]);
+        "%.2fx the plain concatenation; aim: at most 3x: %s\n",
+        pageMedian, kHtmlRounds, pageLength, pageMedian / micros[micros.size() / 2],
+        pageMedian / micros[micros.size() / 2] <= 3 ? "met" : "NOT met");
     std::filesystem::remove_all(home);
     return pageLength > 0 && allRead && again == static_cast<std::size_t>(kArticles) && savedNothing ? 0 : 1;
 }

@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
 
     Round first = list(radios);
     Round second = list(radios);
-    std::printf("goal: no main-loop turn over %.0f ms of the main thread's processor time\n", kGoalSeconds * 1000);
     print("first listing, fresh store", first);
     print("same listing, all stored", second);
     bool met = first.longestThread <= kGoalSeconds && second.longestThread <= kGoalSeconds;
-    std::printf("goal %s\n", met ? "met" : "NOT met");
+    std::printf("goal (no main-loop turn over %.0f ms of the main thread's processor time): %s\n", kGoalSeconds * 1000,
+                met ? "met" : "NOT met");
     return first.success && second.success && first.radios == static_cast<std::size_t>(count) ? 0 : 1;
 }

@@ -25,7 +25,7 @@
 #include "libs/remoteimage/RIInMemoryImageCache.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 
@@ -101,7 +101,8 @@ int run() {
     std::printf("decode 1000x667 JPEG (%zu bytes), median of %d:\n", photo.size(), kDecodeRounds);
     std::printf("  controller's path   %8.3f ms\n", oursMs);
     std::printf("  libjpeg-turbo alone %8.3f ms\n", theirsMs);
-    std::printf("  ratio               %8.2fx (expected at most 1.3x)\n", oursMs / theirsMs);
+    std::printf("  ratio               %8.2fx; aim: at most 1.3x: %s\n", oursMs / theirsMs,
+                oursMs / theirsMs <= 1.3 ? "met" : "NOT met");
 
     // ---- memory-cache hit -------------------------------------------------
     auto& memory = RIInMemoryImageCache::sharedCache();

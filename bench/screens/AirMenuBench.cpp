@@ -15,7 +15,7 @@
 #include "news/screens/airmenu/HSAirSideMenuViewController.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/text/Label.h"

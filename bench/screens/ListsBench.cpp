@@ -27,7 +27,7 @@
 #include "platform/media/VideoPlayer.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
@@ -194,8 +194,8 @@ int main() {
     double videos10 = median(videoList(10)), videos40 = median(videoList(40));
     std::printf(
         "video list, scroll step (20 pt, layout and draw): 10 rows median %.3f ms, 40 rows median %.3f ms, "
-        "ratio %.2f (aim: at most 1.2)\n",
-        videos10, videos40, videos40 / videos10);
+        "ratio %.2f; aim: at most 1.2: %s\n",
+        videos10, videos40, videos40 / videos10, videos40 / videos10 <= 1.2 ? "met" : "NOT met");
 
     // ---- the track history: 10 rows, then 100 -------------------------------
     auto radio = std::dynamic_pointer_cast<KRRadio>(context->insertNewObject("Radio"));
@@ -260,8 +260,9 @@ int main() {
         }
         std::printf(
             "video picture %dx%d into a %.0fx%.0f-point view at scale %.0f: median %.3f ms per picture "
-            "(aim: well under 16 ms)\n",
-            frame->width, frame->height, size.width, size.height, ui::Screen::mainScreen()->scale(), median(times));
+            "(aim: under 16 ms, a frame at 60 a second): %s\n",
+            frame->width, frame->height, size.width, size.height, ui::Screen::mainScreen()->scale(), median(times),
+            median(times) < 16 ? "met" : "NOT met");
     }
     std::filesystem::remove_all(home);
     return 0;

@@ -19,7 +19,7 @@
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
@@ -131,12 +131,14 @@ int main() {
     double change = median(changes), scratch = median(fresh);
     std::printf("full player, track change, layout and draw: median %.3f ms\n", change);
     std::printf("full player from scratch (load, layout, draw): median %.3f ms\n", scratch);
-    std::printf("ratio %.2f (aim: at most 0.5)\n", change / scratch);
+    std::printf("ratio %.2f; aim: at most 0.5: %s\n", change / scratch, change / scratch <= 0.5 ? "met" : "NOT met");
 
     loop.runFor(5);
+    double playing = residentMegabytes();
     std::printf(
-        "VmRSS while the stream plays: %.1f MB (aim: at most 80 MB); %.1f MB with the player shown before the stream\n",
-        residentMegabytes(), beforeStream);
+        "VmRSS while the stream plays: %.1f MB (%.1f MB with the player shown before the stream); aim: at most 80 MB: "
+        "%s\n",
+        playing, beforeStream, playing <= 80 ? "met" : "NOT met");
     controller->setRadio(nullptr);
     std::filesystem::remove_all(home);
     return 0;

@@ -288,7 +288,8 @@ int main() {
                 ObjectCount / storeMs * 1000);
     std::printf("    (inserting %.1f ms, child save %.1f ms, root save %.1f ms)\n", median(insertTimes),
                 median(childTimes), median(rootTimes));
-    std::printf("  ratio store / plain: %.2fx (aim: at most 3x)\n", storeMs / plainMs);
+    std::printf("  ratio store / plain: %.2fx; aim: at most 3x: %s\n", storeMs / plainMs,
+                storeMs / plainMs <= 3 ? "met" : "NOT met");
     std::string storePath = coordinator->storePath();
 
     // Fetches, each in a fresh context as a screen would make them; the first
@@ -331,9 +332,9 @@ int main() {
         },
         found, cold);
     std::printf(
-        "fetch \"identifier IN %%@\" with %d values: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under "
-        "5 ms)\n",
-        InCount, found, inMs, cold);
+        "fetch \"identifier IN %%@\" with %d values: %zu objects, %.2f ms (first, nothing cached: %.2f ms); aim: under "
+        "5 ms: %s\n",
+        InCount, found, inMs, cold, inMs < 5 ? "met" : "NOT met");
     std::string themaID = themas[3]->objectID().URIRepresentation();
     auto themaObjectID = themas[3]->objectID();
     double themaMs = fetchTimes(
@@ -345,9 +346,9 @@ int main() {
         },
         found, cold);
     std::printf(
-        "fetch \"thema == %%@\" sorted by date: %zu objects, %.2f ms (first, nothing cached: %.2f ms) (aim: under 5 "
-        "ms)\n",
-        found, themaMs, cold);
+        "fetch \"thema == %%@\" sorted by date: %zu objects, %.2f ms (first, nothing cached: %.2f ms); aim: under 5 "
+        "ms: %s\n",
+        found, themaMs, cold, themaMs < 5 ? "met" : "NOT met");
     auto themaPredicate = store::Predicate::withFormat("thema == %@", {root->objectWithID(themaObjectID)});
     std::printf("query plan, identifier IN:\n  %s",
                 coordinator->queryPlan(article, byIdentifier.get(), {}, &error).c_str());

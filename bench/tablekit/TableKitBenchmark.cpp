@@ -17,7 +17,7 @@
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "libs/tablekit/DODTableViewController.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/controllers/ViewController.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"

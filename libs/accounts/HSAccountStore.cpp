@@ -9,6 +9,8 @@
 #include "libs/accounts/HSAccountTypePlugin.h"
 #include "libs/plugins/HSPluginLoader.h"
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/formats/JSON.h"
@@ -24,16 +26,24 @@ constexpr const char* kStoreKey = "rez.azivizivuvuzav.AccountStore";
 constexpr const char* kOAuthTokenKey = "oauth_token";
 constexpr const char* kOAuthTokenSecretKey = "oauth_token_secret";
 
+// The texts a person reads are French sentences of the main bundle's
+// table; what went wrong, in technical words, goes to the log.
 core::ErrorPtr invalidAccountError(const char* what) {
-    return core::Error::make(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount,
-                             std::string("The account cannot be stored: ") + what + ".");
+    CORE_LOG("the account cannot be stored: %@", core::Value(what));
+    return core::Error::make(
+        HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount,
+        core::Bundle::mainBundle()->localizedString("Votre compte n'a pas pu être enregistré sur cet appareil."));
 }
 
 core::ErrorPtr keychainError(const char* action, keychain::Status status) {
+    CORE_LOG("Failed to %@ keychain, error is %@ (%@).", core::Value(action), core::Value(status),
+             core::Value(keychain::Keychain::statusDescription(status)));
+    bool removing = std::string_view(action).starts_with("delete from");
     core::Dictionary info{
-        {core::Error::LocalizedDescriptionKey, std::string("Failed to ") + action + " keychain, error is " +
-                                                   std::to_string(status) + " (" +
-                                                   keychain::Keychain::statusDescription(status) + ")."},
+        {core::Error::LocalizedDescriptionKey,
+         core::Bundle::mainBundle()->localizedString(
+             removing ? "Votre compte n'a pas pu être retiré de cet appareil. Merci de réessayer."
+                      : "Votre connexion n'a pas pu être enregistrée sur cet appareil. Merci de réessayer.")},
         {HSAccountStore::KeychainStatusKey, core::Value(status)},
     };
     return core::Error::make(HSAccountStore::ErrorDomain, HSAccountStore::ErrorKeychain, std::move(info));

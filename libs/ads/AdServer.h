@@ -26,7 +26,8 @@ extern const char* const ErrorDomain;
 enum ErrorCode : long {
     ErrorNotConfigured = 1,  // no base URL, or one that is not an absolute URL
     ErrorBadAnswer = 2,      // the answer is not a JSON object with an "image" URL
-    ErrorNotAPicture = 3,    // the picture is neither PNG nor JPEG (or is damaged)
+    ErrorNotAPicture = 3,    // the picture is neither PNG nor JPEG, is damaged, or is larger than any remote
+                             // picture may be (RIImageDecoding::MaxPixels, told by its header)
     ErrorTimedOut = 4,       // the ad and its picture did not arrive within the view's timeout
 };
 

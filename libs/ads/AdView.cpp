@@ -2,6 +2,7 @@
 
 #include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
+#include "libs/remoteimage/RIImageDecoding.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/formats/JSON.h"
@@ -118,8 +119,23 @@ void AdView::didReceivePicture(const core::Data& body, const core::ErrorPtr& err
     fetcher_ = nullptr;
     if (state_ != State::Loading) return;
     if (error) return fail(error);
-    gfx::ImagePtr image = gfx::Image::fromData(body.data(), body.size());
-    if (!image) return fail(core::Error::make(ErrorDomain, ErrorNotAPicture, "the ad's picture is not a PNG or JPEG"));
+    // Decoded as every remote picture is, within the same limits (a picture
+    // larger than allowed is refused from its header, before any pixel),
+    // off the main thread; the load's timeout still runs meanwhile.
+    auto weak = std::weak_ptr<AdView>(std::static_pointer_cast<AdView>(ref()));
+    core::DispatchQueue::global().async([weak, body] {
+        gfx::ImagePtr image = RIImageDecoding::imageFromData(body);
+        core::DispatchQueue::main().async([weak, image = std::move(image)]() mutable {
+            if (auto self = weak.lock()) self->didDecodePicture(std::move(image));
+        });
+    });
+}
+
+void AdView::didDecodePicture(gfx::ImagePtr image) {
+    if (state_ != State::Loading) return;
+    if (!image)
+        return fail(core::Error::make(ErrorDomain, ErrorNotAPicture,
+                                      "the ad's picture is not a PNG or JPEG, is damaged or is larger than allowed"));
     stopLoading();
     image_ = std::move(image);
     imageView_->setImage(image_);

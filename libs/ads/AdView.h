@@ -111,6 +111,7 @@ protected:
 private:
     void didReceiveAnswer(const core::URL& requestURL, const core::Data& body, const core::ErrorPtr& error);
     void didReceivePicture(const core::Data& body, const core::ErrorPtr& error);
+    void didDecodePicture(gfx::ImagePtr image);
     void fail(core::ErrorPtr error);
     void stopLoading();
     void log(const char* what, const std::string& detail) const;

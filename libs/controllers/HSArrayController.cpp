@@ -5,6 +5,7 @@
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/store/ManagedObject.h"
@@ -74,6 +75,7 @@ HSArrayController::HSArrayController() { storeContent(core::Value(core::Array())
 
 void HSArrayController::setContent(const core::Value& content) {
     CORE_CHECK_THREAD(threadChecker_);
+    abandonPendingFetch();
     finishArrangement();
     if (!content.isArray()) {
         storeContent(content);
@@ -181,10 +183,18 @@ namespace {
 std::uint64_t gArrangementGeneration = 0;  // main thread only
 }  // namespace
 
-HSArrayController::~HSArrayController() = default;
+struct HSArrayController::PendingFetch {
+    store::ManagedObjectContext::PendingFetch fetch;
+    std::vector<std::function<void()>> done;
+};
+
+HSArrayController::~HSArrayController() {
+    if (pendingFetch_) store::ManagedObjectContext::cancelFetch(pendingFetch_->fetch);
+}
 
 void HSArrayController::setContentArrangingOverTurns(const core::Value& content, std::function<void()> done) {
     CORE_CHECK_THREAD(threadChecker_);
+    abandonPendingFetch();
     finishArrangement();
     std::optional<core::Array> remembered;
     if (content.isArray() && !selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
@@ -457,10 +467,99 @@ std::optional<store::FetchRequest> HSArrayController::defaultFetchRequest() cons
 
 bool HSArrayController::fetchWithRequest(const store::FetchRequest* request, bool, core::ErrorPtr* error) {
     CORE_CHECK_THREAD(threadChecker_);
+    abandonPendingFetch();
     finishArrangement();
     auto objects = executeFetch(request, error);
     if (!objects) return false;
     setContent(core::Value(std::move(*objects)));
     rearrangeObjects();
     return true;
+}
+
+// ---- fetching over several turns ------------------------------------------------------
+
+std::vector<std::function<void()>> HSArrayController::takePendingFetch() {
+    if (!pendingFetch_) return {};
+    auto pending = std::move(pendingFetch_);
+    store::ManagedObjectContext::cancelFetch(pending->fetch);
+    ++fetchGeneration_;
+    return std::move(pending->done);
+}
+
+void HSArrayController::abandonPendingFetch() {
+    auto done = takePendingFetch();
+    if (done.empty()) return;
+    // Whoever waited for the fetch hears of the content that took its place.
+    core::DispatchQueue::main().async([done = std::move(done)] {
+        for (const auto& d : done)
+            if (d) d();
+    });
+}
+
+void HSArrayController::fetchOverTurns(std::function<void()> done) {
+    CORE_CHECK_THREAD(threadChecker_);
+    std::vector<std::function<void()>> waiting = takePendingFetch();
+    if (done) waiting.push_back(std::move(done));
+    auto context = managedObjectContext();
+    auto request = defaultFetchRequest();
+    // Counted no further than a turn's share (one quick query): a store of
+    // a few objects is fetched at once.
+    std::optional<std::size_t> count;
+    if (context && request) {
+        store::FetchRequest counting = *request;
+        counting.setFetchLimit(ObjectsArrangedPerTurn + 1);
+        count = context->countForFetchRequest(counting, nullptr);
+    }
+    if (!count || *count <= ObjectsArrangedPerTurn) {
+        fetch(nullptr);
+        for (const auto& d : waiting)
+            if (d) d();
+        return;
+    }
+    pendingFetch_ = std::make_unique<PendingFetch>();
+    pendingFetch_->done = std::move(waiting);
+    std::uint64_t generation = ++fetchGeneration_;
+    auto weakSelf = std::weak_ptr<HSArrayController>(std::static_pointer_cast<HSArrayController>(shared_from_this()));
+    pendingFetch_->fetch = context->executeFetchRequestOverTurns(
+        *request, [weakSelf, generation](std::optional<core::Array> objects, core::ErrorPtr error) {
+            auto self = weakSelf.lock();
+            if (!self || !self->pendingFetch_ || self->fetchGeneration_ != generation) return;
+            auto finished = std::move(self->pendingFetch_);
+            auto runDone = [done = std::move(finished->done)] {
+                for (const auto& d : done)
+                    if (d) d();
+            };
+            if (!objects) {
+                // The content stays as it was; the failure is the store's.
+                CORE_LOG("the objects of %s could not be fetched: %@", self->entityName().c_str(), error);
+                runDone();
+                return;
+            }
+            core::Array content = std::move(*objects);
+            if (self->fetchIsArrangement()) {
+                self->setArrangedContent(std::move(content));
+                runDone();
+                return;
+            }
+            self->setContentArrangingOverTurns(core::Value(std::move(content)), std::move(runDone));
+        });
+}
+
+bool HSArrayController::fetchIsArrangement() const {
+    // The default request sorts by the controller's sort descriptors, and
+    // the store orders as they do (numbers by value, texts by code point,
+    // nil first; ties in the store's order, which a stable sort keeps): with
+    // the filter for fetch predicate, the objects are arranged already.
+    const auto& fetching = fetchPredicate();
+    return fetching == filterPredicate_ || (fetching && filterPredicate_ && fetching->isEqual(*filterPredicate_));
+}
+
+void HSArrayController::setArrangedContent(core::Array objects) {
+    finishArrangement();
+    std::optional<core::Array> remembered;
+    if (!selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
+    core::Array arranged = objects;
+    storeContent(core::Value(std::move(objects)));
+    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    if (remembered) setSelectedObjects(*remembered);
 }

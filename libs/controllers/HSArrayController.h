@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,23 @@ public:
     void setContentArrangingOverTurns(const core::Value& content, std::function<void()> done);
     static constexpr std::size_t ObjectsArrangedPerTurn = 16384;
 
+    // The default fetch (entity, fetch predicate, sort descriptors) without
+    // holding the main thread for a large store: when more than
+    // ObjectsArrangedPerTurn objects match, their rows are read off the main
+    // thread and the objects made a share per turn
+    // (ManagedObjectContext::executeFetchRequestOverTurns), then set as
+    // content as setContentArrangingOverTurns sets it, and `done` runs once
+    // the content is set (at once, when the fetch predicate is the filter
+    // predicate: the store filters and orders as the arrangement does).
+    // Fewer are fetched at once, as fetch() does, and
+    // `done` runs before this returns. Until then the content stays as it
+    // was. Another fetch, or any change of the content, takes the place of
+    // the one under way (its objects are dropped); its `done` then runs
+    // after that change (on the next turn), or with the new fetch's.
+    void fetchOverTurns(std::function<void()> done = nullptr);
+    // Whether a fetchOverTurns is under way.
+    bool isFetchingOverTurns() const noexcept { return pendingFetch_ != nullptr; }
+
     core::Array selectedObjects() const override;
     void setSelectedObjects(const core::Array& objects);
     // An edited dictionary replaces the one it was made from, in the arranged
@@ -106,6 +124,19 @@ private:
     std::unique_ptr<Arrangement> arrangement_;
     void arrangeSome(std::size_t count);
     void scheduleArrangement();
+    struct PendingFetch;
+    std::unique_ptr<PendingFetch> pendingFetch_;
+    std::uint64_t fetchGeneration_ = 0;
+    // Drops the fetch over turns under way, if any; answers its `done`s.
+    std::vector<std::function<void()>> takePendingFetch();
+    // The same, its `done`s run on the next turn (the content changed).
+    void abandonPendingFetch();
+    // Whether the default fetch filters and sorts as the arrangement does
+    // (the fetch predicate is the filter; its sort descriptors are the
+    // controller's): its objects are then their own arrangement.
+    bool fetchIsArrangement() const;
+    // Sets fetched objects as content and as arrangement at once.
+    void setArrangedContent(core::Array objects);
 
     core::Value contentSet_;
     core::Array arrangedObjects_;

@@ -5,7 +5,7 @@
 #include "platform/ui/core/Screen.h"
 #include "libs/tablekit/DODCellController.h"
 #include "platform/core/objects/Class.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 
 CORE_DEFINE_CLASS(HSTextFieldCell, ui::TableViewCell, [](core::ClassBuilder<HSTextFieldCell>& c) {
     ui::registerAction(c, "dismiss:", &HSTextFieldCell::dismiss);

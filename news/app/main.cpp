@@ -1,4 +1,4 @@
-// kestrel-news ("Kestrel Actu" on the desktop: its window's title, its icon
+// kestrel-news ("Kestrel Actualités" on the desktop: its window's title, its icon
 // kestrel-news and desktop entry kestrel-news.desktop): the news kit as an
 // application of its own, against the web
 // services its environment names (KESTREL_SITE_BASE_URL,
@@ -41,7 +41,7 @@
 #include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/TableView.h"
@@ -53,7 +53,7 @@ namespace {
 constexpr double HomeTimeoutSeconds = 30;
 // The application's name on the desktop (the window's title), and the name
 // of its desktop entry and icon.
-constexpr const char* ApplicationName = "Kestrel Actu";
+constexpr const char* ApplicationName = "Kestrel Actualités";
 constexpr const char* DesktopEntry = "kestrel-news";
 
 // The home pager shows: the listing is over, the side-menu container is the

@@ -10,10 +10,15 @@
 //       keychain::Keychain::update(query, secret);
 //
 // The items are kept by the Secret Service when one answers on the session
-// bus, otherwise in one file with mode 0600 inside a 0700 directory under the
-// user's data directory. The setting KESTREL_KEYCHAIN (environment variable)
-// chooses the store: "file", "secret-service", or unset for the automatic
-// choice. Secrets are never logged.
+// bus and can keep them (its default collection exists and is unlocked),
+// otherwise in one file with mode 0600 inside a 0700 directory under the
+// user's data directory; one log line says why the service was not used.
+// A service that refuses an item later sends it, and the items after it,
+// to the file too. The other store is still read for an item the first one
+// lacks, and a removal reaches both. The setting KESTREL_KEYCHAIN
+// (environment variable) forces one store and no other: "file",
+// "secret-service", or unset for the automatic choice, made once per
+// process. Secrets are never logged.
 
 #include <cstdint>
 #include <string>
@@ -55,8 +60,12 @@ public:
     // Deletes the matching item.
     static Status remove(const Query& query);
 
-    // "file" or "secret-service": the store that the next call will use.
+    // "file" or "secret-service": the store that the next new item goes to.
     static std::string storeName();
+    // Makes the automatic choice again at the next call, and drops the
+    // connection to the Secret Service (tests that start services of their
+    // own).
+    static void forgetStoreChoice();
     // A short text for a status, for error messages.
     static std::string statusDescription(Status status);
 };

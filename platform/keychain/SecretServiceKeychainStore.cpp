@@ -64,6 +64,13 @@ bool probeSecretService() {
 #endif
 }
 
+// The service's message for the last failed call of this thread. Store
+// errors carry no secret; they are not logged here: the caller decides.
+std::string& lastFailureText() {
+    thread_local std::string text;
+    return text;
+}
+
 #if KESTREL_HAVE_LIBSECRET
 const SecretSchema* schema() {
     static const SecretSchema kSchema = {
@@ -86,16 +93,17 @@ const SecretSchema* schema() {
     return &kSchema;
 }
 
-// Store errors carry no secret, but they are not logged here either: the
-// caller turns the status into its own error.
+Status failed(GError*& error) {
+    lastFailureText() = error && error->message ? error->message : "no reason given";
+    g_clear_error(&error);
+    return StatusNotAvailable;
+}
+
 Status lookup(const Query& query, Data* data) {
     GError* error = nullptr;
     SecretValue* value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", query.service.c_str(),
                                                             "account", query.account.c_str(), nullptr);
-    if (error) {
-        g_clear_error(&error);
-        return StatusNotAvailable;
-    }
+    if (error) return failed(error);
     if (!value) return StatusItemNotFound;
     if (data) {
         gsize size = 0;
@@ -115,8 +123,9 @@ Status store(const Query& query, const Data& data) {
         secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error,
                                           "service", query.service.c_str(), "account", query.account.c_str(), nullptr);
     secret_value_unref(value);
+    if (!stored) return failed(error);
     g_clear_error(&error);
-    return stored ? StatusSuccess : StatusNotAvailable;
+    return StatusSuccess;
 }
 #endif
 
@@ -128,10 +137,50 @@ std::mutex& storeMutex() {
 
 }  // namespace
 
-bool SecretServiceKeychainStore::isAvailable() {
-    static const bool available = probeSecretService();
-    return available;
+bool SecretServiceKeychainStore::isAvailable() { return probeSecretService(); }
+
+std::string SecretServiceKeychainStore::lastFailure() { return lastFailureText(); }
+
+#if KESTREL_HAVE_LIBSECRET
+
+std::optional<std::string> SecretServiceKeychainStore::reasonItCannotStore() {
+    // Asked without loading the collections or opening a session: only the
+    // default alias and its collection's "Locked" property are read, and
+    // nothing is unlocked (which would prompt).
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+        std::string reason = std::string("it cannot be reached: ") + (error ? error->message : "no reason given");
+        g_clear_error(&error);
+        return reason;
+    }
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    g_object_unref(service);
+    if (error) {
+        std::string reason = std::string("its default collection cannot be read: ") + error->message;
+        g_clear_error(&error);
+        if (collection) g_object_unref(collection);
+        return reason;
+    }
+    if (!collection) return std::string("it has no default collection");
+    bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    if (locked) return std::string("its default collection is locked");
+    return std::nullopt;
 }
+
+void SecretServiceKeychainStore::disconnect() { secret_service_disconnect(); }
+
+#else
+
+std::optional<std::string> SecretServiceKeychainStore::reasonItCannotStore() {
+    return std::string("this build has no Secret Service support");
+}
+
+void SecretServiceKeychainStore::disconnect() {}
+
+#endif
 
 #if KESTREL_HAVE_LIBSECRET
 
@@ -158,10 +207,7 @@ Status SecretServiceKeychainStore::remove(const Query& query) {
     GError* error = nullptr;
     gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "service", query.service.c_str(),
                                                   "account", query.account.c_str(), nullptr);
-    if (error) {
-        g_clear_error(&error);
-        return StatusNotAvailable;
-    }
+    if (error) return failed(error);
     return removed ? StatusSuccess : StatusItemNotFound;
 }
 

@@ -4,13 +4,24 @@
 // unknown to ready-to-play once the media can start, or to failed with an
 // error; play and pause follow; the end of the item is announced on the
 // default notification center. `status` is observable by key-value
-// observation.
+// observation, and so is `waitingForData`: playback that had begun and
+// waits for the network's data again (a stream that stalls). A player told
+// that it plays a live stream (setLiveStream) reports the stream's end as a
+// failure: a station's stream has no end, so its end means that the source
+// or the server stopped.
+//
+// Every failure's error is of ErrorDomain, its code saying what went wrong
+// (the server cannot be reached, it no longer answers, the media is not
+// found or cannot be decoded, ...) and its description a French sentence
+// that says it to a listener; what the library said is kept in the user
+// info for the logs.
 //
 // The base class holds the observable state and the rules that every player
 // keeps (a dropped player reports nothing more); PlaybinAudioPlayer plays
 // through GStreamer, and tests script their own players by deriving from it.
 //
 //   auto player = media::AudioPlayer::playerWithURL(*core::URL::parse("http://127.0.0.1:8000/live.mp3"));
+//   player->setLiveStream(true);
 //   player->addObserver(*this, "status");
 //   ...  // status is ready to play
 //   player->play();
@@ -19,6 +30,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/Error.h"
@@ -43,6 +55,35 @@ public:
     // overtaken by another, or refused, posts nothing).
     static constexpr const char* DidSeekNotification = "media.AudioPlayerDidSeekNotification";
 
+    // The domain of the players' failures; the code says what failed, the
+    // description says it in French.
+    static constexpr const char* ErrorDomain = "media.AudioPlayerErrorDomain";
+    enum ErrorCode : long {
+        // "La lecture a échoué.": anything the codes below do not name.
+        ErrorCodePlaybackFailed = 1,
+        // "Le média est introuvable.": the server has no such media (404).
+        ErrorCodeNotFound = 2,
+        // "Le serveur est injoignable.": no answer could be had (connection
+        // refused, unknown host).
+        ErrorCodeCannotConnect = 3,
+        // "Le serveur refuse de servir ce média.": it answered with an error
+        // status other than 404.
+        ErrorCodeRefused = 4,
+        // "Le serveur ne répond plus.": no data for longer than the network
+        // time-out, while preparing or while playing.
+        ErrorCodeTimedOut = 5,
+        // "La connexion au serveur a été perdue.": the transfer broke off
+        // after the server had answered.
+        ErrorCodeConnectionLost = 6,
+        // "La diffusion s'est interrompue.": a live stream came to an end.
+        ErrorCodeStreamEnded = 7,
+        // "Ce média ne peut pas être lu.": content nothing here decodes.
+        ErrorCodeUnsupported = 8,
+    };
+    // An error of ErrorDomain with `code` and its French description;
+    // `detail` (what the library said) goes under "NSDebugDescription".
+    static core::ErrorPtr errorWithCode(ErrorCode code, const std::string& detail = {});
+
     // A real player for `url` (PlaybinAudioPlayer), already preparing.
     static core::Ref<AudioPlayer> playerWithURL(const core::URL& url);
 
@@ -55,6 +96,23 @@ public:
     const core::ErrorPtr& error() const noexcept { return error_; }
     // Whether drop() was called.
     bool isDropped() const noexcept { return dropped_; }
+
+    // Whether the player plays a live stream (a station's stream), which is
+    // never sought and never ends: its end is reported as a failure
+    // (ErrorCodeStreamEnded), not as the end of the item. Set it before the
+    // player reports anything, that is right after making it.
+    bool isLiveStream() const noexcept { return liveStream_; }
+    void setLiveStream(bool liveStream) { liveStream_ = liveStream; }
+
+    // Observable as "waitingForData": playback had begun and waits for the
+    // network's data (the stream stalled); false again once the data flows,
+    // and whenever the player is paused, fails or is dropped.
+    bool isWaitingForData() const noexcept { return waitingForData_; }
+
+    // The loudness of the player, 0 (silent) to 1 (as the media is), 1 at
+    // first. A value outside is brought inside.
+    double volume() const noexcept { return volume_; }
+    void setVolume(double volume);
 
     // Starts or resumes playback; a player that is not ready yet starts as
     // soon as it is. Nothing on a failed or dropped player.
@@ -81,11 +139,15 @@ protected:
     // a failed player stays failed.
     void reportReadyToPlay();
     void reportFailure(core::ErrorPtr error);
+    // The end of the item; for a live stream, a failure (ErrorCodeStreamEnded).
     void reportDidPlayToEnd();
     void reportDidSeek();
+    void reportWaitingForData(bool waiting);
 
     // Releases the subclass's resources; called once, by drop().
     virtual void dropPlayback() {}
+    // Applies volume() to the media (called by setVolume on a change).
+    virtual void applyVolume() {}
 
 private:
     void setStatus(AudioPlayerStatus status);
@@ -94,6 +156,9 @@ private:
     AudioPlayerStatus status_ = AudioPlayerStatus::Unknown;
     core::ErrorPtr error_;
     bool dropped_ = false;
+    bool liveStream_ = false;
+    bool waitingForData_ = false;
+    double volume_ = 1;
 };
 
 }  // namespace media

@@ -25,18 +25,27 @@ const char ObservingContext = 0;
 const char PlayerStatusContext = 1;
 constexpr const char* NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-constexpr const char* IntrospectionXML = R"(<node>
+// The two interfaces as the MPRIS standard (freedesktop.org) writes them: the members
+// this player has (the optional Fullscreen, CanSetFullscreen, LoopStatus
+// and Shuffle are left out; DesktopEntry, optional too, is added when the
+// application has one), with their types, access and the standard's
+// EmitsChangedSignal annotations (Position changes without a signal, the
+// Seeked signal tells of jumps; CanControl never changes).
+constexpr const char* RootInterfaceXML = R"(
   <interface name="org.mpris.MediaPlayer2">
     <method name="Raise"/>
     <method name="Quit"/>
     <property name="CanQuit" type="b" access="read"/>
     <property name="CanRaise" type="b" access="read"/>
     <property name="HasTrackList" type="b" access="read"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
+    <property name="Identity" type="s" access="read"/>)";
+constexpr const char* RootInterfaceEndXML = R"(
     <property name="SupportedUriSchemes" type="as" access="read"/>
     <property name="SupportedMimeTypes" type="as" access="read"/>
-  </interface>
+  </interface>)";
+constexpr const char* DesktopEntryXML = R"(
+    <property name="DesktopEntry" type="s" access="read"/>)";
+constexpr const char* PlayerInterfaceXML = R"(
   <interface name="org.mpris.MediaPlayer2.Player">
     <method name="Next"/>
     <method name="Previous"/>
@@ -52,10 +61,12 @@ constexpr const char* IntrospectionXML = R"(<node>
     <method name="OpenUri"><arg direction="in" name="Uri" type="s"/></method>
     <signal name="Seeked"><arg name="Position" type="x"/></signal>
     <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Rate" type="d" access="read"/>
+    <property name="Rate" type="d" access="readwrite"/>
     <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Volume" type="d" access="read"/>
-    <property name="Position" type="x" access="read"/>
+    <property name="Volume" type="d" access="readwrite"/>
+    <property name="Position" type="x" access="read">
+      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="false"/>
+    </property>
     <property name="MinimumRate" type="d" access="read"/>
     <property name="MaximumRate" type="d" access="read"/>
     <property name="CanGoNext" type="b" access="read"/>
@@ -63,9 +74,18 @@ constexpr const char* IntrospectionXML = R"(<node>
     <property name="CanPlay" type="b" access="read"/>
     <property name="CanPause" type="b" access="read"/>
     <property name="CanSeek" type="b" access="read"/>
-    <property name="CanControl" type="b" access="read"/>
-  </interface>
-</node>)";
+    <property name="CanControl" type="b" access="read">
+      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="const"/>
+    </property>
+  </interface>)";
+
+// The only rate this player plays at: MinimumRate and MaximumRate.
+constexpr double PlaybackRate = 1.0;
+
+std::string introspectionXML(const MPRISService::Application& application) {
+    return std::string("<node>") + RootInterfaceXML + (application.desktopEntry.empty() ? "" : DesktopEntryXML) +
+           RootInterfaceEndXML + PlayerInterfaceXML + "\n</node>";
+}
 
 const char* playbackStatusName() {
     switch (NowPlayingInfoCenter::defaultCenter()->playbackState()) {
@@ -210,14 +230,15 @@ struct MPRISService::Impl {
         if (g_strcmp0(interfaceName, RootInterface) == 0) {
             if (name == "CanQuit" || name == "HasTrackList") return g_variant_new_boolean(FALSE);
             if (name == "CanRaise") return g_variant_new_boolean(self->owner->raiseHandler_ != nullptr);
-            if (name == "Identity") return g_variant_new_string(Identity);
-            if (name == "DesktopEntry") return g_variant_new_string(DesktopEntry);
+            if (name == "Identity") return g_variant_new_string(self->owner->application_.identity.c_str());
+            if (name == "DesktopEntry") return g_variant_new_string(self->owner->application_.desktopEntry.c_str());
             if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes") return g_variant_new_strv(nullptr, 0);
         } else {
             if (name == "PlaybackStatus") return g_variant_new_string(playbackStatusName());
             if (name == "Metadata") return metadataVariant(self->trackNumber);
-            if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate" || name == "Volume")
-                return g_variant_new_double(1.0);
+            if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate")
+                return g_variant_new_double(PlaybackRate);
+            if (name == "Volume") return g_variant_new_double(NowPlayingInfoCenter::defaultCenter()->volume());
             if (name == "Position") return g_variant_new_int64(positionMicroseconds());
             if (name == "CanSeek") return g_variant_new_boolean(seekableLength().has_value());
             if (name == "CanGoNext" || name == "CanGoPrevious") return g_variant_new_boolean(FALSE);
@@ -227,7 +248,35 @@ struct MPRISService::Impl {
         return nullptr;
     }
 
-    void emitPlayerChange(const char* property, GVariant* value) {
+    // Volume and Rate, the two properties a client may set. A volume is the
+    // center's (brought within 0 to 1), announced once the center has it; a
+    // rate within MinimumRate..MaximumRate is the rate already played, 0
+    // acts as Pause (as the standard asks), any other is ignored.
+    static gboolean setProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
+                                const gchar* propertyName, GVariant* value, GError** error, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        std::string name = propertyName;
+        if (g_strcmp0(interfaceName, PlayerInterface) == 0 && g_variant_is_of_type(value, G_VARIANT_TYPE_DOUBLE)) {
+            double number = g_variant_get_double(value);
+            auto keep = self->owner->ref();
+            if (name == "Volume") {
+                if (std::isfinite(number)) NowPlayingInfoCenter::defaultCenter()->setVolume(number);
+                return TRUE;
+            }
+            if (name == "Rate") {
+                if (number == 0.0) {
+                    CORE_LOG("rate 0 from the media controls: pause");
+                    if (self->owner->handler_) self->owner->handler_(RemoteControlPause);
+                }
+                return TRUE;
+            }
+        }
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "the property %s cannot be set",
+                    propertyName);
+        return FALSE;
+    }
+
+    void emitChange(const char* interface, const char* property, GVariant* value) {
         if (connection == nullptr || playerRegistration == 0) {
             g_variant_unref(g_variant_ref_sink(value));
             return;
@@ -236,9 +285,10 @@ struct MPRISService::Impl {
         g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&changed, "{sv}", property, value);
         g_dbus_connection_emit_signal(connection, nullptr, ObjectPath, "org.freedesktop.DBus.Properties",
-                                      "PropertiesChanged",
-                                      g_variant_new("(sa{sv}as)", PlayerInterface, &changed, nullptr), nullptr);
+                                      "PropertiesChanged", g_variant_new("(sa{sv}as)", interface, &changed, nullptr),
+                                      nullptr);
     }
+    void emitPlayerChange(const char* property, GVariant* value) { emitChange(PlayerInterface, property, value); }
 
     // What a change of the player, or of its readiness, changes: the
     // length in the metadata and whether it can be sought.
@@ -268,15 +318,21 @@ struct MPRISService::Impl {
     }
 };
 
-core::Ref<MPRISService> MPRISService::create() { return std::make_shared<MPRISService>(); }
+core::Ref<MPRISService> MPRISService::create(Application application) {
+    return std::make_shared<MPRISService>(std::move(application));
+}
 
-MPRISService::MPRISService() : impl_(std::make_unique<Impl>()) { impl_->owner = this; }
+MPRISService::MPRISService(Application application)
+    : application_(std::move(application)), impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+}
 
 MPRISService::~MPRISService() {
     if (observing_) {
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "nowPlayingInfo", &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "playbackState", &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "player", &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "volume", &ObservingContext);
     }
     if (impl_->player) impl_->player->removeObserver(*this, "status", &PlayerStatusContext);
     core::NotificationCenter::defaultCenter().removeObserver(impl_->seekToken);
@@ -291,7 +347,10 @@ void MPRISService::setRemoteControlHandler(RemoteControlHandler handler) {
 
 void MPRISService::setRaiseHandler(RaiseHandler handler) {
     CORE_CHECK_THREAD(threadChecker_);
+    bool could = raiseHandler_ != nullptr;
     raiseHandler_ = std::move(handler);
+    if (could != (raiseHandler_ != nullptr))
+        impl_->emitChange(RootInterface, "CanRaise", g_variant_new_boolean(raiseHandler_ != nullptr));
 }
 
 bool MPRISService::isPublished() const {
@@ -346,8 +405,9 @@ bool MPRISService::start(const std::string& busAddress) {
         return false;
     }
     g_dbus_connection_set_exit_on_close(connection, FALSE);
-    if (impl_->nodeInfo == nullptr) impl_->nodeInfo = g_dbus_node_info_new_for_xml(IntrospectionXML, nullptr);
-    static const GDBusInterfaceVTable vtable = {&Impl::methodCall, &Impl::getProperty, nullptr, {}};
+    if (impl_->nodeInfo == nullptr)
+        impl_->nodeInfo = g_dbus_node_info_new_for_xml(introspectionXML(application_).c_str(), nullptr);
+    static const GDBusInterfaceVTable vtable = {&Impl::methodCall, &Impl::getProperty, &Impl::setProperty, {}};
     impl_->connection = connection;
     impl_->rootRegistration = g_dbus_connection_register_object(connection, ObjectPath, impl_->nodeInfo->interfaces[0],
                                                                 &vtable, impl_.get(), nullptr, &error);
@@ -362,7 +422,7 @@ bool MPRISService::start(const std::string& busAddress) {
         return false;
     }
     impl_->nameOwner = g_bus_own_name_on_connection(
-        connection, BusName, G_BUS_NAME_OWNER_FLAGS_NONE,
+        connection, busName().c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
         [](GDBusConnection*, const gchar*, gpointer data) { static_cast<Impl*>(data)->ownsName = true; },
         [](GDBusConnection*, const gchar* name, gpointer data) {
             // Another player of ours holds it, or the bus went away.
@@ -376,6 +436,8 @@ bool MPRISService::start(const std::string& busAddress) {
         NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "playbackState", core::ObservingOptionNone,
                                                            &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "player", core::ObservingOptionNone,
+                                                           &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "volume", core::ObservingOptionNone,
                                                            &ObservingContext);
         observing_ = true;
     }
@@ -421,6 +483,8 @@ void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object
     } else if (keyPath == "player") {
         followPlayer();
         impl_->emitSeekingChange();
+    } else if (keyPath == "volume") {
+        impl_->emitPlayerChange("Volume", g_variant_new_double(NowPlayingInfoCenter::defaultCenter()->volume()));
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // media::MPRISService: the desktop's media controls and lock screen. It
 // publishes `org.mpris.MediaPlayer2` and `org.mpris.MediaPlayer2.Player` at
-// /org/mpris/MediaPlayer2 on the session bus under the name
-// "org.mpris.MediaPlayer2.kestrel" (identity "Kestrel Radio", desktop entry
-// "kestrel-radio"), over GDBus on the GLib default main context (so every
-// call arrives on the main run loop).
+// /org/mpris/MediaPlayer2 on the session bus, as the MPRIS standard
+// (freedesktop.org) writes them (names, types, access, EmitsChangedSignal
+// annotations), under the application's own name "org.mpris.MediaPlayer2.<name>" (the radio:
+// "org.mpris.MediaPlayer2.kestrel-radio", with its identity and desktop
+// entry), over GDBus on the GLib default main context (so every call
+// arrives on the main run loop).
 //
 // What it shows follows media::NowPlayingInfoCenter: Metadata from the
 // now-playing information (xesam:title, xesam:artist, xesam:album,
@@ -17,10 +19,14 @@
 // from the desktop become the remote-control events 100 to 103, handed to
 // the callback the application installs (which sends them through
 // ui::Application to the first responder); Raise calls the raise callback
-// (CanRaise is true once one is set). This layer knows nothing of the
-// toolkit.
+// (CanRaise is true once one is set). Volume and Rate can be set: the
+// volume becomes the now-playing center's (which the application gives to
+// its player) and is announced; a rate between MinimumRate and MaximumRate
+// (both 1) is accepted, 0 acts as Pause, any other is ignored. This layer
+// knows nothing of the toolkit.
 //
-//   auto mpris = media::MPRISService::create();
+//   auto mpris = media::MPRISService::create({.name = "kestrel-radio", .identity = "Kestrel Radio",
+//                                             .desktopEntry = "kestrel-radio"});
 //   mpris->setRemoteControlHandler([](int subtype) {
 //       ui::Application::sharedApplication()->sendRemoteControlEvent(ui::EventSubtype(subtype));
 //   });
@@ -42,10 +48,18 @@ namespace media {
 class MPRISService : public core::Object {
     CORE_OBJECT(MPRISService)
 public:
-    static constexpr const char* BusName = "org.mpris.MediaPlayer2.kestrel";
-    static constexpr const char* Identity = "Kestrel Radio";
-    // The name of the application's desktop entry (kestrel-radio.desktop).
-    static constexpr const char* DesktopEntry = "kestrel-radio";
+    // The application the service speaks for. Two applications never share
+    // a name: each has its own bus name.
+    struct Application {
+        // The last part of the bus name: "org.mpris.MediaPlayer2.<name>".
+        std::string name;
+        // Identity: the name a person reads ("Kestrel Radio").
+        std::string identity;
+        // DesktopEntry: the desktop entry's name without ".desktop"; none
+        // leaves the optional property out.
+        std::string desktopEntry;
+    };
+    static constexpr const char* BusNamePrefix = "org.mpris.MediaPlayer2.";
     // The remote-control events, as the toolkit numbers them.
     enum RemoteControl : int {
         RemoteControlPlay = 100,
@@ -56,9 +70,13 @@ public:
     using RemoteControlHandler = std::function<void(int subtype)>;
     using RaiseHandler = std::function<void()>;
 
-    static core::Ref<MPRISService> create();
-    MPRISService();
+    static core::Ref<MPRISService> create(Application application);
+    explicit MPRISService(Application application);
     ~MPRISService() override;
+
+    const Application& application() const noexcept { return application_; }
+    // "org.mpris.MediaPlayer2.<name>".
+    std::string busName() const { return BusNamePrefix + application_.name; }
 
     void setRemoteControlHandler(RemoteControlHandler handler);
     // Brings the application's window to the front; none: CanRaise is false.
@@ -88,6 +106,7 @@ private:
     void followPlayer();
 
     core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
+    const Application application_;
     std::unique_ptr<Impl> impl_;
     RemoteControlHandler handler_;
     RaiseHandler raiseHandler_;

@@ -1,5 +1,8 @@
 #include "platform/media/NowPlayingInfoCenter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/diagnostics/Log.h"
 
 namespace media {
@@ -15,6 +18,7 @@ CORE_DEFINE_CLASS(NowPlayingInfoCenter, core::Object, [](core::ClassBuilder<NowP
         return core::Value(
             std::static_pointer_cast<core::Object>(static_cast<const NowPlayingInfoCenter&>(o).player()));
     });
+    c.property("volume", &NowPlayingInfoCenter::volume, &NowPlayingInfoCenter::setVolume);
 })
 
 void NowPlayingInfoCenter::setNowPlayingInfo(core::Dictionary info) {
@@ -34,6 +38,16 @@ namespace media {
 void NowPlayingInfoCenter::setPlayer(core::Ref<AudioPlayer> player) {
     if (player == player_) return;
     setProperty("player", player_, std::move(player));
+}
+
+}  // namespace media
+
+namespace media {
+
+void NowPlayingInfoCenter::setVolume(double volume) {
+    volume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
+    if (volume == volume_) return;
+    setProperty("volume", volume_, volume);
 }
 
 }  // namespace media

@@ -7,6 +7,8 @@
 // reports here whether it plays (`playbackState`, observable) and the
 // player of a recording that plays (`player`, observable; none for a live
 // stream): the desktop's controls read its position and length, and seek it.
+// The desktop's controls also set the application's volume here (`volume`,
+// observable), which the application gives to the player that plays.
 //
 //   media::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(core::Dictionary{
 //       {media::NowPlayingInfoCenter::TitleKey, "Morning Show"},
@@ -48,6 +50,10 @@ public:
     // none for a live stream or when nothing plays.
     const core::Ref<AudioPlayer>& player() const noexcept { return player_; }
     void setPlayer(core::Ref<AudioPlayer> player);
+    // Observable as "volume": the application's volume, 0 (silent) to 1 (the
+    // media as it is), 1 at first; a value outside is brought inside.
+    double volume() const noexcept { return volume_; }
+    void setVolume(double volume);
 
 private:
     friend class core::Singleton<NowPlayingInfoCenter>;
@@ -56,6 +62,7 @@ private:
     core::Dictionary info_;
     PlaybackState playbackState_ = PlaybackState::Stopped;
     core::Ref<AudioPlayer> player_;
+    double volume_ = 1;
 };
 
 }  // namespace media

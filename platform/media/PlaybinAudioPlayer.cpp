@@ -1,5 +1,7 @@
 #include "platform/media/PlaybinAudioPlayer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -21,12 +23,63 @@ core::ErrorPtr playbinSetupError(std::string description) {
                              std::move(description));
 }
 
-using gstreamer::errorFromGError;
-
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr guint kBufferingCheckMilliseconds = 250;
 
+// What the network said of the transfer so far, for telling failures apart.
+struct PlaybinNetworkAnswer {
+    // The last HTTP status the source reported (0: no answer came).
+    int lastStatus = -1;
+    // Whether the server ever answered with success.
+    bool answered = false;
+};
+
+bool playbinIsNetworkURL(const core::URL& url) { return url.scheme() == "http" || url.scheme() == "https"; }
+
+// The player's failure for a GStreamer error posted by `origin`: what went
+// wrong for the listener, GStreamer's words kept for the logs. Connection
+// failures come from the network source as a flow error (no message of
+// their own), so the source's errors are told apart by what the server had
+// answered: nothing (it cannot be reached), an error status, or success
+// before the transfer broke off.
+core::ErrorPtr playbinFailure(const GError* error, const gchar* debug, GstObject* origin, const core::URL& url,
+                              const PlaybinNetworkAnswer& answer) {
+    using Player = AudioPlayer;
+    Player::ErrorCode code = Player::ErrorCodePlaybackFailed;
+    // The source element itself: bins holding it carry its flag too.
+    bool fromSource = origin && GST_IS_ELEMENT(origin) && !GST_IS_BIN(origin) &&
+                      GST_OBJECT_FLAG_IS_SET(origin, GST_ELEMENT_FLAG_SOURCE);
+    if (error->domain == GST_RESOURCE_ERROR && error->code == GST_RESOURCE_ERROR_NOT_FOUND)
+        code = Player::ErrorCodeNotFound;
+    else if (fromSource && playbinIsNetworkURL(url))
+        code = answer.lastStatus >= 400 ? Player::ErrorCodeRefused
+               : answer.answered        ? Player::ErrorCodeConnectionLost
+                                        : Player::ErrorCodeCannotConnect;
+    else if (error->domain == GST_STREAM_ERROR ||
+             (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN))
+        code = Player::ErrorCodeUnsupported;  // a kind of content nothing here decodes
+    core::ErrorPtr gstError = gstreamer::errorFromGError(error, debug);
+    core::ErrorPtr failure = Player::errorWithCode(code, error->message ? error->message : "");
+    core::Dictionary userInfo = failure->userInfo();
+    userInfo.set(core::Error::UnderlyingErrorKey, gstError->description());
+    if (debug) userInfo.set("GStreamerDebugInfo", debug);
+    return core::Error::make(failure->domain(), failure->code(), std::move(userInfo));
+}
+
 }  // namespace
+
+double PlaybinAudioPlayer::networkTimeout() {
+    const char* setting = std::getenv(NetworkTimeoutEnvironmentVariable);
+    if (!setting || !*setting) return DefaultNetworkTimeout;
+    char* end = nullptr;
+    double seconds = std::strtod(setting, &end);
+    if (end == setting || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+        CORE_LOG("%s=%s is no number of seconds: the network time-out is %g s", NetworkTimeoutEnvironmentVariable,
+                 setting, DefaultNetworkTimeout);
+        return DefaultNetworkTimeout;
+    }
+    return seconds;
+}
 
 struct PlaybinAudioPlayer::Impl {
     GstElement* playbin = nullptr;
@@ -39,6 +92,17 @@ struct PlaybinAudioPlayer::Impl {
     // What the caller asked for, so that buffering can pause and resume.
     bool wantsPlaying = false;
     bool buffering = false;
+    PlaybinNetworkAnswer answer;
+    // The network time-out and its watch: while the player prepares, and
+    // while buffering holds up the playback the caller wants, the watch
+    // looks every 250 ms at when the source last delivered data, and fails
+    // the player once none came for the time-out.
+    double networkTimeout = DefaultNetworkTimeout;
+    GSource* networkCheck = nullptr;
+    // When the wait being watched began, and when the source last gave data
+    // (written by its streaming thread), on the monotonic clock in µs.
+    gint64 waitBegan = 0;
+    std::atomic<gint64> lastData{0};
     // While buffering, the buffer's level is also asked for now and then:
     // the message that it is full can be lost (the network source's queue
     // may fill up while the thread that would report it waits for the
@@ -59,6 +123,9 @@ struct PlaybinAudioPlayer::Impl {
 
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static gboolean onBufferingCheck(gpointer data);
+    static gboolean onNetworkCheck(gpointer data);
+    static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
+    static GstPadProbeReturn onSourceData(GstPad*, GstPadProbeInfo*, gpointer data);
 
     // Buffering began or ended: pauses or plays as the caller asked.
     void setBuffering(PlaybinAudioPlayer& player, bool now) {
@@ -72,6 +139,32 @@ struct PlaybinAudioPlayer::Impl {
             stopBufferingCheck();
         }
         if (wantsPlaying) setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+        followWaiting(player);
+    }
+
+    // After any change of what the player does: whether its playback waits
+    // for data (buffering holds up the playback asked for, also at its
+    // start), and whether the network time-out is watched (that wait, and
+    // the preparation).
+    void followWaiting(PlaybinAudioPlayer& player) {
+        bool waitingToPlay = wantsPlaying && buffering;
+        player.reportWaitingForData(waitingToPlay);
+        bool watching = playbin && (!prerolled || waitingToPlay);
+        if (watching && !networkCheck) {
+            waitBegan = g_get_monotonic_time();
+            networkCheck = g_timeout_source_new(kBufferingCheckMilliseconds);
+            g_source_set_callback(networkCheck, &Impl::onNetworkCheck, &player, nullptr);
+            g_source_attach(networkCheck, g_main_context_default());
+        } else if (!watching) {
+            stopNetworkCheck();
+        }
+    }
+
+    void stopNetworkCheck() {
+        if (!networkCheck) return;
+        g_source_destroy(networkCheck);
+        g_source_unref(networkCheck);
+        networkCheck = nullptr;
     }
 
     void stopBufferingCheck() {
@@ -101,6 +194,7 @@ struct PlaybinAudioPlayer::Impl {
     // posted by streaming threads while the pipeline winds down, are dropped.
     void teardown() {
         stopBufferingCheck();
+        stopNetworkCheck();
         if (busWatch) {
             g_source_destroy(busWatch);
             g_source_unref(busWatch);
@@ -136,7 +230,9 @@ core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
     return player;
 }
 
-PlaybinAudioPlayer::PlaybinAudioPlayer(core::URL url) : AudioPlayer(std::move(url)), impl_(std::make_unique<Impl>()) {}
+PlaybinAudioPlayer::PlaybinAudioPlayer(core::URL url) : AudioPlayer(std::move(url)), impl_(std::make_unique<Impl>()) {
+    impl_->networkTimeout = networkTimeout();
+}
 
 PlaybinAudioPlayer::~PlaybinAudioPlayer() { impl_->teardown(); }
 
@@ -165,7 +261,9 @@ void PlaybinAudioPlayer::start() {
     // Audio only: a podcast with pictures must not open a video window, and
     // the player screens show their own artwork.
     gst_util_set_object_arg(G_OBJECT(d.playbin), "flags", "audio+soft-volume");
-    g_object_set(d.playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, nullptr);
+    g_object_set(d.playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
+    // The network time-out watches the data the source delivers.
+    g_signal_connect(d.playbin, "source-setup", G_CALLBACK(&Impl::onSourceSetup), &d);
 
     // The watch goes on the default main context explicitly, whatever
     // context the calling thread has pushed: the main run loop serves it.
@@ -191,6 +289,7 @@ void PlaybinAudioPlayer::start() {
             break;  // playbin posts the reason as an error message
     }
     if (d.wantsPlaying) d.setState(GST_STATE_PLAYING);  // asked before the pipeline was made
+    d.followWaiting(*this);
 }
 
 gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -206,6 +305,7 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin)) break;
             if (!d.prerolled) {
                 d.prerolled = true;
+                d.followWaiting(player);
                 player.reportReadyToPlay();
             } else if (d.seekInFlight) {
                 d.seekInFlight = false;
@@ -222,22 +322,31 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             }
             break;
         case GST_MESSAGE_EOS:
+            d.stopNetworkCheck();
+            if (player.isLiveStream())
+                CORE_LOG("%@: the live stream ended (its source or its server stopped)", player.url().absoluteString());
             player.reportDidPlayToEnd();
             break;
         case GST_MESSAGE_ERROR: {
             GError* error = nullptr;
             gchar* debug = nullptr;
             gst_message_parse_error(message, &error, &debug);
-            core::ErrorPtr failure = errorFromGError(error, debug);
+            core::ErrorPtr failure = playbinFailure(error, debug, GST_MESSAGE_SRC(message), player.url(), d.answer);
             g_clear_error(&error);
             g_free(debug);
             CORE_LOG("%@ failed: %@", player.url().absoluteString(), failure);
-            // A failed pipeline is stopped at once so that it lets go of its
-            // connection; the player stays, failed, until its owner drops it.
-            d.setState(GST_STATE_NULL);
-            d.wantsPlaying = false;
-            for (auto& completion : d.takeSeekCompletions()) completion(false);
-            player.reportFailure(failure);
+            player.failAndStop(failure);
+            break;
+        }
+        case GST_MESSAGE_ELEMENT: {
+            // The network source's answer: its HTTP status (0 when none came).
+            const GstStructure* structure = gst_message_get_structure(message);
+            guint status = 0;
+            if (structure && gst_structure_has_name(structure, "http-headers") &&
+                gst_structure_get_uint(structure, "http-status-code", &status)) {
+                d.answer.lastStatus = static_cast<int>(status);
+                if (status >= 200 && status < 400) d.answer.answered = true;
+            }
             break;
         }
         case GST_MESSAGE_BUFFERING: {
@@ -260,6 +369,49 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             break;
     }
     return G_SOURCE_CONTINUE;
+}
+
+void PlaybinAudioPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad) return;
+    gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      &Impl::onSourceData, data, nullptr);
+    gst_object_unref(pad);
+}
+
+GstPadProbeReturn PlaybinAudioPlayer::Impl::onSourceData(GstPad*, GstPadProbeInfo*, gpointer data) {
+    // The source's streaming thread: only the time is written.
+    static_cast<Impl*>(data)->lastData.store(g_get_monotonic_time(), std::memory_order_relaxed);
+    return GST_PAD_PROBE_OK;
+}
+
+gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
+    auto& player = *static_cast<PlaybinAudioPlayer*>(data);
+    core::Ref<core::Object> keepAlive = player.ref();
+    Impl& d = *player.impl_;
+    gint64 quietSince = std::max(d.waitBegan, d.lastData.load(std::memory_order_relaxed));
+    double quiet = static_cast<double>(g_get_monotonic_time() - quietSince) / 1e6;
+    bool over = player.isDropped() || !d.playbin;
+    if (!over && quiet < d.networkTimeout) return G_SOURCE_CONTINUE;
+    // The source is released here, by returning G_SOURCE_REMOVE.
+    g_source_unref(d.networkCheck);
+    d.networkCheck = nullptr;
+    if (over) return G_SOURCE_REMOVE;
+    CORE_LOG("%@: no data for %g s, the network time-out: failing", player.url().absoluteString(), d.networkTimeout);
+    player.failAndStop(errorWithCode(ErrorCodeTimedOut, "no data within the network time-out"));
+    return G_SOURCE_REMOVE;
+}
+
+void PlaybinAudioPlayer::failAndStop(core::ErrorPtr failure) {
+    // A failed pipeline is stopped at once so that it lets go of its
+    // connection; the player stays, failed, until its owner drops it.
+    Impl& d = *impl_;
+    d.setState(GST_STATE_NULL);
+    d.wantsPlaying = false;
+    d.stopNetworkCheck();
+    d.stopBufferingCheck();
+    for (auto& completion : d.takeSeekCompletions()) completion(false);
+    reportFailure(std::move(failure));
 }
 
 gboolean PlaybinAudioPlayer::Impl::onBufferingCheck(gpointer data) {
@@ -295,12 +447,18 @@ void PlaybinAudioPlayer::play() {
     // Before the pipeline is made (it waits for the first frame), the wish
     // is kept: start() plays once it has made it.
     if (impl_->playbin && !impl_->buffering) impl_->setState(GST_STATE_PLAYING);
+    impl_->followWaiting(*this);
 }
 
 void PlaybinAudioPlayer::pause() {
     if (isDropped() || status() == AudioPlayerStatus::Failed) return;
     impl_->wantsPlaying = false;
     if (impl_->playbin) impl_->setState(GST_STATE_PAUSED);
+    impl_->followWaiting(*this);
+}
+
+void PlaybinAudioPlayer::applyVolume() {
+    if (impl_->playbin) g_object_set(impl_->playbin, "volume", volume(), nullptr);
 }
 
 double PlaybinAudioPlayer::currentTime() const {

@@ -9,6 +9,12 @@
 // messages are served by the GLib default main context, that is by
 // core::RunLoop::main(), so every report arrives on the main thread.
 //
+// The network time-out: a player that gets no data for that long, while it
+// prepares or while its playback waits for data (waitingForData), fails
+// with ErrorCodeTimedOut. It is the number of seconds in the environment
+// variable KESTREL_MEDIA_NETWORK_TIMEOUT, read when the player is made, or
+// DefaultNetworkTimeout.
+//
 // The audio sink is the GStreamer pipeline description in the environment
 // variable KESTREL_AUDIO_SINK (for instance "fakesink sync=true", which
 // decodes at real speed without a sound device), or the system's automatic
@@ -25,8 +31,14 @@ class PlaybinAudioPlayer : public AudioPlayer {
     CORE_OBJECT(PlaybinAudioPlayer)
 public:
     static constexpr const char* AudioSinkEnvironmentVariable = "KESTREL_AUDIO_SINK";
-    // Errors of the player's own set-up; failures of the media keep
-    // GStreamer's error domains ("gst-resource-error-quark", ...) and codes.
+    static constexpr const char* NetworkTimeoutEnvironmentVariable = "KESTREL_MEDIA_NETWORK_TIMEOUT";
+    // As long as the HTTP fetcher waits for a connection.
+    static constexpr double DefaultNetworkTimeout = 15;
+    // The network time-out a player made now gets: the environment's, else
+    // the default (a value that is not a positive number is logged).
+    static double networkTimeout();
+    // Errors of the player's own set-up; failures of the media are of
+    // AudioPlayer::ErrorDomain, GStreamer's error kept in their user info.
     static constexpr const char* ErrorDomain = "media.PlaybinAudioPlayerErrorDomain";
     enum ErrorCode : long {
         ErrorCodeSetupFailed = 1,
@@ -45,6 +57,7 @@ public:
 
 protected:
     void dropPlayback() override;
+    void applyVolume() override;
 
 private:
     explicit PlaybinAudioPlayer(core::URL url);
@@ -52,6 +65,8 @@ private:
     void sendSeek(std::int64_t position, std::function<void(bool)> completion);
     // Runs `fn` on a later turn of the main run loop while the player lives.
     void later(std::function<void(PlaybinAudioPlayer&)> fn);
+    // Stops the pipeline (so that it lets go of its connection) and fails.
+    void failAndStop(core::ErrorPtr failure);
 
     std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,8 @@
 #include "platform/store/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <unordered_set>
@@ -8,6 +10,8 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/AfterFirstFrame.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/store/BackgroundSaves.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -370,9 +374,14 @@ void ManagedObjectContext::fulfillFault(ManagedObject& object) {
     fillFromSnapshot(object, *snapshot);
 }
 
-void ManagedObjectContext::fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot) {
+void ManagedObjectContext::fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot, bool takeValues) {
     std::size_t attributes = object.entity_->attributes().size();
-    object.values_ = snapshot.attributes;
+    // A row read for this fetch alone (held by nothing else, never cached)
+    // gives its values up instead of having them copied.
+    if (takeValues)
+        object.values_ = std::move(const_cast<RowSnapshot&>(snapshot).attributes);
+    else
+        object.values_ = snapshot.attributes;
     object.values_.resize(attributes);
     for (std::size_t i = 0; i < object.relations_.size(); ++i) {
         auto& rel = object.relations_[i];
@@ -464,62 +473,86 @@ bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription& entity)
     return pending;
 }
 
-void ManagedObjectContext::overlayChanges(const EntityDescription& entity, const Predicate* predicate,
-                                          std::vector<ManagedObjectID>& ids) {
-    std::unordered_set<ManagedObjectID> out;
-    std::unordered_set<ManagedObjectID> in;
-    std::vector<ManagedObjectID> added;
+ManagedObjectContext::ChangeOverlay ManagedObjectContext::gatherChanges(const EntityDescription& entity,
+                                                                        const Predicate* predicate) const {
+    ChangeOverlay overlay;
     // One evaluator for all the changed objects: a long IN list is read once.
     PredicateEvaluator evaluator(predicate);
-    auto overlay = [&](ManagedObject* o) {
+    auto gather = [&](ManagedObject* o) {
         if (o->deleted_) {
-            out.insert(o->id_);
+            overlay.out.push_back(o->id_);
             return;
         }
         core::Value self(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
-        if (evaluator.evaluateWithObject(self)) {
-            in.insert(o->id_);
-            added.push_back(o->id_);
-        } else {
-            out.insert(o->id_);
-        }
+        (evaluator.evaluateWithObject(self) ? overlay.in : overlay.out).push_back(o->id_);
     };
     for (ManagedObject* o : changed_)
-        if (o->entity_->isKindOfEntity(entity) && o->hasChanges()) overlay(o);
+        if (o->entity_->isKindOfEntity(entity) && o->hasChanges()) gather(o);
     // Objects whose rows a background save is writing: the store may not
-    // hold them yet. One changed again since is overlaid above.
+    // hold them yet. One changed again since is gathered above.
     if (backgroundSave_)
         for (const auto& o : backgroundSave_->objects)
             if (o->writing_ && o->entity_->isKindOfEntity(entity) && !(o->listedAsChanged_ && o->hasChanges()))
-                overlay(o.get());
-    if (out.empty() && added.empty()) return;
+                gather(o.get());
+    return overlay;
+}
+
+void ManagedObjectContext::applyOverlay(const ChangeOverlay& overlay, std::vector<ManagedObjectID>& ids) {
+    if (overlay.out.empty() && overlay.in.empty()) return;
+    // Sorted lists rather than hash sets: a save of 100,000 objects under
+    // way gathers as many, and a node per ID cost more than the sorts.
+    std::vector<ManagedObjectID> out = overlay.out;
+    std::sort(out.begin(), out.end());
     std::vector<ManagedObjectID> result;
-    result.reserve(ids.size() + added.size());
-    std::unordered_set<ManagedObjectID> seen;
+    result.reserve(ids.size() + overlay.in.size());
     for (const ManagedObjectID& id : ids)
-        if (!out.count(id) && seen.insert(id).second) result.push_back(id);
-    for (const ManagedObjectID& id : added)
-        if (seen.insert(id).second) result.push_back(id);
+        if (!std::binary_search(out.begin(), out.end(), id)) result.push_back(id);
+    // The objects that match now and were not read from the store come
+    // after the stored ones (each is gathered once).
+    std::vector<ManagedObjectID> stored = result;
+    std::sort(stored.begin(), stored.end());
+    for (const ManagedObjectID& id : overlay.in)
+        if (!std::binary_search(stored.begin(), stored.end(), id)) result.push_back(id);
     ids = std::move(result);
 }
 
 bool ManagedObjectContext::matchingIDs(const FetchRequest& request, const EntityDescription& entity,
                                        const Predicate* predicate, std::vector<ManagedObjectID>& out,
                                        core::ErrorPtr* error) {
-    if (parent_) {
-        bool ok = true;
-        parent_->performBlockAndWait([&] { ok = parent_->matchingIDs(request, entity, predicate, out, error); });
-        if (!ok) return false;
-    } else {
-        if (!coordinator_)
-            return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
-        std::vector<std::shared_ptr<const RowSnapshot>> rows;
-        if (!coordinator_->fetch(entity, predicate, {}, 0, 0, rows, error)) return false;
-        out.reserve(rows.size());
-        for (const auto& row : rows) out.push_back(row->id);
-    }
-    overlayChanges(entity, predicate, out);
+    // The stored IDs are read on this thread (the coordinator serves any):
+    // a child used on another queue does not hold its main-queue parent for
+    // a read of the whole entity. Its ancestors then lay their changes over
+    // them on their own queues, the root first; a root that saved to the
+    // store since the read began reads again there, so that what it saved
+    // is neither lost nor counted twice.
+    auto coordinator = persistentStoreCoordinator();
+    if (!coordinator) return fail(error, makeError(NoStoreError, "the context has neither coordinator nor parent"));
+    ManagedObjectContext* root = this;
+    while (root->parent_) root = root->parent_.get();
+    std::uint64_t rootWrites = root->storeWrites_.load();
+    std::vector<ManagedObjectID> stored;
+    if (!coordinator->fetchIDs(entity, predicate, stored, error)) return false;
+    bool ok = true;
+    overlayAncestors(entity, predicate, stored, rootWrites, ok, error);
+    if (!ok) return false;
+    out.insert(out.end(), stored.begin(), stored.end());
     return true;
+}
+
+void ManagedObjectContext::overlayAncestors(const EntityDescription& entity, const Predicate* predicate,
+                                            std::vector<ManagedObjectID>& ids, std::uint64_t rootWrites, bool& ok,
+                                            core::ErrorPtr* error) {
+    if (parent_) {
+        parent_->performBlockAndWait([&] { parent_->overlayAncestors(entity, predicate, ids, rootWrites, ok, error); });
+        if (!ok) return;
+    } else if (storeWrites_.load() != rootWrites) {
+        ids.clear();
+        if (!coordinator_->fetchIDs(entity, predicate, ids, error)) {
+            ok = false;
+            return;
+        }
+    }
+    applyOverlay(gatherChanges(entity, predicate), ids);
 }
 
 static bool checkRequest(const ManagedObjectContext& context, const FetchRequest& request,
@@ -594,7 +627,9 @@ std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const Fetc
     if (!checkRequest(*this, request, entity, predicate, error)) return std::nullopt;
     std::size_t count = 0;
     if (!(request.includesPendingChanges() && hasPendingChangesFor(*entity))) {
-        if (!storeCoordinator()->count(*entity, predicate.get(), count, error)) return std::nullopt;
+        // A limited count reads no row past the limit (and the offset).
+        std::size_t upTo = request.fetchLimit() ? request.fetchLimit() + request.fetchOffset() : 0;
+        if (!storeCoordinator()->count(*entity, predicate.get(), count, error, upTo)) return std::nullopt;
     } else {
         std::vector<ManagedObjectID> ids;
         if (!matchingIDs(request, *entity, predicate.get(), ids, error)) return std::nullopt;
@@ -603,6 +638,280 @@ std::optional<std::size_t> ManagedObjectContext::countForFetchRequest(const Fetc
     count -= std::min(count, request.fetchOffset());
     if (request.fetchLimit()) count = std::min(count, request.fetchLimit());
     return count;
+}
+
+// ---- fetching over several turns -----------------------------------------------------
+
+// One caller's fetch over turns.
+struct ManagedObjectContext::FetchOverTurns {
+    FetchCompletion completion;
+    std::atomic<bool> cancelled{false};
+};
+
+// The read and the making of the objects, shared by the callers that asked
+// for the same objects while it was under way.
+struct ManagedObjectContext::FetchWork {
+    FetchRequest request;
+    const EntityDescription* entity = nullptr;
+    PredicateRef predicate;
+    std::vector<PendingFetch> callers;  // main thread only
+    std::atomic<bool> unwanted{false};  // every caller cancelled: the read may stop
+    std::uint64_t storeWrites = 0;      // the context's count when the rows were read
+    // Main thread only, once read: the rows, then the objects made from them.
+    std::vector<std::shared_ptr<const RowSnapshot>> rows;
+    core::Array objects;  // as values: the callers' arrays are made a share at a time
+    std::size_t next = 0;
+
+    // Whether a caller still waits; forgets those that cancelled.
+    bool wanted() {
+        std::erase_if(callers, [](const PendingFetch& caller) { return caller->cancelled.load(); });
+        if (callers.empty()) unwanted = true;
+        return !callers.empty();
+    }
+    // Whether `request`, resolved to `predicate`, asks for these objects.
+    bool serves(const FetchRequest& other, const PredicateRef& otherPredicate) const {
+        if (other.entityName() != request.entityName() ||
+            other.includesPendingChanges() != request.includesPendingChanges())
+            return false;
+        if ((predicate == nullptr) != (otherPredicate == nullptr) ||
+            (predicate && !predicate->isEqual(*otherPredicate)))
+            return false;
+        const auto& a = request.sortDescriptors();
+        const auto& b = other.sortDescriptors();
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SortDescriptor& x, const SortDescriptor& y) {
+            return x.key() == y.key() && x.ascending() == y.ascending();
+        });
+    }
+};
+
+namespace {
+
+// How often a fetch over turns looks again whether a background save of
+// its objects has ended.
+constexpr double kFetchWaitForSave = 0.05;
+
+core::DispatchQueue& fetchQueue() {
+    static auto* queue = new core::DispatchQueue("store.fetch");  // lives for the process
+    return *queue;
+}
+
+// Whether every constant of the predicate is a plain value (no stored
+// object, which only its context's thread may read).
+bool holdsPlainConstantsOnly(const Predicate& predicate) {
+    auto plain = [](const core::Value& value) {
+        if (value.isObject()) return false;
+        if (value.isArray())
+            return std::none_of(value.array().begin(), value.array().end(),
+                                [](const core::Value& v) { return v.isObject(); });
+        if (value.isSet())
+            return std::none_of(value.set().values().begin(), value.set().values().end(),
+                                [](const core::Value& v) { return v.isObject(); });
+        return true;
+    };
+    if (!plain(predicate.lhs().constant) || !plain(predicate.rhs().constant)) return false;
+    return std::all_of(predicate.subpredicates().begin(), predicate.subpredicates().end(),
+                       [](const PredicateRef& p) { return !p || holdsPlainConstantsOnly(*p); });
+}
+
+}  // namespace
+
+ManagedObjectContext::PendingFetch ManagedObjectContext::executeFetchRequestOverTurns(const FetchRequest& request,
+                                                                                      FetchCompletion completion) {
+    if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
+    CORE_ASSERT(core::DispatchQueue::main().isCurrent(), "a fetch over turns is made on the main thread");
+    auto caller = std::make_shared<FetchOverTurns>();
+    caller->completion = std::move(completion);
+    core::ErrorPtr error;
+    const EntityDescription* entity = nullptr;
+    PredicateRef predicate;
+    bool checked = checkRequest(*this, request, entity, predicate, &error);
+    if (!checked || parent_ || !coordinator_ || type_ == ConcurrencyType::PrivateQueue || request.fetchLimit() ||
+        request.fetchOffset() || (predicate && !holdsPlainConstantsOnly(*predicate))) {
+        std::optional<core::Array> objects;
+        if (checked)
+            if (auto found = executeFetchRequest(request, &error)) objects = core::Array(found->begin(), found->end());
+        core::DispatchQueue::main().async([caller, objects = std::move(objects), error]() mutable {
+            if (!caller->cancelled.exchange(true)) caller->completion(std::move(objects), error);
+        });
+        return caller;
+    }
+    // The same objects asked for again while they are fetched: one read,
+    // one making of the objects, for every caller.
+    for (const auto& work : fetchWorks_)
+        if (work->wanted() && work->serves(request, predicate)) {
+            work->callers.push_back(caller);
+            return caller;
+        }
+    auto work = std::make_shared<FetchWork>();
+    work->request = request;
+    work->entity = entity;
+    work->predicate = std::move(predicate);
+    work->callers.push_back(caller);
+    fetchWorks_.push_back(work);
+    readForFetch(work);
+    return caller;
+}
+
+void ManagedObjectContext::cancelFetch(const PendingFetch& fetch) {
+    if (fetch) fetch->cancelled = true;
+}
+
+void ManagedObjectContext::dropFetchWork(const std::shared_ptr<FetchWork>& work) {
+    std::erase(fetchWorks_, work);
+    work->unwanted = true;
+}
+
+void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) {
+    work->storeWrites = storeWrites_;
+    auto coordinator = coordinator_;
+    auto weakSelf = std::weak_ptr<ManagedObjectContext>(std::static_pointer_cast<ManagedObjectContext>(ref()));
+    // Not before the window's first frame: a read of many rows beside it
+    // (their memory, the processor) would slow the first picture.
+    core::AfterFirstFrame::perform([work, coordinator, weakSelf] {
+        fetchQueue().async([work, coordinator, weakSelf] {
+            if (work->unwanted) return;
+            std::vector<std::shared_ptr<const RowSnapshot>> rows;
+            core::ErrorPtr error;
+            // Sorted by the store; unsaved changes are laid over at the end.
+            bool read = coordinator->fetch(*work->entity, work->predicate.get(), work->request.sortDescriptors(), 0, 0,
+                                           rows, &error, /*longRead=*/true);
+            core::DispatchQueue::main().async([work, weakSelf, rows = std::move(rows), read, error]() mutable {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (!work->wanted()) {
+                    self->dropFetchWork(work);
+                    return;
+                }
+                if (!read) {
+                    self->dropFetchWork(work);
+                    for (const auto& caller : work->callers)
+                        if (!caller->cancelled.exchange(true)) caller->completion(std::nullopt, error);
+                    return;
+                }
+                work->rows = std::move(rows);
+                work->objects.clear();
+                work->objects.reserve(work->rows.size());
+                work->next = 0;
+                self->makeFetchedObjects(work);
+            });
+        });
+    });
+}
+
+void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& work) {
+    if (!work->wanted()) {
+        dropFetchWork(work);
+        return;
+    }
+    std::size_t end = std::min(work->rows.size(), work->next + ObjectsFetchedPerTurn);
+    for (std::size_t i = work->next; i < end; ++i) {
+        // As executeFetchRequest makes them: the registered object when
+        // there is one, its values read only when it is a fault.
+        std::shared_ptr<const RowSnapshot> row = std::move(work->rows[i]);
+        auto object = objectRegisteredForID(row->id);
+        if (!object) {
+            object = makeObject(row->id.entity(), row->id);
+            registerObject(object);
+        }
+        if (object->fault_) fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
+        work->objects.emplace_back(std::move(object));
+    }
+    work->next = end;
+    if (work->next < work->rows.size()) {
+        auto weakSelf = std::weak_ptr<ManagedObjectContext>(std::static_pointer_cast<ManagedObjectContext>(ref()));
+        core::DispatchQueue::main().async([work, weakSelf] {
+            if (auto self = weakSelf.lock()) self->makeFetchedObjects(work);
+        });
+        return;
+    }
+    finishFetch(work);
+}
+
+void ManagedObjectContext::finishFetch(const std::shared_ptr<FetchWork>& work) {
+    if (!work->wanted()) {
+        dropFetchWork(work);
+        return;
+    }
+    // While a save of these objects is prepared or written in the
+    // background, every one of them would be laid over the rows read (a
+    // listing saves 100,000 at once): the fetch waits for it to end, and
+    // reads again then.
+    if (preparation_ || (backgroundSave_ && backgroundSave_->writes(*work->entity))) {
+        auto weakSelf = std::weak_ptr<ManagedObjectContext>(std::static_pointer_cast<ManagedObjectContext>(ref()));
+        core::RunLoop::main().postAfter(kFetchWaitForSave, [work, weakSelf] {
+            if (auto self = weakSelf.lock()) self->finishFetch(work);
+        });
+        return;
+    }
+    // Rows read before a save may lack what it wrote, or hold what it deleted.
+    if (work->storeWrites != storeWrites_) {
+        work->objects.clear();
+        readForFetch(work);
+        return;
+    }
+    dropFetchWork(work);
+    core::Array results = std::move(work->objects);
+    work->rows = {};
+    if (work->request.includesPendingChanges() && hasPendingChangesFor(*work->entity))
+        applyPendingChanges(*work->entity, work->predicate.get(), work->request.sortDescriptors(), results);
+    // Each caller gets its answer in a turn of its own: what one does with
+    // it does not lengthen the others' turn.
+    auto objects = std::make_shared<const core::Array>(std::move(results));
+    for (std::size_t i = 0; i < work->callers.size(); ++i) {
+        auto hand = [caller = work->callers[i], objects] {
+            if (!caller->cancelled.exchange(true)) caller->completion(*objects, nullptr);
+        };
+        if (i == 0)
+            hand();
+        else
+            core::DispatchQueue::main().async(std::move(hand));
+    }
+}
+
+// The stored objects in the store's order, with the context's changes laid
+// over as executeFetchRequest lays them: objects changed (or being written
+// by a background save) are taken out and, when they match and are not
+// deleted, put back at their place in the order; the others keep the
+// store's order, which is the same ordering.
+void ManagedObjectContext::applyPendingChanges(const EntityDescription& entity, const Predicate* predicate,
+                                               const std::vector<SortDescriptor>& sorts, core::Array& results) {
+    std::unordered_set<const ManagedObject*> changed;
+    core::Array matching;
+    PredicateEvaluator evaluator(predicate);
+    auto consider = [&](ManagedObject* o) {
+        if (!changed.insert(o).second || o->deleted_ || o->context_ != this) return;
+        core::Value object(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+        if (evaluator.evaluateWithObject(object)) matching.push_back(std::move(object));
+    };
+    for (ManagedObject* o : changed_)
+        if (o->entity_->isKindOfEntity(entity) && o->hasChanges()) consider(o);
+    if (backgroundSave_)
+        for (const auto& o : backgroundSave_->objects)
+            if (o->writing_ && o->entity_->isKindOfEntity(entity)) consider(o.get());
+    auto managed = [](const core::Value& v) { return static_cast<const ManagedObject*>(v.object().get()); };
+    auto before = [&](const core::Value& a, const core::Value& b) {
+        if (int c = SortDescriptor::compareObjects(sorts, a, b)) return c < 0;
+        return managed(a)->id_ < managed(b)->id_;
+    };
+    core::Array kept;
+    kept.reserve(results.size() + matching.size());
+    for (auto& object : results) {
+        const ManagedObject* o = managed(object);
+        if (!changed.count(o) && !o->deleted_ && o->context_ == this) kept.push_back(std::move(object));
+    }
+    std::stable_sort(matching.begin(), matching.end(), before);
+    // Each changed object goes where a binary search puts it: a few
+    // comparisons each, rather than a comparison per stored object.
+    results.clear();
+    results.reserve(kept.size() + matching.size());
+    auto from = kept.begin();
+    for (auto& object : matching) {
+        auto at = std::upper_bound(from, kept.end(), object, before);
+        std::move(from, at, std::back_inserter(results));
+        results.push_back(std::move(object));
+        from = at;
+    }
+    std::move(from, kept.end(), std::back_inserter(results));
 }
 
 // ---- saving ----------------------------------------------------------------------------
@@ -1019,6 +1328,9 @@ void ManagedObjectContext::writeInBackground(const std::shared_ptr<BackgroundSav
             auto completions = std::move(pending->completions);
             for (auto& done : completions)
                 if (done) done(pending->write->saved, pending->write->error);
+            // The rows written (100,000 for a large listing) are freed on
+            // the save queue, not in a turn of the main loop.
+            saveQueue().async([write = std::move(pending->write)] {});
         });
     });
 }
@@ -1034,6 +1346,8 @@ void waitForBackgroundSaves() {
     for (const auto& weak : preparing)
         if (auto context = weak.lock()) context->finishPreparation();
     saveQueue().sync([] {});
+    // Reads of fetches over turns end too: nothing reads the file at exit.
+    fetchQueue().sync([] {});
 }
 
 void ManagedObjectContext::finishBackgroundSave() {
@@ -1070,6 +1384,7 @@ void ManagedObjectContext::applyBackgroundSave(const std::shared_ptr<BackgroundS
         }
         return;
     }
+    ++storeWrites_;
     StoreChanges& changes = save->write->changes;
     std::vector<core::Ref<ManagedObject>> inserted(objects.begin(), objects.begin() + save->insertedCount);
     std::vector<core::Ref<ManagedObject>> updated(objects.begin() + save->insertedCount,
@@ -1149,6 +1464,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
         inserted[i]->version_ = changes.inserted[i].version;
     }
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
+    ++storeWrites_;
     finishSave(true);
     postDidSave(inserted, updated, deleted);
     return true;
@@ -1311,6 +1627,7 @@ void ManagedObjectContext::reset() {
     // A save being prepared was asked for before the reset: it is written.
     finishPreparation();
     ++mutations_;
+    ++storeWrites_;  // a fetch over turns under way reads again, into the emptied context
     auto objects = std::move(registered_);
     registered_.clear();
     changed_.clear();

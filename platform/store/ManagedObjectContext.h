@@ -26,6 +26,8 @@
 //   core::ErrorPtr error;
 //   if (!context->save(&error)) CORE_LOG("save failed: %@", error);
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,6 +194,36 @@ public:
                                                                              core::ErrorPtr* error);
     std::optional<std::size_t> countForFetchRequest(const FetchRequest& request, core::ErrorPtr* error);
 
+    // ---- fetching over several turns ----------------------------------------------
+    // How many objects a fetch over turns makes (or finds) per turn.
+    static constexpr std::size_t ObjectsFetchedPerTurn = 4096;
+    // The objects as values (what array controllers hold).
+    using FetchCompletion = std::function<void(std::optional<core::Array> objects, core::ErrorPtr error)>;
+    struct FetchOverTurns;  // a fetch under way (ManagedObjectContext.cpp)
+    using PendingFetch = std::shared_ptr<FetchOverTurns>;
+    // executeFetchRequest without holding the main thread for the whole
+    // answer, for a root context used on the main thread: the rows are read
+    // on the queue "store.fetch" (on the store's second connection, so that
+    // the context's own saves and reads do not wait for it), then the
+    // objects are made from them, or found when the context holds them,
+    // ObjectsFetchedPerTurn per turn of the main loop, and `completion` gets
+    // them on the main thread, ordered as executeFetchRequest orders them
+    // and with the context's unsaved changes as they are then. A save of the
+    // context to its store before the last share reads the rows again, and
+    // a save of these objects being prepared or written in the background
+    // is waited for (then the rows are read again). The
+    // same objects asked for while a fetch of them is under way (same
+    // entity, predicate, sort descriptors) join it: one read for them all,
+    // each caller answered in a turn of its own. A
+    // request with a limit or an offset, a predicate holding objects, or a
+    // child context is answered by executeFetchRequest at once (the
+    // completion still comes on a later turn).
+    PendingFetch executeFetchRequestOverTurns(const FetchRequest& request, FetchCompletion completion);
+    // Stops a fetch over turns: its completion never runs. Nothing for null.
+    static void cancelFetch(const PendingFetch& fetch);
+    // Whether a fetch over turns of this context is under way.
+    bool isFetchingOverTurns() const noexcept { return !fetchWorks_.empty(); }
+
 private:
     friend class ManagedObject;
 
@@ -200,7 +232,9 @@ private:
     void registerObject(const core::Ref<ManagedObject>& object);
     void noteChanged(ManagedObject& object);
     void fulfillFault(ManagedObject& object);
-    void fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot);
+    // `takeValues`: the snapshot is held by the caller alone, its values
+    // may be moved out of it.
+    void fillFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot, bool takeValues = false);
     void loadRelationship(ManagedObject& object, const RelationshipDescription& relationship);
     // What a child asks of its parent (run on the parent's queue).
     std::shared_ptr<const RowSnapshot> snapshotForID(const ManagedObjectID& id, core::ErrorPtr* error);
@@ -208,8 +242,22 @@ private:
                     std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
     bool matchingIDs(const FetchRequest& request, const EntityDescription& entity, const Predicate* predicate,
                      std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
+    // Lays the changes of this context and of its ancestors (the root
+    // first, each on its own queue) over `ids`, the stored IDs read when the
+    // root had made `rootWrites` saves to its store.
+    void overlayAncestors(const EntityDescription& entity, const Predicate* predicate,
+                          std::vector<ManagedObjectID>& ids, std::uint64_t rootWrites, bool& ok, core::ErrorPtr* error);
     bool hasPendingChangesFor(const EntityDescription& entity) const;
-    void overlayChanges(const EntityDescription& entity, const Predicate* predicate, std::vector<ManagedObjectID>& ids);
+    // This context's changes to the objects of `entity` that `predicate`
+    // selects: the IDs of the objects that now match (`in`) and of those that
+    // do not or are deleted (`out`). Read on the context's own thread.
+    struct ChangeOverlay {
+        std::vector<ManagedObjectID> in, out;
+    };
+    ChangeOverlay gatherChanges(const EntityDescription& entity, const Predicate* predicate) const;
+    // Lays changes over stored IDs (any thread): the changed ones leave,
+    // those that match come back at the end, each once.
+    static void applyOverlay(const ChangeOverlay& overlay, std::vector<ManagedObjectID>& ids);
     bool validateChanges(core::ErrorPtr* error);
     // `handOver`: see saveHandingObjectsToParent.
     bool saveToParent(core::ErrorPtr* error, bool handOver);
@@ -282,6 +330,18 @@ private:
     struct Preparation;
     std::unique_ptr<Preparation> preparation_;
     std::uint64_t mutations_ = 0;
+    // Counts the context's saves to its store (and resets): a fetch over
+    // turns whose rows were read before one reads them again.
+    // Read by a child's fetch on its own thread (matchingIDs), hence atomic.
+    std::atomic<std::uint64_t> storeWrites_{0};
+    struct FetchWork;
+    std::vector<std::shared_ptr<FetchWork>> fetchWorks_;  // the fetches over turns under way
+    void readForFetch(const std::shared_ptr<FetchWork>& work);
+    void makeFetchedObjects(const std::shared_ptr<FetchWork>& work);
+    void finishFetch(const std::shared_ptr<FetchWork>& work);
+    void dropFetchWork(const std::shared_ptr<FetchWork>& work);
+    void applyPendingChanges(const EntityDescription& entity, const Predicate* predicate,
+                             const std::vector<SortDescriptor>& sorts, core::Array& results);
     void prepareSome(std::size_t count);
     void finishPreparation();
     void schedulePreparation();

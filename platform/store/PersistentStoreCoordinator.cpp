@@ -144,9 +144,20 @@ bool PersistentStoreCoordinator::addSQLiteStore(const std::string& path, const O
 // On the reader's connection a read sees the file as it was before the write
 // under way began, and leaves the row cache as it is: the write updates it
 // when it commits.
+//
+// A long read made off the thread of the store's users (`preferReader`)
+// takes the reader's connection whenever it is open, so that their saves
+// and reads keep the writer's connection meanwhile.
 class PersistentStoreCoordinator::ReadAccess {
 public:
-    explicit ReadAccess(PersistentStoreCoordinator& coordinator) : writer_(coordinator.mutex_, std::try_to_lock) {
+    explicit ReadAccess(PersistentStoreCoordinator& coordinator, bool preferReader = false) {
+        if (preferReader && coordinator.reader_.isOpen()) {
+            reader_ = std::unique_lock(coordinator.readMutex_);
+            db = &coordinator.reader_;
+            cachesRows = false;
+            return;
+        }
+        writer_ = std::unique_lock(coordinator.mutex_, std::try_to_lock);
         if (writer_.owns_lock()) {
             db = &coordinator.db_;
             return;
@@ -416,8 +427,9 @@ SQLiteStatement* PersistentStoreCoordinator::prepare(SQLiteDatabase& db, const s
 
 bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Predicate* predicate,
                                        const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset,
-                                       std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error) {
-    ReadAccess access(*this);
+                                       std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error,
+                                       bool longRead) {
+    ReadAccess access(*this, longRead);
     SQLiteDatabase& db = *access.db;
     if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
@@ -427,25 +439,26 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     SQLiteStatement* s = prepare(db, sql, bindings, error);
     if (!s) return false;
     std::size_t firstRow = rows.size();
-    std::unique_lock cacheLock(cacheMutex_);
     while (s->step()) {
-        // A row cached at the same version is the same row: skip reading its columns.
+        // A row cached at the same version is the same row: skip reading its
+        // columns. The cache is locked for the lookup alone, so that a long
+        // read never holds the other threads' lookups.
         auto code = entitiesByCode_.find(s->columnInteger(1));
         if (code == entitiesByCode_.end()) continue;
         ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
-        auto cached = rowCache_.find(id);
-        if (cached != rowCache_.end() && cached->second->version == s->columnInteger(2)) {
-            rows.push_back(cached->second);
+        std::shared_ptr<const RowSnapshot> cached;
+        {
+            std::lock_guard cacheLock(cacheMutex_);
+            auto found = rowCache_.find(id);
+            if (found != rowCache_.end() && found->second->version == s->columnInteger(2)) cached = found->second;
+        }
+        if (cached) {
+            rows.push_back(std::move(cached));
         } else if (auto row = readRow(*s, 0)) {
-            if (access.cachesRows) {
-                cacheLock.unlock();
-                cacheRow(row);
-                cacheLock.lock();
-            }
+            if (access.cachesRows) cacheRow(row);
             rows.push_back(std::move(row));
         }
     }
-    cacheLock.unlock();
     bool ok = s->succeeded();
     s->reset();
     if (!ok) return fail(error, db.lastError("fetch failed", StoreIOError));
@@ -456,14 +469,42 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     return true;
 }
 
-bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result,
-                                       core::ErrorPtr* error) {
+bool PersistentStoreCoordinator::fetchIDs(const EntityDescription& entity, const Predicate* predicate,
+                                          std::vector<ManagedObjectID>& ids, core::ErrorPtr* error) {
     ReadAccess access(*this);
     SQLiteDatabase& db = *access.db;
     if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
     std::string sql;
     std::vector<core::Value> bindings;
     if (!buildQuery(entity, predicate, {}, 0, 0, true, nullptr, sql, bindings, error)) return false;
+    // The fetch's query, its rows' keys and entities only, in no order.
+    sql = "SELECT t0.\"_pk\", t0.\"_entity\"" + sql.substr(std::string_view("SELECT count(*)").size());
+    SQLiteStatement* s = prepare(db, sql, bindings, error);
+    if (!s) return false;
+    while (s->step()) {
+        auto code = entitiesByCode_.find(s->columnInteger(1));
+        if (code != entitiesByCode_.end())
+            ids.push_back(ManagedObjectID::permanent(*code->second, s->columnInteger(0)));
+    }
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db.lastError("fetch failed", StoreIOError));
+    return true;
+}
+
+bool PersistentStoreCoordinator::count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result,
+                                       core::ErrorPtr* error, std::size_t limit) {
+    ReadAccess access(*this);
+    SQLiteDatabase& db = *access.db;
+    if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
+    std::string sql;
+    std::vector<core::Value> bindings;
+    if (!buildQuery(entity, predicate, {}, 0, 0, true, nullptr, sql, bindings, error)) return false;
+    if (limit) {
+        // Counted up to the limit: SQLite stops reading rows there.
+        sql = "SELECT count(*) FROM (SELECT 1" + sql.substr(std::string_view("SELECT count(*)").size()) + " LIMIT ?)";
+        bindings.push_back(core::Value(static_cast<std::int64_t>(limit)));
+    }
     SQLiteStatement* s = prepare(db, sql, bindings, error);
     if (!s) return false;
     bool row = s->step();

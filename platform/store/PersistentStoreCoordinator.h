@@ -100,10 +100,19 @@ public:
 
     // ---- used by root contexts ------------------------------------------------
     std::shared_ptr<const RowSnapshot> snapshot(const ManagedObjectID& id, core::ErrorPtr* error);
+    // `longRead`: a read of many rows off the thread of the store's users,
+    // made on the second connection whenever it is open (their saves and
+    // reads do not wait for it; it sees the file as the last finished write
+    // left it, and leaves the row cache as it is).
     bool fetch(const EntityDescription& entity, const Predicate* predicate, const std::vector<SortDescriptor>& sorts,
                std::size_t limit, std::size_t offset, std::vector<std::shared_ptr<const RowSnapshot>>& rows,
-               core::ErrorPtr* error);
-    bool count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result, core::ErrorPtr* error);
+               core::ErrorPtr* error, bool longRead = false);
+    // The IDs of the rows a fetch would read (no column read, in no order).
+    bool fetchIDs(const EntityDescription& entity, const Predicate* predicate, std::vector<ManagedObjectID>& ids,
+                  core::ErrorPtr* error);
+    // With a `limit`, counts no further than it (the rows past it are not read).
+    bool count(const EntityDescription& entity, const Predicate* predicate, std::size_t& result, core::ErrorPtr* error,
+               std::size_t limit = 0);
     bool relatedIDs(const ManagedObjectID& source, const RelationshipDescription& relationship,
                     std::vector<ManagedObjectID>& out, core::ErrorPtr* error);
     // Replaces the temporary IDs among `ids` with permanent ones, their row

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/formats/Text.h"
 #include "platform/core/objects/Object.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ManagedObject.h"
@@ -101,35 +102,6 @@ std::string escapeKeyPath(std::string_view path) {
         if (dot == std::string_view::npos) return out;
         start = dot + 1;
     }
-}
-
-// A text as a quoted string of the format: quotes and backslashes escaped,
-// and the control characters the parser knows by name.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out + "\"";
 }
 
 class Parser {
@@ -575,7 +547,7 @@ std::string describe(const Expression& e) {
             return "SELF";
         case Expression::Kind::Constant:
             if (e.constant.isNilOrNull()) return "nil";
-            if (e.constant.isString()) return quoted(e.constant.string());
+            if (e.constant.isString()) return core::quoted(e.constant.string(), core::QuoteEscapes::Named);
             // An infinity (a number too large for a double) has no digits of its
             // own: a number that parses to it stands in.
             if (e.constant.isDouble() && std::isinf(e.constant.doubleValue()))

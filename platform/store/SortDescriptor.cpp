@@ -1,6 +1,7 @@
 #include "platform/store/SortDescriptor.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
@@ -52,8 +53,20 @@ const SortDescriptor::KeyReader::Entity& SortDescriptor::KeyReader::entityFor(co
     return added;
 }
 
+const ManagedObject* SortDescriptor::KeyReader::managedObject(const core::Object& object) {
+    const std::type_info& type = typeid(object);
+    const auto* at = reinterpret_cast<const char*>(&object);
+    if (&type != lastType_) {
+        const auto* managed = dynamic_cast<const ManagedObject*>(&object);
+        lastType_ = &type;
+        lastManaged_ = managed != nullptr;
+        managedOffset_ = managed ? reinterpret_cast<const char*>(managed) - at : 0;
+    }
+    return lastManaged_ ? reinterpret_cast<const ManagedObject*>(at + managedOffset_) : nullptr;
+}
+
 void SortDescriptor::KeyReader::append(const core::Value& object, std::vector<core::Value>& keys) {
-    const auto* managed = object.isObject() ? dynamic_cast<const ManagedObject*>(object.object().get()) : nullptr;
+    const auto* managed = object.isObject() ? managedObject(*object.object()) : nullptr;
     if (!managed) {
         for (const SortDescriptor& s : sorts_) keys.push_back(sortValue(object, s.keyPath_));
         return;

@@ -4,7 +4,9 @@
 // by the store; both order nil first when ascending and last when
 // descending, numbers by value, strings by code point and dates by time.
 
+#include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/objects/Value.h"
@@ -12,6 +14,7 @@
 namespace store {
 
 class AttributeDescription;
+class ManagedObject;
 class EntityDescription;
 
 class SortDescriptor {
@@ -48,9 +51,16 @@ public:
             std::vector<const AttributeDescription*> attributes;  // by sort; null: read through key-value coding
         };
         const Entity& entityFor(const EntityDescription& entity);
+        // The object as a managed object, or null: the cast is made once per
+        // class met in a row (objects of one list share their class), its
+        // offset kept for the next object of that class.
+        const ManagedObject* managedObject(const core::Object& object);
         const std::vector<SortDescriptor>& sorts_;
         std::vector<Entity> entities_;
         std::size_t last_ = 0;
+        const std::type_info* lastType_ = nullptr;
+        std::ptrdiff_t managedOffset_ = 0;
+        bool lastManaged_ = false;
     };
 
 private:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -22,35 +23,132 @@ namespace ui {
 
 namespace {
 
+// Why the web engine cannot run here: a French sentence for a person, the
+// technical reason for the log.
+struct EngineProblem {
+    std::string sentence;
+    std::string detail;
+};
+
 // WebKit's sandbox makes its sockets in the runtime folder, the longest
 // being "<runtime>/webkitgtk/a11y-proxy-XXXXXX", and a Unix socket's address
 // holds at most 107 bytes: in a longer folder the web process would start
-// and die at once. Answers why the folder cannot serve, or "".
-std::string runtimeFolderProblem() {
+// and die at once.
+std::optional<EngineProblem> runtimeFolderProblem() {
     constexpr std::size_t kSocketPathLimit = 107;
     constexpr std::string_view kLongestSocket = "/webkitgtk/a11y-proxy-XXXXXX";
     const char* variable = std::getenv("XDG_RUNTIME_DIR");
     // Without the variable GLib, and so WebKit, uses the cache folder.
     std::string runtime = variable && *variable ? variable : g_get_user_cache_dir();
-    if (runtime.size() + kLongestSocket.size() <= kSocketPathLimit) return {};
-    return "the web engine cannot start: the runtime folder " + runtime + " (XDG_RUNTIME_DIR) is " +
-           std::to_string(runtime.size()) + " bytes long, and the sockets the web process makes in it need it at most " +
-           std::to_string(kSocketPathLimit - kLongestSocket.size());
+    if (runtime.size() + kLongestSocket.size() <= kSocketPathLimit) return std::nullopt;
+    return EngineProblem{"Les pages web ne peuvent pas s\u2019afficher : le chemin du dossier \u00ab " + runtime +
+                             " \u00bb est trop long pour le moteur web.",
+                         "the web engine cannot start: the runtime folder " + runtime + " (XDG_RUNTIME_DIR) is " +
+                             std::to_string(runtime.size()) +
+                             " bytes long, and the sockets the web process makes in it need it at most " +
+                             std::to_string(kSocketPathLimit - kLongestSocket.size())};
 }
 
-// Loads WebKit when the runtime folder can serve it. Answers whether the
-// engine can run; else `reason` says why (logged once).
-bool engineAvailable(std::string* reason) {
-    static const std::string problem = [] {
-        std::string text = runtimeFolderProblem();
-        if (!text.empty()) CORE_LOG("%@", text);
-        return text;
+// The first Unix socket path of a D-Bus address that D-Bus had to escape
+// ("unix:path=/run/a%2cb/bus": a comma, a space, an accented letter...),
+// unescaped, or nothing. WebKit's sandbox hands such a path to bubblewrap as
+// it is written, escapes included, so the proxy of that bus cannot start and
+// WebKit ends the whole program; the socket's folder is where the path
+// breaks, wherever the bus put it (the runtime folder, or the home's cache
+// folder without one).
+std::optional<std::string> escapedSocketPath(std::string_view address) {
+    for (std::size_t start = 0; start <= address.size();) {
+        std::size_t end = address.find(';', start);
+        std::string_view element = address.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end == std::string_view::npos ? address.size() + 1 : end + 1;
+        if (!element.starts_with("unix:")) continue;
+        std::string_view pairs = element.substr(5);
+        for (std::size_t at = 0; at <= pairs.size();) {
+            std::size_t comma = pairs.find(',', at);
+            std::string_view pair = pairs.substr(at, comma == std::string_view::npos ? comma : comma - at);
+            at = comma == std::string_view::npos ? pairs.size() + 1 : comma + 1;
+            if (!pair.starts_with("path=")) continue;
+            std::string_view path = pair.substr(5);
+            if (path.find('%') == std::string_view::npos) return std::nullopt;
+            std::string plain;
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                if (path[i] == '%' && i + 2 < path.size() && g_ascii_isxdigit(path[i + 1]) &&
+                    g_ascii_isxdigit(path[i + 2])) {
+                    plain.push_back(
+                        static_cast<char>(g_ascii_xdigit_value(path[i + 1]) * 16 + g_ascii_xdigit_value(path[i + 2])));
+                    i += 2;
+                } else {
+                    plain.push_back(path[i]);
+                }
+            }
+            return plain;
+        }
+    }
+    return std::nullopt;
+}
+
+// The accessibility bus's address, as WebKit finds it: the variable, else
+// the bus's own answer on the session bus (which starts it when needed, as
+// WebKit would). Nothing without a session bus.
+std::string accessibilityBusAddress() {
+    if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable) return variable;
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!session || !*session) return {};
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return {};
+    }
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                    G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+    g_object_unref(bus);
+    if (!reply) {
+        g_clear_error(&error);
+        return {};
+    }
+    const char* address = nullptr;
+    g_variant_get(reply, "(&s)", &address);
+    std::string result = address ? address : "";
+    g_variant_unref(reply);
+    return result;
+}
+
+std::optional<EngineProblem> busPathProblem() {
+    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::optional<std::string> path;
+    const char* bus = "session";
+    if (session && *session) path = escapedSocketPath(session);
+    if (!path) {
+        path = escapedSocketPath(accessibilityBusAddress());
+        bus = "accessibility";
+    }
+    if (!path) return std::nullopt;
+    return EngineProblem{"Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab " + *path +
+                             " \u00bb contient un caract\u00e8re que le moteur web ne sait pas transmettre.",
+                         std::string("the web engine cannot start: the ") + bus + " bus's socket " + *path +
+                             " has characters escaped in its D-Bus address, which WebKit's sandbox does not unescape"};
+}
+
+// Loads WebKit when the runtime folder and the buses can serve it.
+// Answers whether the engine can run; else `reason` says why (logged once).
+bool engineAvailable(EngineProblem* reason) {
+    static const std::optional<EngineProblem> problem = [] {
+        std::optional<EngineProblem> found = runtimeFolderProblem();
+        if (!found) found = busPathProblem();
+        if (found) CORE_LOG("%@", found->detail);
+        return found;
     }();
-    if (!problem.empty()) {
-        if (reason) *reason = problem;
+    if (problem) {
+        if (reason) *reason = *problem;
         return false;
     }
-    return WebKitLibrary::load(reason) != nullptr;
+    std::string loading;
+    if (WebKitLibrary::load(&loading) != nullptr) return true;
+    if (reason)
+        *reason = EngineProblem{"Les pages web ne peuvent pas s\u2019afficher : le moteur web est absent.", loading};
+    return false;
 }
 
 // The loaded library: called only once a web view's engine loaded it.
@@ -229,7 +327,7 @@ struct ScriptCall {
 
 struct WebKitWebViewEngine::Native {
     GtkWidget* view = nullptr;     // null when WebKit could not be loaded
-    std::string unavailable;       // then, why
+    EngineProblem unavailable;     // then, why
     GtkWidget* overlay = nullptr;  // a weak pointer: null once the overlay is gone
     GdkRectangle place{0, 0, 0, 0};
 
@@ -317,7 +415,9 @@ struct WebKitWebViewEngine::Native {
                                                                                : "the web process was ended";
         CORE_LOG("%@", why);
         if (!engine->loading_) return;
-        engine->endLoad(core::Error::make("ui.WebView", 1, why));
+        engine->endLoad(
+            core::Error::make(WebViewErrorDomain, WebViewErrorProcessEnded,
+                              "La page web s\u2019est arr\u00eat\u00e9e avant d\u2019\u00eatre affich\u00e9e.", why));
     }
 
     static gboolean childPosition(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer) {
@@ -459,8 +559,16 @@ void WebKitWebViewEngine::updatePlacement() {
     if (hostAlive_.expired() || !native_->view || !native_->overlay) return;
     Window* window = webView_.window();
     bool shown = window != nullptr && window == Application::sharedApplication()->keyWindow() && window->isVisible();
-    for (const View* v = &webView_; shown && v != nullptr; v = v->superview())
+    // A web view under a view that takes no touches (a screen slid aside
+    // by a side menu, whose tap on it closes the menu) lets the pointer
+    // through to the drawing, as the toolkit's own views do.
+    bool touchable = true;
+    for (const View* v = &webView_; shown && v != nullptr; v = v->superview()) {
         if (v->isHidden() || v->alpha() <= 0) shown = false;
+        if (!v->isUserInteractionEnabled()) touchable = false;
+    }
+    if (static_cast<bool>(gtk_widget_get_can_target(native_->view)) != touchable)
+        gtk_widget_set_can_target(native_->view, touchable);
     gfx::Rect frame = shown ? webView_.convertRectToView(webView_.bounds(), nullptr) : gfx::Rect{};
     GdkRectangle place{static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
                        static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height()))};
@@ -519,7 +627,8 @@ void WebKitWebViewEngine::failWithoutWebKit() {
     std::weak_ptr<bool> alive = alive_;
     core::RunLoop::main().post([this, alive] {
         if (alive.expired() || !loading_) return;  // gone, stopped, or ended by a newer load
-        endLoad(core::Error::make("ui.WebView", 2, native_->unavailable));
+        endLoad(core::Error::make(WebViewErrorDomain, WebViewErrorEngineUnavailable, native_->unavailable.sentence,
+                                  native_->unavailable.detail));
     });
 }
 
@@ -542,7 +651,8 @@ void WebKitWebViewEngine::terminateWebProcessForTesting() {
 void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {
     if (!native_->view) {
         if (!completion) return;
-        auto error = core::Error::make("ui.WebView", 2, native_->unavailable);
+        auto error = core::Error::make(WebViewErrorDomain, WebViewErrorEngineUnavailable, native_->unavailable.sentence,
+                                       native_->unavailable.detail);
         std::weak_ptr<bool> alive = alive_;
         core::RunLoop::main().post([alive, completion = std::move(completion), error] {
             if (!alive.expired()) completion(std::nullopt, error);

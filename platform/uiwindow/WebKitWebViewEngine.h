@@ -28,9 +28,12 @@
 //   never one another engine used, so a page sees no earlier page's content
 //   or history.
 // - WebKit itself is loaded by the process's first engine (WebKitLibrary.h),
-//   not linked. Where it cannot be loaded the engine shows nothing: each
-//   load starts and then fails with the reason (domain "ui.WebView", code
-//   2), each script fails with it, and one line is logged.
+//   not linked. Where it cannot run (not there, a runtime folder too long
+//   for its sockets, a bus whose socket path its sandbox cannot pass on)
+//   the engine shows nothing: each load starts and then fails with the
+//   reason (WebViewErrorEngineUnavailable: a French sentence naming what
+//   is missing or which path, the technical text beside it), each script
+//   fails with it, and one line is logged.
 //
 // GTK types stay out of this header.
 

@@ -110,7 +110,13 @@ core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const cor
     ui::Application::sharedApplication()->registerForRemoteNotificationTypes(
         ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
 
-    radios_->fetch();
+    // Many stored radios are read over several turns (the side panel shows
+    // meanwhile); the listing waits for them, so that it compares its
+    // radios with those stored.
+    std::weak_ptr<KRBootstrapController> weakSelf = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
+    radios_->fetchOverTurns([weakSelf] {
+        if (auto self = weakSelf.lock()) self->radiosFetched();
+    });
     lastRadios_ = radios_->arrangedObjects();
     instances_->fetch();
     core::Ref<ui::ViewController> first;
@@ -136,7 +142,15 @@ void KRBootstrapController::didReceiveRemoteNotification(const core::Dictionary&
 }
 
 bool KRBootstrapController::hasRadiosAndInstances() const {
-    return !radios_->arrangedObjects().empty() && !instances_->arrangedObjects().empty();
+    // Radios read over several turns are more than a turn's share: stored.
+    bool radios = radios_->isFetchingOverTurns() || !radios_->arrangedObjects().empty();
+    return radios && !instances_->arrangedObjects().empty();
+}
+
+void KRBootstrapController::radiosFetched() {
+    if (!listAfterFetch_) return;
+    listAfterFetch_ = false;
+    listRadiosAndInstances();
 }
 
 bool KRBootstrapController::shouldListRadiosAndInstances() const {
@@ -155,6 +169,10 @@ void KRBootstrapController::willListRadiosAndInstances() {
 
 void KRBootstrapController::listRadiosAndInstances() {
     if (!shouldListRadiosAndInstances()) return;
+    if (radios_->isFetchingOverTurns()) {
+        listAfterFetch_ = true;
+        return;
+    }
     lastRadios_ = radios_->arrangedObjects();
     // Each listing compares with the radios known when it began, so that
     // overlapping listings each tell a change they saw.
@@ -177,7 +195,9 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
         --listingsInFlight_;
         errorViewController()->setError(error);
         setRoot(errorViewController());
-        CORE_LOG("cannot list Radios: %s", error ? error->localizedDescription().c_str() : "no error given");
+        // The screen shows the error's sentence; the log keeps its whole
+        // description (domain, code, the parser's or library's own text).
+        CORE_LOG("cannot list Radios: %s", error ? error->description().c_str() : "no error given");
         return;
     }
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
@@ -193,7 +213,7 @@ void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success,
                                              const core::Array& radiosBefore) {
     --listingsInFlight_;
     bool failed = !success || error;
-    if (error) CORE_LOG("cannot list Instances: %s", error->localizedDescription().c_str());
+    if (error) CORE_LOG("cannot list Instances: %s", error->description().c_str());
     // Only a listing of both lists counts: a failed one is tried again at
     // the next launch, not a day later.
     if (radiosSucceeded && !failed) {

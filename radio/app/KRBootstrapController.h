@@ -20,8 +20,10 @@
 // launch; with both lists stored a launch lists again only after 86400
 // seconds. Each listing compares the radios with those known when it began
 // and posts KRRadiosDidChangeSignificantlyNotification when they differ
-// (count, or identifier at any index), also when listings overlap. Main
-// thread only.
+// (count, or identifier at any index), also when listings overlap. Many
+// stored radios are read over several turns of the main loop
+// (HSArrayController::fetchOverTurns): they count as stored meanwhile, and
+// a listing waits for them. Main thread only.
 
 #include <memory>
 #include <vector>
@@ -88,6 +90,8 @@ private:
     void didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
                           const core::Array& radiosBefore);
     void setRoot(const core::Ref<ui::ViewController>& controller);
+    // The stored radios are read: a listing asked for meanwhile starts.
+    void radiosFetched();
 
     core::Ref<ui::Window> window_;
     core::Ref<net::Reachability> reachability_;
@@ -98,6 +102,7 @@ private:
     core::Ref<KRErrorViewController> error_;
     core::Array lastRadios_;
     int listingsInFlight_ = 0;
+    bool listAfterFetch_ = false;
     bool retrievingLaunchMessage_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
 };

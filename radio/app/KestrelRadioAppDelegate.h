@@ -22,6 +22,13 @@ class KRBootstrapController;
 class KestrelRadioAppDelegate : public ui::ApplicationDelegate {
     CORE_OBJECT(KestrelRadioAppDelegate)
 public:
+    // The application's name on the desktop: its desktop entry
+    // (kestrel-radio.desktop), icon, window class and the bus name of its
+    // media controls (org.mpris.MediaPlayer2.kestrel-radio); and the name a
+    // person reads.
+    static constexpr const char* ApplicationName = "kestrel-radio";
+    static constexpr const char* DisplayName = "Kestrel Radio";
+
     // The install-attribution tracker's identifiers, values of the build
     // (KESTREL_ATTRIBUTION_ADVERTISER_ID) and of the deployment (the
     // conversion key from $KESTREL_ATTRIBUTION_CONVERSION_KEY, 32 lowercase

@@ -144,7 +144,7 @@ std::string articleAnswer(long article, std::time_t now, const std::string& base
 
 void installNewsArticles(fixtureserver::FixtureServer& server, const std::string& baseURL,
                          std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     auto json = [](std::string body, int status = 200) {
         return Answer{.status = status, .contentType = "application/json", .body = std::move(body)};
     };

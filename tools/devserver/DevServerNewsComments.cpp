@@ -246,7 +246,7 @@ std::vector<std::string> searchMatches(const std::string& query, std::size_t off
 
 void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSignedIn,
                          std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     if (!isSignedIn) {
         int port = server.port();
         isSignedIn = [port](const Request& request) { return askSession(port, request); };

@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "news/screens/scenarios/BCSampleData.h"
+#include "tools/devserver/DevServerPresent.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace devserver {
 
 // The sample article with many comments, and how many it has.
-inline constexpr long ManyCommentsArticle = 101;
+using bcscenarios::ManyCommentsArticle;
 inline constexpr int ManyCommentsCount = 40;
 
 // One query string's fields, decoded ("a+b" and "a%20b" give "a b").
@@ -41,7 +43,7 @@ std::string commentsAnswer(long article, std::size_t offset, std::size_t count, 
 // The sample articles matching `query` (trimmed, any case), a page of them,
 // dated by their ages (DevServerPresent.h) before `now`; empty when none match.
 std::vector<std::string> searchMatches(const std::string& query, std::size_t offset, std::size_t count,
-                                       std::time_t now = std::time(nullptr));
+                                       std::time_t now = presentMoment());
 
 // Scripts the three paths on `server`. Install it after the news session
 // (installNewsSession), whose plain answer to "/diz/api/post/" it replaces. `isSignedIn` tells whether a request

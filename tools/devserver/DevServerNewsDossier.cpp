@@ -1,4 +1,5 @@
 #include "tools/devserver/DevServerNewsDossier.h"
+#include "tools/devserver/DevServerPresent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,9 +51,11 @@ std::string dossierArticleItem(int index, std::time_t now) {
     return item + "}";
 }
 
-std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t count, std::time_t now) {
+namespace {
+
+// A page (offset, count) of the first `total` articles of dossier 501.
+std::string articlesPage(std::size_t total, std::size_t offset, std::size_t count, std::time_t now) {
     std::string items;
-    std::size_t total = dossier == ManyArticlesDossier ? DossierArticleCount : 0;
     for (std::size_t index = offset; index < total && index < offset + count; ++index) {
         if (!items.empty()) items += ", ";
         items += dossierArticleItem(static_cast<int>(index), now);
@@ -61,15 +64,35 @@ std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t 
            std::to_string(total) + R"(, "data": [)" + items + "]}}}";
 }
 
+}  // namespace
+
+std::string dossierArticlesAnswer(long dossier, std::size_t offset, std::size_t count, std::time_t now) {
+    return articlesPage(dossier == ManyArticlesDossier ? DossierArticleCount : 0, offset, count, now);
+}
+
 void installNewsDossier(fixtureserver::FixtureServer& server, std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
-    for (long dossier : KnownDossiers) {
-        auto handler = [dossier, now](const Request& request) {
+    if (!now) now = [] { return presentMoment(); };
+    // One path per set of known dossiers, named in ascending order and
+    // joined by commas as the client joins a reader's dossiers: the reader's
+    // feed asks for all of them at once. Their articles are dossier 501's
+    // when the set holds it (the others have none).
+    constexpr std::size_t Known = std::size(KnownDossiers);
+    for (unsigned set = 1; set < (1u << Known); ++set) {
+        std::string joined;
+        bool many = false;
+        for (std::size_t i = 0; i < Known; ++i) {
+            if (!(set & (1u << i))) continue;
+            if (!joined.empty()) joined += ",";
+            joined += std::to_string(KnownDossiers[i]);
+            many = many || KnownDossiers[i] == ManyArticlesDossier;
+        }
+        std::size_t total = many ? DossierArticleCount : 0;
+        auto handler = [total, now](const Request& request) {
             return Answer{.contentType = "application/json",
-                          .body = dossierArticlesAnswer(dossier, number(field(request.query, "de"), 0),
-                                                        number(field(request.query, "a"), 15), now())};
+                          .body = articlesPage(total, number(field(request.query, "de"), 0),
+                                               number(field(request.query, "a"), 15), now())};
         };
-        std::string path = "/actu/mobile/get_fil.json/argv/id_world_index/" + std::to_string(dossier);
+        std::string path = "/actu/mobile/get_fil.json/argv/id_world_index/" + joined;
         server.answer(path, handler);
         server.answer(path + "/", handler);
     }

@@ -7,18 +7,22 @@
 //   newest first, dated from the moment of the request backwards, three
 //   hours apart; every third one with article 9001's picture), a page at a
 //   time; dossiers 502 and 503 have none. Any other dossier answers 404.
+// - "/actu/mobile/get_fil.json/argv/id_world_index/<d1>,<d2>,..." (de, a),
+//   the reader's feed: the articles of those dossiers together, for any
+//   set of the three named in ascending order (as the client names them).
 
 #include <cstddef>
 #include <ctime>
 #include <functional>
 #include <string>
 
+#include "news/screens/scenarios/BCSampleData.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace devserver {
 
 // The sample dossier with many articles, and how many it has.
-inline constexpr long ManyArticlesDossier = 501;
+using bcscenarios::ManyArticlesDossier;
 inline constexpr int DossierArticleCount = 20;
 // The identifier of its newest article; the others follow (1100 to 1119).
 inline constexpr long FirstDossierArticle = 1100;

@@ -164,11 +164,6 @@ std::string queryValue(const std::string& query, const std::string& name) {
 
 }  // namespace
 
-std::string samplePassword() {
-    const char* value = std::getenv("KESTREL_DEVSERVER_PASSWORD");
-    return value && *value ? value : DefaultSamplePassword;
-}
-
 std::string sessionAnswer(const std::string& sessionFile, std::time_t now) {
     std::ifstream in(sessionFile);
     std::ostringstream body;
@@ -193,7 +188,7 @@ std::string sessionAnswer(const std::string& sessionFile, std::time_t now) {
 
 void installNewsSession(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& password,
                         std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     auto sessions = std::make_shared<Sessions>();
 
     server.answer("/login/api/connect/", [sessions, password](const Request& request) {

@@ -10,25 +10,27 @@
 #include <functional>
 #include <string>
 
+#include "news/screens/scenarios/BCSampleData.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace devserver {
 
-// The sample reader (the user of data/sess.json).
-inline constexpr const char* SampleLogin = "lea";
+// The sample reader (the user of data/sess.json), named with the news
+// scenarios (news/screens/scenarios/BCSampleData.h).
+using bcscenarios::SampleLogin;
 inline constexpr const char* SampleEmail = "lea@example.org";
 // The sample reader's member identifier ("id_type" of data/sess.json).
 inline constexpr const char* SampleReaderIdentifier = "42";
 // A new password shorter than this is refused.
 inline constexpr std::size_t MinimumPasswordLength = 6;
 // The development sample password, used when KESTREL_DEVSERVER_PASSWORD is unset.
-inline constexpr const char* DefaultSamplePassword = "brivo-dev-sample";
+using bcscenarios::DefaultSamplePassword;
 
 // How long before the server's day the sample reader joined (about 13 months).
 inline constexpr int SampleMembershipDays = 400;
 
 // KESTREL_DEVSERVER_PASSWORD, or the default sample.
-std::string samplePassword();
+using bcscenarios::samplePassword;
 
 // The session user's answer: the file `sessionFile` (data/sess.json) with
 // its membership date ("date_insc") SampleMembershipDays days before `now`.

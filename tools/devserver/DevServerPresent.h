@@ -20,7 +20,10 @@ namespace devserver {
 inline constexpr std::time_t SampleArticleAges[] = {3 * 3600, 28 * 3600, 2 * 86400 + 5 * 3600};
 
 // KESTREL_DEVSERVER_NOW when it holds a number of seconds, else the clock.
-inline std::time_t startMoment() {
+// Answers made in process with no clock of their own count from it, so a
+// test that fixes the variable (the screens' fixture does) gets the same
+// answers on any day.
+inline std::time_t presentMoment() {
     if (const char* fixed = std::getenv("KESTREL_DEVSERVER_NOW"); fixed && *fixed) {
         char* end = nullptr;
         long long seconds = std::strtoll(fixed, &end, 10);
@@ -28,6 +31,9 @@ inline std::time_t startMoment() {
     }
     return std::time(nullptr);
 }
+
+// The moment a server program counts its data from, read once at its start.
+inline std::time_t startMoment() { return presentMoment(); }
 
 // "yyyy-MM-dd HH:mm:ss" in the machine's local time, as the application
 // reads the services' dates.

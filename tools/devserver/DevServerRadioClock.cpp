@@ -1,4 +1,5 @@
 #include "tools/devserver/DevServerRadioClock.h"
+#include "tools/devserver/DevServerPresent.h"
 
 #include <algorithm>
 #include <fstream>
@@ -214,7 +215,7 @@ std::string adAnswer(const std::string& kind, const std::string& baseURL) {
 
 void installRadioClock(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& baseURL,
                        std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     const std::time_t serverStart = now();
     using Answer = fixtureserver::FixtureServer::Answer;
     using Request = fixtureserver::FixtureServer::Request;

@@ -150,7 +150,7 @@ std::string podcastsAnswer(int showIdentifier, const std::string& baseURL, std::
 }
 
 void installShows(fixtureserver::FixtureServer& server, const std::string& baseURL, std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     using Answer = fixtureserver::FixtureServer::Answer;
     using Request = fixtureserver::FixtureServer::Request;
     auto json = [](std::string body) { return Answer{.contentType = "application/json", .body = std::move(body)}; };

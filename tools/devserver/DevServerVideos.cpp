@@ -87,7 +87,7 @@ std::string videosAnswer(std::size_t offset, std::size_t count, const std::strin
 
 void installVideos(fixtureserver::FixtureServer& server, const std::string& baseURL, const std::string& clipPath,
                    std::function<std::time_t()> now) {
-    if (!now) now = [] { return std::time(nullptr); };
+    if (!now) now = [] { return presentMoment(); };
     using Answer = fixtureserver::FixtureServer::Answer;
     using Request = fixtureserver::FixtureServer::Request;
     auto json = [](std::string body) { return Answer{.contentType = "application/json", .body = std::move(body)}; };

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "tools/fixtureserver/FixtureServer.h"
-#include "tools/devserver/DevServerInstall.h"
 #include "tools/devserver/DevServerPresent.h"
+#include "tools/devserver/DevServerRoutes.h"
 
 namespace {
 constexpr int Port = 8642;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     // The data's dates count back from the start; the radio's clock, the
     // track history and the comments follow the clock itself.
-    devserver::installEverything(server, root, KESTREL_SAMPLE_CLIP, [start] { return start; });
+    devserver::installAll(server, root, KESTREL_SAMPLE_CLIP, start);
     std::printf("devserver: serving %s on %s\n", root.c_str(), server.baseURL().c_str());
     std::fflush(stdout);
 

@@ -19,7 +19,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WindowHost.h"
@@ -29,15 +29,8 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
-#include "tools/devserver/DevServerBaseURL.h"
-#include "tools/devserver/DevServerNewsSession.h"
-#include "tools/devserver/DevServerNewsComments.h"
-#include "tools/devserver/DevServerNewsArticles.h"
-#include "tools/devserver/DevServerNewsDossier.h"
 #include "tools/devserver/DevServerPresent.h"
-#include "tools/devserver/DevServerRadioClock.h"
-#include "tools/devserver/DevServerShows.h"
-#include "tools/devserver/DevServerVideos.h"
+#include "tools/devserver/DevServerRoutes.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
@@ -221,15 +214,7 @@ int main(int argc, char** argv) {
             // with this server's address in its place (pictures, podcasts,
             // style sheets), so that the screen stays on this server.
             // Its dates count back from now, as the development server's do.
-            auto atStart = [start = devserver::startMoment()] { return start; };
-            devserver::installBaseURLRewrite(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installNewsSession(*server, KESTREL_DEVSERVER_DATA, devserver::samplePassword(), atStart);
-            devserver::installRadioClock(*server, KESTREL_DEVSERVER_DATA, server->baseURL());
-            devserver::installShows(*server, server->baseURL(), atStart);
-            devserver::installNewsComments(*server);
-            devserver::installVideos(*server, server->baseURL(), KESTREL_SAMPLE_CLIP);
-            devserver::installNewsDossier(*server, atStart);
-            devserver::installNewsArticles(*server, server->baseURL(), atStart);
+            devserver::installAll(*server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, devserver::startMoment());
             serverURL = server->baseURL();
         } else if (options->port == 0) {
             std::fprintf(stderr, "kestrel-screens: the development server could not start\n");
@@ -245,8 +230,10 @@ int main(int argc, char** argv) {
     for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
         setenv(variable, serverURL.c_str(), 0);
 
-    // The desktop's media controls reach the screen on display.
-    auto mpris = media::MPRISService::create();
+    // The desktop's media controls reach the screen on display, under this
+    // tool's own name (the application's belongs to kestrel-radio alone).
+    auto mpris =
+        media::MPRISService::create({.name = "kestrel-screens", .identity = "Kestrel Screens", .desktopEntry = {}});
     mpris->setRemoteControlHandler([](int subtype) {
         ui::Application::sharedApplication()->sendRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
     });

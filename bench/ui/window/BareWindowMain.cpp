@@ -11,7 +11,7 @@
 
 #include "bench/ui/window/BenchScreen.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 

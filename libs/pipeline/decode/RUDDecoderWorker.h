@@ -30,6 +30,10 @@ public:
 
     // Starts decoding; the base does nothing and answers false.
     virtual bool decodeWithCompletionBlock(CompletionBlock completionBlock);
+    // Whether the decoder reads one JSON object (an envelope) and nothing
+    // else: an answer of another kind is then not parsed at all (RUDParser),
+    // and the decoder meets a document without content. False by default.
+    virtual bool readsOneJSONObject() const { return false; }
 
     const core::Ref<RUDParsedDocument>& document() const noexcept { return document_; }
     void setDocument(core::Ref<RUDParsedDocument> document) { document_ = std::move(document); }

@@ -56,12 +56,14 @@ store::FetchRequest lookupRequest(const std::string& entityName, const core::Val
 // The validation error of a value that the property `name` cannot hold.
 core::ErrorPtr wrongKindError(const store::EntityDescription& entity, const std::string& name,
                               const core::Value& value) {
-    return core::Error::make(store::ErrorDomain, store::ValidationError,
-                             core::Dictionary{{core::Error::LocalizedDescriptionKey,
-                                               "\"" + name + "\" of " + entity.name() + " cannot hold the " +
+    return core::Error::make(
+        store::ErrorDomain, store::ValidationError,
+        core::Dictionary{
+            {core::Error::LocalizedDescriptionKey, "La réponse du serveur contient une valeur inattendue."},
+            {core::Error::DebugDescriptionKey, "\"" + name + "\" of " + entity.name() + " cannot hold the " +
                                                    value.typeName() + " " + value.description()},
-                                              {store::ValidationKeyErrorKey, name},
-                                              {store::ValidationValueErrorKey, value}});
+            {store::ValidationKeyErrorKey, name},
+            {store::ValidationValueErrorKey, value}});
 }
 
 // `inserted`: the object was just made, so no field can already hold the
@@ -125,8 +127,19 @@ core::Ref<store::ManagedObject> mergeRelated(const core::Value& resource, const 
                  entity ? ("its entity is not " + expected->name()).c_str() : "no such entity");
         return nullptr;
     }
+    // A reference to an object of another list ("existing") links to the
+    // object the store or the run holds, and never makes one: a list does
+    // not invent what another list names.
+    const core::Value& existing = resource["existing"];
+    bool linksOnly = existing.isBool() && existing.boolValue();
     core::ErrorPtr nestedError;
-    auto related = RUDBasicMergerWorker::mergeResource(resource, context, cache, nullptr, nullptr, &nestedError);
+    auto related = RUDBasicMergerWorker::mergeResource(resource, context, cache, nullptr, nullptr, &nestedError,
+                                                       /*insertsMissing=*/!linksOnly);
+    if (!related && !nestedError && linksOnly) {
+        CORE_LOG("leaving \"%s\" as it is: the %@ of keys %@ is not stored", relationship.c_str(), name,
+                 *RUDBasicMergerWorker::Parts(resource).keys);
+        return nullptr;
+    }
     if (!related && RUDMergerWorker::failsTheRun(nestedError)) {
         // A bad answer inside a nested resource ends the run like one at the top.
         if (error) *error = nestedError;
@@ -208,7 +221,7 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeResource(const core::
                                                                     store::ManagedObjectContext& context,
                                                                     RUDManagedObjectCache& cache,
                                                                     const std::string* cacheKey, bool* created,
-                                                                    core::ErrorPtr* error) {
+                                                                    core::ErrorPtr* error, bool insertsMissing) {
     Parts parts(resource);
     // One buffer per thread for the keys that are only looked up: most
     // lookups find an object or mean a new one, and need no string that outlives them.
@@ -250,6 +263,9 @@ core::Ref<store::ManagedObject> RUDBasicMergerWorker::mergeResource(const core::
         }
         if (found && !found->empty()) {
             object = found->back();
+        } else if (!insertsMissing) {
+            if (created) *created = false;
+            return nullptr;
         } else {
             object = context.insertNewObject(*entity, error);
             if (!object) return nullptr;

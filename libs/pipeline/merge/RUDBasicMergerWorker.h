@@ -39,9 +39,12 @@ public:
 
     // Finds or inserts the object of `resource` in `context` and writes its
     // fields and relations, as managedObjectCreated does. `cacheKey` is the
-    // resource's key when it is known already, else null.
+    // resource's key when it is known already, else null. Without
+    // `insertsMissing`, an object that neither the run nor the store holds
+    // is not made: null, without an error.
     static core::Ref<store::ManagedObject> mergeResource(const core::Value& resource,
                                                          store::ManagedObjectContext& context,
                                                          RUDManagedObjectCache& cache, const std::string* cacheKey,
-                                                         bool* created, core::ErrorPtr* error);
+                                                         bool* created, core::ErrorPtr* error,
+                                                         bool insertsMissing = true);
 };

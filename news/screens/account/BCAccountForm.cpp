@@ -10,29 +10,28 @@ namespace {
 constexpr const char* HideErrorLabelAction = "hideErrorLabel";
 }
 
-void BCShowErrorLabel(core::Object& owner, const core::Ref<ui::Label>& label, const std::string* text) {
+void BCShowErrorLabel(core::Object& owner, ui::Label& label, const std::string* text) {
     core::RunLoop::main().cancelPreviousPerformRequests(owner, HideErrorLabelAction, core::Value());
-    if (!label) return;
-    if (text) label->setText(*text);
-    label->setHidden(false);
-    std::weak_ptr<ui::Label> weak = label;
+    if (text) label.setText(*text);
+    label.setHidden(false);
+    std::weak_ptr<ui::Label> weak = std::static_pointer_cast<ui::Label>(label.ref());
     core::RunLoop::main().performAfterDelay(owner, HideErrorLabelAction, core::Value(), BCAccountFormErrorDuration,
                                             [weak] {
                                                 if (auto shown = weak.lock()) shown->setHidden(true);
                                             });
 }
 
-void BCHideErrorLabel(core::Object& owner, const core::Ref<ui::Label>& label) {
+void BCHideErrorLabel(core::Object& owner, ui::Label& label) {
     core::RunLoop::main().cancelPreviousPerformRequests(owner, HideErrorLabelAction, core::Value());
-    if (label) label->setHidden(true);
+    label.setHidden(true);
 }
 
-void BCPinContentToRoot(ui::View& root, const core::Ref<ui::View>& contentView) {
-    if (!contentView) return;
+void BCPinContentToRoot(ui::View& root, ui::View& content) {
     using ui::LayoutAttribute;
     using ui::LayoutConstraint;
     using ui::LayoutRelation;
     auto rootRef = std::static_pointer_cast<ui::View>(root.shared_from_this());
+    auto contentView = std::static_pointer_cast<ui::View>(content.ref());
     contentView->setTranslatesAutoresizingMaskIntoConstraints(false);
     root.addConstraint(LayoutConstraint::make(contentView, LayoutAttribute::Height, LayoutRelation::Equal, rootRef,
                                               LayoutAttribute::Height, 1.0, 0));
@@ -41,44 +40,40 @@ void BCPinContentToRoot(ui::View& root, const core::Ref<ui::View>& contentView) 
     root.setNeedsLayout();
 }
 
-void BCFitScrollContent(const core::Ref<ui::ScrollView>& scrollView, const core::Ref<ui::View>& contentView) {
-    if (scrollView && contentView) scrollView->setContentSize(contentView->frame().size);
+void BCFitScrollContent(ui::ScrollView& scrollView, const ui::View& contentView) {
+    scrollView.setContentSize(contentView.frame().size);
 }
 
-void BCInsetForKeyboard(ui::View& root, const core::Ref<ui::ScrollView>& scrollView,
-                        const core::Notification& notification) {
-    if (!scrollView) return;
+void BCInsetForKeyboard(ui::View& root, ui::ScrollView& scrollView, const core::Notification& notification) {
     gfx::Rect frame =
         core::ValueConversion<gfx::Rect>::from(notification.userInfo.get(ui::KeyboardFrameBeginUserInfoKey));
     gfx::Rect inRoot = root.convertRectFromView(frame, nullptr);
     gfx::EdgeInsets insets{0, 0, inRoot.size.height, 0};
-    scrollView->setContentInset(insets);
-    scrollView->setScrollIndicatorInsets(insets);
+    scrollView.setContentInset(insets);
+    scrollView.setScrollIndicatorInsets(insets);
 }
 
-void BCResetKeyboardInset(const core::Ref<ui::ScrollView>& scrollView) {
-    if (!scrollView) return;
-    scrollView->setContentInset({});
-    scrollView->setScrollIndicatorInsets({});
+void BCResetKeyboardInset(ui::ScrollView& scrollView) {
+    scrollView.setContentInset({});
+    scrollView.setScrollIndicatorInsets({});
 }
 
-bool BCScrollToFieldWhenEditing(const core::Ref<ui::ScrollView>& scrollView, const core::Ref<ui::TextField>& field) {
-    if (!scrollView || !field || !field->isFirstResponder()) return false;
-    scrollView->scrollRectToVisible(field->frame(), true);
+bool BCScrollToFieldWhenEditing(ui::ScrollView& scrollView, const ui::TextField& field) {
+    if (!field.isFirstResponder()) return false;
+    scrollView.scrollRectToVisible(field.frame(), true);
     return true;
 }
 
-void BCRoundButton(const core::Ref<ui::Button>& button, gfx::FontPtr (*font)(double size)) {
-    if (!button) return;
-    button->layer()->setCornerRadius(3.0);
-    button->setFont(font(button->font() ? button->font()->pointSize() : 15));
+void BCRoundButton(ui::Button& button, gfx::FontPtr (*font)(double size)) {
+    button.layer()->setCornerRadius(3.0);
+    button.setFont(font(button.font() ? button.font()->pointSize() : 15));
 }
 
-void BCRefont(const core::Ref<ui::Label>& label, gfx::FontPtr (*font)(double size)) {
-    if (label) label->setFont(font(label->font() ? label->font()->pointSize() : 15));
+void BCRefont(ui::Label& label, gfx::FontPtr (*font)(double size)) {
+    label.setFont(font(label.font() ? label.font()->pointSize() : 15));
 }
 
-bool BCFieldHasText(const core::Ref<ui::TextField>& field) { return field && !field->text().empty(); }
+bool BCFieldHasText(const ui::TextField& field) { return !field.text().empty(); }
 
 void BCStopObserving(std::vector<core::NotificationCenter::Token>& tokens) {
     for (auto token : tokens) core::NotificationCenter::defaultCenter().removeObserver(token);

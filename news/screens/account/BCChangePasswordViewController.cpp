@@ -7,7 +7,7 @@
 #include "news/services/service/BCClient.h"
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/text/Keyboard.h"
 
@@ -38,13 +38,12 @@ BCChangePasswordViewController::~BCChangePasswordViewController() {
 
 void BCChangePasswordViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    BCPinContentToRoot(*view(), contentView_);
-    for (const auto& button : {changePasswordButton_, cancelButton_}) BCRoundButton(button, bc_menuCellFontWith);
-    for (const auto& label : allLabels_) BCRefont(label, bc_menuCellFontWith);
+    BCPinContentToRoot(*view(), *contentView_);
+    for (const auto& button : {changePasswordButton_, cancelButton_}) BCRoundButton(*button, bc_menuCellFontWith);
+    for (const auto& label : allLabels_) BCRefont(*label, bc_menuCellFontWith);
     std::weak_ptr<BCChangePasswordViewController> weak =
         std::static_pointer_cast<BCChangePasswordViewController>(ref());
     for (const auto& field : {oldPasswordTextField_, wantedPasswordTextField_, confirmedPasswordTextField_}) {
-        if (!field) continue;
         // Secure entries whatever the interface file says.
         field->setSecureTextEntry(true);
         field->setDelegate(std::static_pointer_cast<BCChangePasswordViewController>(ref()));
@@ -61,33 +60,33 @@ void BCChangePasswordViewController::viewDidLoad() {
 
 void BCChangePasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
-    BCFitScrollContent(scrollView_, contentView_);
+    BCFitScrollContent(*scrollView_, *contentView_);
 }
 
 bool BCChangePasswordViewController::canChange() const {
-    return BCFieldHasText(oldPasswordTextField_) && BCFieldHasText(wantedPasswordTextField_) &&
-           BCFieldHasText(confirmedPasswordTextField_);
+    return BCFieldHasText(*oldPasswordTextField_) && BCFieldHasText(*wantedPasswordTextField_) &&
+           BCFieldHasText(*confirmedPasswordTextField_);
 }
 
 // Inactive while a change runs, so that a second tap sends nothing.
 void BCChangePasswordViewController::updateChangeButtonState() {
-    if (changePasswordButton_) changePasswordButton_->setEnabled(canChange() && !changing_);
+    changePasswordButton_->setEnabled(canChange() && !changing_);
 }
 
 bool BCChangePasswordViewController::shouldReturn(ui::TextField& textField) {
     if (&textField == oldPasswordTextField_.get()) {
         if (textField.text().empty()) return false;
-        if (wantedPasswordTextField_) wantedPasswordTextField_->becomeFirstResponder();
+        wantedPasswordTextField_->becomeFirstResponder();
         return true;
     }
     if (&textField == wantedPasswordTextField_.get() && !textField.text().empty()) {
-        if (confirmedPasswordTextField_) confirmedPasswordTextField_->becomeFirstResponder();
+        confirmedPasswordTextField_->becomeFirstResponder();
         return true;
     }
     if (textField.text().empty()) return false;
     if (canChange())
         change(nullptr);
-    else if (oldPasswordTextField_)
+    else
         oldPasswordTextField_->becomeFirstResponder();
     return true;
 }
@@ -98,13 +97,13 @@ bool BCChangePasswordViewController::shouldChangeCharactersInRange(ui::TextField
 }
 
 void BCChangePasswordViewController::change(core::Object*) {
-    if (changing_ || !oldPasswordTextField_ || !wantedPasswordTextField_ || !confirmedPasswordTextField_) return;
+    if (changing_ || !isViewLoaded()) return;
     if (wantedPasswordTextField_->text() != confirmedPasswordTextField_->text()) {
         showErrorLabel(BCKitLocalizedString("Les 2 mots de passe sont différents..."));
         return;
     }
     // The keyboard stays open.
-    if (activityIndicator_) activityIndicator_->startAnimating();
+    activityIndicator_->startAnimating();
     changing_ = true;
     updateChangeButtonState();
     std::weak_ptr<BCChangePasswordViewController> weak =
@@ -116,7 +115,7 @@ void BCChangePasswordViewController::change(core::Object*) {
 }
 
 void BCChangePasswordViewController::changeDidComplete(bool success, const core::ErrorPtr& error) {
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     changing_ = false;
     updateChangeButtonState();
     if (success && !error) {
@@ -139,18 +138,18 @@ void BCChangePasswordViewController::cancel(core::Object*) {
 }
 
 void BCChangePasswordViewController::showErrorLabel(const std::string& text) {
-    BCShowErrorLabel(*this, errorLabel_, &text);
+    BCShowErrorLabel(*this, *errorLabel_, &text);
 }
 
-void BCChangePasswordViewController::hideErrorLabel() { BCHideErrorLabel(*this, errorLabel_); }
+void BCChangePasswordViewController::hideErrorLabel() { BCHideErrorLabel(*this, *errorLabel_); }
 
 void BCChangePasswordViewController::keyboardDidShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
-    BCInsetForKeyboard(*view(), scrollView_, notification);
+    BCInsetForKeyboard(*view(), *scrollView_, notification);
     for (const auto& field : {oldPasswordTextField_, wantedPasswordTextField_, confirmedPasswordTextField_})
-        if (BCScrollToFieldWhenEditing(scrollView_, field)) break;
+        if (BCScrollToFieldWhenEditing(*scrollView_, *field)) break;
 }
 
 void BCChangePasswordViewController::keyboardWillBeHidden(const core::Notification&) {
-    BCResetKeyboardInset(scrollView_);
+    if (isViewLoaded()) BCResetKeyboardInset(*scrollView_);
 }

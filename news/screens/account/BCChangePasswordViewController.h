@@ -11,6 +11,10 @@
 //
 // While a request runs the change button is inactive and a second change
 // sends nothing. The passwords go to the client only. Main thread only.
+//
+// Before its view loads only the keyboard's notifications and `change` (an
+// action, then nothing) may run: each checks isViewLoaded() once; every
+// other member runs with its outlets there.
 
 #include <memory>
 #include <string>

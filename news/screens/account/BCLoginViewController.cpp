@@ -9,7 +9,7 @@
 #include "platform/core/files/UserDefaults.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/text/Keyboard.h"
 
@@ -64,7 +64,7 @@ gfx::Color BCLoginViewController::instanceColor() const {
 void BCLoginViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     view()->setBackgroundColor(gfx::Color::white());
-    BCPinContentToRoot(*view(), contentView_);
+    BCPinContentToRoot(*view(), *contentView_);
 
     if (instance_ && !instance_->name().empty())
         instanceNameLabel_->setText(core::formatString(appText("à %@"), {instance_->name()}));
@@ -81,9 +81,8 @@ void BCLoginViewController::viewDidLoad() {
     auto color = instanceColor();
     headerImageView_->setBackgroundColor(color);
     for (const auto& label : allLabels_) {
-        if (!label) continue;
         label->setTextColor(color);
-        BCRefont(label, bc_mediumFontWith);
+        BCRefont(*label, bc_mediumFontWith);
     }
     notSubscribedLabel_->setTextColor(color);
 
@@ -97,11 +96,10 @@ void BCLoginViewController::viewDidLoad() {
     resetPasswordButton_->setFont(
         bc_mediumFontWith(resetPasswordButton_->font() ? resetPasswordButton_->font()->pointSize() : 15));
     resetPasswordButton_->setTitleColor(color, ui::ControlStateNormal);
-    for (const auto& button : {registerButton_, cancelButton_, connectButton_}) BCRoundButton(button, bc_boldFontWith);
+    for (const auto& button : {registerButton_, cancelButton_, connectButton_}) BCRoundButton(*button, bc_boldFontWith);
 
     std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
     for (const auto& field : {usernameTextField_, passwordTextField_}) {
-        if (!field) continue;
         field->setAttributedPlaceholder(field->placeholder(), bc_brivoLightGrayColor());
         field->setDelegate(std::static_pointer_cast<BCLoginViewController>(ref()));
         field->addHandler(ui::ControlEventEditingChanged, [weak](ui::Control&) {
@@ -118,13 +116,13 @@ void BCLoginViewController::viewDidLoad() {
 
 void BCLoginViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
-    BCFitScrollContent(scrollView_, contentView_);
+    BCFitScrollContent(*scrollView_, *contentView_);
 }
 
 void BCLoginViewController::viewWillAppear(bool animated) {
     ui::Application::sharedApplication()->setStatusBarHidden(true, animated);
     BCBaseViewController::viewWillAppear(animated);
-    if (BCFieldHasText(usernameTextField_)) {
+    if (BCFieldHasText(*usernameTextField_)) {
         passwordTextField_->becomeFirstResponder();
     } else {
         usernameTextField_->becomeFirstResponder();
@@ -136,25 +134,24 @@ void BCLoginViewController::viewWillDisappear(bool animated) {
     BCBaseViewController::viewWillDisappear(animated);
 }
 
-std::string BCLoginViewController::username() const { return usernameTextField_ ? usernameTextField_->text() : ""; }
+std::string BCLoginViewController::username() const { return isViewLoaded() ? usernameTextField_->text() : ""; }
 
 bool BCLoginViewController::canConnect() const {
-    return BCFieldHasText(usernameTextField_) && BCFieldHasText(passwordTextField_);
+    return BCFieldHasText(*usernameTextField_) && BCFieldHasText(*passwordTextField_);
 }
 
 // The connect button is active while both fields hold text and no login
 // runs, so that a second tap during a login sends nothing.
-void BCLoginViewController::updateConnectButtonState() {
-    if (connectButton_) connectButton_->setEnabled(canConnect() && !loggingIn_);
-}
+void BCLoginViewController::updateConnectButtonState() { connectButton_->setEnabled(canConnect() && !loggingIn_); }
 
 void BCLoginViewController::fill(const core::Dictionary& values) {
+    if (!isViewLoaded()) return;
     auto text = [&](const char* key) {
         const core::Value& value = values.get(key);
         return value.isString() ? value.string() : std::string();
     };
-    if (usernameTextField_) usernameTextField_->setText(text(BCClientLoginKey));
-    if (passwordTextField_) passwordTextField_->setText(text(BCClientPasswordKey));
+    usernameTextField_->setText(text(BCClientLoginKey));
+    passwordTextField_->setText(text(BCClientPasswordKey));
     updateConnectButtonState();
     if (canConnect()) connect(nullptr);
 }
@@ -162,12 +159,12 @@ void BCLoginViewController::fill(const core::Dictionary& values) {
 bool BCLoginViewController::shouldReturn(ui::TextField& textField) {
     if (textField.text().empty()) return false;
     if (&textField == usernameTextField_.get()) {
-        if (passwordTextField_) passwordTextField_->becomeFirstResponder();
+        passwordTextField_->becomeFirstResponder();
         return true;
     }
     if (canConnect())
         connect(nullptr);
-    else if (usernameTextField_)
+    else
         usernameTextField_->becomeFirstResponder();
     return true;
 }
@@ -189,7 +186,7 @@ void BCLoginViewController::connect(core::Object*) {
     defaults->setObject(core::Value(username()), BCLastUsernameDefaultsKey);
     defaults->synchronize();
     hideErrorLabel();
-    if (activityIndicator_) activityIndicator_->startAnimating();
+    activityIndicator_->startAnimating();
     loggingIn_ = true;
     updateConnectButtonState();
     std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
@@ -202,7 +199,7 @@ void BCLoginViewController::connect(core::Object*) {
 
 void BCLoginViewController::loginDidComplete(bool granted, const core::ErrorPtr& error) {
     loggingIn_ = false;
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     updateConnectButtonState();
     if (!granted || error) showErrorLabel();
 }
@@ -228,7 +225,7 @@ void BCLoginViewController::didLogin(const core::Notification&) {
 }
 
 void BCLoginViewController::didFailToLogin(const core::Notification& notification) {
-    if (!errorLabel_) return;
+    if (!isViewLoaded()) return;
     const core::Value& error = notification.userInfo.get("error");
     std::string text;
     if (error.isDictionary()) {
@@ -239,20 +236,24 @@ void BCLoginViewController::didFailToLogin(const core::Notification& notificatio
         }
     }
     if (text.empty()) text = appText("Connexion impossible");
-    BCShowErrorLabel(*this, errorLabel_, &text);
+    BCShowErrorLabel(*this, *errorLabel_, &text);
 }
 
-void BCLoginViewController::didLogout(const core::Notification&) { showErrorLabel(); }
+void BCLoginViewController::didLogout(const core::Notification&) {
+    if (isViewLoaded()) showErrorLabel();
+}
 
-void BCLoginViewController::showErrorLabel() { BCShowErrorLabel(*this, errorLabel_); }
+void BCLoginViewController::showErrorLabel() { BCShowErrorLabel(*this, *errorLabel_); }
 
-void BCLoginViewController::hideErrorLabel() { BCHideErrorLabel(*this, errorLabel_); }
+void BCLoginViewController::hideErrorLabel() { BCHideErrorLabel(*this, *errorLabel_); }
 
 void BCLoginViewController::keyboardDidShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
-    BCInsetForKeyboard(*view(), scrollView_, notification);
-    if (!BCScrollToFieldWhenEditing(scrollView_, usernameTextField_))
-        BCScrollToFieldWhenEditing(scrollView_, passwordTextField_);
+    BCInsetForKeyboard(*view(), *scrollView_, notification);
+    if (!BCScrollToFieldWhenEditing(*scrollView_, *usernameTextField_))
+        BCScrollToFieldWhenEditing(*scrollView_, *passwordTextField_);
 }
 
-void BCLoginViewController::keyboardWillBeHidden(const core::Notification&) { BCResetKeyboardInset(scrollView_); }
+void BCLoginViewController::keyboardWillBeHidden(const core::Notification&) {
+    if (isViewLoaded()) BCResetKeyboardInset(*scrollView_);
+}

@@ -12,6 +12,11 @@
 //
 // While a login runs the connect button is inactive and a second connect
 // sends nothing; the button comes back with the answer. Main thread only.
+//
+// Before its view loads only the notifications it observes from its making
+// (the keyboard's, the client's login and logout), `fill` and `username`
+// may run: each checks isViewLoaded() once (a fill then does nothing, the
+// user name is empty); every other member runs with its outlets there.
 
 #include <memory>
 #include <string>

@@ -7,11 +7,11 @@
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
-#include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ const bool loginRegistered = scenarios::add({
             nav->setViewControllers({login}, false);
             login->view();  // the fields exist from here on
             if (sample)
-                login->fill({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
-                             {BCClientPasswordKey, core::Value(devserver::samplePassword())}});
+                login->fill({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
+                             {BCClientPasswordKey, core::Value(bcscenarios::samplePassword())}});
         });
         return {navigation, [host, sample] {
                     if (auto profile = host->shownProfile.lock()) return bcscenarios::profileShowsDossiers(profile);
@@ -89,7 +89,7 @@ const bool resetRegistered = scenarios::add({
         return bcscenarios::placedScreen(request,
                                          [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
                                              auto reset = BCResetPasswordViewController::initWithInstance(instance);
-                                             reset->setOriginalUsername(devserver::SampleLogin);
+                                             reset->setOriginalUsername(bcscenarios::SampleLogin);
                                              nav.setNavigationBarHidden(true);
                                              nav.setViewControllers({reset}, false);
                                              return core::Ref<ui::ViewController>(reset);

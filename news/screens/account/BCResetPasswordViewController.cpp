@@ -8,7 +8,7 @@
 #include "news/services/service/BCClient.h"
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/text/Keyboard.h"
 
@@ -39,15 +39,15 @@ BCResetPasswordViewController::~BCResetPasswordViewController() {
 
 void BCResetPasswordViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    BCPinContentToRoot(*view(), contentView_);
+    BCPinContentToRoot(*view(), *contentView_);
     gfx::Color color = bc_brivoAppColor().value_or(gfx::Color::black());
     if (instance_)
         if (auto ambient = instance_->systemAmbientColor()) color = *ambient;
-    for (const auto& button : {resetPasswordButton_, cancelButton_}) BCRoundButton(button, bc_menuCellFontWith);
-    for (const auto& label : allLabels_) BCRefont(label, bc_menuCellFontWith);
+    for (const auto& button : {resetPasswordButton_, cancelButton_}) BCRoundButton(*button, bc_menuCellFontWith);
+    for (const auto& label : allLabels_) BCRefont(*label, bc_menuCellFontWith);
     headerLabel_->setText(core::Bundle::mainBundle()->localizedString("Oublié ?"));
     headerLabel_->setTextColor(color);
-    BCRefont(headerLabel_, bc_mediumFontWith);
+    BCRefont(*headerLabel_, bc_mediumFontWith);
     headerImageView_->setBackgroundColor(color);
     if (auto imageView = remoteImageController_->imageView())
         imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
@@ -69,18 +69,16 @@ void BCResetPasswordViewController::viewDidLoad() {
 
 void BCResetPasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
-    BCFitScrollContent(scrollView_, contentView_);
+    BCFitScrollContent(*scrollView_, *contentView_);
 }
 
-std::string BCResetPasswordViewController::username() const {
-    return usernameTextField_ ? usernameTextField_->text() : "";
-}
+std::string BCResetPasswordViewController::username() const { return isViewLoaded() ? usernameTextField_->text() : ""; }
 
-bool BCResetPasswordViewController::canReset() const { return BCFieldHasText(usernameTextField_); }
+bool BCResetPasswordViewController::canReset() const { return BCFieldHasText(*usernameTextField_); }
 
 // Inactive while a reset runs, so that a second tap sends nothing.
 void BCResetPasswordViewController::updateResetButtonState() {
-    if (resetPasswordButton_) resetPasswordButton_->setEnabled(canReset() && !resetting_);
+    resetPasswordButton_->setEnabled(canReset() && !resetting_);
 }
 
 bool BCResetPasswordViewController::shouldReturn(ui::TextField& textField) {
@@ -97,7 +95,7 @@ bool BCResetPasswordViewController::shouldChangeCharactersInRange(ui::TextField&
 void BCResetPasswordViewController::reset(core::Object*) {
     if (resetting_) return;
     if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
-    if (activityIndicator_) activityIndicator_->startAnimating();
+    activityIndicator_->startAnimating();
     resetting_ = true;
     updateResetButtonState();
     std::weak_ptr<BCResetPasswordViewController> weak = std::static_pointer_cast<BCResetPasswordViewController>(ref());
@@ -107,7 +105,7 @@ void BCResetPasswordViewController::reset(core::Object*) {
 }
 
 void BCResetPasswordViewController::resetDidComplete(bool success, const core::ErrorPtr& error) {
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     resetting_ = false;
     updateResetButtonState();
     if (success && !error) {
@@ -131,17 +129,17 @@ void BCResetPasswordViewController::cancel(core::Object*) {
 }
 
 void BCResetPasswordViewController::showErrorLabel(const std::string& text) {
-    BCShowErrorLabel(*this, errorLabel_, &text);
+    BCShowErrorLabel(*this, *errorLabel_, &text);
 }
 
-void BCResetPasswordViewController::hideErrorLabel() { BCHideErrorLabel(*this, errorLabel_); }
+void BCResetPasswordViewController::hideErrorLabel() { BCHideErrorLabel(*this, *errorLabel_); }
 
 void BCResetPasswordViewController::keyboardDidShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
-    BCInsetForKeyboard(*view(), scrollView_, notification);
-    BCScrollToFieldWhenEditing(scrollView_, usernameTextField_);
+    BCInsetForKeyboard(*view(), *scrollView_, notification);
+    BCScrollToFieldWhenEditing(*scrollView_, *usernameTextField_);
 }
 
 void BCResetPasswordViewController::keyboardWillBeHidden(const core::Notification&) {
-    BCResetKeyboardInset(scrollView_);
+    if (isViewLoaded()) BCResetKeyboardInset(*scrollView_);
 }

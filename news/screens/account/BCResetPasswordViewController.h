@@ -12,6 +12,10 @@
 //
 // While a request runs the reset button is inactive and a second reset
 // sends nothing. Main thread only.
+//
+// Before its view loads only the keyboard's notifications and `username`
+// (empty then) may run: each checks isViewLoaded() once; every other member
+// runs with its outlets there.
 
 #include <memory>
 #include <string>

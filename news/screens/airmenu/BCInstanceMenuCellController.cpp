@@ -1,12 +1,11 @@
 #include "news/screens/airmenu/BCInstanceMenuCellController.h"
 
-#include <unicode/unistr.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/core/formats/Text.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/model/BCInstance.h"
@@ -20,17 +19,6 @@ CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                               DODCellControllerRegistration::make("BCInstanceMenuCellController", "BCInstance"))});
                       });
                   })
-
-namespace {
-
-core::Value upperCasedName(const core::Value& name) {
-    if (!name.isString()) return name;
-    std::string upper;
-    icu::UnicodeString::fromUTF8(name.string()).toUpper().toUTF8String(upper);
-    return core::Value(upper);
-}
-
-}  // namespace
 
 BCInstanceMenuCellController::~BCInstanceMenuCellController() {
     if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
@@ -57,7 +45,7 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->setSelectionIndicatorView(selectionIndicatorView_);
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
     titleLabel_->setTextColor(bc_menuCellTitleColor());
-    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&upperCasedName);
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue);
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
 }

@@ -1,7 +1,5 @@
 #include "news/screens/airmenu/BCLeftSideMenuViewController.h"
 
-#include <unicode/unistr.h>
-
 #include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/airmenu/BCInstanceMenuCellController.h"
 #include "news/screens/airmenu/BCMenuSectionHeaderView.h"
@@ -10,10 +8,11 @@
 #include "news/screens/base/BCFonts.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/resources/BCColors.h"
+#include "platform/core/formats/Text.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/store/Predicate.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/MainThread.h"
 
@@ -28,12 +27,6 @@ namespace {
 
 core::Ref<store::ManagedObjectContext> newsContext() {
     return BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
-}
-
-std::string upperCasedText(const std::string& text) {
-    std::string upper;
-    icu::UnicodeString::fromUTF8(text).toUpper().toUTF8String(upper);
-    return upper;
 }
 
 std::optional<std::size_t> indexOf(const core::Array& objects, const core::Ref<store::ManagedObject>& object) {
@@ -163,7 +156,7 @@ core::Ref<ui::View> BCLeftSideMenuViewController::viewForHeaderInSection(DODTabl
     std::string title;
     if (section == 0) {
         std::string format = BCKitLocalizedString("SUR %@");
-        std::string name = upperCasedText(selectedInstance() ? selectedInstance()->name() : std::string());
+        std::string name = core::uppercasedText(selectedInstance() ? selectedInstance()->name() : std::string());
         auto at = format.find("%@");
         title = at == std::string::npos ? format : format.replace(at, 2, name);
     }

@@ -7,7 +7,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/core/MainThread.h"
 #include "platform/ui/core/Screen.h"

@@ -30,7 +30,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "news/screens/airmenu/HSAirSideMenuViewControllerDelegate.h"

@@ -10,6 +10,7 @@
 #include "news/services/model/BCParagraph.h"
 #include "news/services/model/BCRelatedArticlesParagraph.h"
 #include "news/services/model/BCThema.h"
+#include "platform/core/formats/JSON.h"
 
 namespace {
 
@@ -108,4 +109,14 @@ std::string toHTML(BCDossier& dossier) {
                                       {"#SUBSCRIBE_DOSSIER",
                                        BCEscapeHTML(BCKitLocalizedString(dossier.user() ? "SUPPRIMER" : "S'abonner"))},
                                   });
+}
+
+std::string BCScrollToDossierScript(const std::string& dossierIdentifier) {
+    return "(function (identifier) {"
+           " var blocks = document.querySelectorAll('[data-dossier]');"
+           " for (var i = 0; i < blocks.length; i++) {"
+           "  if (decodeURIComponent(blocks[i].getAttribute('data-dossier')) === identifier) {"
+           "   blocks[i].scrollIntoView(); return true; } }"
+           " return false; })(" +
+           core::JSON::write(core::Value(dossierIdentifier)) + ")";
 }

@@ -19,8 +19,9 @@
 // Links of the page, all of the scheme "local": "local://open?dossier=<id>"
 // (open the dossier), "local://subscribe?dossier=<id>" (follow or stop
 // following it) and "local://<article number>" (open a related article).
-// The page defines the script function scrollTo(dossierIdentifier), which
-// brings the dossier block into view.
+// The page holds no script: the web engine never runs the scripts of a
+// page's markup. The article screen scrolls with a script of its own,
+// BCScrollToDossierScript.
 
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ std::string simpleHTMLDescriptionForArticle(BCArticle& related);
 // The filled dossier block; "" when the dossier has no name or the template
 // is missing.
 std::string toHTML(BCDossier& dossier);
+// The application's script that brings the block of the dossier
+// `dossierIdentifier` (its data-dossier, decoded) into view; the identifier
+// goes in as a JSON string, a value, never code.
+std::string BCScrollToDossierScript(const std::string& dossierIdentifier);
 // The one formatter of the page's dates: "dd-MM-yyyy HH:mm" in the device's
 // locale and time zone, made once.
 const core::DateFormatter& rendererDateFormatter();

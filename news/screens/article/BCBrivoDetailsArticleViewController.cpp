@@ -13,7 +13,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/Screen.h"

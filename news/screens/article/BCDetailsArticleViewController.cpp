@@ -1,6 +1,10 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "news/screens/article/BCArticleHTML.h"
+#include "news/services/model/BCUser.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/dossier/BCDossierViewController.h"
@@ -9,7 +13,6 @@
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -91,7 +94,10 @@ core::Ref<BCDetailsArticleViewController> BCDetailsArticleViewController::initWi
     return screen;
 }
 
-BCDetailsArticleViewController::~BCDetailsArticleViewController() { unRegisterForUserObservance(); }
+BCDetailsArticleViewController::~BCDetailsArticleViewController() {
+    unRegisterForUserObservance();
+    if (loginToken_) core::NotificationCenter::defaultCenter().removeObserver(loginToken_);
+}
 
 core::Ref<BCArticle> BCDetailsArticleViewController::article() const {
     return articleController_ ? articleController_->content().objectAs<BCArticle>() : nullptr;
@@ -169,9 +175,35 @@ void BCDetailsArticleViewController::markRead() {
                                                nullptr);
 }
 
+// The dossiers the signed-in reader follows, asked once per page: the
+// store then knows whether this article's dossier is followed (a reader
+// who signed in afresh has no such mark yet), and the dossier's observation
+// renders the page again when its button changes ("SUPPRIMER" for a
+// dossier followed, never "S'abonner").
+void BCDetailsArticleViewController::readFollowedDossiers() {
+    // A reader who signs in while the page shows (to follow its dossier,
+    // say) is asked about too.
+    if (!loginToken_) {
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        loginToken_ = core::NotificationCenter::defaultCenter().addObserver(
+            BCClientDidLoginNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+                auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+                if (!self) return;
+                self->followedDossiersAsked_ = false;
+                self->readFollowedDossiers();
+            });
+    }
+    auto user = BCUser::currentUser();
+    if (followedDossiersAsked_ || !observedDossier_ || !user) return;
+    followedDossiersAsked_ = true;
+    const auto& client = BCClient::sharedClient();
+    client->listDossiersForUser(user->identifier(), client->hostURL(), nullptr);
+}
+
 void BCDetailsArticleViewController::showPage() {
     markRead();
     registerForUserObservance();
+    readFollowedDossiers();
     // The web view is on screen before it is given the page: the window's
     // web engine does not draw a page that loaded while its view was off
     // screen. After a read the page fades in over the loading view.
@@ -272,16 +304,24 @@ void BCDetailsArticleViewController::scrollViewWillBeginDecelerating(ui::ScrollV
 void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
     pageLoaded_ = true;
     if (shouldScrollToId_) {
-        // The identifier travels as a JSON string: a value, never code.
-        std::string script = "scrollTo(" + core::JSON::write(core::Value(*shouldScrollToId_)) + ")";
+        // The page renders afresh at its top: back to the dossier's block.
+        std::string script = BCScrollToDossierScript(*shouldScrollToId_);
         shouldScrollToId_.reset();
         webView.evaluateScript(script, nullptr);
+    } else if (placeToRestore_) {
+        webView.evaluateScript("window.scrollTo(0, " + std::to_string(*placeToRestore_) + ")", nullptr);
     }
+    placeToRestore_.reset();
     setDataState(DataStateWeb, true);
 }
 
 void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) {
     CORE_LOG("%@", core::Value(error ? error->description() : std::string()));
+    // A web engine that cannot run here shows no page at all, ever: the
+    // reader is told why (a French sentence naming what it cannot use)
+    // rather than left before an empty page.
+    if (error && error->is(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable))
+        fail(error->localizedDescription());
 }
 
 void BCDetailsArticleViewController::subscribeToDossier(const std::string& dossierIdentifier) {
@@ -350,7 +390,30 @@ void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view key
         BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
-    loadPage();
+    reloadPageKeepingPlace();
+}
+
+// The dossier's follow state changed (a follow, or the reader's followed
+// dossiers read): the page renders afresh, and the web engine would start
+// the new page at its top. The reader's place is read first and given back
+// once the page has loaded (unless a follow scrolls to the dossier block).
+void BCDetailsArticleViewController::reloadPageKeepingPlace() {
+    if (!webView_ || !pageLoaded_) {
+        loadPage();
+        return;
+    }
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    webView_->evaluateScript("window.scrollY", [weak](std::optional<std::string> result, core::ErrorPtr) {
+        auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
+        if (!self) return;
+        self->placeToRestore_.reset();
+        if (result && !result->empty()) {
+            char* end = nullptr;
+            double offset = std::strtod(result->c_str(), &end);
+            if (end && *end == '\0' && std::isfinite(offset) && offset > 0) self->placeToRestore_ = std::lround(offset);
+        }
+        self->loadPage();
+    });
 }
 
 ui::View* BCDetailsArticleViewController::viewForState(long state) const {

@@ -25,6 +25,7 @@
 #include "news/services/lists/BCDossierRemoteObjectController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/text/Label.h"
@@ -92,7 +93,9 @@ private:
     ui::View* viewForState(long state) const;
     void showPage();
     void loadPage();
+    void reloadPageKeepingPlace();
     void markRead();
+    void readFollowedDossiers();
     void selectArticle(const core::Value& articleIdentifier);
     void selectDossier(const std::string& dossierIdentifier);
     void fail(const std::string& text);
@@ -106,8 +109,12 @@ private:
     core::Ref<BCDossierRemoteObjectController> dossierController_;
     core::Ref<core::Object> observedDossier_;
     std::optional<std::string> shouldScrollToId_;
+    // Where the reader was on the page rendered afresh (its vertical offset).
+    std::optional<long> placeToRestore_;
     long dataState_ = DataStateError;
     double dragStartOffset_ = 0;
     bool markedRead_ = false;
+    bool followedDossiersAsked_ = false;
+    core::NotificationCenter::Token loginToken_;
     bool pageLoaded_ = false;
 };

@@ -18,7 +18,7 @@ const core::Ref<HSObjectController>& BCArticleCellController::objectController()
 }
 
 void BCArticleCellController::showPlaceholder() {
-    if (remoteImageController_ && remoteImageController_->imageView())
+    if (remoteImageController_->imageView())
         remoteImageController_->imageView()->setImage(
             BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
 }
@@ -43,16 +43,16 @@ void BCArticleCellController::cellDidLoad() {
 
 void BCArticleCellController::configureForObject(const core::Value& object) {
     objectController()->setContent(object);
+    // A row measured before its cell loads needs its content only.
+    if (!isCellLoaded()) return;
     auto article = object.objectAs<BCArticle>();
-    if (titleLabel_) titleLabel_->setText(article ? article->title() : "");
-    if (dateLabel_) {
-        core::Value date = article ? article->publishedDate() : core::Value();
-        dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    }
-    if (remoteImageController_) remoteImageController_->setUrl(article ? article->media100x177URL() : std::nullopt);
+    titleLabel_->setText(article ? article->title() : "");
+    core::Value date = article ? article->publishedDate() : core::Value();
+    dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
+    remoteImageController_->setUrl(article ? article->media100x177URL() : std::nullopt);
 }
 
 void BCArticleCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    showPlaceholder();
+    if (isCellLoaded()) showPlaceholder();
 }

@@ -4,6 +4,10 @@
 // the kit's bold face and the relative date of its publication, with a light
 // line under it. The cell is the kit bundle's "BCArticleCellController"
 // interface file.
+//
+// Before its cell loads only configureForObject (a row the kit measures)
+// and prepareForReuse may run, and they check that once; every other
+// member runs with its outlets there.
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/remoteimage/RIRemoteController.h"

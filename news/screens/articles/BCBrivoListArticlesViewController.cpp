@@ -11,10 +11,13 @@
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCFonts.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/text/SearchBar.h"
+#include "platform/ui/text/TextField.h"
 
 CORE_DEFINE_CLASS(BCBrivoListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoListArticlesViewController>& c) {
@@ -105,6 +108,10 @@ void BCBrivoListArticlesViewController::search(core::Object*) {
     navigationItem()->setLeftBarButtonItems({});
     navigationItem()->setTitleView(nullptr);
     if (barHolder) navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(barHolder));
+    // The field takes the keyboard once it is in the bar (a view off the
+    // window cannot), so that typing goes to it at once.
+    if (auto* navigation = navigationController()) navigation->navigationBar()->layoutIfNeeded();
+    if (const auto& field = search_->searchBar()->searchField()) field->becomeFirstResponder();
     auto searchView = search_->view();
     ui::pinToEdges(*view(), searchView, "dataView");
     ui::View::animate(FooterAnimationDuration, [searchView, this] {

@@ -12,7 +12,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
@@ -228,7 +228,11 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
     if (refreshControl_) refreshControl_->endRefreshing();
     // Any article shows: a single one is the header, with no row under it.
+    // With none, the text says whether the list failed or is only empty;
+    // the label follows each answer, also while its view already shows.
+    listFailed_ = !success || error;
     setState(remote->arrangedObjects().empty() ? StateError : StateData, true);
+    if (state_ == StateError && errorLabel_) errorLabel_->setText(errorText());
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -244,14 +248,18 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
 }
 
 std::string BCListArticlesViewController::errorText() const {
-    constexpr const char* failed = "Mise à jour impossible, merci de ré-essayer ultérieurement...";
-    if (!isUserFeed(instance_)) return BCKitLocalizedString(failed);
-    auto user = BCUser::currentUser();
-    if (!user) return BCKitLocalizedString("Aucun article disponible, tu n'es pas connecté");
-    if (!user->relatedObjects("subscribedDossierSet").empty()) return BCKitLocalizedString(failed);
-    return BCKitLocalizedString(
-        "En t’abonnant aux dossiers de ton choix, tu reçois toutes les infos qui t’intéressent grâce à un flux "
-        "d’actualités personnalisé.");
+    if (isUserFeed(instance_)) {
+        auto user = BCUser::currentUser();
+        if (!user) return BCKitLocalizedString("Aucun article disponible, tu n'es pas connecté");
+        if (user->relatedObjects("subscribedDossierSet").empty())
+            return BCKitLocalizedString(
+                "En t’abonnant aux dossiers de ton choix, tu reçois toutes les infos qui t’intéressent grâce à un "
+                "flux d’actualités personnalisé.");
+    }
+    // The failure text only for a failure: a list answered empty has
+    // nothing yet.
+    if (listFailed_) return BCKitLocalizedString("Mise à jour impossible, merci de ré-essayer ultérieurement...");
+    return BCKitLocalizedString("Aucun article pour le moment.");
 }
 
 ui::View* BCListArticlesViewController::viewForState(long state) const {

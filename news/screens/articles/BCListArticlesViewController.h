@@ -122,6 +122,8 @@ private:
     core::Ref<ui::RefreshControl> refreshControl_;
     long state_ = StateData;
     bool needsReloadInitialData_ = false;
+    // Whether the last list failed (its error view then says so).
+    bool listFailed_ = false;
     bool observing_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
     ui::Control::HandlerToken highlightToken_ = 0;

@@ -3,7 +3,7 @@
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 
 CORE_DEFINE_CLASS(BCBaseViewController, engagement::AgentViewController,

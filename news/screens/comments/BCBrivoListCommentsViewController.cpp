@@ -7,7 +7,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 
 CORE_DEFINE_CLASS(BCBrivoListCommentsViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoListCommentsViewController>& c) {

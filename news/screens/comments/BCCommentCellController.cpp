@@ -33,7 +33,7 @@ const core::Ref<HSObjectController>& BCCommentCellController::objectController()
 }
 
 void BCCommentCellController::showPlaceholder() {
-    if (remoteImageController_ && remoteImageController_->imageView())
+    if (remoteImageController_->imageView())
         remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), kCommentPlaceholder));
 }
 
@@ -65,17 +65,17 @@ void BCCommentCellController::cellDidLoad() {
 
 void BCCommentCellController::configureForObject(const core::Value& object) {
     objectController()->setContent(object);
+    // A row measured before its cell loads needs its content only.
+    if (!isCellLoaded()) return;
     auto comment = object.objectAs<BCComment>();
-    if (titleLabel_) titleLabel_->setText(comment ? comment->login() : "");
-    if (contentLabel_) contentLabel_->setText(comment ? comment->content() : "");
-    if (dateLabel_) {
-        core::Value date = comment ? comment->publishedDate() : core::Value();
-        dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    }
-    if (remoteImageController_) remoteImageController_->setUrl(comment ? comment->media100x177URL() : std::nullopt);
+    titleLabel_->setText(comment ? comment->login() : "");
+    contentLabel_->setText(comment ? comment->content() : "");
+    core::Value date = comment ? comment->publishedDate() : core::Value();
+    dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
+    remoteImageController_->setUrl(comment ? comment->media100x177URL() : std::nullopt);
 }
 
 void BCCommentCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    showPlaceholder();
+    if (isCellLoaded()) showPlaceholder();
 }

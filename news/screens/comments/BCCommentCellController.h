@@ -6,6 +6,10 @@
 // interface file; every BCComment row of a table-kit table is drawn by it
 // (preferedMappedObjects). The row's height follows the text
 // (BCCommentArrayControllerSectionDescription).
+//
+// Before its cell loads only configureForObject (a row the kit measures)
+// and prepareForReuse may run, and they check that once; every other
+// member runs with its outlets there.
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/remoteimage/RIRemoteController.h"

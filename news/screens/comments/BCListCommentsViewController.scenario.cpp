@@ -6,6 +6,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
@@ -15,7 +16,6 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/text/TextView.h"
-#include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ const bool postRegistered = scenarios::add({
         auto shown = std::make_shared<std::weak_ptr<BCPostCommentViewController>>();
         bcscenarios::withArticle(request, identifier, [weak, shown](core::Ref<BCArticle> article) {
             BCClient::sharedClient()->loginWithOptions(
-                {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
+                {{BCClientLoginKey, bcscenarios::SampleLogin}, {BCClientPasswordKey, bcscenarios::samplePassword()}},
                 [weak, shown, article](bool granted, core::ErrorPtr loginError) {
                     auto nav = weak.lock();
                     if (!nav) return;

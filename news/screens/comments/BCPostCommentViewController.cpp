@@ -12,7 +12,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -106,6 +106,13 @@ void BCPostCommentViewController::viewDidLoad() {
     updateSendButton();
 }
 
+// The reader came to write: the text view has the keyboard at once.
+void BCPostCommentViewController::viewDidAppear(bool animated) {
+    BCBaseViewController::viewDidAppear(animated);
+    if (contentTextView_ && contentTextView_->isEditable() && !posting_ && !contentTextView_->isFirstResponder())
+        contentTextView_->becomeFirstResponder();
+}
+
 void BCPostCommentViewController::setupConstraints() {
     if (!contentView_) return;
     auto root = view();
@@ -164,17 +171,22 @@ void BCPostCommentViewController::postDidComplete(bool success, const core::Erro
     hud_.reset();
     navigationItem()->setRightBarButtonItems({sendButton_});
     if (contentTextView_) contentTextView_->setEditable(true);
-    if (success && !error) {
-        if (contentTextView_) contentTextView_->setText("");
-        if (placeholderLabel_) placeholderLabel_->setHidden(false);
-        if (errorLabel_) errorLabel_->setHidden(true);
-    } else {
+    if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comment was not posted")));
         if (errorLabel_) errorLabel_->setHidden(false);
         auto* navigation = navigationController();
         showHUDWithError(error, navigation ? navigation->view().get() : view().get());
+        updateSendButton();
+        return;
     }
+    if (contentTextView_) contentTextView_->setText("");
+    if (placeholderLabel_) placeholderLabel_->setHidden(false);
+    if (errorLabel_) errorLabel_->setHidden(true);
     updateSendButton();
+    // Posted: the composer closes, back to the comments, which list the new
+    // one as they show again.
+    auto* navigation = navigationController();
+    if (navigation && navigation->topViewController() == this) navigation->popViewController(true);
 }
 
 void BCPostCommentViewController::keyboardDidShow(const core::Notification& notification) {

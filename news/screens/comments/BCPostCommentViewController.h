@@ -2,8 +2,10 @@
 // BCPostCommentViewController: the signed-in reader writes a comment on a
 // news article. It shows the reader's name and circular picture, a text view
 // with a placeholder, an error label and, in the navigation bar, the send
-// button ("Envoyer"). A send posts the text through BCClient; a success
-// clears the text and the screen stays, a failure keeps the text, shows the
+// button ("Envoyer"). The text view takes the keyboard as the screen
+// appears. A send posts the text through BCClient; a success clears the
+// text and closes the screen (it leaves its navigation stack, back to the
+// comments, which list the new one), a failure keeps the text, shows the
 // error label and the error in a HUD. The content keeps clear of the
 // keyboard (the scroll view's bottom inset follows it).
 //
@@ -52,6 +54,7 @@ public:
     bool isPosting() const { return posting_; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
 
     // Sends the text (nothing when it is only white space or a post runs).
     void postComment(core::Object* sender);

@@ -36,7 +36,7 @@ const core::Ref<HSObjectController>& BCDossierCellController::objectController()
 }
 
 void BCDossierCellController::showPlaceholder() {
-    if (remoteImageController_ && remoteImageController_->imageView())
+    if (remoteImageController_->imageView())
         remoteImageController_->imageView()->setImage(
             BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
 }
@@ -82,39 +82,38 @@ void BCDossierCellController::cellDidLoad() {
 
 void BCDossierCellController::configureForObject(const core::Value& object) {
     objectController()->setContent(object);
+    // A row measured before its cell loads needs its content only.
+    if (!isCellLoaded()) return;
     // A section that carries an instance gives the row that instance's colour.
     gfx::Color color = appColor();
     if (const auto& section = sectionDescription())
         if (auto carried = section->valueForKeyIfDefined("instance"))
             if (auto instance = carried->objectAs<BCInstance>())
                 if (auto ambient = instance->systemAmbientColor()) color = *ambient;
-    if (badgeView_) badgeView_->setBadgeColor(color);
-    if (subscribeButton_) subscribeButton_->setBackgroundColor(color);
-    if (badgeView_) {
-        auto dossier = object.objectAs<BCDossier>();
-        core::Value count = dossier ? dossier->notificationCount() : core::Value();
-        long n = count.isNumber() ? static_cast<long>(count.integerValue()) : 0;
-        char text[32];
-        std::snprintf(text, sizeof text, "%ld", n);
-        badgeView_->setText(text);
-    }
+    badgeView_->setBadgeColor(color);
+    subscribeButton_->setBackgroundColor(color);
+    auto dossier = object.objectAs<BCDossier>();
+    core::Value count = dossier ? dossier->notificationCount() : core::Value();
+    long n = count.isNumber() ? static_cast<long>(count.integerValue()) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", n);
+    badgeView_->setText(text);
 }
 
 void BCDossierCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
+    // Nothing is shown before the cell loads.
+    if (!isCellLoaded()) return;
     // The picture's URL is bound to the dossier's (read-only) address: it is
     // cleared by emptying the row's content, which the binding carries to
     // the URL; setting the URL itself would be written back to the dossier.
-    if (bound_)
-        objectController()->setContent(core::Value());
-    else if (remoteImageController_)
-        remoteImageController_->setUrl(std::nullopt);
+    objectController()->setContent(core::Value());
     showPlaceholder();
 }
 
 void BCDossierCellController::teardownBindings() {
     if (!bound_) return;
     bound_ = false;
-    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
-    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*titleLabel_, "text");
+    HSBindings::unbind(*remoteImageController_, "url");
 }

@@ -12,6 +12,10 @@
 // A section that carries an instance (answers the key "instance" with a
 // BCInstance, as the profile's does) colours the badge and the button with
 // that instance's ambient colour; otherwise the application's colour.
+//
+// Before its cell loads only configureForObject (a row the kit measures),
+// prepareForReuse and the destructor may run, and they check that once;
+// every other member runs with its outlets there.
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/remoteimage/RIRemoteController.h"

@@ -11,7 +11,7 @@
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/Layer.h"

@@ -5,10 +5,10 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/dossier/BCDossierViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
-#include "tools/devserver/DevServerNewsDossier.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ const bool registered = scenarios::add({
             auto dossierHost = weakHost.lock();
             if (!nav || !dossierHost) return;
             auto page =
-                BCDossierViewController::initWithDossier(std::to_string(devserver::ManyArticlesDossier), instance);
+                BCDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
             page->setDelegate(dossierHost);
             page->setTitle("Dossier");
             dossierHost->shown = page;

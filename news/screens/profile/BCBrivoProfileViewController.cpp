@@ -8,7 +8,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 
 CORE_DEFINE_CLASS(BCBrivoProfileViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCBrivoProfileViewController>& c) {

@@ -7,7 +7,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/Layer.h"
 

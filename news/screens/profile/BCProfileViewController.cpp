@@ -10,7 +10,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"

@@ -8,6 +8,7 @@
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
@@ -17,8 +18,6 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/TableView.h"
-#include "tools/devserver/DevServerNewsComments.h"
-#include "tools/devserver/DevServerNewsSession.h"
 
 namespace bcscenarios {
 
@@ -120,7 +119,7 @@ void withArticle(const scenarios::Request& request, long identifier, std::functi
 
 bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error) {
     if (request.state.empty()) {
-        *identifier = devserver::ManyCommentsArticle;
+        *identifier = bcscenarios::ManyCommentsArticle;
         return true;
     }
     char* end = nullptr;
@@ -142,8 +141,8 @@ core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& a
 
 void signInSampleReader(std::function<void()> then) {
     if (BCUser::currentUser()) return then();
-    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(devserver::SampleLogin)},
-                                                {BCClientPasswordKey, core::Value(devserver::samplePassword())}},
+    BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
+                                                {BCClientPasswordKey, core::Value(bcscenarios::samplePassword())}},
                                                [then](bool granted, core::ErrorPtr error) {
                                                    if (!granted)
                                                        return scenarios::reportFailure(

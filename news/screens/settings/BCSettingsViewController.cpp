@@ -6,7 +6,7 @@
 #include "news/services/service/BCClient.h"
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/AlertView.h"
 
 CORE_DEFINE_CLASS(BCSettingsViewController, BCBaseViewController, [](core::ClassBuilder<BCSettingsViewController>& c) {

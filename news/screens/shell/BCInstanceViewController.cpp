@@ -5,7 +5,7 @@
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 
 CORE_DEFINE_CLASS(BCInstanceViewController, BCBaseViewController, [](core::ClassBuilder<BCInstanceViewController>& c) {
     ui::registerAction(c, "toggleMenu:", &BCInstanceViewController::toggleMenu);

@@ -15,44 +15,24 @@ core::Ref<BCArticleCommentsRemoteArrayController> BCArticleCommentsRemoteArrayCo
 
 void BCArticleCommentsRemoteArrayController::setUp(core::Ref<BCArticle> article) {
     CORE_CHECK_THREAD(threadChecker_);
-    setManagedObjectContext(BCRemoteArrayController::contextOfObject(article.get()));
-    setEntityName("Comment");
-    setSortDescriptors({store::SortDescriptor("publishedDate", false)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::contextOfObject(article.get()), "Comment", "publishedDate", false);
     setPreservesSelection(false);
     setArticle(std::move(article));
-}
-
-void BCArticleCommentsRemoteArrayController::setArticle(core::Ref<BCArticle> article) {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (article == article_) return;
-    article_ = std::move(article);
-    auto predicate = article_ ? store::Predicate::withFormat("article == %@", {core::Value(article_)}) : nullptr;
-    setFilterPredicate(predicate);
-    setFetchPredicate(predicate);
-}
-
-const core::Ref<BCClient>& BCArticleCommentsRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCArticleCommentsRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!article_) {
+    auto article = this->article();
+    if (!article) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("article"));
         return;
     }
     std::optional<core::URL> host;
-    if (auto thema = article_->thema()) {
+    if (auto thema = article->thema()) {
         if (auto instance = thema->instance()) host = instance->hostURL();
     }
-    client()->listCommentsForArticle(
-        article_->identifier(), host, options,
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    client()->listCommentsForArticle(article->identifier(), host, options,
+                                     BCRemoteArrayController::toList(std::move(completion)));
 }

@@ -15,45 +15,25 @@ core::Ref<BCDossierArticlesRemoteArrayController> BCDossierArticlesRemoteArrayCo
 
 void BCDossierArticlesRemoteArrayController::setUp(core::Ref<BCDossier> dossier) {
     CORE_CHECK_THREAD(threadChecker_);
-    setManagedObjectContext(BCRemoteArrayController::contextOfObject(dossier.get()));
-    setEntityName("Article");
-    setSortDescriptors({store::SortDescriptor("publishedDate", false)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::contextOfObject(dossier.get()), "Article", "publishedDate", false);
     setPreservesSelection(false);
     setDossier(std::move(dossier));
-}
-
-void BCDossierArticlesRemoteArrayController::setDossier(core::Ref<BCDossier> dossier) {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (dossier == dossier_) return;
-    dossier_ = std::move(dossier);
-    auto predicate = dossier_ ? store::Predicate::withFormat("dossier == %@", {core::Value(dossier_)}) : nullptr;
-    setFilterPredicate(predicate);
-    setFetchPredicate(predicate);
-}
-
-const core::Ref<BCClient>& BCDossierArticlesRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCDossierArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                             RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!dossier_) {
+    auto dossier = this->dossier();
+    if (!dossier) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("dossier"));
         return;
     }
     std::optional<core::URL> host;
-    if (auto thema = dossier_->thema()) {
+    if (auto thema = dossier->thema()) {
         if (auto instance = thema->instance()) host = instance->hostURL();
     }
     if (!host) host = client()->hostURL();
-    client()->listArticlesFromDossiers(
-        core::Array{core::Value(dossier_->identifier())}, host, options,
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    client()->listArticlesFromDossiers(core::Array{core::Value(dossier->identifier())}, host, options,
+                                       BCRemoteArrayController::toList(std::move(completion)));
 }

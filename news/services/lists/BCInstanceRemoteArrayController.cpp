@@ -19,15 +19,7 @@ void BCInstanceRemoteArrayController::setUp() {
     setAutomaticallyRearrangesObjects(true);
 }
 
-const core::Ref<BCClient>& BCInstanceRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
-}
-
 void BCInstanceRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    client()->listInstance([completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-        completion(error ? core::Value() : objects, error);
-    });
+    client()->listInstance(toList(std::move(completion)));
 }

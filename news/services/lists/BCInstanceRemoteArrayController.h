@@ -12,17 +12,8 @@ public:
     static core::Ref<BCInstanceRemoteArrayController> create();
     BCInstanceRemoteArrayController() = default;
 
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) {
-        CORE_CHECK_THREAD(threadChecker_);
-        client_ = std::move(client);
-    }
-
     void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
 
 protected:
     void setUp();
-
-private:
-    core::Ref<BCClient> client_;
 };

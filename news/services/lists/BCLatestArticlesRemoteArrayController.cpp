@@ -1,8 +1,5 @@
 #include "news/services/lists/BCLatestArticlesRemoteArrayController.h"
 
-#include "news/services/model/BCInstance.h"
-#include "news/services/model/BCThema.h"
-
 CORE_DEFINE_CLASS(BCLatestArticlesRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCLatestArticlesRemoteArrayController>& c) { c.noFactory(); })
 
@@ -15,36 +12,19 @@ core::Ref<BCLatestArticlesRemoteArrayController> BCLatestArticlesRemoteArrayCont
 
 void BCLatestArticlesRemoteArrayController::setUp(core::Ref<BCInstance> instance) {
     CORE_CHECK_THREAD(threadChecker_);
-    setManagedObjectContext(BCRemoteArrayController::contextOfObject(instance.get()));
-    setEntityName("Article");
-    setSortDescriptors({store::SortDescriptor("publishedDate", true)});
-    setAutomaticallyRearrangesObjects(true);
-
+    setUpList(BCRemoteArrayController::contextOfObject(instance.get()), "Article", "publishedDate", true);
     setInstance(std::move(instance));
-}
-
-void BCLatestArticlesRemoteArrayController::setInstance(core::Ref<BCInstance> instance) {
-    CORE_CHECK_THREAD(threadChecker_);
-    instance_ = std::move(instance);
-}
-
-const core::Ref<BCClient>& BCLatestArticlesRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCLatestArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                            RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!instance_) {
+    auto instance = this->instance();
+    if (!instance) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("instance"));
         return;
     }
-    client()->listLatestArticlesFromHostname(
-        instance_->hostURL(), options,
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    client()->listLatestArticlesFromHostname(instance->hostURL(), options,
+                                             BCRemoteArrayController::toList(std::move(completion)));
 }

@@ -14,10 +14,7 @@ core::Ref<BCMyArticlesRemoteArrayController> BCMyArticlesRemoteArrayController::
 
 void BCMyArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
     CORE_CHECK_THREAD(threadChecker_);
-    setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
-    setEntityName("Article");
-    setSortDescriptors({store::SortDescriptor("publishedDate", false)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::newsStoreContext(), "Article", "publishedDate", false);
     setUser(std::move(user));
 }
 
@@ -30,12 +27,6 @@ void BCMyArticlesRemoteArrayController::setUser(core::Ref<BCUser> user) {
                            : store::Predicate::withFormat("dossier.user != nil");
     setFilterPredicate(predicate);
     setFetchPredicate(predicate);
-}
-
-const core::Ref<BCClient>& BCMyArticlesRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCMyArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,

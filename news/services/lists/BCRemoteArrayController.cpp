@@ -7,6 +7,17 @@
 
 CORE_DEFINE_CLASS(BCRemoteArrayController, HSRemoteArrayController)
 
+const core::Ref<BCClient>& BCRemoteArrayController::client() {
+    CORE_CHECK_THREAD(threadChecker_);
+    if (!client_) client_ = BCClient::sharedClient();
+    return client_;
+}
+
+void BCRemoteArrayController::setClient(core::Ref<BCClient> client) {
+    CORE_CHECK_THREAD(threadChecker_);
+    client_ = std::move(client);
+}
+
 void BCRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion) {
     CORE_CHECK_THREAD(threadChecker_);
     CORE_NOT_IMPLEMENTED();
@@ -36,4 +47,10 @@ core::ErrorPtr BCRemoteArrayController::missingSubjectError(const char* subject)
     return core::Error::make(BCClientErrorDomain, BCClientErrorMissingSubject,
                              core::Dictionary{{"NSLocalizedDescription", "Cette liste ne peut pas être chargée."},
                                               {"NSDebugDescription", std::string("the list has no ") + subject}});
+}
+
+BCRemoteArrayController::RemoteCompletion BCRemoteArrayController::toList(RemoteCompletion completion) {
+    return [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
+        completion(error ? core::Value() : objects, error);
+    };
 }

@@ -7,10 +7,16 @@
 #include "libs/controllers/HSRemoteArrayController.h"
 #include "platform/store/ManagedObject.h"
 
+class BCClient;
+
 class BCRemoteArrayController : public HSRemoteArrayController {
     CORE_OBJECT(BCRemoteArrayController)
 
 public:
+    // The news client the list reads from: the shared one unless another is set.
+    const core::Ref<BCClient>& client();
+    void setClient(core::Ref<BCClient> client);
+
     void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
     void updateObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
 
@@ -22,4 +28,10 @@ public:
     static void answerLater(RemoteCompletion completion, core::ErrorPtr error = nullptr);
     // BCClientErrorMissingSubject naming what is missing.
     static core::ErrorPtr missingSubjectError(const char* subject);
+    // The client's answer handed to the list: its objects, or none and the
+    // error.
+    static RemoteCompletion toList(RemoteCompletion completion);
+
+private:
+    core::Ref<BCClient> client_;
 };

@@ -7,10 +7,7 @@ void BCSearchRemoteArrayController::setUp(core::Ref<BCInstance> instance, std::o
                                           const char* entityName, const char* sortKey) {
     CORE_CHECK_THREAD(threadChecker_);
     instance_ = std::move(instance);
-    setManagedObjectContext(BCRemoteArrayController::newsStoreContext());
-    setEntityName(entityName);
-    setSortDescriptors({store::SortDescriptor(sortKey, false)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::newsStoreContext(), entityName, sortKey, false);
     if (query) setQuery(std::move(query));
 }
 
@@ -18,12 +15,6 @@ void BCSearchRemoteArrayController::setQuery(std::optional<std::string> query) {
     CORE_CHECK_THREAD(threadChecker_);
     query_ = std::move(query);
     setContent(core::Value(core::Array{}));
-}
-
-const core::Ref<BCClient>& BCSearchRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCSearchRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
@@ -38,8 +29,5 @@ void BCSearchRemoteArrayController::listObjectsRemotelyWithOptions(const core::D
         BCRemoteArrayController::answerLater(std::move(completion));
         return;
     }
-    search(*client(), *query_, instance_->hostURL(), options,
-           [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-               completion(error ? core::Value() : objects, error);
-           });
+    search(*client(), *query_, instance_->hostURL(), options, BCRemoteArrayController::toList(std::move(completion)));
 }

@@ -22,11 +22,6 @@ public:
     const std::optional<std::string>& query() const { return query_; }
     // Every new query, even the same text again, empties the content.
     void setQuery(std::optional<std::string> query);
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) {
-        CORE_CHECK_THREAD(threadChecker_);
-        client_ = std::move(client);
-    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 
@@ -41,5 +36,4 @@ protected:
 private:
     core::Ref<BCInstance> instance_;
     std::optional<std::string> query_;
-    core::Ref<BCClient> client_;
 };

@@ -1,7 +1,6 @@
 #include "news/services/lists/BCThemaArticlesRemoteArrayController.h"
 
 #include "news/services/model/BCInstance.h"
-#include "news/services/model/BCThema.h"
 
 CORE_DEFINE_CLASS(BCThemaArticlesRemoteArrayController, BCLimitOffsetRemoteArrayController,
                   [](core::ClassBuilder<BCThemaArticlesRemoteArrayController>& c) { c.noFactory(); })
@@ -14,41 +13,21 @@ core::Ref<BCThemaArticlesRemoteArrayController> BCThemaArticlesRemoteArrayContro
 
 void BCThemaArticlesRemoteArrayController::setUp(core::Ref<BCThema> thema) {
     CORE_CHECK_THREAD(threadChecker_);
-    setManagedObjectContext(BCRemoteArrayController::contextOfObject(thema.get()));
-    setEntityName("Article");
-    setSortDescriptors({store::SortDescriptor("publishedDate", false)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::contextOfObject(thema.get()), "Article", "publishedDate", false);
     setPreservesSelection(false);
     setThema(std::move(thema));
-}
-
-void BCThemaArticlesRemoteArrayController::setThema(core::Ref<BCThema> thema) {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (thema == thema_) return;
-    thema_ = std::move(thema);
-    auto predicate = thema_ ? store::Predicate::withFormat("thema == %@", {core::Value(thema_)}) : nullptr;
-    setFilterPredicate(predicate);
-    setFetchPredicate(predicate);
-}
-
-const core::Ref<BCClient>& BCThemaArticlesRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCThemaArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
                                                                           RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (!thema_) {
+    auto thema = this->thema();
+    if (!thema) {
         BCRemoteArrayController::answerLater(std::move(completion),
                                              BCRemoteArrayController::missingSubjectError("thema"));
         return;
     }
-    auto instance = thema_->instance();
-    client()->listArticlesForThema(
-        core::Value(thema_->identifier()), instance ? instance->hostURL() : std::nullopt, options,
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    auto instance = thema->instance();
+    client()->listArticlesForThema(core::Value(thema->identifier()), instance ? instance->hostURL() : std::nullopt,
+                                   options, BCRemoteArrayController::toList(std::move(completion)));
 }

@@ -2,7 +2,6 @@
 // BCThemaArticlesRemoteArrayController: the articles of a thema, newest
 // first, page by page from the host of the thema's instance. Without a thema
 // the list ends with BCClientErrorMissingSubject.
-#include "news/services/service/BCClient.h"
 #include "news/services/lists/BCLimitOffsetRemoteArrayController.h"
 #include "news/services/model/BCThema.h"
 
@@ -14,20 +13,11 @@ public:
     static core::Ref<BCThemaArticlesRemoteArrayController> create(core::Ref<BCThema> thema);
     BCThemaArticlesRemoteArrayController() = default;
 
-    const core::Ref<BCThema>& thema() const { return thema_; }
-    void setThema(core::Ref<BCThema> thema);
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) {
-        CORE_CHECK_THREAD(threadChecker_);
-        client_ = std::move(client);
-    }
+    core::Ref<BCThema> thema() const { return subjectAs<BCThema>(); }
+    void setThema(core::Ref<BCThema> thema) { setSubject(std::move(thema), "thema"); }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 
 protected:
     void setUp(core::Ref<BCThema> thema);
-
-private:
-    core::Ref<BCThema> thema_;
-    core::Ref<BCClient> client_;
 };

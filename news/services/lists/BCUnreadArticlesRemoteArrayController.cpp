@@ -15,19 +15,10 @@ core::Ref<BCUnreadArticlesRemoteArrayController> BCUnreadArticlesRemoteArrayCont
 void BCUnreadArticlesRemoteArrayController::setUp(core::Ref<BCUser> user) {
     CORE_CHECK_THREAD(threadChecker_);
     user_ = std::move(user);
-    setManagedObjectContext(BCRemoteArrayController::contextOfObject(user_.get()));
-    setEntityName("Article");
-    setSortDescriptors({store::SortDescriptor("identifier", true)});
-    setAutomaticallyRearrangesObjects(true);
+    setUpList(BCRemoteArrayController::contextOfObject(user_.get()), "Article", "identifier", true);
     auto predicate = store::Predicate::withFormat("read == NO AND dossier.user == %@", {core::Value(user_)});
     setFilterPredicate(predicate);
     setFetchPredicate(predicate);
-}
-
-const core::Ref<BCClient>& BCUnreadArticlesRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
 }
 
 void BCUnreadArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const core::Dictionary& options,
@@ -48,9 +39,6 @@ void BCUnreadArticlesRemoteArrayController::listObjectsRemotelyWithOptions(const
         BCRemoteArrayController::answerLater(std::move(completion));
         return;
     }
-    client()->listUnreadArticlesFromDossiers(
-        identifiers, client()->hostURL(), options,
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    client()->listUnreadArticlesFromDossiers(identifiers, client()->hostURL(), options,
+                                             BCRemoteArrayController::toList(std::move(completion)));
 }

@@ -21,11 +21,6 @@ public:
         CORE_CHECK_THREAD(threadChecker_);
         user_ = std::move(user);
     }
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) {
-        CORE_CHECK_THREAD(threadChecker_);
-        client_ = std::move(client);
-    }
 
     void listObjectsRemotelyWithOptions(const core::Dictionary& options, RemoteCompletion completion) override;
 
@@ -34,5 +29,4 @@ protected:
 
 private:
     core::Ref<BCUser> user_;
-    core::Ref<BCClient> client_;
 };

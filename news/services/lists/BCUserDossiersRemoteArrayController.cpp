@@ -29,21 +29,12 @@ void BCUserDossiersRemoteArrayController::setUser(core::Ref<BCUser> user) {
     setFetchPredicate(predicate);
 }
 
-const core::Ref<BCClient>& BCUserDossiersRemoteArrayController::client() {
-    CORE_CHECK_THREAD(threadChecker_);
-    if (!client_) client_ = BCClient::sharedClient();
-    return client_;
-}
-
 void BCUserDossiersRemoteArrayController::listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) {
     CORE_CHECK_THREAD(threadChecker_);
     if (!user_ || user_->identifier().isNilOrNull()) {
         answerLater(std::move(completion), missingSubjectError("user"));
         return;
     }
-    client()->listDossiersForUser(
-        user_->identifier(), client()->hostURL(),
-        [completion = std::move(completion)](const core::Value& objects, core::ErrorPtr error) {
-            completion(error ? core::Value() : objects, error);
-        });
+    client()->listDossiersForUser(user_->identifier(), client()->hostURL(),
+                                  BCRemoteArrayController::toList(std::move(completion)));
 }

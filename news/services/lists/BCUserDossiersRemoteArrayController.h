@@ -18,11 +18,6 @@ public:
 
     const core::Ref<BCUser>& user() const { return user_; }
     void setUser(core::Ref<BCUser> user);
-    const core::Ref<BCClient>& client();
-    void setClient(core::Ref<BCClient> client) {
-        CORE_CHECK_THREAD(threadChecker_);
-        client_ = std::move(client);
-    }
 
     void listObjectsRemotelyWithCompletionBlock(RemoteCompletion completion) override;
 
@@ -32,5 +27,4 @@ protected:
 private:
     core::Ref<BCUser> user_;
     bool userSet_ = false;
-    core::Ref<BCClient> client_;
 };

@@ -32,6 +32,8 @@ class BCBaseDecoderWorker : public RUDDecoderWorker {
 
 public:
     bool decodeWithCompletionBlock(CompletionBlock completionBlock) override;
+    // The envelope is one JSON object: an answer of another kind is not parsed.
+    bool readsOneJSONObject() const override { return true; }
 
     long documentStatusCode() const;
     // The status of any parsed answer in the envelope.

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "platform/core/formats/Base64.h"
+#include "platform/core/formats/Text.h"
 #include "platform/core/objects/LargePages.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
@@ -186,7 +187,8 @@ ErrorPtr makeError(simdjson::error_code code) {
         default:
             break;
     }
-    return Error::make(ErrorDomain, ourCode,
+    // A person reads a sentence of their own; the parser's text is for the log.
+    return Error::make(ErrorDomain, ourCode, "Les données reçues sont illisibles.",
                        std::string("The JSON text is not valid: ") + simdjson::error_message(code));
 }
 
@@ -745,71 +747,7 @@ Value parseText(std::string_view text, bool padded, ErrorPtr* error, Data* relea
 
 // ---- writing --------------------------------------------------------------------
 
-void writeString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = bytes[i];
-        if (c >= 0x80) {
-            // Copy a well-formed UTF-8 sequence; replace anything else.
-            std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
-            bool ok = length > 0 && c <= 0xf4 && i + length <= n;
-            for (std::size_t k = 1; ok && k < length; ++k) ok = (bytes[i + k] & 0xc0) == 0x80;
-            if (ok && length == 3) {
-                unsigned char c1 = bytes[i + 1];
-                ok = !(c == 0xe0 && c1 < 0xa0) && !(c == 0xed && c1 >= 0xa0);  // overlong, surrogates
-            }
-            if (ok && length == 4) {
-                unsigned char c1 = bytes[i + 1];
-                ok = !(c == 0xf0 && c1 < 0x90) && !(c == 0xf4 && c1 >= 0x90);  // overlong, beyond U+10FFFF
-            }
-            if (ok) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += "\xef\xbf\xbd";
-                ++i;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0x0f];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++i;
-    }
-    out += '"';
-}
+void writeString(std::string& out, std::string_view text) { appendQuoted(out, text, QuoteEscapes::JSON); }
 
 void writeDouble(std::string& out, double d) {
     if (!std::isfinite(d)) {

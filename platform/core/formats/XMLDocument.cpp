@@ -21,12 +21,14 @@ bool declaresEntities(const xmlDtd* dtd) {
     return dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);
 }
 
+// A person reads a sentence of their own; libxml2's text is for the log.
 ErrorPtr makeXMLError(long code, std::string message, int line = 0) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    if (line <= 0) return Error::make(XMLDocument::ErrorDomain, code, std::move(message));
+    Dictionary info{{Error::LocalizedDescriptionKey, "Les données reçues sont illisibles."},
+                    {Error::DebugDescriptionKey, std::move(message)}};
     // The line of the fault, for readers of hand-written files.
-    return Error::make(XMLDocument::ErrorDomain, code,
-                       Dictionary{{Error::LocalizedDescriptionKey, std::move(message)}, {XMLDocument::LineKey, line}});
+    if (line > 0) info.set(XMLDocument::LineKey, line);
+    return Error::make(XMLDocument::ErrorDomain, code, std::move(info));
 }
 
 }  // namespace

@@ -15,6 +15,13 @@ ErrorPtr Error::make(std::string domain, long code, std::string localizedDescrip
     return make(std::move(domain), code, std::move(info));
 }
 
+ErrorPtr Error::make(std::string domain, long code, std::string sentence, std::string detail) {
+    Dictionary info;
+    info.set(LocalizedDescriptionKey, Value(std::move(sentence)));
+    info.set(DebugDescriptionKey, Value(std::move(detail)));
+    return make(std::move(domain), code, std::move(info));
+}
+
 std::string Error::localizedDescription() const {
     const Value& d = userInfo_.get(LocalizedDescriptionKey);
     if (d.isString()) return d.string();

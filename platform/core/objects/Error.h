@@ -18,6 +18,13 @@ public:
     // The user-info keys of the description and of the underlying error.
     static constexpr const char* LocalizedDescriptionKey = "NSLocalizedDescription";
     static constexpr const char* UnderlyingErrorKey = "NSUnderlyingError";
+    // The technical text of a failure (a parser's message, a library's
+    // reason), for the log: a person reads the localized description, a
+    // French sentence; description() carries both.
+    static constexpr const char* DebugDescriptionKey = "NSDebugDescription";
+    // An error whose description is `sentence` (French, for a person) and
+    // whose technical text is `detail`.
+    static ErrorPtr make(std::string domain, long code, std::string sentence, std::string detail);
 
     Error(std::string domain, long code, Dictionary userInfo = {});
     static ErrorPtr make(std::string domain, long code, Dictionary userInfo = {});

@@ -10,6 +10,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
+#include "platform/core/formats/Text.h"
 #include "platform/core/formats/URL.h"
 
 namespace core {
@@ -75,31 +76,12 @@ bool needsQuotes(const std::string& s) {
     return false;
 }
 
-void appendQuoted(std::string& out, const std::string& s) {
-    if (!needsQuotes(s)) {
+void appendDescribedString(std::string& out, const std::string& s) {
+    if (needsQuotes(s)) {
+        appendQuoted(out, s, QuoteEscapes::Named);
+    } else {
         out += s;
-        return;
     }
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += c;
-        }
-    }
-    out += '"';
 }
 
 int numberKindCompare(const Value& a, const Value& b) {
@@ -513,7 +495,7 @@ void Value::describeInto(std::string& out, int indent) const {
             break;
         case Type::String:
             if (indent > 0) {
-                appendQuoted(out, string());
+                appendDescribedString(out, string());
             } else {
                 out += string();
             }

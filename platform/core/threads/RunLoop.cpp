@@ -37,6 +37,9 @@ struct RunLoop::Scheduled {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+// How long one turn runs posted functions before it lets the loop's other
+// sources have their turn (RunLoop::dispatch).
+constexpr std::chrono::milliseconds kPostedWorkPerTurn{50};
 
 // How long a driver waits at most before it looks at its condition again.
 constexpr int kDriverSliceMilliseconds = 10;
@@ -329,6 +332,12 @@ private:
 
     void dispatch() {
         // The functions posted so far; those they post run on the next turn.
+        // Posted work that has run for kPostedWorkPerTurn yields: what is
+        // left of the batch runs first at the next turn, once the loop's
+        // other sources (the window, a second launch's hand-over) had
+        // theirs, so that pieces of work queued by several users never add
+        // up to one long turn. The real clock measures it, whatever clock
+        // the loop runs on.
         std::deque<std::function<void()>> batch;
         std::uint64_t sequenceLimit = 0;
         {
@@ -336,8 +345,19 @@ private:
             batch.swap(posts_);
             sequenceLimit = nextSequence_;
         }
-        for (auto& fn : batch) invokeOnMainThread(fn);
-        batch.clear();
+        auto started = SteadyClock::now();
+        while (!batch.empty()) {
+            std::function<void()> fn = std::move(batch.front());
+            batch.pop_front();
+            invokeOnMainThread(fn);
+            fn = nullptr;
+            if (!batch.empty() && SteadyClock::now() - started >= kPostedWorkPerTurn) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                posts_.insert(posts_.begin(), std::make_move_iterator(batch.begin()),
+                              std::make_move_iterator(batch.end()));
+                batch.clear();
+            }
+        }
 
         // The calls due now, in deadline order; those scheduled meanwhile wait
         // for the next turn.

@@ -53,7 +53,9 @@ public:
     // ---- work for the main thread ------------------------------------------
     // Runs `fn` on the main thread on a later turn of the loop, after the
     // functions posted before it (first in, first out). Safe from any thread:
-    // a post from another thread wakes the loop.
+    // a post from another thread wakes the loop. Once a turn has run posted
+    // functions for 50 ms, the rest of them wait for the next turn, after
+    // the loop's other sources (the window, sockets) had theirs.
     void post(std::function<void()> fn);
     // Runs `fn` on the main thread `delay` seconds from now (on the clock in
     // force: a manual clock governs this delay too). Safe from any thread.

@@ -8,7 +8,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 
 namespace ui {

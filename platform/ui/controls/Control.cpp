@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 namespace ui {
 
@@ -102,6 +103,40 @@ void Control::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_) return;
     setProperty("highlighted", highlighted_, highlighted);
     stateDidChange();
+}
+
+const EnumNames& controlEventNames() {
+    static const EnumNames names = {
+        {"touchDown", ControlEventTouchDown},
+        {"touchDownRepeat", ControlEventTouchDownRepeat},
+        {"touchDragInside", ControlEventTouchDragInside},
+        {"touchDragOutside", ControlEventTouchDragOutside},
+        {"touchDragEnter", ControlEventTouchDragEnter},
+        {"touchDragExit", ControlEventTouchDragExit},
+        {"touchUpInside", ControlEventTouchUpInside},
+        {"touchUpOutside", ControlEventTouchUpOutside},
+        {"touchCancel", ControlEventTouchCancel},
+        {"valueChanged", ControlEventValueChanged},
+        {"editingDidBegin", ControlEventEditingDidBegin},
+        {"editingChanged", ControlEventEditingChanged},
+        {"editingDidEnd", ControlEventEditingDidEnd},
+        {"editingDidEndOnExit", ControlEventEditingDidEndOnExit},
+    };
+    return names;
+}
+
+const EnumNames& controlStateNames() {
+    static const EnumNames names = {
+        {"normal", ControlStateNormal},
+        {"highlighted", ControlStateHighlighted},
+        {"disabled", ControlStateDisabled},
+        {"selected", ControlStateSelected},
+    };
+    return names;
+}
+
+bool Control::keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const {
+    return recognizer.recognizesTaps();
 }
 
 unsigned Control::state() const {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/core/EnumNames.h"
 #include "platform/ui/core/View.h"
 
 namespace ui {
@@ -52,6 +53,11 @@ enum ControlState : unsigned {
     ControlStateDisabled = 1u << 1,
     ControlStateSelected = 1u << 2,
 };
+
+// The names of the events and states as interface files write them
+// ("touchUpInside", "highlighted"; see EnumNames.h).
+const EnumNames& controlEventNames();
+const EnumNames& controlStateNames();
 
 class Control : public View {
     CORE_OBJECT(Control)
@@ -85,6 +91,9 @@ public:
     void setHighlighted(bool highlighted);
     unsigned state() const;
 
+    // A touch on a control keeps its taps from the tap recognisers of its
+    // superviews.
+    bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const override;
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;

@@ -76,6 +76,10 @@ double Slider::valueForX(double x) const {
 
 gfx::Size Slider::sizeThatFits(gfx::Size size) const { return {size.width > 0 ? size.width : 118, 31}; }
 
+bool Slider::keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const {
+    return isEnabled() || Control::keepsTouchFromSuperviewRecognizer(recognizer);
+}
+
 void Slider::draw(gfx::Canvas& canvas, const gfx::Rect&) {
     gfx::Rect b = bounds();
     double midY = b.midY();

@@ -44,6 +44,9 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    // An enabled slider keeps every touch, so that no pan or swipe around it
+    // takes its drag.
+    bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const override;
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesMoved(const std::vector<TouchPtr>& touches, const Event& event) override;
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/gfx/Font.h"
-#include "platform/ui/controls/Control.h"
 #include "platform/ui/core/View.h"
 
 namespace ui {
@@ -67,36 +66,6 @@ const EnumNames& lineBreakModeNames() {
         {"truncateHead", static_cast<long>(gfx::LineBreakMode::TruncateHead)},
         {"truncateTail", static_cast<long>(gfx::LineBreakMode::TruncateTail)},
         {"truncateMiddle", static_cast<long>(gfx::LineBreakMode::TruncateMiddle)},
-    };
-    return names;
-}
-
-const EnumNames& controlEventNames() {
-    static const EnumNames names = {
-        {"touchDown", ControlEventTouchDown},
-        {"touchDownRepeat", ControlEventTouchDownRepeat},
-        {"touchDragInside", ControlEventTouchDragInside},
-        {"touchDragOutside", ControlEventTouchDragOutside},
-        {"touchDragEnter", ControlEventTouchDragEnter},
-        {"touchDragExit", ControlEventTouchDragExit},
-        {"touchUpInside", ControlEventTouchUpInside},
-        {"touchUpOutside", ControlEventTouchUpOutside},
-        {"touchCancel", ControlEventTouchCancel},
-        {"valueChanged", ControlEventValueChanged},
-        {"editingDidBegin", ControlEventEditingDidBegin},
-        {"editingChanged", ControlEventEditingChanged},
-        {"editingDidEnd", ControlEventEditingDidEnd},
-        {"editingDidEndOnExit", ControlEventEditingDidEndOnExit},
-    };
-    return names;
-}
-
-const EnumNames& controlStateNames() {
-    static const EnumNames names = {
-        {"normal", ControlStateNormal},
-        {"highlighted", ControlStateHighlighted},
-        {"disabled", ControlStateDisabled},
-        {"selected", ControlStateSelected},
     };
     return names;
 }

@@ -19,8 +19,6 @@ const EnumNames& autoresizingNames();
 const EnumNames& contentModeNames();
 const EnumNames& textAlignmentNames();
 const EnumNames& lineBreakModeNames();
-const EnumNames& controlEventNames();
-const EnumNames& controlStateNames();
 
 // The value of `text`: a number, one name, or names joined by blanks or "|"
 // (their values or-ed); nullopt when a name is unknown or the text is empty.

@@ -1,11 +1,8 @@
 #include "platform/ui/core/Host.h"
 
-#include "platform/ui/web/WebView.h"
 #include "platform/ui/core/MainThread.h"
 
 namespace ui {
-
-std::unique_ptr<WebViewEngine> Host::makeWebViewEngine(WebView&) { return nullptr; }
 
 namespace {
 Host* currentHost = nullptr;

@@ -1,6 +1,6 @@
 #include "platform/ui/core/Responder.h"
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Window.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include "platform/ui/core/Animator.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/EnumNames.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/controllers/ViewController.h"

@@ -204,6 +204,11 @@ public:
     const std::vector<core::Ref<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
     void addGestureRecognizer(const core::Ref<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    // Whether a touch that began on this view keeps `recognizer`, a
+    // recogniser of one of its superviews, from seeing it: the view's own
+    // gesture wins over the same gesture around it. None by default; a
+    // control keeps its taps (Control), an enabled slider every touch.
+    virtual bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const { return false; }
 
     // ---- drawing -----------------------------------------------------------
     // Paints the view's own content within `rect` (the part to draw, in the

@@ -3,10 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/core/Application.h"
-#include "platform/ui/controls/Control.h"
-#include "platform/ui/controls/Slider.h"
-#include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 #include "platform/ui/core/Host.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -116,19 +113,6 @@ void Window::sendTouch(TouchPhase phase, gfx::Point point, double timestamp) {
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) currentTouch_.reset();
 }
 
-namespace {
-
-// Whether `hit`, the view a touch began on, keeps it from `recognizer`, a
-// recogniser of one of its ancestors.
-bool keepsTouchFrom(View& hit, GestureRecognizer& recognizer) {
-    auto* control = dynamic_cast<Control*>(&hit);
-    if (!control) return false;
-    if (auto* slider = dynamic_cast<Slider*>(control); slider && slider->isEnabled()) return true;
-    return dynamic_cast<TapGestureRecognizer*>(&recognizer) != nullptr;
-}
-
-}  // namespace
-
 void Window::sendEvent(const Event& event) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     if (event.type != EventType::Touches || event.touches.empty()) return;
@@ -143,10 +127,9 @@ void Window::sendEvent(const Event& event) {
         for (View* v = view.get(); v != nullptr; v = v->superview())
             for (const auto& recognizer : v->gestureRecognizers())
                 if (recognizer->isEnabled()) {
-                    // A control keeps its own taps from the recognisers of
-                    // its ancestors; an enabled slider keeps every touch,
-                    // so that no pan or swipe around it takes its drag.
-                    if (v != view.get() && keepsTouchFrom(*view, *recognizer)) continue;
+                    // The view touched decides which recognisers of its
+                    // ancestors its own gesture keeps the touch from.
+                    if (v != view.get() && view->keepsTouchFromSuperviewRecognizer(*recognizer)) continue;
                     auto delegate = recognizer->delegate();
                     if (delegate && !delegate->shouldReceiveTouch(*recognizer, *touch)) continue;
                     touchRecognizers_.push_back(recognizer);

@@ -2,7 +2,7 @@
 // ui::PanGestureRecognizer: a drag, continuous from the moment the touch
 // has moved far enough.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 namespace ui {
 

@@ -2,7 +2,7 @@
 // ui::SwipeGestureRecognizer: a quick stroke in one of the allowed
 // directions, recognised when the touch lifts.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 namespace ui {
 

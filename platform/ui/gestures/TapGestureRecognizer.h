@@ -2,7 +2,7 @@
 // ui::TapGestureRecognizer: a tap, recognised when the touch lifts near
 // where it went down.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 namespace ui {
 
@@ -14,6 +14,7 @@ public:
     static constexpr double AllowableMovement = 10;
     int numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(int taps) { tapsRequired_ = taps; }
+    bool recognizesTaps() const override { return true; }
     void touchesBegan(const Touch& touch, const Event& event) override;
     void touchesMoved(const Touch& touch, const Event& event) override;
     void touchesEnded(const Touch& touch, const Event& event) override;

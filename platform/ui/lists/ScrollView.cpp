@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/RefreshControl.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
@@ -49,6 +49,15 @@ ScrollView::~ScrollView() = default;
 void ScrollView::setContentSize(gfx::Size size) {
     if (size == contentSize_) return;
     setProperty("contentSize", contentSize_, size);
+    // Content that shrank under the offset (a list reloaded shorter while
+    // scrolled down) would leave the view blank: the offset comes back to
+    // the content's end. A finger or momentum moving the content springs
+    // it back itself; an offset above the top (a pull) is left alone.
+    if (!dragging_ && !decelerating_) {
+        gfx::Point now = contentOffset(), max = maximumContentOffset();
+        gfx::Point within{std::min(now.x, max.x), std::min(now.y, max.y)};
+        if (within != now) setContentOffset(within);
+    }
     setNeedsLayout();
 }
 

@@ -12,7 +12,7 @@
 //   scroll->scrollRectToVisible({0, 1500, 320, 44}, false);
 #include <memory>
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 #include "platform/ui/core/View.h"
 
 namespace ui {

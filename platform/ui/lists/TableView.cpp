@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Nib.h"

@@ -8,7 +8,7 @@
 //   ui::testing::pullToRefresh(host, *table);            // drags the content down past the control's threshold
 //   ui::testing::swipeToDelete(host, *table, {0, 3});    // swipes the row left, taps its delete button
 #include "platform/ui/lists/CollectionView.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/PageViewController.h"
 #include "platform/ui/lists/TableView.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/core/formats/URL.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/web/WebView.h"
 
 namespace ui {

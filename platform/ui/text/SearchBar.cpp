@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/gfx/Path.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/ValueConversions.h"

@@ -9,6 +9,10 @@
 
 namespace ui {
 
+// The host's default, here beside the engine it makes: the toolkit's core
+// knows web views by name only.
+std::unique_ptr<WebViewEngine> Host::makeWebViewEngine(WebView&) { return nullptr; }
+
 namespace {
 
 core::Ref<net::URLRequest> requestFor(const core::URL& url) {

@@ -35,6 +35,14 @@ namespace ui {
 
 class WebView;
 
+// The web view's own failures (others keep their engine's or the network's
+// domain).
+inline constexpr const char* WebViewErrorDomain = "ui.WebView";
+enum WebViewError : long {
+    WebViewErrorProcessEnded = 1,       // the web process crashed or was ended
+    WebViewErrorEngineUnavailable = 2,  // the engine cannot run here: every load fails, with the reason
+};
+
 enum class WebViewNavigationType : int {
     LinkClicked = 0,
     FormSubmitted = 1,

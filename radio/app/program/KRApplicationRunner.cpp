@@ -27,8 +27,8 @@ KRApplicationRunner::~KRApplicationRunner() {
 bool KRApplicationRunner::start(std::string* error) {
     // The program's name is the window's class, which the desktop matches
     // with the entry kestrel-radio.desktop (StartupWMClass).
-    g_set_prgname(media::MPRISService::DesktopEntry);
-    g_set_application_name(media::MPRISService::Identity);
+    g_set_prgname(KestrelRadioAppDelegate::ApplicationName);
+    g_set_application_name(KestrelRadioAppDelegate::DisplayName);
     if (!ui::WindowHost::openDisplay(error)) return false;
     host_ = std::make_unique<ui::WindowHost>();
     // The heap's usual trimming once the first frame is out.
@@ -36,12 +36,16 @@ bool KRApplicationRunner::start(std::string* error) {
     // The icon of the desktop entry, from the main bundle.
     core::AfterFirstFrame::perform([this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock())
-            host_->setIcon(media::MPRISService::DesktopEntry, core::Bundle::mainBundle()->bundlePath() + "/icons");
+            host_->setIcon(KestrelRadioAppDelegate::ApplicationName,
+                           core::Bundle::mainBundle()->bundlePath() + "/icons");
     });
 
     // The desktop's media controls reach the player on display, else the
-    // audio's player, and bring the window to the front.
-    mpris_ = media::MPRISService::create();
+    // audio's player, and bring the window to the front; they go under the
+    // application's own name, which the desktop ties to its entry.
+    mpris_ = media::MPRISService::create({.name = KestrelRadioAppDelegate::ApplicationName,
+                                          .identity = KestrelRadioAppDelegate::DisplayName,
+                                          .desktopEntry = KestrelRadioAppDelegate::ApplicationName});
     mpris_->setRemoteControlHandler([this](int subtype) {
         if (delegate_) delegate_->receiveRemoteControlEvent(static_cast<ui::EventSubtype>(subtype));
     });

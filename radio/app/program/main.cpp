@@ -22,11 +22,25 @@
 //   KESTREL_BENCH_REPORT=rss:SECONDS
 //       plays the first radio once the home screen shows and prints
 //       "rss-kb N playing 0|1" (VmRSS) SECONDS after it started playing,
-//       then ends.
+//       then ends;
+//   KESTREL_BENCH_REPORT=turns:SECONDS
+//       once the home screen shows, no listing runs and the radio store
+//       neither fetches over turns nor saves, and SECONDS more,
+//       prints "longest-turn-ms W processor-ms P radios N" (the longest
+//       turn of the main loop since the start, launch included, in wall
+//       and in the main thread's processor time; the radios listed), then
+//       ends;
+//       prints "running" as soon as it is the running instance;
+//   KESTREL_BENCH_REPORT=hand-over
+//       a second launch for the benchmark: hands its arguments to the
+//       running instance as any second launch does, but ends at once (status
+//       4) rather than run when there is none.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -38,6 +52,7 @@
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/objects/StartUpHeap.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/store/BackgroundSaves.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Screen.h"
@@ -46,6 +61,7 @@
 #include "radio/app/program/KRApplicationRunner.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
@@ -63,16 +79,56 @@ double bootMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-long residentKilobytes() {
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long statusKilobytes(const char* field) {
     std::FILE* file = std::fopen("/proc/self/status", "r");
     if (!file) return 0;
     char line[256];
     long kilobytes = 0;
+    std::size_t length = std::strlen(field);
     while (std::fgets(line, sizeof line, file))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+        if (std::strncmp(line, field, length) == 0) kilobytes = std::strtol(line + length, nullptr, 10);
     std::fclose(file);
     return kilobytes;
 }
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The longest turn of the main loop from its making on: the most time
+// between two firings of a 5 ms timer (less the 5 ms), in wall time and in
+// the main thread's processor time. Made before the launch, so that the
+// launch's own work counts as the first turn.
+class TurnWatch {
+public:
+    TurnWatch() : wall_(bootMilliseconds() / 1000), thread_(threadSeconds()) {
+        timer_ = core::Timer::scheduledTimer(kInterval, true, [this](core::Timer&) {
+            double wall = bootMilliseconds() / 1000, thread = threadSeconds();
+            // Turns past the aim are told on the standard error, on the
+            // boot-time clock, to be found in a profile of the run.
+            if (thread - thread_ > kTold)
+                std::fprintf(stderr, "long-turn from %.6f to %.6f: %.1f ms of processor\n", wall_, wall,
+                             (thread - thread_) * 1000);
+            longestWall_ = std::max(longestWall_, wall - wall_ - kInterval);
+            longestThread_ = std::max(longestThread_, thread - thread_);
+            wall_ = wall;
+            thread_ = thread;
+        });
+    }
+    ~TurnWatch() { timer_->invalidate(); }
+    double longestWall() const { return longestWall_; }
+    double longestThread() const { return longestThread_; }
+
+private:
+    static constexpr double kInterval = 0.005;
+    static constexpr double kTold = 0.1;
+    core::Ref<core::Timer> timer_;
+    double wall_, thread_;
+    double longestWall_ = 0, longestThread_ = 0;
+};
 
 int runEmptyWindow(bool report) {
     std::string reason;
@@ -125,11 +181,18 @@ int main(int argc, char** argv) {
         case core::SingleInstance::Role::Primary:
             break;
     }
+    if (report == "hand-over") return 4;
+    if (report.starts_with("turns:")) {
+        std::printf("running\n");
+        std::fflush(stdout);
+    }
     // The heap the first frame is drawn in, made ready while the display opens.
     core::StartUpHeap::begin(kStartUpHeap);
     instance.setHandOverHandler(
         [](const std::vector<std::string>&) { CORE_LOG("a second launch was handed over to this instance"); });
 
+    std::optional<TurnWatch> turns;
+    if (report.starts_with("turns:")) turns.emplace();
     KRApplicationRunner runner;
     // However main ends, the pipelines' threads are stopped and joined
     // before anything is torn down: the statics they read die with exit().
@@ -170,17 +233,38 @@ int main(int argc, char** argv) {
         std::printf("first-frame-at-ms %.1f\n", bootMilliseconds());
         return 0;
     }
+    if (turns) {
+        double seconds = std::strtod(report.c_str() + 6, nullptr);
+        // The start is over once the home screen shows, no listing runs and
+        // the radio store neither fetches over turns nor saves.
+        const auto& radios = runner.delegate()->bootstrap()->radioRemoteArrayController();
+        auto store = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+        auto quiet = [&] {
+            return runner.homeShows() && !radios->isFetchingOverTurns() && !store->isFetchingOverTurns() &&
+                   !store->isSavingInBackground();
+        };
+        if (!loop.runUntil(quiet, 600)) return 1;
+        loop.runFor(seconds);
+        std::printf("longest-turn-ms %.1f processor-ms %.1f radios %zu\n", turns->longestWall() * 1000,
+                    turns->longestThread() * 1000, radios->arrangedObjects().size());
+        std::fflush(stdout);
+        // A second launch under way is still answered before the end.
+        loop.runFor(1.5);
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        return 0;
+    }
     if (report.starts_with("rss:")) {
         double seconds = std::strtod(report.c_str() + 4, nullptr);
-        if (!loop.runUntil([&] { return runner.homeShows(); }, 60)) return 1;
-        const auto& radios = runner.delegate()->bootstrap()->radioRemoteArrayController()->arrangedObjects();
+        const auto& controller = runner.delegate()->bootstrap()->radioRemoteArrayController();
+        if (!loop.runUntil([&] { return runner.homeShows() && !controller->isFetchingOverTurns(); }, 60)) return 1;
+        const auto& radios = controller->arrangedObjects();
         if (!radios.empty()) KRRadioPlayerController::sharedInstance()->setRadio(radios.front().objectAs<KRRadio>());
         // Read `seconds` into playing.
         auto playing = [] { return KRRadioPlayerController::sharedInstance()->state() == KRRadioPlayerStatePlaying; };
         loop.runUntil(playing, 30);
         loop.runFor(seconds);
         auto state = KRRadioPlayerController::sharedInstance()->state();
-        std::printf("rss-kb %ld playing %d\n", residentKilobytes(), state == KRRadioPlayerStatePlaying ? 1 : 0);
+        std::printf("rss-kb %ld playing %d\n", statusKilobytes("VmRSS:"), state == KRRadioPlayerStatePlaying ? 1 : 0);
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         return 0;
     }

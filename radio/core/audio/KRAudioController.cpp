@@ -7,8 +7,10 @@
 CORE_DEFINE_CLASS(KRAudioController, core::Object)
 
 namespace {
-// The tag of the observation of the current player's status.
+// The tag of the observation of the current player's status and wait.
 const char kPlayerStatusContext[] = "diz.tenvora.kestrelradio.KRAudioControllerPlayerStatusContext";
+// The tag of the shared instance's observation of the application's volume.
+const char kVolumeContext[] = "diz.tenvora.kestrelradio.KRAudioControllerVolumeContext";
 }  // namespace
 
 const core::Ref<KRAudioController>& KRAudioController::sharedInstance() {
@@ -40,6 +42,7 @@ KRAudioController::~KRAudioController() {
     auto& center = core::NotificationCenter::defaultCenter();
     center.removeObserver(interruptionToken_);
     center.removeObserver(routeChangeToken_);
+    if (followsVolume_) media::NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "volume", kVolumeContext);
     // Nobody can hear a notification from an object that is going away, so
     // the player is dropped without the did-stop notification.
     dropCurrentPlayer();
@@ -61,14 +64,21 @@ void KRAudioController::post(const char* name) { core::NotificationCenter::defau
 
 void KRAudioController::setState(KRAudioState state) {
     state_ = state;
+    reportPlaybackState();
+}
+
+void KRAudioController::reportPlaybackState() {
     // The desktop's media controls show what the shared player does.
     if (!isShared()) return;
     using Center = media::NowPlayingInfoCenter;
-    // A live stream paused is stopped to the listener (its next play starts
-    // it afresh), whatever paused it.
+    // Playback waiting for data is not playing: it reads as paused. A live
+    // stream paused is stopped to the listener (its next play starts it
+    // afresh), whatever paused it.
+    bool playing = state_ == KRAudioStatePlaying && !waitingForData_;
+    bool paused = state_ == KRAudioStatePaused || (state_ == KRAudioStatePlaying && waitingForData_);
     Center::PlaybackState shown = Center::PlaybackState::Stopped;
-    if (state == KRAudioStatePlaying) shown = Center::PlaybackState::Playing;
-    if (state == KRAudioStatePaused && !liveStream_) shown = Center::PlaybackState::Paused;
+    if (playing) shown = Center::PlaybackState::Playing;
+    if (paused && !liveStream_) shown = Center::PlaybackState::Paused;
     Center::defaultCenter()->setPlaybackState(shown);
 }
 
@@ -76,6 +86,8 @@ void KRAudioController::prepareAudioWithURL(const core::URL& url, bool liveStrea
     CORE_CHECK_THREAD(threadChecker_);
     post(KRAudioControllerWillPrepareNotificationName);
     auto player = playerFactory_ ? playerFactory_(url) : media::AudioPlayer::playerWithURL(url);
+    // Told before it reports anything: its end is then a failure.
+    player->setLiveStream(liveStream);
     liveStream_ = liveStream;
     setAvPlayer(std::move(player));
 }
@@ -94,8 +106,17 @@ void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
         media::AudioPlayer::DidPlayToEndTimeNotification, avPlayer_.get(),
         [this](const core::Notification& n) { playerItemDidReachEnd(n); });
     avPlayer_->addObserver(*this, "status", core::ObservingOptionNone, kPlayerStatusContext);
+    avPlayer_->addObserver(*this, "waitingForData", core::ObservingOptionNone, kPlayerStatusContext);
+    if (!isShared()) return;
+    // The application's volume, as the desktop's controls set it.
+    const auto& center = media::NowPlayingInfoCenter::defaultCenter();
+    if (!followsVolume_) {
+        center->addObserver(*this, "volume", core::ObservingOptionNone, kVolumeContext);
+        followsVolume_ = true;
+    }
+    avPlayer_->setVolume(center->volume());
     // The desktop's controls may seek a recording, never a live stream.
-    if (isShared() && !liveStream_) media::NowPlayingInfoCenter::defaultCenter()->setPlayer(avPlayer_);
+    if (!liveStream_) center->setPlayer(avPlayer_);
 }
 
 void KRAudioController::dropCurrentPlayer() {
@@ -103,6 +124,11 @@ void KRAudioController::dropCurrentPlayer() {
     core::NotificationCenter::defaultCenter().removeObserver(endOfItemToken_);
     endOfItemToken_ = {};
     avPlayer_->removeObserver(*this, "status", kPlayerStatusContext);
+    avPlayer_->removeObserver(*this, "waitingForData", kPlayerStatusContext);
+    if (waitingForData_) {
+        waitingForData_ = false;
+        reportPlaybackState();
+    }
     // Keep the player alive until drop() has returned, whoever else holds it.
     core::Ref<media::AudioPlayer> player = std::move(avPlayer_);
     avPlayer_ = nullptr;
@@ -117,8 +143,13 @@ void KRAudioController::play() {
     if (!avPlayer_ || state_ == KRAudioStatePlaying || avPlayer_->status() == media::AudioPlayerStatus::Failed) return;
     resumesAfterInterruption_ = false;
     setState(KRAudioStatePlaying);
+    // A player that goes on waiting for data says so while it is asked to
+    // play: that wait is announced after the start.
+    starting_ = true;
     avPlayer_->play();
+    starting_ = false;
     post(KRAudioControllerDidStartNotificationName);
+    if (waitingForData_ && state_ == KRAudioStatePlaying) post(KRAudioControllerDidStallNotificationName);
 }
 
 void KRAudioController::pause() {
@@ -198,18 +229,36 @@ void KRAudioController::playerItemDidReachEnd(const core::Notification&) {
     stop();
 }
 
+void KRAudioController::playerWaitingDidChange() {
+    bool waiting = avPlayer_->isWaitingForData();
+    if (waiting == waitingForData_) return;
+    waitingForData_ = waiting;
+    reportPlaybackState();
+    // Only playback that had started stalls and plays on; play() itself
+    // announces a wait that begins while it starts the player.
+    if (state_ != KRAudioStatePlaying || starting_) return;
+    if (waiting) CORE_LOG("the audio waits for the network's data");
+    post(waiting ? KRAudioControllerDidStallNotificationName : KRAudioControllerDidStartNotificationName);
+}
+
 void KRAudioController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                const core::Change& change, core::ObservationContext context) {
     CORE_CHECK_THREAD(threadChecker_);
+    if (context == kVolumeContext) {
+        if (avPlayer_) avPlayer_->setVolume(media::NowPlayingInfoCenter::defaultCenter()->volume());
+        return;
+    }
     if (context != kPlayerStatusContext) {
         core::Object::observeValueForKeyPath(keyPath, object, change, context);
         return;
     }
     if (&object != avPlayer_.get()) return;
+    if (keyPath == "waitingForData") return playerWaitingDidChange();
     switch (avPlayer_->status()) {
         case media::AudioPlayerStatus::Failed:
             // The failed player stays current until the next preparation or
             // replacement, so that lastError() can tell why.
+            CORE_LOG("the audio failed: %@", avPlayer_->error());
             post(KRAudioControllerDidFailNotificationName);
             setState(KRAudioStateStopped);
             break;

@@ -22,7 +22,15 @@
 // player of a recording (the desktop's controls read an episode's time and
 // seek it; a live stream gives none) and its state, where a paused live
 // stream reads as stopped (a stream is never paused, only stopped; only a
-// recording, a podcast, shows paused).
+// recording, a podcast, shows paused), and playback that waits for data
+// reads as paused (so as stopped for a live stream), never as playing. It
+// gives its players the center's volume, which the desktop's controls set.
+//
+// A live stream (prepared with liveStream true) that ends has failed: its
+// source or its server stopped (did-fail, lastError() saying so). Playback
+// that stalls, waiting for the network's data, posts did-stall, and
+// did-start again once the data flows; the player fails if none comes
+// within the network time-out.
 //
 // Main thread only.
 
@@ -59,6 +67,10 @@ inline constexpr const char* KRAudioControllerDidPauseNotificationName =
     "diz.tenvora.kestrelradio.KRAudioControllerDidPauseNotificationName";
 inline constexpr const char* KRAudioControllerDidFailNotificationName =
     "diz.tenvora.kestrelradio.KRAudioControllerDidFailNotificationName";
+// While playing, the player waits for the network's data (the stream
+// stalled); did-start follows when it plays on.
+inline constexpr const char* KRAudioControllerDidStallNotificationName =
+    "diz.tenvora.kestrelradio.KRAudioControllerDidStallNotificationName";
 
 class KRAudioController : public core::Object {
     CORE_OBJECT(KRAudioController)
@@ -84,6 +96,8 @@ public:
 
     KRAudioState state() const noexcept { return state_; }
     bool isPlaying() const noexcept { return state_ == KRAudioStatePlaying; }
+    // Whether the current player's playback waits for the network's data.
+    bool isWaitingForData() const noexcept { return waitingForData_; }
     // The current player's error, once it has failed.
     core::ErrorPtr lastError() const;
 
@@ -93,7 +107,8 @@ public:
     // recording.
     void prepareAudioWithURL(const core::URL& url, bool liveStream = false);
     // With a current player that has not failed, and not playing already:
-    // plays, and posts did-start.
+    // plays, and posts did-start (and did-stall after it when the player
+    // waits for data).
     void play();
     // Only while playing: pauses, and posts did-pause.
     void pause();
@@ -135,6 +150,10 @@ private:
     bool isShared() const;
     // Ends every subscription to the current player, drops it and forgets it.
     void dropCurrentPlayer();
+    // The current player began or stopped waiting for data.
+    void playerWaitingDidChange();
+    // The shared instance reports what it plays to the now-playing center.
+    void reportPlaybackState();
 
     core::Ref<media::AudioPlayer> avPlayer_;
     KRAudioState state_ = KRAudioStateStopped;
@@ -142,6 +161,12 @@ private:
     bool liveStream_ = false;
     // Whether the interruption under way paused playback (and so may resume it).
     bool resumesAfterInterruption_ = false;
+    // Whether the current player waits for data, as last heard.
+    bool waitingForData_ = false;
+    // True inside play(), which announces the start before a wait.
+    bool starting_ = false;
+    // Whether the shared instance follows the now-playing center's volume.
+    bool followsVolume_ = false;
     PlayerFactory playerFactory_;
     core::NotificationCenter::Token interruptionToken_;
     core::NotificationCenter::Token routeChangeToken_;

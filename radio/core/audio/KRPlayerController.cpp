@@ -21,6 +21,14 @@ KRPlayerController::~KRPlayerController() {
     if (state_ != states_.stopped) audioController_->stop();
 }
 
+core::ErrorPtr KRPlayerController::lastError() const { return audioController_->lastError(); }
+
+void KRPlayerController::setCurrentTrackInfo(const core::Value& image, const std::string& title,
+                                             const std::string& artist, const std::string& album,
+                                             const std::string& artworkURL, std::optional<double> duration) {
+    audioController_->setCurrentTrackInfo(image, title, artist, album, artworkURL, duration);
+}
+
 void KRPlayerController::prepareAudio(const core::URL& url, bool liveStream) {
     setListenToAudioController(true);
     preparingAudio_ = true;
@@ -59,6 +67,7 @@ void KRPlayerController::setListenToAudioController(bool listen) {
         {KRAudioControllerDidStopNotificationName, &KRPlayerController::audioControllerDidStop},
         {KRAudioControllerDidPauseNotificationName, &KRPlayerController::audioControllerDidPause},
         {KRAudioControllerDidFailNotificationName, &KRPlayerController::audioControllerDidFail},
+        {KRAudioControllerDidStallNotificationName, &KRPlayerController::audioControllerDidStall},
     };
     for (std::size_t i = 0; i < std::size(handlers); ++i) {
         Handler handler = handlers[i].second;
@@ -82,7 +91,7 @@ void KRPlayerController::audioControllerWillPrepare(const core::Notification&) {
 
 void KRPlayerController::audioControllerDidPrepare(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
-    if (state_ != states_.preparing) return;
+    if (state_ != states_.preparing || waiting_) return;
     setState(states_.prepared);
     audioController_->play();
 }
@@ -95,8 +104,9 @@ void KRPlayerController::audioControllerDidStart(const core::Notification&) {
 void KRPlayerController::audioControllerDidStop(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
     // While preparing, the stop is that of the player being replaced (the
-    // other client's, say), not of this player's audio.
-    if (state_ == states_.preparing) return;
+    // other client's, say), not of this player's audio; a stalled playback
+    // shown as preparing is this player's.
+    if (state_ == states_.preparing && !waiting_) return;
     // The audio has ended or was stopped: it is no longer this player's
     // until it prepares again.
     setState(states_.stopped);
@@ -111,4 +121,11 @@ void KRPlayerController::audioControllerDidPause(const core::Notification&) {
 void KRPlayerController::audioControllerDidFail(const core::Notification&) {
     CORE_CHECK_THREAD(threadChecker_);
     setState(states_.failed);
+}
+
+void KRPlayerController::audioControllerDidStall(const core::Notification&) {
+    CORE_CHECK_THREAD(threadChecker_);
+    if (states_.waiting < 0 || state_ != states_.playing) return;
+    setState(states_.waiting);
+    waiting_ = true;
 }

@@ -12,11 +12,15 @@
 //                              that stop is the replaced player's)
 //   did pause               -> the subclass's paused state
 //   did fail                -> failed
+//   did stall               -> the subclass's waiting state (the radio: preparing), until
+//                              did start says that the data flows again
 //
 // A subclass names its state values (its own enumeration), chooses what to
 // prepare and when, and adds its own duties. Main thread only.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -43,6 +47,15 @@ public:
     void audioControllerDidStop(const core::Notification& notification);
     void audioControllerDidPause(const core::Notification& notification);
     void audioControllerDidFail(const core::Notification& notification);
+    void audioControllerDidStall(const core::Notification& notification);
+
+    // What a player screen asks of the audio through its player: the audio
+    // controller's error, once its player has failed, and the now-playing
+    // information (KRAudioController::setCurrentTrackInfo).
+    core::ErrorPtr lastError() const;
+    void setCurrentTrackInfo(const core::Value& image, const std::string& title, const std::string& artist,
+                             const std::string& album, const std::string& artworkURL = {},
+                             std::optional<double> duration = std::nullopt);
 
 protected:
     // The subclass's values of the states the machine moves through. A
@@ -54,13 +67,19 @@ protected:
         std::int64_t paused;
         std::int64_t stopped;
         std::int64_t failed;
+        // The state shown while playback waits for the network's data; a
+        // negative value keeps the playing state through the wait.
+        std::int64_t waiting = -1;
     };
 
     // Starts in the preparing state, not listening.
     KRPlayerController(core::Ref<KRAudioController> audioController, const States& states);
 
     std::int64_t stateValue() const noexcept { return state_; }
-    void setState(std::int64_t state) { setProperty("state", state_, state); }
+    void setState(std::int64_t state) {
+        waiting_ = false;
+        setProperty("state", state_, state);
+    }
     void setListenToAudioController(bool listen);
 
     // Listens to the audio controller and asks it to prepare `url` (a
@@ -89,5 +108,9 @@ private:
     // prepare: a will-prepare heard at any other time is another client
     // taking the audio.
     bool preparingAudio_ = false;
-    core::NotificationCenter::Token tokens_[6];
+    // True while the state shown is the waiting state of a stalled playback
+    // (which may be the preparing state: a stop is then not the replaced
+    // player's).
+    bool waiting_ = false;
+    core::NotificationCenter::Token tokens_[7];
 };

@@ -66,7 +66,8 @@ KRRadioPlayerController::KRRadioPlayerController(core::Ref<KRAudioController> au
                                                  core::Ref<KRPodcastPlayerController> podcastPlayerController)
     : KRPlayerController(std::move(audioController),
                          {KRRadioPlayerStatePreparing, KRRadioPlayerStatePrepared, KRRadioPlayerStatePlaying,
-                          KRRadioPlayerStateStopped, KRRadioPlayerStateStopped, KRRadioPlayerStateFailed}),
+                          KRRadioPlayerStateStopped, KRRadioPlayerStateStopped, KRRadioPlayerStateFailed,
+                          KRRadioPlayerStatePreparing}),
       podcastPlayerController_(std::move(podcastPlayerController)) {
     auto& center = core::NotificationCenter::defaultCenter();
     backgroundToken_ = center.addObserver(KRApplicationDidEnterBackgroundNotification, nullptr,

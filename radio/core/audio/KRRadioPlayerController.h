@@ -14,7 +14,10 @@
 // notification, posted after every read of the current track. Choosing a
 // radio also sends a page tag with the radio's title. The listening state
 // machine is KRPlayerController's; the radio has no paused state (a pause
-// reads as stopped). Main thread only.
+// reads as stopped). A stream that stalls shows the preparing state while
+// it waits for data (playing again once the data flows); one that ends, or
+// whose server stops answering within the network time-out, has failed
+// (the audio controller's lastError() says which). Main thread only.
 
 #include <cstdint>
 

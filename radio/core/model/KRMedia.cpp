@@ -1,10 +1,7 @@
 #include "radio/core/model/KRMedia.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cctype>
-
 #include "libs/environments/HSEnvironment.h"
+#include "news/services/model/BCMediaURL.h"
 #include "radio/core/model/KRShow.h"
 
 CORE_DEFINE_CLASS(KRMedia, store::ManagedObject, [](core::ClassBuilder<KRMedia>& c) {
@@ -20,22 +17,11 @@ CORE_DEFINE_CLASS(KRMedia, store::ManagedObject, [](core::ClassBuilder<KRMedia>&
     c.keyPathsAffecting("media320x213URL", {"identifier", "fingerprint", "type"});
 })
 
-namespace {
-
-std::atomic<double> gScreenScale{1.0};
-
-bool isPlainWord(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch == '-'; });
-}
-
-}  // namespace
-
 core::Ref<KRShow> KRMedia::show() const { return objectForKey<KRShow>("show"); }
 
-double KRMedia::screenScale() { return gScreenScale.load(); }
+double KRMedia::screenScale() { return BCMediaURL::screenScale(); }
 
-void KRMedia::setScreenScale(double scale) { gScreenScale.store(scale); }
+void KRMedia::setScreenScale(double scale) { BCMediaURL::setScreenScale(scale); }
 
 std::optional<core::URL> KRMedia::hostURL() {
     if (!hostURL_) {
@@ -46,16 +32,7 @@ std::optional<core::URL> KRMedia::hostURL() {
 }
 
 std::optional<std::string> KRMedia::computeMediaURLString(unsigned width, unsigned ratio) const {
-    core::Value identifierValue = identifier();
-    core::Value typeValue = type();
-    if (identifierValue.isNilOrNull() || typeValue.isNilOrNull()) return std::nullopt;
-    std::string typeText = typeValue.description();
-    if (!isPlainWord(typeText)) return std::nullopt;
-    std::string path =
-        typeText + "-" + identifierValue.description() + "-ratio" + std::to_string(ratio) + "_" + std::to_string(width);
-    core::Value fingerprintValue = fingerprint();
-    if (!fingerprintValue.isNilOrNull()) path += "-f" + fingerprintValue.description();
-    return path + "/media.jpg";
+    return BCMediaURL::mediaPath(type(), identifier(), fingerprint(), width, core::Value(ratio));
 }
 
 std::optional<core::URL> KRMedia::imageURL(unsigned width, unsigned ratio) {

@@ -34,13 +34,15 @@ public:
     std::optional<core::URL> hostURL();
     void setHostURL(std::optional<core::URL> url) { hostURL_ = std::move(url); }
 
-    // The relative image path for a width and a ratio code; none without a
-    // type or an identifier, or when the type is not a plain word (the type
-    // comes from the server and must not lead the path elsewhere on the host).
+    // The relative image path for a width and a ratio code, by the news
+    // media hosts' one rule (BCMediaURL::mediaPath): none without a type or
+    // an identifier, or when the type, the identifier or the fingerprint is
+    // not a plain word (they come from the server and must not lead the path
+    // elsewhere on the host).
     std::optional<std::string> computeMediaURLString(unsigned width, unsigned ratio) const;
 
-    // The scale of the main screen (device pixels per point). The application
-    // shell sets it from its screen; 1 until then.
+    // The scale of the main screen (device pixels per point), the one the
+    // news images follow too (BCMediaURL::screenScale); 1 until it is set.
     static double screenScale();
     static void setScreenScale(double scale);
 

@@ -55,6 +55,18 @@ std::optional<std::vector<core::Ref<KRRadio>>> KRRadio::orderedRadios() {
     return radios;
 }
 
+core::Ref<KRRadio> KRRadio::firstRadio() {
+    auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+    store::FetchRequest request("Radio");
+    request.setPredicate(predicate());
+    request.setSortDescriptors({sortDescriptor()});
+    request.setFetchLimit(1);
+    core::ErrorPtr error;
+    auto objects = context->executeFetchRequest(request, &error);
+    if (!objects || objects->empty()) return nullptr;
+    return std::dynamic_pointer_cast<KRRadio>(objects->front());
+}
+
 const store::PredicateRef& KRRadio::predicate() {
     static const store::PredicateRef enabled = store::Predicate::withFormat("enabled == YES");
     return enabled;

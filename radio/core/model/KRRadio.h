@@ -51,6 +51,8 @@ public:
     // The enabled radios of the radio store's default document, by
     // identifier; nullopt when the fetch fails.
     static std::optional<std::vector<core::Ref<KRRadio>>> orderedRadios();
+    // The first of them (one row read, however many are stored), or null.
+    static core::Ref<KRRadio> firstRadio();
     // "enabled == YES" (one shared predicate) and identifier ascending.
     static const store::PredicateRef& predicate();
     static store::SortDescriptor sortDescriptor();

@@ -30,6 +30,8 @@ class KRBaseDecoderWorker : public RUDDecoderWorker {
 
 public:
     bool decodeWithCompletionBlock(CompletionBlock completionBlock) override;
+    // The envelope is one JSON object: an answer of another kind is not parsed.
+    bool readsOneJSONObject() const override { return true; }
 
     // The status of the document; 0 when the envelope has none.
     long documentStatusCode() const;

@@ -22,7 +22,8 @@ core::Value KRMapperWorker::mappedEntityNamed(const std::string& entityName, con
     if (!attribute->acceptsValue(key)) return core::Value();
     return core::Value(core::Dictionary{{"entity", entityName},
                                         {"keys", core::Dictionary{{"identifier", key}}},
-                                        {"fields", core::Dictionary{{"identifier", key}}}});
+                                        {"fields", core::Dictionary{{"identifier", key}}},
+                                        {"existing", true}});
 }
 
 core::Value KRMapperWorker::mappedResource(const core::Value& value, core::ErrorPtr* error) {

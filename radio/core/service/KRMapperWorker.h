@@ -31,9 +31,12 @@ public:
     core::Value mappedResource(core::ErrorPtr* error) override;
 
     // A reference record for the object of `entityName` with that identifier:
-    // {"entity", "keys": {"identifier"}, "fields": {"identifier"}}. The
-    // identifier is first converted to the entity's identifier type; nil when
-    // the entity is unknown or the identifier cannot be converted.
+    // {"entity", "keys": {"identifier"}, "fields": {"identifier"},
+    // "existing": true}: the merge links to the stored object (or one the
+    // same answer makes) and makes none, so that a track names a radio
+    // without inventing it. The identifier is first converted to the
+    // entity's identifier type; nil when the entity is unknown or the
+    // identifier cannot be converted.
     static core::Value mappedEntityNamed(const std::string& entityName, const core::Value& identifier);
     // Maps a nested resource with the worker registered for it; nil (logged)
     // when that worker gives no record. Anything but a resource gives nil.

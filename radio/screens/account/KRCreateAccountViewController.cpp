@@ -7,7 +7,7 @@
 #include "news/services/service/BCServiceRefusal.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/threads/RunLoop.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "radio/screens/account/KRAttributionTracker.h"
@@ -183,13 +183,10 @@ void KRCreateAccountViewController::changeAgree(core::Object*) {
 
 void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     view()->endEditing(true);
-    if (!datePickerView_) return;
     // The picker opens on the birth date, or today; only a choice sets it.
     core::Date now = core::Date::now();
-    if (birthDatePicker_) {
-        birthDatePicker_->setMaximumDate(now);
-        birthDatePicker_->setDate(birthDate_.value_or(now));
-    }
+    birthDatePicker_->setMaximumDate(now);
+    birthDatePicker_->setDate(birthDate_.value_or(now));
     if (datePickerView_->superview()) datePickerView_->removeFromSuperview();
     datePickerView_->setAlpha(0);
     datePickerView_->setFrame(view()->bounds());
@@ -200,8 +197,8 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
 }
 
 void KRCreateAccountViewController::didPickBirthDate(core::Object* sender) {
-    if (birthDatePicker_ && sender == birthDatePicker_.get()) setBirthDate(birthDatePicker_->date());
-    if (!datePickerView_ || !datePickerView_->superview()) return;
+    if (sender == birthDatePicker_.get()) setBirthDate(birthDatePicker_->date());
+    if (!datePickerView_->superview()) return;
     auto overlay = datePickerView_;
     ui::View::animate(
         0.3, [overlay] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });

@@ -2,15 +2,16 @@
 
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCUser.h"
+#include "news/services/service/BCClient.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "radio/screens/account/KRSettingsViewController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
-#include "radio/screens/news/KRNewsLogin.h"
-#include "radio/screens/news/KRDossierViewController.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/base/KRLocalized.h"
 
@@ -20,8 +21,11 @@ CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassB
 })
 
 core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
-                                                                         core::Ref<BCInstance> instance) {
+                                                                         core::Ref<BCInstance> instance,
+                                                                         DossierPage dossierPage) {
+    CORE_ASSERT(dossierPage, "a profile needs the dossier page it opens");
     auto screen = std::make_shared<KRProfileViewController>();
+    screen->dossierPage_ = std::move(dossierPage);
     screen->user_ = user;
     screen->instance_ = instance;
     screen->profile_ = BCProfileViewController::initWithUser(user, instance);
@@ -30,10 +34,18 @@ core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::R
     screen->header_ = BCProfileHeaderViewController::create();
     screen->header_->userObjectController()->setContent(core::Value(user));
     screen->header_->setDelegate(screen);
+    // The settings button follows the session.
+    auto& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<KRProfileViewController> weak = screen;
+    for (const char* name : {BCClientDidLoginNotification, BCClientDidLogoutNotification})
+        screen->tokens_.push_back(center.addObserver(name, BCClient::sharedClient().get(), [weak](const auto&) {
+            if (auto self = weak.lock()) self->updateSettingsButton();
+        }));
     return screen;
 }
 
 KRProfileViewController::~KRProfileViewController() {
+    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     if (profile_) {
         profile_->setDataSource({});
         profile_->setDelegate({});
@@ -45,8 +57,9 @@ void KRProfileViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(localized("PROFIL"));
     setupBackBarButtonItem();
-    navigationItem()->setRightBarButtonItems(
-        {KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:")});
+    settingsButton_ =
+        KRBarButtonItem::barButtonItemWithImageNamed("btn_settings.png", shared_from_this(), "showSettings:");
+    updateSettingsButton();
     ui::embedChildViewController(*this, profile_, contentContainerView().get());
     header_->loadViewIfNeeded();
     if (auto subtitle = header_->profileSubtitleButton())
@@ -62,6 +75,14 @@ core::Ref<ui::ViewController> KRProfileViewController::headerViewControllerForPr
     return header_;
 }
 
+void KRProfileViewController::updateSettingsButton() {
+    if (!isViewLoaded() || !settingsButton_) return;
+    if (BCUser::currentUser())
+        navigationItem()->setRightBarButtonItems({settingsButton_});
+    else
+        navigationItem()->setRightBarButtonItems({});
+}
+
 void KRProfileViewController::showSettings(core::Object*) {
     if (!BCUser::currentUser()) return;
     if (auto navigation = navigationController())
@@ -71,8 +92,7 @@ void KRProfileViewController::showSettings(core::Object*) {
 void KRProfileViewController::didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) {
     if (!dossier) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDossierViewController::initWithDossier(dossier->identifier(), instance_),
-                                       true);
+        navigation->pushViewController(dossierPage_(dossier->identifier(), instance_), true);
 }
 
 void KRProfileViewController::didTapProfileButton(BCProfileHeaderViewController& header, ui::Button* button) {

@@ -2,15 +2,24 @@
 // KRProfileViewController: the radio's profile. It embeds the news kit's
 // profile (with its header, whose subtitle reads the member-since text)
 // above the footer player, titles itself "PROFIL", gives a settings button
-// (while a reader is signed in) and opens a chosen dossier in the radio's
-// dossier page. With nobody signed in (after a logout), the header's
-// "à Kestrel Radio" button presents the radio's login over the side panel;
-// a login or a cancel dismisses it.
+// (while a reader is signed in: a logout takes it away, a login brings it
+// back, so the bar never holds a button that does nothing) and opens a
+// chosen dossier in the dossier page its maker gives (the radio's,
+// KRDossierViewController, a news wrapper this family does not include).
+// With nobody signed in (after a logout), the header's "à Kestrel Radio"
+// button presents the radio's login over the side panel; a login or a
+// cancel dismisses it.
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "platform/core/objects/NotificationCenter.h"
+#include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -24,11 +33,20 @@ class KRProfileViewController : public KRBaseViewController,
                                 public KRLoginViewControllerDelegate {
     UI_OBJECT(KRProfileViewController)
 public:
-    static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
+    // Makes the page of a chosen dossier, pushed over the profile.
+    using DossierPage = std::function<core::Ref<ui::ViewController>(std::string dossierIdentifier,
+                                                                    const core::Ref<BCInstance>& instance)>;
+
+    static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance,
+                                                           DossierPage dossierPage);
     ~KRProfileViewController() override;
 
     void viewDidLoad() override;
+    // Does nothing without a signed-in reader (the button is then not shown).
     void showSettings(core::Object* sender);
+    // The settings button, made when the view loads; in the bar only while
+    // a reader is signed in.
+    const core::Ref<ui::BarButtonItem>& settingsButton() const { return settingsButton_; }
 
     bool answersHeaderViewController() const override { return true; }
     core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override;
@@ -49,9 +67,14 @@ public:
     UI_OUTLET(ui::View, footerContainerView)
 
 private:
+    void updateSettingsButton();
+
     core::Ref<BCUser> user_;
     core::Ref<BCInstance> instance_;
     core::Ref<BCProfileViewController> profile_;
     core::Ref<BCProfileHeaderViewController> header_;
     core::Ref<KRRadioPlayerViewController> player_;
+    DossierPage dossierPage_;
+    core::Ref<ui::BarButtonItem> settingsButton_;
+    std::vector<core::NotificationCenter::Token> tokens_;
 };

@@ -3,7 +3,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/text/SearchBar.h"
 #include "platform/ui/text/TextField.h"
 #include "radio/screens/base/KRBarButtonItem.h"

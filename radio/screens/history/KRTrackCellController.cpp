@@ -1,11 +1,10 @@
 #include "radio/screens/history/KRTrackCellController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Screen.h"
 #include "radio/screens/base/KRLook.h"
@@ -18,18 +17,6 @@ CORE_DEFINE_CLASS(KRTrackCellController, DODCellController, [](core::ClassBuilde
 })
 
 namespace {
-
-// Texts in capitals, every letter (UTF-8); any other value as it is.
-core::Ref<HSBlocksValueTransformer> uppercaseTransformer() {
-    return HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
-        if (!value.isString()) return value;
-        const std::string& text = value.string();
-        gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-        core::Value out(std::string(upper ? upper : ""));
-        g_free(upper);
-        return out;
-    });
-}
 
 double pointSizeOf(const core::Ref<ui::Label>& label, double fallback) {
     return label->font() ? label->font()->pointSize() : fallback;
@@ -57,7 +44,9 @@ void KRTrackCellController::cellDidLoad() {
         row->layer()->setShouldRasterize(true);
     }
     auto& content = *objectController();
-    core::Dictionary capitals{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}};
+    core::Dictionary capitals{
+        {HSValueTransformerBindingOption,
+         core::Value(HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue))}};
     bound_ = true;
     HSBindings::bind(*playedTime_, "text", content, "content.playedTime", capitals);
     playedTime_->setFont(kr_navbarTitleFontWith(pointSizeOf(playedTime_, 14)));

@@ -1,7 +1,5 @@
 #include "radio/screens/home/KRHomeViewController.h"
 
-#include <glib.h>
-
 #include <algorithm>
 
 #include "libs/bindings/HSBindingOptions.h"
@@ -12,9 +10,10 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/UserDefaults.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/EdgePinning.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -37,16 +36,6 @@
 #include "radio/screens/base/KRLocalized.h"
 
 namespace {
-
-// The value in capitals when it is a text, else the value itself.
-core::Value uppercased(const core::Value& value) {
-    if (!value.isString()) return value;
-    const std::string& text = value.string();
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    core::Value result(upper ? std::string(upper) : text);
-    g_free(upper);
-    return result;
-}
 
 double pointSize(const core::Ref<ui::Label>& label, double fallback) {
     return label && label->font() ? label->font()->pointSize() : fallback;
@@ -162,10 +151,7 @@ void KRHomeViewController::chooseStartRadio() {
     auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
     // The radio picked last, enabled or not; else the first enabled one.
     auto radio = KRRadio::radioWithIdentifier(core::Value(stored), context);
-    if (!radio) {
-        auto radios = KRRadio::orderedRadios();
-        if (radios && !radios->empty()) radio = radios->front();
-    }
+    if (!radio) radio = KRRadio::firstRadio();
     radioPlayerController_->setRadio(radio);
     radioPickerViewController_->setSelectedRadio(radio);
 }
@@ -187,7 +173,7 @@ void KRHomeViewController::observeValueForKeyPath(std::string_view keyPath, core
     reloadShow();
 }
 
-// A radio chosen (by the picker, a swipe or the menu) is remembered. The
+// A radio chosen (by the picker or the menu) is remembered. The
 // player left without a radio (the audio stopped at exit, a podcast played)
 // is no choice: the remembered radio stays.
 void KRHomeViewController::storeLastPickedRadio(const core::Ref<KRRadio>& radio) {
@@ -203,34 +189,9 @@ void KRHomeViewController::didPickRadio(KRRadioPickerViewController&, const core
     reloadShow();
 }
 
-void KRHomeViewController::didSwipeToRight(core::Object*) { swipeBy(-1); }
+void KRHomeViewController::didSwipeToRight(core::Object*) {}
 
-void KRHomeViewController::didSwipeToLeft(core::Object*) { swipeBy(+1); }
-
-void KRHomeViewController::swipeBy(int step) {
-    // Only enabled radios are candidates: a disabled one (still playing
-    // because it was picked before it went) is left, never started.
-    auto radios = KRRadio::orderedRadios();
-    if (!radios || radios->empty()) return;
-    auto current = radioPlayerController_->radio();
-    std::int64_t currentIdentifier = current ? current->identifier().integerValue() : 0;
-    core::Ref<KRRadio> next;
-    if (step > 0) {
-        for (const auto& radio : *radios)
-            if (!current || radio->identifier().integerValue() > currentIdentifier) {
-                next = radio;
-                break;
-            }
-    } else {
-        for (auto it = radios->rbegin(); it != radios->rend(); ++it)
-            if (!current || (*it)->identifier().integerValue() < currentIdentifier) {
-                next = *it;
-                break;
-            }
-    }
-    if (!next || next == current) return;
-    radioPlayerController_->setRadio(next);
-}
+void KRHomeViewController::didSwipeToLeft(core::Object*) {}
 
 // ---- the show on air ---------------------------------------------------------------
 
@@ -307,7 +268,7 @@ void KRHomeViewController::setupBindings() {
     HSBindings::bind(*currentTrackBackgroundImageView_, "image", *trackPlayerViewController_,
                      "currentTrackImageView.image",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(blur)}});
-    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercased);
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue);
     HSBindings::bind(*radioTitleLabel_, "text", *radioPlayerController_, "radio.title",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
     HSBindings::bind(*currentShowTitleLabel_, "text", *radioPlayerController_, "radio.currentShow.name",

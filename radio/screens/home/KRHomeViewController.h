@@ -11,11 +11,11 @@
 // The radio that plays at start is the one picked last (the user-defaults
 // integer "diz.tenvora.kLastPickedRadioKey", enabled or not), else the first
 // enabled radio. Whoever changes the player's radio (this screen's picker,
-// a swipe across the player, the side menu), the picker's mark, the show on
-// air and the stored identifier follow; a player left without a radio (the
-// audio stopped at exit, a podcast playing) keeps the stored one. A swipe moves to the next (left) or
-// previous (right) enabled radio by identifier; a disabled radio is never
-// started by a swipe.
+// the side menu), the picker's mark, the show on air and the stored
+// identifier follow; a player left without a radio (the audio stopped at
+// exit, a podcast playing) keeps the stored one. A swipe across the screen
+// changes nothing here: it belongs to the side panel, whose pan opens the
+// menu, so one gesture has one effect.
 //
 // One interstitial is asked of the ad server per screen (so per run): it is
 // put on top of the window, with the status bar hidden and its page tag,
@@ -110,8 +110,8 @@ public:
     // ---- actions ------------------------------------------------------------------
     void share(core::Object* sender);
     void openAllShows(core::Object* sender);
-    // A swipe towards the right: the previous enabled radio; towards the
-    // left: the next one. Nothing past either end.
+    // Named actions that do nothing: a swipe over the home is the side
+    // panel's (the menu opens), never a change of radio.
     void didSwipeToRight(core::Object* sender);
     void didSwipeToLeft(core::Object* sender);
 
@@ -144,7 +144,6 @@ private:
     void chooseStartRadio();
     void createInterstitial();
     void storeLastPickedRadio(const core::Ref<KRRadio>& radio);
-    void swipeBy(int step);
     void setupBindings();
     void tearDownBindings();
     void showHeaderDidRead(bool success, const core::ErrorPtr& error);

@@ -9,14 +9,14 @@
 #include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/ActivityItemProvider.h"
 #include "platform/ui/sheets/ActivityViewController.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRListCommentsViewController.h"
-#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRDetailsArticleViewController, KRBaseViewController,

@@ -8,7 +8,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/news/KRDetailsArticleViewController.h"
-#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/account/KRNewsLogin.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
 CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController)

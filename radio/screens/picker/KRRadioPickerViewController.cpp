@@ -28,9 +28,12 @@ KRRadioPickerViewController::~KRRadioPickerViewController() {
 
 void KRRadioPickerViewController::setUp() {
     radioRemoteArrayController_ = KRRadioRemoteArrayController::create();
-    radioRemoteArrayController_->fetch(nullptr);
     std::weak_ptr<KRRadioPickerViewController> weak =
         std::static_pointer_cast<KRRadioPickerViewController>(shared_from_this());
+    std::uint64_t reload = ++reloads_;
+    radioRemoteArrayController_->fetchOverTurns([weak, reload] {
+        if (auto self = weak.lock(); self && self->reloads_ == reload) self->showRadios();
+    });
     radiosToken_ = core::NotificationCenter::defaultCenter().addObserver(
         KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification& notification) {
             if (auto self = weak.lock()) self->radiosDidChangeSignificantly(notification);
@@ -68,7 +71,7 @@ gfx::Size KRRadioPickerViewController::cellSize() {
 void KRRadioPickerViewController::setCellSize(gfx::Size size) {
     if (size.width == cellSize_.width && size.height == cellSize_.height) return;
     cellSize_ = size;
-    if (!collectionView_) return;
+    if (!isViewLoaded()) return;
     collectionView_->reloadData();
     // The collection view's reload forgets its selection: the mark stays.
     markSelectedRadio();
@@ -81,14 +84,25 @@ core::Ref<KRRadio> KRRadioPickerViewController::radioAtIndex(long index) const {
 }
 
 void KRRadioPickerViewController::reloadData() {
-    radioRemoteArrayController_->fetch(nullptr);
-    if (!collectionView_) return;
+    // A large store is read over several turns: the strip shows the radios
+    // it has until then.
+    std::weak_ptr<KRRadioPickerViewController> weak =
+        std::static_pointer_cast<KRRadioPickerViewController>(shared_from_this());
+    // Only the last reload asked for shows (they all end together).
+    std::uint64_t reload = ++reloads_;
+    radioRemoteArrayController_->fetchOverTurns([weak, reload] {
+        if (auto self = weak.lock(); self && self->reloads_ == reload) self->showRadios();
+    });
+}
+
+void KRRadioPickerViewController::showRadios() {
+    if (!isViewLoaded()) return;
     collectionView_->reloadData();
     markSelectedRadio();
 }
 
 void KRRadioPickerViewController::markSelectedRadio() {
-    if (!collectionView_ || !selectedRadio_) return;
+    if (!isViewLoaded() || !selectedRadio_) return;
     const auto& radios = radioRemoteArrayController_->arrangedObjects();
     auto found = std::find_if(radios.begin(), radios.end(),
                               [&](const core::Value& v) { return v.objectAs<KRRadio>() == selectedRadio_; });

@@ -11,11 +11,18 @@
 //   picker->setSelectedRadio(radio);            // reloads and marks it
 //
 // The radios come from the store only (the web listing runs at start-up);
-// the picker reloads on the radios-changed notification. With centred cells
+// the picker reloads on the radios-changed notification. Many stored
+// radios are read over several turns of the main loop, the strip filled
+// once they are there. With centred cells
 // the left inset is half the room the cells leave (each counted 40 points
 // wide), never below 0, so the first logos stay reachable when more radios
 // than fit are listed. Main thread only.
+//
+// Before its view loads its host may set the cell size and the selected
+// radio, and the radios-changed notification may reload it: these check
+// isViewLoaded() once and touch the collection view only once it is there.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/objects/Class.h"
@@ -75,7 +82,9 @@ public:
     void setSeparatorColor(std::optional<gfx::Color> color) { separatorColor_ = std::move(color); }
 
     // Fetches the radios from the store again, reloads the strip and marks
-    // the selected radio when it is listed.
+    // the selected radio when it is listed. A store of many radios is read
+    // over several turns of the main loop (HSArrayController::fetchOverTurns):
+    // the strip reloads and marks once they are there.
     void reloadData();
     void radiosDidChangeSignificantly(const core::Notification& notification);
 
@@ -92,6 +101,8 @@ public:
 
 private:
     void setUp();
+    // Reloads the strip from the fetched radios and marks the selected one.
+    void showRadios();
     core::Ref<KRRadio> radioAtIndex(long index) const;
     // Selects the selected radio's item when it is listed.
     void markSelectedRadio();
@@ -103,4 +114,5 @@ private:
     bool centerCellsInSection_ = false;
     std::optional<gfx::Color> separatorColor_;
     core::NotificationCenter::Token radiosToken_{};
+    std::uint64_t reloads_ = 0;  // the reloads asked for: only the last one shows
 };

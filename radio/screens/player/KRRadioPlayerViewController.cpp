@@ -1,14 +1,14 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/core/formats/Text.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -18,7 +18,6 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/text/Label.h"
-#include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShareProtocol.h"
@@ -37,12 +36,26 @@ constexpr const char* PlaceholderImageName = "current_track_placeholder";
 
 gfx::ImagePtr placeholderImage() { return ui::imageNamed(PlaceholderImageName, core::Bundle::mainBundle()); }
 
-std::string uppercasedText(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result = upper ? upper : text;
-    g_free(upper);
-    return result;
+// Why the stream cannot be heard, said of the radio: the network's failures
+// name the radio's server; the others are the player's own sentence.
+std::string radioFailureText(const core::Error& error) {
+    if (error.domain() == media::AudioPlayer::ErrorDomain) {
+        switch (error.code()) {
+            case media::AudioPlayer::ErrorCodeCannotConnect:
+                return localized("Le serveur de la radio est injoignable.");
+            case media::AudioPlayer::ErrorCodeTimedOut:
+                return localized("Le serveur de la radio ne répond plus.");
+            case media::AudioPlayer::ErrorCodeConnectionLost:
+                return localized("La connexion au serveur de la radio a été perdue.");
+            case media::AudioPlayer::ErrorCodeStreamEnded:
+                return localized("La diffusion de la radio s'est interrompue.");
+            default:
+                break;
+        }
+    }
+    return error.localizedDescription();
 }
+
 }  // namespace
 
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
@@ -152,7 +165,7 @@ void KRRadioPlayerViewController::viewDidLayoutSubviews() {
 // ---- bindings ------------------------------------------------------------------
 
 core::Value KRRadioPlayerViewController::titleText(const core::Value& title) {
-    if (title.isString() && !title.string().empty()) return core::Value(uppercasedText(title.string()));
+    if (title.isString() && !title.string().empty()) return core::Value(core::uppercasedText(title.string()));
     return core::Value(localized("KESTREL RADIO"));
 }
 
@@ -243,8 +256,10 @@ void KRRadioPlayerViewController::showError(bool failed) {
     std::string text;
     if (failed) {
         text = localized("Lecture impossible");
-        if (auto error = KRAudioController::sharedInstance()->lastError())
-            if (!error->localizedDescription().empty()) text += " : " + error->localizedDescription();
+        if (auto error = radioPlayerController_->lastError()) {
+            std::string reason = radioFailureText(*error);
+            if (!reason.empty()) text += " : " + reason;
+        }
     }
     bool footer = mode_ == KRRadioPlayerModeFooter;
     const auto& errorLabel = footer ? footerErrorLabel_ : errorLabel_;
@@ -352,7 +367,8 @@ void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notifica
         else if (track->duration() > 0)
             length = static_cast<double>(track->duration());
     }
-    KRAudioController::sharedInstance()->setCurrentTrackInfo(image, title, artist, radioName, artworkURL, length);
+    if (radioPlayerController_)
+        radioPlayerController_->setCurrentTrackInfo(image, title, artist, radioName, artworkURL, length);
 }
 
 // ---- life cycle ----------------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -10,11 +8,12 @@
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/formats/DateFormatter.h"
+#include "platform/core/formats/Text.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Slider.h"
@@ -64,14 +63,6 @@ const core::DateFormatter& sharedDateFormatter() {
     static const core::DateFormatter formatter =
         core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium);
     return formatter;
-}
-
-// The title in capitals, every letter (UTF-8): "émissions" gives "ÉMISSIONS".
-std::string uppercaseString(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string out = upper ? upper : "";
-    g_free(upper);
-    return out;
 }
 
 }  // namespace
@@ -126,7 +117,7 @@ void KRPodcastPlayerViewController::viewDidLoad() {
         std::static_pointer_cast<core::Object>(shared_from_this()), "share:"));
 
     auto show = podcast_ ? podcast_->show() : nullptr;
-    setTitle(uppercaseString(show ? show->name() : std::string()));
+    setTitle(core::uppercasedText(show ? show->name() : std::string()));
     if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo"));
     slider_->setMaximumValue(0);
     slider_->setValue(0);

@@ -9,7 +9,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/SortDescriptor.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/BarButtonItem.h"
@@ -79,7 +79,11 @@ void KRMenuViewController::setUp() {
                                              if (auto self = weak.lock()) self->radioPlayerDidSelectFooter();
                                          }));
     radios_ = KRRadioRemoteArrayController::create();
-    radios_->fetch();
+    // Many stored radios are read over several turns: the radio played
+    // meanwhile is marked once they are there.
+    radios_->fetchOverTurns([weak] {
+        if (auto self = weak.lock()) self->radiosFetched();
+    });
     whatTrackItem_ = std::make_shared<KRMenuItemObject>(localized("C'est quoi ce titre ?"));
     allShowsItem_ = std::make_shared<KRMenuItemObject>(localized("Tous les podcasts"));
     shows_ = KRMenuShowRemoteArrayController::initWithItem(allShowsItem_);
@@ -364,8 +368,22 @@ void KRMenuViewController::reloadTable() {
 }
 
 void KRMenuViewController::radiosDidChangeSignificantly() {
-    radios_->fetch();
-    reloadTable();
+    std::weak_ptr<KRMenuViewController> weak = std::static_pointer_cast<KRMenuViewController>(shared_from_this());
+    radios_->fetchOverTurns([weak] {
+        if (auto self = weak.lock()) {
+            self->reloadTable();
+            self->radiosFetched();
+        }
+    });
+}
+
+void KRMenuViewController::radiosFetched() {
+    // A radio chosen while they were read is marked now.
+    if (markPlayedRadioWhenFetched_) {
+        markPlayedRadioWhenFetched_ = false;
+        selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio()));
+        return;
+    }
     restoreSelection();
 }
 
@@ -376,7 +394,9 @@ void KRMenuViewController::radioPlayerDidSelectFooter() {
 void KRMenuViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                   const core::Change& change, core::ObservationContext context) {
     if (context == MenuContext) {
-        selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio()));
+        if (!selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio())) &&
+            radios_->isFetchingOverTurns())
+            markPlayedRadioWhenFetched_ = true;
         return;
     }
     if (context == ShowsContext) {

@@ -11,7 +11,10 @@
 //   menu->setDelegate(sidePanel);      // KRMenuViewControllerDelegate, weak
 //
 // The news section follows the stored news instances: instances listed
-// after the menu was made fill it. Main thread only.
+// after the menu was made fill it. Many stored radios are read over several
+// turns of the main loop (HSArrayController::fetchOverTurns); their section
+// fills, and the playing radio's row is marked, once they are there. Main
+// thread only.
 
 #include <memory>
 
@@ -115,6 +118,9 @@ public:
 private:
     void setUp();
     void updateHeader();
+    // The radios are there (fetched over several turns when many): the row
+    // of the radio chosen meanwhile is marked, else the last choice again.
+    void radiosFetched();
 
     std::weak_ptr<KRMenuViewControllerDelegate> delegate_;
     core::Ref<ui::SearchBar> searchBar_;
@@ -136,4 +142,5 @@ private:
     core::Ref<core::Object> themaInstance_;  // whose themas the news section lists
     std::vector<core::NotificationCenter::Token> tokens_;
     bool observing_ = false;
+    bool markPlayedRadioWhenFetched_ = false;
 };

@@ -4,7 +4,7 @@
 
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

@@ -18,7 +18,7 @@
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 namespace ui {
 class PanGestureRecognizer;

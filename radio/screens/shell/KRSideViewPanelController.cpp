@@ -16,6 +16,7 @@
 #include "radio/screens/shows/KRShowsListViewController.h"
 #include "radio/screens/videos/KRVideoListViewController.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
+#include "radio/screens/news/KRDossierViewController.h"
 #include "radio/screens/news/KRListArticlesViewController.h"
 #include "radio/screens/news/KRSearchViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -166,7 +167,8 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
 void KRSideViewPanelController::menuVcDidSelectProfileFromInstance(KRMenuViewController&,
                                                                    const core::Ref<BCInstance>& instance) {
     if (auto user = BCUser::currentUser()) {
-        setCenter(newCenterNavigation(KRProfileViewController::initWithUser(user, instance)));
+        setCenter(newCenterNavigation(
+            KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier)));
         return;
     }
     // Nobody signed in: the login, over the side panel; the centre stays.
@@ -180,7 +182,8 @@ void KRSideViewPanelController::loginViewControllerDidLogin(KRLoginViewControlle
     auto instance = login.instance();
     dismissViewController(true);
     if (auto user = BCUser::currentUser())
-        setCenter(newCenterNavigation(KRProfileViewController::initWithUser(user, instance)));
+        setCenter(newCenterNavigation(
+            KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier)));
 }
 
 void KRSideViewPanelController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }

@@ -1,29 +1,15 @@
 #include "radio/screens/shows/KRShowCellController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/text/Label.h"
 #include "radio/screens/base/KRLook.h"
-
-namespace {
-
-core::Value uppercasedTitle(const core::Value& value) {
-    if (!value.isString()) return value;
-    const std::string& text = value.string();
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    core::Value result(upper ? std::string(upper) : text);
-    g_free(upper);
-    return result;
-}
-
-}  // namespace
 
 CORE_DEFINE_CLASS(KRShowCellController, DODCellController, [](core::ClassBuilder<KRShowCellController>& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
@@ -61,7 +47,7 @@ void KRShowCellController::cellDidLoad() {
     row->setSelectedBackgroundView(selected);
 
     auto& content = *objectController();
-    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&uppercasedTitle);
+    auto upper = HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue);
     HSBindings::bind(*nameLabel_, "text", content, "content.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(upper)}});
     nameLabel_->setFont(kr_showListCellNameFontWith(nameLabel_->font() ? nameLabel_->font()->pointSize() : 18));

@@ -1,7 +1,5 @@
 #include "radio/screens/shows/KRShowDetailsViewController.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,9 +9,10 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/formats/DateFormatter.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -33,13 +32,6 @@
 #include "radio/screens/base/KRLocalized.h"
 
 namespace {
-
-std::string uppercasedShowText(const std::string& text) {
-    gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-    std::string result = upper ? upper : text;
-    g_free(upper);
-    return result;
-}
 
 // The one formatter of every show page: the medium date and medium time in the
 // locale of the texts and the device's time zone ("10 mai 2014 à 23:00:00").
@@ -81,7 +73,7 @@ void KRShowDetailsViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<KRShowDetailsViewController>(shared_from_this());
     setupBackBarButtonItem();
     navigationItem()->setRightBarButtonItem(KRBarButtonItem::shareBarButtonItemWithTarget(self, "share:"));
-    navigationItem()->setTitle(show_ ? uppercasedShowText(show_->name()) : std::string());
+    navigationItem()->setTitle(show_ ? core::uppercasedText(show_->name()) : std::string());
 
     while (modeSegmentedControl_->numberOfSegments() < 2)
         modeSegmentedControl_->insertSegmentWithTitle("", modeSegmentedControl_->numberOfSegments());
@@ -273,7 +265,7 @@ void KRShowDetailsViewController::configureCell(KRPodcastCell& cell, long row) {
         date->setFont(kr_showDetailsDateFontWith(10.0));
     }
     if (const auto& title = cell.titleLabel()) {
-        title->setText(uppercasedShowText(podcast->name()));
+        title->setText(core::uppercasedText(podcast->name()));
         title->setFont(kr_showDetailsTitleFontWith(12.0));
     }
     if (const auto& description = cell.descriptionLabel()) {

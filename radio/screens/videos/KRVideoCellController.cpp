@@ -1,13 +1,12 @@
 #include "radio/screens/videos/KRVideoCellController.h"
 
-#include <glib.h>
-
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/core/formats/Text.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -26,29 +25,15 @@ CORE_DEFINE_CLASS(KRVideoCellController, DODCellController, [](core::ClassBuilde
     });
 })
 
-namespace {
-
-core::Ref<HSBlocksValueTransformer> uppercaseTransformer() {
-    return HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
-        if (!value.isString()) return value;
-        const std::string& text = value.string();
-        gchar* upper = g_utf8_strup(text.c_str(), static_cast<gssize>(text.size()));
-        core::Value out(std::string(upper ? upper : ""));
-        g_free(upper);
-        return out;
-    });
-}
-
-}  // namespace
-
 KRVideoCellController::~KRVideoCellController() {
     if (observing_) core::NotificationCenter::defaultCenter().removeObserver(playbackToken_);
-    if (playerView_) playerView_->setDelegate({});
+    // A row never shown has neither outlets nor bindings.
     if (!bound_) return;
-    if (nameLabel_) HSBindings::unbind(*nameLabel_, "text");
-    if (shortDescriptionLabel_) HSBindings::unbind(*shortDescriptionLabel_, "text");
-    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
-    if (activityIndicator_) HSBindings::unbind(*activityIndicator_, "hidden");
+    playerView_->setDelegate({});
+    HSBindings::unbind(*nameLabel_, "text");
+    HSBindings::unbind(*shortDescriptionLabel_, "text");
+    HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*activityIndicator_, "hidden");
 }
 
 const core::Ref<HSObjectController>& KRVideoCellController::objectController() {
@@ -70,8 +55,10 @@ void KRVideoCellController::cellDidLoad() {
     auto& content = *objectController();
     bound_ = true;
     double nameSize = nameLabel_->font() ? nameLabel_->font()->pointSize() : 14;
-    HSBindings::bind(*nameLabel_, "text", content, "content.title",
-                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(uppercaseTransformer())}});
+    HSBindings::bind(
+        *nameLabel_, "text", content, "content.title",
+        core::Dictionary{{HSValueTransformerBindingOption,
+                          core::Value(HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue))}});
     nameLabel_->setFont(kr_boldFontWith(nameSize));
     HSBindings::bind(*shortDescriptionLabel_, "text", content, "content.shortDescription");
     // The name label's size, not its own.
@@ -97,37 +84,36 @@ void KRVideoCellController::configureForObject(const core::Value& object) {
 
 void KRVideoCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(nullptr);
+    // Nothing to let go of before the row's cell is loaded.
+    if (!isCellLoaded()) return;
+    if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(nullptr);
     // The row lets go of its video before it shows another: a video left
     // playing in a reused row would go on sounding under another title.
-    if (playerView_) {
-        playerView_->pauseVideo();
-        playerView_->clearVideo();
-    }
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    playerView_->pauseVideo();
+    playerView_->clearVideo();
+    activityIndicator_->stopAnimating();
     restoreRadioState();
     setState(KRVideoCellStateIdle);
-    if (imageView_) imageView_->setHidden(false);
-    if (playButton_) playButton_->setHidden(false);
-    if (playerView_) playerView_->setHidden(true);
+    imageView_->setHidden(false);
+    playButton_->setHidden(false);
+    playerView_->setHidden(true);
 }
 
 void KRVideoCellController::startPlayer(core::Object*) {
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     if (state_ == KRVideoCellStatePlaying) return;
     core::NotificationCenter::defaultCenter().post(KRVideoCellControllerPlaybackStartedNotification, this);
     core::Dictionary playerVars{{"controls", core::Value(2)},       {"playsinline", core::Value(0)},
                                 {"autohide", core::Value(1)},       {"showinfo", core::Value(0)},
                                 {"modestbranding", core::Value(1)}, {"color", core::Value("white")}};
-    if (activityIndicator_) activityIndicator_->startAnimating();
+    activityIndicator_->startAnimating();
     auto video = objectController()->content().objectAs<KRVideo>();
     std::string identifier = video && video->identifier().isString() ? video->identifier().string() : "";
-    if (playerView_) playerView_->loadWithVideoId(identifier, playerVars);
+    playerView_->loadWithVideoId(identifier, playerVars);
 }
 
 void KRVideoCellController::playerViewDidBecomeReady(KRVideoPlayerView& playerView) {
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     setState(KRVideoCellStatePlaying, true);
     const auto& radioPlayer = KRRadioPlayerController::sharedInstance();
     shouldRestartRadioPlayer_ = radioPlayer->state() == KRRadioPlayerStatePlaying;
@@ -146,14 +132,14 @@ void KRVideoCellController::receivedError(KRVideoPlayerView& playerView, KRVideo
     CORE_LOG("%d", static_cast<int>(error));
     // The row shows its thumbnail and play button again, so that the
     // listener is not left before a spinner that never stops.
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    activityIndicator_->stopAnimating();
     playerView.clearVideo();
     setState(KRVideoCellStateIdle);
 }
 
 void KRVideoCellController::receivedPlaybackStartedNotification(const core::Notification& notification) {
     if (notification.name != KRVideoCellControllerPlaybackStartedNotification || notification.object == this) return;
-    if (playerView_) playerView_->pauseVideo();
+    playerView_->pauseVideo();
     setState(KRVideoCellStateIdle);
 }
 
@@ -168,7 +154,7 @@ void KRVideoCellController::setState(KRVideoCellState state, bool animated) {
     state_ = state;
     if (!animated) return applyStateVisibility();
     const bool playing = state == KRVideoCellStatePlaying;
-    if (playing && playerView_) {
+    if (playing) {
         playerView_->setAlpha(0);
         playerView_->setHidden(false);
     }
@@ -176,9 +162,9 @@ void KRVideoCellController::setState(KRVideoCellState state, bool animated) {
     ui::View::animate(
         StateAnimationDuration,
         [this, playing] {
-            if (imageView_) imageView_->setAlpha(playing ? 0 : 1);
-            if (playButton_) playButton_->setAlpha(playing ? 0 : 1);
-            if (playerView_) playerView_->setAlpha(playing ? 1 : 0);
+            imageView_->setAlpha(playing ? 0 : 1);
+            playButton_->setAlpha(playing ? 0 : 1);
+            playerView_->setAlpha(playing ? 1 : 0);
         },
         [weak](bool) {
             auto self = weak.lock();
@@ -187,13 +173,13 @@ void KRVideoCellController::setState(KRVideoCellState state, bool animated) {
             for (const core::Ref<ui::View>& view :
                  {core::Ref<ui::View>(self->imageView_), core::Ref<ui::View>(self->playButton_),
                   core::Ref<ui::View>(self->playerView_)})
-                if (view) view->setAlpha(1.0);
+                view->setAlpha(1.0);
         });
 }
 
 void KRVideoCellController::applyStateVisibility() {
     const bool playing = state_ == KRVideoCellStatePlaying;
-    if (imageView_) imageView_->setHidden(playing);
-    if (playButton_) playButton_->setHidden(playing);
-    if (playerView_) playerView_->setHidden(!playing);
+    imageView_->setHidden(playing);
+    playButton_->setHidden(playing);
+    playerView_->setHidden(!playing);
 }

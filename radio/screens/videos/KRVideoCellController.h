@@ -16,6 +16,10 @@
 // A row that is reused pauses and clears its video before it shows another
 // one; a video that fails to load (an identifier the media host does not
 // know) is logged and the row shows its thumbnail again. Main thread only.
+//
+// Before its cell loads only prepareForReuse (the kit's, on any row
+// controller) and the destructor may run, and they check that once; every
+// other entry runs on a loaded cell, whose outlets are all there.
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/remoteimage/RIRemoteController.h"

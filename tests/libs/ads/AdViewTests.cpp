@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,10 +14,11 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -49,6 +52,54 @@ std::string samplePNG() {
         for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = x < 20 ? 0xFFFF0000u : 0xFF0000FFu;
     auto data = gfx::Image::fromPixels(40, 20, 1, std::move(pixels))->pngData();
     return std::string(data.begin(), data.end());
+}
+
+void put32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+// A black PNG of `side` x `side` pixels, one bit a pixel, its rows stored
+// without compression: a few MB for a picture that decodes into side² x 4
+// bytes.
+std::string blackPNG(std::uint32_t side) {
+    auto crc32 = [](const std::string& bytes) {
+        std::uint32_t crc = 0xffffffffu;
+        for (unsigned char byte : bytes) {
+            crc ^= byte;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto chunk = [&](const std::string& typeAndData) {
+        put32(out, static_cast<std::uint32_t>(typeAndData.size() - 4));
+        out += typeAndData;
+        put32(out, crc32(typeAndData));
+    };
+    std::string header = "IHDR";
+    put32(header, side);
+    put32(header, side);
+    header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
+    chunk(header);
+    // The rows (a filter byte, then zeros) in stored deflate blocks.
+    std::string rows(static_cast<std::size_t>(side) * (1 + (side + 7) / 8), '\0');
+    std::string data = "IDAT";
+    data += std::string("\x78\x01", 2);
+    for (std::size_t at = 0; at < rows.size(); at += 65535) {
+        std::size_t length = std::min<std::size_t>(65535, rows.size() - at);
+        data.push_back(at + length == rows.size() ? 1 : 0);
+        data.push_back(static_cast<char>(length & 0xff));
+        data.push_back(static_cast<char>(length >> 8));
+        data.push_back(static_cast<char>(~length & 0xff));
+        data.push_back(static_cast<char>((~length >> 8) & 0xff));
+        data.append(rows, at, length);
+    }
+    std::uint32_t a = 1, b = 0;  // Adler-32 of the rows: every byte is 0
+    for (std::size_t i = 0; i < rows.size(); ++i) b = (b + a) % 65521;
+    put32(data, (b << 16) | a);
+    chunk(data);
+    chunk("IEND");
+    return out;
 }
 
 class AdViewTest : public testing::Test {
@@ -204,6 +255,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ads::ErrorDomain,
                     ads::ErrorNotAPicture}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+
+// An ad's picture goes through the limits of every remote picture: a good
+// PNG one pixel wider and taller than any may be (4096 x 4096) is refused
+// from its header, as the other image paths refuse it, before its 67 MB of
+// pixels are made, and no ad shows; the same PNG small loads.
+TEST_F(AdViewTest, APictureLargerThanAnyRemotePictureIsRefusedAndNoAdShows) {
+    testsupport::LogCapture log;
+    server.answer("/ads/sample.png", {.contentType = "image/png", .body = blackPNG(4097)});
+    auto ad = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"failed"});
+    ASSERT_TRUE(recorder->error);
+    EXPECT_TRUE(recorder->error->is(ads::ErrorDomain, ads::ErrorNotAPicture)) << recorder->error->description();
+    EXPECT_FALSE(ad->adImage());
+    EXPECT_EQ(log.count("4097x4097 pixels is larger than allowed"), 1u) << log.text();
+
+    server.answer("/ads/sample.png", {.contentType = "image/png", .body = blackPNG(64)});
+    recorder->calls.clear();
+    auto small = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
+    ASSERT_TRUE(small->adImage());
+    EXPECT_EQ(small->adImage()->pixelWidth(), 64);
+}
 
 TEST_F(AdViewTest, DismissFadesTheViewOffItsSuperviewAndReportsOnce) {
     auto ad = loadInterstitial();

@@ -4,7 +4,7 @@
 
 #include "libs/ads/AdServer.h"
 #include "libs/ads/AdView.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tools/devserver/DevServerRadioClock.h"

@@ -316,6 +316,66 @@ TEST_F(LargeStoredArrayController, AnotherContentMeanwhileEndsThePendingOneFirst
     EXPECT_EQ(watcher->arrangedSizes.size(), 2u);
 }
 
+// A fetch of more than a turn's share is read off the main thread, its
+// objects made a share per turn: nothing changes in the caller's turn, then
+// the content and the arrangement change once, to what fetch() gives, and
+// `done` runs. With the filter for fetch predicate the store's answer is
+// the arrangement itself; with another, it is arranged over turns too.
+TEST_F(LargeStoredArrayController, AFetchOfMoreThanAShareIsSetOverTurnsAsFetchSetsIt) {
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    const std::vector<store::PredicateRef> fetchPredicates{controller->filterPredicate(), nullptr};
+    for (const auto& fetchPredicate : fetchPredicates) {
+        controller->setContent(core::Value(core::Array{}));
+        watcher->arrangedSizes.clear();
+        controller->setFetchPredicate(fetchPredicate);
+        bool done = false;
+        controller->fetchOverTurns([&] { done = true; });
+        EXPECT_FALSE(done);
+        EXPECT_TRUE(controller->isFetchingOverTurns());
+        EXPECT_TRUE(controller->arrangedObjects().empty());
+        ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+        EXPECT_FALSE(controller->isFetchingOverTurns());
+        std::vector<std::size_t> whole = {static_cast<std::size_t>(kCount - kCount / 10)};
+        EXPECT_EQ(watcher->arrangedSizes, whole) << "one change, to the whole";
+        auto overTurns = identifiersOf(controller->arrangedObjects());
+        controller->fetch();
+        EXPECT_EQ(identifiersOf(controller->arrangedObjects()), overTurns);
+        EXPECT_EQ(controller->contentArray().size(), fetchPredicate ? whole[0] : content.size());
+    }
+}
+
+// Another fetch (or content) meanwhile takes the place of the fetch under
+// way: its objects never land, and its `done` runs once, after the content
+// that took its place.
+TEST_F(LargeStoredArrayController, AnotherFetchMeanwhileTakesThePlaceOfThePendingOne) {
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    int firstDone = 0;
+    controller->fetchOverTurns([&] { ++firstDone; });
+    controller->setFetchPredicate(store::Predicate::withFormat("identifier <= 5"));
+    controller->fetch();
+    EXPECT_EQ(identifiersOf(controller->arrangedObjects()), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    bool later = false;
+    core::DispatchQueue::main().async([&] { core::DispatchQueue::main().async([&] { later = true; }); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return later && !controller->isFetchingOverTurns(); }));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(identifiersOf(controller->arrangedObjects()), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(StoredArrayController, AFetchOfAFewObjectsOverTurnsIsSetAtOnce) {
+    insertItem(2, "b");
+    insertItem(1, "a");
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    controller->setSortDescriptors({store::SortDescriptor("identifier")});
+    bool done = false;
+    controller->fetchOverTurns([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(titlesOf(controller->arrangedObjects()), titles({"a", "b"}));
+}
+
 TEST_F(StoredArrayController, AddInsertsAndRemoveDeletes) {
     controller->setEditable(true);
     controller->add();

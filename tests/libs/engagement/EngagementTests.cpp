@@ -6,7 +6,7 @@
 
 #include "libs/engagement/AgentViewController.h"
 #include "libs/engagement/EngagementAgent.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"

@@ -278,6 +278,7 @@ TEST_F(AccountStoreTest, ASecretReadsBackByteForByteOrTheSaveFails) {
         EXPECT_FALSE(outcome.success);
         ASSERT_NE(outcome.error, nullptr);
         EXPECT_TRUE(outcome.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorInvalidAccount));
+        EXPECT_EQ(outcome.error->localizedDescription(), "Votre compte n'a pas pu être enregistré sur cet appareil.");
     }
     EXPECT_EQ(secret("acc-2", "bob"), std::nullopt);
     EXPECT_FALSE(store_->allAccounts().contains("acc-2"));
@@ -343,11 +344,17 @@ TEST_F(AccountStoreTest, KeychainFailuresAreReportedAndNeverPassForGranted) {
     core::Dictionary indexBefore = store_->allAccounts();
     damageKeychainFile();
 
+    testsupport::LogCapture log;
     Outcome saved = request("acc-2", "bob", "pw-b");
     EXPECT_FALSE(saved.success);
     ASSERT_NE(saved.error, nullptr);
     EXPECT_TRUE(saved.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorKeychain));
     EXPECT_EQ(saved.error->userInfo().get(HSAccountStore::KeychainStatusKey), core::Value(keychain::StatusDecode));
+    // The person reads a French sentence; the technical words go to the log.
+    EXPECT_EQ(saved.error->localizedDescription(),
+              "Votre connexion n'a pas pu être enregistrée sur cet appareil. Merci de réessayer.");
+    EXPECT_TRUE(log.contains("Failed to read keychain, error is -26275")) << log.text();
+    EXPECT_FALSE(log.contains("pw-b")) << log.text();
 
     auto account = std::make_shared<HSAccount>(type_);
     account->setIdentifier("acc-1");
@@ -356,6 +363,8 @@ TEST_F(AccountStoreTest, KeychainFailuresAreReportedAndNeverPassForGranted) {
     EXPECT_FALSE(removed.success);
     ASSERT_NE(removed.error, nullptr);
     EXPECT_TRUE(removed.error->is(HSAccountStore::ErrorDomain, HSAccountStore::ErrorKeychain));
+    EXPECT_EQ(removed.error->localizedDescription(),
+              "Votre compte n'a pas pu être retiré de cet appareil. Merci de réessayer.");
 
     EXPECT_EQ(store_->allAccounts(), indexBefore);
     EXPECT_EQ(notifications_, 1);  // the first, successful save only

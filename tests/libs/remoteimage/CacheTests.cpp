@@ -11,7 +11,7 @@
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"

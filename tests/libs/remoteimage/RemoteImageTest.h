@@ -15,7 +15,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/objects/Object.h"
 #include "platform/ui/core/Animator.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 #include "tests/support/FixtureServer.h"

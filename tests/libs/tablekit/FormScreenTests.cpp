@@ -22,7 +22,7 @@
 #include "libs/formsui/HSInputAccessoryView.h"
 #include "libs/formsui/HSTextFieldCellController.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/core/Window.h"

@@ -107,20 +107,26 @@ TEST_F(KestrelNews, InAWindowUnderXvfbItShowsTheHomePagerUnderItsOwnNameAndIcon)
     std::ifstream in(properties);
     std::string window((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(window.find("WM_CLASS = \"kestrel-news\""), std::string::npos) << window;
-    EXPECT_NE(window.find("_NET_WM_NAME = \"Kestrel Actu\""), std::string::npos) << window;
+    EXPECT_NE(window.find("_NET_WM_NAME = \"Kestrel Actualités\""), std::string::npos) << window;
     EXPECT_NE(window.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << window;
 }
 
-// The desktop entry of the build names the program, its icon and its
-// window's class.
-TEST(KestrelNewsDesktopEntry, NamesTheProgramItsIconAndItsWindow) {
-    std::ifstream in(KESTREL_NEWS_DESKTOP_ENTRY);
-    ASSERT_TRUE(in) << KESTREL_NEWS_DESKTOP_ENTRY;
-    std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string line : {"Name=Kestrel Actu", "Exec=" KESTREL_NEWS_PROGRAM, "Icon=kestrel-news",
-                                   "StartupWMClass=kestrel-news", "Type=Application"})
-        EXPECT_NE(entry.find(line + "\n"), std::string::npos) << line;
-    EXPECT_TRUE(gfx::Image::fromFile(KESTREL_NEWS_ICON)) << KESTREL_NEWS_ICON;
+// The second start finds the instances stored and shows the home at once,
+// its article lists warming the web engine up while GTK still builds the
+// window: the engine's load must never wait on GTK, nor GTK on it.
+TEST_F(KestrelNews, InAWindowItShowsTheHomePagerAtEachOfTwoStartsInOneHome) {
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        fs::remove_all(shots);
+        // No ad to wait for (nothing answers on port 9); a hung start is
+        // killed (status 124 or 137) before the test's own limit.
+        ASSERT_EQ(run(*xvfb + " env " + environment() +
+                      "KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 timeout -k 5 50 '" KESTREL_NEWS_PROGRAM "'"),
+                  0);
+        expectHome();
+    }
 }
 
 TEST_F(KestrelNews, AServiceAddressThatIsNotABaseURLIsRefused) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "platform/keychain/FileKeychainStore.h"
 #include "platform/keychain/Keychain.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -110,32 +112,95 @@ TEST_F(FileKeychainTest, DamagedFileIsReportedAndNeverOverwritten) {
 }
 
 // The desktop store against a real Secret Service: a D-Bus session bus of the
-// test's own and a keyring daemon on it, its login keyring made and unlocked
-// with a password handed on its standard input. Nothing touches the desktop's
-// bus or keyrings; scripts/install-deps.sh installs both daemons.
+// tests' own and, for each test, a keyring daemon on it, its login keyring
+// made and unlocked with a password handed on its standard input, or left
+// locked, or never made (a session without a login keyring). Nothing
+// touches the desktop's bus or keyrings; scripts/install-deps.sh installs
+// both daemons.
+enum class Keyring { Unlocked, Locked, Missing };
+
+void stopProcess(GSubprocess*& process) {
+    if (!process) return;
+    g_subprocess_send_signal(process, SIGTERM);
+    g_subprocess_wait(process, nullptr, nullptr);
+    g_clear_object(&process);
+}
+
+// The bus, started by the first test that needs it and ended with the
+// process: the process's session connection, which the store's library
+// shares, stays on it from test to test (GIO keeps that connection while
+// the library holds it), and only the keyring daemon changes.
+struct TestBus {
+    GSubprocess* process = nullptr;
+    std::string address;
+    ~TestBus() { stopProcess(process); }
+};
+
+const TestBus& testBus() {
+    static TestBus bus;
+    if (bus.process) return bus;
+    GError* error = nullptr;
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    bus.process = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    if (!bus.process) {
+        ADD_FAILURE() << "no D-Bus daemon can start: " << error->message;
+        g_clear_error(&error);
+        return bus;
+    }
+    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(bus.process));
+    gchar* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
+    g_object_unref(out);
+    if (line) bus.address = line;
+    g_free(line);
+    return bus;
+}
+
 class SecretServiceKeychainTest : public testing::Test {
 protected:
     void SetUp() override {
         ::unsetenv("KESTREL_KEYCHAIN");  // the automatic choice must find the service
-        startBus();
-        if (HasFatalFailure()) return;
+        Keychain::forgetStoreChoice();
+        address_ = testBus().address;
+        ASSERT_FALSE(address_.empty()) << "the D-Bus daemon gave no address";
+        GError* error = nullptr;
+        ownBus_ = g_dbus_connection_new_for_address_sync(
+            address_.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        ASSERT_TRUE(ownBus_) << error->message;
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
         // The process's session connection is the one the store's library
         // uses; the bus ends before the process, which must not end with it.
-        GError* error = nullptr;
         sessionBus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         ASSERT_TRUE(sessionBus_) << error->message;
         g_dbus_connection_set_exit_on_close(sessionBus_, FALSE);
-        startKeyring();
     }
 
     void TearDown() override {
-        stop(keyring_);
+        stopProcess(keyring_);
+        // The next test's daemon is reached afresh.
+        Keychain::forgetStoreChoice();
         g_clear_object(&ownBus_);
-        stop(bus_);
-        if (sessionBus_) g_object_unref(sessionBus_);
+        g_clear_object(&sessionBus_);
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         ::setenv("KESTREL_KEYCHAIN", "file", 1);
+    }
+
+    void startKeyring(Keyring state) {
+        if (state == Keyring::Missing) {
+            spawnKeyring(nullptr);
+            return;
+        }
+        // The login keyring is made (in the test's home) and unlocked with
+        // the password; it becomes the default collection. A locked one is
+        // that keyring read again by a daemon that was given no password.
+        spawnKeyring("test-password");
+        if (HasFatalFailure() || state == Keyring::Unlocked) return;
+        stopProcess(keyring_);
+        spawnKeyring(nullptr);
+        ASSERT_TRUE(testsupport::runUntil([&] { return defaultCollection() != "/"; }, 60))
+            << "the keyring daemon did not read its login keyring again";
     }
 
     // How many items of the service hold these attributes, asked of the
@@ -157,48 +222,49 @@ protected:
         return count;
     }
 
-private:
-    void startBus() {
-        GError* error = nullptr;
-        const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
-        bus_ = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
-        ASSERT_TRUE(bus_) << "no D-Bus daemon can start: " << error->message;
-        GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(bus_));
-        gchar* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-        g_object_unref(out);
-        ASSERT_TRUE(line) << "the D-Bus daemon gave no address";
-        address_ = line;
-        g_free(line);
-        ownBus_ = g_dbus_connection_new_for_address_sync(
-            address_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        ASSERT_TRUE(ownBus_) << error->message;
+    // Locks the default collection, as a person does from the desktop's
+    // keyring manager; no prompt is needed to lock.
+    bool lockDefaultCollection() {
+        std::string collection = defaultCollection();
+        if (collection.empty() || collection == "/") return false;
+        const gchar* objects[] = {collection.c_str()};
+        GVariant* reply = callService("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+                                      g_variant_new("(@ao)", g_variant_new_objv(objects, 1)));
+        if (!reply) return false;
+        g_variant_unref(reply);
+        return true;
     }
 
-    void startKeyring() {
+private:
+    // A keyring daemon for the secrets alone; with a password it makes and
+    // unlocks the login keyring, and the test waits for that collection.
+    void spawnKeyring(const char* password) {
         GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDIN_PIPE);
         g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", address_.c_str(), TRUE);
-        const gchar* argv[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", "--unlock", nullptr};
+        const gchar* withPassword[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", "--unlock",
+                                       nullptr};
+        const gchar* withoutPassword[] = {"gnome-keyring-daemon", "--foreground", "--components=secrets", nullptr};
         GError* error = nullptr;
-        keyring_ = g_subprocess_launcher_spawnv(launcher, argv, &error);
+        keyring_ = g_subprocess_launcher_spawnv(launcher, password ? withPassword : withoutPassword, &error);
         g_object_unref(launcher);
         ASSERT_TRUE(keyring_) << "no keyring daemon can start (scripts/install-deps.sh installs it): "
                               << error->message;
-        // The password of the login keyring, which the daemon makes (in the
-        // test's home) and unlocks; the keyring becomes the default collection.
         GOutputStream* in = g_subprocess_get_stdin_pipe(keyring_);
-        ASSERT_TRUE(g_output_stream_write_all(in, "test-password", 13, nullptr, nullptr, nullptr));
+        if (password) {
+            ASSERT_TRUE(g_output_stream_write_all(in, password, std::strlen(password), nullptr, nullptr, nullptr));
+        }
         g_output_stream_close(in, nullptr, nullptr);
-        ASSERT_TRUE(testsupport::runUntil([&] { return defaultCollectionIsReady(); }, 60))
-            << "the keyring daemon never offered a default collection";
+        ASSERT_TRUE(testsupport::runUntil([&] { return ownsServiceName(); }, 60))
+            << "the keyring daemon never took the Secret Service's name";
+        if (password) {
+            ASSERT_TRUE(testsupport::runUntil([&] { return defaultCollection() != "/"; }, 60))
+                << "the keyring daemon never offered a default collection";
+        }
     }
 
-    // Whether the daemon owns the service's name and has a default
-    // collection. Asked without starting anything: the bus could otherwise
-    // start a second daemon of its own.
-    bool defaultCollectionIsReady() {
+    // Asked without starting anything: the bus could otherwise start a
+    // second daemon of its own.
+    bool ownsServiceName() {
         GVariant* owner = g_dbus_connection_call_sync(
             ownBus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
             g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
@@ -208,15 +274,21 @@ private:
             g_variant_get(owner, "(b)", &owned);
             g_variant_unref(owner);
         }
-        if (!owned) return false;
+        return owned;
+    }
+
+    // The default collection's object path, "/" when there is none, empty
+    // when the daemon does not answer.
+    std::string defaultCollection() {
+        if (!ownsServiceName()) return {};
         GVariant* reply = callService("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
                                       g_variant_new("(s)", "default"));
-        if (!reply) return false;
+        if (!reply) return {};
         const gchar* path = nullptr;
         g_variant_get(reply, "(&o)", &path);
-        bool ready = g_strcmp0(path, "/") != 0;
+        std::string collection = path ? path : "";
         g_variant_unref(reply);
-        return ready;
+        return collection;
     }
 
     GVariant* callService(const char* path, const char* interface, const char* method, GVariant* parameters) {
@@ -224,21 +296,17 @@ private:
                                            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr);
     }
 
-    void stop(GSubprocess*& process) {
-        if (!process) return;
-        g_subprocess_send_signal(process, SIGTERM);
-        g_subprocess_wait(process, nullptr, nullptr);
-        g_clear_object(&process);
-    }
-
-    GSubprocess* bus_ = nullptr;
     GSubprocess* keyring_ = nullptr;
     GDBusConnection* ownBus_ = nullptr;
     GDBusConnection* sessionBus_ = nullptr;
     std::string address_;
 };
 
+std::string itemsFile() { return keychain::FileKeychainStore::directoryPath() + "/items"; }
+
 TEST_F(SecretServiceKeychainTest, ItemLifecycleLivesInTheService) {
+    startKeyring(Keyring::Unlocked);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Keychain::storeName(), "secret-service");
     const Query alice{"account-1", "alice"};
     const Query bob{"account-1", "bob"};
@@ -272,7 +340,97 @@ TEST_F(SecretServiceKeychainTest, ItemLifecycleLivesInTheService) {
     EXPECT_EQ(itemsInService(bob), 1);
 
     // Nothing went to the file store.
-    EXPECT_FALSE(std::filesystem::exists(keychain::FileKeychainStore::directoryPath() + "/items"));
+    EXPECT_FALSE(std::filesystem::exists(itemsFile()));
+}
+
+// A service that runs but cannot keep items (no login keyring, or one left
+// locked): the items go to the private file, and one log line says why.
+struct CannotStoreCase {
+    const char* name;
+    Keyring keyring;
+    const char* reason;
+};
+
+void PrintTo(const CannotStoreCase& c, std::ostream* out) { *out << c.name; }
+
+class SecretServiceThatCannotStoreTest : public SecretServiceKeychainTest,
+                                         public testing::WithParamInterface<CannotStoreCase> {};
+
+TEST_P(SecretServiceThatCannotStoreTest, ItemsGoToThePrivateFileWithOneLogLine) {
+    startKeyring(GetParam().keyring);
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::LogCapture log;
+    ASSERT_EQ(Keychain::storeName(), "file");
+    const Query alice{"account-1", "alice"};
+    Data read;
+    EXPECT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusItemNotFound);
+    ASSERT_EQ(Keychain::add(alice, bytes("first")), keychain::StatusSuccess);
+    EXPECT_EQ(Keychain::add(alice, bytes("again")), keychain::StatusDuplicateItem);
+    ASSERT_EQ(Keychain::update(alice, bytes("second")), keychain::StatusSuccess);
+    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("second"));
+    EXPECT_EQ(itemsInService(alice), 0);
+    EXPECT_EQ(modeOf(itemsFile()), 0600u);
+
+    EXPECT_EQ(log.count("cannot keep the keychain's items"), 1u) << log.text();
+    EXPECT_TRUE(log.contains(GetParam().reason)) << log.text();
+    EXPECT_FALSE(log.contains("second")) << log.text();  // never a secret
+
+    EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
+    EXPECT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusItemNotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, SecretServiceThatCannotStoreTest,
+                         testing::Values(CannotStoreCase{"Locked", Keyring::Locked, "default collection is locked"},
+                                         CannotStoreCase{"Missing", Keyring::Missing, "no default collection"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SecretServiceKeychainTest, AServiceThatRefusesAnItemLaterSendsItToTheFile) {
+    startKeyring(Keyring::Unlocked);
+    ASSERT_FALSE(HasFatalFailure());
+    const Query alice{"account-1", "alice"};
+    const Query bob{"account-2", "bob"};
+    ASSERT_EQ(Keychain::add(alice, bytes("alice's")), keychain::StatusSuccess);
+    ASSERT_EQ(itemsInService(alice), 1);
+
+    // The keyring is locked while the program runs.
+    ASSERT_TRUE(lockDefaultCollection());
+    testsupport::LogCapture log;
+    ASSERT_EQ(Keychain::add(bob, bytes("bob's")), keychain::StatusSuccess);
+    EXPECT_EQ(itemsInService(bob), 0);
+    EXPECT_TRUE(std::filesystem::exists(itemsFile()));
+    Data read;
+    ASSERT_EQ(Keychain::copyMatching(bob, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("bob's"));
+    EXPECT_EQ(Keychain::storeName(), "file");
+    EXPECT_EQ(log.count("cannot keep the keychain's items"), 1u) << log.text();
+    EXPECT_TRUE(log.contains("it refused an item")) << log.text();
+}
+
+TEST_F(SecretServiceKeychainTest, ItemsKeptInTheFileAreFoundOnceTheServiceCanKeepItems) {
+    // An item kept in the file while the service could not take it...
+    const Query alice{"account-1", "alice"};
+    ::setenv("KESTREL_KEYCHAIN", "file", 1);
+    ASSERT_EQ(Keychain::add(alice, bytes("kept")), keychain::StatusSuccess);
+    ::unsetenv("KESTREL_KEYCHAIN");
+
+    // ... is still the reader's in a session whose keyring is unlocked.
+    startKeyring(Keyring::Unlocked);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Keychain::storeName(), "secret-service");
+    Data read;
+    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("kept"));
+    EXPECT_EQ(Keychain::add(alice, bytes("other")), keychain::StatusDuplicateItem);
+    ASSERT_EQ(Keychain::update(alice, bytes("changed")), keychain::StatusSuccess);
+    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("changed"));
+    EXPECT_EQ(itemsInService(alice), 0);
+
+    EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
+    EXPECT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusItemNotFound);
+    ::setenv("KESTREL_KEYCHAIN", "file", 1);
+    EXPECT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusItemNotFound);  // gone from the file too
 }
 
 }  // namespace

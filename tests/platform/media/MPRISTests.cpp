@@ -1,7 +1,9 @@
 // The MPRIS publisher on a session bus of the test's own: a dbus-daemon
-// started for this suite (its address handed to the service and to
-// playerctl), so that the tests never touch the desktop's bus. Skipped, with
-// the reason, when no daemon or no playerctl can run.
+// started for this suite (testsupport::PrivateSessionBus; its address handed
+// to the service and to playerctl), so that the tests never touch the
+// desktop's bus. Skipped, with the reason, when no daemon or no playerctl
+// can run. Its interfaces are checked against the MPRIS standard's,
+// written out below member by member.
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,12 +24,13 @@
 #include "platform/media/MPRISService.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 #include "tests/platform/media/MediaServer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PrivateSessionBus.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -33,10 +38,11 @@ namespace {
 using Center = media::NowPlayingInfoCenter;
 using testsupport::runUntil;
 
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
+// The application these tests publish for: a name of its own, as each
+// application has (the radio's is kestrel-radio, tested with the radio).
+const media::MPRISService::Application kApplication{
+    .name = "kestrel-test-player", .identity = "Kestrel Test Player", .desktopEntry = "kestrel-test-player"};
+constexpr const char* kPlayer = "kestrel-test-player";
 
 // The player screen as the toolkit sees it: the first responder, writing
 // down the remote-control events that reach it.
@@ -54,54 +60,31 @@ CORE_DEFINE_CLASS(RemoteReceiver, ui::ViewController)
 class MPRISTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        gchar* out = nullptr;
-        gchar* err = nullptr;
-        GError* error = nullptr;
-        gint status = 0;
-        const gchar* argv[] = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1", nullptr};
-        if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                          &err, &status, &error)) {
-            skipReason() = std::string("no D-Bus daemon can start: ") + error->message;
-            g_clear_error(&error);
+        bus() = std::make_unique<testsupport::PrivateSessionBus>();
+        if (!bus()->isRunning()) {
+            skipReason() = bus()->failure();
             return;
         }
-        std::string text = out != nullptr ? out : "";
-        std::string errText = err != nullptr ? err : "";
-        g_free(out);
-        g_free(err);
-        auto newline = text.find('\n');
-        if (status != 0 || newline == std::string::npos) {
-            skipReason() = "no D-Bus daemon can start: " + trimmed(errText);
-            return;
-        }
-        address() = text.substr(0, newline);
-        daemonPID() = std::atoi(text.c_str() + newline + 1);
         gchar* playerctl = g_find_program_in_path("playerctl");
         if (playerctl == nullptr) skipReason() = "playerctl is not installed (scripts/install-deps.sh installs it)";
         g_free(playerctl);
     }
-    static void TearDownTestSuite() {
-        if (daemonPID() > 0) kill(daemonPID(), SIGTERM);  // the daemon this suite started
-        daemonPID() = 0;
-    }
+    static void TearDownTestSuite() { bus().reset(); }
     static std::string& skipReason() {
         static std::string reason;
         return reason;
     }
-    static std::string& address() {
-        static std::string text;
-        return text;
+    static std::unique_ptr<testsupport::PrivateSessionBus>& bus() {
+        static std::unique_ptr<testsupport::PrivateSessionBus> daemon;
+        return daemon;
     }
-    static int& daemonPID() {
-        static int pid = 0;
-        return pid;
-    }
+    static const std::string& address() { return bus()->address(); }
 
     void SetUp() override {
         if (!skipReason().empty()) GTEST_SKIP() << skipReason();
         Center::defaultCenter()->setNowPlayingInfo({});
         Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
-        service = media::MPRISService::create();
+        service = media::MPRISService::create(kApplication);
         ASSERT_TRUE(service->start(address()));
         ASSERT_TRUE(runUntil([&] { return service->ownsBusName(); }));
     }
@@ -111,61 +94,31 @@ protected:
         Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Stopped);
         if (const auto& player = Center::defaultCenter()->player()) player->drop();
         Center::defaultCenter()->setPlayer(nullptr);
+        Center::defaultCenter()->setVolume(1);
     }
 
     // A property of the published object, as gdbus prints it ("(<true>,)").
     std::optional<std::string> property(const char* interface, const char* name) {
-        return run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
+        return run({"gdbus", "call", "--session", "--dest", service->busName(), "--object-path",
                     "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get", interface, name});
+    }
+    // Sets a property as a client does; whether the call succeeded.
+    bool setProperty(const char* interface, const char* name, const std::string& value) {
+        return run({"gdbus", "call", "--session", "--dest", service->busName(), "--object-path",
+                    "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Set", interface, name,
+                    value})
+            .has_value();
     }
 
     // Runs a command against the suite's bus while the run loop turns (the
     // service answers on it); its standard output, or nullopt when it failed.
-    std::optional<std::string> run(std::vector<std::string> arguments) {
-        GSubprocessLauncher* launcher =
-            g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
-        g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", address().c_str(), TRUE);
-        std::vector<const gchar*> argv;
-        for (const auto& argument : arguments) argv.push_back(argument.c_str());
-        argv.push_back(nullptr);
-        GError* error = nullptr;
-        GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-        g_object_unref(launcher);
-        if (process == nullptr) {
-            ADD_FAILURE() << error->message;
-            g_clear_error(&error);
-            return std::nullopt;
-        }
-        struct Result {
-            bool done = false;
-            bool ok = false;
-            std::string out;
-        } result;
-        g_subprocess_communicate_utf8_async(
-            process, nullptr, nullptr,
-            [](GObject* source, GAsyncResult* async, gpointer data) {
-                auto* r = static_cast<Result*>(data);
-                gchar* out = nullptr;
-                r->ok = g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), async, &out, nullptr, nullptr) &&
-                        g_subprocess_get_successful(G_SUBPROCESS(source));
-                r->out = out != nullptr ? out : "";
-                g_free(out);
-                r->done = true;
-            },
-            &result);
-        bool finished = runUntil([&] { return result.done; }, 20);
-        if (!finished) g_subprocess_force_exit(process);
-        runUntil([&] { return result.done; }, 5);
-        g_object_unref(process);
-        if (!finished || !result.ok) return std::nullopt;
-        return trimmed(result.out);
-    }
+    std::optional<std::string> run(std::vector<std::string> arguments) { return bus()->run(arguments); }
 
     core::Ref<media::MPRISService> service;
 };
 
 TEST_F(MPRISTest, PlayerctlReadsTheNowPlayingInformationAndTheStatus) {
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Stopped");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "status"}), "Stopped");
     Center::defaultCenter()->setNowPlayingInfo(
         core::Dictionary{{Center::TitleKey, "Harbour Lights"},
                          {Center::ArtistKey, "The Tern Quartet"},
@@ -173,22 +126,18 @@ TEST_F(MPRISTest, PlayerctlReadsTheNowPlayingInformationAndTheStatus) {
                          {Center::PlaybackDurationKey, 250}});
     Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Playing);
 
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "title"}), "Harbour Lights");
-    EXPECT_EQ(
-        run({"playerctl", "-p", "kestrel", "metadata", "--format", "{{artist}}|{{mpris:artUrl}}|{{mpris:length}}"}),
-        "The Tern Quartet|http://127.0.0.1:8642/media/cover-5001.png|250000000");
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Playing");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "title"}), "Harbour Lights");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "{{artist}}|{{mpris:artUrl}}|{{mpris:length}}"}),
+              "The Tern Quartet|http://127.0.0.1:8642/media/cover-5001.png|250000000");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "status"}), "Playing");
     Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Paused);
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "status"}), "Paused");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "status"}), "Paused");
 
     // A live stream has no length; an empty title is not shown.
     Center::defaultCenter()->setNowPlayingInfo(core::Dictionary{{Center::TitleKey, ""}, {Center::ArtistKey, "X"}});
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format", "[{{title}}]|{{mpris:length}}"}), "[]|");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "[{{title}}]|{{mpris:length}}"}), "[]|");
 
-    EXPECT_EQ(run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
-                   "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
-                   "org.mpris.MediaPlayer2", "Identity"}),
-              "(<'Kestrel Radio'>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "Identity"), "(<'Kestrel Test Player'>,)");
 }
 
 TEST_F(MPRISTest, PlayPausePlayAndStopReachTheFirstResponderAsRemoteControlEvents) {
@@ -205,7 +154,7 @@ TEST_F(MPRISTest, PlayPausePlayAndStopReachTheFirstResponderAsRemoteControlEvent
 
     for (const char* command : {"play-pause", "play", "pause", "stop"}) {
         std::size_t before = handed.size();
-        ASSERT_TRUE(run({"playerctl", "-p", "kestrel", command}).has_value()) << command;
+        ASSERT_TRUE(run({"playerctl", "-p", kPlayer, command}).has_value()) << command;
         ASSERT_TRUE(runUntil([&] { return handed.size() > before; })) << command;
     }
     EXPECT_EQ(handed, (std::vector<int>{103, 100, 101, 102}));
@@ -213,16 +162,200 @@ TEST_F(MPRISTest, PlayPausePlayAndStopReachTheFirstResponderAsRemoteControlEvent
 }
 
 TEST_F(MPRISTest, AnswersItsDesktopEntryAndRaisesTheWindowThroughItsHandler) {
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), "(<'kestrel-radio'>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), "(<'kestrel-test-player'>,)");
     EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanRaise"), "(<false>,)");
 
     int raises = 0;
     service->setRaiseHandler([&] { ++raises; });
     EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanRaise"), "(<true>,)");
-    ASSERT_TRUE(run({"gdbus", "call", "--session", "--dest", media::MPRISService::BusName, "--object-path",
+    ASSERT_TRUE(run({"gdbus", "call", "--session", "--dest", service->busName(), "--object-path",
                      "/org/mpris/MediaPlayer2", "--method", "org.mpris.MediaPlayer2.Raise"})
                     .has_value());
     ASSERT_TRUE(runUntil([&] { return raises == 1; }));
+}
+
+// The MPRIS standard's two interfaces, member by member: the methods
+// with the signatures of their arguments, the signals, and the properties
+// with their types, access and EmitsChangedSignal (the standard's
+// annotation; "true" where it gives none). The optional members a player
+// may leave out (Fullscreen, CanSetFullscreen, LoopStatus, Shuffle) are
+// not listed; DesktopEntry, optional too, is published.
+struct InterfaceMember {
+    std::string kind;  // "method", "signal" or "property"
+    std::string name;
+    std::string signature;  // the arguments' types in order, or the property's type
+    std::string access;     // "read" or "readwrite" for a property
+    std::string emitsChangedSignal;
+
+    bool operator==(const InterfaceMember&) const = default;
+};
+
+void PrintTo(const InterfaceMember& m, std::ostream* out) {
+    *out << m.kind << " " << m.name << "(" << m.signature << ") " << m.access << " " << m.emitsChangedSignal;
+}
+
+std::vector<InterfaceMember> standardMembers(const std::string& interface) {
+    auto method = [](const char* name, const char* signature = "") {
+        return InterfaceMember{"method", name, signature, "", ""};
+    };
+    auto property = [](const char* name, const char* type, const char* access = "read", const char* emits = "true") {
+        return InterfaceMember{"property", name, type, access, emits};
+    };
+    if (interface == "org.mpris.MediaPlayer2")
+        return {method("Raise"),
+                method("Quit"),
+                property("CanQuit", "b"),
+                property("CanRaise", "b"),
+                property("HasTrackList", "b"),
+                property("Identity", "s"),
+                property("DesktopEntry", "s"),
+                property("SupportedUriSchemes", "as"),
+                property("SupportedMimeTypes", "as")};
+    return {method("Next"),
+            method("Previous"),
+            method("Pause"),
+            method("PlayPause"),
+            method("Stop"),
+            method("Play"),
+            method("Seek", "x"),
+            method("SetPosition", "ox"),
+            method("OpenUri", "s"),
+            InterfaceMember{"signal", "Seeked", "x", "", ""},
+            property("PlaybackStatus", "s"),
+            property("Rate", "d", "readwrite"),
+            property("Metadata", "a{sv}"),
+            property("Volume", "d", "readwrite"),
+            property("Position", "x", "read", "false"),
+            property("MinimumRate", "d"),
+            property("MaximumRate", "d"),
+            property("CanGoNext", "b"),
+            property("CanGoPrevious", "b"),
+            property("CanPlay", "b"),
+            property("CanPause", "b"),
+            property("CanSeek", "b"),
+            property("CanControl", "b", "read", "const")};
+}
+
+// The members of one interface as the published object introspects.
+std::vector<InterfaceMember> publishedMembers(const GDBusInterfaceInfo& info) {
+    auto signature = [](GDBusArgInfo** args) {
+        std::string text;
+        for (GDBusArgInfo** arg = args; arg && *arg; ++arg) text += (*arg)->signature;
+        return text;
+    };
+    std::vector<InterfaceMember> members;
+    for (GDBusMethodInfo** m = info.methods; m && *m; ++m)
+        members.push_back({"method", (*m)->name, signature((*m)->in_args), "", ""});
+    for (GDBusSignalInfo** g = info.signals; g && *g; ++g)
+        members.push_back({"signal", (*g)->name, signature((*g)->args), "", ""});
+    for (GDBusPropertyInfo** p = info.properties; p && *p; ++p) {
+        const gchar* emits =
+            g_dbus_annotation_info_lookup((*p)->annotations, "org.freedesktop.DBus.Property.EmitsChangedSignal");
+        bool writable = ((*p)->flags & G_DBUS_PROPERTY_INFO_FLAGS_WRITABLE) != 0;
+        members.push_back(
+            {"property", (*p)->name, (*p)->signature, writable ? "readwrite" : "read", emits ? emits : "true"});
+    }
+    return members;
+}
+
+TEST_F(MPRISTest, PublishesTheMPRISStandardsInterfacesMemberByMember) {
+    auto xml = run({"gdbus", "introspect", "--session", "--dest", service->busName(), "--object-path",
+                    "/org/mpris/MediaPlayer2", "--xml"});
+    ASSERT_TRUE(xml.has_value());
+    GError* error = nullptr;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml->c_str(), &error);
+    ASSERT_NE(node, nullptr) << error->message;
+    for (const char* interface : {"org.mpris.MediaPlayer2", "org.mpris.MediaPlayer2.Player"}) {
+        GDBusInterfaceInfo* info = g_dbus_node_info_lookup_interface(node, interface);
+        ASSERT_NE(info, nullptr) << interface;
+        auto published = publishedMembers(*info);
+        auto expected = standardMembers(interface);
+        auto byName = [](const InterfaceMember& a, const InterfaceMember& b) {
+            return a.kind + a.name < b.kind + b.name;
+        };
+        std::sort(published.begin(), published.end(), byName);
+        std::sort(expected.begin(), expected.end(), byName);
+        EXPECT_EQ(published, expected) << interface;
+    }
+    g_dbus_node_info_unref(node);
+}
+
+// Each application publishes under its own name, so two never claim one;
+// one without a desktop entry leaves the optional property out.
+TEST_F(MPRISTest, EachApplicationHasItsOwnBusName) {
+    auto other = media::MPRISService::create({.name = "kestrel-other", .identity = "Other", .desktopEntry = {}});
+    ASSERT_TRUE(other->start(address()));
+    ASSERT_TRUE(runUntil([&] { return other->ownsBusName(); }));
+    EXPECT_TRUE(service->ownsBusName());
+    EXPECT_EQ(other->busName(), "org.mpris.MediaPlayer2.kestrel-other");
+    auto players = run({"playerctl", "--list-all"});
+    ASSERT_TRUE(players.has_value());
+    EXPECT_NE(players->find("kestrel-other"), std::string::npos) << *players;
+    EXPECT_NE(players->find(kPlayer), std::string::npos) << *players;
+    EXPECT_EQ(run({"gdbus", "call", "--session", "--dest", other->busName(), "--object-path", "/org/mpris/MediaPlayer2",
+                   "--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2", "DesktopEntry"}),
+              std::nullopt);
+    other->stop();
+}
+
+// Volume: set by a client, it becomes the center's (brought within 0 to 1)
+// and is announced with PropertiesChanged. Rate: the only rate, 1, is
+// accepted; others are ignored; 0 acts as Pause, as the standard asks.
+TEST_F(MPRISTest, VolumeAndRateCanBeSet) {
+    GDBusConnection* listener = g_dbus_connection_new_for_address_sync(
+        address().c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    std::vector<double> announced;
+    guint subscription = g_dbus_connection_signal_subscribe(
+        listener, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged", "/org/mpris/MediaPlayer2",
+        "org.mpris.MediaPlayer2.Player", G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+           gpointer data) {
+            GVariant* changed = g_variant_get_child_value(parameters, 1);
+            double volume = 0;
+            if (g_variant_lookup(changed, "Volume", "d", &volume))
+                static_cast<std::vector<double>*>(data)->push_back(volume);
+            g_variant_unref(changed);
+        },
+        &announced, nullptr);
+    std::vector<int> handed;
+    service->setRemoteControlHandler([&](int subtype) { handed.push_back(subtype); });
+
+    ASSERT_TRUE(run({"playerctl", "-p", kPlayer, "volume", "0.5"}).has_value());
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 1; }));
+    EXPECT_DOUBLE_EQ(announced[0], 0.5);
+    EXPECT_DOUBLE_EQ(Center::defaultCenter()->volume(), 0.5);
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Volume"), "(<0.5>,)");
+    EXPECT_TRUE(setProperty("org.mpris.MediaPlayer2.Player", "Volume", "<-0.25>"));
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 2; }));
+    EXPECT_DOUBLE_EQ(announced[1], 0.0);
+    EXPECT_TRUE(setProperty("org.mpris.MediaPlayer2.Player", "Volume", "<4.0>"));
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 3; }));
+    EXPECT_DOUBLE_EQ(announced[2], 1.0);
+    // The application's own change is announced too.
+    Center::defaultCenter()->setVolume(0.75);
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 4; }));
+    EXPECT_DOUBLE_EQ(announced[3], 0.75);
+
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "MinimumRate"), "(<1.0>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "MaximumRate"), "(<1.0>,)");
+    for (const char* rate : {"<1.0>", "<2.0>", "<0.5>"}) {
+        EXPECT_TRUE(setProperty("org.mpris.MediaPlayer2.Player", "Rate", rate)) << rate;
+        EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Rate"), "(<1.0>,)") << rate;
+    }
+    EXPECT_TRUE(handed.empty());
+    EXPECT_TRUE(setProperty("org.mpris.MediaPlayer2.Player", "Rate", "<0.0>"));
+    ASSERT_TRUE(runUntil([&] { return handed.size() == 1; }));
+    EXPECT_EQ(handed[0], media::MPRISService::RemoteControlPause);
+    // What cannot be set stays as it is.
+    EXPECT_FALSE(setProperty("org.mpris.MediaPlayer2.Player", "CanControl", "<false>"));
+    EXPECT_EQ(announced.size(), 4u);
+
+    g_dbus_connection_signal_unsubscribe(listener, subscription);
+    g_object_unref(listener);
 }
 
 // An episode (a file with a length) played by a real player: its position
@@ -264,7 +397,7 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
 
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<true>,)");
     // The length is the player's, the information giving none.
-    auto length = run({"playerctl", "-p", "kestrel", "metadata", "mpris:length"});
+    auto length = run({"playerctl", "-p", kPlayer, "metadata", "mpris:length"});
     ASSERT_TRUE(length.has_value());
     EXPECT_NEAR(std::atof(length->c_str()), 1.5e6, 2e5);
 
@@ -275,11 +408,11 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
         auto number = answer.find("int64 ");
         return number == std::string::npos ? -1.0 : std::atof(answer.c_str() + number + 6) / 1e6;
     };
-    ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "1"}).has_value());
+    ASSERT_TRUE(run({"playerctl", "-p", kPlayer, "position", "1"}).has_value());
     ASSERT_TRUE(runUntil([&] { return seeked.size() == 1; }));
     EXPECT_NEAR(seeked[0] / 1e6, 1.0, 0.15);
     EXPECT_NEAR(position(), 1.0, 0.15);
-    ASSERT_TRUE(run({"playerctl", "-p", "kestrel", "position", "0.5-"}).has_value());
+    ASSERT_TRUE(run({"playerctl", "-p", kPlayer, "position", "0.5-"}).has_value());
     ASSERT_TRUE(runUntil([&] { return seeked.size() == 2; }));
     EXPECT_NEAR(seeked[1] / 1e6, 0.5, 0.15);
     player->seekToTime(0.25);
@@ -294,7 +427,7 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     ASSERT_TRUE(runUntil([&] { return stream->status() == media::AudioPlayerStatus::ReadyToPlay; }));
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<false>,)");
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Position"), "(<int64 0>,)");
-    EXPECT_EQ(run({"playerctl", "-p", "kestrel", "metadata", "--format", "[{{mpris:length}}]"}), "[]");
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "[{{mpris:length}}]"}), "[]");
 
     g_dbus_connection_signal_unsubscribe(listener, subscription);
     g_object_unref(listener);
@@ -302,7 +435,7 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
 
 TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {
     testsupport::LogCapture log;
-    auto service = media::MPRISService::create();
+    auto service = media::MPRISService::create(kApplication);
     EXPECT_FALSE(service->start("unix:path=/nonexistent/kestrel-test-bus"));
     EXPECT_FALSE(service->isPublished());
     EXPECT_EQ(log.count("no session bus"), 1u);
@@ -331,7 +464,7 @@ TEST(MPRISWithoutBus, NeverStartsABusOfItsOwn) {
     setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
 
     testsupport::LogCapture log;
-    auto service = media::MPRISService::create();
+    auto service = media::MPRISService::create(kApplication);
     bool started = service->start();
 
     setenv("PATH", savedPath.c_str(), 1);
@@ -346,7 +479,7 @@ TEST(MPRISWithoutBus, NeverStartsABusOfItsOwn) {
 }
 
 TEST(MPRISDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
-    auto service = media::MPRISService::create();
+    auto service = media::MPRISService::create(kApplication);
     EXPECT_DEATH(std::thread([&] { service->start("unix:path=/nonexistent/kestrel-test-bus"); }).join(),
                  "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
 }

@@ -128,9 +128,18 @@ struct FailureCase {
     const char* name;
     const char* path;
     testsupport::FixtureServer::Answer answer;  // scripted unless the status is 0
+    AudioPlayer::ErrorCode code;
     // The description a screen shows: a French sentence, not GStreamer's words.
     const char* description;
+    // Asked of a loopback port where nothing listens, not of the fixture server.
+    bool refused = false;
 };
+
+// A loopback port where nothing listens: one the system just handed out.
+int closedLoopbackPort() {
+    testsupport::FixtureServer probe;
+    return probe.port();
+}
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
@@ -139,9 +148,13 @@ class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest, public test
 TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
     const FailureCase& c = GetParam();
     if (c.answer.status != 0) server.answer(c.path, c.answer);
-    auto player = prepare(server.url(c.path));
+    std::string url =
+        c.refused ? "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + c.path : server.url(c.path);
+    auto player = prepare(url);
     ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
     ASSERT_NE(player->error(), nullptr);
+    EXPECT_EQ(player->error()->domain(), AudioPlayer::ErrorDomain);
+    EXPECT_EQ(player->error()->code(), c.code);
     EXPECT_EQ(player->error()->localizedDescription(), c.description);
     EXPECT_TRUE(player->error()->userInfo().get("NSDebugDescription").isString()) << "GStreamer's words for the logs";
     EXPECT_EQ(statusesOf(0), std::vector{AudioPlayerStatus::Failed});
@@ -157,16 +170,33 @@ TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Media, PlaybinAudioPlayerFailureTest,
-    testing::Values(
-        FailureCase{"NotFound", "/media/missing.mp3", {.status = 0}, "Le média est introuvable ou injoignable."},
-        FailureCase{"WebPage",
-                    "/media/page.mp3",
-                    {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"},
-                    "Ce média ne peut pas être lu."},
-        FailureCase{"TextServedAsAudio",
-                    "/media/notes.mp3",
-                    {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')},
-                    "Ce média ne peut pas être lu."}),
+    testing::Values(FailureCase{"NotFound",
+                                "/media/missing.mp3",
+                                {.status = 0},
+                                AudioPlayer::ErrorCodeNotFound,
+                                "Le média est introuvable."},
+                    FailureCase{"ServerError",
+                                "/media/broken.mp3",
+                                {.status = 500, .contentType = "text/plain", .body = "down"},
+                                AudioPlayer::ErrorCodeRefused,
+                                "Le serveur refuse de servir ce média."},
+                    FailureCase{"ConnectionRefused",
+                                "/live.mp3",
+                                {.status = 0},
+                                AudioPlayer::ErrorCodeCannotConnect,
+                                "Le serveur est injoignable.",
+                                /*refused=*/true},
+                    FailureCase{
+                        "WebPage",
+                        "/media/page.mp3",
+                        {.status = 200, .contentType = "text/html", .body = "<html><body>Not a sound</body></html>"},
+                        AudioPlayer::ErrorCodeUnsupported,
+                        "Ce média ne peut pas être lu."},
+                    FailureCase{"TextServedAsAudio",
+                                "/media/notes.mp3",
+                                {.status = 200, .contentType = "audio/mpeg", .body = std::string(4000, 'x')},
+                                AudioPlayer::ErrorCodeUnsupported,
+                                "Ce média ne peut pas être lu."}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
 
 TEST_F(PlaybinAudioPlayerTest, UnusableAudioSinkFailsThePlayer) {

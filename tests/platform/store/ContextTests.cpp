@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <thread>
@@ -527,6 +528,93 @@ TEST_F(ContextTest, RegisteredObjectsAreVisitedAShareAtATime) {
     for (const auto& object : objects) EXPECT_EQ(visits[object.get()], 1) << "each object visited once";
     // A finished cursor visits nothing more.
     EXPECT_FALSE(context->forSomeRegisteredObjects(cursor, 100, visit));
+}
+
+// Fetches over several turns, over 10,000 stored tracks (three shares).
+class FetchOverTurnsTest : public ContextTest {
+protected:
+    static constexpr int kTracks = 10000;
+    void SetUp() override {
+        ContextTest::SetUp();
+        for (int i = 1; i <= kTracks; ++i) insert("Track", {{"identifier", i}, {"title", "t" + std::to_string(i % 7)}});
+        save();
+        request.setPredicate(store::Predicate::withFormat("title < 't5'"));
+        request.setSortDescriptors({{"title"}, {"identifier", false}});
+    }
+    static std::vector<std::int64_t> identifiers(const core::Array& objects) {
+        std::vector<std::int64_t> ids;
+        for (const auto& o : objects) ids.push_back(core::valueForKey(o, "identifier").integerValue());
+        return ids;
+    }
+    std::vector<std::int64_t> fetchedNow(const core::Ref<ManagedObjectContext>& from) {
+        auto objects = from->executeFetchRequest(request, nullptr);
+        return identifiers(objects ? core::Array(objects->begin(), objects->end()) : core::Array{});
+    }
+    store::FetchRequest request{"Track"};
+};
+
+// The answer is executeFetchRequest's, the objects the context's own (one
+// per ID), made a share per turn; a second caller asking for the same
+// objects meanwhile gets the same answer, and a cancelled one nothing.
+TEST_F(FetchOverTurnsTest, AnswersAsAFetchDoesAShareAtATime) {
+    auto reader = newRootContext();  // holds none of them: every object is made
+    std::optional<core::Array> first, second;
+    bool cancelledAnswered = false;
+    reader->executeFetchRequestOverTurns(request, [&](std::optional<core::Array> objects, core::ErrorPtr error) {
+        EXPECT_FALSE(error);
+        first = std::move(objects);
+    });
+    auto cancelled = reader->executeFetchRequestOverTurns(
+        request, [&](std::optional<core::Array>, core::ErrorPtr) { cancelledAnswered = true; });
+    reader->executeFetchRequestOverTurns(
+        request, [&](std::optional<core::Array> objects, core::ErrorPtr) { second = std::move(objects); });
+    ManagedObjectContext::cancelFetch(cancelled);
+    EXPECT_FALSE(first) << "never within the call";
+    int turns = 0;
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        ++turns;
+        return first && second;
+    }));
+    EXPECT_GE(turns, 3) << "a share per turn";
+    EXPECT_FALSE(cancelledAnswered);
+    EXPECT_EQ(identifiers(*first), fetchedNow(newRootContext()));
+    std::size_t matching = 0;
+    for (int i = 1; i <= kTracks; ++i) matching += i % 7 < 5 ? 1 : 0;
+    EXPECT_EQ(first->size(), matching);
+    EXPECT_EQ(identifiers(*second), identifiers(*first));
+    auto again = reader->executeFetchRequest(request, nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*first)[0].objectAs<ManagedObject>(), (*again)[0]) << "the context's objects, one per ID";
+}
+
+// The context's unsaved changes are laid over the rows as a fetch lays
+// them, as they are when the answer comes; a save to the store made while
+// the rows were read has them read again.
+TEST_F(FetchOverTurnsTest, SeesTheChangesAndTheSavesMadeMeanwhile) {
+    auto tracks = fetch("Track", "identifier <= 3", {}, {{"identifier"}});
+    ASSERT_EQ(tracks.size(), 3u);
+    std::optional<core::Array> answer;
+    context->executeFetchRequestOverTurns(
+        request, [&](std::optional<core::Array> objects, core::ErrorPtr) { answer = std::move(objects); });
+    // While the rows are read, on another thread:
+    tracks[0]->setValueForKey(core::Value("zz"), "title");  // no longer matches
+    tracks[1]->setValueForKey(core::Value("a"), "title");   // first by title now
+    context->deleteObject(tracks[2]);
+    insert("Track", {{"identifier", kTracks + 1}, {"title", "t0"}});  // new, matches
+    auto writer = newRootContext();
+    insert("Track", {{"identifier", kTracks + 2}, {"title", "t1"}}, writer);
+    save(writer);  // another context: its rows are read only by a later read
+    save();        // this context's save: the rows are read again
+    context->deleteObject(fetch("Track", "identifier == 10", {}, {}).at(0));  // unsaved
+    ASSERT_TRUE(testsupport::runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(identifiers(*answer), fetchedNow(context));
+    std::vector<std::int64_t> ids = identifiers(*answer);
+    EXPECT_EQ(ids.front(), 2);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kTracks + 1), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kTracks + 2), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 1), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 3), 0);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 10), 0);
 }
 
 TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/core/Animator.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/View.h"
 #include "tests/support/RunLoopDrivers.h"
 

@@ -8,7 +8,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/core/Screen.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/threads/Timer.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DatePicker.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/ControlDrivers.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"

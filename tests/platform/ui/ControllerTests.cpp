@@ -8,7 +8,7 @@
 
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/core/View.h"
 #include "platform/ui/controllers/ViewController.h"

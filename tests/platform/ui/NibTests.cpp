@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/core/LayoutConstraint.h"

@@ -3,14 +3,14 @@
 // its touch from them), driven through the headless host.
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 
@@ -292,6 +292,29 @@ TEST_F(ResponderTest, ADraggedSliderKeepsItsTouchFromThePansAndSwipesAroundIt) {
     host.drag({20 + slider->xForValue(0), 220}, {300, 220}, 10);
     EXPECT_FALSE(controller->states.empty());
     EXPECT_EQ(slider->value(), 0);
+}
+
+// The view touched decides which recognisers around it see the touch, by
+// its own gesture: a view of any kind that keeps its drags keeps them from
+// the pans of its superviews and leaves them its taps.
+TEST_F(ResponderTest, TheViewTouchedDecidesWhichRecognisersAroundItSeeTheTouch) {
+    struct DragSurface : ui::View {
+        using ui::View::View;
+        bool keepsTouchFromSuperviewRecognizer(const ui::GestureRecognizer& recognizer) const override {
+            return !recognizer.recognizesTaps();
+        }
+    };
+    auto pan = std::make_shared<ui::PanGestureRecognizer>(controller, "panned:");
+    panel->addGestureRecognizer(pan);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(controller, "tapped:");
+    panel->addGestureRecognizer(tap);
+    auto surface = std::make_shared<DragSurface>(gfx::Rect{20, 100, 300, 40});
+    panel->addSubview(surface);
+
+    host.drag({40, 235}, {300, 235}, 10);
+    EXPECT_TRUE(controller->states.empty()) << "the surface keeps its drag from the pan";
+    ASSERT_TRUE(host.tap(*surface));
+    EXPECT_EQ(controller->taps, 1) << "and leaves its taps to the tap recogniser";
 }
 
 TEST_F(ResponderTest, SwipeRecognisesOnlyItsDirection) {

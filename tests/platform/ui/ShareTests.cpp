@@ -7,7 +7,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/sheets/ActivityViewController.h"
 #include "platform/ui/sheets/ComposeViewController.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/sheets/MailComposeViewController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/testing/ControlDrivers.h"

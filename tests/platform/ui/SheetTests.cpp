@@ -3,14 +3,14 @@
 // blocks, through the headless host's drivers.
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/ActionSheet.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/controls/BadgeView.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"

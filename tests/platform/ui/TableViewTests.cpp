@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/core/threads/Clock.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/PageViewController.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -206,6 +206,27 @@ TEST_F(TableTest, OnlyVisibleRowsHaveCellsAndAReusedCellNeverShowsItsOldRow) {
     EXPECT_EQ(rows->staleCells, 0);
     EXPECT_EQ(visibleTexts().back(), "Row 999");
     keepSnapshot(host, window.get(), "table-bottom");
+}
+
+// A reload that leaves fewer rows than the offset shows (a list scrolled to
+// its end and then listed again from its first page) brings the offset back
+// within the rows: the last ones show, never a blank table.
+TEST_F(TableTest, AReloadWithFewerRowsBringsTheOffsetBackWithinThem) {
+    table->setContentOffset({0, 44000 - 600});
+    host.layout();
+    ASSERT_EQ(visibleTexts().back(), "Row 999");
+    rows->sections[0].resize(20);
+    table->reloadData();
+    host.layout();
+    EXPECT_EQ(table->contentOffset(), gfx::Point(0, 20 * 44 - 600));
+    ASSERT_FALSE(visibleTexts().empty());
+    EXPECT_EQ(visibleTexts().back(), "Row 19");
+    // Rows that all fit rest at the top.
+    rows->sections[0].resize(3);
+    table->reloadData();
+    host.layout();
+    EXPECT_EQ(table->contentOffset(), gfx::Point(0, 0));
+    EXPECT_EQ(visibleTexts().size(), 3u);
 }
 
 TEST_F(TableTest, SelectionByTapAndByCodeWithScrollingToARow) {

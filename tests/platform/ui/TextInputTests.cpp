@@ -5,9 +5,9 @@
 
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Appearance.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/SearchBar.h"
 #include "platform/ui/text/TextField.h"

@@ -6,7 +6,7 @@
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/core/LayoutConstraint.h"

@@ -3,7 +3,7 @@
 // scripts answer what the test scripted.
 #include <gtest/gtest.h>
 
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/web/WebView.h"

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gmodule.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -21,17 +23,19 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/AfterFirstFrame.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PrivateXvfb.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -100,14 +104,40 @@ public:
         ++finished;
         calls.push_back("finish " + web.request()->url().absoluteString());
     }
+    // "fail <the sentence a person reads> [<the technical text>]".
     void didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) override {
-        calls.push_back("fail " + error->localizedDescription());
+        const core::Value& detail = error->userInfo().get(core::Error::DebugDescriptionKey);
+        calls.push_back("fail " + error->localizedDescription() +
+                        (detail.isString() ? " [" + detail.string() + "]" : ""));
     }
+};
+
+// A screen whose root counts the taps the toolkit gets, with a holder
+// view between it and whatever a test puts in.
+class TapCountingController : public ui::ViewController {
+    CORE_OBJECT(TapCountingController)
+public:
+    int taps = 0;
+    core::Ref<ui::View> holder;
+
+    void loadView() override {
+        auto root = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
+        root->setBackgroundColor(gfx::Color::white());
+        holder = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
+        root->addSubview(holder);
+        root->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(ref(), "rootTapped:"));
+        setView(root);
+    }
+    void rootTapped(core::Object*) { ++taps; }
 };
 
 }  // namespace
 
 CORE_DEFINE_CLASS(WebProbeDelegate, core::Object)
+
+CORE_DEFINE_CLASS(TapCountingController, ui::ViewController, [](core::ClassBuilder<TapCountingController>& c) {
+    ui::registerAction(c, "rootTapped:", &TapCountingController::rootTapped);
+})
 
 CORE_DEFINE_CLASS(WindowHostProbeController, ui::ViewController, [](core::ClassBuilder<WindowHostProbeController>& c) {
     ui::registerAction(c, "tapped:", &WindowHostProbeController::tapped);
@@ -611,6 +641,72 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
               "app changed");
 }
 
+// A page under a view that takes no touches (a screen slid aside by a side
+// menu, which closes on a tap on it) lets a click through to the toolkit,
+// and only then: a click on the page otherwise is the page's.
+TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) {
+        GTEST_SKIP() << reason;
+    }
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<TapCountingController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->holder->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    // The whole page is one link: a click that reaches the page follows it.
+    web->loadHTMLString(
+        "<html><body style='margin:0'><a href='local://clicked' "
+        "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
+        *core::URL::parse("kestrel-test://page"));
+    if (!testsupport::runUntil(
+            [&] {
+                return delegate->finished == 1 ||
+                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
+            },
+            30) ||
+        delegate->finished != 1) {
+        std::printf("web engine unavailable: the page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    auto clicks = [&] {
+        return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
+    };
+    auto placedAt = [&](double x) {
+        return testsupport::runUntil([&] { return engine->placedFrame() && engine->placedFrame()->minX() == x; });
+    };
+    ASSERT_TRUE(placedAt(0));
+    // Each click at a point of its own: xdotool waits for the pointer to move.
+    clickAt(host, {300, 400});
+    ASSERT_TRUE(testsupport::runUntil([&] { return clicks() == 1; })) << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(controller->taps, 0);
+
+    // Slid aside and taking no touches: the click over the page is the toolkit's.
+    controller->holder->setUserInteractionEnabled(false);
+    controller->holder->setFrame({256, 0, 375, 667});
+    ASSERT_TRUE(placedAt(256));
+    clickAt(host, {310, 420});
+    ASSERT_TRUE(testsupport::runUntil([&] { return controller->taps == 1; }));
+    EXPECT_EQ(clicks(), 1);
+
+    // Back in place and taking touches again: the page's once more.
+    controller->holder->setUserInteractionEnabled(true);
+    controller->holder->setFrame({0, 0, 375, 667});
+    ASSERT_TRUE(placedAt(0));
+    clickAt(host, {320, 440});
+    ASSERT_TRUE(testsupport::runUntil([&] { return clicks() == 2; })) << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(controller->taps, 1);
+}
+
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
     // The child process has made no web view yet: its library can be one
@@ -633,7 +729,9 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     web->setDelegate(delegate);
     controller->view()->addSubview(web);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    const std::string failure = "fail the web engine could not be loaded: libkestrel-test-no-such-webkit.so";
+    const std::string failure =
+        "fail Les pages web ne peuvent pas s\u2019afficher : le moteur web est absent. [the web engine could not be "
+        "loaded: libkestrel-test-no-such-webkit.so";
 
     // The load starts, then fails with the reason, later on the run loop.
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
@@ -662,7 +760,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
         EXPECT_FALSE(result);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->domain(), "ui.WebView");
-        EXPECT_NE(error->localizedDescription().find("libkestrel-test-no-such-webkit.so"), std::string::npos);
+        EXPECT_NE(error->description().find("libkestrel-test-no-such-webkit.so"), std::string::npos);
     });
     ASSERT_TRUE(testsupport::runUntil([&] { return answered; }));
     web->reload();
@@ -670,6 +768,42 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     web->stopLoading();
     EXPECT_FALSE(web->canGoBack());
     EXPECT_EQ(delegate->calls.size(), 6u);
+}
+
+// While the web engine loads on its thread, GTK goes on on the main thread,
+// looking types and symbols up through GModule (GtkBuilder does so for
+// every class an interface names). Here the main thread does nothing else
+// while the engine loads: had the load taken the loader's lock before
+// GModule's, one of the two would wait on the other for ever and the test
+// would hang until its time limit.
+TEST(WindowHostTest, TheWebEngineLoadsWhileTheMainThreadLooksSymbolsUpThroughGModule) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    GModule* self = g_module_open(nullptr, G_MODULE_BIND_LAZY);
+    ASSERT_NE(self, nullptr);
+    ui::WebKitWebViewEngine::warmUp();
+    long lookups = 0;
+    // The load ends in a web context made on the main loop; until then the
+    // main thread looks symbols up as GTK does.
+    bool loaded = testsupport::runUntil(
+        [&] {
+            for (int i = 0; i < 200; ++i) {
+                gpointer symbol = nullptr;
+                g_module_symbol(self, "kestrel_no_such_symbol", &symbol);
+                ++lookups;
+            }
+            return ui::WebKitWebViewEngine::webContextStarted();
+        },
+        60);
+    g_module_close(self);
+    if (!loaded) {
+        std::printf("web engine unavailable: no web context after the warm-up\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    EXPECT_GT(lookups, 0);
 }
 
 // A runtime folder too long for the sockets of WebKit's sandbox (a Unix
@@ -696,10 +830,69 @@ TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTh
 
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
     ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
-    EXPECT_EQ(delegate->calls[2].rfind("fail the web engine cannot start: the runtime folder " + longFolder, 0), 0u)
+    EXPECT_EQ(delegate->calls[2].rfind(
+                  "fail Les pages web ne peuvent pas s\u2019afficher : le chemin du dossier \u00ab " + longFolder +
+                      " \u00bb est trop long pour le moteur web. [the web engine "
+                      "cannot start: the runtime folder " +
+                      longFolder,
+                  0),
+              0u)
         << delegate->calls[2];
     EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
 }
+
+// A bus whose socket path holds a byte that D-Bus escapes in addresses (a
+// comma: "%2c") cannot be reached from WebKit's sandbox, which passes the
+// path on escaped: WebKit's proxy of that bus fails and WebKit ends the
+// program. The bus's folder is the runtime folder's (or, without one, the
+// home's cache folder). The engine does not start; its loads fail with a
+// French sentence naming the path, and the reason is logged.
+struct EscapedBus {
+    const char* name;
+    const char* variable;  // DBUS_SESSION_BUS_ADDRESS or AT_SPI_BUS_ADDRESS
+};
+
+class WindowHostEscapedBusTest : public testing::TestWithParam<EscapedBus> {};
+
+TEST_P(WindowHostEscapedBusTest, WebViewFailsItsLoadsNamingThePath) {
+    if (testsupport::rerunUnderPrivateXvfb()) return;
+    const std::string folder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/run,time";
+    std::filesystem::create_directories(folder);
+    // No bus listens there: the engine must refuse the path before anything connects.
+    ::setenv(GetParam().variable,
+             ("unix:path=" + std::string(std::getenv("XDG_RUNTIME_DIR")) + "/run%2ctime/bus").c_str(), 1);
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
+    testsupport::announceDisplayOpened();
+    testsupport::LogCapture log;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    web->setDelegate(delegate);
+    controller->view()->addSubview(web);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+
+    web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls.size() == 3; }));
+    EXPECT_EQ(
+        delegate->calls[2].rfind("fail Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab " + folder +
+                                     "/bus \u00bb contient un caract\u00e8re que le moteur web ne sait pas "
+                                     "transmettre.",
+                                 0),
+        0u)
+        << delegate->calls[2];
+    EXPECT_EQ(log.count("has characters escaped in its D-Bus address"), 1u) << log.text();
+    EXPECT_FALSE(ui::WebKitWebViewEngine::webContextStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, WindowHostEscapedBusTest,
+                         testing::Values(EscapedBus{"Session", "DBUS_SESSION_BUS_ADDRESS"},
+                                         EscapedBus{"Accessibility", "AT_SPI_BUS_ADDRESS"}),
+                         [](const testing::TestParamInfo<EscapedBus>& param) { return std::string(param.param.name); });
 
 // The X server's answer to a command, empty when it failed.
 std::string commandOutput(const std::string& command) {
@@ -711,7 +904,7 @@ std::string commandOutput(const std::string& command) {
     return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
 }
 
-// The application's icon (the main bundle's icons/hicolor/.../kestrel-radio.png) reaches
+// The application's icon (the main bundle's icons/hicolor/scalable/apps/kestrel-radio.svg) reaches
 // the X window; a window that lost the keyboard comes back to the front
 // when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {

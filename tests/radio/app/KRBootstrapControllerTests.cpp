@@ -8,6 +8,12 @@
 // stores and defaults are per process).
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,15 +23,17 @@
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/files/SingleInstance.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/core/formats/Date.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/Timer.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/net/Reachability.h"
 #include "platform/store/FetchRequest.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Label.h"
@@ -45,6 +53,7 @@
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -228,6 +237,104 @@ TEST_F(KRBootstrapTest, TheRadioPickedLastPlaysAndIsHighlightedAtTheNextStartAft
               (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
 }
 
+// A start over 100,000 stored radios (and the news instances, listed
+// today): the bootstrap controller, the menu and the home's picker read
+// them over several turns, and the main loop keeps turning meanwhile. A
+// timer every 5 ms records the most processor time the main thread spent
+// between two of its firings, and a second launch of the application,
+// tried again and again from another thread, has its hand-over taken each
+// time. The three fetches of every radio in the launch's turn held the
+// main loop 2.5 s and more.
+TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTurning) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kRadios = 20000;  // the sanitizers make every turn several times longer
+#else
+    constexpr int kRadios = 100000;
+#endif
+    // Both lists stored and listed today; the radios' context then holds
+    // none of them, as in a new process.
+    core::ErrorPtr error;
+    auto news = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    news->insertNewObject("Instance")->setValueForKey(core::Value(1), "identifier");
+    ASSERT_TRUE(news->save(&error));
+    setLastListing(0);
+    auto context = radiotest::radioContext();
+    for (int i = 1; i <= kRadios; ++i) {
+        auto radio = context->insertNewObject("Radio");
+        radio->setValueForKey(core::Value(i), "identifier");
+        radio->setValueForKey(core::Value("Radio " + std::to_string(i)), "title");
+        radio->setValueForKey(core::Value(true), "enabled");
+    }
+    ASSERT_TRUE(context->save(&error)) << error->description();
+    context->reset();
+    const std::size_t stored = static_cast<std::size_t>(kRadios);
+
+    core::SingleInstance primary("kestrel-radio");
+    ASSERT_EQ(primary.acquire({}, nullptr), core::SingleInstance::Role::Primary);
+    std::atomic<int> handedOver{0};
+    primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    double last = threadSeconds();
+    double longest = 0;
+    auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
+        double now = threadSeconds();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    std::atomic<bool> started = false, done = false, launcherEnded = false;
+    std::atomic<int> refused{0};
+    std::thread launcher([&] {
+        while (!started) std::this_thread::yield();
+        while (!done) {
+            core::SingleInstance second("kestrel-radio");
+            if (second.acquire({"--raise"}, nullptr) != core::SingleInstance::Role::HandedOver) ++refused;
+        }
+        launcherEnded = true;
+    });
+    last = threadSeconds();  // the launch itself counts as a turn
+    started = true;
+    auto bootstrap = launch();
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>()) << "the stored lists show at once";
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(window_->rootViewController());
+    ASSERT_TRUE(panel);
+    auto home = std::dynamic_pointer_cast<KRHomeViewController>(panel->homeVC());
+    ASSERT_TRUE(home);
+    auto picker = home->radioPickerViewController();
+    bool read = testsupport::runUntil(
+        [&] {
+            return bootstrap->radioRemoteArrayController()->arrangedObjects().size() == stored &&
+                   panel->menuVC()->radioRemoteArrayController()->arrangedObjects().size() == stored &&
+                   picker->radioRemoteArrayController()->arrangedObjects().size() == stored;
+        },
+        600);
+    done = true;
+    // The last launch may still wait for the main loop's answer.
+    testsupport::runUntil([&] { return launcherEnded.load(); }, 60);
+    launcher.join();
+    timer->invalidate();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "listed today: no listing";
+    // The radio played at start is marked in the picker and the menu once they are read.
+    auto playing = KRRadioPlayerController::sharedInstance()->radio();
+    ASSERT_TRUE(playing);
+    host_->layout();
+    EXPECT_EQ(picker->selectedRadio(), playing);
+    EXPECT_EQ(picker->collectionView()->numberOfItemsInSection(0), static_cast<long>(stored));
+    EXPECT_EQ(panel->menuVC()->tableView()->numberOfRowsInSection(KRMenuViewController::SectionRadios),
+              static_cast<long>(stored));
+    // A generous bound that still catches a held loop: the figure itself
+    // (aim: 100 ms a turn) is radio_start_bench's, measured away from a
+    // loaded test run.
+    EXPECT_LT(longest, 1.0) << "the main thread worked " << longest << " s without turning its loop";
+    EXPECT_GT(handedOver.load(), 0);
+    EXPECT_EQ(refused.load(), 0) << "a second launch found no answer";
+    RecordProperty("longestTurnSeconds", std::to_string(longest));
+}
+
 TEST_F(KRBootstrapTest, RadiosWithoutInstancesShowLoadingAndListEvenAfterARecentListing) {
     radiotest::insert("Radio", {{"identifier", 1}, {"title", "Kestrel Radio"}, {"enabled", true}});
     setLastListing(10);
@@ -258,6 +365,20 @@ TEST_F(KRBootstrapTest, NoServerShowsTheErrorScreenThenListsAgainWhenTheServerCo
     ASSERT_TRUE(listed(bootstrap));
     EXPECT_TRUE(rootIs<KRSideViewPanelController>());
     EXPECT_GT(lastListing(), 0);
+}
+
+// A broken answer (a JSON string never closed): the error screen shows a
+// French sentence, and the parser's own text goes to the log only.
+TEST_F(KRBootstrapTest, ABrokenAnswerShowsAFrenchSentenceAndLogsTheParsersText) {
+    testsupport::LogCapture log;
+    server.answer("/radio/api/get_radio.json/", {.contentType = "application/json", .body = R"({"errno_tab": "sess)"});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    host_->layout();
+    EXPECT_EQ(bootstrap->errorViewController()->connectionStatusLabel()->text(), "Les données reçues sont illisibles.");
+    EXPECT_EQ(log.count("cannot list Radios"), 1u) << log.text();
+    EXPECT_EQ(log.count("The JSON text is not valid"), 1u) << log.text();
 }
 
 TEST_F(KRBootstrapTest, NoRadioListedShowsTheErrorScreenWithoutError) {

@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,7 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
             << "the home screen did not show";
         // The window has the icon of the desktop entry the media controls
         // name, given once its first frame is out.
-        EXPECT_TRUE(testsupport::runUntil([&] { return host.iconName() == media::MPRISService::DesktopEntry; }))
+        EXPECT_TRUE(testsupport::runUntil([&] { return host.iconName() == KestrelRadioAppDelegate::ApplicationName; }))
             << "the window has the icon \"" << host.iconName() << "\"";
         auto panel =
             std::dynamic_pointer_cast<KRSideViewPanelController>(runner.delegate()->window()->rootViewController());
@@ -210,4 +212,29 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
     }
     net::HTTPFetcher::setConnectToForTesting({});
+}
+
+// The program started twice in one home, in a window: the second start finds
+// the lists stored and shows the side panel at once. Each start shows its
+// home screen (the program then writes home.png and ends with status 0).
+TEST(KestrelRadioSmokeTest, InAWindowItShowsTheHomeAtEachOfTwoStartsInOneHome) {
+    std::optional<std::string> xvfb = testsupport::privateXvfbCommand();
+    if (!xvfb) GTEST_SKIP() << "xvfb-run is not installed";
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    const std::string shots = std::string(std::getenv("XDG_CACHE_HOME")) + "/shots";
+    const std::string base = server.baseURL();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
+        std::string command = *xvfb + " env KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
+                              " KESTREL_ADSERVER_BASE_URL=http://127.0.0.1:9 KESTREL_SCREENSHOT_DIR='" + shots +
+                              "' timeout -k 5 50 '" KESTREL_RADIO_PROGRAM "' >/dev/null 2>&1";
+        // No ad to wait for (nothing answers on port 9); a hung start is
+        // killed (status 124 or 137) before the test's own limit.
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+        EXPECT_TRUE(std::filesystem::exists(shots + "/home.png"));
+    }
 }

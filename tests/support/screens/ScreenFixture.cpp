@@ -226,6 +226,12 @@ void ScreenFixture::keepSnapshot(std::string_view screen, std::string_view state
     testsupport::keepSnapshot(host(), nullptr, std::string(screen) + "." + std::string(state));
 }
 
+ScreenFixture::ScreenFixture() {
+    ::setenv("KESTREL_DEVSERVER_NOW", std::to_string(static_cast<long long>(ScreenMoment)).c_str(), 1);
+}
+
+ScreenFixture::~ScreenFixture() { ::unsetenv("KESTREL_DEVSERVER_NOW"); }
+
 void ScreenFixture::TearDown() {
     // The windows and controllers go before their host.
     window_.reset();

@@ -4,12 +4,12 @@
 // inside a navigation controller or not), turns the run loop until a
 // condition holds, and compares the window's tree dump with a golden file:
 //
-//   class KRPlayerScreenTest : public testsupport::ScreenFixture {};
-//   TEST_F(KRPlayerScreenTest, Playing) {
-//       auto player = KRPlayerViewController::create();
+//   class PlayerScreenTest : public testsupport::ScreenFixture {};
+//   TEST_F(PlayerScreenTest, Playing) {
+//       auto player = PlayerScreen::create();  // the screen under test
 //       open(player, {.navigation = true});
 //       ASSERT_TRUE(runUntil([&] { return player->isPlaying(); }));
-//       EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.playing"));
+//       EXPECT_TRUE(matchesGolden("radio/player", "PlayerScreen", "full.playing"));
 //   }
 //
 // Goldens live at tests/fixtures/screens/<radio|news>/<family>/<Screen>.<state>.json
@@ -34,7 +34,7 @@
 
 #include "platform/core/objects/Value.h"
 #include "platform/gfx/Image.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
@@ -64,10 +64,11 @@ void keepSnapshot(const gfx::ImagePtr& image, std::string_view name);
 void keepSnapshot(ui::HeadlessHost& host, ui::View* view, std::string_view name);
 
 // The moment every screen test runs at, 2025-12-15 12:00:00 UTC: the
-// fixture pins the wall-clock date there (ScopedPinnedDate), so what a
-// screen shows of "now" reads the same on any day. Data dated for a test
-// counts from core::Date::now() or from this moment, never from the
-// machine's clock.
+// fixture pins the wall-clock date there (ScopedPinnedDate) and fixes the
+// development server's present at it (KESTREL_DEVSERVER_NOW, for its
+// answers served in process), so what a screen shows of "now" reads the
+// same on any day. Data dated for a test counts from core::Date::now() or
+// from this moment, never from the machine's clock.
 inline constexpr double ScreenMoment = 1765800000;
 
 enum class ScreenDevice { Phone, Tablet };
@@ -81,6 +82,9 @@ class ScreenFixture : public ::testing::Test {
 public:
     using Device = ScreenDevice;
     using Options = ScreenOptions;
+
+    ScreenFixture();
+    ~ScreenFixture() override;
 
 protected:
     // Opens `controller` in a new key window of a host of the device (the

@@ -16,7 +16,7 @@
 #include "platform/net/URLRequest.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tools/devserver/DevServerBaseURL.h"
-#include "tools/devserver/DevServerInstall.h"
+#include "tools/devserver/DevServerRoutes.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
@@ -58,7 +58,7 @@ Fetched fetch(const std::string& url) {
 TEST(DevServerData, EveryAddressItsDataAndAnswersNameIsServed) {
     fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
     ASSERT_TRUE(server.isListening());
-    devserver::installEverything(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, [] { return kNow; });
+    devserver::installAll(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, kNow);
 
     // The files: written with the sample host, served on this server's.
     std::set<std::string> paths;

@@ -266,16 +266,16 @@ KESTREL_AUDIO_SINK='fakesink sync=true' $XVFB sh -c '"$0" KRRadioPlayerViewContr
 runner=$!
 title=""; status=""
 for i in $(seq 1 300); do
-  title=$(playerctl -p kestrel metadata title 2>/dev/null)
-  status=$(playerctl -p kestrel status 2>/dev/null)
+  title=$(playerctl -p kestrel-screens metadata title 2>/dev/null)
+  status=$(playerctl -p kestrel-screens status 2>/dev/null)
   [ -n "$title" ] && [ "$status" = "Playing" ] && break
   sleep 0.2
 done
 echo "title=$title" > "$OUT"
 echo "before=$status" >> "$OUT"
-playerctl -p kestrel play-pause 2>/dev/null
+playerctl -p kestrel-screens play-pause 2>/dev/null
 for i in $(seq 1 300); do
-  status=$(playerctl -p kestrel status 2>/dev/null)
+  status=$(playerctl -p kestrel-screens status 2>/dev/null)
   [ "$status" = "Stopped" ] && break
   sleep 0.2
 done

@@ -5,9 +5,12 @@
 // the tree; the focus, the return key, fill and the error label's life.
 #include <gtest/gtest.h>
 
+#include "news/screens/account/BCChangePasswordViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/account/BCResetPasswordViewController.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/testing/TextInputDrivers.h"
+#include "platform/ui/text/Keyboard.h"
 #include "tests/news/screens/account/AccountScreensTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -170,6 +173,30 @@ TEST_F(BCLoginTest, TheKeyboardMakesRoomUnderTheForm) {
     ASSERT_TRUE(screen->usernameTextField()->resignFirstResponder());
     EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 0);
     EXPECT_DOUBLE_EQ(screen->scrollView()->scrollIndicatorInsets().bottom, 0);
+}
+
+// The account forms made but not shown hear the notifications they observe
+// from their making (the keyboard's, the client's login, failure and
+// logout) and are asked what a caller may ask early, without loading their
+// views or touching outlets that are not there yet.
+TEST_F(BCLoginTest, FormsNotYetShownHearTheirNotificationsWithoutTheirViews) {
+    auto login = BCLoginViewController::initFromInstance(instance);
+    auto reset = BCResetPasswordViewController::initWithInstance(instance);
+    auto change = BCChangePasswordViewController::initWithInstance(instance);
+    auto& center = core::NotificationCenter::defaultCenter();
+    const BCClient* client = BCClient::sharedClient().get();
+    center.post(ui::KeyboardDidShowNotification);
+    center.post(ui::KeyboardWillHideNotification);
+    center.post(BCClientDidFailToLoginNotification, client);
+    center.post(BCClientDidLogoutNotification, client);
+    login->fill({{BCClientLoginKey, core::Value("lea")}, {BCClientPasswordKey, core::Value(SamplePassword)}});
+    change->change(nullptr);
+    EXPECT_EQ(login->username(), "");
+    EXPECT_EQ(reset->username(), "");
+    EXPECT_FALSE(login->isViewLoaded());
+    EXPECT_FALSE(reset->isViewLoaded());
+    EXPECT_FALSE(change->isViewLoaded());
+    EXPECT_TRUE(server.requests().empty()) << "nothing is sent for a form not shown";
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(BCArticleHTMLTest, TheBodyIsInPositionOrderAndParagraphsStayHTML) {
     EXPECT_EQ(html->find("class=\"dossier\""), std::string::npos);
     EXPECT_EQ(leftoverPlaceholder(*html), "");
     EXPECT_NE(html->find("href=\"about:blank\""), std::string::npos) << "no style sheet: a link that loads nothing";
-    EXPECT_NE(html->find("function scrollTo("), std::string::npos);
+    EXPECT_EQ(html->find("<script"), std::string::npos) << "the engine never runs a page's own scripts";
     // The page kept beside the screens' pictures, for a person to open.
     if (const char* folder = std::getenv("UI_TEST_SNAPSHOT_DIR")) {
         std::ofstream(std::string(folder) + "/BCArticleHTML.body.html") << *html;

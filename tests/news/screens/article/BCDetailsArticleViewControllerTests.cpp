@@ -6,15 +6,18 @@
 // and an article without a dossier that ends its loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
+#include "news/screens/article/BCArticleHTML.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "news/screens/article/BCLinkActivityItemProvider.h"
 #include "news/screens/article/BCTextActivityItemProvider.h"
 #include "news/screens/dossier/BCDossierViewController.h"
@@ -196,6 +199,56 @@ TEST_F(BCDetailsArticleTest, ThePagesOwnLoadAndTheWebPagesItEmbedsLoadNothingEls
     EXPECT_EQ(app->openedURLs().size(), openedBefore);
 }
 
+// A reader who signs in afresh has no followed dossier in the store yet:
+// the page asks which ones the reader follows, and its dossier block then
+// reads "SUPPRIMER" for a followed dossier, never "S'abonner"; whether the
+// reader signed in before the page opened or while it shows (to follow
+// the dossier, say).
+class BCDetailsArticleSignInTest : public BCDetailsArticleTest, public testing::WithParamInterface<bool> {
+protected:
+    bool signIn() {
+        auto login = newstest::json(newstest::statusAnswer("login_connect", core::Value(0)));
+        login.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+        server.answer("/login/api/connect/", login);
+        server.answer("/sess", newstest::json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+        bool signedIn = false;
+        BCClient::sharedClient()->loginWithOptions(
+            {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
+            [&](bool success, core::ErrorPtr) { signedIn = success; });
+        return runUntil([&] { return signedIn && BCUser::currentUser(); });
+    }
+};
+
+TEST_P(BCDetailsArticleSignInTest, AFollowedDossierReadsSupprimerForAReaderJustSignedIn) {
+    server.answer("/like/api/get_membre_world.json",
+                  newstest::json(newstest::listAnswer({newstest::dossierItem(42), newstest::dossierItem(43)})));
+    const bool signedInFirst = GetParam();
+    if (signedInFirst) {
+        ASSERT_TRUE(signIn());
+    }
+    openPage(storedArticle("42"));
+    if (!signedInFirst) {
+        EXPECT_NE(engine().html().find("abonner"), std::string::npos) << "nobody signed in: nothing followed";
+        // The reader scrolled down to the dossier: the page rendered
+        // afresh gives that place back, never the top.
+        engine().setScriptResult("window.scrollY", "812.5");
+        ASSERT_TRUE(signIn());
+        ASSERT_TRUE(runUntil([&] {
+            const auto& scripts = engine().evaluatedScripts();
+            return std::find(scripts.begin(), scripts.end(), "window.scrollTo(0, 813)") != scripts.end();
+        })) << testing::PrintToString(engine().evaluatedScripts());
+    }
+    ASSERT_TRUE(runUntil([&] { return engine().html().find("SUPPRIMER") != std::string::npos; }))
+        << "the followed dossier offers to subscribe";
+    EXPECT_EQ(engine().html().find("abonner"), std::string::npos);
+    EXPECT_EQ(dossier->user(), BCUser::currentUser());
+    EXPECT_EQ(requestsTo(server, "/like/api/get_membre_world.json"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, BCDetailsArticleSignInTest, testing::Bool(), [](const auto& param) {
+    return std::string(param.param ? "BeforeThePageOpens" : "WhileThePageShows");
+});
+
 TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString) {
     std::string hostile = "x\");document.title='pwned';//";
     openPage(storedArticle(hostile));
@@ -204,12 +257,34 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
     ASSERT_EQ(page->shouldScrollToId(), hostile);
     // The follow state changes: the page renders again and scrolls back.
     dossier->setValueForKey(detailsObjectValue(insertDetailsObject("User", {{"identifier", 9}})), "user");
-    ASSERT_TRUE(runUntil([&] { return !engine().evaluatedScripts().empty(); }));
-    ASSERT_EQ(engine().evaluatedScripts().size(), 1u);
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(" + core::JSON::write(core::Value(hostile)) + ")");
-    EXPECT_EQ(engine().evaluatedScripts()[0], "scrollTo(\"x\\\");document.title='pwned';//\")");
+    // The reader's place is read first; once the page loaded it scrolls.
+    ASSERT_TRUE(runUntil([&] { return engine().evaluatedScripts().size() == 2u; }));
+    EXPECT_EQ(engine().evaluatedScripts()[0], "window.scrollY");
+    EXPECT_EQ(engine().evaluatedScripts()[1], BCScrollToDossierScript(hostile));
+    const std::string& script = engine().evaluatedScripts()[1];
+    EXPECT_TRUE(script.ends_with(")(\"x\\\");document.title='pwned';//\")")) << script;
     EXPECT_FALSE(page->shouldScrollToId());
     EXPECT_EQ(engine().html().find("\");document"), std::string::npos) << "the page holds the identifier escaped only";
+}
+
+// A failed page load is only logged and the page stays; a web engine that
+// cannot run at all (it would never show a page) has its French sentence,
+// which names the path it cannot use, shown in the error view.
+TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
+    openPage(storedArticle());
+    // The web view tells the page its load failed.
+    page->didFailLoadWithError(*page->webView(),
+                               core::Error::make(net::URLErrorDomain, net::URLErrorCannotConnectToHost, "hors ligne"));
+    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb);
+
+    const std::string sentence =
+        "Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab /run/a,b/bus \u00bb "
+        "contient un caract\u00e8re que le moteur web ne sait pas transmettre.";
+    page->didFailLoadWithError(*page->webView(),
+                               core::Error::make(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable, sentence,
+                                                 "the session bus's socket has characters escaped"));
+    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateError);
+    EXPECT_EQ(page->errorLabel()->text(), sentence);
 }
 
 TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {

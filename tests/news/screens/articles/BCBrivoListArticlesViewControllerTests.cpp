@@ -3,17 +3,21 @@
 // dots, the two bar buttons, the banner in the footer (its height after a
 // load, 0 after a failure, a second load ignored), and a tapped article
 // opened in the kit's article page; with the wrappers' fixture, the
-// profile button signing in first and two searches opened and cancelled.
+// profile button signing in first and two searches opened (the field
+// taking the keyboard at once) and cancelled.
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/screens/search/BCSearchViewController.h"
 #include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/text/SearchBar.h"
+#include "platform/ui/text/TextField.h"
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
@@ -151,6 +155,11 @@ TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {
         page->search(nullptr);
         ASSERT_TRUE(page->searchViewController());
         EXPECT_EQ(page->navigationItem()->rightBarButtonItems().size(), 1u) << "the search bar alone";
+        // The field has the keyboard at once: typing goes to it.
+        const auto& field = page->searchViewController()->searchBar()->searchField();
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(host().typeText("fest"));
+        EXPECT_EQ(field->text(), "fest");
         EXPECT_EQ(page->navigationItem()->titleView(), nullptr);
         host().finishAnimations();
         if (i == 0) keepSnapshot("BCBrivoListArticlesViewController", "search");

@@ -17,6 +17,7 @@
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
+#include "tools/devserver/DevServerNewsDossier.h"
 
 namespace {
 
@@ -279,6 +280,33 @@ TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     keepSnapshot("BCListArticlesViewController", "error");
 }
 
+// An answer of no article is a success: the error view says there is
+// nothing yet, without a HUD; only a failure says the update failed, and
+// the text follows each answer while the view stays.
+TEST_F(BCListArticlesTest, AnEmptyAnswerSaysThereIsNothingYetAndOnlyAFailureSaysItFailed) {
+    constexpr const char* Empty = "Aucun article pour le moment.";
+    constexpr const char* Failed = "Mise à jour impossible, merci de ré-essayer ultérieurement...";
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 0)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    host().finishAnimations();
+    EXPECT_EQ(list->errorLabel()->text(), Empty);
+    EXPECT_EQ(hudCount(), 0u);
+    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "empty"));
+    keepSnapshot("BCListArticlesViewController", "empty");
+
+    const std::pair<newstest::Answer, const char*> answers[] = {{json("{}", 500), Failed}, {json(page(1, 0)), Empty}};
+    for (std::size_t i = 0; i < std::size(answers); ++i) {
+        server.answer("/actu/mobile/get_fil.json", answers[i].first);
+        list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        ASSERT_TRUE(settled(2 + i));
+        ASSERT_TRUE(runUntil([&] { return list->errorLabel()->text() == answers[i].second; }))
+            << i << ": " << list->errorLabel()->text();
+        EXPECT_EQ(list->state(), BCListArticlesViewController::StateError);
+    }
+}
+
 TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
     auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
     ASSERT_TRUE(feed);
@@ -339,6 +367,36 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_EQ(requestsTo(FeedPath), 1u) << "nothing listed without a reader";
+}
+
+// The reader's feed on the development server's answers: all three
+// followed dossiers at once, 15 articles, then "Plus d'articles" brings the
+// last 5 and the list ends there, without a HUD.
+TEST_F(BCListArticlesTest, TheReadersFeedPagesToItsEndQuietly) {
+    devserver::installNewsDossier(server, [] { return std::time_t{1750000000}; });
+    server.answer("/like/api/get_membre_world.json",
+                  json(newstest::listAnswer(
+                      {newstest::dossierItem(501), newstest::dossierItem(502), newstest::dossierItem(503)})));
+    ASSERT_TRUE(signIn());
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    list = BCListArticlesViewController::initWithInstance(feed);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return rows() == 15 && !list->remoteArrayController()->isSyncing(); }));
+    host().finishAnimations();
+    EXPECT_TRUE(moreCellShown());
+    constexpr const char* FeedPath = "/actu/mobile/get_fil.json/argv/id_world_index/501,502,503";
+    std::size_t firstPages = requestsTo(FeedPath);
+    EXPECT_GE(firstPages, 1u);
+
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+    ASSERT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); })) << rows();
+    host().finishAnimations();
+    EXPECT_TRUE(list->remoteArrayController()->hasRetrievedAll());
+    EXPECT_FALSE(moreCellShown());
+    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
+    EXPECT_EQ(hudCount(), 0u);
+    EXPECT_EQ(requestsTo(FeedPath), firstPages + 1);
 }
 
 // On an instance's own articles a login or a logout changes nothing.

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <set>
 
+#include "news/screens/account/BCBrivoLoginViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/comments/BCBrivoListCommentsViewController.h"
 #include "news/screens/comments/BCCommentArrayControllerSectionDescription.h"
 #include "news/screens/comments/BCCommentCellController.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TableDrivers.h"
+#include "platform/ui/text/Keyboard.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
@@ -197,6 +201,8 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
 
     auto post = pushPost();
     ASSERT_TRUE(post->isViewLoaded());
+    EXPECT_TRUE(post->contentTextView()->isFirstResponder()) << "the field has the keyboard on arrival";
+    EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_EQ(post->titleLabel()->text(), "Lea Martin");
     EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
     ASSERT_TRUE(type(*post, "Super article, merci !"));
@@ -216,18 +222,18 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
         << "the send button is off the bar while the post runs";
     ASSERT_TRUE(runUntil([&] { return !post->isPosting(); }));
     EXPECT_EQ(post->contentTextView()->text(), "");
-    EXPECT_FALSE(post->placeholderLabel()->isHidden());
     EXPECT_TRUE(post->errorLabel()->isHidden());
-    EXPECT_FALSE(post->sendButton()->isEnabled());
     EXPECT_EQ(requests("/diz/api/post/"), 1u);
 
-    // Back to the list, twice over: the first page afresh, the new comment
-    // first, and no comment twice. A second comment carries what a JSON
-    // answer must escape: it lists as written.
+    // Posted, the composer closes by itself: back to the list, twice over,
+    // the first page afresh, the new comment first, and no comment twice. A
+    // second comment carries what a JSON answer must escape: it lists as
+    // written.
     const std::string quoted = "Un \"vrai\" \\ festival\nA bientot";
     for (int round = 0; round < 2; ++round) {
-        navigationController()->popViewController(false);
         host().finishAnimations();
+        ASSERT_TRUE(runUntil([&] { return navigationController()->topViewController() == list.get(); }))
+            << "the composer stayed after its comment was posted";
         ASSERT_TRUE(listed(16));
         auto texts = shownComments();
         ASSERT_EQ(texts.size(), 15u);
@@ -250,6 +256,40 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     ASSERT_TRUE(listed(31));
     auto texts = shownComments();
     EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 30u);
+}
+
+// Nobody signed in: the compose button opens the login over the list; a
+// login cancelled there (after the more cell and a scroll to the end)
+// brings the list back with its rows on screen, never a blank table.
+TEST_F(BCCommentsTest, TheListShowsItsRowsAgainAfterALoginCancelledFromIt) {
+    auto wrapper = BCBrivoListCommentsViewController::initWithArticle(article, instance);
+    open(wrapper, {.navigation = true});
+    list = wrapper->listCommentsViewController();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(listed(16));
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
+    ASSERT_TRUE(listed(31));
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 30)));
+    host().finishAnimations();
+
+    auto compose = std::dynamic_pointer_cast<ui::BarButtonItem>(wrapper->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(compose);
+    ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *compose));
+    host().finishAnimations();
+    auto* login = dynamic_cast<BCBrivoLoginViewController*>(wrapper->presentedViewController());
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+    host().finishAnimations();
+    ASSERT_EQ(wrapper->presentedViewController(), nullptr);
+    ASSERT_TRUE(listed(16)) << "the first page afresh";
+    host().finishAnimations();
+    host().layout();
+
+    auto& table = *list->tableView();
+    EXPECT_LE(table.contentOffset().y, table.maximumContentOffset().y);
+    EXPECT_FALSE(table.visibleCells().empty()) << "a blank table until dragged";
+    keepSnapshot("BCListCommentsViewController", "after-login-cancelled");
 }
 
 TEST_F(BCCommentsTest, ABlankCommentIsNeverSent) {

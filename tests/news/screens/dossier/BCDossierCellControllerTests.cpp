@@ -16,7 +16,7 @@
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/resources/BCColors.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/lists/TableView.h"

@@ -15,11 +15,12 @@
 #include "platform/core/files/UserDefaults.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
 
@@ -166,6 +167,19 @@ TEST_F(BCBootstrapTest, AFailedListingWithNoNewsInstanceShowsTheErrorScreenWithT
     ASSERT_TRUE(rootIs<BCErrorViewController>());
     EXPECT_FALSE(connectionText().empty());
     EXPECT_EQ(connectionText(), bootstrap->errorViewController()->error()->localizedDescription());
+}
+
+// A broken answer: a French sentence on the error screen, the parser's
+// own text in the log only.
+TEST_F(BCBootstrapTest, ABrokenAnswerShowsAFrenchSentenceAndLogsTheParsersText) {
+    testsupport::LogCapture log;
+    server.answer("/actu/mobile/arbo/", json(R"({"errno_tab": "sess)"));
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    host.layout();
+    EXPECT_EQ(connectionText(), "Les données reçues sont illisibles.");
+    EXPECT_EQ(log.count("The JSON text is not valid"), 1u) << log.text();
 }
 
 TEST_F(BCBootstrapTest, AnEmptyListingShowsTheErrorScreenWithTheLiveConnectionText) {

@@ -80,8 +80,12 @@ TEST_P(JSONBadTest, GivesNilAndAnError) {
     EXPECT_TRUE(v.isNil()) << v.description();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain(), JSON::ErrorDomain);
-    EXPECT_EQ(error->code(), GetParam().code) << error->localizedDescription();
-    EXPECT_FALSE(error->localizedDescription().empty());
+    EXPECT_EQ(error->code(), GetParam().code) << error->description();
+    // A person reads a French sentence; the parser's text is for the log.
+    EXPECT_EQ(error->localizedDescription(), "Les données reçues sont illisibles.");
+    const core::Value& detail = error->userInfo().get(core::Error::DebugDescriptionKey);
+    ASSERT_TRUE(detail.isString());
+    EXPECT_EQ(detail.string().rfind("The JSON text is not valid: ", 0), 0u) << detail.string();
 }
 
 // `depth` arrays, one inside the other, around a number.

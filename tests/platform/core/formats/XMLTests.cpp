@@ -68,7 +68,12 @@ TEST(XMLTest, MalformedDocumentsGiveAnError) {
         EXPECT_FALSE(XMLDocument::parse(text, &error)) << text;
         ASSERT_TRUE(error) << text;
         EXPECT_EQ(error->domain(), XMLDocument::ErrorDomain);
-        EXPECT_FALSE(error->localizedDescription().empty());
+        // A person reads a French sentence; libxml2's text is for the log.
+        EXPECT_EQ(error->localizedDescription(), "Les données reçues sont illisibles.");
+        const core::Value& detail = error->userInfo().get(core::Error::DebugDescriptionKey);
+        ASSERT_TRUE(detail.isString()) << text;
+        EXPECT_FALSE(detail.string().empty()) << text;
+        EXPECT_NE(error->description().find(detail.string()), std::string::npos) << text;
     }
 }
 

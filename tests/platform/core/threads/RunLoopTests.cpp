@@ -2,8 +2,10 @@
 // timers, the drivers and the replaceable clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +56,30 @@ TEST(RunLoopTest, FunctionsPostedDuringATurnRunOnTheNextTurn) {
     EXPECT_TRUE(runOnce());
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
     EXPECT_FALSE(runOnce()) << "nothing is left to run";
+}
+
+// Posted work that has run for 50 ms lets the loop serve its other
+// sources (here a timer due meanwhile) before the rest of it runs, in order:
+// work queued by several users never adds up to one long turn.
+TEST(RunLoopTest, PostedWorkYieldsToTheLoopsOtherSourcesAfterFiftyMilliseconds) {
+    std::vector<std::string> order;
+    auto busy = [] {
+        // Work that takes 20 ms of the thread (a spin, not a wait).
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (std::chrono::steady_clock::now() < end) {}
+    };
+    for (int i = 0; i < 6; ++i)
+        loop().post([&, i] {
+            busy();
+            order.push_back("post " + std::to_string(i));
+        });
+    auto timer = core::Timer::scheduledTimer(0.001, false, [&](core::Timer&) { order.push_back("timer"); });
+    ASSERT_TRUE(runUntil([&] { return order.size() == 7; }));
+    auto at = std::find(order.begin(), order.end(), "timer");
+    ASSERT_NE(at, order.end());
+    EXPECT_LT(at - order.begin(), 6) << "the timer waited for every posted function";
+    order.erase(at);
+    EXPECT_EQ(order, (std::vector<std::string>{"post 0", "post 1", "post 2", "post 3", "post 4", "post 5"}));
 }
 
 TEST(RunLoopTest, APostFromAnotherThreadWakesTheLoopAndRunsOnTheMainThread) {
@@ -373,7 +399,7 @@ TEST(RunLoopTest, AnExplicitAdvanceMakesATimerDueOnTheNextTurn) {
 
 TEST(ClockTest, DateNowReadsTheClockInForce) {
     auto real = core::Date::now().secondsSince1970;
-    EXPECT_GT(real, 1.6e9);
+    EXPECT_NEAR(real, static_cast<double>(std::time(nullptr)), 5) << "the system's clock, whatever its date";
     {
         ScopedManualClock clock(core::Date{1000});
         EXPECT_DOUBLE_EQ(core::Date::now().secondsSince1970, 1000);

@@ -1,7 +1,7 @@
 #pragma once
 // Records the notifications of one KRAudioController by short name
 // ("will-prepare", "did-prepare", "did-start", "did-stop", "did-pause",
-// "did-fail"), in the order they were posted.
+// "did-fail", "did-stall"), in the order they were posted.
 
 #include <string>
 #include <utility>
@@ -20,6 +20,7 @@ public:
             {KRAudioControllerDidStopNotificationName, "did-stop"},
             {KRAudioControllerDidPauseNotificationName, "did-pause"},
             {KRAudioControllerDidFailNotificationName, "did-fail"},
+            {KRAudioControllerDidStallNotificationName, "did-stall"},
         };
         for (const auto& [name, shortName] : names) {
             tokens_.push_back(core::NotificationCenter::defaultCenter().addObserver(

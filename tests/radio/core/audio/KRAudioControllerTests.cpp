@@ -22,7 +22,9 @@ class KRAudioControllerTest : public testing::Test {
 protected:
     KRAudioControllerTest() { useScriptedPlayers(*controller, players); }
 
-    void prepare() { controller->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3")); }
+    void prepare(bool liveStream = false) {
+        controller->prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"), liveStream);
+    }
 
     core::Ref<KRAudioController> controller = std::make_shared<KRAudioController>();
     AudioNotificationRecorder notifications{*controller};
@@ -33,9 +35,12 @@ protected:
 
 enum class Event {
     Prepare,
-    Ready,  // the newest player becomes ready to play
-    Fail,   // the newest player fails
-    End,    // the newest player's item plays to its end
+    PrepareLive,  // a live stream
+    Stall,        // the newest player waits for data
+    FlowAgain,    // its data flows again
+    Ready,        // the newest player becomes ready to play
+    Fail,         // the newest player fails
+    End,          // the newest player's item plays to its end
     Play,
     Pause,
     Resume,
@@ -67,6 +72,12 @@ protected:
         switch (event) {
             case Event::Prepare:
                 return prepare();
+            case Event::PrepareLive:
+                return prepare(/*liveStream=*/true);
+            case Event::Stall:
+                return players.back()->waitForData(true);
+            case Event::FlowAgain:
+                return players.back()->waitForData(false);
             case Event::Ready:
                 return players.back()->becomeReady();
             case Event::Fail:
@@ -123,7 +134,7 @@ TEST_P(KRAudioControllerSequenceTest, GivesItsStatesAndNotifications) {
 
 using E = Event;
 const std::string kWill = "will-prepare", kPrepared = "did-prepare", kStart = "did-start", kStop = "did-stop",
-                  kPause = "did-pause", kFail = "did-fail";
+                  kPause = "did-pause", kFail = "did-fail", kStall = "did-stall";
 
 INSTANTIATE_TEST_SUITE_P(
     AudioController, KRAudioControllerSequenceTest,
@@ -188,6 +199,39 @@ INSTANTIATE_TEST_SUITE_P(
                  KRAudioStateStopped,
                  {kWill, kPrepared, kStart, kStop},
                  false,
+                 1},
+        // A station's stream has no end: its end is its source's or its
+        // server's failure, not a stop the listener asked for.
+        Sequence{"EndOfALiveStreamIsAFailure",
+                 {E::PrepareLive, E::Ready, E::Play, E::End},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kFail},
+                 true,
+                 1},
+        Sequence{"StalledPlaybackWaitsThenPlaysOn",
+                 {E::PrepareLive, E::Ready, E::Play, E::Stall, E::FlowAgain},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kStall, kStart},
+                 true,
+                 1},
+        Sequence{"StalledPlaybackThatFails",
+                 {E::PrepareLive, E::Ready, E::Play, E::Stall, E::Fail},
+                 KRAudioStateStopped,
+                 {kWill, kPrepared, kStart, kStall, kFail},
+                 true,
+                 1},
+        // A wait that begins before playback is announced after its start.
+        Sequence{"WaitAtTheStartIsAnnouncedAfterIt",
+                 {E::Prepare, E::Ready, E::Stall, E::Play},
+                 KRAudioStatePlaying,
+                 {kWill, kPrepared, kStart, kStall},
+                 true,
+                 1},
+        Sequence{"WaitWhilePausedIsNotAnnounced",
+                 {E::Prepare, E::Ready, E::Play, E::Pause, E::Stall, E::FlowAgain},
+                 KRAudioStatePaused,
+                 {kWill, kPrepared, kStart, kPause},
+                 true,
                  1},
         Sequence{"InterruptionThatShouldResume",
                  {E::Prepare, E::Ready, E::Play, E::InterruptionBegan, E::InterruptionEndedShouldResume},
@@ -289,6 +333,24 @@ TEST_F(KRAudioControllerTest, FailureKeepsItsErrorUntilTheNextPreparation) {
     EXPECT_EQ(controller->lastError(), nullptr);
 }
 
+TEST_F(KRAudioControllerTest, TheEndOfALiveStreamIsItsFailureAndAnEpisodesEndIsAnEnd) {
+    prepare(/*liveStream=*/true);
+    players.back()->becomeReady();
+    controller->play();
+    players.back()->reachEnd();
+    ASSERT_NE(controller->lastError(), nullptr);
+    EXPECT_TRUE(controller->lastError()->is(media::AudioPlayer::ErrorDomain, media::AudioPlayer::ErrorCodeStreamEnded));
+    EXPECT_EQ(controller->lastError()->localizedDescription(), "La diffusion s'est interrompue.");
+
+    prepare();
+    players.back()->becomeReady();
+    controller->play();
+    players.back()->reachEnd();
+    EXPECT_EQ(controller->lastError(), nullptr);
+    EXPECT_EQ(notifications.names(),
+              (std::vector<std::string>{kWill, kPrepared, kStart, kFail, kWill, kPrepared, kStart, kStop}));
+}
+
 TEST_F(KRAudioControllerTest, ReplacingThePlayerByHand) {
     prepare();
     players.back()->becomeReady();
@@ -388,6 +450,11 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped) << "a paused stream is a stopped one";
     shared.resume();
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
+    // A stream waiting for its data is not playing.
+    players.back()->waitForData(true);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped) << "a stalled stream";
+    players.back()->waitForData(false);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
     players.back()->fail(core::Error::make("test", 1, "the stream broke"));
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped);
 
@@ -397,6 +464,22 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     AudioSession::sharedInstance()->postInterruptionBegan();
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Paused) << "an episode pauses";
     EXPECT_EQ(center->player(), players.back());
+    AudioSession::sharedInstance()->postInterruptionEnded(true);
+    players.back()->waitForData(true);
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Paused) << "an episode waiting for its data";
+    players.back()->waitForData(false);
+
+    // The application's volume, as the desktop's controls set it, is the
+    // player's, and the next player's.
+    center->setVolume(0.4);
+    EXPECT_DOUBLE_EQ(players.back()->volume(), 0.4);
+    shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/episode.mp3"));
+    EXPECT_DOUBLE_EQ(players.back()->volume(), 0.4);
+    center->setVolume(1);
+    EXPECT_DOUBLE_EQ(players.back()->volume(), 1.0);
+    players.back()->becomeReady();
+    shared.play();
+    shared.pause();
 
     auto own = std::make_shared<KRAudioController>();
     std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;

@@ -81,6 +81,8 @@ enum class Event {
     Ready,                // the newest audio player becomes ready
     Fail,                 // the newest audio player fails
     End,                  // the newest audio player's item plays to its end
+    Stall,                // the newest audio player waits for the network's data
+    FlowAgain,            // its data flows again
     Toggle,
     Play,
     Stop,
@@ -127,6 +129,10 @@ protected:
                 return players.back()->fail(core::Error::make("test", 7, "the stream broke"));
             case Event::End:
                 return players.back()->reachEnd();
+            case Event::Stall:
+                return players.back()->waitForData(true);
+            case Event::FlowAgain:
+                return players.back()->waitForData(false);
             case Event::Toggle:
                 return player->tooglePlayStop();
             case Event::Play:
@@ -222,6 +228,39 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  true,
                  true},
+        // The stream's end is its failure: the listener did not stop it.
+        Sequence{"EndOfTheStreamIsAFailure", {E::Choose, E::Ready, E::End}, {S, P, R, G, F}, {}, 1, false, true},
+        // While the stream waits for its data the player shows that it
+        // prepares; it plays on once the data flows, or fails.
+        Sequence{"StalledStreamShowsPreparingThenPlaysOn",
+                 {E::Choose, E::Ready, E::Stall, E::FlowAgain},
+                 {S, P, R, G, P, G},
+                 {},
+                 1,
+                 true,
+                 true},
+        Sequence{"StalledStreamThatTimesOutFails",
+                 {E::Choose, E::Ready, E::Stall, E::Fail},
+                 {S, P, R, G, P, F},
+                 {},
+                 1,
+                 false,
+                 true},
+        Sequence{"ToggleWhileStalledStops",
+                 {E::Choose, E::Ready, E::Stall, E::Toggle},
+                 {S, P, R, G, P, S},
+                 {},
+                 1,
+                 false,
+                 false},
+        // The podcast player keeps its playing state through a wait.
+        Sequence{"PodcastWaitingForDataKeepsPlaying",
+                 {E::Choose, E::Ready, E::ChoosePodcast, E::Ready, E::Stall, E::FlowAgain},
+                 {S, P, R, G, S},
+                 {pS, pP, pR, pG},
+                 2,
+                 true,
+                 false},
         Sequence{"PlayAfterFailurePreparesAgain",
                  {E::Choose, E::Fail, E::Play, E::Ready},
                  {S, P, F, P, R, G},

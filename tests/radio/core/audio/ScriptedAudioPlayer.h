@@ -1,7 +1,7 @@
 #pragma once
-// A media::AudioPlayer that a test drives by hand: it reports ready, failed
-// or the end of its item when told to, and counts the play and pause calls
-// it gets. Give it to a KRAudioController through setPlayerFactory.
+// A media::AudioPlayer that a test drives by hand: it reports ready, failed,
+// a wait for data or the end of its item when told to, and counts the play
+// and pause calls it gets. Give it to a KRAudioController through setPlayerFactory.
 
 #include <optional>
 #include <utility>
@@ -26,6 +26,8 @@ public:
     void becomeReady() { reportReadyToPlay(); }
     void fail(core::ErrorPtr error) { reportFailure(std::move(error)); }
     void reachEnd() { reportDidPlayToEnd(); }
+    // Its playback waits for the network's data, or plays on.
+    void waitForData(bool waiting) { reportWaitingForData(waiting); }
     // The end-of-item notification even after drop(): what a player would
     // still send to a controller that forgot to stop listening to it.
     void postEndRegardless() { core::NotificationCenter::defaultCenter().post(DidPlayToEndTimeNotification, this); }

@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         MediaCase{"emission", 7, 3, "emission-7-ratio2_800-f3/media.jpg", "emission-7-ratio213_640-f3/media.jpg"},
         MediaCase{{}, 7, 3, nullptr, nullptr}, MediaCase{"emission", {}, 3, nullptr, nullptr},
         // The type comes from the server: it may not lead elsewhere on the media host.
-        MediaCase{"../admin", 7, 3, nullptr, nullptr}, MediaCase{"a/b", 7, 3, nullptr, nullptr}));
+        MediaCase{"../admin", 7, 3, nullptr, nullptr}, MediaCase{"a/b", 7, 3, nullptr, nullptr},
+        // Nor may a fingerprint that is not a plain word, whatever the model says of it.
+        MediaCase{"emission", 7, "1/../../admin", nullptr, nullptr}));
 
 TEST(RadioModel, MediaHostComesFromTheEnvironmentAndImageURLsFollowTheirSources) {
     auto media = std::dynamic_pointer_cast<KRMedia>(insert("Media", {{"identifier", 12}, {"type", "emission"}}));

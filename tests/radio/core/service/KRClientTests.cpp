@@ -11,6 +11,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 using radiotest::envelope;
@@ -142,6 +143,48 @@ TEST_F(RadioClient, AnIdentifierGivenAsTextAndAsNumberIsOneObject) {
     ASSERT_TRUE(stored && stored->radio());
     EXPECT_EQ(stored->radio()->title(), "Three");
     EXPECT_TRUE(stored->radio()->identifier().isInteger());
+}
+
+// A track names its radio; a radio that no radio listing stored is not
+// made for it (it would be a disabled radio without a title): the track
+// is stored without one, and a radio stored later is found again.
+TEST_F(RadioClient, ATrackNamingARadioNotStoredMakesNoRadio) {
+    server.answer("/radio/api/get_radio.json/", json(envelope(core::Array{radioItem(2, "Two")})));
+    ASSERT_FALSE(run([&](auto done) { client->listRadios(done); }).error);
+    server.answer("/radio/api/get_all_events/", json(envelope(core::Array{trackItem(40, 1), trackItem(41, 2)})));
+    Result history = run([&](auto done) { client->listTrackHistoryForRadio(core::Value(1), {}, done); });
+    ASSERT_FALSE(history.error);
+    ASSERT_EQ(history.value.count(), 2u);
+    ASSERT_TRUE(radiotest::radioContext()->save(nullptr));
+    EXPECT_EQ(radiotest::count("Radio"), 1u) << "only the listed radio";
+    EXPECT_EQ(radiotest::count("Radio", "identifier == 1"), 0u);
+    EXPECT_FALSE(history.value[0].objectAs<KRTrack>()->radio());
+    ASSERT_TRUE(history.value[1].objectAs<KRTrack>()->radio());
+    EXPECT_EQ(history.value[1].objectAs<KRTrack>()->radio()->title(), "Two");
+
+    server.answer("/radio/api/get_radio.json/", json(envelope(core::Array{radioItem(1, "One"), radioItem(2, "Two")})));
+    ASSERT_FALSE(run([&](auto done) { client->listRadios(done); }).error);
+    history = run([&](auto done) { client->listTrackHistoryForRadio(core::Value(1), {}, done); });
+    ASSERT_FALSE(history.error);
+    ASSERT_TRUE(history.value[0].objectAs<KRTrack>()->radio());
+    EXPECT_EQ(history.value[0].objectAs<KRTrack>()->radio()->title(), "One");
+}
+
+// An answer that is not the envelope's one JSON object (a list, XML) is
+// not parsed at all (a list of 60 MB of small items cost 400 MB to 1 GB
+// of tree for nothing): the decoder refuses it as any answer without a
+// status.
+TEST_F(RadioClient, AnAnswerThatIsNoJSONObjectIsRefusedWithoutBeingParsed) {
+    const std::pair<const char*, const char*> answers[] = {{"application/json", " [1, 2]"},
+                                                           {"application/xml", "<root><a/></root>"}};
+    for (const auto& [type, body] : answers) {
+        testsupport::LogCapture log;
+        server.answer("/radio/api/get_radio.json/", Answer{.contentType = type, .body = body});
+        Result result = run([&](auto done) { client->listRadios(done); });
+        ASSERT_TRUE(result.error) << body;
+        EXPECT_TRUE(result.error->is(KRDecoderErrorDomain, 0)) << result.error->description();
+        EXPECT_EQ(log.count("is no JSON object, all its decoder reads: not parsed"), 1u) << log.text();
+    }
 }
 
 TEST_F(RadioClient, ErrorsReachTheCompletionUnchanged) {

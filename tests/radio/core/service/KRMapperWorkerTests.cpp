@@ -179,7 +179,8 @@ TEST(RadioMapperRelations, AShowWithoutPodcastItemsLeavesItsPodcastsAlone) {
 TEST(RadioMapperRelations, ATrackRefersToItsRadioByANormalisedIdentifier) {
     core::Value expected(core::Dictionary{{"entity", "Radio"},
                                           {"keys", core::Dictionary{{"identifier", 3}}},
-                                          {"fields", core::Dictionary{{"identifier", 3}}}});
+                                          {"fields", core::Dictionary{{"identifier", 3}}},
+                                          {"existing", true}});
     for (const char* radio : {"3", "\"3\""}) {
         Mapped track = map(std::string(R"({"model":"radio_event","id_type":1,"id_radio":)") + radio + "}");
         EXPECT_TRUE(track.relations()["radio"].isEqual(expected)) << track.relations().description();

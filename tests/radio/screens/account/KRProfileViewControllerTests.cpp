@@ -1,8 +1,16 @@
 // The radio's wrapper of the news kit's profile in the headless host: the
-// invitation with nobody signed in, a followed dossier's remove button,
-// and the membership line in French.
+// invitation with nobody signed in, the settings button only while a reader
+// is signed in, a followed dossier's remove button, and the membership line
+// in French.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "news/services/model/BCDossier.h"
+#include "news/screens/settings/BCSettingsViewController.h"
+#include "platform/ui/testing/ControlDrivers.h"
+#include "radio/screens/account/KRSettingsViewController.h"
 #include "tests/radio/screens/news/NewsWrappersTestSupport.h"
 
 namespace {
@@ -11,10 +19,11 @@ using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
     auto instance = firstInstance();
-    auto profile = KRProfileViewController::initWithUser(nullptr, instance);
+    auto profile = KRProfileViewController::initWithUser(nullptr, instance, KRDossierViewController::initWithDossier);
     openInCentre(profile);
     EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
     EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
+    EXPECT_TRUE(profile->navigationItem()->rightBarButtonItems().empty()) << "no settings button that does nothing";
     profile->showSettings(nullptr);
     host().finishAnimations();
     EXPECT_EQ(navigationController()->viewControllers().size(), 1u) << "no settings without a reader";
@@ -37,6 +46,30 @@ TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSe
     EXPECT_EQ(profile->view()->window(), window().get());
 }
 
+// A chosen dossier opens, pushed over the profile, in the page its maker
+// gave the profile (the radio's dossier page in the application).
+TEST_F(KRNewsWrappersTest, AChosenDossierOpensInThePageTheProfileWasGiven) {
+    auto instance = firstInstance();
+    std::vector<std::string> asked;
+    auto page = std::make_shared<ui::ViewController>();
+    auto profile = KRProfileViewController::initWithUser(
+        nullptr, instance,
+        [&](std::string dossier, const core::Ref<BCInstance>& from) -> core::Ref<ui::ViewController> {
+            EXPECT_EQ(from, instance);
+            asked.push_back(dossier);
+            return page;
+        });
+    openInCentre(profile);
+    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+    auto dossier = std::dynamic_pointer_cast<BCDossier>(context->insertNewObject("Dossier"));
+    ASSERT_TRUE(dossier);
+    dossier->setValueForKey(core::Value("501"), "identifier");
+    profile->didSelectDossier(*profile->profileViewController(), dossier);
+    host().finishAnimations();
+    EXPECT_EQ(asked, std::vector<std::string>{"501"});
+    EXPECT_EQ(navigationController()->topViewController(), page.get());
+}
+
 // The remove button of a followed dossier reaches the profile even while
 // the footer player holds the focus (for the media keys).
 TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
@@ -50,7 +83,8 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
         [&](bool, core::ErrorPtr) { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(BCUser::currentUser());
-    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance);
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
+                                                         KRDossierViewController::initWithDossier);
     openInCentre(profile);
     auto table = profile->profileViewController()->tableView();
     ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }));
@@ -80,6 +114,43 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
     BCClient::resetSharedClient();
 }
 
+// The settings button is a signed-in reader's: the reader opens the
+// settings by it and logs out there; back on the profile, now signed out,
+// the bar holds no button that would do nothing, and a login brings it back.
+TEST_F(KRNewsWrappersTest, TheSettingsButtonIsInTheBarOnlyWhileAReaderIsSignedIn) {
+    devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
+    BCClient::resetSharedClient();
+    auto instance = firstInstance();
+    auto signIn = [&] {
+        bool done = false;
+        BCClient::sharedClient()->loginWithOptions(
+            {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, devserver::samplePassword()}},
+            [&](bool, core::ErrorPtr) { done = true; });
+        return runUntil([&] { return done && BCUser::currentUser(); });
+    };
+    ASSERT_TRUE(signIn());
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
+                                                         KRDossierViewController::initWithDossier);
+    openInCentre(profile);
+    ASSERT_EQ(profile->navigationItem()->rightBarButtonItems().size(), 1u);
+    ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *profile->settingsButton()));
+    host().finishAnimations();
+    auto* settings = dynamic_cast<KRSettingsViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(settings);
+    host().layout();
+    ASSERT_TRUE(host().tap(*settings->settingsViewController()->disconnectButton()));
+    ASSERT_TRUE(runUntil([&] { return navigationController()->topViewController() == profile.get(); }))
+        << "the logout goes back to the profile";
+    host().finishAnimations();
+    EXPECT_FALSE(BCUser::currentUser());
+    EXPECT_EQ(profile->profileHeaderViewController()->state(), 1) << "the not-connected view";
+    EXPECT_TRUE(profile->navigationItem()->rightBarButtonItems().empty()) << "a settings button that does nothing";
+
+    ASSERT_TRUE(signIn());
+    EXPECT_EQ(profile->navigationItem()->rightBarButtonItems().size(), 1u) << "back with the reader";
+    BCClient::resetSharedClient();
+}
+
 // A reader's membership line reads whole, in French, where the profile's
 // header shows it.
 TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
@@ -90,7 +161,7 @@ TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
     user->setValueForKey(core::Value(std::int64_t{42}), "identifier");
     user->setValueForKey(core::Value(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").date("2013-09-15 08:00:00")),
                          "subscriptionDate");
-    auto profile = KRProfileViewController::initWithUser(user, instance);
+    auto profile = KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier);
     openInCentre(profile);
     host().layout();
     auto subtitle = profile->profileHeaderViewController()->profileSubtitleButton();

@@ -6,7 +6,7 @@
 #include "libs/engagement/EngagementAgent.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/SearchBar.h"

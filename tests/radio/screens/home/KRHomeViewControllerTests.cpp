@@ -2,9 +2,8 @@
 // test's own with scripted audio players, a real store and the fixture
 // server (the current-show answers, the ad host): the show on air in
 // capitals over the blurred cover, the strip hidden and shown (a show that
-// comes back during the hide animation is not lost), the start radio, the
-// swipes between enabled radios, and the interstitial shown only over a
-// window that is on screen.
+// comes back during the hide animation is not lost), the start radio, and
+// the interstitial shown only over a window that is on screen.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -293,8 +292,6 @@ TEST_F(KRHomeScreenTest, WithoutRadiosNothingPlaysAndTheRadioPickedLastIsKept) {
     EXPECT_EQ(controller->radio(), nullptr);
     EXPECT_EQ(home->radioPickerViewController()->selectedRadio(), nullptr);
     EXPECT_TRUE(home->headerView()->isHidden());
-    home->didSwipeToLeft(nullptr);
-    EXPECT_EQ(controller->radio(), nullptr);
     EXPECT_EQ(storedRadio(), 7) << "kept for when the radios are listed again";
 }
 
@@ -312,38 +309,6 @@ TEST_F(KRHomeScreenTest, OnlyAPickWritesTheRadioPickedLastAPlayerLeftWithoutARad
     // Any other choice is written: the side menu sets the player's radio.
     controller->setRadio(first);
     EXPECT_EQ(storedRadio(), 31);
-}
-
-TEST_F(KRHomeScreenTest, SwipesMoveBetweenEnabledRadiosNeverToADisabledOne) {
-    auto r1 = radio(11, true, false);
-    auto r2 = radio(12, false, false);  // disabled: never started by a swipe
-    auto r3 = radio(13, true, false);
-    auto home = openHome();
-    ASSERT_EQ(controller->radio(), r1);
-    std::size_t prepared = players.size();
-
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionLeft);
-    EXPECT_EQ(controller->radio(), r3) << "the disabled radio between them is passed over";
-    EXPECT_EQ(home->radioPickerViewController()->selectedRadio(), r3);
-    EXPECT_EQ(storedRadio(), 13);
-    EXPECT_EQ(players.size(), prepared + 1) << "one stream prepared: the new radio's";
-    for (const auto& player : players) EXPECT_EQ(player->url().absoluteString().find("radio-12"), std::string::npos);
-
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionLeft);
-    EXPECT_EQ(controller->radio(), r3) << "nothing past the last radio";
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionRight);
-    EXPECT_EQ(controller->radio(), r1);
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionRight);
-    EXPECT_EQ(controller->radio(), r1) << "nothing before the first radio";
-
-    // From a disabled radio that still plays (picked before it went), the
-    // swipe goes to an enabled neighbour.
-    controller->setRadio(r2);
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionRight);
-    EXPECT_EQ(controller->radio(), r1);
-    controller->setRadio(r2);
-    host().swipe(*home->playerContainerView(), ui::SwipeDirectionLeft);
-    EXPECT_EQ(controller->radio(), r3);
 }
 
 TEST_F(KRHomeScreenTest, TheInterstitialShowsOverAVisibleWindowOnce) {

@@ -11,6 +11,7 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -192,6 +193,47 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_TRUE(player->errorLabel()->isHidden());
 }
 
+// Why the stream stopped, said of the radio: the network's failures name
+// the radio's server or its broadcast; the others keep the player's words.
+TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
+    using Player = media::AudioPlayer;
+    const std::pair<Player::ErrorCode, const char*> cases[] = {
+        {Player::ErrorCodeCannotConnect, "Lecture impossible : Le serveur de la radio est injoignable."},
+        {Player::ErrorCodeTimedOut, "Lecture impossible : Le serveur de la radio ne répond plus."},
+        {Player::ErrorCodeConnectionLost, "Lecture impossible : La connexion au serveur de la radio a été perdue."},
+        {Player::ErrorCodeStreamEnded, "Lecture impossible : La diffusion de la radio s'est interrompue."},
+        {Player::ErrorCodeNotFound, "Lecture impossible : Le média est introuvable."},
+        {Player::ErrorCodeUnsupported, "Lecture impossible : Ce média ne peut pas être lu."},
+    };
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    int identifier = 20;
+    for (const auto& [code, text] : cases) {
+        controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
+        players.back()->becomeReady();
+        players.back()->fail(Player::errorWithCode(code, "what the library said"));
+        ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed) << text;
+        EXPECT_EQ(player->errorLabel()->text(), text);
+    }
+}
+
+// A stream waiting for its data shows the preparing state: the indicator
+// turns and the button waits; it plays on once the data flows.
+TEST_F(KRRadioPlayerScreenTest, AStalledStreamShowsThatItWaits) {
+    auto player = openPlayer(KRRadioPlayerModeFull);
+    controller->setRadio(radio(30, "http://127.0.0.1/radio-30.mp3"));
+    players.back()->becomeReady();
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    players.back()->waitForData(true);
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
+    EXPECT_TRUE(player->activityIndicator()->isAnimating());
+    EXPECT_FALSE(player->playButton()->isEnabled());
+    EXPECT_TRUE(player->errorLabel()->isHidden());
+    players.back()->waitForData(false);
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+    EXPECT_FALSE(player->activityIndicator()->isAnimating());
+    EXPECT_TRUE(player->playButton()->isSelected());
+}
+
 TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallbackTexts) {
     std::atomic<int> served{0};
     std::string coverURL = server.baseURL() + "/no-such-cover.jpg";
@@ -334,6 +376,28 @@ TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
               (std::vector<core::Value>{core::Value(share->twitterText())}));
     sheet->cancel();
     host().finishAnimations();
+}
+
+// The screen reads the audio through the player controller it was handed:
+// the failure it shows is that controller's audio's, not the shared one's.
+TEST_F(KRRadioPlayerScreenTest, TheErrorShownIsThatOfTheScreensOwnPlayer) {
+    controller->setRadio(radio(7, "http://127.0.0.1/radio-7.mp3"));
+    players.back()->fail(core::Error::make("test", 8, "the shared stream broke"));
+    ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
+
+    auto audio = std::make_shared<KRAudioController>();
+    std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;
+    useScriptedPlayers(*audio, ownPlayers);
+    auto own = std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
+    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
+    player->setRadioPlayerController(own);
+    open(std::make_shared<KRPlayerHostViewController>(player), {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
+    own->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));
+    ownPlayers.back()->fail(core::Error::make("test", 9, "its own stream broke"));
+    ASSERT_EQ(own->state(), KRRadioPlayerStateFailed);
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : its own stream broke");
+    own->setRadio(nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The side panel in the headless host: each choice's centre, the remembered
 // choice, the footer tap bringing home back, each video channel's screen
-// with the menu button, and the drawer's button, tap and pan (never a
-// slider's drag).
+// with the menu button, the drawer's button, tap and pan (never a slider's
+// drag), and a swipe on the home's cover that opens the menu only.
 #include <gtest/gtest.h>
 
+#include "radio/screens/home/KRHomeViewController.h"
 #include "tests/radio/screens/shell/ShellScreensTestSupport.h"
 
 namespace {
@@ -130,6 +131,37 @@ TEST_F(KRShellTest, TheDrawerOpensByPanAndClosesByATapOnTheCentre) {
     host().drag({40, 300}, {80, 300});
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+}
+
+// A swipe across the home's cover has one effect: the drawer opens (the
+// side panel's pan), and the radio that plays stays; a swipe back to the
+// left on the centre closes the drawer, and the radio stays again.
+TEST_F(KRShellTest, ASwipeOnTheHomesCoverOpensTheMenuAndLeavesTheRadio) {
+    addRadios();
+    auto panel = openPanel();
+    host().finishAnimations();
+    auto home = std::dynamic_pointer_cast<KRHomeViewController>(centreRoot(*panel));
+    ASSERT_TRUE(home);
+    // The middle radio of three: a swipe either way has a radio to go to.
+    auto player = KRRadioPlayerController::sharedInstance();
+    auto radios = KRRadio::orderedRadios();
+    ASSERT_TRUE(radios && radios->size() == 3u);
+    auto playing = (*radios)[1];
+    player->setRadio(playing);
+
+    host().swipe(*home->playerContainerView(), ui::SwipeDirectionRight);
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    EXPECT_EQ(player->radio(), playing);
+
+    host().drag({340, 300}, {100, 300}, 6);  // a quick swipe back on the centre's edge
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_EQ(player->radio(), playing);
+    host().swipe(*home->playerContainerView(), ui::SwipeDirectionLeft);
+    host().finishAnimations();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
+    EXPECT_EQ(player->radio(), playing);
 }
 
 TEST_F(KRShellTest, DraggingASliderOfTheCentreMovesItsThumbAndLeavesTheDrawerShut) {

@@ -34,6 +34,7 @@
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/screens/ScreenFixture.h"
+#include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerVideos.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(KRVideoListTest, AReusedRowLetsGoOfItsVideoAndStartsTheStreamAgain) {
 }
 
 TEST_F(KRVideoListTest, AnUnknownVideoEndsInTheErrorCallbackWithTheRowBackToItsThumbnail) {
-    std::string page = devserver::videosAnswer(0, 1, server.baseURL(), std::time(nullptr));
+    std::string page = devserver::videosAnswer(0, 1, server.baseURL(), devserver::presentMoment());
     auto at = page.find("kr-video-1");
     page.replace(at, 10, "kr-video-404");
     server.answer(kVideosPath, {.contentType = "application/json", .body = page});

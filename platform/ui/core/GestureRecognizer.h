@@ -68,6 +68,9 @@ public:
     // coordinates (the window's when null).
     gfx::Point locationInView(const View* view) const;
     std::size_t numberOfTouches() const { return touch_ ? 1 : 0; }
+    // Whether the gesture looked for is a tap, which a control under the
+    // touch keeps for itself (View::keepsTouchFromSuperviewRecognizer).
+    virtual bool recognizesTaps() const { return false; }
 
     // Touch handling, called by the window for the touches in the view.
     virtual void touchesBegan(const Touch& touch, const Event& event) {}

@@ -1,4 +1,4 @@
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 
 namespace ui {
 

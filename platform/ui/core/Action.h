@@ -7,8 +7,8 @@
 // is inherited by subclasses and found through the class list like every
 // other class-side entry:
 //
-//   CORE_DEFINE_CLASS(KRPlayerViewController, ui::ViewController, [](auto& c) {
-//       ui::registerAction(c, "playPause:", &KRPlayerViewController::playPause);
+//   CORE_DEFINE_CLASS(PlayerScreen, ui::ViewController, [](auto& c) {
+//       ui::registerAction(c, "playPause:", &PlayerScreen::playPause);
 //   })
 //
 // The member takes the sender (`void playPause(core::Object* sender)`) or

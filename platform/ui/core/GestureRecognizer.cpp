@@ -1,9 +1,9 @@
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/core/GestureRecognizer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/controls/Action.h"
+#include "platform/ui/core/Action.h"
 #include "platform/ui/core/EnumNames.h"
 #include "platform/ui/core/View.h"
 

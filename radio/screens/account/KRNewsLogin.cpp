@@ -1,4 +1,4 @@
-#include "radio/screens/news/KRNewsLogin.h"
+#include "radio/screens/account/KRNewsLogin.h"
 
 #include "news/services/model/BCUser.h"
 #include "radio/screens/account/KRLoginViewController.h"

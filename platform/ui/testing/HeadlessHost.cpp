@@ -1,4 +1,4 @@
-#include "platform/ui/core/HeadlessHost.h"
+#include "platform/ui/testing/HeadlessHost.h"
 
 #include <cmath>
 

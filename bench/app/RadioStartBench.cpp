@@ -1,0 +1,214 @@
+// radio_start_bench: the longest turn of kestrel-radio's main loop while it
+// starts over 100,000 stored radios, and its answer to second launches
+// meanwhile. It runs itself again under `xvfb-run -a`, serves the
+// development server's files with a fixture web server in this process
+// (the radio list answered with N radios, about 22 MB for 100,000), and
+// runs kestrel-radio with KESTREL_BENCH_REPORT=turns:2 in a fresh home:
+//   1. first launch: the listing into a fresh store, the news instances
+//      refused (500), so that the next start lists again;
+//   2. a start over the stored radios that lists them again (the loading
+//      screen, then the side panel made once the listing ends): the
+//      instances still refused;
+//   3. the same with the instances answered, which stores them;
+//   4. a start with both lists stored and listed less than a day ago: the
+//      side panel at once, no listing.
+// The same four starts over 3 radios, in a home of their own, are the
+// reference: GTK's start, the window and the first frames cost what they
+// cost whatever the store holds. Each start prints its longest turn
+// (launch included; the main thread's processor time, which a loaded
+// machine lengthens less than wall time) against the aim of 100 ms, and
+// against the same start over 3 radios (aim: at most 1.25 times), each with
+// "met" or "NOT met". During starts 2 and 4 a second launch (`kestrel-radio
+// --raise`) is tried again and again from a thread once the program is the
+// running instance: each must be taken over (the slowest hand-over and the
+// refusals are printed; aim: none refused, each within a second).
+//
+//   radio_start_bench [radios]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/ProgramLaunch.h"
+#include "tools/fixtureserver/FixtureServer.h"
+
+namespace {
+
+using benchsupport::run;
+using benchsupport::valueAfter;
+
+constexpr const char* kUnderXvfb = "KESTREL_START_BENCH_UNDER_XVFB";
+constexpr double kAimMilliseconds = 100;
+// A start over many radios against the same start over a few: the launch
+// and the frames cost the same whatever the store holds.
+constexpr double kAimRatio = 1.25;
+constexpr int kFewRadios = 3;
+constexpr double kHandOverAimSeconds = 1;
+
+std::string radiosAnswer(int count) {
+    std::string body = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"items":[)";
+    body.reserve(static_cast<std::size_t>(count) * 280 + 100);
+    for (int i = 1; i <= count; ++i) {
+        std::string n = std::to_string(i);
+        if (i > 1) body += ',';
+        body += R"({"model":"radio","id_type":)" + n + R"(,"title":"Kestrel Radio )" + n +
+                R"(","source":"/streams/kestrel.mp3","fetchProgram":"/radio/api/current_show/1.json",)" +
+                R"("fetchTrack":"/radio/api/current_track/1.json","media":"/media/radio-)" + n + R"(.png"})";
+    }
+    body += "]}}";
+    return body;
+}
+
+// Second launches, one after the other, from a thread: each is a real
+// `kestrel-radio --raise` that hands its argument to the running instance
+// (KESTREL_BENCH_REPORT=hand-over: one that finds no running instance ends
+// at once rather than becoming it).
+struct SecondLaunches {
+    std::atomic<bool> stop{false};
+    std::atomic<int> launches{0}, refused{0};
+    std::atomic<double> slowest{0};
+    std::thread thread;
+
+    void start(const std::string& program) {
+        thread = std::thread([this, program] {
+            while (!stop) {
+                auto begin = std::chrono::steady_clock::now();
+                int status = 0;
+                std::string out = run("KESTREL_BENCH_REPORT=hand-over " + program + " --raise 2>&1", &status);
+                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                if (out.find("took over") != std::string::npos) {
+                    slowest = std::max(slowest.load(), seconds);
+                    ++launches;
+                } else if (status != 4) {
+                    ++refused;  // the running instance did not take the hand-over
+                }
+                usleep(100000);
+            }
+        });
+    }
+    void end() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+struct Figure {
+    bool ok = false;
+    double wall = -1, processor = -1;
+    int launches = 0, refused = 0;
+    double slowest = 0;
+};
+
+// One start of the program in the current home: its longest turn, and the
+// second launches made meanwhile when asked.
+Figure start(const std::string& program, bool secondLaunches, int radios) {
+    SecondLaunches others;
+    std::string out;
+    FILE* pipe = popen(("KESTREL_BENCH_REPORT=turns:2 " + program + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return {};
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        // Second launches begin once the program is the running instance,
+        // and end with its report.
+        if (secondLaunches && std::string(line).starts_with("running")) others.start(program);
+        if (std::string(line).starts_with("longest-turn-ms")) others.end();
+        out += line;
+    }
+    int closed = pclose(pipe);
+    int status = WIFEXITED(closed) ? WEXITSTATUS(closed) : -1;
+    others.end();
+    Figure figure;
+    figure.wall = valueAfter(out, "longest-turn-ms ");
+    figure.processor = valueAfter(out, "processor-ms ");
+    figure.ok = status == 0 && figure.processor >= 0 && valueAfter(out, "radios ") == radios;
+    if (!figure.ok) std::fprintf(stderr, "radio_start_bench: a start ended with status %d: %s\n", status, out.c_str());
+    figure.launches = others.launches;
+    figure.refused = others.refused;
+    figure.slowest = others.slowest;
+    return figure;
+}
+
+// The four starts of the header in a fresh home, the radio list answered
+// with `radios` radios.
+std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::string& program, int radios) {
+    char home[] = "/tmp/kestrel-start-bench-XXXXXX";
+    if (!mkdtemp(home)) return {};
+    std::string h = home;
+    for (const char* sub : {"/config", "/cache", "/data", "/run"}) run("mkdir -p -m 700 '" + h + sub + "'");
+    setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
+    using Answer = fixtureserver::FixtureServer::Answer;
+    server.clearAnswers();
+    server.answer("/radio/api/get_radio.json/",
+                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    server.answer("/actu/mobile/arbo/", Answer{.status = 500, .body = "refused"});
+    std::vector<Figure> figures;
+    figures.push_back(start(program, false, radios));
+    figures.push_back(start(program, true, radios));
+    server.clearAnswers();
+    server.answer("/radio/api/get_radio.json/",
+                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    figures.push_back(start(program, false, radios));
+    figures.push_back(start(program, true, radios));
+    run("rm -rf '" + h + "'");
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
+    int radios = argc > 1 ? std::atoi(argv[1]) : 100000;
+    setenv("GSK_RENDERER", "cairo", 1);
+    setenv("GDK_DEBUG", "gl-disable", 1);
+    setenv("GTK_A11Y", "none", 1);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+
+    fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA);
+    for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
+        setenv(variable, server.baseURL().c_str(), 1);
+    std::string program = std::string("'") + KESTREL_RADIO_PROGRAM + "'";
+
+    std::vector<Figure> many = startsOver(server, program, radios);
+    std::vector<Figure> few = startsOver(server, program, kFewRadios);
+    server.stop();
+    if (many.size() != 4 || few.size() != 4) return 1;
+
+    static const char* const names[] = {"1. first launch, listing into a fresh store", "2. stored radios, listed again",
+                                        "3. the same, the news instances stored",
+                                        "4. both stored and listed today: no listing"};
+    std::printf(
+        "kestrel-radio starts over %d stored radios, against the same over %d (the longest turn of the "
+        "main loop, launch included, in the main thread's processor time; wall time in brackets)\n",
+        radios, kFewRadios);
+    bool ok = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Figure& m = many[i];
+        const Figure& f = few[i];
+        ok = ok && m.ok && f.ok;
+        double ratio = f.processor > 0 ? m.processor / f.processor : 0;
+        std::printf("%-44s %5.0f ms (%5.0f)  over %d: %5.0f ms (%5.0f)  ratio %4.2f  aim <= %.0f ms  %s\n", names[i],
+                    m.processor, m.wall, kFewRadios, f.processor, f.wall, ratio, kAimMilliseconds,
+                    m.ok && m.processor <= kAimMilliseconds ? "met" : "NOT met");
+        std::printf("%-44s aim <= %.2fx the start over %d (what the store's size adds)  %s\n", "", kAimRatio,
+                    kFewRadios, m.ok && f.ok && ratio <= kAimRatio ? "met" : "NOT met");
+        if (i == 1 || i == 3) {
+            bool met = m.refused == 0 && m.launches > 0 && m.slowest <= kHandOverAimSeconds;
+            std::printf(
+                "%-44s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
+                "each <= %.0f s  %s\n",
+                "", m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
+        }
+    }
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+// The radio's change of password in the headless host: the kit's form
+// above the footer player, titled "MON MOT DE PASSE"; a change and a cancel
+// each pop it, back to the settings.
+#include <gtest/gtest.h>
+
+#include "radio/screens/account/KRChangePasswordViewController.h"
+#include "radio/screens/account/KRSettingsViewController.h"
+#include "tests/radio/screens/news/NewsWrappersTestSupport.h"
+
+namespace {
+
+using namespace newswrapperstest;
+
+TEST_F(KRNewsWrappersTest, TheChangeOfPasswordShowsTheKitsFormAboveTheFooterPlayer) {
+    auto change = KRChangePasswordViewController::initWithInstance(firstInstance());
+    openInCentre(change);
+    EXPECT_EQ(change->navigationItem()->title(), "MON MOT DE PASSE");
+    auto form = change->changePasswordViewController();
+    EXPECT_EQ(form->view()->superview(), change->contentContainerView().get());
+    for (const auto& field :
+         {form->oldPasswordTextField(), form->wantedPasswordTextField(), form->confirmedPasswordTextField()})
+        EXPECT_TRUE(field->isSecureTextEntry());
+    ASSERT_EQ(change->footerContainerView()->subviews().size(), 1u) << "the footer player";
+    EXPECT_TRUE(matchesGolden("radio/account", "KRChangePasswordViewController", "form"));
+    keepSnapshot("KRChangePasswordViewController", "form");
+}
+
+// Both ends of the form leave it: the settings show again.
+TEST_F(KRNewsWrappersTest, AChangeOrACancelPopsTheForm) {
+    auto instance = firstInstance();
+    for (bool changed : {true, false}) {
+        auto settings = KRSettingsViewController::initWithInstance(instance);
+        openInCentre(settings);
+        settings->didSelectChangePassword(*settings->settingsViewController());
+        host().finishAnimations();
+        auto* change = dynamic_cast<KRChangePasswordViewController*>(navigationController()->topViewController());
+        ASSERT_TRUE(change);
+        if (changed) {
+            change->didChangePassword(*change->changePasswordViewController());
+        } else {
+            ASSERT_TRUE(host().tap(*change->changePasswordViewController()->cancelButton()));
+        }
+        host().finishAnimations();
+        EXPECT_EQ(navigationController()->topViewController(), settings.get()) << (changed ? "changed" : "cancelled");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The radio's reset of password in the headless host: the kit's form
+// filling the screen with the name the login had, and its delegate told of
+// the reset (the name and the instance) or of the cancel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "radio/screens/account/KRResetPasswordViewController.h"
+#include "tests/radio/screens/news/NewsWrappersTestSupport.h"
+
+namespace {
+
+using namespace newswrapperstest;
+
+class ResetDelegate : public KRResetPasswordViewControllerDelegate {
+public:
+    std::vector<std::string> calls;
+    core::Ref<BCInstance> instance;
+    void resetPasswordControllerDidReset(KRResetPasswordViewController&, const std::string& username,
+                                         const core::Ref<BCInstance>& resetInstance) override {
+        calls.push_back("reset " + username);
+        instance = resetInstance;
+    }
+    void resetPasswordControllerDidCancel(KRResetPasswordViewController&) override { calls.push_back("cancel"); }
+};
+
+TEST_F(KRNewsWrappersTest, TheResetFillsTheScreenWithTheLoginsName) {
+    auto reset = KRResetPasswordViewController::initFromInstance(firstInstance());
+    reset->setOriginalUsername(devserver::SampleEmail);
+    open(reset);
+    auto form = reset->resetPasswordViewController();
+    EXPECT_EQ(form->view()->superview(), reset->view().get());
+    EXPECT_EQ(form->view()->frame(), reset->view()->bounds()) << "the form fills the screen";
+    EXPECT_EQ(form->originalUsername(), devserver::SampleEmail);
+    EXPECT_EQ(form->usernameTextField()->text(), devserver::SampleEmail);
+    EXPECT_TRUE(matchesGolden("radio/account", "KRResetPasswordViewController", "form"));
+    keepSnapshot("KRResetPasswordViewController", "form");
+}
+
+TEST_F(KRNewsWrappersTest, TheResetTellsItsDelegateOfTheResetAndOfTheCancel) {
+    auto instance = firstInstance();
+    auto reset = KRResetPasswordViewController::initFromInstance(instance);
+    auto delegate = std::make_shared<ResetDelegate>();
+    reset->setDelegate(delegate);
+    open(reset);
+    auto form = reset->resetPasswordViewController();
+    reset->didResetPasswordForUsername(*form, devserver::SampleEmail);
+    ASSERT_TRUE(host().tap(*form->cancelButton()));
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{std::string("reset ") + devserver::SampleEmail, "cancel"}));
+    EXPECT_EQ(delegate->instance, instance);
+
+    // A delegate gone is told nothing, and nothing breaks.
+    delegate.reset();
+    reset->didCancel(*form);
+}
+
+}  // namespace
