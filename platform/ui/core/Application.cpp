@@ -10,7 +10,6 @@
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
 #include "platform/ui/core/StatusBarPreference.h"
-#include "platform/ui/sheets/AlertView.h"
 
 namespace ui {
 
@@ -213,12 +212,17 @@ bool Application::openURL(const core::URL& url) {
     if (!host || host->openURL(url)) return true;
     // Nothing opened it (no browser, no mail program on the desktop): the
     // person would otherwise see nothing happen at all.
-    if (keyWindow() != nullptr) {
-        auto alert = std::make_shared<AlertView>(CannotOpenURLTitle, cannotOpenURLMessage(url),
-                                                 std::weak_ptr<AlertViewDelegate>(), "OK");
-        alert->show();
-    }
+    if (keyWindow() != nullptr && cannotOpenURLPresenter()) cannotOpenURLPresenter()(url);
     return false;
+}
+
+std::function<void(const core::URL&)>& Application::cannotOpenURLPresenter() {
+    static std::function<void(const core::URL&)> presenter;
+    return presenter;
+}
+
+void Application::setCannotOpenURLPresenter(std::function<void(const core::URL&)> presenter) {
+    cannotOpenURLPresenter() = std::move(presenter);
 }
 
 std::string Application::cannotOpenURLMessage(const core::URL& url) {

@@ -140,8 +140,10 @@ public:
     // is handed to the host (Host::openURL: the window host's desktop
     // handler). When the host says no handler took it, an alert over the
     // key window says so (CannotOpenURLTitle, cannotOpenURLMessage) and the
-    // answer is false.
+    // answer is false. The alert is the sheets' (AlertView.cpp hands it in
+    // through setCannotOpenURLPresenter), so that core needs none of them.
     bool openURL(const core::URL& url);
+    static void setCannotOpenURLPresenter(std::function<void(const core::URL&)> presenter);
     static constexpr const char* CannotOpenURLTitle = "Ouverture impossible";
     static std::string cannotOpenURLMessage(const core::URL& url);
     // Schemes the system can open: http, https, mailto, tel, sms and those added.
@@ -178,6 +180,7 @@ public:
     Responder* nextResponder() const override;
 
 private:
+    static std::function<void(const core::URL&)>& cannotOpenURLPresenter();
     friend class Window;
     void windowBecameVisible(Window* window);
     void windowBecameKey(Window* window);

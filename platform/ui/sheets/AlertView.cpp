@@ -18,6 +18,18 @@ constexpr gfx::Color kAlertBoxColor{0.97, 0.97, 0.97, 1};
 constexpr gfx::Color kAlertSeparator{0, 0, 0, 0.2};
 constexpr gfx::Color kAlertButtonTint{0, 122 / 255.0, 1, 1};
 
+// An address no program of the desktop opened is told over the key window
+// (Application::openURL); core hands the telling to this alert.
+const bool kAlertTellsUnopenedURLs = [] {
+    Application::setCannotOpenURLPresenter([](const core::URL& url) {
+        auto alert =
+            std::make_shared<AlertView>(Application::CannotOpenURLTitle, Application::cannotOpenURLMessage(url),
+                                        std::weak_ptr<AlertViewDelegate>(), "OK");
+        alert->show();
+    });
+    return true;
+}();
+
 }  // namespace
 
 AlertView::AlertView() : View(gfx::Rect{}) {}
