@@ -112,6 +112,11 @@ void BCDetailsArticleViewController::viewDidLoad() {
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
+    states_.setViews(*view(),
+                     {{ui::ContentStateError, errorView_},
+                      {ui::ContentStateLoading, loadingView_},
+                      {ui::ContentStateData, webView_}},
+                     false);
     webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
     webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
 
@@ -122,7 +127,7 @@ void BCDetailsArticleViewController::viewDidLoad() {
         showPage();
         return;
     }
-    setDataState(DataStateLoading, false);
+    setDataState(ui::ContentStateLoading, false);
     std::weak_ptr<core::Object> weak = weak_from_this();
     articleController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
         auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
@@ -164,7 +169,7 @@ void BCDetailsArticleViewController::viewDidLoad() {
 
 void BCDetailsArticleViewController::fail(const std::string& text) {
     if (errorLabel_) errorLabel_->setText(text);
-    setDataState(DataStateError, false);
+    setDataState(ui::ContentStateError, false);
 }
 
 void BCDetailsArticleViewController::markRead() {
@@ -207,7 +212,7 @@ void BCDetailsArticleViewController::showPage() {
     // The web view is on screen before it is given the page: the window's
     // web engine does not draw a page that loaded while its view was off
     // screen. After a read the page fades in over the loading view.
-    setDataState(DataStateWeb, dataState_ == DataStateLoading);
+    setDataState(ui::ContentStateData, states_.state() == ui::ContentStateLoading);
     loadPage();
 }
 
@@ -309,7 +314,7 @@ void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
         webView.evaluateScript("window.scrollTo(0, " + std::to_string(*placeToRestore_) + ")", nullptr);
     }
     placeToRestore_.reset();
-    setDataState(DataStateWeb, true);
+    setDataState(ui::ContentStateData, true);
 }
 
 void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) {
@@ -408,29 +413,4 @@ void BCDetailsArticleViewController::reloadPageKeepingPlace() {
     });
 }
 
-ui::View* BCDetailsArticleViewController::viewForState(long state) const {
-    switch (state) {
-        case DataStateError:
-            return errorView_.get();
-        case DataStateLoading:
-            return loadingView_.get();
-        case DataStateWeb:
-            return webView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCDetailsArticleViewController::setDataState(long state, bool animated) {
-    if (state == dataState_ && viewForState(state) && viewForState(state)->superview()) return;
-    ui::View* oldView = viewForState(dataState_);
-    ui::View* newView = viewForState(state);
-    dataState_ = state;
-    if (!newView) return;
-    auto& root = *view();
-    auto incoming = std::static_pointer_cast<ui::View>(newView->shared_from_this());
-    core::Ref<ui::View> outgoing =
-        oldView && oldView != newView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    if (incoming->superview() == &root) return;
-    ui::showContentStateView(root, incoming, outgoing, animated);
-}
+void BCDetailsArticleViewController::setDataState(long state, bool animated) { states_.setState(state, animated); }

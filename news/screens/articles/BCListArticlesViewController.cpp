@@ -142,7 +142,9 @@ void BCListArticlesViewController::viewDidLoad() {
                                                                       : nullptr);
         });
 
-    ui::pinToEdges(*view(), dataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_},
+                               {ui::ContentStateLoading, loadingView_}});
     tableController();
     reloadInitialData();
 }
@@ -161,9 +163,9 @@ void BCListArticlesViewController::reloadInitialData() {
     updateRows();
     if (!remote->arrangedObjects().empty()) {
         sync();
-        setState(StateData, true);
+        setState(ui::ContentStateData, true);
     } else {
-        setState(StateLoading, true);
+        setState(ui::ContentStateLoading, true);
     }
     remote->list();
 }
@@ -231,8 +233,8 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     // With none, the text says whether the list failed or is only empty;
     // the label follows each answer, also while its view already shows.
     listFailed_ = !success || error;
-    setState(remote->arrangedObjects().empty() ? StateError : StateData, true);
-    if (state_ == StateError && errorLabel_) errorLabel_->setText(errorText());
+    setState(remote->arrangedObjects().empty() ? ui::ContentStateError : ui::ContentStateData, true);
+    if (states_.state() == ui::ContentStateError && errorLabel_) errorLabel_->setText(errorText());
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -262,30 +264,9 @@ std::string BCListArticlesViewController::errorText() const {
     return BCKitLocalizedString("Aucun article pour le moment.");
 }
 
-ui::View* BCListArticlesViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
 void BCListArticlesViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    state_ = state;
-    if (oldView == newView) return;
-    if (state == StateError && errorLabel_) errorLabel_->setText(errorText());
-    auto& root = *view();
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    ui::showContentStateView(root, incoming, outgoing, animated);
+    if (state == ui::ContentStateError && state != states_.state() && errorLabel_) errorLabel_->setText(errorText());
+    states_.setState(state, animated);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

@@ -57,14 +57,16 @@ void BCListCommentsViewController::viewDidLoad() {
     tableView_->setBackgroundView(nullptr);
     tableView_->setBackgroundColor(gfx::Color::white());
     tableView_->setRowHeight(DefaultRowHeight);
-    ui::pinToEdges(*view(), dataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_},
+                               {ui::ContentStateLoading, loadingView_}});
     tableController();
 }
 
 void BCListCommentsViewController::viewWillAppear(bool animated) {
     BCBaseViewController::viewWillAppear(animated);
     auto& comments = commentsRemoteArrayController();
-    setState(comments->arrangedObjects().empty() ? StateLoading : StateData, animated);
+    setState(comments->arrangedObjects().empty() ? ui::ContentStateLoading : ui::ContentStateData, animated);
     // A later appearance (back from writing a comment) lists the first page
     // afresh: it replaces the list, so the newest comments, a posted one
     // among them, show at the top and no comment shows twice. Listing the
@@ -86,7 +88,7 @@ void BCListCommentsViewController::listDidComplete(bool success, const core::Err
     if (!success || error)
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comments could not be listed")));
     if (!comments->arrangedObjects().empty()) {
-        setState(StateData, true);
+        setState(ui::ContentStateData, true);
         if (error) {
             auto* navigation = navigationController();
             showHUDWithError(error, navigation ? navigation->view().get() : view().get());
@@ -95,7 +97,7 @@ void BCListCommentsViewController::listDidComplete(bool success, const core::Err
         if (errorLabel_)
             errorLabel_->setText(error ? error->localizedDescription()
                                        : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
-        setState(StateError, true);
+        setState(ui::ContentStateError, true);
     }
     if (tableController_) tableController_->reloadData();
 }
@@ -127,26 +129,4 @@ void BCListCommentsViewController::moreCellTapped() {
     comments->list();
 }
 
-ui::View* BCListCommentsViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCListCommentsViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    state_ = state;
-    if (oldView == newView) return;
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    ui::showContentStateView(*view(), incoming, outgoing, animated);
-}
+void BCListCommentsViewController::setState(long state, bool animated) { states_.setState(state, animated); }

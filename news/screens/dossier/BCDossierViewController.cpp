@@ -28,10 +28,6 @@ void boldAtOwnSize(const core::Ref<ui::Label>& label) {
     if (label) label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 15));
 }
 
-core::Ref<ui::View> refOf(ui::View* view) {
-    return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
 core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std::string dossierIdentifier,
@@ -95,7 +91,10 @@ void BCDossierViewController::viewDidLoad() {
     tableView_->setRowHeight(RowHeight);
     pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
-    ui::pinToEdges(*view(), noDataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateNoData, noDataView_},
+                               {ui::ContentStateData, dataView_},
+                               {ui::ContentStateLoading, loadingView_},
+                               {ui::ContentStateError, errorView_}});
     tableController();
 
     dossierController_->fetch();
@@ -108,7 +107,7 @@ void BCDossierViewController::viewDidLoad() {
         return;
     }
     tableController_->reloadData();
-    setState(StateLoading, false);
+    setState(ui::ContentStateLoading, false);
     std::weak_ptr<core::Object> weak = weak_from_this();
     dossierController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
         auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock());
@@ -117,7 +116,7 @@ void BCDossierViewController::viewDidLoad() {
             self->dossierDidLoad();
             self->reloadArticles();
         } else {
-            self->setState(StateError, true);
+            self->setState(ui::ContentStateError, true);
             CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier read failed")));
         }
     });
@@ -194,7 +193,7 @@ void BCDossierViewController::teardownBindings() {
 void BCDossierViewController::reloadArticles() {
     auto& articles = articlesRemoteArrayController();
     if (!articles) return;
-    setState(articles->arrangedObjects().empty() ? StateLoading : StateData, true);
+    setState(articles->arrangedObjects().empty() ? ui::ContentStateLoading : ui::ContentStateData, true);
     articles->resetRange();
     articles->list();
 }
@@ -204,14 +203,14 @@ void BCDossierViewController::listDidComplete(bool success, const core::ErrorPtr
     if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
     if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
     if (success && !error) {
-        setState(articles->arrangedObjects().empty() ? StateNoData : StateData, true);
+        setState(articles->arrangedObjects().empty() ? ui::ContentStateNoData : ui::ContentStateData, true);
         if (tableController_) tableController_->reloadData();
         return;
     }
     CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier's articles failed")));
     // Rows already shown stay: a failed later page leaves the list as it was.
     if (articles->arrangedObjects().empty()) {
-        setState(StateError, true);
+        setState(ui::ContentStateError, true);
     } else {
         if (tableController_) tableController_->reloadData();
         showHUDWithError(error, view().get());
@@ -310,27 +309,9 @@ void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>
     alert->show();
 }
 
-ui::View* BCDossierViewController::viewForState(long state) const {
-    switch (state) {
-        case StateNoData:
-            return noDataView_.get();
-        case StateData:
-            return dataView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        case StateError:
-            return errorView_.get();
-        default:
-            return nullptr;
-    }
-}
-
 void BCDossierViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    auto outgoing = refOf(viewForState(state_));
-    auto incoming = refOf(viewForState(state));
-    state_ = state;
-    if (state == StateData && subscribeButton_) {
+    if (state == states_.state()) return;
+    if (state == ui::ContentStateData && subscribeButton_) {
         auto current = dossier();
         if (current && current->user()) {
             subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
@@ -340,7 +321,5 @@ void BCDossierViewController::setState(long state, bool animated) {
         }
         subscribeButton_->setNeedsLayout();
     }
-    if (outgoing == incoming) return;
-    auto& root = *view();
-    ui::showContentStateView(root, incoming, outgoing, animated);
+    states_.setState(state, animated);
 }

@@ -128,11 +128,14 @@ void BCSearchViewController::viewDidLoad() {
     const auto& bar = searchBar();
     bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(ref()));
     bar->setAlpha(1.0);
-    ui::pinToEdges(*view(), dataView_, "newView");
+    // The view of "nothing searched" shows at half opacity.
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_, 0.5},
+                               {ui::ContentStateLoading, loadingView_}});
     // The table keeps its data source for the screen's life, so that it
     // answers whenever the results show.
     searchResultsTableController();
-    setState(StateError);
+    setState(ui::ContentStateError);
 }
 
 // ---- typing --------------------------------------------------------------------------------
@@ -156,11 +159,11 @@ void BCSearchViewController::textDidChange(ui::SearchBar&, const std::string& se
     std::string text = trimmed(searchText);
     cancelScheduledSearch();
     if (text.empty()) {
-        setState(StateError, true);
+        setState(ui::ContentStateError, true);
         dropSearch();
         return;
     }
-    setState(StateData, true);
+    setState(ui::ContentStateData, true);
     // The text settled on what was just searched: its results show (or are
     // on their way); nothing new to ask.
     if (searched_ && *searched_ == text) return;
@@ -315,57 +318,7 @@ void BCSearchViewController::showArticle(const core::Ref<BCArticle>& article) {
 
 // ---- states and keyboard -------------------------------------------------------------------
 
-ui::View* BCSearchViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCSearchViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    long oldState = state_;
-    state_ = state;
-    if (oldView == newView) return;
-    auto root = view();
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    // The view of "nothing searched" shows at half opacity.
-    double incomingAlpha = state == StateError ? 0.5 : 1.0;
-    double outgoingAlpha = oldState == StateError ? 0.5 : 1.0;
-    if (!animated) {
-        if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) {
-            incoming->setAlpha(incomingAlpha);
-            ui::pinToEdges(*root, incoming, "newView");
-        }
-        root->setNeedsLayout();
-        return;
-    }
-    if (incoming) {
-        incoming->setAlpha(0);
-        ui::pinToEdges(*root, incoming, "newView");
-    }
-    ui::View::animate(
-        ui::ContentStateFadeDuration,
-        [incoming, outgoing, root, incomingAlpha] {
-            if (incoming) incoming->setAlpha(incomingAlpha);
-            if (outgoing) outgoing->setAlpha(0);
-            root->setNeedsLayout();
-            if (outgoing) outgoing->removeFromSuperview();
-        },
-        [outgoing, outgoingAlpha](bool) {
-            if (outgoing) outgoing->setAlpha(outgoingAlpha);
-        });
-}
+void BCSearchViewController::setState(long state, bool animated) { states_.setState(state, animated); }
 
 void BCSearchViewController::keyboardDidShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;

@@ -57,8 +57,8 @@ core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow
     page->podcastsRemoteArrayController_ = KRPodcastRemoteArrayController::initWithShow(page->show_);
     if (client) page->podcastsRemoteArrayController_->setClient(std::move(client));
     page->podcastsRemoteArrayController_->fetch(nullptr);
-    page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? KRShowDetailsStateNoData
-                                                                                   : KRShowDetailsStatePodcasts;
+    page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? long{ui::ContentStateNoData}
+                                                                                   : long{KRShowDetailsStatePodcasts};
     return page;
 }
 
@@ -104,12 +104,12 @@ void KRShowDetailsViewController::viewDidLoad() {
         if (label) label->setFont(kr_mediumFontWith(13.0));
 
     setupBindings();
-    if (state_ == KRShowDetailsStateNoData)
-        setState(KRShowDetailsStateLoading, false);
+    if (state_ == ui::ContentStateNoData)
+        setState(ui::ContentStateLoading, false);
     else {
         // The footer of the state set at creation.
         auto initial = state_;
-        state_ = KRShowDetailsStateNoData;
+        state_ = ui::ContentStateNoData;
         setState(initial, false);
     }
     listPodcasts();
@@ -179,15 +179,15 @@ void KRShowDetailsViewController::viewWillLayoutSubviews() {
 
 // ---- state --------------------------------------------------------------------------
 
-void KRShowDetailsViewController::setState(KRShowDetailsState state, bool) {
+void KRShowDetailsViewController::setState(long state, bool) {
     if (state == state_) return;
     state_ = state;
     if (tableView_) {
         switch (state) {
-            case KRShowDetailsStateNoData:
+            case ui::ContentStateNoData:
                 tableView_->setTableFooterView(noDataFooterView_);
                 break;
-            case KRShowDetailsStateLoading:
+            case ui::ContentStateLoading:
                 tableView_->setTableFooterView(loadingFooterView_);
                 break;
             case KRShowDetailsStatePodcasts:
@@ -203,14 +203,14 @@ void KRShowDetailsViewController::setState(KRShowDetailsState state, bool) {
 
 void KRShowDetailsViewController::changeMode(core::Object*) {
     if (!modeSegmentedControl_) return;
-    KRShowDetailsState next = KRShowDetailsStateInfos;
+    long next = KRShowDetailsStateInfos;
     if (modeSegmentedControl_->selectedSegmentIndex() == 0) {
         if (podcastsRemoteArrayController_->isUpdating())
-            next = KRShowDetailsStateLoading;
+            next = ui::ContentStateLoading;
         else if (!podcastsRemoteArrayController_->arrangedObjects().empty())
             next = KRShowDetailsStatePodcasts;
         else
-            next = KRShowDetailsStateNoData;
+            next = ui::ContentStateNoData;
     }
     setState(next, true);
 }

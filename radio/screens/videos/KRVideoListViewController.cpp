@@ -53,31 +53,9 @@ core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescr
     return section;
 }
 
-core::Ref<ui::View> KRVideoListViewController::viewForDataState(KRDataState state) const {
-    switch (state) {
-        case KRDataStateNoData:
-            return noDataView_;
-        case KRDataStateLoading:
-            return loadingView_;
-        case KRDataStateContent:
-            return tableView_;
-        case ui::ContentStateError:
-            break;  // a failure shows as no data: never this state
-    }
-    return nullptr;
-}
-
-void KRVideoListViewController::setDataState(KRDataState state, bool) {
+void KRVideoListViewController::setDataState(long state, bool) {
     // The list always switches at once.
-    if (state == dataState_) return;
-    core::Ref<ui::View> oldView = viewForDataState(dataState_);
-    core::Ref<ui::View> newView = viewForDataState(state);
-    dataState_ = state;
-    if (oldView == newView) return;
-    if (contentContainerView_)
-        ui::showContentStateView(*contentContainerView_, newView, oldView, false);
-    else if (oldView)
-        oldView->removeFromSuperview();
+    states_.setState(state, false);
 }
 
 void KRVideoListViewController::viewDidLoad() {
@@ -91,13 +69,14 @@ void KRVideoListViewController::viewDidLoad() {
     }
     noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
     loadingLabel_->setText(localized("Chargement en cours..."));
-    // The interface file leaves the state views out of the container.
-    for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
-        if (view) view->removeFromSuperview();
-    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
+    // The interface file puts the three state views in the container: the
+    // others leave it.
+    states_.setViews(*contentContainerView_, {{ui::ContentStateNoData, noDataView_},
+                                              {ui::ContentStateLoading, loadingView_},
+                                              {ui::ContentStateData, tableView_}});
 
     videoRemoteArrayController_->fetch(nullptr);
-    setDataState(KRDataStateLoading);
+    setDataState(ui::ContentStateLoading);
     videoRemoteArrayController_->list(nullptr);
 
     trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
@@ -114,15 +93,15 @@ void KRVideoListViewController::listDidComplete(bool success, const core::ErrorP
     if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(all);
     const bool hasVideos = !videoRemoteArrayController_->arrangedObjects().empty();
     if (success && !error) {
-        setDataState(hasVideos ? KRDataStateContent : KRDataStateNoData);
-    } else if (hasVideos && dataState_ == KRDataStateContent) {
+        setDataState(hasVideos ? ui::ContentStateData : ui::ContentStateNoData);
+    } else if (hasVideos && states_.state() == ui::ContentStateData) {
         // A failed next page: the rows already listed stay, and so does the
         // more row, to try again.
         CORE_LOG("next page failed: %@", error);
     } else {
         if (noDataViewLabel_)
             noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
-        setDataState(KRDataStateNoData);
+        setDataState(ui::ContentStateNoData);
     }
     // The more row follows the rows only while pages remain.
     if (tableController_) tableController_->reloadData();
