@@ -148,6 +148,14 @@ void runCommand(const std::string& command) {
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
 }
 
+// The test's phone-sized window with `controller` at its root, shown.
+core::Ref<ui::Window> showWindowFor(const core::Ref<ui::ViewController>& controller) {
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    return window;
+}
+
 void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
     std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
     ASSERT_TRUE(point.has_value());
@@ -198,9 +206,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         int presentedWhenHeldWorkRan = -1;
         core::AfterFirstFrame::perform([&] { presentedWhenHeldWorkRan = host.framesPresented(); });
         auto controller = std::make_shared<WindowHostProbeController>();
-        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-        window->setRootViewController(controller);
-        window->makeKeyAndVisible();
+        auto window = showWindowFor(controller);
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         ASSERT_TRUE(testsupport::runUntil([&] { return presentedWhenHeldWorkRan >= 0; }));
         EXPECT_GE(presentedWhenHeldWorkRan, 1) << "held work ran before the first frame was presented";
@@ -277,9 +283,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     {
         // Closing the window does the same.
         ui::WindowHost host(ui::ScreenConfiguration::phone());
-        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-        window->setRootViewController(std::make_shared<WindowHostProbeController>());
-        window->makeKeyAndVisible();
+        auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
         int handled = 0;
         host.setTerminationHandler([&] { ++handled; });
@@ -291,6 +295,27 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
 }
 
 namespace {
+
+// A web view over the content area of `parent`, its calls told to `delegate`.
+core::Ref<ui::WebView> addWebView(ui::View& parent, const core::Ref<WebProbeDelegate>& delegate) {
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    web->setDelegate(delegate);
+    parent.addSubview(web);
+    return web;
+}
+
+// Waits for the end of the page the delegate watches, loaded or failed: 30 s
+// at the most, the first load starts the web process (about 1.5 s).
+bool webPageEnded(const WebProbeDelegate& delegate) {
+    return testsupport::runUntil(
+        [&] {
+            return delegate.finished == 1 || (!delegate.calls.empty() && delegate.calls.back().rfind("fail", 0) == 0);
+        },
+        30);
+}
+
+// Whether that page loaded.
+bool webPageLoaded(const WebProbeDelegate& delegate) { return webPageEnded(delegate) && delegate.finished == 1; }
 
 // A script's result, waited for on the run loop.
 std::optional<std::string> evaluate(ui::WebView& web, const std::string& script, double timeout = 20) {
@@ -321,18 +346,14 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     });
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(controller);
     // A screen about to show pages starts the engine ahead: the first web
     // view takes the web view made then.
     ui::prepareWebEngine();
     bool warmed = testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
     auto delegate = std::make_shared<WebProbeDelegate>();
     delegate->refused = "local://open?dossier=7";
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString(
@@ -340,13 +361,7 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
         "<a id='refused' href='local://open?dossier=7'>dossier</a> "
         "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
         *core::URL::parse("kestrel-test://page/1"));
-    // The first load starts the web process (about 1.5 s).
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30)) {
+    if (!webPageEnded(*delegate)) {
         std::printf("web engine unavailable: the first page did not load within 30 s\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -473,32 +488,19 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(controller);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     ui::prepareWebEngine();
     ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
 
     auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
-        web->setDelegate(delegate);
-        controller->view()->addSubview(web);
+        auto web = addWebView(*controller->view(), delegate);
         web->loadHTMLString("<html><body><p>" + text + "</p></body></html>", *core::URL::parse("http://news.invalid/"));
         return web;
     };
-    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
-        return testsupport::runUntil(
-                   [&] {
-                       return delegate->finished == 1 ||
-                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-                   },
-                   30) &&
-               delegate->finished == 1;
-    };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("article A", firstDelegate);
-    if (!loaded(firstDelegate)) {
+    if (!webPageLoaded(*firstDelegate)) {
         std::printf("web engine unavailable: the first page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -513,7 +515,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 
     auto secondDelegate = std::make_shared<WebProbeDelegate>();
     auto second = open("article B", secondDelegate);
-    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    ASSERT_TRUE(webPageLoaded(*secondDelegate)) << testing::PrintToString(secondDelegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&second->engine());
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->tookSpareView());
@@ -535,33 +537,20 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(controller);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     ui::prepareWebEngine();
     ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
 
     auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
-        web->setDelegate(delegate);
-        controller->view()->addSubview(web);
+        auto web = addWebView(*controller->view(), delegate);
         web->loadHTMLString("<html><body style='background:" + colour + "'><p>page</p></body></html>",
                             *core::URL::parse("http://news.invalid/"));
         return web;
     };
-    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
-        return testsupport::runUntil(
-                   [&] {
-                       return delegate->finished == 1 ||
-                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-                   },
-                   30) &&
-               delegate->finished == 1;
-    };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("#ff0000", firstDelegate);
-    if (!loaded(firstDelegate)) {
+    if (!webPageLoaded(*firstDelegate)) {
         std::printf("web engine unavailable: the first page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -577,7 +566,7 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 
     auto secondDelegate = std::make_shared<WebProbeDelegate>();
     auto second = open("#00ff00", secondDelegate);
-    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    ASSERT_TRUE(webPageLoaded(*secondDelegate)) << testing::PrintToString(secondDelegate->calls);
     EXPECT_EQ(evaluate(*second, "document.body.innerText"), "page");
     // Drawn: the page's green shows where the web view lies.
     bool green = testsupport::runUntil(
@@ -604,13 +593,9 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString(
@@ -618,13 +603,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
         "<body onload=\"document.title = 'body onload'\">"
         "<img src='data:,no-image' onerror=\"document.title = 'image onerror'\"><p id='p'>text</p></body></html>",
         *core::URL::parse("kestrel-test://markup"));
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30) ||
-        delegate->finished != 1) {
+    if (!webPageLoaded(*delegate)) {
         std::printf("web engine unavailable: the page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -648,26 +627,16 @@ TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheTool
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<TapCountingController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->holder->addSubview(web);
+    auto web = addWebView(*controller->holder, delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     // The whole page is one link: a click that reaches the page follows it.
     web->loadHTMLString(
         "<html><body style='margin:0'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30) ||
-        delegate->finished != 1) {
+    if (!webPageLoaded(*delegate)) {
         std::printf("web engine unavailable: the page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -716,13 +685,9 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     const std::string failure = "fail the web engine could not be loaded: libkestrel-test-no-such-webkit.so";
 
@@ -812,13 +777,9 @@ TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTh
     testsupport::announceDisplayOpened();
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
@@ -850,9 +811,7 @@ TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     host.setIcon("kestrel-radio", core::Bundle::mainBundle()->bundlePath() + "/icons");
     EXPECT_EQ(host.iconName(), "kestrel-radio");
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(std::make_shared<WindowHostProbeController>());
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
     const auto& application = ui::Application::sharedApplication();
     ASSERT_TRUE(testsupport::runUntil([&] { return application->applicationState() == ui::ApplicationState::Active; }));
