@@ -15,8 +15,8 @@ GSubprocess* startChildProcess(const std::vector<std::string>& arguments, const 
     GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
     g_object_unref(launcher);
     if (!process) {
-        failure = (arguments.empty() ? std::string("a process") : arguments.front()) + " cannot start: " +
-                  (error ? error->message : "no reason given");
+        failure = (arguments.empty() ? std::string("a process") : arguments.front()) +
+                  " cannot start: " + (error ? error->message : "no reason given");
         g_clear_error(&error);
     }
     return process;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,15 @@ void runCommand(const std::string& command) {
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
 }
 
+// Opens the display of a window test (its private X server) and tells the
+// run that started the test so; the reason when there is none to open.
+std::optional<std::string> openTestDisplay() {
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) return reason;
+    testsupport::announceDisplayOpened();
+    return std::nullopt;
+}
+
 // The test's phone-sized window with `controller` at its root, shown.
 core::Ref<ui::Window> showWindowFor(const core::Ref<ui::ViewController>& controller) {
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
@@ -190,11 +200,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     // Always on a virtual X server of its own: never on the display of the
     // person running the tests (the click moves the pointer).
     if (testsupport::rerunUnderPrivateXvfb()) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     int willTerminate = 0;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
@@ -333,11 +339,7 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
 
 TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     // A second page served by a local scheme of the test's own.
     ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
@@ -481,11 +483,7 @@ std::set<int> webProcesses() {
 // shows its own text only and cannot go back into the first.
 TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -530,11 +528,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // ahead was in the process that ended.
 TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -586,11 +580,7 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 // application's own script calls still do.
 TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -620,11 +610,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
 // and only then: a click on the page otherwise is the page's.
 TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<TapCountingController>();
     auto window = showWindowFor(controller);
@@ -678,11 +664,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     if (!ui::WebKitWebViewEngine::setLibraryFileForTesting("libkestrel-test-no-such-webkit.so")) {
         GTEST_SKIP() << "the web engine was loaded already";
     }
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -736,9 +718,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
 // would hang until its time limit.
 TEST(WindowHostTest, TheWebEngineLoadsWhileTheMainThreadLooksSymbolsUpThroughGModule) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     GModule* self = g_module_open(nullptr, G_MODULE_BIND_LAZY);
     ASSERT_NE(self, nullptr);
@@ -772,9 +752,7 @@ TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTh
     const std::string longFolder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + std::string(90, 'r');
     std::filesystem::create_directories(longFolder);
     ::setenv("XDG_RUNTIME_DIR", longFolder.c_str(), 1);
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
@@ -804,9 +782,7 @@ std::string commandOutput(const std::string& command) {
 // when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     host.setIcon("kestrel-radio", core::Bundle::mainBundle()->bundlePath() + "/icons");
