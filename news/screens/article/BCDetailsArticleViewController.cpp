@@ -108,7 +108,6 @@ std::optional<core::URL> BCDetailsArticleViewController::pageBaseURL() const { r
 void BCDetailsArticleViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
@@ -168,7 +167,7 @@ void BCDetailsArticleViewController::viewDidLoad() {
 }
 
 void BCDetailsArticleViewController::fail(const std::string& text) {
-    if (errorLabel_) errorLabel_->setText(text);
+    errorLabel_->setText(text);
     setDataState(ui::ContentStateError, false);
 }
 
@@ -216,9 +215,13 @@ void BCDetailsArticleViewController::showPage() {
     loadPage();
 }
 
+// The dossier's follow state can change before the view loads
+// (reloadPageKeepingPlace): the page loads on the loaded view only, which
+// loads it as it shows. Everything else runs on the loaded view, whose
+// outlets are all there.
 void BCDetailsArticleViewController::loadPage() {
     auto shown = article();
-    if (!webView_ || !shown) return;
+    if (!isViewLoaded() || !shown) return;
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
     pageLoaded_ = false;
@@ -395,7 +398,7 @@ void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view key
 // the new page at its top. The reader's place is read first and given back
 // once the page has loaded (unless a follow scrolls to the dossier block).
 void BCDetailsArticleViewController::reloadPageKeepingPlace() {
-    if (!webView_ || !pageLoaded_) {
+    if (!isViewLoaded() || !pageLoaded_) {
         loadPage();
         return;
     }

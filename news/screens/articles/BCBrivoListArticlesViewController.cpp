@@ -182,7 +182,7 @@ void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewContr
 void BCBrivoListArticlesViewController::setFooterHeight(double height) {
     view()->layoutIfNeeded();
     ui::View::animate(FooterAnimationDuration, [this, height] {
-        if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(height);
+        footerHeightLayoutConstraint_->setConstant(height);
         view()->layoutIfNeeded();
     });
 }
@@ -190,7 +190,7 @@ void BCBrivoListArticlesViewController::setFooterHeight(double height) {
 void BCBrivoListArticlesViewController::adViewDidLoad(ads::AdView& adView) {
     if (&adView != adBanner_.get() || displayingAdBanner_) return;
     displayingAdBanner_ = true;
-    if (footerContainerView_) footerContainerView_->addSubview(adBanner_);
+    footerContainerView_->addSubview(adBanner_);
     setFooterHeight(adBanner_->frame().size.height);
 }
 

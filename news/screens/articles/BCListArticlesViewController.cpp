@@ -54,6 +54,12 @@ core::Ref<BCListArticlesViewController> BCListArticlesViewController::initWithIn
 
 BCListArticlesViewController::~BCListArticlesViewController() { stopObserving(); }
 
+// Entry points that can run before the view loads: the instance's thema
+// changing (it lists again), a sign-in or sign-out, and so the list's
+// answers and a state set; sync() and setState() touch the outlets only on a
+// loaded view, and an answer before it shows nothing (loading the view lists
+// again). Everything else runs on the loaded view, whose outlets are all
+// there.
 void BCListArticlesViewController::startObserving() {
     if (observing_ || !instance_) return;
     observing_ = true;
@@ -83,7 +89,7 @@ void BCListArticlesViewController::stopObserving() {
     instance_->removeObserver(*this, "activeThema", ListArticlesContext);
     for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     tokens_.clear();
-    if (buttonHeaderView_ && highlightToken_) buttonHeaderView_->removeHandler(highlightToken_);
+    if (highlightToken_) buttonHeaderView_->removeHandler(highlightToken_);
 }
 
 const core::Ref<BCLimitOffsetRemoteArrayController>& BCListArticlesViewController::remoteArrayController() {
@@ -116,7 +122,6 @@ void BCListArticlesViewController::viewDidLoad() {
     headerTitleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     headerDescriptionLabel_->setFont(sized(headerDescriptionLabel_, bc_mediumFontWith));
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(sized(label, bc_boldFontWith));
         label->setTextColor(bc_brivoGrayColor());
     }
@@ -181,16 +186,15 @@ void BCListArticlesViewController::sync() {
     const auto& all = remoteArrayController()->arrangedObjects();
     firstArticle_ = all.empty() ? nullptr : all.front().objectAs<BCArticle>();
     updateRows();
-    if (tableView_) tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
-    if (headerTitleLabel_) headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
-    if (headerDescriptionLabel_) headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
-    if (headerRemoteController_) {
-        auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
-        if (!url && headerRemoteController_->imageView())
-            headerRemoteController_->imageView()->setImage(
-                BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-        headerRemoteController_->setUrl(url);
-    }
+    if (!isViewLoaded()) return;
+    tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
+    headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
+    headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
+    auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
+    if (!url && headerRemoteController_->imageView())
+        headerRemoteController_->imageView()->setImage(
+            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+    headerRemoteController_->setUrl(url);
     if (tableController_) tableController_->reloadData();
 }
 
@@ -205,8 +209,7 @@ core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDe
             self->showArticle(object.objectAs<BCArticle>());
     };
     const auto& remote = remoteArrayController();
-    if (moreArticlesCell_ && !remote->contentArray().empty() && !remote->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
+    if (!remote->contentArray().empty() && !remote->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->moreArticlesTapped();
     };
@@ -216,25 +219,26 @@ core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDe
 
 void BCListArticlesViewController::moreArticlesTapped() {
     auto& remote = remoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) || remote->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || remote->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     remote->setNextRange();
     remote->list();
 }
 
 void BCListArticlesViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    // An answer before the view loads shows nothing: loading the view lists again.
+    if (!isViewLoaded()) return;
     auto& remote = remoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
-    if (refreshControl_) refreshControl_->endRefreshing();
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
+    refreshControl_->endRefreshing();
     // Any article shows: a single one is the header, with no row under it.
     // With none, the text says whether the list failed or is only empty;
     // the label follows each answer, also while its view already shows.
     listFailed_ = !success || error;
     setState(remote->arrangedObjects().empty() ? ui::ContentStateError : ui::ContentStateData, true);
-    if (states_.state() == ui::ContentStateError && errorLabel_) errorLabel_->setText(errorText());
+    if (states_.state() == ui::ContentStateError) errorLabel_->setText(errorText());
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -244,7 +248,7 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     }
     if (needsReloadInitialData_) {
         needsReloadInitialData_ = false;
-        if (rows_->arrangedObjects().size() >= 2 && tableView_)
+        if (rows_->arrangedObjects().size() >= 2)
             tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Bottom, true);
     }
 }
@@ -265,7 +269,7 @@ std::string BCListArticlesViewController::errorText() const {
 }
 
 void BCListArticlesViewController::setState(long state, bool animated) {
-    if (state == ui::ContentStateError && state != states_.state() && errorLabel_) errorLabel_->setText(errorText());
+    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) errorLabel_->setText(errorText());
     states_.setState(state, animated);
 }
 

@@ -48,7 +48,6 @@ const core::Ref<DODTableViewController>& BCListCommentsViewController::tableCont
 void BCListCommentsViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(bold(label));
         label->setTextColor(bc_brivoGrayColor());
     }
@@ -81,10 +80,14 @@ void BCListCommentsViewController::viewWillAppear(bool animated) {
     comments->list();
 }
 
+// The comments are listed as the view appears: their answers, the one entry
+// point from outside, come to the loaded view, and so does everything else;
+// its outlets are all there.
 void BCListCommentsViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     auto& comments = commentsRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(comments->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(comments->hasRetrievedAll());
     if (!success || error)
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comments could not be listed")));
     if (!comments->arrangedObjects().empty()) {
@@ -94,9 +97,8 @@ void BCListCommentsViewController::listDidComplete(bool success, const core::Err
             showHUDWithError(error, navigation ? navigation->view().get() : view().get());
         }
     } else {
-        if (errorLabel_)
-            errorLabel_->setText(error ? error->localizedDescription()
-                                       : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
+        errorLabel_->setText(error ? error->localizedDescription()
+                                   : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
         setState(ui::ContentStateError, true);
     }
     if (tableController_) tableController_->reloadData();
@@ -108,8 +110,7 @@ core::Ref<DODSectionDescriptionProtocol> BCListCommentsViewController::sectionDe
     auto section = BCCommentArrayControllerSectionDescription::make(comments);
     // Comment rows do nothing when tapped: no selection is kept.
     section->automaticallyUpdatesSelection = false;
-    if (moreArticlesCell_ && !comments->contentArray().empty() && !comments->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
+    if (!comments->contentArray().empty() && !comments->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     std::weak_ptr<core::Object> weak = weak_from_this();
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCListCommentsViewController>(weak.lock())) self->moreCellTapped();
@@ -120,11 +121,9 @@ core::Ref<DODSectionDescriptionProtocol> BCListCommentsViewController::sectionDe
 
 void BCListCommentsViewController::moreCellTapped() {
     auto& comments = commentsRemoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
-        comments->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || comments->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     comments->setNextRange();
     comments->list();
 }

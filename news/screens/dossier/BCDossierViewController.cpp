@@ -126,7 +126,6 @@ void BCDossierViewController::viewDidLoad() {
 // The header picture is held by its top space and its height inside the
 // header, at full width.
 void BCDossierViewController::pinHeaderImage() {
-    if (!headerView_ || !topImageView_) return;
     using ui::LayoutAttribute;
     using ui::LayoutConstraint;
     using ui::LayoutRelation;
@@ -146,6 +145,10 @@ void BCDossierViewController::pinHeaderImage() {
                                                       headerView_, LayoutAttribute::Right, 1, 0));
 }
 
+// Before the view loads: a subscription asked for (by the delegate) and its
+// answer, and a state set, change the subscribe button only once the view
+// has loaded; the articles are listed once it has. Everything else runs on
+// the loaded view, whose outlets are all there.
 void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableViewController&,
                                                                      ui::ScrollView& scrollView) {
     double y = scrollView.contentOffset().y;
@@ -154,7 +157,7 @@ void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableView
     } else {
         if (imageViewHeightConstraint_) imageViewHeightConstraint_->setConstant(HeaderImageHeight - y / 2);
     }
-    if (headerView_) headerView_->setNeedsLayout();
+    headerView_->setNeedsLayout();
     view()->setNeedsLayout();
 }
 
@@ -169,25 +172,23 @@ void BCDossierViewController::dossierDidLoad() {
 void BCDossierViewController::setupBindings() {
     if (bound_ || !dossierController_) return;
     bound_ = true;
-    if (headerTitleLabel_) HSBindings::bind(*headerTitleLabel_, "text", *dossierController_, "content.name");
-    if (headerRemoteImageController_) {
-        std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
-        auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
-            auto loader = weakLoader.lock();
-            if ((url.isNil() || url.isNull()) && loader && loader->imageView())
-                loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-            return url;
-        });
-        HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
-    }
+    HSBindings::bind(*headerTitleLabel_, "text", *dossierController_, "content.name");
+    std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
+        auto loader = weakLoader.lock();
+        if ((url.isNil() || url.isNull()) && loader && loader->imageView())
+            loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        return url;
+    });
+    HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
 }
 
 void BCDossierViewController::teardownBindings() {
     if (!bound_) return;
     bound_ = false;
-    if (headerTitleLabel_) HSBindings::unbind(*headerTitleLabel_, "text");
-    if (headerRemoteImageController_) HSBindings::unbind(*headerRemoteImageController_, "url");
+    HSBindings::unbind(*headerTitleLabel_, "text");
+    HSBindings::unbind(*headerRemoteImageController_, "url");
 }
 
 void BCDossierViewController::reloadArticles() {
@@ -199,9 +200,11 @@ void BCDossierViewController::reloadArticles() {
 }
 
 void BCDossierViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    // The articles are listed once the view has loaded.
+    if (!isViewLoaded()) return;
     auto& articles = articlesRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
     if (success && !error) {
         setState(articles->arrangedObjects().empty() ? ui::ContentStateNoData : ui::ContentStateData, true);
         if (tableController_) tableController_->reloadData();
@@ -231,7 +234,7 @@ core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescrip
         auto article = object.objectAs<BCArticle>();
         if (article && delegate && delegate->answersDidSelectArticle()) delegate->didSelectArticle(*self, article);
     };
-    if (moreArticlesCell_ && articles && !articles->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    if (articles && !articles->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock())) self->moreArticlesTapped();
     };
@@ -241,11 +244,9 @@ core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescrip
 
 void BCDossierViewController::moreArticlesTapped() {
     auto& articles = articlesRemoteArrayController();
-    if (!articles || (moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
-        articles->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (!articles || moreArticlesActivityIndicator_->isAnimating() || articles->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     articles->setNextRange();
     articles->list();
 }
@@ -258,7 +259,7 @@ void BCDossierViewController::handleSubscribeToDossierToggle(core::Object*) {
 
 void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier>& target) {
     if (!target) return;
-    if (subscribeButton_) {
+    if (isViewLoaded()) {
         subscribeButton_->setSelected(true);
         subscribeButton_->setUserInteractionEnabled(false);
     }
@@ -277,13 +278,13 @@ void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier
 
 void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>& target, bool unfollow, bool success,
                                                       const core::ErrorPtr& error) {
-    if (subscribeButton_) {
+    if (isViewLoaded()) {
         subscribeButton_->setUserInteractionEnabled(true);
         subscribeButton_->setSelected(false);
     }
     auto delegate = delegate_.lock();
     if (success) {
-        if (subscribeButton_) {
+        if (isViewLoaded()) {
             subscribeButton_->setTitle(BCKitLocalizedString(unfollow ? "S'abonner" : "SUPPRIMER"),
                                        ui::ControlStateNormal);
             subscribeButton_->setImage(unfollow ? nullptr : BCKitImageNamed("img_cross.png"), ui::ControlStateNormal);
@@ -311,7 +312,7 @@ void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>
 
 void BCDossierViewController::setState(long state, bool animated) {
     if (state == states_.state()) return;
-    if (state == ui::ContentStateData && subscribeButton_) {
+    if (state == ui::ContentStateData && isViewLoaded()) {
         auto current = dossier();
         if (current && current->user()) {
             subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);

@@ -92,18 +92,21 @@ void BCProfileHeaderViewController::unRegisterForUserLogoutObservance() {
     logoutToken_.reset();
 }
 
+// Entry points that can run before the view loads: a sign-in or sign-out
+// (setState keeps the state, shown once the view loads). The bindings are
+// made as the view loads; everything else runs on the loaded view, whose
+// outlets are all there.
 void BCProfileHeaderViewController::setupBindings() {
     auto& controller = userObjectController();
-    if (profileRemoteImageController_)
-        HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
-    if (titleHeaderLabel_) HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
+    HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
+    HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
     bound_ = true;
 }
 
 void BCProfileHeaderViewController::tearDownBindings() {
     if (!bound_) return;
-    if (profileRemoteImageController_) HSBindings::unbind(*profileRemoteImageController_, "url");
-    if (titleHeaderLabel_) HSBindings::unbind(*titleHeaderLabel_, "text");
+    HSBindings::unbind(*profileRemoteImageController_, "url");
+    HSBindings::unbind(*titleHeaderLabel_, "text");
     bound_ = false;
 }
 

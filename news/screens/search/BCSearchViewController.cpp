@@ -115,8 +115,7 @@ void BCSearchViewController::viewDidLoad() {
     resultTableView_->setRowHeight(RowHeight);
     resultTableView_->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
     resultTableView_->setTableHeaderView(searchHeaderView_);
-    for (const auto& label : {loadingLabel_, errorLabel_})
-        if (label) label->setFont(sized(label, bc_boldFontWith));
+    for (const auto& label : {loadingLabel_, errorLabel_}) label->setFont(sized(label, bc_boldFontWith));
     searchHeaderView_->setBackgroundColor(bc_brivoLightGrayColor());
     searchHeaderTitleLabel_->setText(BCKitLocalizedString("RESULTATS POUR :"));
     searchHeaderTitleLabel_->setTextColor(bc_brivoAppColor().value_or(bc_backgroundColor()));
@@ -150,8 +149,8 @@ void BCSearchViewController::dropSearch() {
     search_.reset();
     section_.reset();
     searched_.reset();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(false);
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(false);
     if (tableController_) tableController_->reloadData();
 }
 
@@ -195,29 +194,30 @@ void BCSearchViewController::textDidEndEditing(ui::SearchBar&) {
 
 // ---- searching ------------------------------------------------------------------------------
 
+// Entry points that can run before the view loads: doSearch, which is
+// public (it searches once the view has loaded), and so a search's answer.
+// Everything else is the search bar's and the table's, on the loaded view,
+// whose outlets are all there.
 void BCSearchViewController::doSearch(const std::string& text) {
+    if (!isViewLoaded()) return;
     if (text.empty()) {
-        if (searchHeaderTitleLabel_) searchHeaderTitleLabel_->setText("");
-        if (searchHeaderQueryLabel_) searchHeaderQueryLabel_->setText("");
+        searchHeaderTitleLabel_->setText("");
+        searchHeaderQueryLabel_->setText("");
         return;
     }
     searched_ = text;
     auto title = searchHeaderTitleLabel_;
     auto query = searchHeaderQueryLabel_;
-    if (title) title->setAlpha(0);
-    if (query) query->setAlpha(0);
+    title->setAlpha(0);
+    query->setAlpha(0);
     std::weak_ptr<core::Object> weak = weak_from_this();
     ui::View::animate(
         HeaderAnimationDuration,
         [title, query, text] {
-            if (title) {
-                title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
-                title->setAlpha(1);
-            }
-            if (query) {
-                query->setText("\"" + text + "\"");
-                query->setAlpha(1);
-            }
+            title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
+            title->setAlpha(1);
+            query->setText("\"" + text + "\"");
+            query->setAlpha(1);
         },
         [weak, text](bool) {
             auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock());
@@ -232,9 +232,10 @@ void BCSearchViewController::doSearch(const std::string& text) {
 }
 
 void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     auto& search = searchRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
     bool noResult = error && error->domain() == net::HTTPFetcher::StatusDomain && error->code() == 404;
     std::string titleText;
     if (noResult) {
@@ -261,17 +262,15 @@ void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
     }
     auto title = searchHeaderTitleLabel_;
     auto query = searchHeaderQueryLabel_;
-    if (title) title->setAlpha(0);
-    if (query) query->setAlpha(0);
+    title->setAlpha(0);
+    query->setAlpha(0);
     std::weak_ptr<core::Object> weak = weak_from_this();
     ui::View::animate(
         HeaderAnimationDuration,
         [title, query, titleText] {
-            if (title) {
-                title->setText(titleText);
-                title->setAlpha(1);
-            }
-            if (query) query->setAlpha(1);
+            title->setText(titleText);
+            title->setAlpha(1);
+            query->setAlpha(1);
         },
         [weak](bool) {
             auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock());
@@ -290,9 +289,8 @@ core::Ref<DODSectionDescriptionProtocol> BCSearchViewController::sectionDescript
         if (auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock()))
             self->showArticle(object.objectAs<BCArticle>());
     };
-    if (moreArticlesCell_ && !search->contentArray().empty() && !search->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
+    if (!search->contentArray().empty() && !search->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock())) self->moreTapped();
     };
@@ -302,10 +300,9 @@ core::Ref<DODSectionDescriptionProtocol> BCSearchViewController::sectionDescript
 
 void BCSearchViewController::moreTapped() {
     auto& search = searchRemoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) || search->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || search->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     search->setNextRange();
     search->list();
 }

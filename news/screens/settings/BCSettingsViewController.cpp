@@ -83,7 +83,7 @@ void BCSettingsViewController::deleteAccountConfirmed() {
     // answer, and a confirmation meanwhile sends nothing.
     if (deleting_) return;
     deleting_ = true;
-    if (deleteAccountButton_) deleteAccountButton_->setEnabled(false);
+    deleteAccountButton_->setEnabled(false);
     std::weak_ptr<BCSettingsViewController> weak = std::static_pointer_cast<BCSettingsViewController>(ref());
     BCClient::sharedClient()->removeAccountCompletion([weak](bool success, core::ErrorPtr error) {
         if (auto self = weak.lock()) self->deletionDidComplete(success, error);
@@ -103,7 +103,7 @@ void BCSettingsViewController::deletionDidComplete(bool success, const core::Err
         return;
     }
     deleting_ = false;
-    if (deleteAccountButton_) deleteAccountButton_->setEnabled(true);
+    deleteAccountButton_->setEnabled(true);
     std::string message = BCKitLocalizedString("Impossible de supprimer votre compte");
     if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorRemoveAccount)) message = *refusal;
     auto alert = std::make_shared<ui::AlertView>("Erreur", message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok");

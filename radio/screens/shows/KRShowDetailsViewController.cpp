@@ -135,10 +135,15 @@ void KRShowDetailsViewController::listPodcasts() {
     }
 }
 
+// Entry points that can run before the view loads: setState (the state is
+// kept, the footer follows once the view loads) and the end of a listing
+// (listings start once the view has loaded). Everything else runs on the
+// loaded view, whose outlets are all there.
 void KRShowDetailsViewController::_didEndListingPodcasts() {
+    if (!isViewLoaded()) return;
     bool hasPodcasts = !podcastsRemoteArrayController_->arrangedObjects().empty();
     if (state_ == KRShowDetailsStateInfos) {
-        if (hasPodcasts && modeSegmentedControl_) modeSegmentedControl_->setEnabled(true);
+        if (hasPodcasts) modeSegmentedControl_->setEnabled(true);
         return;
     }
     if (hasPodcasts) {
@@ -146,10 +151,8 @@ void KRShowDetailsViewController::_didEndListingPodcasts() {
         tableView_->reloadData();
         return;
     }
-    if (modeSegmentedControl_) {
-        modeSegmentedControl_->setSelectedSegmentIndex(1);
-        modeSegmentedControl_->setEnabled(false);
-    }
+    modeSegmentedControl_->setSelectedSegmentIndex(1);
+    modeSegmentedControl_->setEnabled(false);
     setState(KRShowDetailsStateInfos, true);
 }
 
@@ -164,7 +167,6 @@ void KRShowDetailsViewController::viewWillAppear(bool animated) {
 
 void KRShowDetailsViewController::viewWillLayoutSubviews() {
     KRBaseViewController::viewWillLayoutSubviews();
-    if (!infosFooterView_ || !infosContentLabel_) return;
     // The about footer as high as its text needs.
     const gfx::Rect labelFrame = infosContentLabel_->frame();
     const gfx::Rect footerFrame = infosFooterView_->frame();
@@ -182,27 +184,25 @@ void KRShowDetailsViewController::viewWillLayoutSubviews() {
 void KRShowDetailsViewController::setState(long state, bool) {
     if (state == state_) return;
     state_ = state;
-    if (tableView_) {
-        switch (state) {
-            case ui::ContentStateNoData:
-                tableView_->setTableFooterView(noDataFooterView_);
-                break;
-            case ui::ContentStateLoading:
-                tableView_->setTableFooterView(loadingFooterView_);
-                break;
-            case KRShowDetailsStatePodcasts:
-                tableView_->setTableFooterView(nullptr);
-                break;
-            case KRShowDetailsStateInfos:
-                tableView_->setTableFooterView(infosFooterView_);
-                break;
-        }
-        tableView_->reloadData();
+    if (!isViewLoaded()) return;
+    switch (state) {
+        case ui::ContentStateNoData:
+            tableView_->setTableFooterView(noDataFooterView_);
+            break;
+        case ui::ContentStateLoading:
+            tableView_->setTableFooterView(loadingFooterView_);
+            break;
+        case KRShowDetailsStatePodcasts:
+            tableView_->setTableFooterView(nullptr);
+            break;
+        case KRShowDetailsStateInfos:
+            tableView_->setTableFooterView(infosFooterView_);
+            break;
     }
+    tableView_->reloadData();
 }
 
 void KRShowDetailsViewController::changeMode(core::Object*) {
-    if (!modeSegmentedControl_) return;
     long next = KRShowDetailsStateInfos;
     if (modeSegmentedControl_->selectedSegmentIndex() == 0) {
         if (podcastsRemoteArrayController_->isUpdating())
@@ -217,15 +217,14 @@ void KRShowDetailsViewController::changeMode(core::Object*) {
 
 void KRShowDetailsViewController::share(core::Object* sender) {
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView())
-        image = remoteImageController_->imageView()->image();
+    if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
     kr_share(*this, sender, show_, image);
 }
 
 // ---- bindings --------------------------------------------------------------------------
 
 void KRShowDetailsViewController::setupBindings() {
-    if (bound_ || !remoteImageController_) return;
+    if (bound_) return;
     HSBindings::bind(*remoteImageController_, "url", *this, "show.media.media320x213URL");
     bound_ = true;
 }
@@ -301,8 +300,7 @@ void KRShowDetailsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     auto podcast = podcastAtIndex(indexPath.row);
     if (!podcast) return;
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView())
-        image = remoteImageController_->imageView()->image();
+    if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
     auto player = KRPodcastPlayerViewController::initWithPodcast(podcast, image);
     if (auto navigation = navigationController()) navigation->pushViewController(player, true);
 }

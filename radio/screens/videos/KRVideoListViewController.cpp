@@ -44,7 +44,7 @@ const core::Ref<DODTableViewController>& KRVideoListViewController::tableControl
 core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescriptionAtIndex(DODTableViewController&,
                                                                                               long) {
     auto section = DODArrayControllerSectionDescription::make(videoRemoteArrayController_);
-    if (!videoRemoteArrayController_->hasRetrievedAll() && moreArticlesCell_) section->cells = {moreArticlesCell_};
+    if (!videoRemoteArrayController_->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     std::weak_ptr<KRVideoListViewController> weak =
         std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
     section->extraCellHandler = [weak](std::size_t) {
@@ -87,10 +87,15 @@ void KRVideoListViewController::viewWillAppear(bool animated) {
     std::make_shared<ATInternetController>()->markPage("list", "6");
 }
 
+// Entry points that can run before the view loads: a listing's answer (the
+// list starts as the view loads) and loadMore, which is public (the more row
+// is the loaded view's); both act on the loaded view only. Everything else
+// runs on the loaded view, whose outlets are all there.
 void KRVideoListViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     const bool all = videoRemoteArrayController_->hasRetrievedAll();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(all);
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(all);
     const bool hasVideos = !videoRemoteArrayController_->arrangedObjects().empty();
     if (success && !error) {
         setDataState(hasVideos ? ui::ContentStateData : ui::ContentStateNoData);
@@ -99,8 +104,7 @@ void KRVideoListViewController::listDidComplete(bool success, const core::ErrorP
         // more row, to try again.
         CORE_LOG("next page failed: %@", error);
     } else {
-        if (noDataViewLabel_)
-            noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
+        noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
         setDataState(ui::ContentStateNoData);
     }
     // The more row follows the rows only while pages remain.
@@ -108,11 +112,11 @@ void KRVideoListViewController::listDidComplete(bool success, const core::ErrorP
 }
 
 void KRVideoListViewController::loadMore() {
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
+    if (!isViewLoaded() || moreArticlesActivityIndicator_->isAnimating() ||
         videoRemoteArrayController_->hasRetrievedAll())
         return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     videoRemoteArrayController_->setNextRange();
     videoRemoteArrayController_->list(nullptr);
 }

@@ -107,7 +107,7 @@ void KRVideoWebsiteViewController::didFailLoadWithError(ui::WebView& webView, co
         if (!webView.isLoading()) setDataState(ui::ContentStateData, true);
         return;
     }
-    if (noDataViewLabel_) noDataViewLabel_->setText(error ? error->localizedDescription() : std::string());
+    noDataViewLabel_->setText(error ? error->localizedDescription() : std::string());
     setDataState(ui::ContentStateNoData, true);
 }
 
