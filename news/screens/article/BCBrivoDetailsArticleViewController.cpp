@@ -139,6 +139,8 @@ void BCBrivoDetailsArticleViewController::didSelectDossier(BCDetailsArticleViewC
                                        true);
 }
 
+// Nothing here runs before the view loads: the banner is made as the view
+// loads and its notices come to the loaded view, whose outlets are all there.
 void BCBrivoDetailsArticleViewController::setFooterHeight(double height) {
     view()->layoutIfNeeded();
     ui::View::animate(FooterAnimationDuration, [this, height] {

@@ -179,6 +179,8 @@ void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewContr
         navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
 }
 
+// Nothing here runs before the view loads: the banner is made as the view
+// loads and its notices come to the loaded view, whose outlets are all there.
 void BCBrivoListArticlesViewController::setFooterHeight(double height) {
     view()->layoutIfNeeded();
     ui::View::animate(FooterAnimationDuration, [this, height] {

@@ -78,6 +78,8 @@ void BCSettingsViewController::deleteAccount(core::Object*) {
     actionSheet_->showInView(*host);
 }
 
+// Nothing here runs before the view loads: a deletion is confirmed on the
+// loaded view and its answer comes to it, whose outlets are all there.
 void BCSettingsViewController::deleteAccountConfirmed() {
     // One deletion at a time: the delete button stays inactive until the
     // answer, and a confirmation meanwhile sends nothing.
@@ -97,7 +99,7 @@ void BCSettingsViewController::deletionDidComplete(bool success, const core::Err
             auto self = weak.lock();
             if (!self) return;
             self->deleting_ = false;
-            if (self->deleteAccountButton_) self->deleteAccountButton_->setEnabled(true);
+            self->deleteAccountButton_->setEnabled(true);
             self->showAlertAndPopToRoot("Suppression de compte", "Votre compte a été supprimé");
         });
         return;

@@ -98,6 +98,9 @@ void KRVideoWebsiteViewController::didFinishLoad(ui::WebView& webView) {
         webView.scrollView()->setDelegate(std::static_pointer_cast<KRVideoWebsiteViewController>(shared_from_this()));
 }
 
+// Nothing here runs before the view loads: the page loads as the view loads
+// and its web view's notices come to the loaded view, whose outlets are all
+// there; setDataState before it only keeps the state.
 void KRVideoWebsiteViewController::didFailLoadWithError(ui::WebView& webView, const core::ErrorPtr& error) {
     // A load cut short by the next one: the next one reports for itself.
     if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCancelled) return;
