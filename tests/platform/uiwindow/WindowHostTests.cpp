@@ -310,6 +310,22 @@ core::Ref<ui::WebView> addWebView(ui::View& parent, const core::Ref<WebProbeDele
     return web;
 }
 
+// A web view over `parent` showing `html` as a page of http://news.invalid/.
+core::Ref<ui::WebView> openPage(ui::View& parent, const std::string& html,
+                                const core::Ref<WebProbeDelegate>& delegate) {
+    auto web = addWebView(parent, delegate);
+    web->loadHTMLString(html, *core::URL::parse("http://news.invalid/"));
+    return web;
+}
+
+// Waits for the host to show its window, then starts the web engine ahead
+// (as a screen about to show pages does) and waits for its spare view.
+bool showsWithTheWebEngineStarted(ui::WindowHost& host) {
+    if (!testsupport::runUntil([&] { return host.isShowing(); })) return false;
+    ui::prepareWebEngine();
+    return testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
+}
+
 // Waits for the end of the page the delegate watches, loaded or failed: 30 s
 // at the most, the first load starts the web process (about 1.5 s).
 bool webPageEnded(const WebProbeDelegate& delegate) {
@@ -487,14 +503,10 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    ui::prepareWebEngine();
-    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
 
     auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = addWebView(*controller->view(), delegate);
-        web->loadHTMLString("<html><body><p>" + text + "</p></body></html>", *core::URL::parse("http://news.invalid/"));
-        return web;
+        return openPage(*controller->view(), "<html><body><p>" + text + "</p></body></html>", delegate);
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("article A", firstDelegate);
@@ -532,15 +544,11 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
     auto window = showWindowFor(controller);
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    ui::prepareWebEngine();
-    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
 
     auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = addWebView(*controller->view(), delegate);
-        web->loadHTMLString("<html><body style='background:" + colour + "'><p>page</p></body></html>",
-                            *core::URL::parse("http://news.invalid/"));
-        return web;
+        return openPage(*controller->view(), "<html><body style='background:" + colour + "'><p>page</p></body></html>",
+                        delegate);
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("#ff0000", firstDelegate);
