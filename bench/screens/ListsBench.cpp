@@ -179,7 +179,7 @@ int main() {
         auto screen = KRVideoListViewController::initWithVideoChannel(channel);
         screen->videoRemoteArrayController()->setClient(client);
         auto window = host.makeWindow(std::make_shared<ui::NavigationController>(screen));
-        loop.runUntil([&] { return screen->dataState() == KRDataStateContent; }, 30);
+        loop.runUntil([&] { return screen->dataState() == ui::ContentStateData; }, 30);
         if (rows > 30) {
             screen->loadMore();
             loop.runUntil([&] { return !screen->moreArticlesActivityIndicator()->isAnimating(); }, 30);

@@ -35,6 +35,4 @@ void HSTextFieldCell::loadContents() {
         formTextField_->setInputAccessoryView(HSInputAccessoryView::inputAccessoryViewWithTarget(ref(), "dismiss:"));
 }
 
-void HSTextFieldCell::dismiss(core::Object*) {
-    if (formTextField_) formTextField_->resignFirstResponder();
-}
+void HSTextFieldCell::dismiss(core::Object*) { formTextField_->resignFirstResponder(); }

@@ -67,7 +67,7 @@ bool homeShows(const BCAppDelegate& delegate) {
     const auto& page = container->homePageViewController()->activeViewController();
     if (!page || !page->isViewLoaded()) return false;
     const auto& list = page->listArticlesViewController()->listArticlesViewController();
-    return list && list->isViewLoaded() && list->state() != BCListArticlesViewController::StateLoading &&
+    return list && list->isViewLoaded() && list->state() != ui::ContentStateLoading &&
            !list->remoteArrayController()->isSyncing();
 }
 

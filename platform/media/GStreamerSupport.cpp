@@ -69,4 +69,41 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
     return sink;
 }
 
+bool PlaybinPipeline::make(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode) {
+    teardown();
+    playbin_ = gst_element_factory_make("playbin", nullptr);
+    if (!playbin_) {
+        failure = core::Error::make(errorDomain, setupErrorCode, "the GStreamer element playbin is missing");
+        return false;
+    }
+    gst_object_ref_sink(playbin_);
+    return true;
+}
+
+void PlaybinPipeline::watchBus(GstBusFunc handler, gpointer data) {
+    if (!playbin_ || busWatch_) return;
+    bus_ = gst_element_get_bus(playbin_);
+    busWatch_ = gst_bus_create_watch(bus_);
+    g_source_set_callback(busWatch_, G_SOURCE_FUNC(handler), data, nullptr);
+    g_source_attach(busWatch_, g_main_context_default());
+}
+
+void PlaybinPipeline::teardown() {
+    if (busWatch_) {
+        g_source_destroy(busWatch_);
+        g_source_unref(busWatch_);
+        busWatch_ = nullptr;
+    }
+    if (playbin_) {
+        gst_element_set_state(playbin_, GST_STATE_NULL);
+        gst_object_unref(playbin_);
+        playbin_ = nullptr;
+    }
+    if (bus_) {
+        gst_bus_set_flushing(bus_, TRUE);
+        gst_object_unref(bus_);
+        bus_ = nullptr;
+    }
+}
+
 }  // namespace media::gstreamer

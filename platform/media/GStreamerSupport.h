@@ -1,6 +1,7 @@
 #pragma once
 // What the players' sources share of GStreamer: the one initialisation per
-// process, errors from GErrors and the audio sink from the environment. An
+// process, errors from GErrors, the audio sink from the environment and the
+// playbin pipeline with its bus watch, owned and torn down in one place. An
 // internal header of this layer: only its sources include it (it brings
 // GStreamer's headers), never a header another library sees.
 
@@ -25,5 +26,38 @@ core::ErrorPtr errorFromGError(const GError* error, const gchar* debug);
 // autoaudiosink; floating, for the pipeline to take. Null with `failure`
 // set when it cannot be made (no silent fallback to a sound device).
 GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode);
+
+// A player's playbin and the watch on its bus, owned together. Main thread
+// only. Teardown (also on destruction) destroys the bus watch, sets the
+// pipeline to null, which joins its streaming threads, and flushes the bus:
+// messages still queued, or posted while the pipeline winds down, are
+// dropped and no handler runs after it.
+//
+//   if (!d.pipeline.make(failure, ErrorDomain, ErrorCodeSetupFailed)) return fail(failure);
+//   g_object_set(d.pipeline.element(), "uri", uri, nullptr);
+//   d.pipeline.watchBus(&Impl::onBusMessage, this);
+class PlaybinPipeline {
+public:
+    PlaybinPipeline() = default;
+    ~PlaybinPipeline() { teardown(); }
+    PlaybinPipeline(const PlaybinPipeline&) = delete;
+    PlaybinPipeline& operator=(const PlaybinPipeline&) = delete;
+
+    // Makes the playbin, its floating reference taken here. False with
+    // `failure` set when GStreamer has no playbin.
+    bool make(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode);
+    // Hands the bus's messages to `handler` on the default main context,
+    // whatever context the calling thread has pushed: the main run loop
+    // serves it.
+    void watchBus(GstBusFunc handler, gpointer data);
+    // The playbin, or null before make and after teardown.
+    GstElement* element() const { return playbin_; }
+    void teardown();
+
+private:
+    GstElement* playbin_ = nullptr;
+    GstBus* bus_ = nullptr;
+    GSource* busWatch_ = nullptr;
+};
 
 }  // namespace media::gstreamer

@@ -18,11 +18,6 @@ CORE_DEFINE_CLASS(PlaybinAudioPlayer, AudioPlayer)
 
 namespace {
 
-core::ErrorPtr playbinSetupError(std::string description) {
-    return core::Error::make(PlaybinAudioPlayer::ErrorDomain, PlaybinAudioPlayer::ErrorCodeSetupFailed,
-                             std::move(description));
-}
-
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr guint kBufferingCheckMilliseconds = 250;
 
@@ -82,9 +77,7 @@ double PlaybinAudioPlayer::networkTimeout() {
 }
 
 struct PlaybinAudioPlayer::Impl {
-    GstElement* playbin = nullptr;
-    GstBus* bus = nullptr;
-    GSource* busWatch = nullptr;
+    gstreamer::PlaybinPipeline pipeline;
     // The first preroll makes the player ready; later ones end seeks.
     bool prerolled = false;
     // A live source never prerolls: it cannot seek and has no duration.
@@ -149,7 +142,7 @@ struct PlaybinAudioPlayer::Impl {
     void followWaiting(PlaybinAudioPlayer& player) {
         bool waitingToPlay = wantsPlaying && buffering;
         player.reportWaitingForData(waitingToPlay);
-        bool watching = playbin && (!prerolled || waitingToPlay);
+        bool watching = pipeline.element() && (!prerolled || waitingToPlay);
         if (watching && !networkCheck) {
             waitBegan = g_get_monotonic_time();
             networkCheck = g_timeout_source_new(kBufferingCheckMilliseconds);
@@ -187,29 +180,15 @@ struct PlaybinAudioPlayer::Impl {
     }
 
     void setState(GstState state) const {
-        if (playbin) gst_element_set_state(playbin, state);
+        if (GstElement* playbin = pipeline.element()) gst_element_set_state(playbin, state);
     }
 
-    // Stops the pipeline and disconnects the bus: messages still queued, or
-    // posted by streaming threads while the pipeline winds down, are dropped.
+    // Stops the watches and the pipeline: messages still queued, or posted
+    // by streaming threads while the pipeline winds down, are dropped.
     void teardown() {
         stopBufferingCheck();
         stopNetworkCheck();
-        if (busWatch) {
-            g_source_destroy(busWatch);
-            g_source_unref(busWatch);
-            busWatch = nullptr;
-        }
-        if (playbin) {
-            gst_element_set_state(playbin, GST_STATE_NULL);
-            gst_object_unref(playbin);
-            playbin = nullptr;
-        }
-        if (bus) {
-            gst_bus_set_flushing(bus, TRUE);
-            gst_object_unref(bus);
-            bus = nullptr;
-        }
+        pipeline.teardown();
     }
 };
 
@@ -251,28 +230,23 @@ void PlaybinAudioPlayer::start() {
     if (core::ErrorPtr failure = gstreamer::initialize()) return fail(failure);
 
     Impl& d = *impl_;
-    d.playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d.playbin) return fail(playbinSetupError("the GStreamer element playbin is missing"));
-    gst_object_ref_sink(d.playbin);
+    core::ErrorPtr pipelineFailure;
+    if (!d.pipeline.make(pipelineFailure, ErrorDomain, ErrorCodeSetupFailed)) return fail(pipelineFailure);
+    GstElement* playbin = d.pipeline.element();
 
     core::ErrorPtr sinkFailure;
     GstElement* sink = gstreamer::makeAudioSink(sinkFailure, ErrorDomain, ErrorCodeSetupFailed);
     if (!sink) return fail(sinkFailure);
     // Audio only: a podcast with pictures must not open a video window, and
     // the player screens show their own artwork.
-    gst_util_set_object_arg(G_OBJECT(d.playbin), "flags", "audio+soft-volume");
-    g_object_set(d.playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
+    g_object_set(playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
     // The network time-out watches the data the source delivers.
-    g_signal_connect(d.playbin, "source-setup", G_CALLBACK(&Impl::onSourceSetup), &d);
+    g_signal_connect(playbin, "source-setup", G_CALLBACK(&Impl::onSourceSetup), &d);
 
-    // The watch goes on the default main context explicitly, whatever
-    // context the calling thread has pushed: the main run loop serves it.
-    d.bus = gst_element_get_bus(d.playbin);
-    d.busWatch = gst_bus_create_watch(d.bus);
-    g_source_set_callback(d.busWatch, G_SOURCE_FUNC(&Impl::onBusMessage), this, nullptr);
-    g_source_attach(d.busWatch, g_main_context_default());
+    d.pipeline.watchBus(&Impl::onBusMessage, this);
 
-    switch (gst_element_set_state(d.playbin, GST_STATE_PAUSED)) {
+    switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
         case GST_STATE_CHANGE_NO_PREROLL:
             // A live source: paused is as ready as it gets.
             d.live = true;
@@ -298,11 +272,11 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
     // item drops it): keep it alive until this message is handled.
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    if (player.isDropped() || !d.playbin) return G_SOURCE_CONTINUE;
+    if (player.isDropped() || !d.pipeline.element()) return G_SOURCE_CONTINUE;
 
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ASYNC_DONE:
-            if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin)) break;
+            if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.pipeline.element())) break;
             if (!d.prerolled) {
                 d.prerolled = true;
                 d.followWaiting(player);
@@ -391,7 +365,7 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     Impl& d = *player.impl_;
     gint64 quietSince = std::max(d.waitBegan, d.lastData.load(std::memory_order_relaxed));
     double quiet = static_cast<double>(g_get_monotonic_time() - quietSince) / 1e6;
-    bool over = player.isDropped() || !d.playbin;
+    bool over = player.isDropped() || !d.pipeline.element();
     if (!over && quiet < d.networkTimeout) return G_SOURCE_CONTINUE;
     // The source is released here, by returning G_SOURCE_REMOVE.
     g_source_unref(d.networkCheck);
@@ -418,14 +392,14 @@ gboolean PlaybinAudioPlayer::Impl::onBufferingCheck(gpointer data) {
     auto& player = *static_cast<PlaybinAudioPlayer*>(data);
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    if (player.isDropped() || !d.playbin || !d.buffering) {
+    if (player.isDropped() || !d.pipeline.element() || !d.buffering) {
         // The source is released here, by returning G_SOURCE_REMOVE.
         g_source_unref(d.bufferingCheck);
         d.bufferingCheck = nullptr;
         return G_SOURCE_REMOVE;
     }
     GstQuery* query = gst_query_new_buffering(GST_FORMAT_PERCENT);
-    if (gst_element_query(d.playbin, query)) {
+    if (gst_element_query(d.pipeline.element(), query)) {
         gboolean busy = TRUE;
         gint percent = 0;
         gst_query_parse_buffering_percent(query, &busy, &percent);
@@ -446,32 +420,33 @@ void PlaybinAudioPlayer::play() {
     impl_->wantsPlaying = true;
     // Before the pipeline is made (it waits for the first frame), the wish
     // is kept: start() plays once it has made it.
-    if (impl_->playbin && !impl_->buffering) impl_->setState(GST_STATE_PLAYING);
+    if (impl_->pipeline.element() && !impl_->buffering) impl_->setState(GST_STATE_PLAYING);
     impl_->followWaiting(*this);
 }
 
 void PlaybinAudioPlayer::pause() {
     if (isDropped() || status() == AudioPlayerStatus::Failed) return;
     impl_->wantsPlaying = false;
-    if (impl_->playbin) impl_->setState(GST_STATE_PAUSED);
+    if (impl_->pipeline.element()) impl_->setState(GST_STATE_PAUSED);
     impl_->followWaiting(*this);
 }
 
 void PlaybinAudioPlayer::applyVolume() {
-    if (impl_->playbin) g_object_set(impl_->playbin, "volume", volume(), nullptr);
+    if (impl_->pipeline.element()) g_object_set(impl_->pipeline.element(), "volume", volume(), nullptr);
 }
 
 double PlaybinAudioPlayer::currentTime() const {
     gint64 position = 0;
-    if (impl_->playbin && gst_element_query_position(impl_->playbin, GST_FORMAT_TIME, &position) && position >= 0)
+    if (impl_->pipeline.element() &&
+        gst_element_query_position(impl_->pipeline.element(), GST_FORMAT_TIME, &position) && position >= 0)
         impl_->lastPosition = static_cast<double>(position) / kNanosecondsPerSecond;
     return impl_->lastPosition;
 }
 
 std::optional<double> PlaybinAudioPlayer::duration() const {
     gint64 length = 0;
-    if (impl_->live || !impl_->playbin || !gst_element_query_duration(impl_->playbin, GST_FORMAT_TIME, &length) ||
-        length < 0)
+    if (impl_->live || !impl_->pipeline.element() ||
+        !gst_element_query_duration(impl_->pipeline.element(), GST_FORMAT_TIME, &length) || length < 0)
         return std::nullopt;
     return static_cast<double>(length) / kNanosecondsPerSecond;
 }
@@ -481,7 +456,7 @@ void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool fini
         if (c) later([c = std::move(c)](PlaybinAudioPlayer&) { c(false); });
     };
     Impl& d = *impl_;
-    if (isDropped() || status() == AudioPlayerStatus::Failed || !d.playbin || !d.prerolled || d.live ||
+    if (isDropped() || status() == AudioPlayerStatus::Failed || !d.pipeline.element() || !d.prerolled || d.live ||
         !std::isfinite(seconds))
         return refuse(std::move(completion));
     auto position = static_cast<gint64>(std::max(0.0, seconds) * kNanosecondsPerSecond);
@@ -494,7 +469,7 @@ void PlaybinAudioPlayer::seekToTime(double seconds, std::function<void(bool fini
 
 void PlaybinAudioPlayer::sendSeek(std::int64_t position, std::function<void(bool)> completion) {
     Impl& d = *impl_;
-    if (!gst_element_seek_simple(d.playbin, GST_FORMAT_TIME,
+    if (!gst_element_seek_simple(d.pipeline.element(), GST_FORMAT_TIME,
                                  static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position)) {
         if (completion) later([completion = std::move(completion)](PlaybinAudioPlayer&) { completion(false); });
         return;

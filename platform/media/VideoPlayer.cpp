@@ -35,9 +35,7 @@ core::ErrorPtr videoSetupError(std::string description) {
 // Shared with the sink's streaming thread, which fills `latest`; the
 // pipeline is set to null (which joins that thread) before this goes.
 struct VideoPlayer::Impl {
-    GstElement* playbin = nullptr;
-    GstBus* bus = nullptr;
-    GSource* busWatch = nullptr;
+    gstreamer::PlaybinPipeline pipeline;
     bool prerolled = false;
 
     std::mutex mutex;
@@ -50,24 +48,6 @@ struct VideoPlayer::Impl {
     static GstFlowReturn onNewSample(GstAppSink* sink, gpointer data);
     static GstFlowReturn onNewPreroll(GstAppSink* sink, gpointer data);
     void takeSample(GstSample* sample);
-
-    void teardown() {
-        if (busWatch) {
-            g_source_destroy(busWatch);
-            g_source_unref(busWatch);
-            busWatch = nullptr;
-        }
-        if (playbin) {
-            gst_element_set_state(playbin, GST_STATE_NULL);
-            gst_object_unref(playbin);
-            playbin = nullptr;
-        }
-        if (bus) {
-            gst_bus_set_flushing(bus, TRUE);
-            gst_object_unref(bus);
-            bus = nullptr;
-        }
-    }
 };
 
 void VideoPlayer::Impl::takeSample(GstSample* sample) {
@@ -127,7 +107,7 @@ core::Ref<VideoPlayer> VideoPlayer::create(const core::URL& url) {
 
 VideoPlayer::VideoPlayer(core::URL url) : url_(std::move(url)), impl_(std::make_shared<Impl>()) {}
 
-VideoPlayer::~VideoPlayer() { impl_->teardown(); }
+VideoPlayer::~VideoPlayer() { impl_->pipeline.teardown(); }
 
 void VideoPlayer::start() {
     impl_->owner = weakRef();
@@ -140,9 +120,9 @@ void VideoPlayer::start() {
     if (core::ErrorPtr failure = gstreamer::initialize()) return failLater(failure);
 
     Impl& d = *impl_;
-    d.playbin = gst_element_factory_make("playbin", nullptr);
-    if (!d.playbin) return failLater(videoSetupError("the GStreamer element playbin is missing"));
-    gst_object_ref_sink(d.playbin);
+    core::ErrorPtr pipelineFailure;
+    if (!d.pipeline.make(pipelineFailure, ErrorDomain, ErrorCodeSetupFailed)) return failLater(pipelineFailure);
+    GstElement* playbin = d.pipeline.element();
 
     core::ErrorPtr sinkFailure;
     GstElement* audioSink = gstreamer::makeAudioSink(sinkFailure, ErrorDomain, ErrorCodeSetupFailed);
@@ -164,29 +144,26 @@ void VideoPlayer::start() {
     gst_object_unref(frames);
 
     // Video and sound; no subtitles.
-    gst_util_set_object_arg(G_OBJECT(d.playbin), "flags", "video+audio+soft-volume");
-    g_object_set(d.playbin, "uri", url_.absoluteString().c_str(), "audio-sink", audioSink, "video-sink", videoSink,
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "video+audio+soft-volume");
+    g_object_set(playbin, "uri", url_.absoluteString().c_str(), "audio-sink", audioSink, "video-sink", videoSink,
                  nullptr);
 
-    d.bus = gst_element_get_bus(d.playbin);
-    d.busWatch = gst_bus_create_watch(d.bus);
-    g_source_set_callback(d.busWatch, G_SOURCE_FUNC(&Impl::onBusMessage), this, nullptr);
-    g_source_attach(d.busWatch, g_main_context_default());
+    d.pipeline.watchBus(&Impl::onBusMessage, this);
 
     // The preroll's async-done makes the player ready; a failure posts its
     // reason as an error message.
-    gst_element_set_state(d.playbin, GST_STATE_PAUSED);
+    gst_element_set_state(playbin, GST_STATE_PAUSED);
 }
 
 gboolean VideoPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     auto& player = *static_cast<VideoPlayer*>(data);
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    if (player.dropped_ || !d.playbin) return G_SOURCE_CONTINUE;
+    if (player.dropped_ || !d.pipeline.element()) return G_SOURCE_CONTINUE;
 
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ASYNC_DONE:
-            if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.playbin) || d.prerolled) break;
+            if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.pipeline.element()) || d.prerolled) break;
             d.prerolled = true;
             player.status_ = VideoPlayerStatus::ReadyToPlay;
             if (player.readyHandler_) player.readyHandler_();
@@ -208,8 +185,8 @@ gboolean VideoPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer 
         }
         case GST_MESSAGE_CLOCK_LOST:
             if (player.wantsPlaying_) {
-                gst_element_set_state(d.playbin, GST_STATE_PAUSED);
-                gst_element_set_state(d.playbin, GST_STATE_PLAYING);
+                gst_element_set_state(d.pipeline.element(), GST_STATE_PAUSED);
+                gst_element_set_state(d.pipeline.element(), GST_STATE_PLAYING);
             }
             break;
         default:
@@ -224,7 +201,7 @@ void VideoPlayer::fail(core::ErrorPtr error) {
     error_ = error;
     wantsPlaying_ = false;
     // A failed pipeline lets go of its connection at once.
-    if (impl_->playbin) gst_element_set_state(impl_->playbin, GST_STATE_NULL);
+    if (impl_->pipeline.element()) gst_element_set_state(impl_->pipeline.element(), GST_STATE_NULL);
     if (errorHandler_) errorHandler_(std::move(error));
 }
 
@@ -237,27 +214,29 @@ void VideoPlayer::frameArrived() {
 }
 
 void VideoPlayer::play() {
-    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->playbin) return;
+    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->pipeline.element()) return;
     wantsPlaying_ = true;
-    gst_element_set_state(impl_->playbin, GST_STATE_PLAYING);
+    gst_element_set_state(impl_->pipeline.element(), GST_STATE_PLAYING);
 }
 
 void VideoPlayer::pause() {
-    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->playbin) return;
+    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->pipeline.element()) return;
     wantsPlaying_ = false;
-    gst_element_set_state(impl_->playbin, GST_STATE_PAUSED);
+    gst_element_set_state(impl_->pipeline.element(), GST_STATE_PAUSED);
 }
 
 double VideoPlayer::currentTime() const {
     gint64 position = 0;
-    if (impl_->playbin && gst_element_query_position(impl_->playbin, GST_FORMAT_TIME, &position) && position >= 0)
+    if (impl_->pipeline.element() &&
+        gst_element_query_position(impl_->pipeline.element(), GST_FORMAT_TIME, &position) && position >= 0)
         return static_cast<double>(position) / kVideoNanosecondsPerSecond;
     return 0;
 }
 
 std::optional<double> VideoPlayer::duration() const {
     gint64 length = 0;
-    if (!impl_->playbin || !gst_element_query_duration(impl_->playbin, GST_FORMAT_TIME, &length) || length < 0)
+    if (!impl_->pipeline.element() ||
+        !gst_element_query_duration(impl_->pipeline.element(), GST_FORMAT_TIME, &length) || length < 0)
         return std::nullopt;
     return static_cast<double>(length) / kVideoNanosecondsPerSecond;
 }
@@ -278,7 +257,7 @@ void VideoPlayer::drop() {
     if (dropped_) return;
     dropped_ = true;
     wantsPlaying_ = false;
-    impl_->teardown();
+    impl_->pipeline.teardown();
     readyHandler_ = nullptr;
     endHandler_ = nullptr;
     errorHandler_ = nullptr;

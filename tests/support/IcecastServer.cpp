@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
@@ -83,21 +84,10 @@ std::string httpGet(int port, const std::string& path, std::string* error = null
     return answer;
 }
 
-// Starts `argv` with its output appended to the file at `log`.
+// Starts `arguments` with its output and errors appended to the file at `log`.
 GSubprocess* spawnLogged(const std::vector<std::string>& arguments, const std::string& log, std::string& failure) {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_MERGE);
-    g_subprocess_launcher_set_stdout_file_path(launcher, log.c_str());
-    std::vector<const gchar*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-    g_object_unref(launcher);
-    if (!process) {
-        failure = arguments.front() + " cannot start: " + error->message;
-        g_clear_error(&error);
-    }
-    return process;
+    return startChildProcess(arguments,
+                             {.flags = G_SUBPROCESS_FLAGS_STDERR_MERGE, .outputFile = log, .environment = {}}, failure);
 }
 
 // The end of a log file, for a failure's message.
@@ -105,14 +95,6 @@ std::string tailOf(const std::string& path) {
     std::ifstream file(path);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
-}
-
-void endProcess(GSubprocess*& process) {
-    if (!process) return;
-    g_subprocess_force_exit(process);
-    g_subprocess_wait(process, nullptr, nullptr);
-    g_object_unref(process);
-    process = nullptr;
 }
 
 // A subprocess has an identifier until it is seen to end (asking how it
@@ -163,9 +145,9 @@ IcecastServer::IcecastServer() : folder_(TemporaryHome::path() + "/icecast") {
 }
 
 IcecastServer::~IcecastServer() {
-    endProcess(source_);
+    endChildProcess(source_);
     if (paused_) resume();
-    endProcess(server_);
+    endChildProcess(server_);
 }
 
 bool IcecastServer::answers() {
@@ -184,7 +166,7 @@ bool IcecastServer::start() {
     // while it starts, on a loaded machine (about one start in thirty in
     // these tests): a server that died so before answering is started again.
     for (int attempt = 1;; ++attempt) {
-        endProcess(server_);
+        endChildProcess(server_);
         paused_ = false;
         server_ = spawnLogged({"icecast2", "-c", folder_ + "/icecast.xml"}, folder_ + "/server.log", failure_);
         if (!server_) return false;
@@ -203,7 +185,7 @@ bool IcecastServer::start() {
 
 void IcecastServer::kill() {
     if (paused_) resume();
-    endProcess(server_);
+    endChildProcess(server_);
 }
 
 void IcecastServer::pause() {
@@ -231,7 +213,7 @@ bool IcecastServer::startSource() {
     // again and not yet taking sources, on a loaded machine) is started
     // again, at most twice.
     for (int attempt = 1;; ++attempt) {
-        endProcess(source_);
+        endChildProcess(source_);
         // A tone encoded to MP3 at the pace of a live source, as an encoder sends it.
         source_ =
             spawnLogged({"gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "wave=sine", "!", "audioconvert", "!",
@@ -251,6 +233,6 @@ bool IcecastServer::startSource() {
     }
 }
 
-void IcecastServer::stopSource() { endProcess(source_); }
+void IcecastServer::stopSource() { endChildProcess(source_); }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace testsupport {
@@ -56,18 +57,14 @@ PrivateSessionBus::~PrivateSessionBus() {
 }
 
 std::optional<std::string> PrivateSessionBus::run(const std::vector<std::string>& arguments, double timeout) const {
-    GSubprocessLauncher* launcher =
-        g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
-    g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", address_.c_str(), TRUE);
-    std::vector<const gchar*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-    g_object_unref(launcher);
+    std::string failure;
+    GSubprocess* process = startChildProcess(arguments,
+                                             {.flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE,
+                                              .outputFile = {},
+                                              .environment = {{"DBUS_SESSION_BUS_ADDRESS", address_}}},
+                                             failure);
     if (process == nullptr) {
-        ADD_FAILURE() << error->message;
-        g_clear_error(&error);
+        ADD_FAILURE() << failure;
         return std::nullopt;
     }
     struct Result {

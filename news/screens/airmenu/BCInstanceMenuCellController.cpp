@@ -21,7 +21,9 @@ CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                   })
 
 BCInstanceMenuCellController::~BCInstanceMenuCellController() {
-    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+    // Bound as the cell loads, whose outlets are then all there; nothing
+    // else runs before it loads.
+    if (isCellLoaded()) HSBindings::unbind(*titleLabel_, "text");
 }
 
 std::shared_ptr<core::Bundle> BCInstanceMenuCellController::classBundle() const { return brivoKitBundle(); }

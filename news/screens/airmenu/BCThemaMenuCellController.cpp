@@ -18,7 +18,9 @@ CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBu
 })
 
 BCThemaMenuCellController::~BCThemaMenuCellController() {
-    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+    // Bound as the cell loads, whose outlets are then all there; nothing
+    // else runs before it loads.
+    if (isCellLoaded()) HSBindings::unbind(*titleLabel_, "text");
 }
 
 std::shared_ptr<core::Bundle> BCThemaMenuCellController::classBundle() const { return brivoKitBundle(); }

@@ -139,10 +139,12 @@ void BCBrivoDetailsArticleViewController::didSelectDossier(BCDetailsArticleViewC
                                        true);
 }
 
+// Nothing here runs before the view loads: the banner is made as the view
+// loads and its notices come to the loaded view, whose outlets are all there.
 void BCBrivoDetailsArticleViewController::setFooterHeight(double height) {
     view()->layoutIfNeeded();
     ui::View::animate(FooterAnimationDuration, [this, height] {
-        if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(height);
+        footerHeightLayoutConstraint_->setConstant(height);
         view()->layoutIfNeeded();
     });
 }
@@ -150,7 +152,7 @@ void BCBrivoDetailsArticleViewController::setFooterHeight(double height) {
 void BCBrivoDetailsArticleViewController::adViewDidLoad(ads::AdView& adView) {
     if (&adView != adBanner_.get() || displayingAdBanner_) return;
     displayingAdBanner_ = true;
-    if (footerContainerView_) footerContainerView_->addSubview(adBanner_);
+    footerContainerView_->addSubview(adBanner_);
     setFooterHeight(adBanner_->frame().size.height);
 }
 

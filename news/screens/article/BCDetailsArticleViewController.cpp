@@ -108,10 +108,14 @@ std::optional<core::URL> BCDetailsArticleViewController::pageBaseURL() const { r
 void BCDetailsArticleViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 17));
         label->setTextColor(bc_brivoGrayColor());
     }
+    states_.setViews(*view(),
+                     {{ui::ContentStateError, errorView_},
+                      {ui::ContentStateLoading, loadingView_},
+                      {ui::ContentStateData, webView_}},
+                     false);
     webView_->setDelegate(std::dynamic_pointer_cast<ui::WebViewDelegate>(ref()));
     webView_->scrollView()->setDelegate(std::dynamic_pointer_cast<ui::ScrollViewDelegate>(ref()));
 
@@ -122,7 +126,7 @@ void BCDetailsArticleViewController::viewDidLoad() {
         showPage();
         return;
     }
-    setDataState(DataStateLoading, false);
+    setDataState(ui::ContentStateLoading, false);
     std::weak_ptr<core::Object> weak = weak_from_this();
     articleController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
         auto self = std::static_pointer_cast<BCDetailsArticleViewController>(weak.lock());
@@ -163,8 +167,8 @@ void BCDetailsArticleViewController::viewDidLoad() {
 }
 
 void BCDetailsArticleViewController::fail(const std::string& text) {
-    if (errorLabel_) errorLabel_->setText(text);
-    setDataState(DataStateError, false);
+    errorLabel_->setText(text);
+    setDataState(ui::ContentStateError, false);
 }
 
 void BCDetailsArticleViewController::markRead() {
@@ -207,13 +211,17 @@ void BCDetailsArticleViewController::showPage() {
     // The web view is on screen before it is given the page: the window's
     // web engine does not draw a page that loaded while its view was off
     // screen. After a read the page fades in over the loading view.
-    setDataState(DataStateWeb, dataState_ == DataStateLoading);
+    setDataState(ui::ContentStateData, states_.state() == ui::ContentStateLoading);
     loadPage();
 }
 
+// The dossier's follow state can change before the view loads
+// (reloadPageKeepingPlace): the page loads on the loaded view only, which
+// loads it as it shows. Everything else runs on the loaded view, whose
+// outlets are all there.
 void BCDetailsArticleViewController::loadPage() {
     auto shown = article();
-    if (!webView_ || !shown) return;
+    if (!isViewLoaded() || !shown) return;
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
     pageLoaded_ = false;
@@ -312,7 +320,7 @@ void BCDetailsArticleViewController::didFinishLoad(ui::WebView& webView) {
         webView.evaluateScript("window.scrollTo(0, " + std::to_string(*placeToRestore_) + ")", nullptr);
     }
     placeToRestore_.reset();
-    setDataState(DataStateWeb, true);
+    setDataState(ui::ContentStateData, true);
 }
 
 void BCDetailsArticleViewController::didFailLoadWithError(ui::WebView&, const core::ErrorPtr& error) {
@@ -398,7 +406,7 @@ void BCDetailsArticleViewController::observeValueForKeyPath(std::string_view key
 // the new page at its top. The reader's place is read first and given back
 // once the page has loaded (unless a follow scrolls to the dossier block).
 void BCDetailsArticleViewController::reloadPageKeepingPlace() {
-    if (!webView_ || !pageLoaded_) {
+    if (!isViewLoaded() || !pageLoaded_) {
         loadPage();
         return;
     }
@@ -416,29 +424,4 @@ void BCDetailsArticleViewController::reloadPageKeepingPlace() {
     });
 }
 
-ui::View* BCDetailsArticleViewController::viewForState(long state) const {
-    switch (state) {
-        case DataStateError:
-            return errorView_.get();
-        case DataStateLoading:
-            return loadingView_.get();
-        case DataStateWeb:
-            return webView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCDetailsArticleViewController::setDataState(long state, bool animated) {
-    if (state == dataState_ && viewForState(state) && viewForState(state)->superview()) return;
-    ui::View* oldView = viewForState(dataState_);
-    ui::View* newView = viewForState(state);
-    dataState_ = state;
-    if (!newView) return;
-    auto& root = *view();
-    auto incoming = std::static_pointer_cast<ui::View>(newView->shared_from_this());
-    core::Ref<ui::View> outgoing =
-        oldView && oldView != newView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    if (incoming->superview() == &root) return;
-    ui::showContentStateView(root, incoming, outgoing, animated);
-}
+void BCDetailsArticleViewController::setDataState(long state, bool animated) { states_.setState(state, animated); }

@@ -43,10 +43,6 @@ class BCDetailsArticleViewController : public BCBaseViewController,
 public:
     // The content states this screen uses, of the shared ui::ContentState:
     // the page in the web view is its data.
-    using DataState = ui::ContentState;
-    static constexpr DataState DataStateError = ui::ContentStateError;
-    static constexpr DataState DataStateLoading = ui::ContentStateLoading;
-    static constexpr DataState DataStateWeb = ui::ContentStateData;
 
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
     static core::Ref<BCDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
@@ -59,7 +55,7 @@ public:
     }
     core::Ref<BCArticle> article() const;
     const core::Ref<BCInstance>& instance() const { return instance_; }
-    long dataState() const { return dataState_; }
+    long dataState() const { return states_.state(); }
     const std::optional<std::string>& shouldScrollToId() const { return shouldScrollToId_; }
     // Whether the web view finished loading the page last given to it.
     bool isPageLoaded() const { return pageLoaded_; }
@@ -90,7 +86,6 @@ public:
 
 private:
     void setDataState(long state, bool animated);
-    ui::View* viewForState(long state) const;
     void showPage();
     void loadPage();
     void reloadPageKeepingPlace();
@@ -111,7 +106,9 @@ private:
     std::optional<std::string> shouldScrollToId_;
     // Where the reader was on the page rendered afresh (its vertical offset).
     std::optional<long> placeToRestore_;
-    long dataState_ = DataStateError;
+    // Loading, the page (data) or the error, each with its view; nothing
+    // shows before the first state is set.
+    ui::ContentStateViews states_{ui::ContentStateError};
     double dragStartOffset_ = 0;
     bool markedRead_ = false;
     bool followedDossiersAsked_ = false;

@@ -179,10 +179,12 @@ void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewContr
         navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
 }
 
+// Nothing here runs before the view loads: the banner is made as the view
+// loads and its notices come to the loaded view, whose outlets are all there.
 void BCBrivoListArticlesViewController::setFooterHeight(double height) {
     view()->layoutIfNeeded();
     ui::View::animate(FooterAnimationDuration, [this, height] {
-        if (footerHeightLayoutConstraint_) footerHeightLayoutConstraint_->setConstant(height);
+        footerHeightLayoutConstraint_->setConstant(height);
         view()->layoutIfNeeded();
     });
 }
@@ -190,7 +192,7 @@ void BCBrivoListArticlesViewController::setFooterHeight(double height) {
 void BCBrivoListArticlesViewController::adViewDidLoad(ads::AdView& adView) {
     if (&adView != adBanner_.get() || displayingAdBanner_) return;
     displayingAdBanner_ = true;
-    if (footerContainerView_) footerContainerView_->addSubview(adBanner_);
+    footerContainerView_->addSubview(adBanner_);
     setFooterHeight(adBanner_->frame().size.height);
 }
 

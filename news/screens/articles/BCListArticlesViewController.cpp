@@ -54,6 +54,12 @@ core::Ref<BCListArticlesViewController> BCListArticlesViewController::initWithIn
 
 BCListArticlesViewController::~BCListArticlesViewController() { stopObserving(); }
 
+// Entry points that can run before the view loads: the instance's thema
+// changing (it lists again), a sign-in or sign-out, and so the list's
+// answers and a state set; sync() and setState() touch the outlets only on a
+// loaded view, and an answer before it shows nothing (loading the view lists
+// again). Everything else runs on the loaded view, whose outlets are all
+// there.
 void BCListArticlesViewController::startObserving() {
     if (observing_ || !instance_) return;
     observing_ = true;
@@ -83,7 +89,7 @@ void BCListArticlesViewController::stopObserving() {
     instance_->removeObserver(*this, "activeThema", ListArticlesContext);
     for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     tokens_.clear();
-    if (buttonHeaderView_ && highlightToken_) buttonHeaderView_->removeHandler(highlightToken_);
+    if (highlightToken_) buttonHeaderView_->removeHandler(highlightToken_);
 }
 
 const core::Ref<BCLimitOffsetRemoteArrayController>& BCListArticlesViewController::remoteArrayController() {
@@ -116,7 +122,6 @@ void BCListArticlesViewController::viewDidLoad() {
     headerTitleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     headerDescriptionLabel_->setFont(sized(headerDescriptionLabel_, bc_mediumFontWith));
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(sized(label, bc_boldFontWith));
         label->setTextColor(bc_brivoGrayColor());
     }
@@ -142,7 +147,9 @@ void BCListArticlesViewController::viewDidLoad() {
                                                                       : nullptr);
         });
 
-    ui::pinToEdges(*view(), dataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_},
+                               {ui::ContentStateLoading, loadingView_}});
     tableController();
     reloadInitialData();
 }
@@ -161,9 +168,9 @@ void BCListArticlesViewController::reloadInitialData() {
     updateRows();
     if (!remote->arrangedObjects().empty()) {
         sync();
-        setState(StateData, true);
+        setState(ui::ContentStateData, true);
     } else {
-        setState(StateLoading, true);
+        setState(ui::ContentStateLoading, true);
     }
     remote->list();
 }
@@ -179,16 +186,15 @@ void BCListArticlesViewController::sync() {
     const auto& all = remoteArrayController()->arrangedObjects();
     firstArticle_ = all.empty() ? nullptr : all.front().objectAs<BCArticle>();
     updateRows();
-    if (tableView_) tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
-    if (headerTitleLabel_) headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
-    if (headerDescriptionLabel_) headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
-    if (headerRemoteController_) {
-        auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
-        if (!url && headerRemoteController_->imageView())
-            headerRemoteController_->imageView()->setImage(
-                BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-        headerRemoteController_->setUrl(url);
-    }
+    if (!isViewLoaded()) return;
+    tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
+    headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
+    headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
+    auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
+    if (!url && headerRemoteController_->imageView())
+        headerRemoteController_->imageView()->setImage(
+            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+    headerRemoteController_->setUrl(url);
     if (tableController_) tableController_->reloadData();
 }
 
@@ -203,8 +209,7 @@ core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDe
             self->showArticle(object.objectAs<BCArticle>());
     };
     const auto& remote = remoteArrayController();
-    if (moreArticlesCell_ && !remote->contentArray().empty() && !remote->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
+    if (!remote->contentArray().empty() && !remote->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock())) self->moreArticlesTapped();
     };
@@ -214,25 +219,26 @@ core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDe
 
 void BCListArticlesViewController::moreArticlesTapped() {
     auto& remote = remoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) || remote->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || remote->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     remote->setNextRange();
     remote->list();
 }
 
 void BCListArticlesViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    // An answer before the view loads shows nothing: loading the view lists again.
+    if (!isViewLoaded()) return;
     auto& remote = remoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
-    if (refreshControl_) refreshControl_->endRefreshing();
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(remote->hasRetrievedAll());
+    refreshControl_->endRefreshing();
     // Any article shows: a single one is the header, with no row under it.
     // With none, the text says whether the list failed or is only empty;
     // the label follows each answer, also while its view already shows.
     listFailed_ = !success || error;
-    setState(remote->arrangedObjects().empty() ? StateError : StateData, true);
-    if (state_ == StateError && errorLabel_) errorLabel_->setText(errorText());
+    setState(remote->arrangedObjects().empty() ? ui::ContentStateError : ui::ContentStateData, true);
+    if (states_.state() == ui::ContentStateError) errorLabel_->setText(errorText());
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -242,7 +248,7 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     }
     if (needsReloadInitialData_) {
         needsReloadInitialData_ = false;
-        if (rows_->arrangedObjects().size() >= 2 && tableView_)
+        if (rows_->arrangedObjects().size() >= 2)
             tableView_->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Bottom, true);
     }
 }
@@ -262,30 +268,9 @@ std::string BCListArticlesViewController::errorText() const {
     return BCKitLocalizedString("Aucun article pour le moment.");
 }
 
-ui::View* BCListArticlesViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
 void BCListArticlesViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    state_ = state;
-    if (oldView == newView) return;
-    if (state == StateError && errorLabel_) errorLabel_->setText(errorText());
-    auto& root = *view();
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    ui::showContentStateView(root, incoming, outgoing, animated);
+    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) errorLabel_->setText(errorText());
+    states_.setState(state, animated);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

@@ -44,11 +44,6 @@ class BCListArticlesViewController;
 class BCListArticlesViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCListArticlesViewController)
 public:
-    // The content states this screen uses, of the shared ui::ContentState.
-    using State = ui::ContentState;
-    static constexpr State StateData = ui::ContentStateData;
-    static constexpr State StateError = ui::ContentStateError;
-    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double RowHeight = 90.0;
 
     static core::Ref<BCListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
@@ -63,7 +58,7 @@ public:
     const core::Ref<HSArrayController>& rowsController() const { return rows_; }
     const core::Ref<DODTableViewController>& tableController();
     const core::Ref<BCArticle>& firstArticle() const { return firstArticle_; }
-    long state() const { return state_; }
+    long state() const { return states_.state(); }
     bool needsReloadInitialData() const { return needsReloadInitialData_; }
     const core::Ref<ui::RefreshControl>& refreshControl() const { return refreshControl_; }
 
@@ -74,7 +69,7 @@ public:
     void reloadInitialData();
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
-    ui::View* viewForState(long state) const;
+    ui::View* viewForState(long state) const { return states_.viewForState(state); }
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
@@ -120,7 +115,8 @@ private:
     core::Ref<DODArrayControllerSectionDescription> sectionDescription_;
     core::Ref<BCArticle> firstArticle_;
     core::Ref<ui::RefreshControl> refreshControl_;
-    long state_ = StateData;
+    // Data, error or loading, each with its view.
+    ui::ContentStateViews states_{ui::ContentStateData};
     bool needsReloadInitialData_ = false;
     // Whether the last list failed (its error view then says so).
     bool listFailed_ = false;

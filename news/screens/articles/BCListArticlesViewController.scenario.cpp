@@ -58,7 +58,7 @@ const bool registered = scenarios::add({
         return {navigation, [opener, open, serverURL = request.serverURL] {
                     auto list = opener->shownList.lock();
                     bool listed = list && list->isViewLoaded() && list->firstArticle() &&
-                                  list->state() != BCListArticlesViewController::StateLoading &&
+                                  list->state() != ui::ContentStateLoading &&
                                   !list->remoteArrayController()->isSyncing();
                     // The header's picture loaded, when it comes from the
                     // server in use.

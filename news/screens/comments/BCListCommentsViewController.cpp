@@ -48,7 +48,6 @@ const core::Ref<DODTableViewController>& BCListCommentsViewController::tableCont
 void BCListCommentsViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
     for (const auto& label : {loadingLabel_, errorLabel_}) {
-        if (!label) continue;
         label->setFont(bold(label));
         label->setTextColor(bc_brivoGrayColor());
     }
@@ -57,14 +56,16 @@ void BCListCommentsViewController::viewDidLoad() {
     tableView_->setBackgroundView(nullptr);
     tableView_->setBackgroundColor(gfx::Color::white());
     tableView_->setRowHeight(DefaultRowHeight);
-    ui::pinToEdges(*view(), dataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_},
+                               {ui::ContentStateLoading, loadingView_}});
     tableController();
 }
 
 void BCListCommentsViewController::viewWillAppear(bool animated) {
     BCBaseViewController::viewWillAppear(animated);
     auto& comments = commentsRemoteArrayController();
-    setState(comments->arrangedObjects().empty() ? StateLoading : StateData, animated);
+    setState(comments->arrangedObjects().empty() ? ui::ContentStateLoading : ui::ContentStateData, animated);
     // A later appearance (back from writing a comment) lists the first page
     // afresh: it replaces the list, so the newest comments, a posted one
     // among them, show at the top and no comment shows twice. Listing the
@@ -79,23 +80,26 @@ void BCListCommentsViewController::viewWillAppear(bool animated) {
     comments->list();
 }
 
+// The comments are listed as the view appears: their answers, the one entry
+// point from outside, come to the loaded view, and so does everything else;
+// its outlets are all there.
 void BCListCommentsViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     auto& comments = commentsRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(comments->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(comments->hasRetrievedAll());
     if (!success || error)
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comments could not be listed")));
     if (!comments->arrangedObjects().empty()) {
-        setState(StateData, true);
+        setState(ui::ContentStateData, true);
         if (error) {
             auto* navigation = navigationController();
             showHUDWithError(error, navigation ? navigation->view().get() : view().get());
         }
     } else {
-        if (errorLabel_)
-            errorLabel_->setText(error ? error->localizedDescription()
-                                       : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
-        setState(StateError, true);
+        errorLabel_->setText(error ? error->localizedDescription()
+                                   : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
+        setState(ui::ContentStateError, true);
     }
     if (tableController_) tableController_->reloadData();
 }
@@ -106,8 +110,7 @@ core::Ref<DODSectionDescriptionProtocol> BCListCommentsViewController::sectionDe
     auto section = BCCommentArrayControllerSectionDescription::make(comments);
     // Comment rows do nothing when tapped: no selection is kept.
     section->automaticallyUpdatesSelection = false;
-    if (moreArticlesCell_ && !comments->contentArray().empty() && !comments->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
+    if (!comments->contentArray().empty() && !comments->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     std::weak_ptr<core::Object> weak = weak_from_this();
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCListCommentsViewController>(weak.lock())) self->moreCellTapped();
@@ -118,35 +121,11 @@ core::Ref<DODSectionDescriptionProtocol> BCListCommentsViewController::sectionDe
 
 void BCListCommentsViewController::moreCellTapped() {
     auto& comments = commentsRemoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
-        comments->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || comments->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     comments->setNextRange();
     comments->list();
 }
 
-ui::View* BCListCommentsViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCListCommentsViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    state_ = state;
-    if (oldView == newView) return;
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    ui::showContentStateView(*view(), incoming, outgoing, animated);
-}
+void BCListCommentsViewController::setState(long state, bool animated) { states_.setState(state, animated); }

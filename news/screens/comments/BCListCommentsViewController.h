@@ -31,11 +31,6 @@
 class BCListCommentsViewController : public BCBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(BCListCommentsViewController)
 public:
-    // The content states this screen uses, of the shared ui::ContentState.
-    using State = ui::ContentState;
-    static constexpr State StateData = ui::ContentStateData;
-    static constexpr State StateError = ui::ContentStateError;
-    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double DefaultRowHeight = BCCommentArrayControllerSectionDescription::DefaultRowHeight;
 
     // initWithArticle:andInstance:. Nothing is listed before the view shows.
@@ -45,7 +40,7 @@ public:
 
     const core::Ref<BCArticle>& article() const { return article_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }
-    long state() const { return state_; }
+    long state() const { return states_.state(); }
     // Made on first use.
     const core::Ref<BCArticleCommentsRemoteArrayController>& commentsRemoteArrayController();
     const core::Ref<DODTableViewController>& tableController();
@@ -58,7 +53,7 @@ public:
 
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
-    ui::View* viewForState(long state) const;
+    ui::View* viewForState(long state) const { return states_.viewForState(state); }
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
@@ -80,7 +75,8 @@ private:
 
     core::Ref<BCArticle> article_;
     core::Ref<BCInstance> instance_;
-    long state_ = StateData;
+    // Data, error (or empty) or loading, each with its view.
+    ui::ContentStateViews states_{ui::ContentStateData};
     bool hasAppeared_ = false;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<BCArticleCommentsRemoteArrayController> comments_;

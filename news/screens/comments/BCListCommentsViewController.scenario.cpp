@@ -39,8 +39,7 @@ const bool listRegistered = scenarios::add({
         });
         return {navigation, [shown] {
                     auto list = shown->lock();
-                    return list && list->isViewLoaded() &&
-                           list->state() != BCListCommentsViewController::StateLoading &&
+                    return list && list->isViewLoaded() && list->state() != ui::ContentStateLoading &&
                            !list->commentsRemoteArrayController()->isSyncing();
                 }};
     },

@@ -109,12 +109,11 @@ void BCPostCommentViewController::viewDidLoad() {
 // The reader came to write: the text view has the keyboard at once.
 void BCPostCommentViewController::viewDidAppear(bool animated) {
     BCBaseViewController::viewDidAppear(animated);
-    if (contentTextView_ && contentTextView_->isEditable() && !posting_ && !contentTextView_->isFirstResponder())
+    if (contentTextView_->isEditable() && !posting_ && !contentTextView_->isFirstResponder())
         contentTextView_->becomeFirstResponder();
 }
 
 void BCPostCommentViewController::setupConstraints() {
-    if (!contentView_) return;
     auto root = view();
     contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addConstraint(ui::LayoutConstraint::make(contentView_, ui::LayoutAttribute::Height, ui::LayoutRelation::Equal,
@@ -124,8 +123,12 @@ void BCPostCommentViewController::setupConstraints() {
     root->setNeedsLayout();
 }
 
+// Entry points that can run before the view loads: hasText (nothing is
+// written before it) and the keyboard's notices. A post starts from the
+// loaded view and its answer comes to it; everything else runs on the loaded
+// view, whose outlets are all there.
 bool BCPostCommentViewController::hasText() const {
-    if (!contentTextView_) return false;
+    if (!isViewLoaded()) return false;
     const std::string& text = contentTextView_->text();
     return std::any_of(text.begin(), text.end(), [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
 }
@@ -135,7 +138,7 @@ void BCPostCommentViewController::updateSendButton() {
 }
 
 bool BCPostCommentViewController::shouldBeginEditing(ui::TextView&) {
-    if (placeholderLabel_) placeholderLabel_->setHidden(true);
+    placeholderLabel_->setHidden(true);
     return true;
 }
 
@@ -170,18 +173,18 @@ void BCPostCommentViewController::postDidComplete(bool success, const core::Erro
     if (hud_) hud_->hide(true);
     hud_.reset();
     navigationItem()->setRightBarButtonItems({sendButton_});
-    if (contentTextView_) contentTextView_->setEditable(true);
+    contentTextView_->setEditable(true);
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the comment was not posted")));
-        if (errorLabel_) errorLabel_->setHidden(false);
+        errorLabel_->setHidden(false);
         auto* navigation = navigationController();
         showHUDWithError(error, navigation ? navigation->view().get() : view().get());
         updateSendButton();
         return;
     }
-    if (contentTextView_) contentTextView_->setText("");
-    if (placeholderLabel_) placeholderLabel_->setHidden(false);
-    if (errorLabel_) errorLabel_->setHidden(true);
+    contentTextView_->setText("");
+    placeholderLabel_->setHidden(false);
+    errorLabel_->setHidden(true);
     updateSendButton();
     // Posted: the composer closes, back to the comments, which list the new
     // one as they show again.
@@ -197,8 +200,7 @@ void BCPostCommentViewController::keyboardDidShow(const core::Notification& noti
     gfx::EdgeInsets insets{0, 0, keyboard.size.height, 0};
     scrollView_->setContentInset(insets);
     scrollView_->setScrollIndicatorInsets(insets);
-    if (contentTextView_ && contentTextView_->isFirstResponder())
-        scrollView_->scrollRectToVisible(contentTextView_->frame(), true);
+    if (contentTextView_->isFirstResponder()) scrollView_->scrollRectToVisible(contentTextView_->frame(), true);
 }
 
 void BCPostCommentViewController::keyboardWillBeHidden(const core::Notification&) {

@@ -28,10 +28,6 @@ void boldAtOwnSize(const core::Ref<ui::Label>& label) {
     if (label) label->setFont(bc_boldFontWith(label->font() ? label->font()->pointSize() : 15));
 }
 
-core::Ref<ui::View> refOf(ui::View* view) {
-    return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
-}
-
 }  // namespace
 
 core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std::string dossierIdentifier,
@@ -95,7 +91,10 @@ void BCDossierViewController::viewDidLoad() {
     tableView_->setRowHeight(RowHeight);
     pinHeaderImage();
     view()->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
-    ui::pinToEdges(*view(), noDataView_, "newView");
+    states_.setViews(*view(), {{ui::ContentStateNoData, noDataView_},
+                               {ui::ContentStateData, dataView_},
+                               {ui::ContentStateLoading, loadingView_},
+                               {ui::ContentStateError, errorView_}});
     tableController();
 
     dossierController_->fetch();
@@ -108,7 +107,7 @@ void BCDossierViewController::viewDidLoad() {
         return;
     }
     tableController_->reloadData();
-    setState(StateLoading, false);
+    setState(ui::ContentStateLoading, false);
     std::weak_ptr<core::Object> weak = weak_from_this();
     dossierController_->readObjectWithCompletionBlock([weak](bool success, core::ErrorPtr error) {
         auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock());
@@ -117,7 +116,7 @@ void BCDossierViewController::viewDidLoad() {
             self->dossierDidLoad();
             self->reloadArticles();
         } else {
-            self->setState(StateError, true);
+            self->setState(ui::ContentStateError, true);
             CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier read failed")));
         }
     });
@@ -127,7 +126,6 @@ void BCDossierViewController::viewDidLoad() {
 // The header picture is held by its top space and its height inside the
 // header, at full width.
 void BCDossierViewController::pinHeaderImage() {
-    if (!headerView_ || !topImageView_) return;
     using ui::LayoutAttribute;
     using ui::LayoutConstraint;
     using ui::LayoutRelation;
@@ -147,6 +145,10 @@ void BCDossierViewController::pinHeaderImage() {
                                                       headerView_, LayoutAttribute::Right, 1, 0));
 }
 
+// Before the view loads: a subscription asked for (by the delegate) and its
+// answer, and a state set, change the subscribe button only once the view
+// has loaded; the articles are listed once it has. Everything else runs on
+// the loaded view, whose outlets are all there.
 void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableViewController&,
                                                                      ui::ScrollView& scrollView) {
     double y = scrollView.contentOffset().y;
@@ -155,7 +157,7 @@ void BCDossierViewController::tableViewControllerScrollViewDidScroll(BCTableView
     } else {
         if (imageViewHeightConstraint_) imageViewHeightConstraint_->setConstant(HeaderImageHeight - y / 2);
     }
-    if (headerView_) headerView_->setNeedsLayout();
+    headerView_->setNeedsLayout();
     view()->setNeedsLayout();
 }
 
@@ -170,48 +172,48 @@ void BCDossierViewController::dossierDidLoad() {
 void BCDossierViewController::setupBindings() {
     if (bound_ || !dossierController_) return;
     bound_ = true;
-    if (headerTitleLabel_) HSBindings::bind(*headerTitleLabel_, "text", *dossierController_, "content.name");
-    if (headerRemoteImageController_) {
-        std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
-        auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
-            auto loader = weakLoader.lock();
-            if ((url.isNil() || url.isNull()) && loader && loader->imageView())
-                loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-            return url;
-        });
-        HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
-    }
+    HSBindings::bind(*headerTitleLabel_, "text", *dossierController_, "content.name");
+    std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
+        auto loader = weakLoader.lock();
+        if ((url.isNil() || url.isNull()) && loader && loader->imageView())
+            loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        return url;
+    });
+    HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
 }
 
 void BCDossierViewController::teardownBindings() {
     if (!bound_) return;
     bound_ = false;
-    if (headerTitleLabel_) HSBindings::unbind(*headerTitleLabel_, "text");
-    if (headerRemoteImageController_) HSBindings::unbind(*headerRemoteImageController_, "url");
+    HSBindings::unbind(*headerTitleLabel_, "text");
+    HSBindings::unbind(*headerRemoteImageController_, "url");
 }
 
 void BCDossierViewController::reloadArticles() {
     auto& articles = articlesRemoteArrayController();
     if (!articles) return;
-    setState(articles->arrangedObjects().empty() ? StateLoading : StateData, true);
+    setState(articles->arrangedObjects().empty() ? ui::ContentStateLoading : ui::ContentStateData, true);
     articles->resetRange();
     articles->list();
 }
 
 void BCDossierViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    // The articles are listed once the view has loaded.
+    if (!isViewLoaded()) return;
     auto& articles = articlesRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(articles->hasRetrievedAll());
     if (success && !error) {
-        setState(articles->arrangedObjects().empty() ? StateNoData : StateData, true);
+        setState(articles->arrangedObjects().empty() ? ui::ContentStateNoData : ui::ContentStateData, true);
         if (tableController_) tableController_->reloadData();
         return;
     }
     CORE_LOG("%@", core::Value(error ? error->description() : std::string("the dossier's articles failed")));
     // Rows already shown stay: a failed later page leaves the list as it was.
     if (articles->arrangedObjects().empty()) {
-        setState(StateError, true);
+        setState(ui::ContentStateError, true);
     } else {
         if (tableController_) tableController_->reloadData();
         showHUDWithError(error, view().get());
@@ -232,7 +234,7 @@ core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescrip
         auto article = object.objectAs<BCArticle>();
         if (article && delegate && delegate->answersDidSelectArticle()) delegate->didSelectArticle(*self, article);
     };
-    if (moreArticlesCell_ && articles && !articles->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    if (articles && !articles->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock())) self->moreArticlesTapped();
     };
@@ -242,11 +244,9 @@ core::Ref<DODSectionDescriptionProtocol> BCDossierViewController::sectionDescrip
 
 void BCDossierViewController::moreArticlesTapped() {
     auto& articles = articlesRemoteArrayController();
-    if (!articles || (moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
-        articles->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (!articles || moreArticlesActivityIndicator_->isAnimating() || articles->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     articles->setNextRange();
     articles->list();
 }
@@ -259,7 +259,7 @@ void BCDossierViewController::handleSubscribeToDossierToggle(core::Object*) {
 
 void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier>& target) {
     if (!target) return;
-    if (subscribeButton_) {
+    if (isViewLoaded()) {
         subscribeButton_->setSelected(true);
         subscribeButton_->setUserInteractionEnabled(false);
     }
@@ -278,13 +278,13 @@ void BCDossierViewController::subscribeToDossierToggle(const core::Ref<BCDossier
 
 void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>& target, bool unfollow, bool success,
                                                       const core::ErrorPtr& error) {
-    if (subscribeButton_) {
+    if (isViewLoaded()) {
         subscribeButton_->setUserInteractionEnabled(true);
         subscribeButton_->setSelected(false);
     }
     auto delegate = delegate_.lock();
     if (success) {
-        if (subscribeButton_) {
+        if (isViewLoaded()) {
             subscribeButton_->setTitle(BCKitLocalizedString(unfollow ? "S'abonner" : "SUPPRIMER"),
                                        ui::ControlStateNormal);
             subscribeButton_->setImage(unfollow ? nullptr : BCKitImageNamed("img_cross.png"), ui::ControlStateNormal);
@@ -310,27 +310,9 @@ void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>
     alert->show();
 }
 
-ui::View* BCDossierViewController::viewForState(long state) const {
-    switch (state) {
-        case StateNoData:
-            return noDataView_.get();
-        case StateData:
-            return dataView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        case StateError:
-            return errorView_.get();
-        default:
-            return nullptr;
-    }
-}
-
 void BCDossierViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    auto outgoing = refOf(viewForState(state_));
-    auto incoming = refOf(viewForState(state));
-    state_ = state;
-    if (state == StateData && subscribeButton_) {
+    if (state == states_.state()) return;
+    if (state == ui::ContentStateData && isViewLoaded()) {
         auto current = dossier();
         if (current && current->user()) {
             subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
@@ -340,7 +322,5 @@ void BCDossierViewController::setState(long state, bool animated) {
         }
         subscribeButton_->setNeedsLayout();
     }
-    if (outgoing == incoming) return;
-    auto& root = *view();
-    ui::showContentStateView(root, incoming, outgoing, animated);
+    states_.setState(state, animated);
 }

@@ -48,12 +48,6 @@ class BCDossierViewController : public BCBaseViewController,
                                 public BCTableViewControllerDelegate {
     UI_OBJECT(BCDossierViewController)
 public:
-    // The content states of this screen, of the shared ui::ContentState.
-    using State = ui::ContentState;
-    static constexpr State StateNoData = ui::ContentStateNoData;
-    static constexpr State StateData = ui::ContentStateData;
-    static constexpr State StateLoading = ui::ContentStateLoading;
-    static constexpr State StateError = ui::ContentStateError;
     static constexpr double RowHeight = 90.0;
     // The header picture's height at rest.
     static constexpr double HeaderImageHeight = 124.0;
@@ -72,7 +66,7 @@ public:
     const core::Ref<BCDossierArticlesRemoteArrayController>& articlesRemoteArrayController();
     const core::Ref<BCTableViewController>& tableController();
     core::Ref<BCDossier> dossier() const;
-    long state() const { return state_; }
+    long state() const { return states_.state(); }
 
     void viewDidLoad() override;
     // Shows the list (or the loading state) and lists the first page again.
@@ -81,7 +75,7 @@ public:
     void subscribeToDossierToggle(const core::Ref<BCDossier>& dossier);
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
-    ui::View* viewForState(long state) const;
+    ui::View* viewForState(long state) const { return states_.viewForState(state); }
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
@@ -131,6 +125,7 @@ private:
     core::Ref<BCDossierArticlesRemoteArrayController> articles_;
     core::Ref<BCTableViewController> tableController_;
     core::Ref<DODArrayControllerSectionDescription> sectionDescription_;
-    long state_ = StateNoData;
+    // No data, data, loading or error, each with its view.
+    ui::ContentStateViews states_{ui::ContentStateNoData};
     bool bound_ = false;
 };

@@ -56,8 +56,7 @@ const bool registered = scenarios::add({
         });
         return {navigation, [host, serverURL = request.serverURL] {
                     auto page = host->shown.lock();
-                    if (!page || !page->isViewLoaded() || page->state() != BCDossierViewController::StateData)
-                        return false;
+                    if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData) return false;
                     const auto& articles = page->articlesRemoteArrayController();
                     if (!articles || articles->isSyncing()) return false;
                     const auto& header = page->headerRemoteImageController();

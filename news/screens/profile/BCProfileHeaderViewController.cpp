@@ -17,14 +17,6 @@ CORE_DEFINE_CLASS(BCProfileHeaderViewController, BCBaseViewController,
                       ui::registerAction(c, "performProfileAction:", &C::performProfileAction);
                   })
 
-namespace {
-
-core::Ref<ui::View> headerRefOf(ui::View* view) {
-    return view ? std::static_pointer_cast<ui::View>(view->shared_from_this()) : nullptr;
-}
-
-}  // namespace
-
 core::Ref<BCProfileHeaderViewController> BCProfileHeaderViewController::create() {
     return std::make_shared<BCProfileHeaderViewController>();
 }
@@ -57,6 +49,7 @@ void BCProfileHeaderViewController::viewDidLoad() {
         if (auto color = bar->barTintColor() ? bar->barTintColor() : bar->tintColor())
             view()->setBackgroundColor(*color);
     }
+    states_.setViews(*view(), {{StateConnected, connectedView_}, {StateNotConnected, disconnectedView_}});
     if (userObjectController()->content().objectAs<BCUser>()) {
         unRegisterForUserLoginObservance();
         registerForUserLogoutObservance();
@@ -99,18 +92,21 @@ void BCProfileHeaderViewController::unRegisterForUserLogoutObservance() {
     logoutToken_.reset();
 }
 
+// Entry points that can run before the view loads: a sign-in or sign-out
+// (setState keeps the state, shown once the view loads). The bindings are
+// made as the view loads; everything else runs on the loaded view, whose
+// outlets are all there.
 void BCProfileHeaderViewController::setupBindings() {
     auto& controller = userObjectController();
-    if (profileRemoteImageController_)
-        HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
-    if (titleHeaderLabel_) HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
+    HSBindings::bind(*profileRemoteImageController_, "url", *controller, "content.mediaURL");
+    HSBindings::bind(*titleHeaderLabel_, "text", *controller, "content.nameDescription");
     bound_ = true;
 }
 
 void BCProfileHeaderViewController::tearDownBindings() {
     if (!bound_) return;
-    if (profileRemoteImageController_) HSBindings::unbind(*profileRemoteImageController_, "url");
-    if (titleHeaderLabel_) HSBindings::unbind(*titleHeaderLabel_, "text");
+    HSBindings::unbind(*profileRemoteImageController_, "url");
+    HSBindings::unbind(*titleHeaderLabel_, "text");
     bound_ = false;
 }
 
@@ -135,22 +131,4 @@ void BCProfileHeaderViewController::performProfileAction(core::Object* sender) {
         delegate->didTapProfileButton(*this, dynamic_cast<ui::Button*>(sender));
 }
 
-ui::View* BCProfileHeaderViewController::viewForState(long state) const {
-    switch (state) {
-        case StateConnected:
-            return connectedView_.get();
-        case StateNotConnected:
-            return disconnectedView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCProfileHeaderViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    auto outgoing = headerRefOf(viewForState(state_));
-    auto incoming = headerRefOf(viewForState(state));
-    state_ = state;
-    if (outgoing == incoming || !isViewLoaded()) return;
-    ui::showContentStateView(*view(), incoming, outgoing, animated);
-}
+void BCProfileHeaderViewController::setState(long state, bool animated) { states_.setState(state, animated); }

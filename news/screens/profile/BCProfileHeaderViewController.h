@@ -22,6 +22,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/View.h"
 #include "news/screens/profile/BCProfileHeaderViewControllerDelegate.h"
 
@@ -40,10 +41,10 @@ public:
     const core::Ref<HSObjectController>& userObjectController();
     void setDelegate(std::weak_ptr<BCProfileHeaderViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    long state() const { return state_; }
+    long state() const { return states_.state(); }
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
-    ui::View* viewForState(long state) const;
+    ui::View* viewForState(long state) const { return states_.viewForState(state); }
     bool isObservingUserLogin() const { return loginToken_.has_value(); }
     bool isObservingUserLogout() const { return logoutToken_.has_value(); }
 
@@ -72,7 +73,8 @@ private:
 
     core::Ref<HSObjectController> userObjectController_;
     std::weak_ptr<BCProfileHeaderViewControllerDelegate> delegate_;
-    long state_ = StateConnected;
+    // Signed in or not, each with its view.
+    ui::ContentStateViews states_{StateConnected};
     std::optional<core::NotificationCenter::Token> loginToken_;
     std::optional<core::NotificationCenter::Token> logoutToken_;
     bool bound_ = false;

@@ -110,11 +110,14 @@ void BCProfileViewController::viewWillAppear(bool animated) {
     if (tableController_) tableController_->reloadData();
 }
 
+// A sign-in or sign-out and the dossiers' answers can come before the view
+// loads: reloadData shows on the loaded view only (which reloads as it
+// loads). Everything else runs on the loaded view, whose outlets are all
+// there.
 void BCProfileViewController::reloadData() {
-    if (tableView_) {
-        bool empty = !dossiers_ || dossiers_->arrangedObjects().empty();
-        tableView_->setTableFooterView(empty ? footerView_ : nullptr);
-    }
+    if (!isViewLoaded()) return;
+    bool empty = !dossiers_ || dossiers_->arrangedObjects().empty();
+    tableView_->setTableFooterView(empty ? footerView_ : nullptr);
     if (tableController_) tableController_->reloadData();
 }
 
@@ -154,7 +157,7 @@ void BCProfileViewController::didLogout() {
 
 void BCProfileViewController::subscribeToDossierToggle(core::Object* sender) {
     auto* button = dynamic_cast<ui::Button*>(sender);
-    if (!button || !tableView_ || !dossiers_) return;
+    if (!button || !dossiers_) return;
     gfx::Rect inTable = button->convertRectToView(button->bounds(), tableView_.get());
     auto indexPath = tableView_->indexPathForRowAtPoint(inTable.origin);
     if (!indexPath) return;

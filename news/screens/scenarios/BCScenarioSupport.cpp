@@ -184,8 +184,7 @@ bool pictureFromServer(const core::Ref<RIRemoteController>& controller, const st
 }
 
 bool ArticlePageCheck::operator()(const core::Ref<BCDetailsArticleViewController>& page) {
-    bool loaded = page && page->isViewLoaded() && page->dataState() == BCDetailsArticleViewController::DataStateWeb &&
-                  page->isPageLoaded();
+    bool loaded = page && page->isViewLoaded() && page->dataState() == ui::ContentStateData && page->isPageLoaded();
     if (!loaded) return false;
     if (measured_.lock() != page) {
         measured_ = page;

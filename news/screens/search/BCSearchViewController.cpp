@@ -115,8 +115,7 @@ void BCSearchViewController::viewDidLoad() {
     resultTableView_->setRowHeight(RowHeight);
     resultTableView_->setKeyboardDismissMode(ui::ScrollViewKeyboardDismissMode::Interactive);
     resultTableView_->setTableHeaderView(searchHeaderView_);
-    for (const auto& label : {loadingLabel_, errorLabel_})
-        if (label) label->setFont(sized(label, bc_boldFontWith));
+    for (const auto& label : {loadingLabel_, errorLabel_}) label->setFont(sized(label, bc_boldFontWith));
     searchHeaderView_->setBackgroundColor(bc_brivoLightGrayColor());
     searchHeaderTitleLabel_->setText(BCKitLocalizedString("RESULTATS POUR :"));
     searchHeaderTitleLabel_->setTextColor(bc_brivoAppColor().value_or(bc_backgroundColor()));
@@ -128,11 +127,14 @@ void BCSearchViewController::viewDidLoad() {
     const auto& bar = searchBar();
     bar->setDelegate(std::dynamic_pointer_cast<ui::SearchBarDelegate>(ref()));
     bar->setAlpha(1.0);
-    ui::pinToEdges(*view(), dataView_, "newView");
+    // The view of "nothing searched" shows at half opacity.
+    states_.setViews(*view(), {{ui::ContentStateData, dataView_},
+                               {ui::ContentStateError, errorView_, 0.5},
+                               {ui::ContentStateLoading, loadingView_}});
     // The table keeps its data source for the screen's life, so that it
     // answers whenever the results show.
     searchResultsTableController();
-    setState(StateError);
+    setState(ui::ContentStateError);
 }
 
 // ---- typing --------------------------------------------------------------------------------
@@ -147,8 +149,8 @@ void BCSearchViewController::dropSearch() {
     search_.reset();
     section_.reset();
     searched_.reset();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(false);
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(false);
     if (tableController_) tableController_->reloadData();
 }
 
@@ -156,11 +158,11 @@ void BCSearchViewController::textDidChange(ui::SearchBar&, const std::string& se
     std::string text = trimmed(searchText);
     cancelScheduledSearch();
     if (text.empty()) {
-        setState(StateError, true);
+        setState(ui::ContentStateError, true);
         dropSearch();
         return;
     }
-    setState(StateData, true);
+    setState(ui::ContentStateData, true);
     // The text settled on what was just searched: its results show (or are
     // on their way); nothing new to ask.
     if (searched_ && *searched_ == text) return;
@@ -192,29 +194,30 @@ void BCSearchViewController::textDidEndEditing(ui::SearchBar&) {
 
 // ---- searching ------------------------------------------------------------------------------
 
+// Entry points that can run before the view loads: doSearch, which is
+// public (it searches once the view has loaded), and so a search's answer.
+// Everything else is the search bar's and the table's, on the loaded view,
+// whose outlets are all there.
 void BCSearchViewController::doSearch(const std::string& text) {
+    if (!isViewLoaded()) return;
     if (text.empty()) {
-        if (searchHeaderTitleLabel_) searchHeaderTitleLabel_->setText("");
-        if (searchHeaderQueryLabel_) searchHeaderQueryLabel_->setText("");
+        searchHeaderTitleLabel_->setText("");
+        searchHeaderQueryLabel_->setText("");
         return;
     }
     searched_ = text;
     auto title = searchHeaderTitleLabel_;
     auto query = searchHeaderQueryLabel_;
-    if (title) title->setAlpha(0);
-    if (query) query->setAlpha(0);
+    title->setAlpha(0);
+    query->setAlpha(0);
     std::weak_ptr<core::Object> weak = weak_from_this();
     ui::View::animate(
         HeaderAnimationDuration,
         [title, query, text] {
-            if (title) {
-                title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
-                title->setAlpha(1);
-            }
-            if (query) {
-                query->setText("\"" + text + "\"");
-                query->setAlpha(1);
-            }
+            title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
+            title->setAlpha(1);
+            query->setText("\"" + text + "\"");
+            query->setAlpha(1);
         },
         [weak, text](bool) {
             auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock());
@@ -229,9 +232,10 @@ void BCSearchViewController::doSearch(const std::string& text) {
 }
 
 void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     auto& search = searchRemoteArrayController();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
     bool noResult = error && error->domain() == net::HTTPFetcher::StatusDomain && error->code() == 404;
     std::string titleText;
     if (noResult) {
@@ -258,17 +262,15 @@ void BCSearchViewController::searchDidComplete(const core::ErrorPtr& error) {
     }
     auto title = searchHeaderTitleLabel_;
     auto query = searchHeaderQueryLabel_;
-    if (title) title->setAlpha(0);
-    if (query) query->setAlpha(0);
+    title->setAlpha(0);
+    query->setAlpha(0);
     std::weak_ptr<core::Object> weak = weak_from_this();
     ui::View::animate(
         HeaderAnimationDuration,
         [title, query, titleText] {
-            if (title) {
-                title->setText(titleText);
-                title->setAlpha(1);
-            }
-            if (query) query->setAlpha(1);
+            title->setText(titleText);
+            title->setAlpha(1);
+            query->setAlpha(1);
         },
         [weak](bool) {
             auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock());
@@ -287,9 +289,8 @@ core::Ref<DODSectionDescriptionProtocol> BCSearchViewController::sectionDescript
         if (auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock()))
             self->showArticle(object.objectAs<BCArticle>());
     };
-    if (moreArticlesCell_ && !search->contentArray().empty() && !search->hasRetrievedAll())
-        section->cells = {moreArticlesCell_};
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
+    if (!search->contentArray().empty() && !search->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    moreArticlesTitleLabel_->setHidden(search->hasRetrievedAll());
     section->extraCellHandler = [weak](std::size_t) {
         if (auto self = std::static_pointer_cast<BCSearchViewController>(weak.lock())) self->moreTapped();
     };
@@ -299,10 +300,9 @@ core::Ref<DODSectionDescriptionProtocol> BCSearchViewController::sectionDescript
 
 void BCSearchViewController::moreTapped() {
     auto& search = searchRemoteArrayController();
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) || search->hasRetrievedAll())
-        return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    if (moreArticlesActivityIndicator_->isAnimating() || search->hasRetrievedAll()) return;
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     search->setNextRange();
     search->list();
 }
@@ -315,57 +315,7 @@ void BCSearchViewController::showArticle(const core::Ref<BCArticle>& article) {
 
 // ---- states and keyboard -------------------------------------------------------------------
 
-ui::View* BCSearchViewController::viewForState(long state) const {
-    switch (state) {
-        case StateData:
-            return dataView_.get();
-        case StateError:
-            return errorView_.get();
-        case StateLoading:
-            return loadingView_.get();
-        default:
-            return nullptr;
-    }
-}
-
-void BCSearchViewController::setState(long state, bool animated) {
-    if (state == state_) return;
-    ui::View* oldView = viewForState(state_);
-    ui::View* newView = viewForState(state);
-    long oldState = state_;
-    state_ = state;
-    if (oldView == newView) return;
-    auto root = view();
-    core::Ref<ui::View> incoming = newView ? std::static_pointer_cast<ui::View>(newView->shared_from_this()) : nullptr;
-    core::Ref<ui::View> outgoing = oldView ? std::static_pointer_cast<ui::View>(oldView->shared_from_this()) : nullptr;
-    // The view of "nothing searched" shows at half opacity.
-    double incomingAlpha = state == StateError ? 0.5 : 1.0;
-    double outgoingAlpha = oldState == StateError ? 0.5 : 1.0;
-    if (!animated) {
-        if (outgoing) outgoing->removeFromSuperview();
-        if (incoming) {
-            incoming->setAlpha(incomingAlpha);
-            ui::pinToEdges(*root, incoming, "newView");
-        }
-        root->setNeedsLayout();
-        return;
-    }
-    if (incoming) {
-        incoming->setAlpha(0);
-        ui::pinToEdges(*root, incoming, "newView");
-    }
-    ui::View::animate(
-        ui::ContentStateFadeDuration,
-        [incoming, outgoing, root, incomingAlpha] {
-            if (incoming) incoming->setAlpha(incomingAlpha);
-            if (outgoing) outgoing->setAlpha(0);
-            root->setNeedsLayout();
-            if (outgoing) outgoing->removeFromSuperview();
-        },
-        [outgoing, outgoingAlpha](bool) {
-            if (outgoing) outgoing->setAlpha(outgoingAlpha);
-        });
-}
+void BCSearchViewController::setState(long state, bool animated) { states_.setState(state, animated); }
 
 void BCSearchViewController::keyboardDidShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;

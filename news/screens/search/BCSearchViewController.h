@@ -51,11 +51,6 @@ class BCSearchViewController : public BCBaseViewController,
                                public ui::SearchBarDelegate {
     UI_OBJECT(BCSearchViewController)
 public:
-    // The content states this screen uses, of the shared ui::ContentState.
-    using State = ui::ContentState;
-    static constexpr State StateData = ui::ContentStateData;
-    static constexpr State StateError = ui::ContentStateError;
-    static constexpr State StateLoading = ui::ContentStateLoading;
     static constexpr double RowHeight = 90.0;
     // How long the text must stay unchanged before it is searched.
     static constexpr double SearchDelay = 0.8;
@@ -73,7 +68,7 @@ public:
     const core::Ref<BCSearchArticlesRemoteArrayController>& searchRemoteArrayController();
     const core::Ref<DODTableViewController>& searchResultsTableController();
     const core::Ref<DODArrayControllerSectionDescription>& searchSectionDescription() const { return section_; }
-    long state() const { return state_; }
+    long state() const { return states_.state(); }
     // The trimmed text waiting for the delay, if any.
     const std::optional<std::string>& scheduledSearchText() const { return scheduled_; }
 
@@ -83,7 +78,7 @@ public:
     void doSearch(const std::string& text);
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
-    ui::View* viewForState(long state) const;
+    ui::View* viewForState(long state) const { return states_.viewForState(state); }
 
     // ui::SearchBarDelegate
     void textDidChange(ui::SearchBar& searchBar, const std::string& searchText) override;
@@ -123,7 +118,8 @@ private:
     core::Ref<BCSearchArticlesRemoteArrayController> search_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<DODArrayControllerSectionDescription> section_;
-    long state_ = StateData;
+    // Data, error (nothing searched, at half opacity) or loading, each with its view.
+    ui::ContentStateViews states_{ui::ContentStateData};
     std::optional<std::string> scheduled_;
     // The text of the last search sent to the current controller.
     std::optional<std::string> searched_;

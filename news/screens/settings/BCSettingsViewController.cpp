@@ -78,12 +78,14 @@ void BCSettingsViewController::deleteAccount(core::Object*) {
     actionSheet_->showInView(*host);
 }
 
+// Nothing here runs before the view loads: a deletion is confirmed on the
+// loaded view and its answer comes to it, whose outlets are all there.
 void BCSettingsViewController::deleteAccountConfirmed() {
     // One deletion at a time: the delete button stays inactive until the
     // answer, and a confirmation meanwhile sends nothing.
     if (deleting_) return;
     deleting_ = true;
-    if (deleteAccountButton_) deleteAccountButton_->setEnabled(false);
+    deleteAccountButton_->setEnabled(false);
     std::weak_ptr<BCSettingsViewController> weak = std::static_pointer_cast<BCSettingsViewController>(ref());
     BCClient::sharedClient()->removeAccountCompletion([weak](bool success, core::ErrorPtr error) {
         if (auto self = weak.lock()) self->deletionDidComplete(success, error);
@@ -97,13 +99,13 @@ void BCSettingsViewController::deletionDidComplete(bool success, const core::Err
             auto self = weak.lock();
             if (!self) return;
             self->deleting_ = false;
-            if (self->deleteAccountButton_) self->deleteAccountButton_->setEnabled(true);
+            self->deleteAccountButton_->setEnabled(true);
             self->showAlertAndPopToRoot("Suppression de compte", "Votre compte a été supprimé");
         });
         return;
     }
     deleting_ = false;
-    if (deleteAccountButton_) deleteAccountButton_->setEnabled(true);
+    deleteAccountButton_->setEnabled(true);
     std::string message = BCKitLocalizedString("Impossible de supprimer votre compte");
     if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorRemoveAccount)) message = *refusal;
     auto alert = std::make_shared<ui::AlertView>("Erreur", message, std::weak_ptr<ui::AlertViewDelegate>(), "Ok");

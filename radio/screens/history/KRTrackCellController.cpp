@@ -25,11 +25,13 @@ double pointSizeOf(const core::Ref<ui::Label>& label, double fallback) {
 }  // namespace
 
 KRTrackCellController::~KRTrackCellController() {
+    // Bound once the cell has loaded: its outlets are all there. Nothing
+    // else runs before the cell loads.
     if (!bound_) return;
-    if (playedTime_) HSBindings::unbind(*playedTime_, "text");
-    if (artistLabel_) HSBindings::unbind(*artistLabel_, "text");
-    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
-    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*playedTime_, "text");
+    HSBindings::unbind(*artistLabel_, "text");
+    HSBindings::unbind(*titleLabel_, "text");
+    HSBindings::unbind(*remoteImageController_, "url");
 }
 
 const core::Ref<HSObjectController>& KRTrackCellController::objectController() {
@@ -68,6 +70,5 @@ void KRTrackCellController::configureForObject(const core::Value& object) {
 void KRTrackCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
     // No cover until the new one loads.
-    if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(nullptr);
+    if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(nullptr);
 }

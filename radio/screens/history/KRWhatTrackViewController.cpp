@@ -84,14 +84,14 @@ void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
     trackHistoryRemoteArrayController_->setRadio(radio_);
     if (radioPickerViewController_) radioPickerViewController_->setSelectedRadio(radio_);
     const unsigned listing = ++listing_;
-    if (activityIndicator_) activityIndicator_->stopAnimating();
+    showSpinner(false);
     if (!radio_) {
         // Nothing to list: no spinner, the no-data view.
         if (tableController_) tableController_->reloadData();
         showNoData(true);
         return;
     }
-    if (activityIndicator_) activityIndicator_->startAnimating();
+    showSpinner(true);
     showNoData(false);
     std::weak_ptr<KRWhatTrackViewController> weak =
         std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
@@ -99,7 +99,7 @@ void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
         [weak, listing](bool success, core::ErrorPtr error) {
             auto self = weak.lock();
             if (!self || listing != self->listing_) return;
-            if (self->activityIndicator_) self->activityIndicator_->stopAnimating();
+            self->showSpinner(false);
             if (!success || error) CORE_LOG("track history failed: %@", error);
             if (self->tableController_) self->tableController_->reloadData();
             // A failure with nothing held shows the no-data view; an empty
@@ -111,14 +111,25 @@ void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
         // The controller cannot list (a radio without identifier): the
         // completion never comes, so the spinner stops here.
         CORE_LOG("track history cannot be listed for %@", core::Value(radio_));
-        if (activityIndicator_) activityIndicator_->stopAnimating();
+        showSpinner(false);
         if (tableController_) tableController_->reloadData();
         showNoData(true);
     }
 }
 
+// setRadio, and so its listing's answer, can come before the view loads:
+// the spinner and the no-data view change on the loaded view only.
+// Everything else runs on the loaded view, whose outlets are all there.
 void KRWhatTrackViewController::showNoData(bool shown) {
-    if (noDataView_) noDataView_->setHidden(!shown);
+    if (isViewLoaded()) noDataView_->setHidden(!shown);
+}
+
+void KRWhatTrackViewController::showSpinner(bool shown) {
+    if (!isViewLoaded()) return;
+    if (shown)
+        activityIndicator_->startAnimating();
+    else
+        activityIndicator_->stopAnimating();
 }
 
 core::Ref<DODSectionDescriptionProtocol> KRWhatTrackViewController::sectionDescriptionAtIndex(DODTableViewController&,

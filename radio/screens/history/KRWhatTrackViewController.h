@@ -83,6 +83,7 @@ public:
 
 private:
     void showNoData(bool shown);
+    void showSpinner(bool shown);
 
     core::Ref<KRRadio> radio_;
     core::Ref<KRTrackHistoryRemoteArrayController> trackHistoryRemoteArrayController_;

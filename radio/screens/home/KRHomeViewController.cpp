@@ -222,14 +222,18 @@ void KRHomeViewController::viewWillLayoutSubviews() {
     inLayout_ = false;
 }
 
+// The show on air can be read before the view loads (reloadShow and its
+// answer): the header strip changes on the loaded view only, which sets it
+// as it loads. Everything else runs on the loaded view, whose outlets are
+// all there.
 void KRHomeViewController::hideHeaderView(bool hide, bool animated) {
-    if (!headerView_) return;
+    if (!isViewLoaded()) return;
     // Compared with where the header is going, not with where it is: a
     // show that comes back while the strip fades out must show it again.
     if (headerTargetHidden_ == hide) return;
     headerTargetHidden_ = hide;
     std::uint64_t change = ++headerChange_;
-    if (currentShowViewHeightConstraint_) currentShowViewHeightConstraint_->setConstant(hide ? 0.0 : HeaderHeight);
+    currentShowViewHeightConstraint_->setConstant(hide ? 0.0 : HeaderHeight);
     if (!animated) {
         headerView_->setAlpha(1.0);
         headerView_->setHidden(hide);
@@ -314,8 +318,7 @@ void KRHomeViewController::share(core::Object* sender) {
     if (currentShowRemoteObjectController_)
         show = currentShowRemoteObjectController_->content().objectAs<store::ManagedObject>();
     gfx::ImagePtr image;
-    if (currentShowRemoteImageController_ && currentShowRemoteImageController_->imageView())
-        image = currentShowRemoteImageController_->imageView()->image();
+    if (currentShowRemoteImageController_->imageView()) image = currentShowRemoteImageController_->imageView()->image();
     kr_share(*this, sender, show, image);
 }
 

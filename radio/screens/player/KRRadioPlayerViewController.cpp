@@ -350,8 +350,10 @@ void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notifica
     if (radioName.empty()) radioName = KRShareProtocol::DefaultRadioName;
     core::Ref<KRTrack> track = radio ? radio->currentTrack() : nullptr;
 
+    // A track's notice can come before the view loads: the cover shown, if
+    // any, is the loaded view's.
     core::Value image;
-    if (remoteImageController_ && remoteImageController_->imageView() && remoteImageController_->imageView()->image())
+    if (isViewLoaded() && remoteImageController_->imageView() && remoteImageController_->imageView()->image())
         image = core::Value(std::make_shared<ui::ImageObject>(remoteImageController_->imageView()->image()));
 
     std::string title, artist, artworkURL;

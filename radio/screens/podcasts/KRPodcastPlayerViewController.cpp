@@ -76,6 +76,10 @@ core::Ref<KRPodcastPlayerViewController> KRPodcastPlayerViewController::initWith
 
 KRPodcastPlayerViewController::KRPodcastPlayerViewController() = default;
 
+// Entry points that can run before the view loads: the player's state
+// changing (observed from setUp on) and the slider's refresh (an action may
+// ask for it); both show on the loaded view only, which syncs both when it
+// loads. Everything else runs on the loaded view, whose outlets are all there.
 void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image) {
     podcast_ = std::move(podcast);
     podcastImage_ = std::move(image);
@@ -153,24 +157,21 @@ void KRPodcastPlayerViewController::viewWillDisappear(bool animated) {
 void KRPodcastPlayerViewController::setupBindings() {
     if (bound_) return;
     bound_ = true;
-    if (remoteImageController_)
-        HSBindings::bind(*remoteImageController_, "url", *this, "podcast.show.media.media320x213URL");
-    if (dateLabel_) {
-        auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
-            return value.isDate() ? core::Value(sharedDateFormatter().string(value.date())) : value;
-        });
-        HSBindings::bind(*dateLabel_, "text", *this, "podcast.creationDate",
-                         core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
-    }
-    if (titleLabel_) HSBindings::bind(*titleLabel_, "text", *this, "podcast.name");
+    HSBindings::bind(*remoteImageController_, "url", *this, "podcast.show.media.media320x213URL");
+    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
+        return value.isDate() ? core::Value(sharedDateFormatter().string(value.date())) : value;
+    });
+    HSBindings::bind(*dateLabel_, "text", *this, "podcast.creationDate",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
+    HSBindings::bind(*titleLabel_, "text", *this, "podcast.name");
 }
 
 void KRPodcastPlayerViewController::tearDownBindings() {
     if (!bound_) return;
     bound_ = false;
-    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
-    if (dateLabel_) HSBindings::unbind(*dateLabel_, "text");
-    if (titleLabel_) HSBindings::unbind(*titleLabel_, "text");
+    HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*dateLabel_, "text");
+    HSBindings::unbind(*titleLabel_, "text");
 }
 
 // ---- actions ---------------------------------------------------------------------
@@ -197,7 +198,6 @@ void KRPodcastPlayerViewController::stop(core::Object*) {
 }
 
 void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
-    if (!slider_) return;
     podcastPlayerController_->pause();
     auto milliseconds = static_cast<std::int64_t>(slider_->value() * KRMediaTime::MillisecondTimescale);
     auto state = podcastPlayerController_->state();
@@ -339,18 +339,16 @@ void KRPodcastPlayerViewController::_applyPendingSeek() {
 }
 
 void KRPodcastPlayerViewController::_syncPodcastPlayerState() {
+    if (!isViewLoaded()) return;
     auto state = podcastPlayerController_->state();
     bool preparing = state == KRPodcastPlayerStatePreparing;
     bool playing = state == KRPodcastPlayerStatePlaying;
-    if (activityIndicator_) {
-        if (preparing)
-            activityIndicator_->startAnimating();
-        else
-            activityIndicator_->stopAnimating();
-    }
+    if (preparing)
+        activityIndicator_->startAnimating();
+    else
+        activityIndicator_->stopAnimating();
     // The buttons are pictures only: a disabled one is shown faded.
     auto enable = [](const core::Ref<ui::Button>& button, bool enabled) {
-        if (!button) return;
         button->setEnabled(enabled);
         button->setAlpha(enabled ? 1.0 : DisabledButtonAlpha);
     };
@@ -392,6 +390,7 @@ void KRPodcastPlayerViewController::_cancelSyncSlider() {
 
 void KRPodcastPlayerViewController::_syncSlider() {
     _cancelSyncSlider();
+    if (!isViewLoaded()) return;
     const auto& player = KRAudioController::sharedInstance()->avPlayer();
     if (!player) {
         // Nothing to show for an episode that could not be prepared: play

@@ -21,9 +21,11 @@ CORE_DEFINE_CLASS(KRShowCellController, DODCellController, [](core::ClassBuilder
 })
 
 KRShowCellController::~KRShowCellController() {
+    // Bound once the cell has loaded: its outlets are all there. Nothing
+    // else runs before the cell loads.
     if (!bound_) return;
-    if (nameLabel_) HSBindings::unbind(*nameLabel_, "text");
-    if (remoteImageController_) HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*nameLabel_, "text");
+    HSBindings::unbind(*remoteImageController_, "url");
 }
 
 const core::Ref<HSObjectController>& KRShowCellController::objectController() {
@@ -62,6 +64,5 @@ void KRShowCellController::configureForObject(const core::Value& object) {
 
 void KRShowCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    if (remoteImageController_ && remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(nullptr);
+    if (remoteImageController_->imageView()) remoteImageController_->imageView()->setImage(nullptr);
 }

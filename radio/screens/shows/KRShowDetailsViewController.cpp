@@ -57,8 +57,8 @@ core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow
     page->podcastsRemoteArrayController_ = KRPodcastRemoteArrayController::initWithShow(page->show_);
     if (client) page->podcastsRemoteArrayController_->setClient(std::move(client));
     page->podcastsRemoteArrayController_->fetch(nullptr);
-    page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? KRShowDetailsStateNoData
-                                                                                   : KRShowDetailsStatePodcasts;
+    page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? long{ui::ContentStateNoData}
+                                                                                   : long{KRShowDetailsStatePodcasts};
     return page;
 }
 
@@ -104,12 +104,12 @@ void KRShowDetailsViewController::viewDidLoad() {
         if (label) label->setFont(kr_mediumFontWith(13.0));
 
     setupBindings();
-    if (state_ == KRShowDetailsStateNoData)
-        setState(KRShowDetailsStateLoading, false);
+    if (state_ == ui::ContentStateNoData)
+        setState(ui::ContentStateLoading, false);
     else {
         // The footer of the state set at creation.
         auto initial = state_;
-        state_ = KRShowDetailsStateNoData;
+        state_ = ui::ContentStateNoData;
         setState(initial, false);
     }
     listPodcasts();
@@ -135,10 +135,15 @@ void KRShowDetailsViewController::listPodcasts() {
     }
 }
 
+// Entry points that can run before the view loads: setState (the state is
+// kept, the footer follows once the view loads) and the end of a listing
+// (listings start once the view has loaded). Everything else runs on the
+// loaded view, whose outlets are all there.
 void KRShowDetailsViewController::_didEndListingPodcasts() {
+    if (!isViewLoaded()) return;
     bool hasPodcasts = !podcastsRemoteArrayController_->arrangedObjects().empty();
     if (state_ == KRShowDetailsStateInfos) {
-        if (hasPodcasts && modeSegmentedControl_) modeSegmentedControl_->setEnabled(true);
+        if (hasPodcasts) modeSegmentedControl_->setEnabled(true);
         return;
     }
     if (hasPodcasts) {
@@ -146,10 +151,8 @@ void KRShowDetailsViewController::_didEndListingPodcasts() {
         tableView_->reloadData();
         return;
     }
-    if (modeSegmentedControl_) {
-        modeSegmentedControl_->setSelectedSegmentIndex(1);
-        modeSegmentedControl_->setEnabled(false);
-    }
+    modeSegmentedControl_->setSelectedSegmentIndex(1);
+    modeSegmentedControl_->setEnabled(false);
     setState(KRShowDetailsStateInfos, true);
 }
 
@@ -164,7 +167,6 @@ void KRShowDetailsViewController::viewWillAppear(bool animated) {
 
 void KRShowDetailsViewController::viewWillLayoutSubviews() {
     KRBaseViewController::viewWillLayoutSubviews();
-    if (!infosFooterView_ || !infosContentLabel_) return;
     // The about footer as high as its text needs.
     const gfx::Rect labelFrame = infosContentLabel_->frame();
     const gfx::Rect footerFrame = infosFooterView_->frame();
@@ -179,53 +181,50 @@ void KRShowDetailsViewController::viewWillLayoutSubviews() {
 
 // ---- state --------------------------------------------------------------------------
 
-void KRShowDetailsViewController::setState(KRShowDetailsState state, bool) {
+void KRShowDetailsViewController::setState(long state, bool) {
     if (state == state_) return;
     state_ = state;
-    if (tableView_) {
-        switch (state) {
-            case KRShowDetailsStateNoData:
-                tableView_->setTableFooterView(noDataFooterView_);
-                break;
-            case KRShowDetailsStateLoading:
-                tableView_->setTableFooterView(loadingFooterView_);
-                break;
-            case KRShowDetailsStatePodcasts:
-                tableView_->setTableFooterView(nullptr);
-                break;
-            case KRShowDetailsStateInfos:
-                tableView_->setTableFooterView(infosFooterView_);
-                break;
-        }
-        tableView_->reloadData();
+    if (!isViewLoaded()) return;
+    switch (state) {
+        case ui::ContentStateNoData:
+            tableView_->setTableFooterView(noDataFooterView_);
+            break;
+        case ui::ContentStateLoading:
+            tableView_->setTableFooterView(loadingFooterView_);
+            break;
+        case KRShowDetailsStatePodcasts:
+            tableView_->setTableFooterView(nullptr);
+            break;
+        case KRShowDetailsStateInfos:
+            tableView_->setTableFooterView(infosFooterView_);
+            break;
     }
+    tableView_->reloadData();
 }
 
 void KRShowDetailsViewController::changeMode(core::Object*) {
-    if (!modeSegmentedControl_) return;
-    KRShowDetailsState next = KRShowDetailsStateInfos;
+    long next = KRShowDetailsStateInfos;
     if (modeSegmentedControl_->selectedSegmentIndex() == 0) {
         if (podcastsRemoteArrayController_->isUpdating())
-            next = KRShowDetailsStateLoading;
+            next = ui::ContentStateLoading;
         else if (!podcastsRemoteArrayController_->arrangedObjects().empty())
             next = KRShowDetailsStatePodcasts;
         else
-            next = KRShowDetailsStateNoData;
+            next = ui::ContentStateNoData;
     }
     setState(next, true);
 }
 
 void KRShowDetailsViewController::share(core::Object* sender) {
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView())
-        image = remoteImageController_->imageView()->image();
+    if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
     kr_share(*this, sender, show_, image);
 }
 
 // ---- bindings --------------------------------------------------------------------------
 
 void KRShowDetailsViewController::setupBindings() {
-    if (bound_ || !remoteImageController_) return;
+    if (bound_) return;
     HSBindings::bind(*remoteImageController_, "url", *this, "show.media.media320x213URL");
     bound_ = true;
 }
@@ -301,8 +300,7 @@ void KRShowDetailsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     auto podcast = podcastAtIndex(indexPath.row);
     if (!podcast) return;
     gfx::ImagePtr image;
-    if (remoteImageController_ && remoteImageController_->imageView())
-        image = remoteImageController_->imageView()->image();
+    if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
     auto player = KRPodcastPlayerViewController::initWithPodcast(podcast, image);
     if (auto navigation = navigationController()) navigation->pushViewController(player, true);
 }

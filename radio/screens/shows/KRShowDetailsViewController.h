@@ -27,6 +27,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/View.h"
 
 class KRClient;
@@ -42,11 +43,12 @@ class Label;
 class SegmentedControl;
 }  // namespace ui
 
-enum KRShowDetailsState : std::int64_t {
-    KRShowDetailsStateNoData = 0,
-    KRShowDetailsStateLoading = 1,
-    KRShowDetailsStatePodcasts = 2,
-    KRShowDetailsStateInfos = 3,
+// What the page's table shows under its header: nothing listed
+// (ui::ContentStateNoData), the podcasts being listed
+// (ui::ContentStateLoading), the podcasts, or the show's description.
+enum KRShowDetailsState : long {
+    KRShowDetailsStatePodcasts = ui::ContentStateData,
+    KRShowDetailsStateInfos = ui::ContentStateError + 1,
 };
 
 class KRShowDetailsViewController : public KRBaseViewController,
@@ -69,10 +71,10 @@ public:
     const core::Ref<KRPodcastRemoteArrayController>& podcastsRemoteArrayController() const {
         return podcastsRemoteArrayController_;
     }
-    KRShowDetailsState state() const { return state_; }
+    long state() const { return state_; }
     // Nothing for the same state; else the state's footer and a reload. The
     // flag is not used.
-    void setState(KRShowDetailsState state, bool animated = false);
+    void setState(long state, bool animated = false);
     const core::Ref<KRPodcastCell>& tempPodcastCell() const { return tempPodcastCell_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
         return trackPlayerViewController_;
@@ -126,7 +128,7 @@ private:
 
     core::Ref<KRShow> show_;
     core::Ref<KRPodcastRemoteArrayController> podcastsRemoteArrayController_;
-    KRShowDetailsState state_ = KRShowDetailsStateNoData;
+    long state_ = ui::ContentStateNoData;
     core::Ref<KRPodcastCell> tempPodcastCell_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     core::Ref<KRRadioPlayerController> radioPlayerController_;

@@ -44,7 +44,7 @@ const core::Ref<DODTableViewController>& KRVideoListViewController::tableControl
 core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescriptionAtIndex(DODTableViewController&,
                                                                                               long) {
     auto section = DODArrayControllerSectionDescription::make(videoRemoteArrayController_);
-    if (!videoRemoteArrayController_->hasRetrievedAll() && moreArticlesCell_) section->cells = {moreArticlesCell_};
+    if (!videoRemoteArrayController_->hasRetrievedAll()) section->cells = {moreArticlesCell_};
     std::weak_ptr<KRVideoListViewController> weak =
         std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
     section->extraCellHandler = [weak](std::size_t) {
@@ -53,31 +53,9 @@ core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescr
     return section;
 }
 
-core::Ref<ui::View> KRVideoListViewController::viewForDataState(KRDataState state) const {
-    switch (state) {
-        case KRDataStateNoData:
-            return noDataView_;
-        case KRDataStateLoading:
-            return loadingView_;
-        case KRDataStateContent:
-            return tableView_;
-        case ui::ContentStateError:
-            break;  // a failure shows as no data: never this state
-    }
-    return nullptr;
-}
-
-void KRVideoListViewController::setDataState(KRDataState state, bool) {
+void KRVideoListViewController::setDataState(long state, bool) {
     // The list always switches at once.
-    if (state == dataState_) return;
-    core::Ref<ui::View> oldView = viewForDataState(dataState_);
-    core::Ref<ui::View> newView = viewForDataState(state);
-    dataState_ = state;
-    if (oldView == newView) return;
-    if (contentContainerView_)
-        ui::showContentStateView(*contentContainerView_, newView, oldView, false);
-    else if (oldView)
-        oldView->removeFromSuperview();
+    states_.setState(state, false);
 }
 
 void KRVideoListViewController::viewDidLoad() {
@@ -91,13 +69,14 @@ void KRVideoListViewController::viewDidLoad() {
     }
     noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
     loadingLabel_->setText(localized("Chargement en cours..."));
-    // The interface file leaves the state views out of the container.
-    for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(tableView_), noDataView_})
-        if (view) view->removeFromSuperview();
-    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
+    // The interface file puts the three state views in the container: the
+    // others leave it.
+    states_.setViews(*contentContainerView_, {{ui::ContentStateNoData, noDataView_},
+                                              {ui::ContentStateLoading, loadingView_},
+                                              {ui::ContentStateData, tableView_}});
 
     videoRemoteArrayController_->fetch(nullptr);
-    setDataState(KRDataStateLoading);
+    setDataState(ui::ContentStateLoading);
     videoRemoteArrayController_->list(nullptr);
 
     trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
@@ -108,32 +87,36 @@ void KRVideoListViewController::viewWillAppear(bool animated) {
     std::make_shared<ATInternetController>()->markPage("list", "6");
 }
 
+// Entry points that can run before the view loads: a listing's answer (the
+// list starts as the view loads) and loadMore, which is public (the more row
+// is the loaded view's); both act on the loaded view only. Everything else
+// runs on the loaded view, whose outlets are all there.
 void KRVideoListViewController::listDidComplete(bool success, const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
     const bool all = videoRemoteArrayController_->hasRetrievedAll();
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->stopAnimating();
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(all);
+    moreArticlesActivityIndicator_->stopAnimating();
+    moreArticlesTitleLabel_->setHidden(all);
     const bool hasVideos = !videoRemoteArrayController_->arrangedObjects().empty();
     if (success && !error) {
-        setDataState(hasVideos ? KRDataStateContent : KRDataStateNoData);
-    } else if (hasVideos && dataState_ == KRDataStateContent) {
+        setDataState(hasVideos ? ui::ContentStateData : ui::ContentStateNoData);
+    } else if (hasVideos && states_.state() == ui::ContentStateData) {
         // A failed next page: the rows already listed stay, and so does the
         // more row, to try again.
         CORE_LOG("next page failed: %@", error);
     } else {
-        if (noDataViewLabel_)
-            noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
-        setDataState(KRDataStateNoData);
+        noDataViewLabel_->setText(error ? error->localizedDescription() : localized("Aucune vidéo disponible"));
+        setDataState(ui::ContentStateNoData);
     }
     // The more row follows the rows only while pages remain.
     if (tableController_) tableController_->reloadData();
 }
 
 void KRVideoListViewController::loadMore() {
-    if ((moreArticlesActivityIndicator_ && moreArticlesActivityIndicator_->isAnimating()) ||
+    if (!isViewLoaded() || moreArticlesActivityIndicator_->isAnimating() ||
         videoRemoteArrayController_->hasRetrievedAll())
         return;
-    if (moreArticlesTitleLabel_) moreArticlesTitleLabel_->setHidden(true);
-    if (moreArticlesActivityIndicator_) moreArticlesActivityIndicator_->startAnimating();
+    moreArticlesTitleLabel_->setHidden(true);
+    moreArticlesActivityIndicator_->startAnimating();
     videoRemoteArrayController_->setNextRange();
     videoRemoteArrayController_->list(nullptr);
 }

@@ -35,13 +35,6 @@ class TableView;
 class TableViewCell;
 }  // namespace ui
 
-// What fills a video screen's content area: the states it uses of the
-// shared ui::ContentState (the list or the page is its data).
-using KRDataState = ui::ContentState;
-inline constexpr KRDataState KRDataStateNoData = ui::ContentStateNoData;
-inline constexpr KRDataState KRDataStateLoading = ui::ContentStateLoading;
-inline constexpr KRDataState KRDataStateContent = ui::ContentStateData;
-
 class KRVideoListViewController : public KRBaseViewController, public DODTableViewControllerDataSource {
     UI_OBJECT(KRVideoListViewController)
 public:
@@ -59,10 +52,12 @@ public:
         return trackPlayerViewController_;
     }
 
-    KRDataState dataState() const { return dataState_; }
-    void setDataState(KRDataState state) { setDataState(state, false); }
-    void setDataState(KRDataState state, bool animated);
-    core::Ref<ui::View> viewForDataState(KRDataState state) const;
+    // What fills the content area, of ui::ContentState: no data, loading,
+    // or the list (its data).
+    long dataState() const { return states_.state(); }
+    void setDataState(long state) { setDataState(state, false); }
+    void setDataState(long state, bool animated);
+    ui::View* viewForDataState(long state) const { return states_.viewForState(state); }
 
     // The more row chosen: the next page, unless one is loading or all came.
     void loadMore();
@@ -92,5 +87,5 @@ private:
     core::Ref<KRVideoRemoteArrayController> videoRemoteArrayController_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
-    KRDataState dataState_ = KRDataStateNoData;
+    ui::ContentStateViews states_{ui::ContentStateNoData};
 };

@@ -47,7 +47,7 @@ const bool listRegistered = scenarios::add({
         std::weak_ptr<KRVideoListViewController> shown = screen;
         return {krscenarios::inRadioNavigation(screen), [shown, play] {
                     auto list = shown.lock();
-                    if (!list || list->dataState() != KRDataStateContent) return false;
+                    if (!list || list->dataState() != ui::ContentStateData) return false;
                     auto row = firstVideoRow(*list);
                     if (!row) return false;
                     if (!play)
@@ -74,7 +74,7 @@ const bool websiteRegistered = scenarios::add({
         auto loadedAt = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
         return {krscenarios::inRadioNavigation(screen), [shown, loadedAt] {
                     auto site = shown.lock();
-                    bool loaded = site && site->isViewLoaded() && site->dataState() != KRDataStateLoading &&
+                    bool loaded = site && site->isViewLoaded() && site->dataState() != ui::ContentStateLoading &&
                                   site->webView() && !site->webView()->isLoading() && site->webView()->alpha() >= 1.0;
                     // The web engine paints in its own process: give it a
                     // moment after the load (and the fade) before the picture.

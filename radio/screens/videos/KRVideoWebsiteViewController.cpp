@@ -36,39 +36,19 @@ bool KRVideoWebsiteViewController::isHandedToSystem(const core::URL& url) {
     return url.scheme() == "mailto" || url.scheme() == "tel";
 }
 
-core::Ref<ui::View> KRVideoWebsiteViewController::viewForDataState(KRDataState state) const {
-    switch (state) {
-        case KRDataStateNoData:
-            return noDataView_;
-        case KRDataStateLoading:
-            return loadingView_;
-        case KRDataStateContent:
-            return webView_;
-        case ui::ContentStateError:
-            break;  // a failure shows as no data: never this state
-    }
-    return nullptr;
-}
-
-void KRVideoWebsiteViewController::setDataState(KRDataState state, bool animated) {
-    if (state == dataState_) return;
-    core::Ref<ui::View> oldView = viewForDataState(dataState_);
-    core::Ref<ui::View> newView = viewForDataState(state);
-    dataState_ = state;
-    if (oldView == newView || !contentContainerView_) return;
-    ui::showContentStateView(*contentContainerView_, newView, oldView, animated);
-}
+void KRVideoWebsiteViewController::setDataState(long state, bool animated) { states_.setState(state, animated); }
 
 void KRVideoWebsiteViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(videoChannel_ ? videoChannel_->title() : std::string());
     noDataViewLabel_->setText(localized("Aucune vidéo disponible"));
     loadingLabel_->setText(localized("Chargement en cours..."));
-    // The interface file leaves the state views out of the container.
-    for (const core::Ref<ui::View>& view : {core::Ref<ui::View>(webView_), noDataView_})
-        if (view) view->removeFromSuperview();
-    ui::pinToEdges(*contentContainerView_, loadingView_, "newView");
-    setDataState(KRDataStateLoading);
+    // The interface file puts the three state views in the container: the
+    // others leave it.
+    states_.setViews(*contentContainerView_, {{ui::ContentStateNoData, noDataView_},
+                                              {ui::ContentStateLoading, loadingView_},
+                                              {ui::ContentStateData, webView_}});
+    setDataState(ui::ContentStateLoading);
 
     auto address = videoChannel_ && videoChannel_->hasWebsiteURL() ? videoChannel_->websiteURL() : std::nullopt;
     if (address) {
@@ -76,7 +56,7 @@ void KRVideoWebsiteViewController::viewDidLoad() {
     } else {
         if (videoChannel_ && videoChannel_->hasWebsiteURL())
             CORE_LOG("the channel's web address cannot be read: %@", core::Value(videoChannel_->websiteURLString()));
-        setDataState(KRDataStateNoData);
+        setDataState(ui::ContentStateNoData);
     }
 
     trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
@@ -106,29 +86,32 @@ bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView&, cons
 }
 
 void KRVideoWebsiteViewController::didStartLoad(ui::WebView& webView) {
-    if (webView.isLoading()) setDataState(KRDataStateLoading, true);
+    if (webView.isLoading()) setDataState(ui::ContentStateLoading, true);
 }
 
 void KRVideoWebsiteViewController::didFinishLoad(ui::WebView& webView) {
     // A frame that finishes while others still load changes nothing.
     if (webView.isLoading()) return;
     pageLoaded_ = true;
-    setDataState(KRDataStateContent, true);
+    setDataState(ui::ContentStateData, true);
     if (webView.scrollView())
         webView.scrollView()->setDelegate(std::static_pointer_cast<KRVideoWebsiteViewController>(shared_from_this()));
 }
 
+// Nothing here runs before the view loads: the page loads as the view loads
+// and its web view's notices come to the loaded view, whose outlets are all
+// there; setDataState before it only keeps the state.
 void KRVideoWebsiteViewController::didFailLoadWithError(ui::WebView& webView, const core::ErrorPtr& error) {
     // A load cut short by the next one: the next one reports for itself.
     if (error && error->domain() == net::URLErrorDomain && error->code() == net::URLErrorCancelled) return;
     if (pageLoaded_) {
         // The page shown stays: a link that fails does not take it away.
         CORE_LOG("a load after the page failed: %@", error);
-        if (!webView.isLoading()) setDataState(KRDataStateContent, true);
+        if (!webView.isLoading()) setDataState(ui::ContentStateData, true);
         return;
     }
-    if (noDataViewLabel_) noDataViewLabel_->setText(error ? error->localizedDescription() : std::string());
-    setDataState(KRDataStateNoData, true);
+    noDataViewLabel_->setText(error ? error->localizedDescription() : std::string());
+    setDataState(ui::ContentStateNoData, true);
 }
 
 void KRVideoWebsiteViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {

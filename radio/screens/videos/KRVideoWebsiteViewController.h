@@ -20,6 +20,7 @@
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/text/Label.h"
+#include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/View.h"
 
 class KRRadioPlayerViewController;
@@ -40,10 +41,12 @@ public:
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
         return trackPlayerViewController_;
     }
-    KRDataState dataState() const { return dataState_; }
-    void setDataState(KRDataState state) { setDataState(state, false); }
-    void setDataState(KRDataState state, bool animated);
-    core::Ref<ui::View> viewForDataState(KRDataState state) const;
+    // What fills the content area, of ui::ContentState: no data, loading,
+    // or the page (its data).
+    long dataState() const { return states_.state(); }
+    void setDataState(long state) { setDataState(state, false); }
+    void setDataState(long state, bool animated);
+    ui::View* viewForDataState(long state) const { return states_.viewForState(state); }
     double lastOffsetY() const { return lastOffsetY_; }
 
     // Whether a navigation to `url` loads inside the screen (http, https).
@@ -77,7 +80,7 @@ public:
 private:
     core::Ref<KRVideoChannel> videoChannel_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
-    KRDataState dataState_ = KRDataStateNoData;
+    ui::ContentStateViews states_{ui::ContentStateNoData};
     double lastOffsetY_ = 0;
     // Whether a page has finished loading once.
     bool pageLoaded_ = false;

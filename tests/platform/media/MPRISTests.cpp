@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <functional>
 #include <vector>
 
 #include "platform/core/files/Paths.h"
@@ -56,6 +57,45 @@ public:
     }
 };
 CORE_DEFINE_CLASS(RemoteReceiver, ui::ViewController)
+
+// A connection of the test's own to the private bus, hearing one signal of
+// the player's object: each signal's parameters go to `heard`, on the main
+// loop. It unsubscribes and closes when it goes.
+class MPRISSignalListener {
+public:
+    MPRISSignalListener(const std::string& address, const char* interface, const char* member,
+                        const char* firstArgument, std::function<void(GVariant*)> heard)
+        : heard_(std::move(heard)) {
+        connection_ = g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+        if (!connection_) return;
+        subscription_ =
+            g_dbus_connection_signal_subscribe(connection_, nullptr, interface, member, "/org/mpris/MediaPlayer2",
+                                               firstArgument, G_DBUS_SIGNAL_FLAGS_NONE, &onSignal, this, nullptr);
+    }
+    ~MPRISSignalListener() {
+        if (!connection_) return;
+        g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+        g_object_unref(connection_);
+    }
+    MPRISSignalListener(const MPRISSignalListener&) = delete;
+    MPRISSignalListener& operator=(const MPRISSignalListener&) = delete;
+
+    bool isConnected() const { return connection_ != nullptr; }
+
+private:
+    static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                         gpointer data) {
+        static_cast<MPRISSignalListener*>(data)->heard_(parameters);
+    }
+
+    std::function<void(GVariant*)> heard_;
+    GDBusConnection* connection_ = nullptr;
+    guint subscription_ = 0;
+};
 
 class MPRISTest : public testing::Test {
 protected:
@@ -302,25 +342,15 @@ TEST_F(MPRISTest, EachApplicationHasItsOwnBusName) {
 // and is announced with PropertiesChanged. Rate: the only rate, 1, is
 // accepted; others are ignored; 0 acts as Pause, as the standard asks.
 TEST_F(MPRISTest, VolumeAndRateCanBeSet) {
-    GDBusConnection* listener = g_dbus_connection_new_for_address_sync(
-        address().c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    ASSERT_NE(listener, nullptr);
     std::vector<double> announced;
-    guint subscription = g_dbus_connection_signal_subscribe(
-        listener, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged", "/org/mpris/MediaPlayer2",
-        "org.mpris.MediaPlayer2.Player", G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-           gpointer data) {
-            GVariant* changed = g_variant_get_child_value(parameters, 1);
-            double volume = 0;
-            if (g_variant_lookup(changed, "Volume", "d", &volume))
-                static_cast<std::vector<double>*>(data)->push_back(volume);
-            g_variant_unref(changed);
-        },
-        &announced, nullptr);
+    MPRISSignalListener listener(address(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 "org.mpris.MediaPlayer2.Player", [&](GVariant* parameters) {
+                                     GVariant* changed = g_variant_get_child_value(parameters, 1);
+                                     double volume = 0;
+                                     if (g_variant_lookup(changed, "Volume", "d", &volume)) announced.push_back(volume);
+                                     g_variant_unref(changed);
+                                 });
+    ASSERT_TRUE(listener.isConnected());
     std::vector<int> handed;
     service->setRemoteControlHandler([&](int subtype) { handed.push_back(subtype); });
 
@@ -353,9 +383,6 @@ TEST_F(MPRISTest, VolumeAndRateCanBeSet) {
     // What cannot be set stays as it is.
     EXPECT_FALSE(setProperty("org.mpris.MediaPlayer2.Player", "CanControl", "<false>"));
     EXPECT_EQ(announced.size(), 4u);
-
-    g_dbus_connection_signal_unsubscribe(listener, subscription);
-    g_object_unref(listener);
 }
 
 // An episode (a file with a length) played by a real player: its position
@@ -371,23 +398,14 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     ASSERT_TRUE(media.isListening());
 
     // The Seeked signals, heard on a connection of the test's own.
-    GDBusConnection* listener = g_dbus_connection_new_for_address_sync(
-        address().c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    ASSERT_NE(listener, nullptr);
     std::vector<gint64> seeked;
-    guint subscription = g_dbus_connection_signal_subscribe(
-        listener, nullptr, "org.mpris.MediaPlayer2.Player", "Seeked", "/org/mpris/MediaPlayer2", nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-           gpointer data) {
-            gint64 position = 0;
-            g_variant_get(parameters, "(x)", &position);
-            static_cast<std::vector<gint64>*>(data)->push_back(position);
-        },
-        &seeked, nullptr);
+    MPRISSignalListener listener(address(), "org.mpris.MediaPlayer2.Player", "Seeked", nullptr,
+                                 [&](GVariant* parameters) {
+                                     gint64 position = 0;
+                                     g_variant_get(parameters, "(x)", &position);
+                                     seeked.push_back(position);
+                                 });
+    ASSERT_TRUE(listener.isConnected());
 
     auto player = media::AudioPlayer::playerWithURL(*core::URL::parse(media.fileURL()));
     Center::defaultCenter()->setNowPlayingInfo(
@@ -428,9 +446,6 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<false>,)");
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Position"), "(<int64 0>,)");
     EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "[{{mpris:length}}]"}), "[]");
-
-    g_dbus_connection_signal_unsubscribe(listener, subscription);
-    g_object_unref(listener);
 }
 
 TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,23 @@ void runCommand(const std::string& command) {
     ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr)) << command;
 }
 
+// Opens the display of a window test (its private X server) and tells the
+// run that started the test so; the reason when there is none to open.
+std::optional<std::string> openTestDisplay() {
+    std::string reason;
+    if (!ui::WindowHost::openDisplay(&reason)) return reason;
+    testsupport::announceDisplayOpened();
+    return std::nullopt;
+}
+
+// The test's phone-sized window with `controller` at its root, shown.
+core::Ref<ui::Window> showWindowFor(const core::Ref<ui::ViewController>& controller) {
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    return window;
+}
+
 void clickAt(ui::WindowHost& host, gfx::Point windowPoint) {
     std::optional<gfx::Point> point = host.nativePointForWindowPoint(windowPoint);
     ASSERT_TRUE(point.has_value());
@@ -187,11 +205,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     // Always on a virtual X server of its own: never on the display of the
     // person running the tests (the click moves the pointer).
     if (testsupport::rerunUnderPrivateXvfb()) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     int willTerminate = 0;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
@@ -203,9 +217,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         int presentedWhenHeldWorkRan = -1;
         core::AfterFirstFrame::perform([&] { presentedWhenHeldWorkRan = host.framesPresented(); });
         auto controller = std::make_shared<WindowHostProbeController>();
-        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-        window->setRootViewController(controller);
-        window->makeKeyAndVisible();
+        auto window = showWindowFor(controller);
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         ASSERT_TRUE(testsupport::runUntil([&] { return presentedWhenHeldWorkRan >= 0; }));
         EXPECT_GE(presentedWhenHeldWorkRan, 1) << "held work ran before the first frame was presented";
@@ -282,9 +294,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     {
         // Closing the window does the same.
         ui::WindowHost host(ui::ScreenConfiguration::phone());
-        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-        window->setRootViewController(std::make_shared<WindowHostProbeController>());
-        window->makeKeyAndVisible();
+        auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
         ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
         int handled = 0;
         host.setTerminationHandler([&] { ++handled; });
@@ -296,6 +306,43 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
 }
 
 namespace {
+
+// A web view over the content area of `parent`, its calls told to `delegate`.
+core::Ref<ui::WebView> addWebView(ui::View& parent, const core::Ref<WebProbeDelegate>& delegate) {
+    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    web->setDelegate(delegate);
+    parent.addSubview(web);
+    return web;
+}
+
+// A web view over `parent` showing `html` as a page of http://news.invalid/.
+core::Ref<ui::WebView> openPage(ui::View& parent, const std::string& html,
+                                const core::Ref<WebProbeDelegate>& delegate) {
+    auto web = addWebView(parent, delegate);
+    web->loadHTMLString(html, *core::URL::parse("http://news.invalid/"));
+    return web;
+}
+
+// Waits for the host to show its window, then starts the web engine ahead
+// (as a screen about to show pages does) and waits for its spare view.
+bool showsWithTheWebEngineStarted(ui::WindowHost& host) {
+    if (!testsupport::runUntil([&] { return host.isShowing(); })) return false;
+    ui::prepareWebEngine();
+    return testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
+}
+
+// Waits for the end of the page the delegate watches, loaded or failed: 30 s
+// at the most, the first load starts the web process (about 1.5 s).
+bool webPageEnded(const WebProbeDelegate& delegate) {
+    return testsupport::runUntil(
+        [&] {
+            return delegate.finished == 1 || (!delegate.calls.empty() && delegate.calls.back().rfind("fail", 0) == 0);
+        },
+        30);
+}
+
+// Whether that page loaded.
+bool webPageLoaded(const WebProbeDelegate& delegate) { return webPageEnded(delegate) && delegate.finished == 1; }
 
 // A script's result, waited for on the run loop.
 std::optional<std::string> evaluate(ui::WebView& web, const std::string& script, double timeout = 20) {
@@ -313,11 +360,7 @@ std::optional<std::string> evaluate(ui::WebView& web, const std::string& script,
 
 TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     // A second page served by a local scheme of the test's own.
     ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
@@ -326,18 +369,14 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     });
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(controller);
     // A screen about to show pages starts the engine ahead: the first web
     // view takes the web view made then.
     ui::prepareWebEngine();
     bool warmed = testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30);
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
     auto delegate = std::make_shared<WebProbeDelegate>();
     delegate->refused = "local://open?dossier=7";
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString(
@@ -345,13 +384,7 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
         "<a id='refused' href='local://open?dossier=7'>dossier</a> "
         "<a id='accepted' href='kestrel-test://page/2'>next</a></body></html>",
         *core::URL::parse("kestrel-test://page/1"));
-    // The first load starts the web process (about 1.5 s).
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30)) {
+    if (!webPageEnded(*delegate)) {
         std::printf("web engine unavailable: the first page did not load within 30 s\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -471,39 +504,18 @@ std::set<int> webProcesses() {
 // shows its own text only and cannot go back into the first.
 TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    ui::prepareWebEngine();
-    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
 
     auto open = [&](const std::string& text, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
-        web->setDelegate(delegate);
-        controller->view()->addSubview(web);
-        web->loadHTMLString("<html><body><p>" + text + "</p></body></html>", *core::URL::parse("http://news.invalid/"));
-        return web;
-    };
-    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
-        return testsupport::runUntil(
-                   [&] {
-                       return delegate->finished == 1 ||
-                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-                   },
-                   30) &&
-               delegate->finished == 1;
+        return openPage(*controller->view(), "<html><body><p>" + text + "</p></body></html>", delegate);
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("article A", firstDelegate);
-    if (!loaded(firstDelegate)) {
+    if (!webPageLoaded(*firstDelegate)) {
         std::printf("web engine unavailable: the first page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -518,7 +530,7 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 
     auto secondDelegate = std::make_shared<WebProbeDelegate>();
     auto second = open("article B", secondDelegate);
-    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    ASSERT_TRUE(webPageLoaded(*secondDelegate)) << testing::PrintToString(secondDelegate->calls);
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&second->engine());
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->tookSpareView());
@@ -533,40 +545,19 @@ TEST(WindowHostTest, PagesShareOneWebProcessAndNoneSeesAnEarlierPage) {
 // ahead was in the process that ended.
 TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
-    ui::prepareWebEngine();
-    ASSERT_TRUE(testsupport::runUntil([] { return ui::WebKitWebViewEngine::hasSpareView(); }, 30));
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
 
     auto open = [&](const std::string& colour, const core::Ref<WebProbeDelegate>& delegate) {
-        auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
-        web->setDelegate(delegate);
-        controller->view()->addSubview(web);
-        web->loadHTMLString("<html><body style='background:" + colour + "'><p>page</p></body></html>",
-                            *core::URL::parse("http://news.invalid/"));
-        return web;
-    };
-    auto loaded = [](const core::Ref<WebProbeDelegate>& delegate) {
-        return testsupport::runUntil(
-                   [&] {
-                       return delegate->finished == 1 ||
-                              (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-                   },
-                   30) &&
-               delegate->finished == 1;
+        return openPage(*controller->view(), "<html><body style='background:" + colour + "'><p>page</p></body></html>",
+                        delegate);
     };
     auto firstDelegate = std::make_shared<WebProbeDelegate>();
     auto first = open("#ff0000", firstDelegate);
-    if (!loaded(firstDelegate)) {
+    if (!webPageLoaded(*firstDelegate)) {
         std::printf("web engine unavailable: the first page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -582,7 +573,7 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 
     auto secondDelegate = std::make_shared<WebProbeDelegate>();
     auto second = open("#00ff00", secondDelegate);
-    ASSERT_TRUE(loaded(secondDelegate)) << testing::PrintToString(secondDelegate->calls);
+    ASSERT_TRUE(webPageLoaded(*secondDelegate)) << testing::PrintToString(secondDelegate->calls);
     EXPECT_EQ(evaluate(*second, "document.body.innerText"), "page");
     // Drawn: the page's green shows where the web view lies.
     bool green = testsupport::runUntil(
@@ -602,20 +593,12 @@ TEST(WindowHostTest, APageOpensAndShowsAfterTheWebProcessEnded) {
 // application's own script calls still do.
 TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString(
@@ -623,13 +606,7 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
         "<body onload=\"document.title = 'body onload'\">"
         "<img src='data:,no-image' onerror=\"document.title = 'image onerror'\"><p id='p'>text</p></body></html>",
         *core::URL::parse("kestrel-test://markup"));
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30) ||
-        delegate->finished != 1) {
+    if (!webPageLoaded(*delegate)) {
         std::printf("web engine unavailable: the page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -646,33 +623,19 @@ TEST(WindowHostTest, ScriptsInPageMarkupDoNotRunTheApplicationsOwnCallsDo) {
 // and only then: a click on the page otherwise is the page's.
 TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheToolkit) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<TapCountingController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->holder->addSubview(web);
+    auto web = addWebView(*controller->holder, delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     // The whole page is one link: a click that reaches the page follows it.
     web->loadHTMLString(
         "<html><body style='margin:0'><a href='local://clicked' "
         "style='display:block;width:100vw;height:100vh'>page</a></body></html>",
         *core::URL::parse("kestrel-test://page"));
-    if (!testsupport::runUntil(
-            [&] {
-                return delegate->finished == 1 ||
-                       (!delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0);
-            },
-            30) ||
-        delegate->finished != 1) {
+    if (!webPageLoaded(*delegate)) {
         std::printf("web engine unavailable: the page did not load\n");
         GTEST_SKIP() << "the web engine could not start";
     }
@@ -714,20 +677,12 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
     if (!ui::WebKitWebViewEngine::setLibraryFileForTesting("libkestrel-test-no-such-webkit.so")) {
         GTEST_SKIP() << "the web engine was loaded already";
     }
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) {
-        GTEST_SKIP() << reason;
-    }
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
     const std::string failure =
         "fail Les pages web ne peuvent pas s\u2019afficher : le moteur web est absent. [the web engine could not be "
@@ -778,9 +733,7 @@ TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheRea
 // would hang until its time limit.
 TEST(WindowHostTest, TheWebEngineLoadsWhileTheMainThreadLooksSymbolsUpThroughGModule) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     GModule* self = g_module_open(nullptr, G_MODULE_BIND_LAZY);
     ASSERT_NE(self, nullptr);
@@ -814,18 +767,12 @@ TEST(WindowHostTest, WebViewInARuntimeFolderTooLongForSocketsFailsItsLoadsWithTh
     const std::string longFolder = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + std::string(90, 'r');
     std::filesystem::create_directories(longFolder);
     ::setenv("XDG_RUNTIME_DIR", longFolder.c_str(), 1);
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     auto controller = std::make_shared<ui::ViewController>();
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(controller);
-    window->makeKeyAndVisible();
-    auto web = std::make_shared<ui::WebView>(gfx::Rect{0, 64, 375, 603});
+    auto window = showWindowFor(controller);
     auto delegate = std::make_shared<WebProbeDelegate>();
-    web->setDelegate(delegate);
-    controller->view()->addSubview(web);
+    auto web = addWebView(*controller->view(), delegate);
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
 
     web->loadHTMLString("<html><body>1</body></html>", *core::URL::parse("http://page.invalid/1"));
@@ -909,16 +856,12 @@ std::string commandOutput(const std::string& command) {
 // when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
-    std::string reason;
-    if (!ui::WindowHost::openDisplay(&reason)) GTEST_SKIP() << reason;
-    testsupport::announceDisplayOpened();
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     ui::WindowHost host(ui::ScreenConfiguration::phone());
     host.setIcon("kestrel-radio", core::Bundle::mainBundle()->bundlePath() + "/icons");
     EXPECT_EQ(host.iconName(), "kestrel-radio");
-    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
-    window->setRootViewController(std::make_shared<WindowHostProbeController>());
-    window->makeKeyAndVisible();
+    auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
     ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
     const auto& application = ui::Application::sharedApplication();
     ASSERT_TRUE(testsupport::runUntil([&] { return application->applicationState() == ui::ApplicationState::Active; }));

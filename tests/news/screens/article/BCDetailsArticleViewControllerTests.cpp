@@ -99,9 +99,7 @@ protected:
         page = BCDetailsArticleViewController::initWithArticle(article);
         page->setDelegate(hostDelegate);
         open(page, {.navigation = true});
-        ASSERT_TRUE(runUntil([&] {
-            return page->dataState() == BCDetailsArticleViewController::DataStateWeb && !engine().html().empty();
-        }));
+        ASSERT_TRUE(runUntil([&] { return page->dataState() == ui::ContentStateData && !engine().html().empty(); }));
     }
 
     testsupport::FixtureServer server;
@@ -297,8 +295,8 @@ TEST_F(BCDetailsArticleTest, AnArticleWithoutADossierEndsItsLoading) {
     page = BCDetailsArticleViewController::initWithArticle(core::Value(8), instance);
     page->setDelegate(hostDelegate);
     open(page, {.navigation = true});
-    ASSERT_TRUE(runUntil([&] { return page->dataState() != BCDetailsArticleViewController::DataStateLoading; }));
-    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb) << page->errorLabel()->text();
+    ASSERT_TRUE(runUntil([&] { return page->dataState() != ui::ContentStateLoading; }));
+    EXPECT_EQ(page->dataState(), ui::ContentStateData) << page->errorLabel()->text();
 }
 
 // A signed-in reader: the article is marked read once per page shown, on the

@@ -104,7 +104,7 @@ TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing)
     EXPECT_EQ(page->footerContainerView()->subviews().size(), 1u);
     ASSERT_TRUE(runUntil([&] {
         auto list = page->listArticlesViewController();
-        return list->state() == BCListArticlesViewController::StateData && list->firstArticle();
+        return list->state() == ui::ContentStateData && list->firstArticle();
     }));
     host().finishAnimations();
     keepSnapshot("BCBrivoListArticlesViewController", "banner");

@@ -140,8 +140,7 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
     openList();
     ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(
-        runUntil([&] { return list->state() == BCListArticlesViewController::StateData && list->firstArticle(); }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateData && list->firstArticle(); }));
     host().finishAnimations();
     EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
     EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
@@ -260,7 +259,7 @@ TEST_F(BCListArticlesTest, ASingleArticleShowsAsTheHeaderNeverTheErrorView) {
     ASSERT_TRUE(settled(1));
     ASSERT_TRUE(runUntil([&] { return list->firstArticle() != nullptr; }));
     host().finishAnimations();
-    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
+    EXPECT_EQ(list->state(), ui::ContentStateData);
     EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
     EXPECT_EQ(rows(), 0) << "no row under the header, no more cell after a short page";
     EXPECT_EQ(list->errorView()->superview(), nullptr);
@@ -270,7 +269,7 @@ TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     server.answer("/actu/mobile/get_fil.json", json("{}", 500));
     openList();
     ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_EQ(list->errorLabel()->text(), "Mise à jour impossible, merci de ré-essayer ultérieurement...");
     EXPECT_NE(list->errorView()->superview(), nullptr);
@@ -289,7 +288,7 @@ TEST_F(BCListArticlesTest, AnEmptyAnswerSaysThereIsNothingYetAndOnlyAFailureSays
     server.answer("/actu/mobile/get_fil.json", json(page(1, 0)));
     openList();
     ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_EQ(list->errorLabel()->text(), Empty);
     EXPECT_EQ(hudCount(), 0u);
@@ -303,7 +302,7 @@ TEST_F(BCListArticlesTest, AnEmptyAnswerSaysThereIsNothingYetAndOnlyAFailureSays
         ASSERT_TRUE(settled(2 + i));
         ASSERT_TRUE(runUntil([&] { return list->errorLabel()->text() == answers[i].second; }))
             << i << ": " << list->errorLabel()->text();
-        EXPECT_EQ(list->state(), BCListArticlesViewController::StateError);
+        EXPECT_EQ(list->state(), ui::ContentStateError);
     }
 }
 
@@ -312,7 +311,7 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
     ASSERT_TRUE(feed);
     list = BCListArticlesViewController::initWithInstance(feed);
     open(list, {.navigation = true});
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");
     EXPECT_EQ(hudCount(), 0u);
@@ -340,14 +339,14 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
     list = BCListArticlesViewController::initWithInstance(feed);
     list->setDelegate(delegate);
     open(list, {.navigation = true});
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     auto anonymous = list->remoteArrayController();
 
     server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({newstest::dossierItem(501)})));
     server.answer(FeedPath, json(feedPage(1, 4)));
     ASSERT_TRUE(signIn());
     ASSERT_TRUE(runUntil([&] {
-        return list->state() == BCListArticlesViewController::StateData && list->rowsController() &&
+        return list->state() == ui::ContentStateData && list->rowsController() &&
                list->tableView()->numberOfRowsInSection(0) == 3;
     }));
     host().finishAnimations();
@@ -360,7 +359,7 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
 
     auto reader = list->remoteArrayController();
     ASSERT_TRUE(signOut());
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListArticlesViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_NE(list->remoteArrayController(), reader) << "a controller made without a reader";
     EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");
@@ -394,7 +393,7 @@ TEST_F(BCListArticlesTest, TheReadersFeedPagesToItsEndQuietly) {
     host().finishAnimations();
     EXPECT_TRUE(list->remoteArrayController()->hasRetrievedAll());
     EXPECT_FALSE(moreCellShown());
-    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
+    EXPECT_EQ(list->state(), ui::ContentStateData);
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_EQ(requestsTo(FeedPath), firstPages + 1);
 }
@@ -412,7 +411,7 @@ TEST_F(BCListArticlesTest, LoginAndLogoutLeaveAnInstancesArticlesAlone) {
     testsupport::drainMainLoop();
     EXPECT_EQ(listQueries().size(), before);
     EXPECT_EQ(list->remoteArrayController(), controller);
-    EXPECT_EQ(list->state(), BCListArticlesViewController::StateData);
+    EXPECT_EQ(list->state(), ui::ContentStateData);
 }
 
 }  // namespace

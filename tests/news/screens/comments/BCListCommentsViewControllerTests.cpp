@@ -157,10 +157,10 @@ protected:
 
 TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellGoes) {
     openList();
-    EXPECT_EQ(list->state(), BCListCommentsViewController::StateLoading);
+    EXPECT_EQ(list->state(), ui::ContentStateLoading);
     ASSERT_TRUE(listed(16)) << "15 comments and the more cell";
     host().finishAnimations();
-    EXPECT_EQ(list->state(), BCListCommentsViewController::StateData);
+    EXPECT_EQ(list->state(), ui::ContentStateData);
     EXPECT_TRUE(moreCellShown());
     // The second comment is the sample reader's, with her picture.
     EXPECT_TRUE(runUntil([&] { return pictureShown(1); }));
@@ -342,7 +342,7 @@ TEST_F(BCCommentsTest, ARefusedPostKeepsTheTextAndShowsTheError) {
 TEST_F(BCCommentsTest, AnArticleWithoutCommentsShowsTheEmptyText) {
     server.answer("/diz/api/get", newstest::json(newstest::dataAnswer({}, "comments")));
     openList();
-    ASSERT_TRUE(runUntil([&] { return list->state() == BCListCommentsViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_EQ(list->errorLabel()->text(), "Aucun commentaire");
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0) << "no more cell";

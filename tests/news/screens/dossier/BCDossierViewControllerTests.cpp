@@ -150,9 +150,9 @@ protected:
 TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortOne) {
     server.answer(ArticlesPath, json(page(1, 15)));
     openDossier();
-    EXPECT_EQ(screen->state(), BCDossierViewController::StateLoading) << "while the dossier is read";
+    EXPECT_EQ(screen->state(), ui::ContentStateLoading) << "while the dossier is read";
     ASSERT_TRUE(listed(1));
-    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateData; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
     host().finishAnimations();
     EXPECT_EQ(queries("/world/api/get_info").size(), 1u);
     EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
@@ -195,7 +195,7 @@ TEST_F(BCDossierTest, AFailedLaterPageKeepsTheRowsAlreadyShown) {
     ASSERT_TRUE(listed(2));
     testsupport::drainMainLoop();
     host().finishAnimations();
-    EXPECT_EQ(screen->state(), BCDossierViewController::StateData);
+    EXPECT_EQ(screen->state(), ui::ContentStateData);
     EXPECT_EQ(viewShown(), screen->dataView());
     EXPECT_EQ(rows(), 16) << "the first page stays, with the load-more row to try again";
     EXPECT_TRUE(moreCellShown());
@@ -207,7 +207,7 @@ TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
     server.answer(ArticlesPath, json(page(1, 0)));
     openDossier();
     ASSERT_TRUE(listed(1));
-    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateNoData; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateNoData; }));
     host().finishAnimations();
     EXPECT_EQ(viewShown(), screen->noDataView());
 }
@@ -215,7 +215,7 @@ TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
 TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
     server.answer("/world/api/get_info", json("{}", 500));
     openDossier();
-    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateError; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateError; }));
     host().finishAnimations();
     EXPECT_EQ(viewShown(), screen->errorView());
     EXPECT_FALSE(screen->errorLabel()->text().empty());
@@ -229,7 +229,7 @@ TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOu
     server.answer(ArticlesPath, json(page(1, 3)));
     openDossier();
     ASSERT_TRUE(listed(1));
-    ASSERT_TRUE(runUntil([&] { return screen->state() == BCDossierViewController::StateData; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
     host().finishAnimations();
     auto button = screen->subscribeButton();
 
@@ -317,7 +317,7 @@ TEST_F(BCDossierTest, AStoredDossierShowsItsStoredRowsAtOnceAndListsAgain) {
 
     server.answer(ArticlesPath, json(page(1, 4)));
     openDossier();
-    EXPECT_EQ(screen->state(), BCDossierViewController::StateData) << "the stored rows show before any answer";
+    EXPECT_EQ(screen->state(), ui::ContentStateData) << "the stored rows show before any answer";
     EXPECT_EQ(rows(), 4) << "3 stored articles and the load-more row";
     EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
     ASSERT_TRUE(listed(1));

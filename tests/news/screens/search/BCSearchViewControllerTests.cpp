@@ -121,12 +121,12 @@ protected:
 
 TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     openSearch();
-    EXPECT_EQ(search->state(), BCSearchViewController::StateError) << "nothing searched yet";
+    EXPECT_EQ(search->state(), ui::ContentStateError) << "nothing searched yet";
     EXPECT_TRUE(matchesGolden("news/search", "BCSearchViewController", "empty"));
 
     typeSlowly("festival", 0.3);
     EXPECT_TRUE(queries().empty()) << "the text has not settled";
-    EXPECT_EQ(search->state(), BCSearchViewController::StateData);
+    EXPECT_EQ(search->state(), ui::ContentStateData);
     testsupport::runFor(BCSearchViewController::SearchDelay);
     ASSERT_TRUE(answered(1));
     host().finishAnimations();
@@ -142,10 +142,10 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     // "e" matches the three sample articles.
     erase(9);
     host().finishAnimations();
-    EXPECT_EQ(search->state(), BCSearchViewController::StateError);
+    EXPECT_EQ(search->state(), ui::ContentStateError);
     typeSlowly("e", 0.1);
     // The results show again before the search answers: the table has its data source.
-    EXPECT_EQ(search->state(), BCSearchViewController::StateData);
+    EXPECT_EQ(search->state(), ui::ContentStateData);
     EXPECT_TRUE(search->resultTableView()->dataSource());
     EXPECT_EQ(rows(), 0) << "nothing left of the earlier search";
     testsupport::runFor(BCSearchViewController::SearchDelay);
@@ -188,7 +188,7 @@ TEST_F(BCSearchTest, EmptyingTheTextCancelsTheScheduledSearchAndTheSearchButtonT
     typeSlowly("fes", 0.1);
     ASSERT_TRUE(search->scheduledSearchText());
     erase(3);
-    EXPECT_EQ(search->state(), BCSearchViewController::StateError);
+    EXPECT_EQ(search->state(), ui::ContentStateError);
     EXPECT_FALSE(search->scheduledSearchText());
     testsupport::runFor(2.0);
     EXPECT_TRUE(queries().empty()) << "the emptied text is not searched";

@@ -71,7 +71,7 @@ protected:
     bool listed(const core::Ref<BCInstanceViewController>& page) {
         bool ok = runUntil([&] {
             const auto& list = page->listArticlesViewController()->listArticlesViewController();
-            return list && list->state() == BCListArticlesViewController::StateData && list->firstArticle();
+            return list && list->state() == ui::ContentStateData && list->firstArticle();
         });
         if (!ok) {
             const auto& list = page->listArticlesViewController()->listArticlesViewController();

@@ -20,8 +20,7 @@ TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDo
     EXPECT_EQ(page->trackPlayerViewController()->view()->superview(), page->footerContainerView().get());
     ASSERT_TRUE(runUntil([&] {
         auto web = page->detailsArticleViewController()->webView();
-        return page->detailsArticleViewController()->dataState() == BCDetailsArticleViewController::DataStateWeb &&
-               web && !web->isLoading();
+        return page->detailsArticleViewController()->dataState() == ui::ContentStateData && web && !web->isLoading();
     }));
     host().layout();
     keepSnapshot("KRDetailsArticleViewController", "article");

@@ -13,7 +13,7 @@ using namespace showstest;
 TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescription) {
     auto show = storedShow(10, "Early Flight", "De la musique et des nouvelles pour bien commencer la journée.");
     auto page = openPage(show);
-    EXPECT_EQ(page->state(), KRShowDetailsStateLoading);
+    EXPECT_EQ(page->state(), ui::ContentStateLoading);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->loadingFooterView());
     EXPECT_EQ(page->loadingLabel()->text(), "Chargement en cours...");
     EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(0), "Les podcasts");
@@ -75,7 +75,7 @@ TEST_F(KRShowsScreensTest, AShowWithoutPodcastsShowsItsDescriptionAndTheEmptyTex
     // Asking for the podcasts segment while nothing is listed: the no-data footer.
     page->modeSegmentedControl()->setEnabled(true);
     chooseSegment(*page->modeSegmentedControl(), 0);
-    EXPECT_EQ(page->state(), KRShowDetailsStateNoData);
+    EXPECT_EQ(page->state(), ui::ContentStateNoData);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->noDataFooterView());
     host().layout();
     keepSnapshot("KRShowDetailsViewController", "nodata");

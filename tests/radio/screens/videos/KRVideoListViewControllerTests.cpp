@@ -118,9 +118,9 @@ protected:
 TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {
     auto screen = openList();
     EXPECT_EQ(screen->navigationItem()->title(), "Vidéos");
-    EXPECT_EQ(screen->dataState(), KRDataStateLoading);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateLoading);
     EXPECT_EQ(screen->loadingLabel()->text(), "Chargement en cours...");
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     EXPECT_EQ(rows(*screen), 31);  // 30 videos and the more row
     EXPECT_FALSE(screen->moreArticlesTitleLabel()->isHidden());
     auto first = row(*screen, 0);
@@ -153,12 +153,12 @@ TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {
 
 TEST_F(KRVideoListTest, AFailedNextPageKeepsTheRowsListed) {
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     server.answer(kVideosPath, {.status = 500, .body = "down"});
     screen->loadMore();
     ASSERT_TRUE(runUntil([&] { return !screen->moreArticlesActivityIndicator()->isAnimating(); }));
     host().layout();
-    EXPECT_EQ(screen->dataState(), KRDataStateContent);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateData);
     EXPECT_EQ(rows(*screen), 31);  // the rows, and the more row to try again
     EXPECT_FALSE(screen->moreArticlesTitleLabel()->isHidden());
 }
@@ -176,7 +176,7 @@ TEST_P(KRVideoListFirstPageTest, ShowsTheNoDataView) {
     const FirstPage& c = GetParam();
     server.answer(kVideosPath, {.status = c.status, .contentType = "application/json", .body = c.body});
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateNoData; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateNoData; }));
     EXPECT_TRUE(screen->noDataView()->superview() == screen->contentContainerView().get());
     EXPECT_EQ(screen->tableView()->superview(), nullptr);
     if (c.errorText)
@@ -196,7 +196,7 @@ TEST_F(KRVideoListTest, OneVideoPlaysAtATimeAndTheStreamStaysStoppedAfterTheSeco
     ASSERT_TRUE(environmentReady);
     playStream();
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0), second = row(*screen, 1);
     ASSERT_TRUE(first && second);
 
@@ -231,7 +231,7 @@ TEST_F(KRVideoListTest, OneVideoPlaysAtATimeAndTheStreamStaysStoppedAfterTheSeco
 TEST_F(KRVideoListTest, TheStreamStartsAgainWhenItsVideoEnds) {
     playStream();
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     std::size_t streams = players.size();
     ASSERT_TRUE(host().tap(*first->playButton()));
@@ -247,7 +247,7 @@ TEST_F(KRVideoListTest, TheStreamStartsAgainWhenItsVideoEnds) {
 TEST_F(KRVideoListTest, AReusedRowLetsGoOfItsVideoAndStartsTheStreamAgain) {
     playStream();
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     auto video = first->objectController()->content();
     ASSERT_TRUE(host().tap(*first->playButton()));
@@ -271,7 +271,7 @@ TEST_F(KRVideoListTest, AnUnknownVideoEndsInTheErrorCallbackWithTheRowBackToItsT
     page.replace(at, 10, "kr-video-404");
     server.answer(kVideosPath, {.contentType = "application/json", .body = page});
     auto screen = openList();
-    ASSERT_TRUE(runUntil([&] { return screen->dataState() == KRDataStateContent; }));
+    ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     ASSERT_TRUE(host().tap(*first->playButton()));
     EXPECT_EQ(first->playerView()->videoId(), "kr-video-404");

@@ -49,7 +49,7 @@ protected:
         return ui::testing::recordingEngine(*screen.webView());
     }
     bool loaded(KRVideoWebsiteViewController& screen) {
-        return runUntil([&] { return screen.dataState() == KRDataStateContent; });
+        return runUntil([&] { return screen.dataState() == ui::ContentStateData; });
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     // A link followed inside: the loading view until it has loaded.
     ASSERT_TRUE(
         ui::testing::followWebLink(*screen->webView(), *core::URL::parse("http://127.0.0.1:8642/channel/about.html")));
-    EXPECT_EQ(screen->dataState(), KRDataStateLoading);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateLoading);
     ASSERT_TRUE(loaded(*screen));
 }
 
@@ -98,7 +98,7 @@ TEST_P(KRVideoWebsitePolicyTest, OnlyWebPagesLoadInside) {
     }
     if (!c.loadsInside) {
         // The page stays as it was.
-        EXPECT_EQ(screen->dataState(), KRDataStateContent);
+        EXPECT_EQ(screen->dataState(), ui::ContentStateData);
         EXPECT_EQ(engine(*screen).loadedURLs().size(), 1u);
     }
 }
@@ -130,21 +130,21 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
     channel->setWebsiteURLString(kSite);
     auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
     screen->view();  // loads the view: the page starts loading
-    ASSERT_EQ(screen->dataState(), KRDataStateLoading);
+    ASSERT_EQ(screen->dataState(), ui::ContentStateLoading);
     auto& web = *screen->webView();
     // Cut short by the next load: nothing changes.
     screen->didFailLoadWithError(web, core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"));
-    EXPECT_EQ(screen->dataState(), KRDataStateLoading);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateLoading);
     // The host cannot be reached, before any page loaded: the error's text.
     screen->didFailLoadWithError(web,
                                  core::Error::make(net::URLErrorDomain, -1004, "Could not connect to the server."));
-    EXPECT_EQ(screen->dataState(), KRDataStateNoData);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Could not connect to the server.");
 }
 
 TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
     auto screen = openSite("");
-    EXPECT_EQ(screen->dataState(), KRDataStateNoData);
+    EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucune vidéo disponible");
     EXPECT_TRUE(engine(*screen).loadedURLs().empty());
     EXPECT_TRUE(matchesGolden("radio/videos", "KRVideoWebsiteViewController", "noAddress"));
