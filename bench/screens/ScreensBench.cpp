@@ -1,6 +1,7 @@
 // The full radio player while the development server's stream plays:
 //   - a track change: the bindings set the labels, then the window is laid
-//     out and drawn (what the host does on the next frame), against
+//     out and the area it says changed is drawn over the last frame (what
+//     the window host does on the next frame), against
 //   - the same tree from scratch: a new player screen in its host (the
 //     player's registered screen scenario, as kestrel-screens shows it),
 //     loaded from its interface file, laid out and drawn;
@@ -106,7 +107,11 @@ int main() {
     auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
     constexpr int Rounds = 40;
 
+    // The first frame, drawn whole: the track changes draw over it.
+    window->layoutPass();
+    window->drawInto(canvas, window->takeDisplayRect());
     std::vector<double> changes;
+    gfx::Rect drawnAgain;
     for (int i = 0; i < Rounds; ++i) {
         auto track = std::dynamic_pointer_cast<KRTrack>(context->insertNewObject("Track"));
         track->setValueForKey(core::Value(100000 + i), "identifier");
@@ -114,9 +119,11 @@ int main() {
         track->setValueForKey(core::Value("Artist " + std::to_string(i % 7)), "artist");
         auto start = Clock::now();
         radio->setCurrentTrack(track);
-        window->layoutIfNeeded();
-        window->drawInto(canvas, bounds);
+        window->layoutPass();
+        gfx::Rect area = window->takeDisplayRect();
+        window->drawInto(canvas, area);
         changes.push_back(milliseconds(start));
+        drawnAgain = drawnAgain.unionWith(area);
     }
 
     std::vector<double> fresh;
@@ -129,7 +136,9 @@ int main() {
         fresh.push_back(milliseconds(start));
     }
     double change = median(changes), scratch = median(fresh);
-    std::printf("full player, track change, layout and draw: median %.3f ms\n", change);
+    std::printf(
+        "full player, track change, layout and draw: median %.3f ms (drawn again: %.0fx%.0f of %.0fx%.0f points)\n",
+        change, drawnAgain.width(), drawnAgain.height(), bounds.width(), bounds.height());
     std::printf("full player from scratch (load, layout, draw): median %.3f ms\n", scratch);
     std::printf("ratio %.2f; aim: at most 0.5: %s\n", change / scratch, change / scratch <= 0.5 ? "met" : "NOT met");
 

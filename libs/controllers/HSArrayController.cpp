@@ -31,9 +31,8 @@ std::optional<std::size_t> indexOf(const core::Array& objects, const core::Value
 }  // namespace
 
 CORE_DEFINE_CLASS(HSArrayController, HSObjectController, [](core::ClassBuilder<HSArrayController>& c) {
-    c.property("arrangedObjects", "NSArray", [](const core::Object& o) {
-        return core::Value(static_cast<const HSArrayController&>(o).arrangedObjects());
-    });
+    c.property("arrangedObjects", "NSArray",
+               [](const core::Object& o) { return static_cast<const HSArrayController&>(o).arrangedObjectsValue(); });
     c.property(
         "contentSet", "NSSet",
         [](const core::Object& o) { return static_cast<const HSArrayController&>(o).contentSet(); },
@@ -148,7 +147,7 @@ void HSArrayController::rearrangeObjects() {
     filterAndReadKeys(objects, 0, objects.size(), filter, reader ? &*reader : nullptr, arranged, keys);
     store::SortDescriptor::sortValuesByKeys(arranged, keys, sortDescriptors_);
     keys = {};
-    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    setProperty("arrangedObjects", arrangedObjects_, core::Value(std::move(arranged)));
 }
 
 // ---- arranging over several turns ------------------------------------------------------
@@ -277,7 +276,7 @@ void HSArrayController::arrangeSome(std::size_t count) {
     std::unique_ptr<Arrangement> finished = std::move(arrangement_);
     store::SortDescriptor::sortValuesByKeys(finished->arranged, finished->keys, finished->sorts);
     storeContent(std::move(finished->content));
-    setProperty("arrangedObjects", arrangedObjects_, std::move(finished->arranged));
+    setProperty("arrangedObjects", arrangedObjects_, core::Value(std::move(finished->arranged)));
     if (finished->remembered) setSelectedObjects(*finished->remembered);
     for (auto& done : finished->done)
         if (done) done();
@@ -341,7 +340,7 @@ core::Array HSArrayController::selectedObjects() const {
     core::Array out;
     // Indexes kept from an earlier content may point past the arranged objects.
     for (std::size_t i : selectionIndexes_)
-        if (i < arrangedObjects_.size()) out.push_back(arrangedObjects_[i]);
+        if (i < arrangedObjects().size()) out.push_back(arrangedObjects()[i]);
     return out;
 }
 
@@ -350,13 +349,13 @@ void HSArrayController::setSelectedObjects(const core::Array& objects) {
     finishArrangement();
     std::vector<std::size_t> indexes;
     for (const auto& object : objects)
-        if (auto i = indexOf(arrangedObjects_, object)) indexes.push_back(*i);
+        if (auto i = indexOf(arrangedObjects(), object)) indexes.push_back(*i);
     setSelectionIndexes(std::move(indexes));
 }
 
 void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& value, std::string_view keyPath) {
     finishArrangement();
-    core::Array arranged = arrangedObjects_;
+    core::Array arranged = arrangedObjects();
     core::Array content = contentArray();
     std::vector<bool> replaced(content.size(), false);
     bool dictionariesChanged = false;
@@ -383,14 +382,14 @@ void HSArrayController::setValueForKeyPathOfSelectedObjects(const core::Value& v
     if (!dictionariesChanged) return;
     willChangeValueForKey("selection");
     storeContent(core::Value(std::move(content)));
-    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    setProperty("arrangedObjects", arrangedObjects_, core::Value(std::move(arranged)));
     didChangeValueForKey("selection");
 }
 
 void HSArrayController::setSelection(const core::Value& object) {
     CORE_CHECK_THREAD(threadChecker_);
     finishArrangement();
-    auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects_, object);
+    auto i = object.isNil() ? std::nullopt : indexOf(arrangedObjects(), object);
     setSelectionIndexes(i ? std::vector<std::size_t>{*i} : std::vector<std::size_t>{});
 }
 
@@ -420,7 +419,7 @@ void HSArrayController::removeFromContent(const core::Value& object) {
 void HSArrayController::removeObject(const core::Value& object) {
     CORE_CHECK_THREAD(threadChecker_);
     finishArrangement();
-    if (auto arrangedIndex = indexOf(arrangedObjects_, object)) {
+    if (auto arrangedIndex = indexOf(arrangedObjects(), object)) {
         std::vector<std::size_t> indexes;
         for (std::size_t i : selectionIndexes_) {
             if (i == *arrangedIndex) continue;

@@ -37,7 +37,11 @@ public:
     const core::Value& contentSet() const noexcept { return contentSet_; }
     void setContentSet(const core::Set& set);
 
-    const core::Array& arrangedObjects() const noexcept { return arrangedObjects_; }
+    const core::Array& arrangedObjects() const noexcept { return arrangedObjects_.array(); }
+    // The same as a value, sharing the array (what "arrangedObjects" reads
+    // through key-value coding, and what its observers get as old and new
+    // values): no copy of the objects.
+    const core::Value& arrangedObjectsValue() const noexcept { return arrangedObjects_; }
     const std::vector<store::SortDescriptor>& sortDescriptors() const noexcept { return sortDescriptors_; }
     void setSortDescriptors(std::vector<store::SortDescriptor> sortDescriptors);
     const store::PredicateRef& filterPredicate() const noexcept { return filterPredicate_; }
@@ -139,7 +143,7 @@ private:
     void setArrangedContent(core::Array objects);
 
     core::Value contentSet_;
-    core::Array arrangedObjects_;
+    core::Value arrangedObjects_{core::Array()};  // always an array
     std::vector<store::SortDescriptor> sortDescriptors_;
     store::PredicateRef filterPredicate_;
     std::vector<std::size_t> selectionIndexes_;

@@ -457,6 +457,7 @@ void WindowHost::registerLocalScheme(const std::string& scheme,
 void WindowHost::windowDidBecomeKey(Window& window) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     dirty_ = true;
+    wholeFrame_ = true;
     gtk_widget_queue_draw(native_->area);
     windowVisibilityChanged(window);
 }
@@ -469,6 +470,7 @@ void WindowHost::windowVisibilityChanged(Window&) {
             gtk_window_present(GTK_WINDOW(native_->window));
         }
         dirty_ = true;
+        wholeFrame_ = true;
         gtk_widget_queue_draw(native_->area);
     }
 }
@@ -493,19 +495,36 @@ void WindowHost::drawFrame(void* cairoContext) {
     if (!canvas_) {
         canvas_.emplace(screen_.size, screen_.scale);
         dirty_ = true;
+        wholeFrame_ = true;
     }
+    if (window != lastDrawnWindow_) wholeFrame_ = true;
     if (dirty_) {
         dirty_ = false;
-        canvas_->clear(gfx::Color::black());
+        const gfx::Rect screenRect{{0, 0}, screen_.size};
         if (window) {
             window->layoutPass();
-            window->drawInto(*canvas_, gfx::Rect{{0, 0}, screen_.size});
+            // The canvas keeps the last frame: only what changed since is
+            // drawn again, unless the frame is drawn afresh.
+            gfx::Rect area = window->takeDisplayRect();
+            if (wholeFrame_) area = screenRect;
+            if (!area.isEmpty()) {
+                if (area == screenRect) {
+                    canvas_->clear(gfx::Color::black());
+                } else {
+                    canvas_->fillRect(area, gfx::Color::black());
+                }
+                window->drawInto(*canvas_, area);
+            }
             // The layout pass may have moved or sized web views since their
             // last placement (a web view laid out for the first time has no
             // size before it): they follow the frames just drawn, once this
             // frame is out (GTK allocates nothing while it draws).
             core::RunLoop::main().post([] { WebKitWebViewEngine::updatePlacements(); });
+        } else {
+            canvas_->clear(gfx::Color::black());
         }
+        wholeFrame_ = false;
+        lastDrawnWindow_ = window;
         ++framesDrawn_;
         native_->drawnInThisFrame = true;
         if (!native_->frameClock) {

@@ -11,7 +11,9 @@
 //   the desktop window is the screen's size in points and shows that canvas.
 // - It redraws only when the toolkit said something changed
 //   (windowNeedsDisplay): many requests make one redraw on the next frame,
-//   and an expose without a change shows the last picture again.
+//   of only the area the window says changed (Window::takeDisplayRect: a
+//   view's content alone), over the last picture, which an expose without a
+//   change shows again.
 // - The pointer's first button is the one touch (down, moves, up); keys go
 //   to the key window's first responder as text through GTK's input method
 //   (so composed characters arrive whole), Return as "\n", Backspace as
@@ -166,6 +168,10 @@ private:
     Native* native_ = nullptr;
     std::optional<gfx::Canvas> canvas_;
     bool dirty_ = true;
+    // The next frame draws all of the canvas (a new canvas, another window
+    // shown), not only the area the window says changed.
+    bool wholeFrame_ = true;
+    const Window* lastDrawnWindow_ = nullptr;
     int framesDrawn_ = 0;
     int framesPresented_ = 0;
     int trimFramesSeen_ = 0;

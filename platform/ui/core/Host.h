@@ -21,9 +21,11 @@
 //     and tells the person in an alert when no handler took it).
 //
 // How a host feeds the toolkit (plain calls, on the main thread):
-//   - drawing: `window->layoutIfNeeded()` then
+//   - drawing: `window->layoutPass()` then
 //     `window->drawInto(canvas, dirtyRect)` with a gfx::Canvas of the
-//     screen's size at its scale (Window.h); Window::snapshot() does both;
+//     screen's size at its scale (Window.h); a host that keeps its last
+//     frame draws only `window->takeDisplayRect()` over it, the area
+//     changed since; Window::snapshotWindow() draws all of it;
 //   - a touch at a point of the window: `window->sendTouch(phase, point,
 //     timestamp)` for the pointer (one touch), which hit-tests when it
 //     begins and drives gesture recognisers, controls and views;

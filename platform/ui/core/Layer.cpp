@@ -19,7 +19,7 @@ void Layer::changed() {
         layer->pictureIsStale();
         layer->extentCache_.reset();
         if (layer->view_ != nullptr) {
-            layer->view_->setNeedsDisplay();
+            layer->view_->layerChanged();
             return;
         }
     }

@@ -566,8 +566,7 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
 
 // ---- drawing -------------------------------------------------------------------
 
-void View::setNeedsDisplay() {
-    CORE_CHECK_THREAD(ui::mainThreadChecker());
+void View::invalidatePictures() {
     // A rasterised or turned ancestor keeps a picture of its tree: it is
     // stale now. So are the shadows its ancestors cast from their drawing.
     for (View* v = this; v != nullptr; v = v->superview_) {
@@ -576,7 +575,49 @@ void View::setNeedsDisplay() {
         v->layer_->shadowCache_.reset();
         v->layer_->extentCache_.reset();
     }
+}
+
+void View::setNeedsDisplay() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    invalidatePictures();
+    if (window_ == nullptr) return;
+    // Only the content changed: the window draws again where this view's
+    // tree paints, when that area is a rectangle of the window.
+    if (auto area = areaInWindow())
+        window_->setNeedsDisplayInWindowRect(*area);
+    else
+        window_->setNeedsDisplayInWindow();
+}
+
+void View::layerChanged() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    invalidatePictures();
+    // The geometry or the look of a layer changed: what it covered before
+    // is not known any more, so the whole window is drawn again.
     if (window_ != nullptr) window_->setNeedsDisplayInWindow();
+}
+
+std::optional<gfx::Rect> View::areaInWindow() const {
+    // The tree's extent (its shadow and what its children paint outside
+    // its bounds included), carried up superview by superview while each
+    // step is a translation. A transform on the way, a superview's sublayer
+    // transform, or a superview that casts a shadow from what it holds (the
+    // shadow moves with this view's drawing) leaves no rectangle.
+    gfx::Rect area = ViewRenderer::cachedExtentOf(*layer_, this);
+    for (const View* v = this; v != window_; v = v->superview_) {
+        const View* super = v->superview_;
+        if (super == nullptr) return std::nullopt;
+        const Layer& layer = *v->layer_;
+        const Layer& superLayer = *super->layer_;
+        if (!layer.transform().isIdentity() || !superLayer.sublayerTransform().isIdentity()) return std::nullopt;
+        if (superLayer.shadowOpacity() > 0 && superLayer.shadowColor().alpha > 0) return std::nullopt;
+        const gfx::Rect b = layer.bounds();
+        const gfx::Point p = layer.position();
+        area = area.offset(p.x - layer.anchorPoint().x * b.size.width - b.origin.x,
+                           p.y - layer.anchorPoint().y * b.size.height - b.origin.y);
+        if (superLayer.masksToBounds()) area = area.intersection(superLayer.bounds());
+    }
+    return area;
 }
 
 void View::drawHierarchy(gfx::Canvas& canvas, const gfx::Rect& visibleRect) {

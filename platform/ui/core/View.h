@@ -215,7 +215,9 @@ public:
     // bounds' coordinates). The base paints nothing: the background and the
     // layer's look are drawn by the toolkit around it.
     virtual void draw(gfx::Canvas& canvas, const gfx::Rect& rect) {}
-    // Asks for the view to be drawn again.
+    // Asks for the view's content to be drawn again: the window draws again
+    // only where the view's tree paints (a change of its geometry or of its
+    // layer's look, and setNeedsLayout, draw the whole window again).
     void setNeedsDisplay();
     // Draws this view and its subtree (in its bounds' coordinates) onto
     // `canvas` whose current transform maps those coordinates; only what
@@ -269,6 +271,13 @@ private:
     friend class Window;
     friend class ViewRenderer;
     void layerGeometryChanged(const gfx::Rect& oldBounds);
+    // A layer of this view (or a plain layer under it) changed: pictures
+    // stale and the whole window to draw again.
+    void layerChanged();
+    void invalidatePictures();
+    // Where this view's tree paints, in its window's coordinates; none when
+    // that is not a rectangle of the window (see setNeedsDisplay).
+    std::optional<gfx::Rect> areaInWindow() const;
     void resizeSubviewsWithOldSize(gfx::Size oldSize);
     void resizeWithOldSuperviewSize(gfx::Size oldSize);
     void moveToWindow(Window* newWindow);

@@ -37,12 +37,13 @@ public:
 
     // Where a layer's tree paints in its own coordinates, its shadow left out.
     static gfx::Rect extentWithoutShadow(const Layer& layer, const View* view);
+    // The same with the shadow, kept by the layer until something in its
+    // tree changes.
+    static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
 
 private:
-    // Where a layer's tree paints in its own coordinates; the cached one
-    // includes the shadow and is kept until something in the tree changes.
+    // Where a layer's tree paints in its own coordinates, with its shadow or not.
     static gfx::Rect extentOf(const Layer& layer, const View* view, bool withShadow);
-    static gfx::Rect cachedExtentOf(const Layer& layer, const View* view);
     static void drawProjected(Layer& layer, View* view, const gfx::Transform3D& placement, gfx::Canvas& canvas,
                               const gfx::Rect& visibleInSuper);
     // The picture a projected layer is drawn from at `scale`, kept while its

@@ -240,6 +240,26 @@ gfx::ImagePtr Window::snapshotWindow() {
 
 void Window::setNeedsDisplayInWindow() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    wholeDisplayPending_ = true;
+    askForDisplay();
+}
+
+void Window::setNeedsDisplayInWindowRect(const gfx::Rect& rect) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (!wholeDisplayPending_ && !rect.isEmpty())
+        displayRect_ = displayRect_.isEmpty() ? rect : displayRect_.unionWith(rect);
+    askForDisplay();
+}
+
+gfx::Rect Window::takeDisplayRect() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    gfx::Rect area = wholeDisplayPending_ ? bounds() : displayRect_.integral().intersection(bounds());
+    wholeDisplayPending_ = false;
+    displayRect_ = {};
+    return area.isEmpty() ? gfx::Rect{} : area;
+}
+
+void Window::askForDisplay() {
     if (displayPending_) return;
     displayPending_ = true;
     if (Host* host = Host::current()) host->windowNeedsDisplay(*this);

@@ -56,13 +56,21 @@ public:
     // The window's picture at the screen's scale.
     gfx::ImagePtr snapshotWindow();
 
-    // Called by views of this window that changed (through setNeedsDisplay
-    // and setNeedsLayout); the host is asked once until it draws.
+    // Called by views of this window that changed; the host is asked once
+    // until it lays the window out. The whole window is to be drawn again
+    // (setNeedsLayout, a layer's geometry or look), or only `rect` (window
+    // coordinates: a view whose content alone changed, setNeedsDisplay).
     void setNeedsDisplayInWindow();
+    void setNeedsDisplayInWindowRect(const gfx::Rect& rect);
     bool displayPending() const { return displayPending_; }
     // Lays the window out now (what a host does before drawing, and the
     // headless host on the turn after a change) and clears the pending flag.
     void layoutPass();
+    // What a host that keeps the last frame draws again (after layoutPass):
+    // the area changed since the last call, in whole points of the window's
+    // coordinates (all of its bounds after a change of the tree's geometry;
+    // empty when nothing changed). The area starts afresh.
+    gfx::Rect takeDisplayRect();
 
     Responder* nextResponder() const override;
 
@@ -71,6 +79,7 @@ private:
     friend class View;
     friend class Application;
     void setFirstResponder(Responder* responder);
+    void askForDisplay();
 
     core::Ref<ViewController> rootViewController_;
     core::WeakRef<core::Object> firstResponder_;
@@ -80,6 +89,10 @@ private:
     bool viewTouchCancelled_ = false;
     bool visible_ = false;
     bool displayPending_ = false;
+    // What takeDisplayRect hands out: all of the window, or the union of
+    // the rectangles asked since the last call.
+    bool wholeDisplayPending_ = true;
+    gfx::Rect displayRect_;
 };
 
 }  // namespace ui

@@ -600,3 +600,87 @@ TEST_F(DrawingTest, NavigationBarBackgroundFillsTheStatusBarStrip) {
 }
 
 }  // namespace
+
+// A window host keeps its last frame and draws again only the area the
+// window says changed. Over the last frame, that gives the very pixels of
+// the window drawn afresh, whatever changed: a view's content alone names
+// only where its tree paints; a move, a hidden view, or a content change
+// under a transform or under a superview casting a shadow names all of the
+// window.
+struct ChangedTree;
+struct ChangeCase {
+    const char* name;
+    bool wholeWindow;
+    void (*change)(ChangedTree&);
+};
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+struct ChangedTree {
+    core::Ref<ui::View> panel = box({20, 30, 160, 120}, gfx::Color::fromRGB255(240, 230, 200));
+    std::shared_ptr<ui::Label> label = std::make_shared<ui::Label>(gfx::Rect{10, 10, 140, 30});
+    core::Ref<ui::View> shadowed = box({20, 160, 60, 30}, std::nullopt);
+    std::shared_ptr<ui::Label> shadowedLabel = std::make_shared<ui::Label>(gfx::Rect{0, 0, 60, 30});
+    core::Ref<ui::View> turned = box({110, 160, 60, 30}, kBlue);
+    std::shared_ptr<ui::Label> turnedLabel = std::make_shared<ui::Label>(gfx::Rect{0, 0, 60, 30});
+
+    explicit ChangedTree(ui::View& root) {
+        label->setText("Premier titre");
+        panel->addSubview(label);
+        shadowed->layer()->setShadowOpacity(0.8);
+        shadowed->layer()->setShadowRadius(3);
+        shadowed->layer()->setShadowOffset({0, 6});
+        shadowedLabel->setText("Ombre");
+        shadowed->addSubview(shadowedLabel);
+        turned->setTransform(gfx::AffineTransform::rotation(0.2));
+        turnedLabel->setText("Tourne");
+        turned->addSubview(turnedLabel);
+        for (const auto& v : {panel, shadowed, turned}) root.addSubview(v);
+    }
+};
+
+class PartialRedrawTest : public DrawingTest, public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(PartialRedrawTest, DrawingTheChangedAreaOverTheLastFrameGivesTheWholeWindowDrawnAfresh) {
+    auto root = std::make_shared<ui::ViewController>();
+    auto window = host.makeWindow(root);
+    root->view()->setBackgroundColor(gfx::Color::white());
+    ChangedTree tree(*root->view());
+    const gfx::Rect bounds = window->bounds();
+    gfx::Canvas frame(bounds.size, ui::Screen::mainScreen()->scale());
+    window->layoutPass();
+    EXPECT_EQ(window->takeDisplayRect(), bounds) << "the first frame is drawn whole";
+    window->drawInto(frame, bounds);
+    window->layoutPass();
+    EXPECT_TRUE(window->takeDisplayRect().isEmpty()) << "nothing changed";
+
+    GetParam().change(tree);
+    window->layoutPass();
+    gfx::Rect area = window->takeDisplayRect();
+    if (GetParam().wholeWindow) {
+        EXPECT_EQ(area, bounds);
+    } else {
+        EXPECT_FALSE(area.isEmpty());
+        EXPECT_LT(area.width() * area.height(), bounds.width() * bounds.height() / 4) << "a view's area only";
+    }
+    frame.fillRect(area, gfx::Color::black());
+    window->drawInto(frame, area);
+    auto partial = frame.snapshot();
+    keepSnapshot(partial, std::string("partial-") + GetParam().name);
+    EXPECT_TRUE(samePixels(partial, window->snapshotWindow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PartialRedrawTest,
+    testing::Values(
+        ChangeCase{"LabelText", false, [](ChangedTree& changed) { changed.label->setText("Second titre, plus long"); }},
+        ChangeCase{
+            "PanelColour", true,
+            [](ChangedTree& changed) { changed.panel->setBackgroundColor(gfx::Color::fromRGB255(90, 160, 40)); }},
+        ChangeCase{"LabelMoved", true,
+                   [](ChangedTree& changed) {
+                       changed.label->setFrame({40, 70, 140, 30});
+                   }},
+        ChangeCase{"PanelHidden", true, [](ChangedTree& changed) { changed.panel->setHidden(true); }},
+        ChangeCase{"UnderAShadow", true, [](ChangedTree& changed) { changed.shadowedLabel->setText("Autre"); }},
+        ChangeCase{"UnderATurn", true, [](ChangedTree& changed) { changed.turnedLabel->setText("Autre"); }}),
+    [](const testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
