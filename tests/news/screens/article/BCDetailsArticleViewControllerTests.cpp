@@ -273,7 +273,7 @@ TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
     // The web view tells the page its load failed.
     page->didFailLoadWithError(*page->webView(),
                                core::Error::make(net::URLErrorDomain, net::URLErrorCannotConnectToHost, "hors ligne"));
-    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateWeb);
+    EXPECT_EQ(page->dataState(), ui::ContentStateData);
 
     const std::string sentence =
         "Les pages web ne peuvent pas s\u2019afficher : le chemin \u00ab /run/a,b/bus \u00bb "
@@ -281,7 +281,7 @@ TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
     page->didFailLoadWithError(*page->webView(),
                                core::Error::make(ui::WebViewErrorDomain, ui::WebViewErrorEngineUnavailable, sentence,
                                                  "the session bus's socket has characters escaped"));
-    EXPECT_EQ(page->dataState(), BCDetailsArticleViewController::DataStateError);
+    EXPECT_EQ(page->dataState(), ui::ContentStateError);
     EXPECT_EQ(page->errorLabel()->text(), sentence);
 }
 
