@@ -8,7 +8,8 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "BCProfileViewController",
-    .family = "profile",
+    .family = "news/profile",
+    .states = {"dossiers"},
     .help = "the sample reader, logged in first",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto navigation = bcscenarios::inNewsNavigation();

@@ -24,6 +24,8 @@ namespace bcscenarios {
 // stand-in page until the screen is made (its data listed) and set in its
 // place.
 core::Ref<ui::NavigationController> inNewsNavigation();
+// The same stack with `root` at once.
+core::Ref<ui::NavigationController> inNewsNavigation(const core::Ref<ui::ViewController>& root);
 
 // A screen of the first instance that `place` sets into the navigation
 // stack (and answers); ready once its view is loaded.
@@ -33,13 +35,18 @@ scenarios::Scene placedScreen(
 
 // Lists the server's news instances and hands the first, its hosts and its
 // style sheet moved to the server in use (the samples name the fixed
-// address), to `then`.
-void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then);
+// address), to `then`; `failed`, when given, is called when none can be.
+void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then,
+                       std::function<void()> failed = {});
+// The server's first news instance (as withFirstInstance gives it), the run
+// loop turned until it is listed, for a screen made at once around it; null
+// with `error` set when it cannot be listed.
+core::Ref<BCInstance> firstInstanceNow(const scenarios::Request& request, std::string* error);
 // The article `identifier` among the first page of the first instance's
 // active thema, handed to `then`.
 void withArticle(const scenarios::Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then);
-// An article number from the state: the article with many comments when
-// none is given; false with `error` set for anything but a positive number.
+// An article number from the state: the article with many comments for the
+// named states (none, "data", "keyboard"); false with `error` set for anything but a positive number.
 bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error);
 // The comment list of `article` as a news screen shows it.
 core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article);

@@ -13,11 +13,12 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "KRRadioPlayerViewController",
-    .family = "player",
-    .states = {"full", "footer"},
-    .help = "full: the home screen's player; footer: the bar at the bottom of the other screens",
+    .family = "radio/player",
+    .states = {"full.playing", "footer.playing"},
+    .help = "full.playing: the home screen's player; footer.playing: the bar at the bottom of the other screens; the "
+            "handed radio playing (or failed)",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        bool full = request.state == "full";
+        bool full = request.state.starts_with("full");
         auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
         host->setTitle("Kestrel Radio");

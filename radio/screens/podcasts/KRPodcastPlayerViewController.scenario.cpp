@@ -39,8 +39,9 @@ void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::Navig
 
 const bool registered = scenarios::add({
     .name = "KRPodcastPlayerViewController",
-    .family = "podcasts",
-    .help = "the first podcast of the server's first show",
+    .family = "radio/podcasts",
+    .states = {"playing"},
+    .help = "playing (or failed): the first podcast of the server's first show",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
         auto shown = std::make_shared<std::weak_ptr<KRPodcastPlayerViewController>>();
