@@ -96,6 +96,9 @@ struct ScreenScenario {
     // Whether a headless picture shows the screen (the headless host draws
     // no web page: a screen that is one page is blank there).
     bool drawsHeadless = true;
+    // The named states that end on a web page (an article opened from its
+    // list): as for drawsHeadless, their picture is the window's.
+    std::vector<std::string> pageStates{};
 };
 
 // Registers `scenario`; answers true, for a file-level constant.

@@ -25,6 +25,7 @@ const bool registered = scenarios::add({
                 }};
     },
     .playsRadio = false,
+    .drawsHeadless = false,
 });
 
 }  // namespace

@@ -15,10 +15,10 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = BCBrivoListArticlesViewController::initWithInstance(instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
+        std::weak_ptr<BCBrivoListArticlesViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
+                    return loaded && loaded->isViewLoaded() && bcscenarios::articlesListed(loaded);
                 }};
     },
     .playsRadio = false,

@@ -83,6 +83,7 @@ const bool registered = scenarios::add({
     },
     .playsRadio = false,
     .settleSeconds = 1.0,
+    .pageStates = {"open"},
 });
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The kit application's dossier page: the sample dossier with many articles
 // of the server's first news instance, in its navigation stack; ready once
-// shown.
+// its articles are listed.
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/dossier/BCBrivoDossierViewController.h"
 #include "news/screens/scenarios/BCSampleData.h"
@@ -18,10 +18,11 @@ const bool registered = scenarios::add({
         if (!instance) return {};
         auto screen =
             BCBrivoDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
+        std::weak_ptr<BCBrivoDossierViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
+                    return loaded && loaded->isViewLoaded() &&
+                           bcscenarios::dossierListed(loaded->dossierViewController());
                 }};
     },
     .playsRadio = false,

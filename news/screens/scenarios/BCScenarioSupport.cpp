@@ -4,6 +4,9 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "news/screens/profile/BCProfileHeaderViewController.h"
@@ -222,6 +225,20 @@ bool ArticlePageCheck::operator()(const core::Ref<BCDetailsArticleViewController
             [answered = answered_](std::optional<std::string>, core::ErrorPtr) { *answered = true; });
     }
     return *answered_;
+}
+
+bool articlesListed(const core::Ref<BCListArticlesViewController>& list) {
+    return list && list->isViewLoaded() && list->state() != ui::ContentStateLoading &&
+           !list->remoteArrayController()->isSyncing();
+}
+
+bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list) {
+    return list && list->isViewLoaded() && articlesListed(list->listArticlesViewController());
+}
+
+bool dossierListed(const core::Ref<BCDossierViewController>& page) {
+    return page && page->isViewLoaded() && page->state() != ui::ContentStateLoading &&
+           (!page->articlesRemoteArrayController() || !page->articlesRemoteArrayController()->isSyncing());
 }
 
 }  // namespace bcscenarios

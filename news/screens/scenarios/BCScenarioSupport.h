@@ -12,6 +12,9 @@
 #include "platform/ui/controllers/NavigationController.h"
 
 class BCArticle;
+class BCBrivoListArticlesViewController;
+class BCDossierViewController;
+class BCListArticlesViewController;
 class BCDetailsArticleViewController;
 class BCInstance;
 class BCListCommentsViewController;
@@ -59,6 +62,14 @@ core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationCon
                                                const core::Ref<BCInstance>& instance);
 // Whether `profile` shows its followed dossiers.
 bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
+
+// Whether an article list has listed (or failed to list) its first page:
+// loaded, not loading, its listing over. The kit application's list is its
+// inner list's.
+bool articlesListed(const core::Ref<BCListArticlesViewController>& list);
+bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list);
+// Whether a dossier page has listed (or failed to list) its articles.
+bool dossierListed(const core::Ref<BCDossierViewController>& page);
 
 // A picture's load is over: `shown`, or its fetch has ended without a
 // picture (the samples' media name the fixed port 8642, which a server on

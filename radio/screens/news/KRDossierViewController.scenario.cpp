@@ -18,10 +18,11 @@ const bool registered = scenarios::add({
         if (!instance) return {};
         auto screen =
             KRDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
+        std::weak_ptr<KRDossierViewController> shown = screen;
         return {krscenarios::inCentreNavigation(screen), [shown] {
                     auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
+                    return loaded && loaded->isViewLoaded() &&
+                           bcscenarios::dossierListed(loaded->dossierViewController());
                 }};
     },
     .playsRadio = true,

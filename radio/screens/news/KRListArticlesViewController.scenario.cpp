@@ -16,10 +16,11 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = KRListArticlesViewController::initWithInstance(instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
+        std::weak_ptr<KRListArticlesViewController> shown = screen;
         return {krscenarios::inCentreNavigation(screen), [shown] {
                     auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
+                    return loaded && loaded->isViewLoaded() &&
+                           bcscenarios::articlesListed(loaded->listArticlesViewController());
                 }};
     },
     .playsRadio = true,

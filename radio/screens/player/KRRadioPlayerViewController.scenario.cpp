@@ -20,8 +20,9 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         bool full = request.state.starts_with("full");
         auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
+        // A test's own player controller (over scripted audio players).
+        if (request.standIns) request.standIns(*player);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
-        host->setTitle("Kestrel Radio");
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
         return {krscenarios::inRadioNavigation(host), [shown] {
                     auto screen = shown.lock();

@@ -1,5 +1,7 @@
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/service/BCClient.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -24,6 +26,16 @@ core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewC
     auto navigation = std::make_shared<ui::NavigationController>(root);
     KRSideViewPanelController::customizeNavigationControllerUI(*navigation);
     return navigation;
+}
+
+void listNewsInstances(const scenarios::Request& request, std::function<void()> done) {
+    BCClient::sharedClient()->setHostURL(core::URL::parse(request.serverURL));
+    auto instances = BCInstanceRemoteArrayController::create();
+    bool started = instances->listObjectsWithCompletionBlock([instances, done](bool, core::ErrorPtr error) {
+        if (error) scenarios::reportFailure("the news instances could not be listed", error);
+        done();
+    });
+    if (!started) done();
 }
 
 core::Ref<KRClient> radioClient(const scenarios::Request& request) {

@@ -4,6 +4,7 @@
 // over, and the check of a shown picture (the check of a picture's load is
 // the news scenarios' bcscenarios::pictureSettled).
 
+#include <functional>
 #include <string>
 
 #include "libs/scenarios/ScreenScenario.h"
@@ -24,6 +25,12 @@ core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewCo
 // `root` in a navigation stack with the look of the shell's centre (the
 // side panel's opaque bar), as the radio shows its screens of the news kit.
 core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root);
+
+// Lists the server's news instances into the news store, as the
+// application does at start-up (the menu's news section reads them there);
+// `done` is called once the listing is over, listed or not. The listing
+// keeps itself until then.
+void listNewsInstances(const scenarios::Request& request, std::function<void()> done);
 
 // A radio client of the request's server.
 core::Ref<KRClient> radioClient(const scenarios::Request& request);

@@ -1,10 +1,9 @@
 // The side menu alone, in its own navigation stack as the shell holds it:
 // the radios, the news themas of the server's instances, the track history,
-// the shows and the video channels. Ready once the shows and themas are
-// listed.
+// the shows and the video channels, the server's news instances listed
+// first. Ready once the shows are listed.
 #include "libs/scenarios/ScreenScenario.h"
-#include "news/screens/scenarios/BCScenarioSupport.h"
-#include "news/services/model/BCInstance.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
 #include "libs/controllers/HSArrayController.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -20,7 +19,7 @@ const bool registered = scenarios::add({
     .help = "the menu as the drawer shows it",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto newsListed = std::make_shared<bool>(false);
-        bcscenarios::withFirstInstance(request, [newsListed](core::Ref<BCInstance>) { *newsListed = true; });
+        krscenarios::listNewsInstances(request, [newsListed] { *newsListed = true; });
         auto menu = KRMenuViewController::create();
         auto navigation = std::make_shared<ui::NavigationController>(menu);
         navigation->navigationBar()->setTranslucent(false);
@@ -29,8 +28,7 @@ const bool registered = scenarios::add({
         return {navigation, [shown, newsListed] {
                     auto screen = shown.lock();
                     return screen && screen->isViewLoaded() && *newsListed &&
-                           !screen->showRemoteArrayController()->isSyncing() &&
-                           !screen->themaArrayController()->arrangedObjects().empty();
+                           !screen->showRemoteArrayController()->isSyncing();
                 }};
     },
 });

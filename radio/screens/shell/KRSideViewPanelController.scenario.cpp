@@ -1,11 +1,10 @@
 // The application's shell once radios and news are known: the home screen
 // in the centre ("centre") or the drawer open on the menu ("menu-open"),
 // the server's news instances listed first. Ready once shown; open, once
-// the drawer is open and the menu lists its shows and the news themas.
+// the drawer is open and the menu has listed its shows.
 #include "libs/scenarios/ScreenScenario.h"
 #include "libs/controllers/HSArrayController.h"
-#include "news/screens/scenarios/BCScenarioSupport.h"
-#include "news/services/model/BCInstance.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
 #include "radio/core/lists/KRMenuShowRemoteArrayController.h"
 #include "radio/screens/shell/KRMenuViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
@@ -26,7 +25,7 @@ const bool registered = scenarios::add({
         bool open = request.state == "menu-open";
         auto shown = std::make_shared<ShownPanel>();
         // The menu's news section reads the instances the store holds.
-        bcscenarios::withFirstInstance(request, [shown](core::Ref<BCInstance>) { shown->newsListed = true; });
+        krscenarios::listNewsInstances(request, [shown] { shown->newsListed = true; });
         auto panel = KRSideViewPanelController::create();
         shown->panel = panel;
         return {panel, [shown, open] {
@@ -38,8 +37,7 @@ const bool registered = scenarios::add({
                         screen->showLeftPanelAnimated(false);
                     const auto& menu = screen->menuVC();
                     return screen->state() == KRSidePanelContainer::State::LeftVisible && menu &&
-                           menu->isViewLoaded() && !menu->showRemoteArrayController()->isSyncing() &&
-                           !menu->themaArrayController()->arrangedObjects().empty();
+                           menu->isViewLoaded() && !menu->showRemoteArrayController()->isSyncing();
                 }};
     },
 });

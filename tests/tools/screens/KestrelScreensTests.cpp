@@ -74,10 +74,12 @@ TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
 // Every registered screen scenario in each of its named states, headless:
 // ready (status 0: the program waits for the screen's data and pictures, not
 // for a time; the wait given is only a limit for a hung run) and a picture
-// that is not blank (a coarse grid of samples holds several colours). A
+// that is not blank (a grid of samples every 5 points, fine enough to
+// meet a line of text, holds several colours). A
 // picture that the samples name on the fixed port (8642) counts once its
 // load has failed on the free port the test uses. A screen that is one web
-// page is left out: the headless host does not draw a web view's page.
+// page, and a state that ends on one, are left out: the headless host does
+// not draw a web view's page.
 struct ScreenState {
     std::string name;
     std::string state;
@@ -89,7 +91,10 @@ std::vector<ScreenState> headlessScreenStates() {
     std::vector<ScreenState> shown;
     for (const scenarios::ScreenScenario& scenario : scenarios::all())
         if (scenario.drawsHeadless)
-            for (const std::string& state : scenario.states) shown.push_back({scenario.name, state});
+            for (const std::string& state : scenario.states)
+                if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
+                    scenario.pageStates.end())
+                    shown.push_back({scenario.name, state});
     return shown;
 }
 
@@ -105,8 +110,8 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     auto image = gfx::Image::fromFile(path);
     ASSERT_TRUE(image) << path;
     std::set<std::tuple<int, int, int>> colours;
-    for (double y = 10; y < 667; y += 40)
-        for (double x = 10; x < 375; x += 40) {
+    for (double y = 2; y < 667; y += 5)
+        for (double x = 2; x < 375; x += 5) {
             gfx::Color c = at(*image, x, y);
             colours.insert(
                 {static_cast<int>(c.red * 255), static_cast<int>(c.green * 255), static_cast<int>(c.blue * 255)});
