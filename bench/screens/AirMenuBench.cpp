@@ -12,39 +12,17 @@
 #include <cstdio>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/airmenu/HSAirSideMenuViewController.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
-#include "platform/ui/text/Label.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A screen of one colour with rows of text, like a list or a menu.
-class RowsScreen : public ui::ViewController {
-public:
-    RowsScreen(gfx::Color background, gfx::Color text, int rows) : background_(background), text_(text), rows_(rows) {}
-    void loadView() override {
-        auto root = std::make_shared<ui::View>(ui::Screen::mainScreen()->bounds());
-        root->setBackgroundColor(background_);
-        for (int i = 0; i < rows_; ++i) {
-            auto label = std::make_shared<ui::Label>(gfx::Rect{15, 20.0 + i * 44, 345, 24});
-            label->setText("Le festival d'été ouvre ses portes " + std::to_string(i + 1));
-            label->setTextColor(text_);
-            label->setFont(gfx::Font::systemFont(16));
-            root->addSubview(label);
-        }
-        setView(root);
-    }
-
-private:
-    gfx::Color background_, text_;
-    int rows_;
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -56,10 +34,16 @@ double median(std::vector<double> values) {
 int main() {
     auto& loop = core::RunLoop::main();  // this thread is the main thread
     ui::HeadlessHost host;               // a phone at scale 2
-    auto center = std::make_shared<RowsScreen>(gfx::Color::white(), gfx::Color::fromRGB255(51, 51, 51), 14);
-    auto menu = std::make_shared<RowsScreen>(gfx::Color::fromRGB255(43, 44, 44), gfx::Color::white(), 12);
-    auto container = HSAirSideMenuViewController::initWithRootViewController(center);
-    container->setLeftViewController(menu);
+    // The container with its pages of rows, as its screen scenario makes it.
+    const scenarios::ScreenScenario* scenario = scenarios::find("HSAirSideMenuViewController");
+    std::string error;
+    scenarios::Scene scene = scenario ? scenarios::make(*scenario, {.state = "centre"}, &error) : scenarios::Scene{};
+    auto container = std::dynamic_pointer_cast<HSAirSideMenuViewController>(scene.root);
+    if (!container) {
+        std::fprintf(stderr, "airmenu_bench: the air side menu's scenario made no container %s\n", error.c_str());
+        return 1;
+    }
+    const core::Ref<ui::ViewController>& center = container->centerViewController();
     auto window = host.makeWindow(container);
     host.layout();
 

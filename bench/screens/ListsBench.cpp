@@ -17,11 +17,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/media/VideoPlayer.h"
@@ -141,6 +143,22 @@ std::string historyOf(int count, const std::string& baseURL) {
     return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {"events": [)" + items.str() + "]}}";
 }
 
+// The screen `name` as its scenario makes it in `state` against the server
+// at `serverURL` (the root of its navigation stack), the scene kept in
+// `scene`; null, said on stderr, when it cannot be made.
+core::Ref<ui::ViewController> scenarioScreen(const char* name, const char* state, const std::string& serverURL,
+                                             scenarios::Scene* scene) {
+    const scenarios::ScreenScenario* scenario = scenarios::find(name);
+    std::string error = "no scenario registered";
+    if (scenario) *scene = scenarios::make(*scenario, {.state = state, .serverURL = serverURL}, &error);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scene->root);
+    if (!navigation || navigation->viewControllers().empty()) {
+        std::fprintf(stderr, "lists_bench: %s: %s\n", name, error.c_str());
+        return nullptr;
+    }
+    return navigation->viewControllers().front();
+}
+
 }  // namespace
 
 int main() {
@@ -158,8 +176,6 @@ int main() {
     fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA, 0);
     devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL());
     devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
-    auto client = std::make_shared<KRClient>();
-    client->setHostURL(core::URL::parse(server.baseURL()));
     auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
     ui::HeadlessHost host;
     const char* videosPath = "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio";
@@ -174,11 +190,11 @@ int main() {
         } else {
             devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
         }
-        auto channel = KRVideoChannel::getOrCreateVideoChannelWithIdentifier("youtube", "Vidéos", core::Value(0),
-                                                                             KRVideoChannelTypeList, context);
-        auto screen = KRVideoListViewController::initWithVideoChannel(channel);
-        screen->videoRemoteArrayController()->setClient(client);
-        auto window = host.makeWindow(std::make_shared<ui::NavigationController>(screen));
+        scenarios::Scene scene;
+        auto screen = std::dynamic_pointer_cast<KRVideoListViewController>(
+            scenarioScreen("KRVideoListViewController", "list", server.baseURL(), &scene));
+        if (!screen) std::exit(1);
+        auto window = host.makeWindow(scene.root);
         loop.runUntil([&] { return screen->dataState() == ui::ContentStateData; }, 30);
         if (rows > 30) {
             screen->loadMore();
@@ -207,17 +223,20 @@ int main() {
     struct Loaded {
         core::Ref<KRWhatTrackViewController> screen;
         core::Ref<ui::Window> window;
+        scenarios::Scene scene;
     };
     auto history = [&](int rows) -> Loaded {
         std::string answer = historyOf(rows, server.baseURL());
         server.answer("/radio/api/get_all_events/", {.contentType = "application/json", .body = answer});
-        auto screen = KRWhatTrackViewController::create();
-        screen->trackHistoryRemoteArrayController()->setClient(client);
-        auto window = host.makeWindow(std::make_shared<ui::NavigationController>(screen));
+        scenarios::Scene scene;
+        auto screen = std::dynamic_pointer_cast<KRWhatTrackViewController>(
+            scenarioScreen("KRWhatTrackViewController", "rows", server.baseURL(), &scene));
+        if (!screen) std::exit(1);
+        auto window = host.makeWindow(scene.root);
         screen->setRadio(radio);
         loop.runUntil([&] { return !screen->activityIndicator()->isAnimating(); }, 30);
         loop.runFor(1.0);
-        return {screen, window};
+        return {screen, window, std::move(scene)};
     };
     Loaded shortHistory = history(10), longHistory = history(100);
     for (auto [loaded, rows] : {std::pair{&shortHistory, 10L}, std::pair{&longHistory, 100L}}) {

@@ -79,7 +79,7 @@ int main() {
         std::fprintf(stderr, "screens_bench: the player's screen scenario is not registered\n");
         return 1;
     }
-    const scenarios::Request fullPlayer{.state = "full", .serverURL = server.baseURL()};
+    const scenarios::Request fullPlayer{.state = "full.playing", .serverURL = server.baseURL()};
     std::string error;
     ui::HeadlessHost host;
     auto window = host.makeWindow(scenarios::make(*scenario, fullPlayer, &error).root);

@@ -10,12 +10,13 @@
 //   // radio/screens/picker/KRRadioPickerViewController.scenario.cpp
 //   const bool registered = scenarios::add({
 //       .name = "KRRadioPickerViewController",
-//       .family = "picker",
+//       .family = "radio/picker",
+//       .states = {"selected"},
 //       .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene { ... },
 //   });
 //
 //   const scenarios::ScreenScenario* scenario = scenarios::find("KRRadioPickerViewController");
-//   scenarios::Scene scene = scenarios::make(*scenario, {.state = "", .serverURL = url}, &error);
+//   scenarios::Scene scene = scenarios::make(*scenario, {.state = "selected", .serverURL = url}, &error);
 //   window->setRootViewController(scene.root);
 //   core::RunLoop::main().runUntil(scene.ready, 60);
 //
@@ -38,11 +39,20 @@ namespace scenarios {
 
 // What a screen is made with: the state asked for ("" for the first of the
 // scenario's states, or a free argument the scenario reads) and the base URL
-// of the server its data comes from.
+// of the server its data comes from (a test's server, on loopback; the
+// moment "now" is the one the caller pinned, as the screens' fixture does).
+// `standIns`, when set, is given each screen the scenario makes before it is
+// shown, for the few parts a test scripts in its place (the player's
+// controller over scripted audio players); a program leaves it empty.
 struct Request {
-    std::string state;
-    std::string serverURL;
+    std::string state{};
+    std::string serverURL{};
+    std::function<void(ui::ViewController& screen)> standIns{};
 };
+
+// A host that refuses every connection (the loopback's discard port): the
+// server of a scenario's failure states.
+inline constexpr const char* RefusingHostURL = "http://127.0.0.1:9";
 
 // A screen made: the root controller to put in a window and whether the
 // screen shows what its state should (asked between turns of the run loop;
@@ -56,11 +66,14 @@ struct Scene {
 struct ScreenScenario {
     // The screen's class.
     std::string name;
-    // The screen's family (player, dossier, ...): its folder among the screens,
-    // and under tests/fixtures/screens/<radio|news>/, where its goldens live.
+    // The screen's application and family ("radio/player", "news/dossier"):
+    // its folder is <application>/screens/<family>, its goldens are
+    // tests/fixtures/screens/<application>/<family>/<name>.<state>.json.
     std::string family{};
-    // The named states; the first is the one made when none is asked for
-    // ("" when the screen has nothing to choose).
+    // The named states, those of its goldens ("full.playing", "empty",
+    // "error": a failure is the answer of a host that refuses the
+    // connection); the first is the one made when none is asked for ("" when
+    // the screen has nothing to choose).
     std::vector<std::string> states{""};
     // Whether the state may be any text the make function reads (an
     // article's number, a text to search), checked by the make function.
@@ -83,6 +96,9 @@ struct ScreenScenario {
     // Whether a headless picture shows the screen (the headless host draws
     // no web page: a screen that is one page is blank there).
     bool drawsHeadless = true;
+    // The named states that end on a web page (an article opened from its
+    // list): as for drawsHeadless, their picture is the window's.
+    std::vector<std::string> pageStates{};
 };
 
 // Registers `scenario`; answers true, for a file-level constant.

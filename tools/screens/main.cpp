@@ -2,8 +2,8 @@
 // development server, in a window or as a picture. See README.md beside
 // this file.
 //
-//   kestrel-screens KRRadioPlayerViewController [footer]
-//   kestrel-screens KRRadioPlayerViewController full --snapshot player.png
+//   kestrel-screens KRRadioPlayerViewController [footer.playing]
+//   kestrel-screens KRRadioPlayerViewController full.playing --snapshot player.png
 //   kestrel-screens --list
 
 #include <cstdio>

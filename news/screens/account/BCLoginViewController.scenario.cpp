@@ -1,9 +1,6 @@
-// The news account forms of the server's first instance: the login (ready
-// once shown; "sample": the sample reader's login and password filled in
-// and sent, ready once the reader's profile shows the followed dossiers),
-// the reset-password form with the sample reader's login in its field, and
-// the change-password form pushed over a stand-in page.
-#include "news/screens/account/BCChangePasswordViewController.h"
+// The news login of the server's first instance (ready once shown;
+// "sample": the sample reader's login and password filled in and sent,
+// ready once the reader's profile shows the followed dossiers).
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
@@ -12,6 +9,7 @@
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
+#include "platform/ui/text/Label.h"
 
 namespace {
 
@@ -46,18 +44,20 @@ public:
 
 const bool loginRegistered = scenarios::add({
     .name = "BCLoginViewController",
-    .family = "account",
-    .states = {"", "sample"},
-    .help = "sample: logs the sample reader in, then shows the profile",
+    .family = "news/account",
+    .states = {"form", "sample", "error"},
+    .help = "form: nothing typed; sample: logs the sample reader in, then shows the profile; error: the sample reader "
+            "with a wrong password",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         bool sample = request.state == "sample";
+        bool wrong = request.state == "error";
         auto navigation = bcscenarios::inNewsNavigation();
         // The login's delegate is weak: the scene's check keeps it.
         auto host = std::make_shared<LoginHost>();
         host->navigation = navigation;
         std::weak_ptr<ui::NavigationController> weak = navigation;
         std::weak_ptr<LoginHost> weakHost = host;
-        bcscenarios::withFirstInstance(request, [weak, weakHost, sample](core::Ref<BCInstance> instance) {
+        bcscenarios::withFirstInstance(request, [weak, weakHost, sample, wrong](core::Ref<BCInstance> instance) {
             auto nav = weak.lock();
             auto loginHost = weakHost.lock();
             if (!nav || !loginHost) return;
@@ -68,47 +68,19 @@ const bool loginRegistered = scenarios::add({
             nav->setNavigationBarHidden(true);
             nav->setViewControllers({login}, false);
             login->view();  // the fields exist from here on
-            if (sample)
+            if (sample || wrong)
                 login->fill({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
-                             {BCClientPasswordKey, core::Value(bcscenarios::samplePassword())}});
+                             {BCClientPasswordKey, core::Value(wrong ? std::string("pas-le-mot-de-passe")
+                                                                     : bcscenarios::samplePassword())}});
         });
-        return {navigation, [host, sample] {
+        return {navigation, [host, sample, wrong] {
                     if (auto profile = host->shownProfile.lock()) return bcscenarios::profileShowsDossiers(profile);
                     auto login = host->shownLogin.lock();
-                    return login && login->isViewLoaded() && !login->isLoggingIn() && !sample;
+                    if (!login || !login->isViewLoaded() || login->isLoggingIn()) return false;
+                    // Refused: the server's message shown.
+                    if (wrong) return !login->errorLabel()->isHidden() && login->errorLabel()->alpha() == 1.0;
+                    return !sample;
                 }};
-    },
-    .playsRadio = false,
-});
-
-const bool resetRegistered = scenarios::add({
-    .name = "BCResetPasswordViewController",
-    .family = "account",
-    .help = "the sample reader's login in the field",
-    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        return bcscenarios::placedScreen(request,
-                                         [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
-                                             auto reset = BCResetPasswordViewController::initWithInstance(instance);
-                                             reset->setOriginalUsername(bcscenarios::SampleLogin);
-                                             nav.setNavigationBarHidden(true);
-                                             nav.setViewControllers({reset}, false);
-                                             return core::Ref<ui::ViewController>(reset);
-                                         });
-    },
-    .playsRadio = false,
-});
-
-const bool changeRegistered = scenarios::add({
-    .name = "BCChangePasswordViewController",
-    .family = "account",
-    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        return bcscenarios::placedScreen(request,
-                                         [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
-                                             auto change = BCChangePasswordViewController::initWithInstance(instance);
-                                             change->setTitle("Mot de passe");
-                                             nav.pushViewController(change, false);
-                                             return core::Ref<ui::ViewController>(change);
-                                         });
     },
     .playsRadio = false,
 });

@@ -17,7 +17,7 @@ struct Shown {
 
 const bool registered = scenarios::add({
     .name = "BCDetailsArticleViewController",
-    .family = "article",
+    .family = "news/article",
     .help = "the first article of the server's first news instance",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto navigation = bcscenarios::inNewsNavigation();

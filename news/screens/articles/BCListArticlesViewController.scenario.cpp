@@ -35,28 +35,35 @@ public:
 
 const bool registered = scenarios::add({
     .name = "BCListArticlesViewController",
-    .family = "articles",
-    .states = {"", "open"},
-    .help = "the server's first news instance, its active thema; open: then its first article's page",
+    .family = "news/articles",
+    .states = {"data", "open", "error"},
+    .help = "data: the server's first news instance, its active thema; open: then its first article's page; error: its "
+            "list from a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         bool open = request.state == "open";
+        bool failing = request.state == "error";
         // The list's delegate is weak: the scene's check keeps it.
         auto opener = std::make_shared<ArticleOpener>();
         auto navigation = bcscenarios::inNewsNavigation();
         std::weak_ptr<ui::NavigationController> weak = navigation;
         std::weak_ptr<ArticleOpener> weakOpener = opener;
-        bcscenarios::withFirstInstance(request, [weak, weakOpener](core::Ref<BCInstance> instance) {
+        bcscenarios::withFirstInstance(request, [weak, weakOpener, failing](core::Ref<BCInstance> instance) {
             auto nav = weak.lock();
             auto host = weakOpener.lock();
             if (!nav || !host) return;
+            // Its articles asked of a host that refuses the connection.
+            if (failing) instance->setHostURL(core::URL::parse(scenarios::RefusingHostURL));
             auto list = BCListArticlesViewController::initWithInstance(instance);
             list->setTitle(instance->name());
             list->setDelegate(host);
             host->shownList = list;
             nav->setViewControllers({list}, false);
         });
-        return {navigation, [opener, open, serverURL = request.serverURL] {
+        return {navigation, [opener, open, failing, serverURL = request.serverURL] {
                     auto list = opener->shownList.lock();
+                    if (failing)
+                        return list && list->isViewLoaded() && list->state() == ui::ContentStateError &&
+                               !list->remoteArrayController()->isSyncing();
                     bool listed = list && list->isViewLoaded() && list->firstArticle() &&
                                   list->state() != ui::ContentStateLoading &&
                                   !list->remoteArrayController()->isSyncing();
@@ -76,6 +83,7 @@ const bool registered = scenarios::add({
     },
     .playsRadio = false,
     .settleSeconds = 1.0,
+    .pageStates = {"open"},
 });
 
 }  // namespace

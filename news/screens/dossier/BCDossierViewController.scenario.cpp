@@ -35,18 +35,23 @@ public:
 
 const bool registered = scenarios::add({
     .name = "BCDossierViewController",
-    .family = "dossier",
-    .help = "dossier 501 of the server's first news instance, 20 articles in pages of 15",
+    .family = "news/dossier",
+    .states = {"data", "error"},
+    .help = "data: dossier 501 of the server's first news instance, 20 articles in pages of 15; error: asked of a "
+            "refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto navigation = bcscenarios::inNewsNavigation();
         // The page's delegate is weak: the scene's check keeps it.
         auto host = std::make_shared<DossierHost>();
         std::weak_ptr<ui::NavigationController> weak = navigation;
         std::weak_ptr<DossierHost> weakHost = host;
-        bcscenarios::withFirstInstance(request, [weak, weakHost](core::Ref<BCInstance> instance) {
+        bool failing = request.state == "error";
+        bcscenarios::withFirstInstance(request, [weak, weakHost, failing](core::Ref<BCInstance> instance) {
             auto nav = weak.lock();
             auto dossierHost = weakHost.lock();
             if (!nav || !dossierHost) return;
+            // The dossier asked of a host that refuses the connection.
+            if (failing) instance->setHostURL(core::URL::parse(scenarios::RefusingHostURL));
             auto page =
                 BCDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
             page->setDelegate(dossierHost);
@@ -54,9 +59,11 @@ const bool registered = scenarios::add({
             dossierHost->shown = page;
             nav->setViewControllers({page}, false);
         });
-        return {navigation, [host, serverURL = request.serverURL] {
+        return {navigation, [host, failing, serverURL = request.serverURL] {
                     auto page = host->shown.lock();
-                    if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData) return false;
+                    if (failing) return page && page->isViewLoaded() && page->state() == ui::ContentStateError;
+                    if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData)
+                        return false;
                     const auto& articles = page->articlesRemoteArrayController();
                     if (!articles || articles->isSyncing()) return false;
                     const auto& header = page->headerRemoteImageController();

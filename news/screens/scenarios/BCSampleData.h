@@ -15,6 +15,8 @@ namespace bcscenarios {
 
 // The sample reader (the user of the server's data/sess.json).
 inline constexpr const char* SampleLogin = "lea";
+// The sample reader's e-mail address.
+inline constexpr const char* SampleEmail = "lea@example.org";
 // The development sample password, used when KESTREL_DEVSERVER_PASSWORD is unset.
 inline constexpr const char* DefaultSamplePassword = "brivo-dev-sample";
 // KESTREL_DEVSERVER_PASSWORD, or the default sample.

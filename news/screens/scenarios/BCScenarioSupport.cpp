@@ -4,6 +4,9 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "news/screens/profile/BCProfileHeaderViewController.h"
@@ -15,6 +18,7 @@
 #include "news/services/model/BCUser.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/TableView.h"
@@ -67,23 +71,49 @@ core::Ref<ui::NavigationController> inNewsNavigation() {
     return navigation;
 }
 
-void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then) {
+core::Ref<ui::NavigationController> inNewsNavigation(const core::Ref<ui::ViewController>& root) {
+    auto navigation = inNewsNavigation();
+    navigation->setViewControllers({root}, false);
+    return navigation;
+}
+
+void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then,
+                       std::function<void()> failed) {
     auto client = BCClient::sharedClient();
     client->setHostURL(core::URL::parse(request.serverURL));
-    client->listInstance([serverURL = request.serverURL, then](const core::Value& result, core::ErrorPtr error) {
-        if (error || !result.isArray() || result.array().empty())
-            return scenarios::reportFailure("the news instances could not be listed", error);
-        auto instance = result.array()[0].objectAs<BCInstance>();
-        if (!instance || !instance->activeThema())
-            return scenarios::reportFailure("the first news instance has no thema", nullptr);
-        instance->setHostURL(core::URL::parse(serverURL));
-        // The sample's style sheet names the fixed address too: a page waits
-        // for its style sheet before it draws, so it comes from this server.
-        if (auto css = instance->cssURL())
-            instance->setCssURL(core::URL::parse(serverURL + (css->path().empty() ? "/" : css->path())));
-        scenarios::reportStep("news " + instance->name() + ", thema " + instance->activeThema()->name());
-        then(instance);
-    });
+    client->listInstance(
+        [serverURL = request.serverURL, then, failed](const core::Value& result, core::ErrorPtr error) {
+            auto fail = [&failed](const char* what, const core::ErrorPtr& reason) {
+                scenarios::reportFailure(what, reason);
+                if (failed) failed();
+            };
+            if (error || !result.isArray() || result.array().empty())
+                return fail("the news instances could not be listed", error);
+            auto instance = result.array()[0].objectAs<BCInstance>();
+            if (!instance || !instance->activeThema()) return fail("the first news instance has no thema", nullptr);
+            instance->setHostURL(core::URL::parse(serverURL));
+            // The sample's style sheet names the fixed address too: a page waits
+            // for its style sheet before it draws, so it comes from this server.
+            if (auto css = instance->cssURL())
+                instance->setCssURL(core::URL::parse(serverURL + (css->path().empty() ? "/" : css->path())));
+            scenarios::reportStep("news " + instance->name() + ", thema " + instance->activeThema()->name());
+            then(instance);
+        });
+}
+
+core::Ref<BCInstance> firstInstanceNow(const scenarios::Request& request, std::string* error) {
+    auto listed = std::make_shared<core::Ref<BCInstance>>();
+    auto answered = std::make_shared<bool>(false);
+    withFirstInstance(
+        request,
+        [listed, answered](core::Ref<BCInstance> instance) {
+            *listed = std::move(instance);
+            *answered = true;
+        },
+        [answered] { *answered = true; });
+    core::RunLoop::main().runUntil([answered] { return *answered; }, 30);
+    if (!*listed) *error = "the server's news instances could not be listed from " + request.serverURL;
+    return *listed;
 }
 
 scenarios::Scene placedScreen(
@@ -118,7 +148,7 @@ void withArticle(const scenarios::Request& request, long identifier, std::functi
 }
 
 bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error) {
-    if (request.state.empty()) {
+    if (request.state.empty() || request.state == "data" || request.state == "keyboard") {
         *identifier = bcscenarios::ManyCommentsArticle;
         return true;
     }
@@ -194,6 +224,20 @@ bool ArticlePageCheck::operator()(const core::Ref<BCDetailsArticleViewController
             [answered = answered_](std::optional<std::string>, core::ErrorPtr) { *answered = true; });
     }
     return *answered_;
+}
+
+bool articlesListed(const core::Ref<BCListArticlesViewController>& list) {
+    return list && list->isViewLoaded() && list->state() != ui::ContentStateLoading &&
+           !list->remoteArrayController()->isSyncing();
+}
+
+bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list) {
+    return list && list->isViewLoaded() && articlesListed(list->listArticlesViewController());
+}
+
+bool dossierListed(const core::Ref<BCDossierViewController>& page) {
+    return page && page->isViewLoaded() && page->state() != ui::ContentStateLoading &&
+           (!page->articlesRemoteArrayController() || !page->articlesRemoteArrayController()->isSyncing());
 }
 
 }  // namespace bcscenarios

@@ -12,6 +12,9 @@
 #include "platform/ui/controllers/NavigationController.h"
 
 class BCArticle;
+class BCBrivoListArticlesViewController;
+class BCDossierViewController;
+class BCListArticlesViewController;
 class BCDetailsArticleViewController;
 class BCInstance;
 class BCListCommentsViewController;
@@ -24,6 +27,8 @@ namespace bcscenarios {
 // stand-in page until the screen is made (its data listed) and set in its
 // place.
 core::Ref<ui::NavigationController> inNewsNavigation();
+// The same stack with `root` at once.
+core::Ref<ui::NavigationController> inNewsNavigation(const core::Ref<ui::ViewController>& root);
 
 // A screen of the first instance that `place` sets into the navigation
 // stack (and answers); ready once its view is loaded.
@@ -33,13 +38,18 @@ scenarios::Scene placedScreen(
 
 // Lists the server's news instances and hands the first, its hosts and its
 // style sheet moved to the server in use (the samples name the fixed
-// address), to `then`.
-void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then);
+// address), to `then`; `failed`, when given, is called when none can be.
+void withFirstInstance(const scenarios::Request& request, std::function<void(core::Ref<BCInstance>)> then,
+                       std::function<void()> failed = {});
+// The server's first news instance (as withFirstInstance gives it), the run
+// loop turned until it is listed, for a screen made at once around it; null
+// with `error` set when it cannot be listed.
+core::Ref<BCInstance> firstInstanceNow(const scenarios::Request& request, std::string* error);
 // The article `identifier` among the first page of the first instance's
 // active thema, handed to `then`.
 void withArticle(const scenarios::Request& request, long identifier, std::function<void(core::Ref<BCArticle>)> then);
-// An article number from the state: the article with many comments when
-// none is given; false with `error` set for anything but a positive number.
+// An article number from the state: the article with many comments for the
+// named states (none, "data", "keyboard"); false with `error` set for anything but a positive number.
 bool articleArgument(const scenarios::Request& request, long* identifier, std::string* error);
 // The comment list of `article` as a news screen shows it.
 core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article);
@@ -52,6 +62,14 @@ core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationCon
                                                const core::Ref<BCInstance>& instance);
 // Whether `profile` shows its followed dossiers.
 bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
+
+// Whether an article list has listed (or failed to list) its first page:
+// loaded, not loading, its listing over. The kit application's list is its
+// inner list's.
+bool articlesListed(const core::Ref<BCListArticlesViewController>& list);
+bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list);
+// Whether a dossier page has listed (or failed to list) its articles.
+bool dossierListed(const core::Ref<BCDossierViewController>& page);
 
 // A picture's load is over: `shown`, or its fetch has ended without a
 // picture (the samples' media name the fixed port 8642, which a server on

@@ -12,16 +12,17 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "BCSearchViewController",
-    .family = "search",
-    .states = {"e"},
+    .family = "news/search",
+    .states = {"results", "empty"},
     .freeState = true,
-    .help = "TEXT: searched in the first instance's articles; \"e\" by default",
+    .help = "results: \"e\" (every sample article) searched; empty: a text no article holds; TEXT: any text searched",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto navigation = bcscenarios::inNewsNavigation();
         navigation->navigationBar()->setTintColor(gfx::Color::white());
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<std::weak_ptr<BCSearchViewController>>();
-        std::string text = request.state;
+        // The named states search a text with every sample article, or none.
+        std::string text = request.state == "results" ? "e" : request.state == "empty" ? "zzzz" : request.state;
         bcscenarios::withFirstInstance(request, [weak, shown, text](core::Ref<BCInstance> instance) {
             auto nav = weak.lock();
             if (!nav) return;

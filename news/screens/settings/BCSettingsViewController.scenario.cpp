@@ -8,7 +8,8 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "BCSettingsViewController",
-    .family = "settings",
+    .family = "news/settings",
+    .states = {"buttons"},
     .help = "pushed over a stand-in profile",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         return bcscenarios::placedScreen(request,

@@ -14,13 +14,17 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "KRWhatTrackViewController",
-    .family = "history",
-    .help = "the playing radio's last hour",
+    .family = "radio/history",
+    .states = {"rows", "error"},
+    .help = "rows: the playing radio's last hour; error: its history asked of a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        bool failing = request.state == "error";
         auto screen = KRWhatTrackViewController::create();
-        screen->trackHistoryRemoteArrayController()->setClient(krscenarios::radioClient(request));
+        scenarios::Request asked = request;
+        if (failing) asked.serverURL = scenarios::RefusingHostURL;
+        screen->trackHistoryRemoteArrayController()->setClient(krscenarios::radioClient(asked));
         std::weak_ptr<KRWhatTrackViewController> shown = screen;
-        return {krscenarios::inRadioNavigation(screen), [shown] {
+        return {krscenarios::inRadioNavigation(screen), [shown, failing] {
                     auto history = shown.lock();
                     if (!history || !history->isViewLoaded()) return false;
                     // The program hands the radio to the player after the
@@ -28,6 +32,7 @@ const bool registered = scenarios::add({
                     const auto& playing = KRRadioPlayerController::sharedInstance()->radio();
                     if (playing && !history->radio()) history->setRadio(playing);
                     if (history->activityIndicator()->isAnimating()) return false;
+                    if (failing) return history->radio() && !history->noDataView()->isHidden();
                     auto table = history->tableView();
                     if (!table || table->numberOfRowsInSection(0) == 0) return false;
                     auto row = std::dynamic_pointer_cast<KRTrackCellController>(

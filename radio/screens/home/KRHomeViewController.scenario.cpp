@@ -15,9 +15,10 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "KRHomeViewController",
-    .family = "home",
-    .states = {"", "interstitial"},
-    .help = "interstitial: the run's interstitial from the server's ad host first",
+    .family = "radio/home",
+    .states = {"show", "interstitial"},
+    .help = "show: the show on air over the playing radio; interstitial: the run's interstitial from the server's ad "
+            "host first",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         if (request.state == "interstitial") ads::AdServer::configure(1, request.serverURL);
         auto home = KRHomeViewController::create();

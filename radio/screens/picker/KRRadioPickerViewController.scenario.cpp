@@ -45,7 +45,9 @@ private:
 
 const bool registered = scenarios::add({
     .name = "KRRadioPickerViewController",
-    .family = "picker",
+    .family = "radio/picker",
+    .states = {"selected"},
+    .help = "the played radio marked among the listed ones",
     .make = [](const scenarios::Request&, std::string*) -> scenarios::Scene {
         auto picker = KRRadioPickerViewController::create();
         std::weak_ptr<KRRadioPickerViewController> shown = picker;

@@ -13,14 +13,16 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "KRRadioPlayerViewController",
-    .family = "player",
-    .states = {"full", "footer"},
-    .help = "full: the home screen's player; footer: the bar at the bottom of the other screens",
+    .family = "radio/player",
+    .states = {"full.playing", "footer.playing"},
+    .help = "full.playing: the home screen's player; footer.playing: the bar at the bottom of the other screens; the "
+            "handed radio playing (or failed)",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        bool full = request.state == "full";
+        bool full = request.state.starts_with("full");
         auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
+        // A test's own player controller (over scripted audio players).
+        if (request.standIns) request.standIns(*player);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
-        host->setTitle("Kestrel Radio");
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
         return {krscenarios::inRadioNavigation(host), [shown] {
                     auto screen = shown.lock();

@@ -1,6 +1,6 @@
 // A podcast's player pushed over a stand-in show page: the first podcast of
-// the server's first show. Ready once it plays with its times shown (or
-// failed) and its picture's load is over.
+// the server's first show. Ready once it plays ("playing"; "paused": then
+// paused) with its times shown, or failed, and its picture's load is over.
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
@@ -39,14 +39,16 @@ void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::Navig
 
 const bool registered = scenarios::add({
     .name = "KRPodcastPlayerViewController",
-    .family = "podcasts",
-    .help = "the first podcast of the server's first show",
+    .family = "radio/podcasts",
+    .states = {"playing", "paused"},
+    .help = "playing (or failed), or paused once it played: the first podcast of the server's first show",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        bool paused = request.state == "paused";
         auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
         auto shown = std::make_shared<std::weak_ptr<KRPodcastPlayerViewController>>();
         pushFirstPodcast(krscenarios::radioClient(request), navigation,
                          [shown](core::Ref<KRPodcastPlayerViewController> screen) { *shown = screen; });
-        return {navigation, [shown] {
+        return {navigation, [shown, paused] {
                     auto screen = shown->lock();
                     if (!screen || !screen->isViewLoaded()) return false;
                     // Playing with its times shown (the first refresh after
@@ -54,8 +56,13 @@ const bool registered = scenarios::add({
                     auto state = screen->podcastPlayerController()->state();
                     auto remaining = screen->remainingTimeLabel();
                     bool timed = remaining && !remaining->text().empty() && remaining->text() != "-00:00";
+                    // Paused as the pause button does, once it played with its times.
+                    if (paused && state == KRPodcastPlayerStatePlaying && timed)
+                        screen->podcastPlayerController()->pause();
+                    state = screen->podcastPlayerController()->state();
                     bool settled =
-                        (state == KRPodcastPlayerStatePlaying && timed) || state == KRPodcastPlayerStateFailed;
+                        (state == (paused ? KRPodcastPlayerStatePaused : KRPodcastPlayerStatePlaying) && timed) ||
+                        state == KRPodcastPlayerStateFailed;
                     const auto& pictures = screen->remoteImageController();
                     auto image = pictures ? pictures->imageView() : nullptr;
                     return settled && bcscenarios::pictureSettled(pictures, krscenarios::imageShown(image, "img_logo"));

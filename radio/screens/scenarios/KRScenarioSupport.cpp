@@ -1,10 +1,15 @@
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
+#include "news/services/lists/BCInstanceRemoteArrayController.h"
+#include "news/services/service/BCClient.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
 
 namespace krscenarios {
 
@@ -17,10 +22,31 @@ core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewCo
     return navigation;
 }
 
+core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root) {
+    auto navigation = std::make_shared<ui::NavigationController>(root);
+    KRSideViewPanelController::customizeNavigationControllerUI(*navigation);
+    return navigation;
+}
+
+void listNewsInstances(const scenarios::Request& request, std::function<void()> done) {
+    BCClient::sharedClient()->setHostURL(core::URL::parse(request.serverURL));
+    auto instances = BCInstanceRemoteArrayController::create();
+    bool started = instances->listObjectsWithCompletionBlock([instances, done](bool, core::ErrorPtr error) {
+        if (error) scenarios::reportFailure("the news instances could not be listed", error);
+        done();
+    });
+    if (!started) done();
+}
+
 core::Ref<KRClient> radioClient(const scenarios::Request& request) {
     auto client = std::make_shared<KRClient>();
     client->setHostURL(core::URL::parse(request.serverURL));
     return client;
+}
+
+core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type) {
+    auto context = KRKestrelRadioDocumentController::defaultDocument()->managedObjectContext();
+    return KRVideoChannel::getOrCreateVideoChannelWithIdentifier(identifier, title, core::Value(type), type, context);
 }
 
 StandInPage::StandInPage() {

@@ -4,6 +4,7 @@
 // over, and the check of a shown picture (the check of a picture's load is
 // the news scenarios' bcscenarios::pictureSettled).
 
+#include <functional>
 #include <string>
 
 #include "libs/scenarios/ScreenScenario.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/controllers/ViewController.h"
 
 class KRClient;
+class KRVideoChannel;
 namespace ui {
 class ImageView;
 }
@@ -19,6 +21,16 @@ namespace krscenarios {
 
 // `root` in a navigation stack whose bar has the radio's red and title font.
 core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewController>& root);
+
+// `root` in a navigation stack with the look of the shell's centre (the
+// side panel's opaque bar), as the radio shows its screens of the news kit.
+core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root);
+
+// Lists the server's news instances into the news store, as the
+// application does at start-up (the menu's news section reads them there);
+// `done` is called once the listing is over, listed or not. The listing
+// keeps itself until then.
+void listNewsInstances(const scenarios::Request& request, std::function<void()> done);
 
 // A radio client of the request's server.
 core::Ref<KRClient> radioClient(const scenarios::Request& request);
@@ -30,6 +42,10 @@ public:
     StandInPage();
     void viewDidLoad() override;
 };
+
+// The development server's video channel `identifier` of `type`
+// (KRVideoChannelType), made in the radio's store when it is not there.
+core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type);
 
 // Whether `view` shows a picture other than the placeholder named.
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);

@@ -3,21 +3,38 @@
 namespace testsupport {
 
 const scenarios::ScreenScenario* ScenarioFixture::openScenario(std::string_view name, std::string_view state,
-                                                               const std::string& serverURL) {
+                                                               const std::string& serverURL,
+                                                               std::function<void(ui::ViewController&)> standIns) {
     const scenarios::ScreenScenario* scenario = scenarios::find(name);
     if (!scenario) {
         ADD_FAILURE() << "no screen scenario registered for " << name;
         return nullptr;
     }
     std::string error;
-    scenarios::Scene scene = scenarios::make(*scenario, {.state = std::string(state), .serverURL = serverURL}, &error);
+    scenarios::Scene scene = scenarios::make(
+        *scenario, {.state = std::string(state), .serverURL = serverURL, .standIns = std::move(standIns)}, &error);
     if (!scene.root) {
         ADD_FAILURE() << error;
         return nullptr;
     }
+    scenario_ = scenario;
     scene_ = std::move(scene);
+    scenarioNavigation_ = std::dynamic_pointer_cast<ui::NavigationController>(scene_.root);
     open(scene_.root);
     return scenario;
+}
+
+const core::Ref<ui::NavigationController>& ScenarioFixture::navigationController() const {
+    return scenarioNavigation_ ? scenarioNavigation_ : ScreenFixture::navigationController();
+}
+
+::testing::AssertionResult ScenarioFixture::matchesGolden(std::string_view state) {
+    if (!scenario_) return ::testing::AssertionFailure() << "no scenario opened to compare with its golden";
+    return ScreenFixture::matchesGolden(scenario_->family, scenario_->name, state);
+}
+
+void ScenarioFixture::keepSnapshot(std::string_view state) {
+    if (scenario_) ScreenFixture::keepSnapshot(scenario_->name, state);
 }
 
 bool ScenarioFixture::runUntilScenarioReady(double timeoutSeconds) {
@@ -29,6 +46,8 @@ void ScenarioFixture::TearDown() {
     ScreenFixture::TearDown();
     // The scene's hosts go with the screens they served.
     scene_ = {};
+    scenarioNavigation_.reset();
+    scenario_ = nullptr;
 }
 
 }  // namespace testsupport

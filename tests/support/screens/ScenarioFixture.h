@@ -7,11 +7,15 @@
 //
 //   class DossierScenarioTest : public testsupport::ScenarioFixture {};
 //   TEST_F(DossierScenarioTest, BecomesReady) {
-//       ASSERT_NE(openScenario("BCDossierViewController", "", server.baseURL()), nullptr);
+//       ASSERT_NE(openScenario("BCDossierViewController", "data", server.baseURL()), nullptr);
 //       ASSERT_TRUE(runUntilScenarioReady());
-//       EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "data"));
+//       EXPECT_TRUE(matchesGolden("data"));  // news/dossier/BCDossierViewController.data.json
 //   }
+//
+// A test that scripts a part in its place (a scripted player) gives it with
+// `standIns`: each screen the scenario makes is handed to it before it shows.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,14 +31,31 @@ protected:
     // the test (and answers null) when there is no such scenario or state.
     // The scene stays with the fixture until the test ends.
     const scenarios::ScreenScenario* openScenario(std::string_view name, std::string_view state,
-                                                  const std::string& serverURL);
+                                                  const std::string& serverURL,
+                                                  std::function<void(ui::ViewController& screen)> standIns = {});
+    // The root the opened scenario made (its host: a navigation stack, the
+    // player's slot, or the screen itself).
+    const core::Ref<ui::ViewController>& scenarioRoot() const { return scene_.root; }
+    // The navigation stack around the screen: the opened scenario's root
+    // when it is one, else the fixture's (ScreenFixture::open).
+    const core::Ref<ui::NavigationController>& navigationController() const;
     // Turns the run loop until the opened scenario's screen is ready.
     bool runUntilScenarioReady(double timeoutSeconds = 60);
+
+    // The key window's tree against the opened scenario's golden of `state`
+    // (tests/fixtures/screens/<its family>/<its screen>.<state>.json).
+    using ScreenFixture::matchesGolden;
+    ::testing::AssertionResult matchesGolden(std::string_view state);
+    // The key window's picture as "<its screen>.<state>.png", when kept.
+    using ScreenFixture::keepSnapshot;
+    void keepSnapshot(std::string_view state);
 
     void TearDown() override;
 
 private:
+    const scenarios::ScreenScenario* scenario_ = nullptr;
     scenarios::Scene scene_;
+    core::Ref<ui::NavigationController> scenarioNavigation_;
 };
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // kestrel-screens against its own development server (on a free port): the
 // player's picture headless and in a window under Xvfb, playing the
 // server's stream with the track's cover; and its refusals of bad input.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -66,36 +67,51 @@ void expectPlayingFullPlayer(const std::string& path) {
 TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
     std::string path = picturePath("kestrel-screens-full.png");
     fs::remove(path);
-    ASSERT_EQ(run("", "KRRadioPlayerViewController full --port 0 --snapshot '" + path + "'"), 0);
+    ASSERT_EQ(run("", "KRRadioPlayerViewController full.playing --port 0 --snapshot '" + path + "'"), 0);
     expectPlayingFullPlayer(path);
 }
 
-// Every registered screen scenario, headless: ready (status 0: the program
-// waits for the screen's data and pictures, not for a time; the wait given
-// is only a limit for a hung run) and a picture that is not blank (a coarse
-// grid of samples holds several colours). A picture that the samples name
-// on the fixed port (8642) counts once its load has failed on the free
-// port the test uses. A screen that is one web page is left out: the
-// headless host does not draw a web view's page.
-class KestrelScreensCatalog : public testing::TestWithParam<std::string> {};
+// Every registered screen scenario in each of its named states, headless:
+// ready (status 0: the program waits for the screen's data and pictures, not
+// for a time; the wait given is only a limit for a hung run) and a picture
+// that is not blank (a grid of samples every 5 points, fine enough to
+// meet a line of text, holds several colours). A
+// picture that the samples name on the fixed port (8642) counts once its
+// load has failed on the free port the test uses. A screen that is one web
+// page, and a state that ends on one, are left out: the headless host does
+// not draw a web view's page.
+struct ScreenState {
+    std::string name;
+    std::string state;
+};
 
-std::vector<std::string> headlessScreens() {
-    std::vector<std::string> names;
+class KestrelScreensCatalog : public testing::TestWithParam<ScreenState> {};
+
+std::vector<ScreenState> headlessScreenStates() {
+    std::vector<ScreenState> shown;
     for (const scenarios::ScreenScenario& scenario : scenarios::all())
-        if (scenario.drawsHeadless) names.push_back(scenario.name);
-    return names;
+        if (scenario.drawsHeadless)
+            for (const std::string& state : scenario.states)
+                if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
+                    scenario.pageStates.end())
+                    shown.push_back({scenario.name, state});
+    return shown;
 }
 
 TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
-    std::string name = GetParam();
-    std::string path = picturePath(("kestrel-screens-" + name + ".png").c_str());
+    std::string name = GetParam().name;
+    std::string state = GetParam().state;
+    std::string path = picturePath(("kestrel-screens-" + name + (state.empty() ? "" : "." + state) + ".png").c_str());
     fs::remove(path);
-    EXPECT_EQ(run("", name + " --port 0 --wait 90 --snapshot '" + path + "'"), 0) << name << " was not ready";
+    EXPECT_EQ(run("", name + " " + (state.empty() ? "" : "'" + state + "' ") + "--port 0 --wait 90 --snapshot '" +
+                          path + "'"),
+              0)
+        << name << " " << state << " was not ready";
     auto image = gfx::Image::fromFile(path);
     ASSERT_TRUE(image) << path;
     std::set<std::tuple<int, int, int>> colours;
-    for (double y = 10; y < 667; y += 40)
-        for (double x = 10; x < 375; x += 40) {
+    for (double y = 2; y < 667; y += 5)
+        for (double x = 2; x < 375; x += 5) {
             gfx::Color c = at(*image, x, y);
             colours.insert(
                 {static_cast<int>(c.red * 255), static_cast<int>(c.green * 255), static_cast<int>(c.blue * 255)});
@@ -103,8 +119,13 @@ TEST_P(KestrelScreensCatalog, HeadlessPictureIsNotBlank) {
     EXPECT_GE(colours.size(), 3u) << name << ": the picture is blank";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog, testing::ValuesIn(headlessScreens()),
-                         [](const testing::TestParamInfo<std::string>& screen) { return screen.param; });
+INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog, testing::ValuesIn(headlessScreenStates()),
+                         [](const testing::TestParamInfo<ScreenState>& shown) {
+                             std::string test = shown.param.name + (shown.param.state.empty() ? "" : "_");
+                             for (char c : shown.param.state)
+                                 test += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return test;
+                         });
 
 // --list prints every registered screen, one a line, with its states.
 TEST(KestrelScreens, ListPrintsEveryScreenWithItsStates) {
@@ -130,7 +151,7 @@ TEST(KestrelScreens, WindowUnderXvfbShowsThePlayerPlaying) {
     fs::remove(path);
     // GTK without GL starts fast under Xvfb; no sound device is needed.
     int status = run("KESTREL_AUDIO_SINK='fakesink sync=true' " + *xvfb,
-                     "KRRadioPlayerViewController full --port 0 --window-snapshot '" + path + "'");
+                     "KRRadioPlayerViewController full.playing --port 0 --window-snapshot '" + path + "'");
     if (status != 0 && !fs::exists(path))
         GTEST_SKIP() << "no X server could start under xvfb-run (status " << status << ")";
     ASSERT_EQ(status, 0);
@@ -262,7 +283,7 @@ TEST(KestrelScreens, WindowUnderXvfbPlaysASampleClipInAVideoRow) {
 // the stream. The program is ended by its own id (SIGTERM), which ends
 // xvfb-run and its X server with it.
 constexpr const char* MPRISScript = R"sh(P="$1"; OUT="$2"; XVFB="$3"; PIDFILE="$OUT.pid"
-KESTREL_AUDIO_SINK='fakesink sync=true' $XVFB sh -c '"$0" KRRadioPlayerViewController full --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
+KESTREL_AUDIO_SINK='fakesink sync=true' $XVFB sh -c '"$0" KRRadioPlayerViewController full.playing --port 0 >/dev/null 2>&1 & echo $! > "$1"; wait' "$P" "$PIDFILE" &
 runner=$!
 title=""; status=""
 for i in $(seq 1 300); do

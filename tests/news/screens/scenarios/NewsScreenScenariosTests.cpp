@@ -61,7 +61,7 @@ TEST(NewsScreenScenarioStates, UnnamedStatesAreRefused) {
     ASSERT_NE(login, nullptr);
     std::string error;
     EXPECT_EQ(scenarios::make(*login, {.state = "sideways", .serverURL = "http://127.0.0.1:1"}, &error).root, nullptr);
-    EXPECT_EQ(error, "BCLoginViewController takes no state or \"sample\", not \"sideways\"");
+    EXPECT_EQ(error, "BCLoginViewController takes \"form\" or \"sample\" or \"error\", not \"sideways\"");
     const scenarios::ScreenScenario* comments = scenarios::find("BCListCommentsViewController");
     ASSERT_NE(comments, nullptr);
     error.clear();

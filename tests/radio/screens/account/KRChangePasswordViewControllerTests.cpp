@@ -12,8 +12,8 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheChangeOfPasswordShowsTheKitsFormAboveTheFooterPlayer) {
-    auto change = KRChangePasswordViewController::initWithInstance(firstInstance());
-    openInCentre(change);
+    auto change = openScreenScenario<KRChangePasswordViewController>("KRChangePasswordViewController", "form");
+    ASSERT_TRUE(change);
     EXPECT_EQ(change->navigationItem()->title(), "MON MOT DE PASSE");
     auto form = change->changePasswordViewController();
     EXPECT_EQ(form->view()->superview(), change->contentContainerView().get());
@@ -21,8 +21,8 @@ TEST_F(KRNewsWrappersTest, TheChangeOfPasswordShowsTheKitsFormAboveTheFooterPlay
          {form->oldPasswordTextField(), form->wantedPasswordTextField(), form->confirmedPasswordTextField()})
         EXPECT_TRUE(field->isSecureTextEntry());
     ASSERT_EQ(change->footerContainerView()->subviews().size(), 1u) << "the footer player";
-    EXPECT_TRUE(matchesGolden("radio/account", "KRChangePasswordViewController", "form"));
-    keepSnapshot("KRChangePasswordViewController", "form");
+    EXPECT_TRUE(matchesGolden("form"));
+    keepSnapshot("form");
 }
 
 // Both ends of the form leave it: the settings show again.

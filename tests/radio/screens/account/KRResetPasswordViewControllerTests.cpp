@@ -26,16 +26,15 @@ public:
 };
 
 TEST_F(KRNewsWrappersTest, TheResetFillsTheScreenWithTheLoginsName) {
-    auto reset = KRResetPasswordViewController::initFromInstance(firstInstance());
-    reset->setOriginalUsername(devserver::SampleEmail);
-    open(reset);
+    auto reset = openScreenScenario<KRResetPasswordViewController>("KRResetPasswordViewController", "form");
+    ASSERT_TRUE(reset);
     auto form = reset->resetPasswordViewController();
     EXPECT_EQ(form->view()->superview(), reset->view().get());
     EXPECT_EQ(form->view()->frame(), reset->view()->bounds()) << "the form fills the screen";
     EXPECT_EQ(form->originalUsername(), devserver::SampleEmail);
     EXPECT_EQ(form->usernameTextField()->text(), devserver::SampleEmail);
-    EXPECT_TRUE(matchesGolden("radio/account", "KRResetPasswordViewController", "form"));
-    keepSnapshot("KRResetPasswordViewController", "form");
+    EXPECT_TRUE(matchesGolden("form"));
+    keepSnapshot("form");
 }
 
 TEST_F(KRNewsWrappersTest, TheResetTellsItsDelegateOfTheResetAndOfTheCancel) {

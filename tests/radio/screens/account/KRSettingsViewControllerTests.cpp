@@ -11,16 +11,16 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheSettingsShowTheKitsButtonsAboveTheFooterPlayer) {
-    auto settings = KRSettingsViewController::initWithInstance(firstInstance());
-    openInCentre(settings);
+    auto settings = openScreenScenario<KRSettingsViewController>("KRSettingsViewController", "buttons");
+    ASSERT_TRUE(settings);
     EXPECT_EQ(settings->navigationItem()->title(), "PARAMÈTRES");
     EXPECT_EQ(settings->settingsViewController()->view()->superview(), settings->contentContainerView().get());
     ASSERT_EQ(settings->footerContainerView()->subviews().size(), 1u) << "the footer player";
     EXPECT_GT(settings->footerContainerView()->frame().size.height, 0);
     EXPECT_LE(settings->contentContainerView()->frame().maxY(), settings->footerContainerView()->frame().minY())
         << "the buttons end above the footer player";
-    EXPECT_TRUE(matchesGolden("radio/account", "KRSettingsViewController", "buttons"));
-    keepSnapshot("KRSettingsViewController", "buttons");
+    EXPECT_TRUE(matchesGolden("buttons"));
+    keepSnapshot("buttons");
 }
 
 TEST_F(KRNewsWrappersTest, TheSettingsChangePasswordButtonPushesTheRadiosForm) {

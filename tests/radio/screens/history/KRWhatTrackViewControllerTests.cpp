@@ -28,7 +28,7 @@
 #include "radio/screens/history/KRWhatTrackViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerVideos.h"
 
@@ -42,7 +42,7 @@ std::string upper(std::string text) {
     return text;
 }
 
-class KRWhatTrackTest : public testsupport::ScreenFixture {
+class KRWhatTrackTest : public testsupport::ScenarioFixture {
 protected:
     KRWhatTrackTest() {
         // The shared radio player as a fresh run finds it: no radio, stopped
@@ -59,7 +59,7 @@ protected:
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         KRRadioPlayerController::sharedInstance()->setTracking(false);
         KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
 
     core::Ref<KRRadio> addRadio(int identifier) {
@@ -70,14 +70,13 @@ protected:
                                         {"enabled", true}}));
     }
 
-    // The screen, its history read from `host` (this server by default).
-    core::Ref<KRWhatTrackViewController> openHistory(std::optional<std::string> host = std::nullopt) {
-        auto screen = KRWhatTrackViewController::create();
-        auto client = std::make_shared<KRClient>();
-        client->setHostURL(core::URL::parse(host.value_or(server.baseURL())));
-        screen->trackHistoryRemoteArrayController()->setClient(client);
-        open(screen, {.navigation = true});
-        return screen;
+    // The screen as its scenario makes it, its history read from this
+    // server, or ("error") from a host that refuses the connection.
+    core::Ref<KRWhatTrackViewController> openHistory(std::string_view state = "rows") {
+        if (!openScenario("KRWhatTrackViewController", state, server.baseURL())) return nullptr;
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+        if (!navigation || navigation->viewControllers().empty()) return nullptr;
+        return std::dynamic_pointer_cast<KRWhatTrackViewController>(navigation->viewControllers().front());
     }
 
     static bool settled(const KRWhatTrackViewController& screen) { return !screen.activityIndicator()->isAnimating(); }
@@ -126,6 +125,7 @@ TEST_F(KRWhatTrackTest, ListsThePlayingRadiosLastHourNewestFirstInCapitals) {
     addRadio(2);
     KRRadioPlayerController::sharedInstance()->setRadio(radio);
     auto screen = openHistory();
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->radio(), radio);
     EXPECT_EQ(screen->radioPickerViewController()->selectedRadio(), radio);
     EXPECT_EQ(screen->navigationItem()->title(), "C'EST QUOI CE TITRE ?");
@@ -165,6 +165,7 @@ TEST_F(KRWhatTrackTest, PickingAnotherRadioListsItsHistoryAndLeavesThePlayingOne
     auto one = addRadio(1), two = addRadio(2);
     KRRadioPlayerController::sharedInstance()->setRadio(one);
     auto screen = openHistory();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return settled(*screen) && screen->tableView()->numberOfRowsInSection(0) > 0; }));
     server.clearRequests();
 
@@ -187,6 +188,7 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
                   {.contentType = "application/json", .body = radiotest::envelope(core::Value(core::Array{}))});
     KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
     auto screen = openHistory();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return settled(*screen) && historyRequests() > 0; }));
     // The picker's logo loaded, so that the tree does not depend on timing.
     ASSERT_TRUE(runUntil([&] {
@@ -197,7 +199,7 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     host().layout();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->noDataView()->isHidden());
-    EXPECT_TRUE(matchesGolden("radio/history", "KRWhatTrackViewController", "empty"));
+    EXPECT_TRUE(matchesGolden("empty"));
 }
 
 // A listing that cannot start or that fails with nothing held: the spinner
@@ -213,9 +215,8 @@ class KRWhatTrackCannotListTest : public KRWhatTrackTest, public testing::WithPa
 TEST_P(KRWhatTrackCannotListTest, EndsTheSpinnerWithTheNoDataView) {
     const CannotList& c = GetParam();
     if (c.withRadio) KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
-    // Port 9 of the loopback (discard) has no server: the connection is refused.
-    auto screen = openHistory(c.unreachableHost ? std::optional<std::string>("http://127.0.0.1:9")
-                                                : std::optional<std::string>());
+    auto screen = openHistory(c.unreachableHost ? "error" : "rows");
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }));
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucun titre disponible");
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);

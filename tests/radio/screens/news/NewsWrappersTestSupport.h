@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
@@ -40,11 +41,11 @@
 #include "tests/support/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "news/services/service/BCClient.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace newswrapperstest {
 
-class KRNewsWrappersTest : public testsupport::ScreenFixture {
+class KRNewsWrappersTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
@@ -53,7 +54,7 @@ protected:
     void TearDown() override {
         KRDetailsArticleViewController::setCommentsFactory(nullptr);
         net::HTTPFetcher::setConnectToForTesting({});
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
 
     core::Ref<BCInstance> firstInstance() {
@@ -69,6 +70,19 @@ protected:
         KRSideViewPanelController::customizeNavigationControllerUI(*navigationController());
         host().layout();
     }
+    // The screen `name`'s scenario in `state`, its data from this server in
+    // place of the news hosts' fixed address; the screen it made (at the root
+    // of its navigation stack, if it has one), once ready.
+    template <class Screen>
+    core::Ref<Screen> openScreenScenario(std::string_view name, std::string_view state) {
+        if (!openScenario(name, state, "http://127.0.0.1:8642") || !runUntilScenarioReady()) return nullptr;
+        core::Ref<ui::ViewController> root = scenarioRoot();
+        if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(root))
+            root = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front();
+        host().layout();
+        return std::dynamic_pointer_cast<Screen>(root);
+    }
+
     std::vector<std::string> pages() const {
         std::vector<std::string> out;
         for (const auto& tag : services::AudienceTagger::sharedTagger().sentTags())

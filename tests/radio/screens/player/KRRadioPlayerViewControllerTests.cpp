@@ -35,7 +35,7 @@
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ std::string httpDate(core::Date date) {
     return text;
 }
 
-class KRRadioPlayerScreenTest : public testsupport::ScreenFixture {
+class KRRadioPlayerScreenTest : public testsupport::ScenarioFixture {
 protected:
     KRRadioPlayerScreenTest() {
         useScriptedPlayers(*KRAudioController::sharedInstance(), players);
@@ -64,15 +64,24 @@ protected:
         controller->setTracking(false);
         // A read under way ends here, before this test's store goes away.
         runUntil([&] { return controller->trackRemoteObjectController()->readsInFlight() == 0; });
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
     }
 
-    // Opens a player of `mode` in its host (inside a navigation controller).
+    // Opens the player of `mode` as its scenario does (in its host, in the
+    // radio's navigation stack), over this test's player controller.
     core::Ref<KRRadioPlayerViewController> openPlayer(KRRadioPlayerMode mode) {
-        auto player = KRRadioPlayerViewController::initWithMode(mode);
-        player->setRadioPlayerController(controller);
-        open(std::make_shared<KRPlayerHostViewController>(player), {.navigation = true});
+        core::Ref<KRRadioPlayerViewController> player;
+        auto overScriptedPlayers = [&](ui::ViewController& screen) {
+            auto& made = dynamic_cast<KRRadioPlayerViewController&>(screen);
+            made.setRadioPlayerController(controller);
+            player = std::static_pointer_cast<KRRadioPlayerViewController>(made.shared_from_this());
+        };
+        if (!openScenario("KRRadioPlayerViewController",
+                          mode == KRRadioPlayerModeFull ? "full.playing" : "footer.playing", server.baseURL(),
+                          overScriptedPlayers) ||
+            !player)
+            return nullptr;
         EXPECT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
         return player;
     }
@@ -118,7 +127,8 @@ protected:
 
 TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
     auto player = openPlayer(KRRadioPlayerModeFull);
-    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.noradio"));
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(matchesGolden("full.noradio"));
     EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
     EXPECT_TRUE(player->shareButton()->isHidden());
 
@@ -136,13 +146,13 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
     EXPECT_FALSE(player->activityIndicator()->isAnimating());
     EXPECT_TRUE(player->playButton()->isSelected());
     EXPECT_TRUE(player->footerPlayButton()->isSelected()) << "both sets follow the state";
-    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.playing"));
+    EXPECT_TRUE(matchesGolden("full.playing"));
     keepSnapshot("KRRadioPlayerViewController", "full.playing");
 
     ASSERT_TRUE(host().tap(*player->playButton()));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
     EXPECT_TRUE(showsStopped(*player));
-    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.stopped"));
+    EXPECT_TRUE(matchesGolden("full.stopped"));
     keepSnapshot("KRRadioPlayerViewController", "full.stopped");
 
     ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
@@ -152,6 +162,7 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
 
 TEST_F(KRRadioPlayerScreenTest, APlayerThatComesBackWhileThePlayerPlaysStopsItsSpinners) {
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     controller->setRadio(radio(2, "http://127.0.0.1/radio-2.mp3"));
     ASSERT_TRUE(player->activityIndicator()->isAnimating());
 
@@ -172,13 +183,14 @@ TEST_F(KRRadioPlayerScreenTest, APlayerThatComesBackWhileThePlayerPlaysStopsItsS
 
 TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     controller->setRadio(radio(3, "http://127.0.0.1/radio-3.mp3"));
     players.back()->fail(core::Error::make("test", 7, "the stream broke"));
     ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
-    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "full.failed"));
+    EXPECT_TRUE(matchesGolden("full.failed"));
     keepSnapshot("KRRadioPlayerViewController", "full.failed");
 
     // A radio whose stream address is unusable fails at once: never "playing".
@@ -206,6 +218,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
         {Player::ErrorCodeUnsupported, "Lecture impossible : Ce média ne peut pas être lu."},
     };
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     int identifier = 20;
     for (const auto& [code, text] : cases) {
         controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
@@ -220,6 +233,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
 // turns and the button waits; it plays on once the data flows.
 TEST_F(KRRadioPlayerScreenTest, AStalledStreamShowsThatItWaits) {
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     controller->setRadio(radio(30, "http://127.0.0.1/radio-30.mp3"));
     players.back()->becomeReady();
     ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
@@ -246,6 +260,7 @@ TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallback
         }
     });
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     auto station = radio(6, "http://127.0.0.1/radio-6.mp3", true);
     controller->setRadio(station);
     players.back()->becomeReady();
@@ -280,6 +295,7 @@ TEST_F(KRRadioPlayerScreenTest, ACoverThatFailsLeavesThePlaceholder) {
         {"/covers/text.jpg", Answer{.contentType = "image/jpeg", .body = "this is no picture"}},
     };
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     auto station = radio(7, "http://127.0.0.1/radio-7.mp3");
     controller->setRadio(station);
     int identifier = 700;
@@ -306,13 +322,14 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
             ++taps;
         });
     auto player = openPlayer(KRRadioPlayerModeFooter);
+    ASSERT_TRUE(player);
     controller->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));
     players.back()->becomeReady();
     auto track = std::dynamic_pointer_cast<KRTrack>(
         radiotest::insert("Track", {{"identifier", 801}, {"title", "Blue in green"}, {"artist", "Miles Davis"}}));
     controller->radio()->setCurrentTrack(track);
     EXPECT_EQ(player->footerTrackTitleLabel()->text(), "BLUE IN GREEN");
-    EXPECT_TRUE(matchesGolden("radio/player", "KRRadioPlayerViewController", "footer.playing"));
+    EXPECT_TRUE(matchesGolden("footer.playing"));
     keepSnapshot("KRRadioPlayerViewController", "footer.playing");
 
     ASSERT_TRUE(host().tap(*player->footerView()));  // its centre: the title, outside the buttons
@@ -325,6 +342,7 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
 
 TEST_F(KRRadioPlayerScreenTest, RemoteControlEventsReachOnlyThePlayerOnScreen) {
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     auto& application = ui::Application::sharedApplication();
     controller->setRadio(radio(9, "http://127.0.0.1/radio-9.mp3"));
     players.back()->becomeReady();
@@ -358,6 +376,7 @@ TEST_F(KRRadioPlayerScreenTest, RemoteControlEventsReachOnlyThePlayerOnScreen) {
 
 TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
     auto player = openPlayer(KRRadioPlayerModeFull);
+    ASSERT_TRUE(player);
     controller->setRadio(radio(10, "http://127.0.0.1/radio-10.mp3"));
     auto track = std::dynamic_pointer_cast<KRTrack>(
         radiotest::insert("Track", {{"identifier", 1001}, {"title", "So What"}, {"artist", "Miles Davis"}}));

@@ -10,14 +10,15 @@ using namespace shelltest;
 
 TEST_F(KRShellTest, ErrorScreenShowsTheErrorOfEachAppearanceElseTheLiveConnectivity) {
     net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
-    auto screen = KRErrorViewController::create();
-    screen->setError(core::Error::make("test", 1, "Le serveur ne répond pas"));
-    open(screen);
+    ASSERT_TRUE(openScenario("KRErrorViewController", "error", server.baseURL()));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto screen = std::dynamic_pointer_cast<KRErrorViewController>(scenarioRoot());
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->connectionStatusLabel()->text(), "Le serveur ne répond pas");
     net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
     EXPECT_EQ(screen->connectionStatusLabel()->text(), "Le serveur ne répond pas") << "the error stays";
-    keepSnapshot("KRErrorViewController", "error");
-    EXPECT_TRUE(matchesGolden("radio/shell", "KRErrorViewController", "error"));
+    keepSnapshot("error");
+    EXPECT_TRUE(matchesGolden("error"));
 
     // Shown again with another error: that one; then with none: the connectivity, live.
     auto other = std::make_shared<ui::ViewController>();

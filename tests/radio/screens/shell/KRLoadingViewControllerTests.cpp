@@ -9,13 +9,15 @@ namespace {
 using namespace shelltest;
 
 TEST_F(KRShellTest, LoadingScreenShowsTheLaunchImageAndTheWaitingText) {
-    auto loading = std::make_shared<KRLoadingViewController>();
-    open(loading);
+    ASSERT_TRUE(openScenario("KRLoadingViewController", "loading", server.baseURL()));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto loading = std::dynamic_pointer_cast<KRLoadingViewController>(scenarioRoot());
+    ASSERT_TRUE(loading);
     ASSERT_TRUE(loading->imageView()->image()) << "Info.json names the launch image";
     EXPECT_FALSE(loading->loadingLabel()->text().empty());
     EXPECT_EQ(loading->loadingLabel()->font()->fontName(), "Gotham-Bold");
-    keepSnapshot("KRLoadingViewController", "loading");
-    EXPECT_TRUE(matchesGolden("radio/shell", "KRLoadingViewController", "loading"));
+    keepSnapshot("loading");
+    EXPECT_TRUE(matchesGolden("loading"));
 }
 
 }  // namespace

@@ -44,18 +44,18 @@
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace shelltest {
 
-class KRShellTest : public testsupport::ScreenFixture {
+class KRShellTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override { net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)}); }
     void TearDown() override {
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         net::HTTPFetcher::setConnectToForTesting({});
         net::Reachability::setSimulatedStatusForTesting(std::nullopt);
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         // The news client is made afresh for the next test (its own home and store).
         BCClient::resetSharedClient();
     }

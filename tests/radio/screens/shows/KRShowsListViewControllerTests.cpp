@@ -11,6 +11,7 @@ using namespace showstest;
 
 TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
     auto list = openList();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(
         runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
     EXPECT_EQ(rowNames(*list),
@@ -34,7 +35,7 @@ TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
         return true;
     };
     ASSERT_TRUE(runUntil(picturesShown));
-    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowsListViewController", "list"));
+    EXPECT_TRUE(matchesGolden("list"));
     keepSnapshot("KRShowsListViewController", "list");
 
     // A row opens the show's page.
@@ -51,6 +52,7 @@ TEST_F(KRShowsScreensTest, ListsTheShowsByNameInCapitalsAndOpensTheirPages) {
 
 TEST_F(KRShowsScreensTest, EveryAppearanceListsAgainAndAShowGoneFromTheAnswerLeaves) {
     auto list = openList();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(
         runUntil([&] { return rowNames(*list).size() == 4 && !list->showRemoteArrayController()->isUpdating(); }));
     EXPECT_EQ(requestsFor("/programme/main/get.json"), 1u);
@@ -72,8 +74,8 @@ TEST_F(KRShowsScreensTest, EveryAppearanceListsAgainAndAShowGoneFromTheAnswerLea
 
 TEST_F(KRShowsScreensTest, WithNoNetworkTheStoredShowsStayWithoutAMessage) {
     storedShow(40, "les matinales d'été", "");
-    client->setHostURL(core::URL::parse("http://127.0.0.1:9/"));  // nothing listens there
-    auto list = openList();
+    auto list = openList("error");  // nothing listens there
+    ASSERT_TRUE(list);
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"LES MATINALES D'ÉTÉ"})) << "stored shows at once";
     ASSERT_TRUE(runUntil([&] { return !list->showRemoteArrayController()->isUpdating(); }));
     EXPECT_EQ(rowNames(*list), (std::vector<std::string>{"LES MATINALES D'ÉTÉ"}));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string_view>
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
@@ -34,7 +35,7 @@
 #include "radio/screens/shows/KRShowsListViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerShows.h"
 
 namespace showstest {
@@ -45,7 +46,7 @@ using Answer = testsupport::FixtureServer::Answer;
 // page shows the same dates on every run (2014-05-11 12:00 UTC).
 constexpr std::time_t kSampleNow = 1399809600;
 
-class KRShowsScreensTest : public testsupport::ScreenFixture {
+class KRShowsScreensTest : public testsupport::ScenarioFixture {
 protected:
     KRShowsScreensTest() {
         devserver::installShows(server, server.baseURL(), [] { return kSampleNow; });
@@ -63,7 +64,7 @@ protected:
             return (!list || !list->showRemoteArrayController()->isUpdating()) &&
                    (!page || !page->podcastsRemoteArrayController()->isUpdating());
         });
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
 
     void styleBar() {
@@ -73,12 +74,14 @@ protected:
             core::Dictionary{{"NSFont", core::Value("Gotham-Medium 17")}, {"NSColor", core::Value("#FFFFFF")}});
     }
 
-    core::Ref<KRShowsListViewController> openList() {
-        auto list = KRShowsListViewController::create();
-        list->setClient(client);
+    // The list as its scenario makes it, its shows from this server, or
+    // ("error") from a host that refuses the connection.
+    core::Ref<KRShowsListViewController> openList(std::string_view state = "list") {
+        if (!openScenario("KRShowsListViewController", state, server.baseURL())) return nullptr;
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+        if (!navigation || navigation->viewControllers().empty()) return nullptr;
+        auto list = std::dynamic_pointer_cast<KRShowsListViewController>(navigation->viewControllers().front());
         shownList = list;
-        open(list, {.navigation = true});
-        styleBar();
         return list;
     }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/net/URLError.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -20,13 +21,13 @@
 #include "radio/screens/videos/KRVideoChannelScreens.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
 constexpr const char* kSite = "http://127.0.0.1:8642/channel/index.html";
 
-class KRVideoWebsiteTest : public testsupport::ScreenFixture {
+class KRVideoWebsiteTest : public testsupport::ScenarioFixture {
 protected:
     KRVideoWebsiteTest() {
         // The footer player over the shared radio player as a fresh run
@@ -37,13 +38,13 @@ protected:
         // the footer player switches tracking on.
         KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
     }
-    core::Ref<KRVideoWebsiteViewController> openSite(const std::string& address = kSite) {
-        auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
-            "VideoChannel", {{"identifier", "tv"}, {"title", "Kestrel TV"}, {"order", 2}, {"channelType", 2}}));
-        channel->setWebsiteURLString(address);
-        auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
-        open(screen, {.navigation = true});
-        return screen;
+    // The screen as its scenario makes it: the channel's site at kSite
+    // ("loaded") or a channel without address ("noAddress").
+    core::Ref<KRVideoWebsiteViewController> openSite(std::string_view state = "loaded") {
+        if (!openScenario("KRVideoWebsiteViewController", state, "http://127.0.0.1:8642")) return nullptr;
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+        if (!navigation || navigation->viewControllers().empty()) return nullptr;
+        return std::dynamic_pointer_cast<KRVideoWebsiteViewController>(navigation->viewControllers().front());
     }
     static ui::RecordingWebViewEngine& engine(KRVideoWebsiteViewController& screen) {
         return ui::testing::recordingEngine(*screen.webView());
@@ -55,6 +56,7 @@ protected:
 
 TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     auto screen = openSite();
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->navigationItem()->title(), "Kestrel TV");
     EXPECT_EQ(screen->loadingLabel()->text(), "Chargement en cours...");
     ASSERT_TRUE(loaded(*screen));
@@ -64,7 +66,7 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     EXPECT_EQ(screen->loadingView()->superview(), nullptr);
     host().finishAnimations();
     EXPECT_EQ(screen->webView()->alpha(), 1.0);
-    EXPECT_TRUE(matchesGolden("radio/videos", "KRVideoWebsiteViewController", "loaded"));
+    EXPECT_TRUE(matchesGolden("loaded"));
 
     // A link followed inside: the loading view until it has loaded.
     ASSERT_TRUE(
@@ -86,6 +88,7 @@ class KRVideoWebsitePolicyTest : public KRVideoWebsiteTest, public testing::With
 TEST_P(KRVideoWebsitePolicyTest, OnlyWebPagesLoadInside) {
     const Navigation& c = GetParam();
     auto screen = openSite();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(loaded(*screen));
     auto app = ui::Application::sharedApplication();
     std::size_t opened = app->openedURLs().size();
@@ -116,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, KRVideoWebsitePolicyTest,
 
 TEST_F(KRVideoWebsiteTest, AFailureAfterThePageLoadedKeepsThePage) {
     auto screen = openSite();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(loaded(*screen));
     auto about = *core::URL::parse("http://127.0.0.1:8642/channel/missing.html");
     engine(*screen).failLoadOfURL(about, core::Error::make(net::URLErrorDomain, -1003, "no such host"));
@@ -143,15 +147,17 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
 }
 
 TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
-    auto screen = openSite("");
+    auto screen = openSite("noAddress");
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucune vidéo disponible");
     EXPECT_TRUE(engine(*screen).loadedURLs().empty());
-    EXPECT_TRUE(matchesGolden("radio/videos", "KRVideoWebsiteViewController", "noAddress"));
+    EXPECT_TRUE(matchesGolden("noAddress"));
 }
 
 TEST_F(KRVideoWebsiteTest, PushingThePageUpHidesTheBarAndLeavingShowsItAgain) {
     auto screen = openSite();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(loaded(*screen));
     auto& scroll = *screen->webView()->scrollView();
     auto* navigation = screen->navigationController();

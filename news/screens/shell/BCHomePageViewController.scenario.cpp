@@ -1,0 +1,31 @@
+// The kit's home pager over the server's news instances listed into the
+// store, the first one's page shown; ready once shown.
+#include "libs/scenarios/ScreenScenario.h"
+#include "news/screens/shell/BCInstanceViewController.h"
+#include "news/screens/articles/BCBrivoListArticlesViewController.h"
+#include "news/screens/shell/BCHomePageViewController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
+#include "news/services/model/BCInstance.h"
+
+namespace {
+
+const bool registered = scenarios::add({
+    .name = "BCHomePageViewController",
+    .family = "news/shell",
+    .states = {"actu"},
+    .help = "one page per news instance",
+    .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
+        auto instance = bcscenarios::firstInstanceNow(request, error);
+        if (!instance) return {};
+        auto screen = BCHomePageViewController::create();
+        std::weak_ptr<BCHomePageViewController> shown = screen;
+        return {screen, [shown] {
+                    auto loaded = shown.lock();
+                    return loaded && loaded->isViewLoaded() && loaded->activeViewController() &&
+                           bcscenarios::articlesListed(loaded->activeViewController()->listArticlesViewController());
+                }};
+    },
+    .playsRadio = false,
+});
+
+}  // namespace

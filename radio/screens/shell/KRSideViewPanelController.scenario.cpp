@@ -1,0 +1,45 @@
+// The application's shell once radios and news are known: the home screen
+// in the centre ("centre") or the drawer open on the menu ("menu-open"),
+// the server's news instances listed first. Ready once shown; open, once
+// the drawer is open and the menu has listed its shows.
+#include "libs/scenarios/ScreenScenario.h"
+#include "libs/controllers/HSArrayController.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
+#include "radio/core/lists/KRMenuShowRemoteArrayController.h"
+#include "radio/screens/shell/KRMenuViewController.h"
+#include "radio/screens/shell/KRSideViewPanelController.h"
+
+namespace {
+
+struct ShownPanel {
+    std::weak_ptr<KRSideViewPanelController> panel;
+    bool newsListed = false;
+};
+
+const bool registered = scenarios::add({
+    .name = "KRSideViewPanelController",
+    .family = "radio/shell",
+    .states = {"centre", "menu-open"},
+    .help = "centre: the home screen; menu-open: the drawer open on the menu",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        bool open = request.state == "menu-open";
+        auto shown = std::make_shared<ShownPanel>();
+        // The menu's news section reads the instances the store holds.
+        krscenarios::listNewsInstances(request, [shown] { shown->newsListed = true; });
+        auto panel = KRSideViewPanelController::create();
+        shown->panel = panel;
+        return {panel, [shown, open] {
+                    auto screen = shown->panel.lock();
+                    if (!screen || !screen->isViewLoaded() || !shown->newsListed) return false;
+                    if (!open) return true;
+                    // The menu lists its shows as it appears: open, then listed.
+                    if (screen->state() != KRSidePanelContainer::State::LeftVisible)
+                        screen->showLeftPanelAnimated(false);
+                    const auto& menu = screen->menuVC();
+                    return screen->state() == KRSidePanelContainer::State::LeftVisible && menu &&
+                           menu->isViewLoaded() && !menu->showRemoteArrayController()->isSyncing();
+                }};
+    },
+});
+
+}  // namespace
