@@ -62,8 +62,7 @@ const bool registered = scenarios::add({
         return {navigation, [host, failing, serverURL = request.serverURL] {
                     auto page = host->shown.lock();
                     if (failing) return page && page->isViewLoaded() && page->state() == ui::ContentStateError;
-                    if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData)
-                        return false;
+                    if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData) return false;
                     const auto& articles = page->articlesRemoteArrayController();
                     if (!articles || articles->isSyncing()) return false;
                     const auto& header = page->headerRemoteImageController();
