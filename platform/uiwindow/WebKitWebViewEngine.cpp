@@ -402,7 +402,10 @@ struct WebKitWebViewEngine::Native {
             engine->endLoad(cancelledError());
             return FALSE;
         }
-        engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code, error->message));
+        // A person reads a sentence of the screen; WebKit's own text (in
+        // English, naming sockets and hosts) goes with it for the log.
+        engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code,
+                                          "La page n\u2019a pas pu \u00eatre charg\u00e9e.", error->message));
         return FALSE;
     }
 

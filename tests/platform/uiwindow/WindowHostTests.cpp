@@ -444,6 +444,16 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     EXPECT_TRUE(testsupport::runUntil([&] { return openLoads() == 0 && !web->isLoading(); }, 60))
         << testing::PrintToString(delegate->calls);
 
+    // A page that cannot load (nothing listens there) fails with a French
+    // sentence; WebKit's own text comes with it for the log.
+    delegate->calls.clear();
+    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("http://127.0.0.1:9/")));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return !delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0; }, 60))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(delegate->calls.back().rfind("fail La page n\u2019a pas pu \u00eatre charg\u00e9e. [", 0), 0u)
+        << delegate->calls.back();
+
     // The engine's view lies over the drawing at the web view's frame, and
     // follows it; a hidden web view hides it.
     auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());

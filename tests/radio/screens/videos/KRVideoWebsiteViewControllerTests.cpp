@@ -139,11 +139,13 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
     // Cut short by the next load: nothing changes.
     screen->didFailLoadWithError(web, core::Error::make(net::URLErrorDomain, net::URLErrorCancelled, "cancelled"));
     EXPECT_EQ(screen->dataState(), ui::ContentStateLoading);
-    // The host cannot be reached, before any page loaded: the error's text.
-    screen->didFailLoadWithError(web,
-                                 core::Error::make(net::URLErrorDomain, -1004, "Could not connect to the server."));
+    // The host cannot be reached, before any page loaded: the error's
+    // sentence (the web engine's French one), never its technical text.
+    screen->didFailLoadWithError(
+        web, core::Error::make("WebKitNetworkError", 1, "La page n\u2019a pas pu \u00eatre charg\u00e9e.",
+                               "Could not connect: Connection refused"));
     EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
-    EXPECT_EQ(screen->noDataViewLabel()->text(), "Could not connect to the server.");
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "La page n\u2019a pas pu \u00eatre charg\u00e9e.");
 }
 
 TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
