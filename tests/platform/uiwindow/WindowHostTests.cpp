@@ -444,10 +444,10 @@ TEST(WindowHostTest, WebViewLoadsAsksItsDelegateAndRunsScripts) {
     EXPECT_TRUE(testsupport::runUntil([&] { return openLoads() == 0 && !web->isLoading(); }, 60))
         << testing::PrintToString(delegate->calls);
 
-    // A page that cannot load (nothing listens there) fails with a French
+    // A page that cannot load (its scheme has no such page) fails with a French
     // sentence; WebKit's own text comes with it for the log.
     delegate->calls.clear();
-    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("http://127.0.0.1:9/")));
+    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse("kestrel-test://page/404")));
     ASSERT_TRUE(testsupport::runUntil(
         [&] { return !delegate->calls.empty() && delegate->calls.back().rfind("fail", 0) == 0; }, 60))
         << testing::PrintToString(delegate->calls);
