@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::time_t kNow = 1765800000;
+constexpr std::time_t kDataTestsNow = 1765800000;
 
 // The paths of the addresses on `base` written in `text`.
 void collectPaths(const std::string& text, const std::string& base, std::set<std::string>& paths) {
@@ -58,7 +58,7 @@ Fetched fetch(const std::string& url) {
 TEST(DevServerData, EveryAddressItsDataAndAnswersNameIsServed) {
     fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
     ASSERT_TRUE(server.isListening());
-    devserver::installAll(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, kNow);
+    devserver::installAll(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, kDataTestsNow);
 
     // The files: written with the sample host, served on this server's.
     std::set<std::string> paths;
