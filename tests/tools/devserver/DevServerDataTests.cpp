@@ -72,18 +72,15 @@ TEST(DevServerData, EveryAddressItsDataAndAnswersNameIsServed) {
     EXPECT_GT(fromFiles, 10u);
 
     // The computed answers the applications read.
-    for (const char* path : {"/actu/mobile/arbo/", "/actu/mobile/get_fil.json?de=0&a=15",
-                             "/actu/mobile/get_article/?id_article=101", "/actu/mobile/get_article/?id_article=102",
-                             "/actu/mobile/get_article/?id_article=103",
-                             "/actu/mobile/get_fil.json/argv/id_world_index/501?de=0&a=30",
-                             "/actu/mobile/search/?q=festival", "/diz/api/get?id_type=101&type=article",
-                             "/like/api/get_membre_world.json", "/radio/api/get_radio.json",
-                             "/radio/api/current_track/1.json", "/radio/api/current_track/2.json",
-                             "/radio/api/current_track/3.json", "/radio/api/current_show/1.json",
-                             "/radio/api/get_all_events/?id_radio=1", "/programme/main/get.json",
-                             "/podcast/main/get.json",
-                             "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio?de=0&a=30",
-                             "/ads?site=1&kind=interstitial&format=1&page=home&master=1"}) {
+    for (const char* path :
+         {"/actu/mobile/arbo/", "/actu/mobile/get_fil.json?de=0&a=15", "/actu/mobile/get_article/?id_article=101",
+          "/actu/mobile/get_article/?id_article=102", "/actu/mobile/get_article/?id_article=103",
+          "/actu/mobile/get_fil.json/argv/id_world_index/501?de=0&a=30", "/actu/mobile/search/?q=festival",
+          "/diz/api/get?id_type=101&type=article", "/like/api/get_membre_world.json", "/radio/api/get_radio.json",
+          "/radio/api/current_track/1.json", "/radio/api/current_track/2.json", "/radio/api/current_track/3.json",
+          "/radio/api/current_show/1.json", "/radio/api/get_all_events/?id_radio=1", "/programme/main/get.json",
+          "/podcast/main/get.json", "/social/api/get_youtube_video.json/argv/id_youtube_user/kestrelradio?de=0&a=30",
+          "/ads?site=1&kind=interstitial&format=1&page=home&master=1"}) {
         Fetched answer = fetch(server.url(path));
         ASSERT_EQ(answer.error, nullptr) << path;
         collectPaths(answer.body, server.baseURL(), paths);
