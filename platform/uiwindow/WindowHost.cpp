@@ -162,8 +162,9 @@ struct WindowHost::Native {
         }
     }
 
-    // Closing the window destroys its surface with it (before the host
-    // ends): its handler goes with it, never disconnected from a freed one.
+    // Closing the window destroys its surface and the surface's frame clock
+    // with it (before the host ends): their handlers go with them, never
+    // disconnected from an object GTK has already let go.
     static void unrealized(GtkWidget*, gpointer data) {
         auto* self = static_cast<Native*>(data);
         if (self->surface && self->stateHandler) {
@@ -171,6 +172,12 @@ struct WindowHost::Native {
         }
         self->surface = nullptr;
         self->stateHandler = 0;
+        if (self->frameClock) {
+            g_signal_handler_disconnect(self->frameClock, self->afterPaintHandler);
+            g_object_unref(self->frameClock);
+        }
+        self->frameClock = nullptr;
+        self->afterPaintHandler = 0;
     }
 
     static gboolean sigterm(gpointer data) {

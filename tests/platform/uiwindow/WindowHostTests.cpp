@@ -293,7 +293,7 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
         window->setRootViewController(std::make_shared<WindowHostProbeController>());
         window->makeKeyAndVisible();
-        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         int handled = 0;
         host.setTerminationHandler([&] { ++handled; });
         std::string xid = std::to_string(host.nativeWindowId());
