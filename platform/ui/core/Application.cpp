@@ -10,7 +10,6 @@
 #include "platform/ui/core/Window.h"
 #include "platform/ui/core/MainThread.h"
 #include "platform/ui/core/StatusBarPreference.h"
-#include "platform/ui/sheets/AlertView.h"
 
 namespace ui {
 
@@ -205,6 +204,12 @@ void Application::endIgnoringInteractionEvents() {
 
 // ---- URLs ----------------------------------------------------------------------
 
+namespace {
+// Set by the alert sheet (platform/ui/sheets/AlertView.cpp) as the toolkit
+// starts: the core shows no sheet of its own.
+Application::CannotOpenURLPresenter cannotOpenURLPresenter = nullptr;
+}  // namespace
+
 bool Application::openURL(const core::URL& url) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     openedURLs_.push_back(url);
@@ -213,13 +218,13 @@ bool Application::openURL(const core::URL& url) {
     if (!host || host->openURL(url)) return true;
     // Nothing opened it (no browser, no mail program on the desktop): the
     // person would otherwise see nothing happen at all.
-    if (keyWindow() != nullptr) {
-        auto alert = std::make_shared<AlertView>(CannotOpenURLTitle, cannotOpenURLMessage(url),
-                                                 std::weak_ptr<AlertViewDelegate>(), "OK");
-        alert->show();
+    if (keyWindow() != nullptr && cannotOpenURLPresenter) {
+        cannotOpenURLPresenter(CannotOpenURLTitle, cannotOpenURLMessage(url));
     }
     return false;
 }
+
+void Application::setCannotOpenURLPresenter(CannotOpenURLPresenter presenter) { cannotOpenURLPresenter = presenter; }
 
 std::string Application::cannotOpenURLMessage(const core::URL& url) {
     return "Aucune application de cet ordinateur n'a pu ouvrir cette adresse :\n" + url.absoluteString();

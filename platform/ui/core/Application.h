@@ -139,9 +139,12 @@ public:
     // Records the URL and answers canOpenURL for it; a URL the system opens
     // is handed to the host (Host::openURL: the window host's desktop
     // handler). When the host says no handler took it, an alert over the
-    // key window says so (CannotOpenURLTitle, cannotOpenURLMessage) and the
-    // answer is false.
+    // key window says so (CannotOpenURLTitle, cannotOpenURLMessage, shown by
+    // the presenter the toolkit's alert sheet installs) and the answer is
+    // false.
     bool openURL(const core::URL& url);
+    using CannotOpenURLPresenter = void (*)(const std::string& title, const std::string& message);
+    static void setCannotOpenURLPresenter(CannotOpenURLPresenter presenter);
     static constexpr const char* CannotOpenURLTitle = "Ouverture impossible";
     static std::string cannotOpenURLMessage(const core::URL& url);
     // Schemes the system can open: http, https, mailto, tel, sms and those added.

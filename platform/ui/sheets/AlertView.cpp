@@ -13,6 +13,16 @@ namespace ui {
 
 namespace {
 
+// An address nothing on the desktop opened is told in an alert over the
+// screen (Application::openURL).
+const bool alertTellsOfUnopenedURLs = [] {
+    Application::setCannotOpenURLPresenter([](const std::string& title, const std::string& message) {
+        auto alert = std::make_shared<AlertView>(title, message, std::weak_ptr<AlertViewDelegate>(), "OK");
+        alert->show();
+    });
+    return true;
+}();
+
 constexpr gfx::Color kAlertBackdrop{0, 0, 0, 0.4};
 constexpr gfx::Color kAlertBoxColor{0.97, 0.97, 0.97, 1};
 constexpr gfx::Color kAlertSeparator{0, 0, 0, 0.2};
