@@ -162,6 +162,24 @@ struct WindowHost::Native {
         }
     }
 
+    // Closing the window destroys its surface and the surface's frame clock
+    // with it (before the host ends): their handlers go with them, never
+    // disconnected from an object GTK has already let go.
+    static void unrealized(GtkWidget*, gpointer data) {
+        auto* self = static_cast<Native*>(data);
+        if (self->surface && self->stateHandler) {
+            g_signal_handler_disconnect(self->surface, self->stateHandler);
+        }
+        self->surface = nullptr;
+        self->stateHandler = 0;
+        if (self->frameClock) {
+            g_signal_handler_disconnect(self->frameClock, self->afterPaintHandler);
+            g_object_unref(self->frameClock);
+        }
+        self->frameClock = nullptr;
+        self->afterPaintHandler = 0;
+    }
+
     static gboolean sigterm(gpointer data) {
         static_cast<Native*>(data)->host->terminateFromOutside("SIGTERM");
         return G_SOURCE_CONTINUE;
@@ -306,6 +324,7 @@ WindowHost::WindowHost(ScreenConfiguration screen) : screen_(std::move(screen)) 
     native_->activeHandler =
         g_signal_connect(native_->window, "notify::is-active", G_CALLBACK(&Native::activeChanged), native_);
     g_signal_connect(native_->window, "realize", G_CALLBACK(&Native::realized), native_);
+    g_signal_connect(native_->window, "unrealize", G_CALLBACK(&Native::unrealized), native_);
     native_->sigtermSource = g_unix_signal_add(SIGTERM, &Native::sigterm, native_);
     native_->sigintSource = g_unix_signal_add(SIGINT, &Native::sigint, native_);
 

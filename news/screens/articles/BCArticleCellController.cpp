@@ -49,7 +49,11 @@ void BCArticleCellController::configureForObject(const core::Value& object) {
     titleLabel_->setText(article ? article->title() : "");
     core::Value date = article ? article->publishedDate() : core::Value();
     dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    remoteImageController_->setUrl(article ? article->media100x177URL() : std::nullopt);
+    auto url = article ? article->media100x177URL() : std::nullopt;
+    remoteImageController_->setUrl(url);
+    // An article without a picture shows the placeholder, also in a row
+    // that showed another article's picture (which the loader clears).
+    if (!url) showPlaceholder();
 }
 
 void BCArticleCellController::prepareForReuse() {

@@ -188,7 +188,12 @@ void BCSearchViewController::cancelButtonClicked(ui::SearchBar&) {
 void BCSearchViewController::textDidEndEditing(ui::SearchBar&) {
     core::RunLoop::main().performAfterDelay(*this, "enableSearchBarButtons", core::Value(), 0.001,
                                             [](BCSearchViewController& self) {
-                                                if (self.searchBar_) enableButtons(*self.searchBar_);
+                                                if (!self.searchBar_) return;
+                                                enableButtons(*self.searchBar_);
+                                                // "Annuler" answers through its bar item, which
+                                                // the field disabled as it ended editing.
+                                                if (const auto& cancel = self.searchBar_->cancelItem())
+                                                    cancel->setEnabled(true);
                                             });
 }
 

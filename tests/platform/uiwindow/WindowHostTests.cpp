@@ -291,17 +291,33 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         ASSERT_TRUE(testsupport::runUntil([&] { return handled == 1; }));
         EXPECT_EQ(willTerminate, 1);
     }
+    // Closing the window does the same, and the host ends without a word
+    // from GLib about the handlers of a window GTK has already destroyed.
+    std::vector<std::string> glibWarnings;
+    guint warningsHandler = g_log_set_handler(
+        "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer into) {
+            static_cast<std::vector<std::string>*>(into)->push_back(message);
+        },
+        &glibWarnings);
     {
-        // Closing the window does the same.
         ui::WindowHost host(ui::ScreenConfiguration::phone());
         auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
-        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+        ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing() && host.framesDrawn() > 0; }));
         int handled = 0;
         host.setTerminationHandler([&] { ++handled; });
+        std::string xid = std::to_string(host.nativeWindowId());
         host.requestClose();
         ASSERT_TRUE(testsupport::runUntil([&] { return handled == 1; }));
         EXPECT_EQ(willTerminate, 2);
+        // The host ends once GTK has heard the window is gone, as in an
+        // application whose loop turns on after its window was closed.
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] { return std::system(("xwininfo -id " + xid + " >/dev/null 2>&1").c_str()) != 0; }));
+        testsupport::runUntil([] { return !g_main_context_pending(nullptr); }, 5);
     }
+    g_log_remove_handler("GLib-GObject", warningsHandler);
+    EXPECT_TRUE(glibWarnings.empty()) << glibWarnings.front();
     core::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 

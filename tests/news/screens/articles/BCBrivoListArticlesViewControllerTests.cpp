@@ -173,4 +173,22 @@ TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {
         EXPECT_FALSE(dynamic_cast<BCSearchViewController*>(child.get()));
 }
 
+// The field gives the keyboard up (an article opened from the results, and
+// the person back): "Annuler" still closes the search at a tap.
+TEST_F(KitWrappersTest, CancelClosesTheSearchAfterTheFieldGaveTheKeyboardUp) {
+    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
+    open(page, {.navigation = true});
+    page->search(nullptr);
+    host().finishAnimations();
+    ASSERT_TRUE(page->searchViewController());
+    const auto& bar = page->searchViewController()->searchBar();
+    ASSERT_TRUE(host().typeText("fest"));
+    ASSERT_TRUE(bar->searchField()->resignFirstResponder());
+    ASSERT_TRUE(runUntil([&] { return bar->cancelItem()->isEnabled(); }));
+    ASSERT_TRUE(host().tap(*bar->cancelButton()));
+    host().finishAnimations();
+    EXPECT_TRUE(runUntil([&] { return page->searchViewController() == nullptr; }));
+    EXPECT_EQ(page->navigationItem()->titleView(), page->titleView());
+}
+
 }  // namespace

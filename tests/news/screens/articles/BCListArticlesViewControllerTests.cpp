@@ -174,6 +174,56 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_FALSE(list->refreshControl()->isRefreshing());
 }
 
+// Every third article has a picture; rows reused as the list scrolls down
+// and up again show the placeholder for an article without one, never the
+// blank left where another article's picture was.
+TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReusedRow) {
+    core::Array items;
+    core::DateFormatter format("yyyy-MM-dd HH:mm:ss");
+    for (int n = 1; n <= 15; ++n) {
+        std::string date = format.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
+        auto item = newstest::articleItem(n, date).dictionary();
+        if (n % 3 == 0) {
+            item.set("id_galerie_media", 9001);
+            item.set("fingerprint_media", 3);
+        }
+        items.push_back(core::Value(item));
+    }
+    server.answer("/actu/mobile/get_fil.json", json(newstest::dataAnswer(items)));
+    openList();
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == 15; }));
+    auto& table = *list->tableView();
+    auto expectPlaceholders = [&](const char* where) {
+        int checked = 0;
+        for (const auto& path : table.indexPathsForVisibleRows()) {
+            int article = static_cast<int>(path.row) + 2;  // the first article is the header
+            if (article > 15 || article % 3 == 0) continue;
+            auto cell = table.cellForRowAtIndexPath(path);
+            ASSERT_TRUE(cell) << where;
+            std::shared_ptr<ui::ImageView> picture;
+            std::vector<core::Ref<ui::View>> views{cell};
+            while (!views.empty() && !picture) {
+                auto view = views.back();
+                views.pop_back();
+                picture = std::dynamic_pointer_cast<ui::ImageView>(view);
+                for (const auto& sub : view->subviews()) views.push_back(sub);
+            }
+            ASSERT_TRUE(picture) << where;
+            EXPECT_TRUE(picture->image()) << where << ": article " << article << " shows a blank picture";
+            ++checked;
+        }
+        EXPECT_GT(checked, 2) << where;
+    };
+    expectPlaceholders("at the top");
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), table, ui::IndexPath(0, 13)));
+    host().finishAnimations();
+    expectPlaceholders("at the end");
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), table, ui::IndexPath(0, 0)));
+    host().finishAnimations();
+    expectPlaceholders("back at the top");
+}
+
 // A person's pull on the table, on page 3: the toolkit's pull driver, or a
 // plain 400-point drag down from the top of the table. The refresh control
 // starts, the first page is asked again and replaces the three pages, and
