@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/ui/controllers/ViewController.h"
 
 namespace scenarios {
 
@@ -22,6 +23,14 @@ std::string& reporterName() {
 }
 
 }  // namespace
+
+Scene readyOnceLoaded(core::Ref<ui::ViewController> root, const core::Ref<ui::ViewController>& screen) {
+    std::weak_ptr<ui::ViewController> shown = screen;
+    return {std::move(root), [shown] {
+                auto loaded = shown.lock();
+                return loaded && loaded->isViewLoaded();
+            }};
+}
 
 bool add(ScreenScenario scenario) {
     CORE_ASSERT(!scenario.name.empty() && scenario.make, "a screen scenario needs a name and a make function");

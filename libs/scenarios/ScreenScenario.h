@@ -63,6 +63,10 @@ struct Scene {
     std::function<bool()> ready;
 };
 
+// The scene of most screens: `root` (the screen, or the navigation or shell
+// holding it), ready once `screen` has loaded its view.
+Scene readyOnceLoaded(core::Ref<ui::ViewController> root, const core::Ref<ui::ViewController>& screen);
+
 struct ScreenScenario {
     // The screen's class.
     std::string name;

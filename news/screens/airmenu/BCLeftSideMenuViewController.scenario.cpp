@@ -19,11 +19,7 @@ const bool registered = scenarios::add({
         auto screen = BCLeftSideMenuViewController::create();
         screen->setSelectedInstance(instance);
         screen->setSelectedThema(instance->activeThema());
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {screen, [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(screen, screen);
     },
     .playsRadio = false,
 });

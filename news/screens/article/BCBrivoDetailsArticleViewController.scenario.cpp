@@ -18,11 +18,7 @@ const bool registered = scenarios::add({
         if (!instance) return {};
         auto screen = BCBrivoDetailsArticleViewController::initWithArticle(
             core::Value(bcscenarios::ManyCommentsArticle), instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {bcscenarios::inNewsNavigation(screen), [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(bcscenarios::inNewsNavigation(screen), screen);
     },
     .playsRadio = false,
     .drawsHeadless = false,

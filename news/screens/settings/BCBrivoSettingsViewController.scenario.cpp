@@ -15,11 +15,7 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = BCBrivoSettingsViewController::initWithInstance(instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {bcscenarios::inNewsNavigation(screen), [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(bcscenarios::inNewsNavigation(screen), screen);
     },
     .playsRadio = false,
 });

@@ -15,11 +15,7 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = std::make_shared<BCLoadingViewController>();
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {screen, [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(screen, screen);
     },
     .playsRadio = false,
 });

@@ -19,11 +19,7 @@ const bool registered = scenarios::add({
         if (!instance) return {};
         auto screen =
             KRProfileViewController::initWithUser(nullptr, instance, KRDossierViewController::initWithDossier);
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {krscenarios::inCentreNavigation(screen), [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,
 });

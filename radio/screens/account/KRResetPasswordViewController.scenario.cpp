@@ -20,11 +20,7 @@ const bool registered = scenarios::add({
         if (!instance) return {};
         auto screen = KRResetPasswordViewController::initFromInstance(instance);
         screen->setOriginalUsername(bcscenarios::SampleEmail);
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {screen, [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(screen, screen);
     },
     .playsRadio = false,
 });

@@ -17,11 +17,7 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = KRSettingsViewController::initWithInstance(instance);
-        std::weak_ptr<ui::ViewController> shown = screen;
-        return {krscenarios::inCentreNavigation(screen), [shown] {
-                    auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded();
-                }};
+        return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,
 });
