@@ -2,6 +2,11 @@
 
 #include "platform/core/threads/Clock.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/core/threads/Timer.h"
+
+#include <time.h>
+
+#include <algorithm>
 
 namespace testsupport {
 
@@ -53,6 +58,37 @@ ScopedPinnedDate::~ScopedPinnedDate() { core::Clock::setCurrent(previous_); }
 void RunLoopIsolation::OnTestEnd(const testing::TestInfo&) {
     core::Clock::setCurrent(nullptr);
     core::RunLoop::main().discardPendingWork();
+}
+
+}  // namespace testsupport
+
+namespace {
+
+double mainThreadProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+namespace testsupport {
+
+LongestTurnWatch::LongestTurnWatch() : last_(mainThreadProcessorSeconds()) {
+    timer_ = core::Timer::scheduledTimer(0.005, true, [this](core::Timer&) {
+        double now = mainThreadProcessorSeconds();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+}
+
+LongestTurnWatch::~LongestTurnWatch() { stop(); }
+
+void LongestTurnWatch::restart() { last_ = mainThreadProcessorSeconds(); }
+
+void LongestTurnWatch::stop() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
 }
 
 }  // namespace testsupport

@@ -21,6 +21,10 @@
 #include "platform/core/formats/Date.h"
 #include "platform/core/threads/ManualClock.h"
 
+namespace core {
+class Timer;
+}
+
 namespace testsupport {
 
 // Turns the main run loop until `condition` holds or `timeoutSeconds` of
@@ -71,6 +75,28 @@ public:
 
 private:
     std::shared_ptr<core::Clock> previous_;
+};
+
+// The longest time the main thread worked without turning its run loop,
+// from construction (or restart()) until stop(): a timer every 5 ms reads
+// the thread's processor time at each turn, so a loaded machine's waits do
+// not count.
+class LongestTurnWatch {
+public:
+    LongestTurnWatch();
+    ~LongestTurnWatch();
+    LongestTurnWatch(const LongestTurnWatch&) = delete;
+    LongestTurnWatch& operator=(const LongestTurnWatch&) = delete;
+    // Counts the next turn from now (work before it, such as filling a
+    // store, is not a turn the test judges).
+    void restart();
+    void stop();
+    double longestSeconds() const { return longest_; }
+
+private:
+    std::shared_ptr<core::Timer> timer_;
+    double last_ = 0;
+    double longest_ = 0;
 };
 
 // Puts the real clock back and drops the run loop's pending work after each

@@ -273,18 +273,7 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     ASSERT_EQ(primary.acquire({}, nullptr), core::SingleInstance::Role::Primary);
     std::atomic<int> handedOver{0};
     primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
-    auto threadSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
-    double last = threadSeconds();
-    double longest = 0;
-    auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
-        double now = threadSeconds();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    testsupport::LongestTurnWatch turns;
     std::atomic<bool> started = false, done = false, launcherEnded = false;
     std::atomic<int> refused{0};
     std::thread launcher([&] {
@@ -295,7 +284,7 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
         }
         launcherEnded = true;
     });
-    last = threadSeconds();  // the launch itself counts as a turn
+    turns.restart();  // the launch itself counts as a turn
     started = true;
     auto bootstrap = launch();
     EXPECT_TRUE(rootIs<KRSideViewPanelController>()) << "the stored lists show at once";
@@ -315,7 +304,8 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     // The last launch may still wait for the main loop's answer.
     testsupport::runUntil([&] { return launcherEnded.load(); }, 60);
     launcher.join();
-    timer->invalidate();
+    turns.stop();
+    double longest = turns.longestSeconds();
     ASSERT_TRUE(read);
     EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "listed today: no listing";
     // The radio played at start is marked in the picker and the menu once they are read.

@@ -148,18 +148,7 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     std::atomic<int> handedOver{0};
     primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
 
-    auto threadSeconds = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
-    double last = threadSeconds();
-    double longest = 0;
-    auto timer = core::Timer::scheduledTimer(0.005, true, [&](core::Timer&) {
-        double now = threadSeconds();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
+    testsupport::LongestTurnWatch turns;
     std::atomic<bool> done = false;
     bool success = false;
     // Second launches, one after the other, until the listing is done: each
@@ -187,7 +176,8 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     // The last launch may still wait for the main loop's answer.
     testsupport::runUntil([&] { return launcherEnded.load(); }, 60);
     launcher.join();
-    timer->invalidate();
+    turns.stop();
+    double longest = turns.longestSeconds();
     ASSERT_TRUE(finished);
     EXPECT_TRUE(success);
     EXPECT_EQ(radios->arrangedObjects().size(), static_cast<std::size_t>(kRadios));
