@@ -23,10 +23,12 @@
 #include <string>
 
 #include "bench/support/ProgramLaunch.h"
+#include "bench/support/RadioListing.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
 
+using benchsupport::radiosAnswer;
 using benchsupport::run;
 using benchsupport::valueAfter;
 using Answer = fixtureserver::FixtureServer::Answer;
@@ -42,19 +44,6 @@ std::string hugeList(std::size_t bytes) {
         body += R"({"id":)" + std::to_string(i) + R"(,"title":"x"})";
     }
     body += ']';
-    return body;
-}
-
-std::string radiosAnswer(int count) {
-    std::string body = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"items":[)";
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        if (i > 1) body += ',';
-        body += R"({"model":"radio","id_type":)" + n + R"(,"title":"Kestrel Radio )" + n +
-                R"(","source":"/streams/kestrel.mp3","fetchProgram":"/radio/api/current_show/1.json",)" +
-                R"("fetchTrack":"/radio/api/current_track/1.json","media":"/media/radio-)" + n + R"(.png"})";
-    }
-    body += "]}}";
     return body;
 }
 

@@ -37,10 +37,12 @@
 #include <vector>
 
 #include "bench/support/ProgramLaunch.h"
+#include "bench/support/RadioListing.h"
 #include "tools/fixtureserver/FixtureServer.h"
 
 namespace {
 
+using benchsupport::radiosAnswer;
 using benchsupport::run;
 using benchsupport::valueAfter;
 
@@ -51,20 +53,6 @@ constexpr double kAimMilliseconds = 100;
 constexpr double kAimRatio = 1.25;
 constexpr int kFewRadios = 3;
 constexpr double kHandOverAimSeconds = 1;
-
-std::string radiosAnswer(int count) {
-    std::string body = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"items":[)";
-    body.reserve(static_cast<std::size_t>(count) * 280 + 100);
-    for (int i = 1; i <= count; ++i) {
-        std::string n = std::to_string(i);
-        if (i > 1) body += ',';
-        body += R"({"model":"radio","id_type":)" + n + R"(,"title":"Kestrel Radio )" + n +
-                R"(","source":"/streams/kestrel.mp3","fetchProgram":"/radio/api/current_show/1.json",)" +
-                R"("fetchTrack":"/radio/api/current_track/1.json","media":"/media/radio-)" + n + R"(.png"})";
-    }
-    body += "]}}";
-    return body;
-}
 
 // Second launches, one after the other, from a thread: each is a real
 // `kestrel-radio --raise` that hands its argument to the running instance
