@@ -5,6 +5,8 @@
 // opened from a page, whose choices move the pager.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "libs/ads/AdServer.h"
 #include "news/screens/ads/BCInterstitialController.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
@@ -23,10 +25,21 @@
 
 namespace {
 
+// Three hours before the screens' pinned moment, as the server writes its
+// dates: in the reader's time zone, without naming it.
+std::string threeHoursBeforeThePinnedMoment() {
+    std::time_t moment = static_cast<std::time_t>(testsupport::ScreenMoment) - 3 * 3600;
+    std::tm local{};
+    localtime_r(&moment, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 std::string articles() {
     core::Array items;
     for (int n = 1; n <= 3; ++n) {
-        auto item = newstest::articleItem(n, "2015-06-01 10:00:00").dictionary();
+        auto item = newstest::articleItem(n, threeHoursBeforeThePinnedMoment()).dictionary();
         item.set("titre", "Article " + std::to_string(n) + " : le festival ouvre ses portes");
         items.push_back(core::Value(item));
     }
