@@ -93,7 +93,9 @@ std::vector<ScreenState> headlessScreenStates() {
         if (scenario.drawsHeadless)
             for (const std::string& state : scenario.states)
                 if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
-                    scenario.pageStates.end())
+                        scenario.pageStates.end() &&
+                    std::find(scenario.testServerStates.begin(), scenario.testServerStates.end(), state) ==
+                        scenario.testServerStates.end())
                     shown.push_back({scenario.name, state});
     return shown;
 }

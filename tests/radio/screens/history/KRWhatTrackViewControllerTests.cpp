@@ -22,9 +22,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/service/KRClient.h"
-#include "platform/ui/core/ValueConversions.h"
 #include "radio/screens/history/KRTrackCellController.h"
-#include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/history/KRWhatTrackViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
@@ -71,7 +69,8 @@ protected:
     }
 
     // The screen as its scenario makes it, its history read from this
-    // server, or ("error") from a host that refuses the connection.
+    // server ("rows", or "empty" when it answers no track), or ("error") from
+    // a host that refuses the connection.
     core::Ref<KRWhatTrackViewController> openHistory(std::string_view state = "rows") {
         if (!openScenario("KRWhatTrackViewController", state, server.baseURL())) return nullptr;
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
@@ -187,15 +186,11 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     server.answer("/radio/api/get_all_events/",
                   {.contentType = "application/json", .body = radiotest::envelope(core::Value(core::Array{}))});
     KRRadioPlayerController::sharedInstance()->setRadio(addRadio(1));
-    auto screen = openHistory();
+    // Ready once answered and the picker's logo loaded (the tree does not depend on timing).
+    auto screen = openHistory("empty");
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(runUntil([&] { return settled(*screen) && historyRequests() > 0; }));
-    // The picker's logo loaded, so that the tree does not depend on timing.
-    ASSERT_TRUE(runUntil([&] {
-        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-            screen->radioPickerViewController()->collectionView()->cellForItemAtIndexPath({0, 0}));
-        return cell && cell->imageView()->image() && ui::nameOfImage(cell->imageView()->image()) != "img_logo";
-    }));
+    ASSERT_TRUE(runUntilScenarioReady());
+    EXPECT_GT(historyRequests(), 0u);
     host().layout();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->noDataView()->isHidden());

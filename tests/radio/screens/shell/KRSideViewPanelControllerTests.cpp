@@ -13,8 +13,11 @@ using namespace shelltest;
 
 TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBringsHomeBack) {
     addRadios();
-    listNews();
-    auto panel = openPanel();
+    // The shell as its scenario shows it, the news instances listed from this server.
+    ASSERT_TRUE(openScenario("KRSideViewPanelController", "centre", server.baseURL()));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(scenarioRoot());
+    ASSERT_TRUE(panel);
     auto menu = panel->menuVC();
     auto home = panel->homeNavController();
     EXPECT_EQ(panel->centerPanel(), home);
@@ -30,8 +33,8 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
     host().layout();
-    keepSnapshot("KRSideViewPanelController", "menu-open");
-    EXPECT_TRUE(matchesGolden("radio/shell", "KRSideViewPanelController", "menu-open"));
+    keepSnapshot("menu-open");
+    EXPECT_TRUE(matchesGolden("menu-open"));
 
     // A thema: its article list in a new centre, the thema active, the drawer closed.
     ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));
