@@ -14,10 +14,10 @@ protected:
     static core::Ref<ui::View> makeView() { return std::make_shared<ui::View>(gfx::Rect{0, 0, 320, 400}); }
 
     void setViews(bool showCurrent = true) {
-        states.setViews(*container,
-                        {{ui::ContentStateData, data}, {ui::ContentStateError, error, 0.5},
-                         {ui::ContentStateLoading, loading}},
-                        showCurrent);
+        states.setViews(
+            *container,
+            {{ui::ContentStateData, data}, {ui::ContentStateError, error, 0.5}, {ui::ContentStateLoading, loading}},
+            showCurrent);
     }
     bool shows(const core::Ref<ui::View>& view) const { return view->superview() == container.get(); }
 
