@@ -52,11 +52,11 @@ TEST_F(ContentStateViewsTest, FadesTheNextStatesViewInAtItsOpacityAndRestoresThe
     EXPECT_TRUE(shows(error));
     EXPECT_FALSE(shows(data));
     EXPECT_DOUBLE_EQ(error->alpha(), 0.5);
-    testsupport::runFor(ui::ContentStateFadeDuration + 0.01);
+    host.finishAnimations();
     states.setState(ui::ContentStateData, true);
     EXPECT_TRUE(shows(data));
     EXPECT_DOUBLE_EQ(data->alpha(), 1.0);
-    testsupport::runFor(ui::ContentStateFadeDuration + 0.01);
+    host.finishAnimations();
     EXPECT_DOUBLE_EQ(error->alpha(), 0.5) << "the error view shows at its own opacity the next time";
     // Without animation, at once; a state without a view shows nothing.
     states.setState(ui::ContentStateLoading, false);

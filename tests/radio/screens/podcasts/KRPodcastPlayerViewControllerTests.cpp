@@ -324,7 +324,8 @@ TEST_P(KRPodcastPlayerEndTest, TheScreenClosesAtOnceWithItsLastTimes) {
         EXPECT_EQ(state(), KRPodcastPlayerStatePlaying);
     }
     player().current = 61.4;
-    core::RunLoop::main().runFor(1.0);  // the refresh goes on after a play from outside
+    clock.advance(1.0);  // the refresh goes on after a play from outside
+    testsupport::drainMainLoop();
     EXPECT_EQ(elapsed(*screen), "01:01");
 
     if (c.toTheEnd)
@@ -368,7 +369,8 @@ TEST_F(KRPodcastPlayerTest, ASeekFromTheDesktopWhilePausedShowsAtOnce) {
     EXPECT_EQ(screen->slider()->value(), 95);
     EXPECT_EQ(state(), KRPodcastPlayerStatePaused) << "a seek from outside does not play";
     int reads = player().positionReads;
-    core::RunLoop::main().runFor(3.0);
+    clock.advance(3.0);
+    testsupport::drainMainLoop();
     EXPECT_EQ(player().positionReads, reads) << "no refresh while paused";
     EXPECT_TRUE(onScreen(screen));
 }
