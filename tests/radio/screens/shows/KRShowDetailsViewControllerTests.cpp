@@ -33,7 +33,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "podcasts"));
     keepSnapshot("KRShowDetailsViewController", "podcasts");
 
-    chooseSegment(*page->modeSegmentedControl(), 1);
+    ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 1));
     EXPECT_EQ(page->state(), KRShowDetailsStateInfos);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
@@ -42,7 +42,7 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "about"));
     keepSnapshot("KRShowDetailsViewController", "about");
 
-    chooseSegment(*page->modeSegmentedControl(), 0);
+    ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 0));
     EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);
     EXPECT_EQ(podcastRows(*page).size(), 3u);
 }
@@ -74,7 +74,7 @@ TEST_F(KRShowsScreensTest, AShowWithoutPodcastsShowsItsDescriptionAndTheEmptyTex
 
     // Asking for the podcasts segment while nothing is listed: the no-data footer.
     page->modeSegmentedControl()->setEnabled(true);
-    chooseSegment(*page->modeSegmentedControl(), 0);
+    ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 0));
     EXPECT_EQ(page->state(), ui::ContentStateNoData);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->noDataFooterView());
     host().layout();

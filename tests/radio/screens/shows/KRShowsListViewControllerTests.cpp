@@ -103,7 +103,7 @@ TEST_F(KRShowsScreensTest, AFailedListingIsAskedAgainAtTheNextAppearance) {
     EXPECT_EQ(page->listings(), 2);
     ASSERT_TRUE(runUntil([&] { return page->modeSegmentedControl()->isEnabled(); }));
     EXPECT_EQ(page->state(), KRShowDetailsStateInfos) << "the description stays until the listener switches";
-    chooseSegment(*page->modeSegmentedControl(), 0);
+    ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 0));
     EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);
     EXPECT_EQ(podcastRows(*page).size(), 2u);
 

@@ -126,9 +126,13 @@ protected:
         return rows;
     }
 
-    static void chooseSegment(ui::SegmentedControl& control, long index) {
-        control.setSelectedSegmentIndex(index);
-        control.sendActionsForControlEvents(ui::ControlEventValueChanged);
+    // A tap on segment `index`, as a person's finger lands on it.
+    bool chooseSegment(ui::SegmentedControl& control, long index) {
+        host().layout();
+        gfx::Rect bounds = control.bounds();
+        double width = bounds.width() / static_cast<double>(control.numberOfSegments());
+        gfx::Point centre{bounds.minX() + width * (static_cast<double>(index) + 0.5), bounds.midY()};
+        return host().tapAt(control.convertPointToView(centre, nullptr));
     }
 
     static std::size_t tagsNamed(const std::string& page) {
