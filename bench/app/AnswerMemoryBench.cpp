@@ -76,13 +76,9 @@ void report(const char* figure, double peak, double reference, double answerMB) 
 int main(int argc, char** argv) {
     if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
     (void)argc;
-    setenv("GSK_RENDERER", "cairo", 1);
-    setenv("GDK_DEBUG", "gl-disable", 1);
-    setenv("GTK_A11Y", "none", 1);
-    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+    benchsupport::setApplicationEnvironment();
     fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA);
-    for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
-        setenv(variable, server.baseURL().c_str(), 1);
+    benchsupport::pointServicesAt(server.baseURL());
     const std::string radio = std::string("'") + KESTREL_RADIO_PROGRAM + "'";
     const std::string news = std::string("'") + KESTREL_NEWS_PROGRAM + "'";
 

@@ -89,15 +89,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string h = home;
-    for (const char* sub : {"/config", "/cache", "/data", "/run"}) run("mkdir -p -m 700 '" + h + sub + "'");
-    setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
-    setenv("GSK_RENDERER", "cairo", 1);
-    setenv("GDK_DEBUG", "gl-disable", 1);
-    setenv("GTK_A11Y", "none", 1);
-    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+    benchsupport::useHome(h);
+    benchsupport::setApplicationEnvironment();
 
     auto server = benchsupport::startDevServer(KESTREL_DEVSERVER_PROGRAM, h + "/server.log");
     if (!server) {

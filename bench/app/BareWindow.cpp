@@ -51,11 +51,14 @@ void afterPaint(GdkFrameClock*, gpointer) {
         done = true;
         return;
     }
-    g_timeout_add(static_cast<guint>(rssDelay * 1000), [](gpointer) -> gboolean {
-        std::printf("rss-kb %ld\n", residentKilobytes());
-        done = true;
-        return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_timeout_add(
+        static_cast<guint>(rssDelay * 1000),
+        [](gpointer) -> gboolean {
+            std::printf("rss-kb %ld\n", residentKilobytes());
+            done = true;
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 void realized(GtkWidget* window, gpointer) {

@@ -129,11 +129,7 @@ std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::
     char home[] = "/tmp/kestrel-start-bench-XXXXXX";
     if (!mkdtemp(home)) return {};
     std::string h = home;
-    for (const char* sub : {"/config", "/cache", "/data", "/run"}) run("mkdir -p -m 700 '" + h + sub + "'");
-    setenv("XDG_CONFIG_HOME", (h + "/config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (h + "/cache").c_str(), 1);
-    setenv("XDG_DATA_HOME", (h + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (h + "/run").c_str(), 1);
+    benchsupport::useHome(h);
     using Answer = fixtureserver::FixtureServer::Answer;
     server.clearAnswers();
     server.answer("/radio/api/get_radio.json/",
@@ -156,14 +152,10 @@ std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::
 int main(int argc, char** argv) {
     if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
     int radios = argc > 1 ? std::atoi(argv[1]) : 100000;
-    setenv("GSK_RENDERER", "cairo", 1);
-    setenv("GDK_DEBUG", "gl-disable", 1);
-    setenv("GTK_A11Y", "none", 1);
-    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+    benchsupport::setApplicationEnvironment();
 
     fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA);
-    for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
-        setenv(variable, server.baseURL().c_str(), 1);
+    benchsupport::pointServicesAt(server.baseURL());
     std::string program = std::string("'") + KESTREL_RADIO_PROGRAM + "'";
 
     std::vector<Figure> many = startsOver(server, program, radios);

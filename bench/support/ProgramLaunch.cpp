@@ -60,10 +60,28 @@ std::optional<DevServer> startDevServer(const std::string& program, const std::s
         return std::nullopt;
     }
     server.baseURL = "http://127.0.0.1:" + port;
-    setenv("KESTREL_SITE_BASE_URL", server.baseURL.c_str(), 1);
-    setenv("KESTREL_MEDIA_BASE_URL", server.baseURL.c_str(), 1);
-    setenv("KESTREL_ADSERVER_BASE_URL", server.baseURL.c_str(), 1);
+    pointServicesAt(server.baseURL);
     return server;
+}
+
+void setApplicationEnvironment() {
+    setenv("GSK_RENDERER", "cairo", 1);
+    setenv("GDK_DEBUG", "gl-disable", 1);
+    setenv("GTK_A11Y", "none", 1);
+    setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 1);
+}
+
+void useHome(const std::string& home) {
+    for (const char* sub : {"/config", "/cache", "/data", "/run"}) run("mkdir -p -m 700 '" + home + sub + "'");
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+}
+
+void pointServicesAt(const std::string& baseURL) {
+    for (const char* variable : {"KESTREL_SITE_BASE_URL", "KESTREL_MEDIA_BASE_URL", "KESTREL_ADSERVER_BASE_URL"})
+        setenv(variable, baseURL.c_str(), 1);
 }
 
 void stop(const DevServer& server) {

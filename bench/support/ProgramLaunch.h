@@ -1,7 +1,8 @@
 #pragma once
 // benchsupport: the pieces of the benches that time whole programs
 // (bench/app, bench/news): a command's output, a figure read from it, the
-// boot-time clock, a run again under a private Xvfb, and the development
+// boot-time clock, a run again under a private Xvfb, the applications'
+// environment and home, and the development
 // server on a free port.
 
 #include <optional>
@@ -20,6 +21,18 @@ double bootMilliseconds();
 // again under xvfb-run, answering its exit status (the caller returns it).
 // Answers nothing when this is already the run under Xvfb.
 std::optional<int> rerunUnderXvfb(const char* marker, const char* argv0);
+
+// The environment the benches launch the applications in: GTK drawing
+// without GL and without the accessibility bus (as the window host's tests
+// run it), the audio to a fake sink that keeps time.
+void setApplicationEnvironment();
+// Makes `home`'s config, cache, data and run folders (private) and sets
+// the XDG variables to them, so the programs launched next keep their
+// files there.
+void useHome(const std::string& home);
+// Points the applications' site, media and ad server (KESTREL_*_BASE_URL)
+// at `baseURL`.
+void pointServicesAt(const std::string& baseURL);
 
 struct DevServer {
     long pid = 0;
