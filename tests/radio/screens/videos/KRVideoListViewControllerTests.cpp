@@ -25,15 +25,13 @@
 #include "radio/core/lists/KRVideoRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRVideo.h"
-#include "radio/core/model/KRVideoChannel.h"
-#include "radio/core/service/KRClient.h"
 #include "radio/screens/videos/KRVideoCellController.h"
 #include "radio/screens/videos/KRVideoListViewController.h"
 #include "radio/screens/videos/KRVideoPlayerView.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerVideos.h"
 
@@ -48,7 +46,7 @@ constexpr const char* kVideosPath = "/social/api/get_youtube_video.json/argv/id_
 // Real playback of a three-second clip on a loaded machine.
 constexpr double kPlayTimeout = 25;
 
-class KRVideoListTest : public testsupport::ScreenFixture {
+class KRVideoListTest : public testsupport::ScenarioFixture {
 protected:
     KRVideoListTest() {
         // The shared radio player as a fresh run finds it: no radio, stopped.
@@ -64,24 +62,18 @@ protected:
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         KRRadioPlayerController::sharedInstance()->setTracking(false);
         KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
         KRVideoPlayerView::setMediaHostURL(std::nullopt);
     }
 
-    core::Ref<KRVideoChannel> channel() {
-        auto made = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
-            "VideoChannel", {{"identifier", "youtube"}, {"title", "Vidéos"}, {"order", 0}, {"channelType", 1}}));
-        return made;
-    }
-
+    // The list as its scenario makes it: the "Vidéos" channel in the
+    // radio's navigation, its videos read from this server.
     core::Ref<KRVideoListViewController> openList() {
-        auto screen = KRVideoListViewController::initWithVideoChannel(channel());
-        auto client = std::make_shared<KRClient>();
-        client->setHostURL(core::URL::parse(server.baseURL()));
-        screen->videoRemoteArrayController()->setClient(client);
-        open(screen, {.navigation = true});
-        return screen;
+        if (!openScenario("KRVideoListViewController", "list", server.baseURL())) return nullptr;
+        auto navigation = navigationController();
+        if (!navigation || navigation->viewControllers().empty()) return nullptr;
+        return std::dynamic_pointer_cast<KRVideoListViewController>(navigation->viewControllers().front());
     }
 
     static long rows(KRVideoListViewController& screen) { return screen.tableView()->numberOfRowsInSection(0); }
@@ -117,6 +109,7 @@ protected:
 
 TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {
     auto screen = openList();
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->navigationItem()->title(), "Vidéos");
     EXPECT_EQ(screen->dataState(), ui::ContentStateLoading);
     EXPECT_EQ(screen->loadingLabel()->text(), "Chargement en cours...");
@@ -153,6 +146,7 @@ TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {
 
 TEST_F(KRVideoListTest, AFailedNextPageKeepsTheRowsListed) {
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     server.answer(kVideosPath, {.status = 500, .body = "down"});
     screen->loadMore();
@@ -176,6 +170,7 @@ TEST_P(KRVideoListFirstPageTest, ShowsTheNoDataView) {
     const FirstPage& c = GetParam();
     server.answer(kVideosPath, {.status = c.status, .contentType = "application/json", .body = c.body});
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateNoData; }));
     EXPECT_TRUE(screen->noDataView()->superview() == screen->contentContainerView().get());
     EXPECT_EQ(screen->tableView()->superview(), nullptr);
@@ -196,6 +191,7 @@ TEST_F(KRVideoListTest, OneVideoPlaysAtATimeAndTheStreamStaysStoppedAfterTheSeco
     ASSERT_TRUE(environmentReady);
     playStream();
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0), second = row(*screen, 1);
     ASSERT_TRUE(first && second);
@@ -231,6 +227,7 @@ TEST_F(KRVideoListTest, OneVideoPlaysAtATimeAndTheStreamStaysStoppedAfterTheSeco
 TEST_F(KRVideoListTest, TheStreamStartsAgainWhenItsVideoEnds) {
     playStream();
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     std::size_t streams = players.size();
@@ -247,6 +244,7 @@ TEST_F(KRVideoListTest, TheStreamStartsAgainWhenItsVideoEnds) {
 TEST_F(KRVideoListTest, AReusedRowLetsGoOfItsVideoAndStartsTheStreamAgain) {
     playStream();
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     auto video = first->objectController()->content();
@@ -271,6 +269,7 @@ TEST_F(KRVideoListTest, AnUnknownVideoEndsInTheErrorCallbackWithTheRowBackToItsT
     page.replace(at, 10, "kr-video-404");
     server.answer(kVideosPath, {.contentType = "application/json", .body = page});
     auto screen = openList();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return screen->dataState() == ui::ContentStateData; }));
     auto first = row(*screen, 0);
     ASSERT_TRUE(host().tap(*first->playButton()));
