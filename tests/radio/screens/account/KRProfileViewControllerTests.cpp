@@ -18,9 +18,11 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheProfileWithNobodySignedInShowsTheInvitationAndNoSettings) {
-    auto instance = firstInstance();
-    auto profile = KRProfileViewController::initWithUser(nullptr, instance, KRDossierViewController::initWithDossier);
-    openInCentre(profile);
+    // The profile as its scenario shows it: the first instance's, nobody signed in.
+    auto profile = openScreenScenario<KRProfileViewController>("KRProfileViewController", "");
+    ASSERT_TRUE(profile);
+    auto instance = profile->instance();
+    ASSERT_TRUE(instance);
     EXPECT_EQ(profile->navigationItem()->title(), "PROFIL");
     EXPECT_EQ(profile->profileViewController()->view()->superview(), profile->contentContainerView().get());
     EXPECT_TRUE(profile->navigationItem()->rightBarButtonItems().empty()) << "no settings button that does nothing";
