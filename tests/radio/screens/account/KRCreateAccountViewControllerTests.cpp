@@ -8,13 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/model/BCInstance.h"
 #include "platform/net/HTTPFetcher.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 #include "radio/screens/account/KRCreateAccountViewController.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
@@ -29,7 +28,7 @@ struct Created : KRCreateAccountViewControllerDelegate {
     int cancels = 0;
 };
 
-class KRCreateAccountTest : public testsupport::ScreenFixture {
+class KRCreateAccountTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, devserver::samplePassword());
@@ -38,18 +37,16 @@ protected:
     }
     void TearDown() override {
         net::HTTPFetcher::setConnectToForTesting({});
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
+    // The form as its scenario makes it, for the first news instance read
+    // from this server (in place of the news hosts' fixed address).
     core::Ref<KRCreateAccountViewController> openForm() {
-        auto instances = BCInstanceRemoteArrayController::create();
-        bool done = false;
-        instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
-        EXPECT_TRUE(runUntil([&] { return done; }));
-        auto instance =
-            instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
-        auto form = KRCreateAccountViewController::initFromInstance(instance);
+        if (!openScenario("KRCreateAccountViewController", "", "http://127.0.0.1:8642") || !runUntilScenarioReady())
+            return nullptr;
+        auto form = std::dynamic_pointer_cast<KRCreateAccountViewController>(scenarioRoot());
+        if (!form) return nullptr;
         form->setDelegate(created);
-        open(form);
         server.clearRequests();
         return form;
     }
@@ -84,6 +81,7 @@ protected:
 
 TEST_F(KRCreateAccountTest, TheFormIsSentOnceAndTheDelegateGetsTheNameAndPassword) {
     auto form = openForm();
+    ASSERT_TRUE(form);
     fill(*form, "nina");
     EXPECT_EQ(form->dayTextField()->text().size(), 2u);
     EXPECT_EQ(form->yearTextField()->text(), "2000");
@@ -110,6 +108,7 @@ TEST_F(KRCreateAccountTest, TheFormIsSentOnceAndTheDelegateGetsTheNameAndPasswor
 
 TEST_F(KRCreateAccountTest, ATakenNameShowsTheServicesTextAndSendsNoSignUp) {
     auto form = openForm();
+    ASSERT_TRUE(form);
     fill(*form, "lea");
     form->createUser(nullptr);
     ASSERT_TRUE(runUntil([&] { return !form->isSending(); }));
@@ -137,6 +136,7 @@ TEST_P(KRCreateAccountRefusalTest, WithoutTheServicesTextShowsTheFormsOwnText) {
     server.answer(step.path, {.contentType = "application/json",
                               .body = std::string(R"({"errno_tab": {")") + step.entry + R"(": {"errno": -1}}})"});
     auto form = openForm();
+    ASSERT_TRUE(form);
     fill(*form, "nina");
     form->createUser(nullptr);
     ASSERT_TRUE(runUntil([&] { return posts(step.path) == 1 && !form->isSending(); }));
@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, KRCreateAccountRefusalTest,
 
 TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
     auto form = openForm();
+    ASSERT_TRUE(form);
     fill(*form, "nina", /*agree=*/false);
     EXPECT_FALSE(form->createAccountButton()->isEnabled()) << "the terms are not accepted";
     form->createUser(nullptr);
@@ -167,6 +168,7 @@ TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
 
 TEST_F(KRCreateAccountTest, OpeningAndClosingThePickerWithoutAChoiceSetsNoBirthDate) {
     auto form = openForm();
+    ASSERT_TRUE(form);
     form->changeBirthDate(nullptr);
     host().finishAnimations();
     EXPECT_TRUE(form->datePickerView()->superview());
