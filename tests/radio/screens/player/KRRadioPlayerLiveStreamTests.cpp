@@ -26,13 +26,12 @@
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
-#include "radio/screens/scenarios/KRPlayerHostViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/IcecastServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -40,10 +39,10 @@ namespace {
 constexpr double kTimeout = 60;
 constexpr const char* kEnded = "Lecture impossible : La diffusion de la radio s'est interrompue.";
 
-class KRRadioPlayerLiveStreamTest : public testsupport::ScreenFixture {
+class KRRadioPlayerLiveStreamTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
-        testsupport::ScreenFixture::SetUp();
+        testsupport::ScenarioFixture::SetUp();
         if (!testsupport::IcecastServer::isInstalled())
             GTEST_SKIP() << "icecast2 is not installed (scripts/install-deps.sh installs it)";
         if (!bus.isRunning()) GTEST_SKIP() << bus.failure();
@@ -61,9 +60,16 @@ protected:
         ASSERT_TRUE(mpris->start(bus.address()));
         ASSERT_TRUE(runUntil([&] { return mpris->ownsBusName(); }));
 
-        screen = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
-        screen->setRadioPlayerController(controller);
-        open(std::make_shared<KRPlayerHostViewController>(screen), {.navigation = true});
+        // The full player as its scenario shows it, acting through this test's
+        // controller; it reads nothing of a data server (the stream is icecast's).
+        ASSERT_TRUE(openScenario(
+            "KRRadioPlayerViewController", "full.playing", "http://127.0.0.1:1", [&](ui::ViewController& made) {
+                auto* player = dynamic_cast<KRRadioPlayerViewController*>(&made);
+                if (!player) return;
+                screen = std::static_pointer_cast<KRRadioPlayerViewController>(player->shared_from_this());
+                player->setRadioPlayerController(controller);
+            }));
+        ASSERT_TRUE(screen);
         ASSERT_TRUE(runUntil([&] { return screen->isViewVisible() && screen->syncPlayerTrack(); }));
         station = std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
             "Radio",
@@ -73,7 +79,7 @@ protected:
         controller->setRadio(nullptr);
         if (mpris) mpris->stop();
         unsetenv(media::PlaybinAudioPlayer::NetworkTimeoutEnvironmentVariable);
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
 
     // The network time-out of the players made from now on.
