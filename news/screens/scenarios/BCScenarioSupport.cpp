@@ -90,6 +90,9 @@ void withFirstInstance(const scenarios::Request& request, std::function<void(cor
             if (error || !result.isArray() || result.array().empty())
                 return fail("the news instances could not be listed", error);
             auto instance = result.array()[0].objectAs<BCInstance>();
+            // Its first thema, whichever an earlier scene of this program
+            // made active (the stored instance is the same object).
+            if (instance) instance->setActiveThema(nullptr);
             if (!instance || !instance->activeThema()) return fail("the first news instance has no thema", nullptr);
             instance->setHostURL(core::URL::parse(serverURL));
             // The sample's style sheet names the fixed address too: a page waits

@@ -38,6 +38,24 @@ std::string listAnswer(const core::Array& items, const std::string& key) {
     return envelope(core::Value(items), core::Value(1), key);
 }
 
+std::string oneInstanceAnswer(const std::string& mediaSubDomain) {
+    core::Value first(core::Dictionary{{"model", "thema"}, {"id_type", 10}, {"name", "À la une"}, {"order", 1}});
+    core::Value empty(core::Dictionary{{"model", "thema"}, {"id_type", 12}, {"name", "Concerts"}, {"order", 3}});
+    core::Value instance(core::Dictionary{{"model", "instance"},
+                                          {"id_type", 1},
+                                          {"name", "Brivo Actu"},
+                                          {"sub_domain", "fr"},
+                                          {"domain", "brivo.test"},
+                                          {"items", core::Array{first, empty}}});
+    if (!mediaSubDomain.empty()) {
+        auto fields = instance.dictionary();
+        fields.set("media_sub_domain", core::Value(mediaSubDomain));
+        fields.set("media_domain", core::Value("brivo.test"));
+        instance = core::Value(fields);
+    }
+    return listAnswer({instance}, "instances");
+}
+
 std::string statusAnswer(const std::string& entry, const core::Value& status, const std::string& message) {
     core::Dictionary fields{{"errno", status}};
     if (!message.empty()) fields.set("msg", core::Value(message));

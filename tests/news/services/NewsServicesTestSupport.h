@@ -29,6 +29,12 @@ Answer json(const std::string& body, int status = 200);
 std::string dataAnswer(const core::Array& items, const std::string& key = "articles");
 // An answer with the items directly under root_tab[key] (the dossier lists).
 std::string listAnswer(const core::Array& items, const std::string& key = "worlds");
+// The instance list ("/actu/mobile/arbo/") of one instance, 1 "Brivo Actu"
+// on fr.brivo.test with its themas 10 "À la une" (the first) and 12
+// "Concerts": the first instance that the news screens' scenarios open (they
+// move its hosts to the server in use). With `mediaSubDomain`, its pictures
+// come from that host of brivo.test.
+std::string oneInstanceAnswer(const std::string& mediaSubDomain = "");
 // {"errno_tab": {entry: {"errno": status, "msg": message}}}
 std::string statusAnswer(const std::string& entry, const core::Value& status, const std::string& message = {});
 

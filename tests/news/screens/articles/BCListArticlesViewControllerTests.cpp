@@ -16,7 +16,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsDossier.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::string page(int first, int count) {
     return newstest::dataAnswer(items);
 }
 
-class BCListArticlesTest : public testsupport::ScreenFixture {
+class BCListArticlesTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         net::HTTPFetcher::setConnectToForTesting(
@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(context->save(&error));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
     }
@@ -87,6 +87,23 @@ protected:
         // the instance's name.
         navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
         list->setTitle(instance->name());
+        return list;
+    }
+    // The list as its scenario makes it: the first instance this server
+    // lists, its hosts moved to this server ("data"; "empty" lists its thema
+    // 12) or to a host that refuses the connection ("error").
+    core::Ref<BCListArticlesViewController> openListScenario(
+        std::string_view state, std::function<void(ui::ViewController& screen)> standIns = {}) {
+        server.answer("/actu/mobile/arbo/", json(newstest::oneInstanceAnswer()));
+        if (!openScenario("BCListArticlesViewController", state, server.baseURL(), std::move(standIns))) return nullptr;
+        runUntil(
+            [&] {
+                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+                if (!navigation || navigation->viewControllers().empty()) return false;
+                list = std::dynamic_pointer_cast<BCListArticlesViewController>(navigation->viewControllers().back());
+                return list && list->isViewLoaded();
+            },
+            20);
         return list;
     }
     bool settled(std::size_t requests) {
@@ -138,9 +155,10 @@ protected:
 
 TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPagesUntilAShortOne) {
     server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
-    openList();
+    ASSERT_TRUE(openListScenario("data"));
     ASSERT_TRUE(settled(1));
     ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateData && list->firstArticle(); }));
+    ASSERT_TRUE(runUntilScenarioReady(20));
     host().finishAnimations();
     EXPECT_EQ(list->firstArticle()->identifier(), core::Value(1));
     EXPECT_EQ(list->tableView()->tableHeaderView(), list->headerView());
@@ -148,8 +166,8 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_EQ(rows(), 15) << "14 articles and the more cell";
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
-    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "data"));
-    keepSnapshot("BCListArticlesViewController", "data");
+    EXPECT_TRUE(matchesGolden("data"));
+    keepSnapshot("data");
 
     // The more cell asks for the next page; a short page ends the paging.
     server.answer("/actu/mobile/get_fil.json", json(page(16, 5)));
@@ -315,18 +333,25 @@ TEST_F(BCListArticlesTest, ASingleArticleShowsAsTheHeaderNeverTheErrorView) {
     EXPECT_EQ(list->errorView()->superview(), nullptr);
 }
 
+// The scenario's failed list, asked of this server (in place of the host
+// that refuses the connection), which answers an error: the error view, and
+// the HUD with the service's message.
 TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     server.answer("/actu/mobile/get_fil.json", json("{}", 500));
-    openList();
-    ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
+    ASSERT_TRUE(openListScenario("error", [&](ui::ViewController& screen) {
+        auto& failing = dynamic_cast<BCListArticlesViewController&>(screen);
+        failing.instance()->setHostURL(core::URL::parse(server.baseURL()));
+    }));
+    ASSERT_TRUE(runUntilScenarioReady(20));
     host().finishAnimations();
+    EXPECT_FALSE(listQueries().empty()) << "asked of this server";
+    EXPECT_EQ(list->state(), ui::ContentStateError);
     EXPECT_EQ(list->errorLabel()->text(), "Mise à jour impossible, merci de ré-essayer ultérieurement...");
     EXPECT_NE(list->errorView()->superview(), nullptr);
     EXPECT_EQ(list->dataView()->superview(), nullptr);
     EXPECT_EQ(hudCount(), 1u);
-    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "error"));
-    keepSnapshot("BCListArticlesViewController", "error");
+    EXPECT_TRUE(matchesGolden("error"));
+    keepSnapshot("error");
 }
 
 // An answer of no article is a success: the error view says there is
@@ -336,14 +361,15 @@ TEST_F(BCListArticlesTest, AnEmptyAnswerSaysThereIsNothingYetAndOnlyAFailureSays
     constexpr const char* Empty = "Aucun article pour le moment.";
     constexpr const char* Failed = "Mise à jour impossible, merci de ré-essayer ultérieurement...";
     server.answer("/actu/mobile/get_fil.json", json(page(1, 0)));
-    openList();
+    ASSERT_TRUE(openListScenario("empty"));
     ASSERT_TRUE(settled(1));
-    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
+    ASSERT_TRUE(runUntilScenarioReady(20));
     host().finishAnimations();
+    EXPECT_EQ(listQueries().front(), "id_thema=12&a=15&de=0&v=2");
     EXPECT_EQ(list->errorLabel()->text(), Empty);
     EXPECT_EQ(hudCount(), 0u);
-    EXPECT_TRUE(matchesGolden("news/articles", "BCListArticlesViewController", "empty"));
-    keepSnapshot("BCListArticlesViewController", "empty");
+    EXPECT_TRUE(matchesGolden("empty"));
+    keepSnapshot("empty");
 
     const std::pair<newstest::Answer, const char*> answers[] = {{json("{}", 500), Failed}, {json(page(1, 0)), Empty}};
     for (std::size_t i = 0; i < std::size(answers); ++i) {

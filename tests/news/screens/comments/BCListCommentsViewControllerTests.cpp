@@ -17,6 +17,7 @@
 #include "news/screens/comments/BCCommentCellController.h"
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "news/screens/comments/BCPostCommentViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "news/services/model/BCComment.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
@@ -31,15 +32,16 @@
 #include "platform/ui/text/Keyboard.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsComments.h"
 #include "tools/devserver/DevServerNewsSession.h"
 
 namespace {
 
-constexpr const char* Password = "sample-for-tests";
+// The sample reader's password, as the scenarios log her in.
+const std::string Password = bcscenarios::samplePassword();
 
-class BCCommentsTest : public testsupport::ScreenFixture {
+class BCCommentsTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, Password);
@@ -70,7 +72,7 @@ protected:
         ASSERT_TRUE(context->save(&error));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
     }
@@ -94,6 +96,24 @@ protected:
         bar->setTintColor(gfx::Color::white());
         bar->setTitleTextAttributes(
             core::Dictionary{{"NSFont", core::Value("MuseoSans-500 17")}, {"NSColor", core::Value("#FFFFFF")}});
+    }
+    // The screen `name` as its scenario makes it, on the article with many
+    // comments of the first instance this server lists (its pictures from
+    // this server too); answers it once its view is loaded.
+    template <typename Screen>
+    core::Ref<Screen> openFromScenario(std::string_view name, std::string_view state) {
+        server.answer("/actu/mobile/arbo/", newstest::json(newstest::oneInstanceAnswer("www")));
+        if (!openScenario(name, state, server.baseURL())) return nullptr;
+        core::Ref<Screen> screen;
+        runUntil(
+            [&] {
+                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+                if (!navigation || navigation->viewControllers().empty()) return false;
+                screen = std::dynamic_pointer_cast<Screen>(navigation->viewControllers().back());
+                return screen && screen->isViewLoaded();
+            },
+            20);
+        return screen;
     }
     static gfx::ImagePtr placeholder() { return BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"); }
     // The picture of the row's author is shown (not the placeholder).
@@ -156,16 +176,17 @@ protected:
 };
 
 TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellGoes) {
-    openList();
-    EXPECT_EQ(list->state(), ui::ContentStateLoading);
+    list = openFromScenario<BCListCommentsViewController>("BCListCommentsViewController", "data");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->article()->identifier(), core::Value(devserver::ManyCommentsArticle));
     ASSERT_TRUE(listed(16)) << "15 comments and the more cell";
     host().finishAnimations();
     EXPECT_EQ(list->state(), ui::ContentStateData);
     EXPECT_TRUE(moreCellShown());
     // The second comment is the sample reader's, with her picture.
     EXPECT_TRUE(runUntil([&] { return pictureShown(1); }));
-    EXPECT_TRUE(matchesGolden("news/comments", "BCListCommentsViewController", "data"));
-    keepSnapshot("BCListCommentsViewController", "data");
+    EXPECT_TRUE(matchesGolden("data"));
+    keepSnapshot("data");
 
     // The more cell follows the 15, then the 30 comments; the third page is short.
     for (long moreRow : {15L, 30L}) {
@@ -201,19 +222,7 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
 
     auto post = pushPost();
     ASSERT_TRUE(post->isViewLoaded());
-    EXPECT_TRUE(post->contentTextView()->isFirstResponder()) << "the field has the keyboard on arrival";
-    EXPECT_TRUE(ui::Keyboard::shared().isVisible());
-    EXPECT_EQ(post->titleLabel()->text(), "Lea Martin");
-    EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
     ASSERT_TRUE(type(*post, "Super article, merci !"));
-    EXPECT_TRUE(post->placeholderLabel()->isHidden());
-    EXPECT_TRUE(post->sendButton()->isEnabled());
-    // The keyboard is up: the content is inset by its height.
-    EXPECT_EQ(post->scrollView()->contentInset().bottom, 216);
-    // The reader's picture, in its circle.
-    EXPECT_TRUE(runUntil([&] { return post->remoteImageController()->imageView()->image() != placeholder(); }));
-    EXPECT_TRUE(matchesGolden("news/comments", "BCPostCommentViewController", "keyboard"));
-    keepSnapshot("BCPostCommentViewController", "keyboard");
 
     ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *post->sendButton()));
     EXPECT_TRUE(post->isPosting());
@@ -256,6 +265,31 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
     ASSERT_TRUE(listed(31));
     auto texts = shownComments();
     EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 30u);
+}
+
+// The form as its scenario shows it, over the article's comment list with
+// the sample reader signed in: the keyboard up in the field at once, the
+// reader's name and picture, the send button on only once a text is typed,
+// the content inset by the keyboard's height.
+TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsOnlyOnceATextIsTyped) {
+    auto post = openFromScenario<BCPostCommentViewController>("BCPostCommentViewController", "keyboard");
+    ASSERT_TRUE(post);
+    ASSERT_TRUE(runUntilScenarioReady(20));
+    host().finishAnimations();
+    host().layout();
+    EXPECT_TRUE(post->contentTextView()->isFirstResponder()) << "the field has the keyboard on arrival";
+    EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(post->titleLabel()->text(), "Lea Martin");
+    EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
+    ASSERT_TRUE(type(*post, "Super article, merci !"));
+    EXPECT_TRUE(post->placeholderLabel()->isHidden());
+    EXPECT_TRUE(post->sendButton()->isEnabled());
+    // The keyboard is up: the content is inset by its height.
+    EXPECT_EQ(post->scrollView()->contentInset().bottom, 216);
+    // The reader's picture, in its circle.
+    EXPECT_TRUE(runUntil([&] { return post->remoteImageController()->imageView()->image() != placeholder(); }));
+    EXPECT_TRUE(matchesGolden("keyboard"));
+    keepSnapshot("keyboard");
 }
 
 // Nobody signed in: the compose button opens the login over the list; a

@@ -21,7 +21,8 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/lists/TableView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace dossiercelltest {
 
@@ -124,13 +125,38 @@ protected:
     core::Ref<DossiersScreen> screen = std::make_shared<DossiersScreen>();
 };
 
-TEST_F(BCDossierCellTest, TheRowShowsTheDossierFollowsItsNameAndCountsItsUnreadArticles) {
-    auto festival = storedDossier("501", "Festival d'été : toute la programmation", core::Value(3));
-    auto elections = storedDossier("502", "Elections", core::Value());
-    show({festival, elections});
+// The scenario's two rows: "Festival d'été" with 3 unread articles and
+// "Elections" without a count.
+class BCDossierCellScenarioTest : public testsupport::ScenarioFixture {
+protected:
+    void openRows() {
+        ASSERT_TRUE(openScenario("BCDossierCellController", "rows", ""));
+        ASSERT_TRUE(runUntilScenarioReady());
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+        ASSERT_TRUE(navigation && !navigation->viewControllers().empty());
+        const auto& subviews = navigation->viewControllers().back()->view()->subviews();
+        ASSERT_FALSE(subviews.empty());
+        table = std::dynamic_pointer_cast<ui::TableView>(subviews.front());
+        ASSERT_TRUE(table);
+        tableController = std::dynamic_pointer_cast<DODTableViewController>(table->delegate());
+        ASSERT_TRUE(tableController);
+    }
+    core::Ref<BCDossierCellController> rowController(long row) {
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath(0, row));
+        return cell ? std::dynamic_pointer_cast<BCDossierCellController>(
+                          tableController->cellControllerForCell(cell.get()))
+                    : nullptr;
+    }
+
+    core::Ref<ui::TableView> table;
+    core::Ref<DODTableViewController> tableController;
+};
+
+TEST_F(BCDossierCellScenarioTest, TheRowShowsTheDossierFollowsItsNameAndCountsItsUnreadArticles) {
+    ASSERT_NO_FATAL_FAILURE(openRows());
     auto first = rowController(0);
     ASSERT_TRUE(first) << "the table kit picks the dossier row for a BCDossier";
-    EXPECT_EQ(first->titleLabel()->text(), "Festival d'été : toute la programmation");
+    EXPECT_EQ(first->titleLabel()->text(), "Festival d'été");
     EXPECT_EQ(first->badgeView()->text(), "3");
     EXPECT_TRUE(first->badgeView()->showsOutline());
     EXPECT_TRUE(sameColor(first->badgeView()->badgeColor(), *bc_brivoAppColor()));
@@ -142,18 +168,24 @@ TEST_F(BCDossierCellTest, TheRowShowsTheDossierFollowsItsNameAndCountsItsUnreadA
     auto second = rowController(1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->badgeView()->text(), "0") << "no count reads 0";
+    host().finishAnimations();
+    EXPECT_TRUE(matchesGolden("rows"));
+    keepSnapshot("rows");
 
     // The name is bound: a renamed dossier shows its new name.
-    festival->setValueForKey(core::Value("Festival d'été"), "name");
-    EXPECT_EQ(first->titleLabel()->text(), "Festival d'été");
-    host().finishAnimations();
-    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierCellController", "rows"));
-    keepSnapshot("BCDossierCellController", "rows");
+    auto festival = first->objectController()->content().objectAs<BCDossier>();
+    ASSERT_TRUE(festival);
+    festival->setValueForKey(core::Value("Festival d'été : toute la programmation"), "name");
+    EXPECT_EQ(first->titleLabel()->text(), "Festival d'été : toute la programmation");
+}
 
-    // The remove button goes along the responder chain to the screen.
-    ASSERT_TRUE(host().tap(*first->subscribeButton()));
+TEST_F(BCDossierCellTest, TheRemoveButtonGoesAlongTheResponderChainToTheScreen) {
+    show({storedDossier("501", "Festival", core::Value(3))});
+    auto row = rowController(0);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(host().tap(*row->subscribeButton()));
     ASSERT_EQ(screen->toggleSenders.size(), 1u);
-    EXPECT_EQ(screen->toggleSenders[0], first->subscribeButton().get());
+    EXPECT_EQ(screen->toggleSenders[0], row->subscribeButton().get());
 }
 
 TEST_F(BCDossierCellTest, ASectionThatCarriesAnInstanceGivesItsAmbientColour) {

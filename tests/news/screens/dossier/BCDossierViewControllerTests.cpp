@@ -18,7 +18,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ std::string page(int first, int count) {
     return newstest::dataAnswer(items);
 }
 
-class BCDossierTest : public testsupport::ScreenFixture {
+class BCDossierTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         net::HTTPFetcher::setConnectToForTesting(
@@ -97,7 +97,7 @@ protected:
         server.answer("/world/api/get_info", json(newstest::envelope(core::Value(item), core::Value(1), "world")));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
     }
@@ -114,6 +114,23 @@ protected:
         open(screen, {.navigation = true});
         navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
         screen->setTitle("Dossier");
+        return screen;
+    }
+    // The page as its scenario makes it: dossier 501 of the first instance
+    // this server lists, its hosts moved to this server ("data") or to a host
+    // that refuses the connection ("error"); its delegate the test's.
+    core::Ref<BCDossierViewController> openDossierScenario(std::string_view state) {
+        server.answer("/actu/mobile/arbo/", json(newstest::oneInstanceAnswer()));
+        if (!openScenario("BCDossierViewController", state, server.baseURL())) return nullptr;
+        runUntil(
+            [&] {
+                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
+                if (!navigation || navigation->viewControllers().empty()) return false;
+                screen = std::dynamic_pointer_cast<BCDossierViewController>(navigation->viewControllers().back());
+                return screen && screen->isViewLoaded();
+            },
+            20);
+        if (screen) screen->setDelegate(delegate);
         return screen;
     }
     bool listed(std::size_t requests) {
@@ -149,7 +166,7 @@ protected:
 
 TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortOne) {
     server.answer(ArticlesPath, json(page(1, 15)));
-    openDossier();
+    ASSERT_TRUE(openDossierScenario("data"));
     EXPECT_EQ(screen->state(), ui::ContentStateLoading) << "while the dossier is read";
     ASSERT_TRUE(listed(1));
     ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
@@ -162,8 +179,9 @@ TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortO
     EXPECT_EQ(rows(), 16) << "15 articles and the load-more row";
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(queries(ArticlesPath).back().find("de=0") != std::string::npos, true) << queries(ArticlesPath).back();
-    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "data"));
-    keepSnapshot("BCDossierViewController", "data");
+    ASSERT_TRUE(runUntilScenarioReady(20));
+    EXPECT_TRUE(matchesGolden("data"));
+    keepSnapshot("data");
 
     // A row goes to the delegate.
     ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 2)));
@@ -221,8 +239,16 @@ TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {
     EXPECT_FALSE(screen->errorLabel()->text().empty());
     EXPECT_EQ(screen->articlesRemoteArrayController(), nullptr) << "no dossier, no list";
     EXPECT_TRUE(queries(ArticlesPath).empty());
-    EXPECT_TRUE(matchesGolden("news/dossier", "BCDossierViewController", "error"));
-    keepSnapshot("BCDossierViewController", "error");
+}
+
+TEST_F(BCDossierTest, ADossierAskedOfAHostThatRefusesTheConnectionShowsTheErrorState) {
+    ASSERT_TRUE(openDossierScenario("error"));
+    ASSERT_TRUE(runUntilScenarioReady(20));
+    host().finishAnimations();
+    EXPECT_EQ(viewShown(), screen->errorView());
+    EXPECT_EQ(screen->articlesRemoteArrayController(), nullptr) << "no dossier, no list";
+    EXPECT_TRUE(matchesGolden("error"));
+    keepSnapshot("error");
 }
 
 TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOutcome) {

@@ -6,14 +6,9 @@
 
 #include <vector>
 
-#include "libs/tablekit/DODArrayControllerSectionDescription.h"
-#include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "news/screens/dossier/BCTableViewController.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
-#include "platform/ui/lists/TableViewCell.h"
-#include "platform/ui/text/Label.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace bctablecontrollertest {
 
@@ -30,80 +25,58 @@ private:
     bool answers_;
 };
 
-// A screen of one table whose one section holds 30 ready-made rows.
-class RowsScreen : public ui::ViewController, public DODTableViewControllerDataSource {
-    CORE_OBJECT(RowsScreen)
-public:
-    core::Ref<ui::TableView> table;
-    core::Ref<BCTableViewController> tableController;
-    core::Ref<DODArrayControllerSectionDescription> section = DODArrayControllerSectionDescription::make(nullptr);
-
-    void viewDidLoad() override {
-        ui::ViewController::viewDidLoad();
-        table = std::make_shared<ui::TableView>(view()->bounds());
-        table->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
-        view()->addSubview(table);
-        for (int i = 0; i < 30; ++i) {
-            auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
-            cell->textLabel()->setText("Ligne " + std::to_string(i + 1));
-            section->cells.push_back(cell);
-        }
-        tableController = BCTableViewController::makeWithTableView(table);
-        tableController->setDataSource(std::static_pointer_cast<RowsScreen>(shared_from_this()));
-        tableController->reloadData();
-    }
-    core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController&, long) override {
-        return section;
-    }
-};
-
-}  // namespace bctablecontrollertest
-
-CORE_DEFINE_CLASS(bctablecontrollertest::RowsScreen, ui::ViewController)
-
-namespace bctablecontrollertest {
 namespace {
 
-class BCTableViewControllerTest : public testsupport::ScreenFixture {
+// The scenario's screen of one table of 30 rows, filled by the controller
+// (the table's delegate).
+class BCTableViewControllerTest : public testsupport::ScenarioFixture {
 protected:
-    core::Ref<RowsScreen> openRows() {
-        auto screen = std::make_shared<RowsScreen>();
-        open(screen);
-        return screen;
+    void openRows() {
+        ASSERT_TRUE(openScenario("BCTableViewController", "rows", ""));
+        ASSERT_TRUE(runUntilScenarioReady());
+        const auto& subviews = scenarioRoot()->view()->subviews();
+        ASSERT_FALSE(subviews.empty());
+        table = std::dynamic_pointer_cast<ui::TableView>(subviews.front());
+        ASSERT_TRUE(table);
+        tableController = std::dynamic_pointer_cast<BCTableViewController>(table->delegate());
+        ASSERT_TRUE(tableController);
     }
+
+    core::Ref<ui::TableView> table;
+    core::Ref<BCTableViewController> tableController;
 };
 
 TEST_F(BCTableViewControllerTest, ItFillsItsTableAsTheTableKitDoes) {
     EXPECT_EQ(BCTableViewController::makeWithTableView(nullptr), nullptr);
-    auto screen = openRows();
-    EXPECT_EQ(screen->table->numberOfSections(), 1);
-    EXPECT_EQ(screen->table->numberOfRowsInSection(0), 30);
-    EXPECT_TRUE(matchesGolden("news/dossier", "BCTableViewController", "rows"));
-    keepSnapshot("BCTableViewController", "rows");
+    ASSERT_NO_FATAL_FAILURE(openRows());
+    EXPECT_EQ(table->numberOfSections(), 1);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 30);
+    EXPECT_TRUE(matchesGolden("rows"));
+    keepSnapshot("rows");
 }
 
 TEST_F(BCTableViewControllerTest, EveryScrollReachesADelegateThatAnswersIt) {
-    auto screen = openRows();
+    ASSERT_NO_FATAL_FAILURE(openRows());
     auto answering = std::make_shared<ScrollDelegate>(true);
-    screen->tableController->setDelegate(answering);
+    tableController->setDelegate(answering);
     host().drag({180, 500}, {180, 200});
     host().finishAnimations();
     ASSERT_FALSE(answering->offsets.empty()) << "the finger's scroll";
     EXPECT_GT(answering->offsets.back(), 0);
     std::size_t byFinger = answering->offsets.size();
-    screen->table->setContentOffset({0, 120});
+    table->setContentOffset({0, 120});
     ASSERT_EQ(answering->offsets.size(), byFinger + 1) << "a scroll made by code";
     EXPECT_EQ(answering->offsets.back(), 120);
 
     // A delegate that does not answer is not told; one that is gone neither.
     auto silent = std::make_shared<ScrollDelegate>(false);
-    screen->tableController->setDelegate(silent);
-    screen->table->setContentOffset({0, 60});
+    tableController->setDelegate(silent);
+    table->setContentOffset({0, 60});
     EXPECT_TRUE(silent->offsets.empty());
-    screen->tableController->setDelegate(answering);
+    tableController->setDelegate(answering);
     answering.reset();
-    screen->table->setContentOffset({0, 30});
-    EXPECT_EQ(screen->tableController->delegate(), nullptr);
+    table->setContentOffset({0, 30});
+    EXPECT_EQ(tableController->delegate(), nullptr);
 }
 
 }  // namespace
