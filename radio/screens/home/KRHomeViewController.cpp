@@ -60,6 +60,16 @@ core::Ref<KRHomeViewController> KRHomeViewController::create(core::Ref<KRRadioPl
     return home;
 }
 
+void KRHomeViewController::setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
+    if (isViewLoaded() || !controller) {
+        CORE_LOG("the home screen's player controller is given before its view loads");
+        return;
+    }
+    unregisterForFavoriteChangeNotification();
+    radioPlayerController_ = std::move(controller);
+    registerForFavoriteChangeNotification();
+}
+
 KRHomeViewController::KRHomeViewController() = default;
 
 KRHomeViewController::~KRHomeViewController() {

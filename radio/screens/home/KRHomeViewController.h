@@ -96,6 +96,9 @@ public:
         return currentShowRemoteObjectController_;
     }
     const core::Ref<KRRadioPlayerController>& radioPlayerController() const { return radioPlayerController_; }
+    // Replaces the controller (observing its radio instead) before the view
+    // loads, as create(controller) gives it; refused once the view is loaded.
+    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
     const core::Ref<ads::InterstitialView>& adInterstitial() const { return adInterstitial_; }
     // The client the show on air is read through (the environment's host
     // when none is set); set before the view loads.

@@ -22,6 +22,8 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         if (request.state == "interstitial") ads::AdServer::configure(1, request.serverURL);
         auto home = KRHomeViewController::create();
+        // A test's own player controller (over scripted audio players).
+        if (request.standIns) request.standIns(*home);
         home->setClient(krscenarios::radioClient(request));
         std::weak_ptr<KRHomeViewController> shown = home;
         return {krscenarios::inRadioNavigation(home), [shown] {

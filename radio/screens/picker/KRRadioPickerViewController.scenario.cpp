@@ -1,6 +1,7 @@
-// The radio picker at the top of a radio screen, as the home screen holds
-// it: ready once every radio's logo shows and the radio the player plays is
-// marked.
+// The radio picker as a 50-point strip in a plain radio screen, 100 points
+// down (as a screen holds it below its own views), its cells of the default
+// size from the left: ready once every radio's logo shows and the radio the
+// player plays is marked.
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
@@ -12,24 +13,20 @@
 
 namespace {
 
-// A radio screen holding the picker at its top; the radio the player plays
-// is marked once the radios are listed.
+// A radio screen holding the picker 100 points down; the radio the player
+// plays is marked once the radios are listed.
 class PickerHost : public ui::ViewController {
 public:
-    explicit PickerHost(core::Ref<KRRadioPickerViewController> picker) : picker_(std::move(picker)) {
-        setEdgesForExtendedLayout(ui::RectEdgeNone);
-        setTitle("Kestrel Radio");
-    }
+    explicit PickerHost(core::Ref<KRRadioPickerViewController> picker) : picker_(std::move(picker)) {}
     ~PickerHost() override { core::NotificationCenter::defaultCenter().removeObserver(radiosToken_); }
     void viewDidLoad() override {
         view()->setBackgroundColor(kr_backgroundColor());
         addChildViewController(picker_);
-        picker_->view()->setFrame({0, 0, view()->bounds().size.width, 50});
+        picker_->view()->setFrame({0, 100, view()->bounds().size.width, 50});
         picker_->view()->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
         view()->addSubview(picker_->view());
         picker_->didMoveToParentViewController(this);
-        picker_->setCellSize({40, 40});
-        picker_->setCenterCellsInSection(true);
+        picker_->setSeparatorColor(gfx::Color::colorWithWhite(0.75));
         std::weak_ptr<KRRadioPickerViewController> weak = picker_;
         radiosToken_ = core::NotificationCenter::defaultCenter().addObserver(
             KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification&) {
@@ -48,10 +45,12 @@ const bool registered = scenarios::add({
     .family = "radio/picker",
     .states = {"selected"},
     .help = "the played radio marked among the listed ones",
-    .make = [](const scenarios::Request&, std::string*) -> scenarios::Scene {
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto picker = KRRadioPickerViewController::create();
+        // A test's own choice of the marked radio.
+        if (request.standIns) request.standIns(*picker);
         std::weak_ptr<KRRadioPickerViewController> shown = picker;
-        return {krscenarios::inRadioNavigation(std::make_shared<PickerHost>(picker)), [shown] {
+        return {std::make_shared<PickerHost>(picker), [shown] {
                     auto screen = shown.lock();
                     if (!screen || !screen->selectedRadio() || !screen->collectionView()) return false;
                     long count = screen->collectionView()->numberOfItemsInSection(0);

@@ -1,9 +1,18 @@
-// The radio player in its host, full or as the footer, playing the radio
-// the program chose on the server: ready once the stream plays (or failed)
-// and the current track's cover shows.
+// The radio player in its host, full or as the footer. "full.playing" and
+// "footer.playing": the radio the program chose on the server, ready once
+// the stream plays (or failed) and the current track's cover shows;
+// "full.stopped": the same, then stopped as its button does; "full.noradio":
+// over a player controller of its own that has no radio (ready once shown);
+// "full.failed": the chosen radio over an audio controller of its own whose
+// streams come from a host that refuses the connection, ready once the
+// failure shows.
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/text/Label.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/scenarios/KRPlayerHostViewController.h"
@@ -11,29 +20,80 @@
 
 namespace {
 
+// A player controller that is not the application's, over `audio`.
+core::Ref<KRRadioPlayerController> ownRadioPlayerController(const core::Ref<KRAudioController>& audio,
+                                                            const scenarios::Request& request) {
+    auto controller =
+        std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
+    controller->trackRemoteObjectController()->setClient(krscenarios::radioClient(request));
+    return controller;
+}
+
+// An audio controller whose players ask the refusing host for every stream.
+core::Ref<KRAudioController> refusedAudioController() {
+    auto audio = std::make_shared<KRAudioController>();
+    audio->setPlayerFactory([](const core::URL&) {
+        return media::AudioPlayer::playerWithURL(*core::URL::parse(std::string(scenarios::RefusingHostURL) + "/live"));
+    });
+    return audio;
+}
+
+// Whether the player shows the track of its radio with its cover, its
+// stream playing (or failed).
+bool showsTheTrackPlaying(const KRRadioPlayerViewController& screen) {
+    const auto& controller = screen.radioPlayerController();
+    bool settled = controller->state() == KRRadioPlayerStatePlaying || controller->state() == KRRadioPlayerStateFailed;
+    auto track = controller->radio() ? controller->radio()->currentTrack() : nullptr;
+    auto cover = screen.currentTrackImageView();
+    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+    return settled && track && coverShown;
+}
+
 const bool registered = scenarios::add({
     .name = "KRRadioPlayerViewController",
     .family = "radio/player",
-    .states = {"full.playing", "footer.playing"},
+    .states = {"full.playing", "footer.playing", "full.noradio", "full.stopped", "full.failed"},
     .help = "full.playing: the home screen's player; footer.playing: the bar at the bottom of the other screens; the "
-            "handed radio playing (or failed)",
+            "handed radio playing (or failed); full.noradio: no radio handed yet; full.stopped: stopped by its "
+            "button once it played; full.failed: its stream asked of a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        bool full = request.state.starts_with("full");
+        const std::string& state = request.state;
+        bool full = state.starts_with("full");
         auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
+        if (state == "full.noradio")
+            player->setRadioPlayerController(ownRadioPlayerController(KRAudioController::sharedInstance(), request));
+        if (state == "full.failed")
+            player->setRadioPlayerController(ownRadioPlayerController(refusedAudioController(), request));
         // A test's own player controller (over scripted audio players).
         if (request.standIns) request.standIns(*player);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
-        return {krscenarios::inRadioNavigation(host), [shown] {
+        auto root = krscenarios::inRadioNavigation(host);
+        if (state == "full.noradio") return scenarios::readyOnceLoaded(root, player);
+        if (state == "full.failed")
+            return {root, [shown] {
+                        auto screen = shown.lock();
+                        if (!screen || !screen->isViewLoaded()) return false;
+                        // The radio the program chose, its stream refused.
+                        const auto& controller = screen->radioPlayerController();
+                        const auto& chosen = KRRadioPlayerController::sharedInstance()->radio();
+                        if (!controller->radio() && chosen) controller->setRadio(chosen);
+                        return controller->radio() && controller->state() == KRRadioPlayerStateFailed &&
+                               !screen->errorLabel()->isHidden();
+                    }};
+        bool stopped = state == "full.stopped";
+        return {root, [shown, stopped] {
                     auto screen = shown.lock();
                     if (!screen) return false;
                     const auto& controller = screen->radioPlayerController();
-                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
-                                   controller->state() == KRRadioPlayerStateFailed;
-                    auto track = controller->radio() ? controller->radio()->currentTrack() : nullptr;
-                    auto cover = screen->currentTrackImageView();
-                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
-                    return settled && track && coverShown;
+                    // Stopped as its button does, once it played.
+                    if (stopped && controller->state() == KRRadioPlayerStatePlaying && showsTheTrackPlaying(*screen))
+                        controller->tooglePlayStop();
+                    if (stopped)
+                        return controller->state() == KRRadioPlayerStateStopped && controller->radio() &&
+                               controller->radio()->currentTrack() &&
+                               ui::nameOfImage(screen->currentTrackImageView()->image()) != "current_track_placeholder";
+                    return showsTheTrackPlaying(*screen);
                 }};
     },
 });

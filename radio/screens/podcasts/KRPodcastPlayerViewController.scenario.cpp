@@ -1,6 +1,8 @@
 // A podcast's player pushed over a stand-in show page: the first podcast of
 // the server's first show. Ready once it plays ("playing"; "paused": then
-// paused) with its times shown, or failed, and its picture's load is over.
+// paused) with its times shown, or failed, and its picture's load is over;
+// "failed": its file asked of a host that refuses the connection, ready once
+// the player failed.
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/text/Label.h"
@@ -15,9 +17,10 @@
 namespace {
 
 // Lists the server's shows, then the first show's podcasts, and pushes the
-// player of the first podcast onto `navigation`.
+// player of the first podcast onto `navigation` (its file asked of the
+// refusing host when `refused`), handed to `shown` before it shows.
 void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::NavigationController> navigation,
-                      std::function<void(core::Ref<KRPodcastPlayerViewController>)> shown) {
+                      bool refused, std::function<void(core::Ref<KRPodcastPlayerViewController>)> shown) {
     client->listShowsWithOptions({}, [=](const core::Value& shows, core::ErrorPtr error) {
         if (error || !shows.isArray() || shows.array().empty())
             return scenarios::reportFailure("the shows could not be listed", error);
@@ -30,6 +33,11 @@ void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::Navig
             auto nav = navigation.lock();
             if (!podcast || !nav) return scenarios::reportFailure("the first podcast is not a podcast", nullptr);
             scenarios::reportStep("podcast " + podcast->name() + " of " + show->name());
+            if (refused) {
+                auto file = core::URL::parse(podcast->url());
+                std::string path = file ? file->path() : std::string();
+                podcast->setValueForKey(core::Value(std::string(scenarios::RefusingHostURL) + path), "url");
+            }
             auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr);
             shown(screen);
             nav->pushViewController(screen, false);
@@ -40,15 +48,21 @@ void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::Navig
 const bool registered = scenarios::add({
     .name = "KRPodcastPlayerViewController",
     .family = "radio/podcasts",
-    .states = {"playing", "paused"},
-    .help = "playing (or failed), or paused once it played: the first podcast of the server's first show",
+    .states = {"playing", "paused", "failed"},
+    .help = "playing (or failed), or paused once it played: the first podcast of the server's first show; failed: "
+            "its file asked of a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         bool paused = request.state == "paused";
+        bool failed = request.state == "failed";
         auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
         auto shown = std::make_shared<std::weak_ptr<KRPodcastPlayerViewController>>();
-        pushFirstPodcast(krscenarios::radioClient(request), navigation,
-                         [shown](core::Ref<KRPodcastPlayerViewController> screen) { *shown = screen; });
-        return {navigation, [shown, paused] {
+        pushFirstPodcast(krscenarios::radioClient(request), navigation, failed,
+                         [shown, standIns = request.standIns](core::Ref<KRPodcastPlayerViewController> screen) {
+                             *shown = screen;
+                             // A test's scripted players and times.
+                             if (standIns) standIns(*screen);
+                         });
+        return {navigation, [shown, paused, failed] {
                     auto screen = shown->lock();
                     if (!screen || !screen->isViewLoaded()) return false;
                     // Playing with its times shown (the first refresh after
@@ -60,6 +74,7 @@ const bool registered = scenarios::add({
                     if (paused && state == KRPodcastPlayerStatePlaying && timed)
                         screen->podcastPlayerController()->pause();
                     state = screen->podcastPlayerController()->state();
+                    if (failed && state != KRPodcastPlayerStateFailed) return false;
                     bool settled =
                         (state == (paused ? KRPodcastPlayerStatePaused : KRPodcastPlayerStatePlaying) && timed) ||
                         state == KRPodcastPlayerStateFailed;

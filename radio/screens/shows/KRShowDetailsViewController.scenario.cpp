@@ -3,6 +3,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/SegmentedControl.h"
 #include "radio/core/lists/KRPodcastRemoteArrayController.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/service/KRClient.h"
@@ -22,24 +23,30 @@ const bool detailsRegistered = scenarios::add({
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<std::weak_ptr<KRShowDetailsViewController>>();
         bool about = request.state == "about";
-        client->listShowsWithOptions({}, [client, weak, shown](const core::Value& shows, core::ErrorPtr listError) {
-            auto nav = weak.lock();
-            if (!nav) return;
-            if (listError || !shows.isArray() || shows.array().empty())
-                return scenarios::reportFailure("the shows could not be listed", listError);
-            auto show = shows.array()[0].objectAs<KRShow>();
-            if (!show) return scenarios::reportFailure("the first show is not a show", nullptr);
-            auto page = KRShowDetailsViewController::initWithShow(show, client);
-            *shown = page;
-            nav->setViewControllers({page}, false);
-        });
+        auto standIns = request.standIns;
+        client->listShowsWithOptions(
+            {}, [client, weak, shown, standIns](const core::Value& shows, core::ErrorPtr listError) {
+                auto nav = weak.lock();
+                if (!nav) return;
+                if (listError || !shows.isArray() || shows.array().empty())
+                    return scenarios::reportFailure("the shows could not be listed", listError);
+                auto show = shows.array()[0].objectAs<KRShow>();
+                if (!show) return scenarios::reportFailure("the first show is not a show", nullptr);
+                auto page = KRShowDetailsViewController::initWithShow(show, client);
+                *shown = page;
+                // A test's own data for the show (its picture's host, its presentation).
+                if (standIns) standIns(*page);
+                nav->setViewControllers({page}, false);
+            });
         return {navigation, [shown, about] {
                     auto page = shown->lock();
                     if (!page || !page->isViewLoaded()) return false;
-                    // Its podcasts listed, the presentation asked for as its tab does.
+                    // Its podcasts listed, the presentation asked for by its tab.
                     if (about && page->state() == KRShowDetailsStatePodcasts &&
-                        !page->podcastsRemoteArrayController()->isUpdating())
-                        page->setState(KRShowDetailsStateInfos);
+                        !page->podcastsRemoteArrayController()->isUpdating()) {
+                        page->modeSegmentedControl()->setSelectedSegmentIndex(1);
+                        page->modeSegmentedControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+                    }
                     if (about && page->state() != KRShowDetailsStateInfos) return false;
                     bool listed =
                         page->state() == KRShowDetailsStatePodcasts || page->state() == KRShowDetailsStateInfos;

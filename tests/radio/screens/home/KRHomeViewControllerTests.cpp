@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string_view>
 
 #include "libs/ads/AdCloseButton.h"
 #include "libs/ads/AdServer.h"
@@ -39,13 +40,13 @@
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
 using Answer = testsupport::FixtureServer::Answer;
 
-class KRHomeScreenTest : public testsupport::ScreenFixture {
+class KRHomeScreenTest : public testsupport::ScenarioFixture {
 protected:
     KRHomeScreenTest() {
         useScriptedPlayers(*KRAudioController::sharedInstance(), players);
@@ -66,7 +67,7 @@ protected:
                              home->currentShowRemoteObjectController()->readsInFlight() == 0;
             return showsRead && controller->trackRemoteObjectController()->readsInFlight() == 0;
         });
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
         ads::AdServer::configure(1, "");
     }
@@ -118,6 +119,18 @@ protected:
         return home;
     }
 
+    // The screen as its scenario makes it (in the radio's navigation stack,
+    // its show read from this server), over this test's player controller.
+    core::Ref<KRHomeViewController> openHomeScenario(std::string_view state) {
+        auto overScriptedPlayers = [this](ui::ViewController& screen) {
+            auto& home = dynamic_cast<KRHomeViewController&>(screen);
+            home.setRadioPlayerController(controller);
+            shownHome = std::static_pointer_cast<KRHomeViewController>(home.shared_from_this());
+        };
+        if (!openScenario("KRHomeViewController", state, server.baseURL(), overScriptedPlayers)) return nullptr;
+        return shownHome.lock();
+    }
+
     static bool headerShown(const KRHomeViewController& home) {
         return !home.headerView()->isHidden() && home.headerView()->alpha() == 1.0 &&
                home.currentShowViewHeightConstraint()->constant() == KRHomeViewController::HeaderHeight;
@@ -148,7 +161,8 @@ protected:
 TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     radio(1);
     answerShow(1, "les matinales d'été");
-    auto home = openHome();
+    auto home = openHomeScenario("show");
+    ASSERT_TRUE(home);
     ASSERT_EQ(controller->radio(), KRRadio::radioWithIdentifier(core::Value(1), radiotest::radioContext()));
     ASSERT_TRUE(runUntil([&] { return headerShown(*home); }));
     EXPECT_EQ(home->currentShowTitleLabel()->text(), "LES MATINALES D'ÉTÉ");
@@ -174,8 +188,8 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     EXPECT_EQ(background->image()->size(), picture->size());
 
     players.back()->becomeReady();
-    EXPECT_TRUE(matchesGolden("radio/home", "KRHomeViewController", "show"));
-    keepSnapshot("KRHomeViewController", "show");
+    EXPECT_TRUE(matchesGolden("show"));
+    keepSnapshot("show");
 
     // A tap on the strip opens the list of all the shows.
     ASSERT_TRUE(host().tap(*home->headerView()));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/objects/NotificationCenter.h"
@@ -15,7 +16,7 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Picks : KRRadioPickerViewControllerDelegate {
     std::vector<core::Ref<KRRadio>> radios;
 };
 
-class KRRadioPickerTest : public testsupport::ScreenFixture {
+class KRRadioPickerTest : public testsupport::ScenarioFixture {
 protected:
     core::Ref<KRRadio> addRadio(int identifier, bool enabled = true) {
         return std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
@@ -61,6 +62,17 @@ protected:
         auto picker = KRRadioPickerViewController::create();
         open(std::make_shared<PickerHost>(picker, frame));
         return picker;
+    }
+
+    // The picker as its scenario shows it: a strip 100 points down a radio
+    // screen, the radios from this test's store.
+    core::Ref<KRRadioPickerViewController> openPickerScenario(std::string_view state) {
+        core::Ref<KRRadioPickerViewController> made;
+        auto held = [&made](ui::ViewController& screen) {
+            made = std::static_pointer_cast<KRRadioPickerViewController>(screen.shared_from_this());
+        };
+        if (!openScenario("KRRadioPickerViewController", state, server.baseURL(), held)) return nullptr;
+        return made;
     }
 
     std::vector<core::Ref<KRRadioCollectionViewCell>> cells(KRRadioPickerViewController& picker) {
@@ -94,10 +106,10 @@ protected:
 
 TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) {
     auto r1 = addRadio(1), r2 = addRadio(2), r3 = addRadio(3);
-    auto picker = openPicker();
+    auto picker = openPickerScenario("selected");
+    ASSERT_TRUE(picker);
     auto picks = std::make_shared<Picks>();
     picker->setDelegate(picks);
-    picker->setSeparatorColor(gfx::Color::colorWithWhite(0.75));
     picker->setSelectedRadio(r1);
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
     EXPECT_EQ(marks(*picker), (std::vector<bool>{true, false, false}));
@@ -115,7 +127,7 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     EXPECT_EQ(cell->selectedImageView()->frame(), (gfx::Rect{(35 - 13) / 2.0, 0, 13, 6}));
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
     testsupport::keepSnapshot(host(), picker->view().get(), "KRRadioPickerViewController.selected");
-    EXPECT_TRUE(matchesGolden("radio/picker", "KRRadioPickerViewController", "selected"));
+    EXPECT_TRUE(matchesGolden("selected"));
 
     // The radio already selected: nothing reloads, the delegate hears it again.
     auto before = cells(*picker);

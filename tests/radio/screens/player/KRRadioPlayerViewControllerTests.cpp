@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string_view>
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/files/Bundle.h"
@@ -68,19 +69,17 @@ protected:
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
     }
 
-    // Opens the player of `mode` as its scenario does (in its host, in the
-    // radio's navigation stack), over this test's player controller.
-    core::Ref<KRRadioPlayerViewController> openPlayer(KRRadioPlayerMode mode) {
+    // Opens the player's scenario in `state` (in its host, in the radio's
+    // navigation stack; "footer.…" the footer), over this test's player
+    // controller, which the test drives into that state.
+    core::Ref<KRRadioPlayerViewController> openPlayer(std::string_view state = "full.playing") {
         core::Ref<KRRadioPlayerViewController> player;
         auto overScriptedPlayers = [&](ui::ViewController& screen) {
             auto& made = dynamic_cast<KRRadioPlayerViewController&>(screen);
             made.setRadioPlayerController(controller);
             player = std::static_pointer_cast<KRRadioPlayerViewController>(made.shared_from_this());
         };
-        if (!openScenario("KRRadioPlayerViewController",
-                          mode == KRRadioPlayerModeFull ? "full.playing" : "footer.playing", server.baseURL(),
-                          overScriptedPlayers) ||
-            !player)
+        if (!openScenario("KRRadioPlayerViewController", state, server.baseURL(), overScriptedPlayers) || !player)
             return nullptr;
         EXPECT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
         return player;
@@ -125,13 +124,17 @@ protected:
     testsupport::FixtureServer server;
 };
 
-TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+TEST_F(KRRadioPlayerScreenTest, WithoutARadioItShowsTheStationsNameAndWaits) {
+    auto player = openPlayer("full.noradio");
     ASSERT_TRUE(player);
     EXPECT_TRUE(matchesGolden("full.noradio"));
     EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
     EXPECT_TRUE(player->shareButton()->isHidden());
+}
 
+TEST_F(KRRadioPlayerScreenTest, AChosenRadioPreparesThenPlays) {
+    auto player = openPlayer("full.playing");
+    ASSERT_TRUE(player);
     controller->setRadio(radio(1, "http://127.0.0.1/radio-1.mp3"));
     EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
     controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
@@ -147,13 +150,23 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
     EXPECT_TRUE(player->playButton()->isSelected());
     EXPECT_TRUE(player->footerPlayButton()->isSelected()) << "both sets follow the state";
     EXPECT_TRUE(matchesGolden("full.playing"));
-    keepSnapshot("KRRadioPlayerViewController", "full.playing");
+    keepSnapshot("full.playing");
+}
+
+TEST_F(KRRadioPlayerScreenTest, PressingStopShowsStoppedAndPlayPreparesAgain) {
+    auto player = openPlayer("full.stopped");
+    ASSERT_TRUE(player);
+    controller->setRadio(radio(1, "http://127.0.0.1/radio-1.mp3"));
+    controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
+        "Track", {{"identifier", 101}, {"title", "Cantaloupe Island"}, {"artist", "Herbie Hancock"}})));
+    players.back()->becomeReady();
+    ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
 
     ASSERT_TRUE(host().tap(*player->playButton()));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_TRUE(matchesGolden("full.stopped"));
-    keepSnapshot("KRRadioPlayerViewController", "full.stopped");
+    keepSnapshot("full.stopped");
 
     ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
     EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
@@ -161,7 +174,7 @@ TEST_F(KRRadioPlayerScreenTest, PressingPlayShowsEachState) {
 }
 
 TEST_F(KRRadioPlayerScreenTest, APlayerThatComesBackWhileThePlayerPlaysStopsItsSpinners) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     controller->setRadio(radio(2, "http://127.0.0.1/radio-2.mp3"));
     ASSERT_TRUE(player->activityIndicator()->isAnimating());
@@ -182,7 +195,7 @@ TEST_F(KRRadioPlayerScreenTest, APlayerThatComesBackWhileThePlayerPlaysStopsItsS
 }
 
 TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer("full.failed");
     ASSERT_TRUE(player);
     controller->setRadio(radio(3, "http://127.0.0.1/radio-3.mp3"));
     players.back()->fail(core::Error::make("test", 7, "the stream broke"));
@@ -191,7 +204,7 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
     EXPECT_TRUE(matchesGolden("full.failed"));
-    keepSnapshot("KRRadioPlayerViewController", "full.failed");
+    keepSnapshot("full.failed");
 
     // A radio whose stream address is unusable fails at once: never "playing".
     controller->setRadio(radio(4, "not a url"));
@@ -217,7 +230,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
         {Player::ErrorCodeNotFound, "Lecture impossible : Le média est introuvable."},
         {Player::ErrorCodeUnsupported, "Lecture impossible : Ce média ne peut pas être lu."},
     };
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     int identifier = 20;
     for (const auto& [code, text] : cases) {
@@ -232,7 +245,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
 // A stream waiting for its data shows the preparing state: the indicator
 // turns and the button waits; it plays on once the data flows.
 TEST_F(KRRadioPlayerScreenTest, AStalledStreamShowsThatItWaits) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     controller->setRadio(radio(30, "http://127.0.0.1/radio-30.mp3"));
     players.back()->becomeReady();
@@ -259,7 +272,7 @@ TEST_F(KRRadioPlayerScreenTest, TitleFollowsTheCurrentTrackAnswerWithTheFallback
                 return trackAnswer(62, {}, 3600);
         }
     });
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     auto station = radio(6, "http://127.0.0.1/radio-6.mp3", true);
     controller->setRadio(station);
@@ -294,7 +307,7 @@ TEST_F(KRRadioPlayerScreenTest, ACoverThatFailsLeavesThePlaceholder) {
         {"/covers/missing.jpg", Answer{.status = 404, .body = "no"}},
         {"/covers/text.jpg", Answer{.contentType = "image/jpeg", .body = "this is no picture"}},
     };
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     auto station = radio(7, "http://127.0.0.1/radio-7.mp3");
     controller->setRadio(station);
@@ -321,7 +334,7 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
             EXPECT_TRUE(n.userInfo.empty());
             ++taps;
         });
-    auto player = openPlayer(KRRadioPlayerModeFooter);
+    auto player = openPlayer("footer.playing");
     ASSERT_TRUE(player);
     controller->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));
     players.back()->becomeReady();
@@ -330,7 +343,7 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
     controller->radio()->setCurrentTrack(track);
     EXPECT_EQ(player->footerTrackTitleLabel()->text(), "BLUE IN GREEN");
     EXPECT_TRUE(matchesGolden("footer.playing"));
-    keepSnapshot("KRRadioPlayerViewController", "footer.playing");
+    keepSnapshot("footer.playing");
 
     ASSERT_TRUE(host().tap(*player->footerView()));  // its centre: the title, outside the buttons
     EXPECT_EQ(taps, 1);
@@ -341,7 +354,7 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
 }
 
 TEST_F(KRRadioPlayerScreenTest, RemoteControlEventsReachOnlyThePlayerOnScreen) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     auto& application = ui::Application::sharedApplication();
     controller->setRadio(radio(9, "http://127.0.0.1/radio-9.mp3"));
@@ -375,7 +388,7 @@ TEST_F(KRRadioPlayerScreenTest, RemoteControlEventsReachOnlyThePlayerOnScreen) {
 }
 
 TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
-    auto player = openPlayer(KRRadioPlayerModeFull);
+    auto player = openPlayer();
     ASSERT_TRUE(player);
     controller->setRadio(radio(10, "http://127.0.0.1/radio-10.mp3"));
     auto track = std::dynamic_pointer_cast<KRTrack>(

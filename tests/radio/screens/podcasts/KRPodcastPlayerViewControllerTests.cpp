@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/threads/RunLoop.h"
@@ -33,7 +34,7 @@
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ public:
 // A screen for the navigation stack's root, under the podcast screen.
 class ShowPage : public ui::ViewController {};
 
-class KRPodcastPlayerTest : public testsupport::ScreenFixture {
+class KRPodcastPlayerTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         KRAudioController::sharedInstance()->setPlayerFactory([this](const core::URL& url) {
@@ -88,7 +89,7 @@ protected:
         KRPodcastPlayerController::sharedInstance()->setPodcast(nullptr);
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
         KRAudioController::sharedInstance()->setPlayerFactory({});
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
     }
 
     core::Ref<KRPodcast> makePodcast(const std::string& url = "http://127.0.0.1:9/episode.mp3") {
@@ -115,6 +116,40 @@ protected:
         return screen;
     }
 
+    // The screen as its scenario makes it, over the scripted players: the
+    // first episode of the first show this server lists, the same show and
+    // episode as makePodcast's (no picture; a file on a host that refuses
+    // the connection, which the scripted players stand in for). Answers it
+    // on top of the stack once its view is loaded.
+    core::Ref<KRPodcastPlayerViewController> openScenarioScreen(std::string_view state) {
+        listing.answer(
+            "/programme/main/get.json/",
+            {.contentType = "application/json",
+             .body = radiotest::envelope(core::Value(core::Array{core::Value(core::Dictionary{
+                 {"model", "emission"}, {"id_type", 100}, {"name", "les matinales d'été"}, {"resum", ""}})}))});
+        listing.answer("/podcast/main/get.json/",
+                       {.contentType = "application/json",
+                        .body = radiotest::envelope(core::Value(core::Array{core::Value(
+                            core::Dictionary{{"model", "podcast"},
+                                             {"id_type", 7},
+                                             {"name", "Épisode 7 : la nuit des étoiles filantes"},
+                                             {"type", "audio"},
+                                             {"date", core::Dictionary{{"create_at", "2015-06-20 10:00:00"}}},
+                                             {"url", "http://127.0.0.1:9/episode.mp3"}})}))});
+        auto shownHere = [this](ui::ViewController& screen) {
+            scenarioScreen = std::static_pointer_cast<KRPodcastPlayerViewController>(screen.shared_from_this());
+        };
+        if (!openScenario("KRPodcastPlayerViewController", state, listing.baseURL(), shownHere)) return nullptr;
+        if (!runUntil([&] {
+                auto screen = scenarioScreen.lock();
+                return screen && screen->isViewLoaded() && navigationController()->topViewController() == screen.get();
+            }))
+            return nullptr;
+        host().finishAnimations();
+        host().layout();
+        return scenarioScreen.lock();
+    }
+
     TimedPlayer& player() { return *players.back(); }
     KRPodcastPlayerState state() { return KRPodcastPlayerController::sharedInstance()->state(); }
     bool onScreen(const core::Ref<KRPodcastPlayerViewController>& screen) {
@@ -134,6 +169,8 @@ protected:
 
     std::optional<double> nextLength;
     std::vector<core::Ref<TimedPlayer>> players;
+    testsupport::FixtureServer listing;
+    std::weak_ptr<KRPodcastPlayerViewController> scenarioScreen;
 };
 
 // ---- texts and times -------------------------------------------------------------
@@ -184,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Times, KRMediaTimeTest,
 // ---- the screen ----------------------------------------------------------------------
 
 TEST_F(KRPodcastPlayerTest, ShowsTheEpisodeAndItsTimesWhilePlaying) {
-    auto podcast = makePodcast();
-    auto screen = openScreen(podcast);
+    auto screen = openScenarioScreen("playing");
+    ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "LES MATINALES D'ÉTÉ");
     EXPECT_EQ(screen->titleLabel()->text(), "Épisode 7 : la nuit des étoiles filantes");
     EXPECT_FALSE(screen->dateLabel()->text().empty());
@@ -209,14 +246,22 @@ TEST_F(KRPodcastPlayerTest, ShowsTheEpisodeAndItsTimesWhilePlaying) {
     ASSERT_TRUE(runUntil([&] { return elapsed(*screen) == "10:05"; }));
     EXPECT_EQ(remaining(*screen), "-49:54");
     EXPECT_EQ(screen->slider()->value(), 605);
-    keepSnapshot("KRPodcastPlayerViewController", "playing");
-    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "playing"));
+    keepSnapshot("playing");
+    EXPECT_TRUE(matchesGolden("playing"));
+}
+
+TEST_F(KRPodcastPlayerTest, ThePauseButtonPausesAndOffersPlay) {
+    auto screen = openScenarioScreen("paused");
+    ASSERT_TRUE(screen);
+    playWithTimes(*screen, 3599, 0);
+    player().current = 605.4;
+    ASSERT_TRUE(runUntil([&] { return elapsed(*screen) == "10:05"; }));
 
     ASSERT_TRUE(host().tap(*screen->pauseButton()));
     EXPECT_EQ(state(), KRPodcastPlayerStatePaused);
     EXPECT_TRUE(screen->playButton()->isEnabled());
     EXPECT_FALSE(screen->pauseButton()->isEnabled());
-    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "paused"));
+    EXPECT_TRUE(matchesGolden("paused"));
 }
 
 TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
@@ -235,12 +280,13 @@ TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
 // chosen time, not from its start.
 TEST_F(KRPodcastPlayerTest, ASeekAfterAFailurePlaysFromTheChosenTime) {
     nextLength = 600;
-    auto screen = openScreen(makePodcast());
+    auto screen = openScenarioScreen("failed");
+    ASSERT_TRUE(screen);
     player().fail();
     ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
     EXPECT_TRUE(screen->playButton()->isEnabled());
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
-    EXPECT_TRUE(matchesGolden("radio/podcasts", "KRPodcastPlayerViewController", "failed"));
+    EXPECT_TRUE(matchesGolden("failed"));
     std::size_t before = players.size();
     screen->slider()->setMaximumValue(600);
     screen->slider()->setValue(120);

@@ -10,16 +10,22 @@ namespace {
 
 using namespace showstest;
 
-TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescription) {
-    auto show = storedShow(10, "Early Flight", "De la musique et des nouvelles pour bien commencer la journée.");
-    auto page = openPage(show);
+TEST_F(KRShowsScreensTest, APageShowsLoadingUntilItsPodcastsAreListed) {
+    auto page = openPage(storedShow(10, "Early Flight", EarlyFlightPresentation));
     EXPECT_EQ(page->state(), ui::ContentStateLoading);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->loadingFooterView());
     EXPECT_EQ(page->loadingLabel()->text(), "Chargement en cours...");
     EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(0), "Les podcasts");
     EXPECT_EQ(page->modeSegmentedControl()->titleForSegmentAtIndex(1), "À propos");
-
     ASSERT_TRUE(runUntil([&] { return page->state() == KRShowDetailsStatePodcasts; }));
+    EXPECT_EQ(page->tableView()->tableFooterView(), nullptr);
+}
+
+TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirst) {
+    auto page = openDetails("podcasts");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntilScenarioReady());
+    EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);
     auto rows = podcastRows(*page);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]->titleLabel()->text(), "EARLY FLIGHT, SPÉCIAL PRINTEMPS");
@@ -28,19 +34,22 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirstAndShowsTheDescriptio
     EXPECT_FALSE(rows[0]->dateLabel()->text().empty());
     EXPECT_EQ(page->tableView()->tableFooterView(), nullptr);
     EXPECT_EQ(tagsNamed("Early Flight"), 1u);
-    ASSERT_TRUE(
-        runUntil([&] { return ui::nameOfImage(page->remoteImageController()->imageView()->image()) != "img_logo"; }));
-    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "podcasts"));
-    keepSnapshot("KRShowDetailsViewController", "podcasts");
+    EXPECT_NE(ui::nameOfImage(page->remoteImageController()->imageView()->image()), "img_logo");
+    EXPECT_TRUE(matchesGolden("podcasts"));
+    keepSnapshot("podcasts");
+}
 
-    ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 1));
+TEST_F(KRShowsScreensTest, ItsTabShowsTheDescriptionThenThePodcastsAgain) {
+    auto page = openDetails("about");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(runUntilScenarioReady());
     EXPECT_EQ(page->state(), KRShowDetailsStateInfos);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
-    EXPECT_EQ(page->infosContentLabel()->text(), "De la musique et des nouvelles pour bien commencer la journée.");
+    EXPECT_EQ(page->infosContentLabel()->text(), EarlyFlightPresentation);
     host().layout();
-    EXPECT_TRUE(matchesGolden("radio/shows", "KRShowDetailsViewController", "about"));
-    keepSnapshot("KRShowDetailsViewController", "about");
+    EXPECT_TRUE(matchesGolden("about"));
+    keepSnapshot("about");
 
     ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 0));
     EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);

@@ -99,6 +99,28 @@ protected:
         return show;
     }
 
+    // The page as its scenario makes it: the server's first show (Early
+    // Flight) with this test's one-sentence presentation and its picture from
+    // this server; "podcasts", or "about" as chosen by its tab. Answers it
+    // once its view is loaded.
+    core::Ref<KRShowDetailsViewController> openDetails(std::string_view state) {
+        auto ownData = [this](ui::ViewController& screen) {
+            auto& page = dynamic_cast<KRShowDetailsViewController&>(screen);
+            page.show()->setValueForKey(core::Value(EarlyFlightPresentation), "showDescription");
+            page.show()->media()->setHostURL(core::URL::parse(server.baseURL() + "/"));
+            shownPage = std::static_pointer_cast<KRShowDetailsViewController>(page.shared_from_this());
+        };
+        if (!openScenario("KRShowDetailsViewController", state, server.baseURL(), ownData)) return nullptr;
+        if (!runUntil([&] {
+                auto page = shownPage.lock();
+                return page && page->isViewLoaded();
+            }))
+            return nullptr;
+        return shownPage.lock();
+    }
+    static constexpr const char* EarlyFlightPresentation =
+        "De la musique et des nouvelles pour bien commencer la journée.";
+
     core::Ref<KRShowDetailsViewController> openPage(const core::Ref<KRShow>& show) {
         auto page = KRShowDetailsViewController::initWithShow(show, client);
         shownPage = page;
