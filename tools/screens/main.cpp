@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,37 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
 // Stops whatever plays (the radio's stream or a podcast) before the program
 // ends: a pipeline left running loads plug-ins from its threads while the
 // process exits, which aborts it.
+// The run's own home: the stores, settings, keychain and caches of one run
+// in a folder of its own under the temporary folder, removed when the
+// program ends. A run never reads what an earlier one left (radios stored
+// from a server on another port, a dossier or an account of another
+// scenario) and never touches the person's own application data.
+std::string& runHome() {
+    static std::string path;
+    return path;
+}
+
+void removeRunHome() {
+    std::error_code ignored;
+    if (!runHome().empty()) std::filesystem::remove_all(runHome(), ignored);
+}
+
+bool makeRunHome(std::string* error) {
+    std::error_code failure;
+    std::string pattern = (std::filesystem::temp_directory_path(failure) / "kestrel-screens-XXXXXX").string();
+    if (failure || !mkdtemp(pattern.data())) {
+        *error = "no folder of its own could be made under the temporary folder";
+        return false;
+    }
+    runHome() = pattern;
+    // Registered before any store or setting is opened: it runs after
+    // their own teardown at exit.
+    std::atexit(removeRunHome);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(variable, (pattern + "/" + variable).c_str(), 1);
+    return true;
+}
+
 void stopAudio() {
     KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
     KRAudioController::sharedInstance()->setAvPlayer(nullptr);
@@ -197,6 +229,10 @@ int main(int argc, char** argv) {
     if (!entry) {
         std::fprintf(stderr, "kestrel-screens: no screen \"%s\" (kestrel-screens --list)\n", options->screen.c_str());
         return 2;
+    }
+    if (!makeRunHome(&error)) {
+        std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
+        return 1;
     }
     bool headless = !options->snapshot.empty();
     // A picture taken headless needs no sound.

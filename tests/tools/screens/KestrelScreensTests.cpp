@@ -71,6 +71,24 @@ TEST(KestrelScreens, HeadlessPictureOfThePlayerPlaying) {
     expectPlayingFullPlayer(path);
 }
 
+// A run keeps its stores, settings and keychain in a home of its own, gone
+// at its end: the caller's application data stays as it was (a run never
+// reads an earlier run's radios, nor writes over a person's own).
+TEST(KestrelScreens, ARunLeavesTheCallersApplicationDataUntouched) {
+    fs::path home = picturePath("caller-home");
+    fs::remove_all(home);
+    fs::create_directories(home / "data");
+    fs::create_directories(home / "config");
+    std::string path = picturePath("kestrel-screens-home.png");
+    ASSERT_EQ(
+        run("XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" + (home / "config").string() + "'",
+            "KRHomeViewController show --port 0 --snapshot '" + path + "'"),
+        0);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(home / "data"));
+    EXPECT_TRUE(fs::is_empty(home / "config"));
+}
+
 // Every registered screen scenario in each of its named states, headless:
 // ready (status 0: the program waits for the screen's data and pictures, not
 // for a time; the wait given is only a limit for a hung run) and a picture
