@@ -4,6 +4,7 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/objects/HeapGrowth.h"
 
 CORE_DEFINE_CLASS(RUDMapper, RUDPipelineStage)
 
@@ -23,8 +24,12 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         mapped.reserve(input.count());
         RUDMapperWorker::NestedRecords nestedRecords;
         core::ErrorPtr error;
+        // The records grow the heap: its new pages are put in place a
+        // stretch at a time, not faulted in one by one.
+        core::HeapGrowth heapGrowth;
         for (core::Value& item : input.mutableArray()) {
             if (RUDBackgroundWork::isStopping()) return;  // the application ends
+            heapGrowth.populate();
             auto resource = item.objectAs<RUDResource>();
             CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());
             // The worker gets the stage's one reference, so that it may move

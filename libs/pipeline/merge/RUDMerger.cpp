@@ -13,6 +13,7 @@
 #include "libs/pipeline/merge/RUDUnchangedRecords.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/objects/HeapGrowth.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/StoreError.h"
@@ -231,8 +232,12 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         // Only a merged record changes the child: until one is, every
         // unchanged record stays so without looking up its objects.
         bool anyMerged = false;
+        // The objects grow the heap past what the records gave back: its new
+        // pages are put in place a stretch at a time.
+        core::HeapGrowth heapGrowth;
         for (std::size_t i = 0; i < resources.size(); ++i) {
             if (RUDBackgroundWork::isStopping()) return;  // the application ends: nothing reaches the caller
+            heapGrowth.populate();
             core::Value& resource = resources[i];
             if (unchanged.isUnchanged(i)) {
                 // Kept: it made nothing whose memory it could give back

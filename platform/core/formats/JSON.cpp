@@ -11,12 +11,14 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/formats/Base64.h"
 #include "platform/core/formats/Text.h"
+#include "platform/core/objects/HeapGrowth.h"
 #include "platform/core/objects/LargePages.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
@@ -298,6 +300,13 @@ public:
         bufferEnd_ = reinterpret_cast<std::uintptr_t>(buffer) + size;
     }
 
+    // Lets the builder have the kernel put in place the pages of the heap that
+    // the tree grows into, a stretch at a time (core::HeapGrowth), after each
+    // list item at any depth. The tree of a large answer takes about 2.4
+    // bytes of fresh heap per byte of text, and faulting its pages in one by
+    // one was most of the time its building took.
+    void populateHeapAsItGrows() { heapGrowth_.emplace(); }
+
     Value build(simdjson::dom::element element, std::size_t depth = 0) {
         using Type = simdjson::dom::element_type;
         switch (element.type()) {
@@ -382,6 +391,7 @@ private:
         for (simdjson::dom::element child : array) {
             out.push_back(build(child, depth + 1));
             if (bufferEnd_) releaseRead();  // at any depth: the texts are read in order
+            if (heapGrowth_) heapGrowth_->populate();
         }
         return Value(std::move(out));
     }
@@ -391,6 +401,7 @@ private:
     static std::uintptr_t pageAbove(std::uintptr_t address) { return (address + kPage - 1) & ~(kPage - 1); }
 
     std::uintptr_t readUpTo_ = 0, releasedUpTo_ = 0, bufferEnd_ = 0;
+    std::optional<HeapGrowth> heapGrowth_;
 
     void noteRead(std::string_view text) {
         auto end = reinterpret_cast<std::uintptr_t>(text.data()) + text.size();
@@ -703,7 +714,9 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
         code = shared->parse(input, text.size(), false).get(root);
         if (code) return Value();
         letGoOfTheText();
-        return Builder().build(root);
+        Builder builder;
+        builder.populateHeapAsItGrows();
+        return builder.build(root);
     }
     // A text above kSharedCapacity, or another thread is reading a large
     // text: this one is read into a
@@ -720,6 +733,7 @@ Value parseWith(ThreadState& state, std::string_view text, bool padded, simdjson
     letGoOfTheText();
     Builder builder;
     builder.releaseStringsAsRead(document.string_buf.get(), text.size() + simdjson::SIMDJSON_PADDING);
+    builder.populateHeapAsItGrows();
     return builder.build(root);
 }
 
