@@ -21,14 +21,14 @@
 #include "platform/ui/sheets/AlertView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsSession.h"
 
 namespace accounttest {
 
 inline constexpr const char* SamplePassword = "sample-for-tests-91";
 
-class AccountScreenTest : public testsupport::ScreenFixture {
+class AccountScreenTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, SamplePassword);
@@ -54,7 +54,7 @@ protected:
                 }));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         for (auto token : tokens) core::NotificationCenter::defaultCenter().removeObserver(token);
         core::setLogSink({});
         net::HTTPFetcher::setConnectToForTesting({});
