@@ -170,7 +170,8 @@ core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& a
 }
 
 void signInSampleReader(std::function<void()> then) {
-    if (BCUser::currentUser()) return then();
+    // Logged in even when a reader is remembered from an earlier run: the
+    // server in use holds no session of it.
     BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
                                                 {BCClientPasswordKey, core::Value(bcscenarios::samplePassword())}},
                                                [then](bool granted, core::ErrorPtr error) {
