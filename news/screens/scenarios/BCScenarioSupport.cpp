@@ -183,11 +183,13 @@ void signInSampleReader(std::function<void()> then) {
 }
 
 core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
-                                               const core::Ref<BCInstance>& instance) {
+                                               const core::Ref<BCInstance>& instance,
+                                               const std::function<void(ui::ViewController&)>& standIns) {
     auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
     profile->setDataSource(profileHost());
     profile->setDelegate(profileHost());
     profile->setTitle("Mon profil");
+    if (standIns) standIns(*profile);
     navigation->setNavigationBarHidden(false);
     navigation->setViewControllers({profile}, false);
     return profile;

@@ -58,9 +58,11 @@ core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& a
 // an earlier run has no session there), then calls `then`.
 void signInSampleReader(std::function<void()> then);
 // Shows the signed-in reader's profile as the root of `navigation`, its bar
-// shown; answers the profile made.
+// shown; answers the profile made. `standIns`, when set, is handed the
+// profile (its data source and delegate the scenarios' own) before it shows.
 core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
-                                               const core::Ref<BCInstance>& instance);
+                                               const core::Ref<BCInstance>& instance,
+                                               const std::function<void(ui::ViewController&)>& standIns = {});
 // Whether `profile` shows its followed dossiers.
 bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
 
