@@ -1,6 +1,8 @@
-// The news login of the server's first instance (ready once shown;
-// "sample": the sample reader's login and password filled in and sent,
-// ready once the reader's profile shows the followed dossiers).
+// The news login of the server's first instance, filling the screen as when
+// it is presented: ready once shown ("form"); the sample reader's login and
+// password filled in and sent, ready once the profile it presents shows the
+// followed dossiers ("sample"); the sample reader with a wrong password,
+// ready once the server's refusal shows ("error").
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
@@ -13,28 +15,26 @@
 
 namespace {
 
-// The login form's host: the form fills the screen (no bar, as when it is
-// presented); a login shows the reader's profile, the reset link the
-// reset-password form.
+// The login form's host: a login presents the reader's profile in the kit's
+// navigation, the reset link the reset-password form.
 class LoginHost : public BCLoginViewControllerDelegate {
 public:
-    std::weak_ptr<ui::NavigationController> navigation;
     core::Ref<BCInstance> instance;
-    std::weak_ptr<BCLoginViewController> shownLogin;
     std::weak_ptr<BCProfileViewController> shownProfile;
 
     bool answersDidLogin() const override { return true; }
-    void didLogin(BCLoginViewController&, const core::Ref<BCUser>& user) override {
+    void didLogin(BCLoginViewController& login, const core::Ref<BCUser>& user) override {
         scenarios::reportStep((user ? user->nameDescription() : std::string("nobody")) + " logged in");
-        if (auto nav = navigation.lock(); nav && user) shownProfile = bcscenarios::showProfile(nav, instance);
+        if (!user) return;
+        auto navigation = bcscenarios::inNewsNavigation();
+        shownProfile = bcscenarios::showProfile(navigation, instance);
+        login.presentViewController(navigation, true);
     }
     bool answersShouldResetPassword() const override { return true; }
     void shouldResetPassword(BCLoginViewController& login) override {
-        auto nav = navigation.lock();
-        if (!nav) return;
         auto reset = BCResetPasswordViewController::initWithInstance(instance);
         reset->setOriginalUsername(login.username());
-        nav->pushViewController(reset, true);
+        login.presentViewController(reset, true);
     }
     bool answersShouldCreateUserAccount() const override { return true; }
     void shouldCreateUserAccount(BCLoginViewController&) override {
@@ -48,37 +48,35 @@ const bool loginRegistered = scenarios::add({
     .states = {"form", "sample", "error"},
     .help = "form: nothing typed; sample: logs the sample reader in, then shows the profile; error: the sample reader "
             "with a wrong password",
-    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+    .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
+        auto instance = bcscenarios::firstInstanceNow(request, error);
+        if (!instance) return {};
         bool sample = request.state == "sample";
         bool wrong = request.state == "error";
-        auto navigation = bcscenarios::inNewsNavigation();
         // The login's delegate is weak: the scene's check keeps it.
         auto host = std::make_shared<LoginHost>();
-        host->navigation = navigation;
-        std::weak_ptr<ui::NavigationController> weak = navigation;
-        std::weak_ptr<LoginHost> weakHost = host;
-        bcscenarios::withFirstInstance(request, [weak, weakHost, sample, wrong](core::Ref<BCInstance> instance) {
-            auto nav = weak.lock();
-            auto loginHost = weakHost.lock();
-            if (!nav || !loginHost) return;
-            loginHost->instance = instance;
-            auto login = BCLoginViewController::initFromInstance(instance);
-            login->setDelegate(loginHost);
-            loginHost->shownLogin = login;
-            nav->setNavigationBarHidden(true);
-            nav->setViewControllers({login}, false);
-            login->view();  // the fields exist from here on
-            if (sample || wrong)
-                login->fill({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
-                             {BCClientPasswordKey, core::Value(wrong ? std::string("pas-le-mot-de-passe")
-                                                                     : bcscenarios::samplePassword())}});
-        });
-        return {navigation, [host, sample, wrong] {
+        host->instance = instance;
+        auto login = BCLoginViewController::initFromInstance(instance);
+        login->setDelegate(host);
+        if (request.standIns) request.standIns(*login);
+        std::weak_ptr<BCLoginViewController> shown = login;
+        auto sent = std::make_shared<bool>(!sample && !wrong);
+        return {login, [host, shown, sent, sample, wrong] {
                     if (auto profile = host->shownProfile.lock()) return bcscenarios::profileShowsDossiers(profile);
-                    auto login = host->shownLogin.lock();
-                    if (!login || !login->isViewLoaded() || login->isLoggingIn()) return false;
+                    auto form = shown.lock();
+                    if (!form || !form->isViewLoaded()) return false;
+                    // Once shown, filled in as a password manager does: the
+                    // two fields filled connect.
+                    if (!*sent) {
+                        *sent = true;
+                        form->fill({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
+                                    {BCClientPasswordKey, core::Value(wrong ? std::string("pas-le-mot-de-passe")
+                                                                            : bcscenarios::samplePassword())}});
+                    }
+                    if (form->isLoggingIn()) return false;
                     // Refused: the server's message shown.
-                    if (wrong) return !login->errorLabel()->isHidden() && login->errorLabel()->alpha() == 1.0;
+                    if (wrong) return !form->errorLabel()->isHidden() && form->errorLabel()->alpha() == 1.0;
+                    // Sent: ready once the profile it presents shows.
                     return !sample;
                 }};
     },

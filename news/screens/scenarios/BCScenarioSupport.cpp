@@ -173,7 +173,8 @@ core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& a
 }
 
 void signInSampleReader(std::function<void()> then) {
-    if (BCUser::currentUser()) return then();
+    // Logged in even when a reader is remembered from an earlier run: the
+    // server in use holds no session of it.
     BCClient::sharedClient()->loginWithOptions({{BCClientLoginKey, core::Value(bcscenarios::SampleLogin)},
                                                 {BCClientPasswordKey, core::Value(bcscenarios::samplePassword())}},
                                                [then](bool granted, core::ErrorPtr error) {
@@ -185,11 +186,13 @@ void signInSampleReader(std::function<void()> then) {
 }
 
 core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
-                                               const core::Ref<BCInstance>& instance) {
+                                               const core::Ref<BCInstance>& instance,
+                                               const std::function<void(ui::ViewController&)>& standIns) {
     auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
     profile->setDataSource(profileHost());
     profile->setDelegate(profileHost());
     profile->setTitle("Mon profil");
+    if (standIns) standIns(*profile);
     navigation->setNavigationBarHidden(false);
     navigation->setViewControllers({profile}, false);
     return profile;

@@ -54,12 +54,15 @@ bool articleArgument(const scenarios::Request& request, long* identifier, std::s
 // The comment list of `article` as a news screen shows it.
 core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article);
 
-// Logs the sample reader in (unless a reader is), then calls `then`.
+// Logs the sample reader in on the server in use (a reader remembered from
+// an earlier run has no session there), then calls `then`.
 void signInSampleReader(std::function<void()> then);
 // Shows the signed-in reader's profile as the root of `navigation`, its bar
-// shown; answers the profile made.
+// shown; answers the profile made. `standIns`, when set, is handed the
+// profile (its data source and delegate the scenarios' own) before it shows.
 core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
-                                               const core::Ref<BCInstance>& instance);
+                                               const core::Ref<BCInstance>& instance,
+                                               const std::function<void(ui::ViewController&)>& standIns = {});
 // Whether `profile` shows its followed dossiers.
 bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
 

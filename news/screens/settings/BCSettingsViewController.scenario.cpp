@@ -1,5 +1,6 @@
 // The news settings of the server's first instance, pushed over a stand-in
-// page: ready once shown.
+// page titled as the profile they are opened from ("‹ Mon profil" in the
+// bar): ready once shown.
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/screens/settings/BCSettingsViewController.h"
 #include "news/services/model/BCInstance.h"
@@ -14,6 +15,8 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         return bcscenarios::placedScreen(request,
                                          [](ui::NavigationController& nav, const core::Ref<BCInstance>& instance) {
+                                             if (auto profile = nav.topViewController())
+                                                 profile->setTitle("Mon profil");
                                              auto settings = BCSettingsViewController::initWithInstance(instance);
                                              settings->setTitle("Paramètres");
                                              nav.pushViewController(settings, false);

@@ -1,11 +1,14 @@
 // The kit's home pager over the server's news instances listed into the
-// store, the first one's page shown; ready once shown.
+// store and the reader's own feed (made as the start-up makes it, page 0),
+// the first news instance's page shown; ready once its articles are listed.
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/shell/BCInstanceViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
+#include "news/services/model/BCBrivoServicesDocumentController.h"
 #include "news/services/model/BCInstance.h"
+#include "news/services/model/BCThema.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
+        BCThema::getOrCreateUserThemaWithManagedObjectContext(
+            BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext());
         auto screen = BCHomePageViewController::create();
         std::weak_ptr<BCHomePageViewController> shown = screen;
         return {screen, [shown] {

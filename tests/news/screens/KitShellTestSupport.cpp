@@ -4,6 +4,7 @@
 
 #include "libs/ads/AdServer.h"
 #include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/formats/JSON.h"
 #include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/gfx/Image.h"
@@ -38,8 +39,42 @@ void serveAds(testsupport::FixtureServer& server, bool fail) {
     server.answer("/ads/sample.png", {.contentType = "image/png", .body = samplePNG()});
 }
 
+namespace {
+
+const char* const kitInstanceNames[] = {"Brivo Actu", "Brivo Sport", "Brivo Culture", "Brivo Sciences"};
+const char* const kitThemaNames[] = {"À la une", "Musique"};
+
+const char* kitInstanceColour(int identifier) { return identifier == 2 ? "27327e" : "#8AB824"; }
+
+}  // namespace
+
+void serveInstances(testsupport::FixtureServer& server, int count, int first) {
+    core::Dictionary instances;
+    for (int i = first; i < first + count; ++i) {
+        core::Array themas;
+        for (int t = 0; t < 2; ++t)
+            themas.push_back(core::Value(core::Dictionary{{"model", "thema"},
+                                                          {"id_type", core::Value(i * 10 + t)},
+                                                          {"name", kitThemaNames[t]},
+                                                          {"order", core::Value(t + 1)}}));
+        instances.set(std::to_string(i), core::Value(core::Dictionary{{"model", "instance"},
+                                                                      {"id_type", core::Value(i)},
+                                                                      {"name", kitInstanceNames[(i - 1) % 4]},
+                                                                      {"sub_domain", "fr"},
+                                                                      {"domain", "brivo.test"},
+                                                                      {"ambient_color", kitInstanceColour(i)},
+                                                                      {"items", core::Value(themas)}}));
+    }
+    core::Dictionary answer{
+        {"errno_tab", core::Value(core::Dictionary{
+                          {"sess", core::Value(core::Dictionary{{"errno", core::Value(1)}, {"msg", "ok"}})}})},
+        {"root_tab", core::Value(core::Dictionary{{"instances", core::Value(instances)}})}};
+    server.answer("/actu/mobile/arbo/",
+                  {.contentType = "application/json", .body = core::JSON::write(core::Value(answer))});
+}
+
 std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
-    static const char* names[] = {"Brivo Actu", "Brivo Sport", "Brivo Culture", "Brivo Sciences"};
+    const auto& names = kitInstanceNames;
     auto context = newstest::newsContext();
     std::vector<core::Ref<BCInstance>> instances{BCInstance::getOrCreateUserInstanceWithManagedObjectContext(context)};
     for (int i = first; i < first + count; ++i) {
@@ -48,11 +83,11 @@ std::vector<core::Ref<BCInstance>> storeInstances(int count, int first) {
         instance->setValueForKey(core::Value(names[(i - 1) % 4]), "name");
         instance->setValueForKey(core::Value("fr"), "subDomain");
         instance->setValueForKey(core::Value("brivo.test"), "domain");
-        instance->setValueForKey(core::Value(i == 2 ? "27327e" : "#8AB824"), "ambientColor");
+        instance->setValueForKey(core::Value(kitInstanceColour(i)), "ambientColor");
         for (int t = 0; t < 2; ++t) {
             auto thema = context->insertNewObject("Thema");
             thema->setValueForKey(core::Value(std::to_string(i) + std::to_string(t)), "identifier");
-            thema->setValueForKey(core::Value(t == 0 ? "À la une" : "Musique"), "name");
+            thema->setValueForKey(core::Value(kitThemaNames[t]), "name");
             thema->setValueForKey(core::Value(t + 1), "order");
             thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
         }

@@ -26,6 +26,10 @@ void serveAds(testsupport::FixtureServer& server, bool fail = false);
 // "Brivo Sport", "Brivo Culture", ...), each with two themas
 // ("<id>0" "À la une", "<id>1" "Musique"); answers them by identifier.
 std::vector<core::Ref<BCInstance>> storeInstances(int count, int first = 1);
+// Answers the news instances' listing ("/actu/mobile/arbo/") on `server`
+// with the instances storeInstances stores, so that a screen's scenario
+// listing them finds the test's own.
+void serveInstances(testsupport::FixtureServer& server, int count, int first = 1);
 // The stored thema with that identifier.
 core::Ref<BCThema> thema(const std::string& identifier);
 

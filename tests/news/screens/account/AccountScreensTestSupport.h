@@ -4,10 +4,13 @@
 // sample reader "lea" with a password of the tests, the followed dossiers
 // 501, 502 and 503, the password and account operations. The client's host
 // "www.brivo.test" and the media host "media.brivo.test" reach it; the news instance of the screens is stored
-// before each test.
+// before each test. The screens' scenarios sign the sample reader in with the
+// tests' password (KESTREL_DEVSERVER_PASSWORD, set for each test).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +24,18 @@
 #include "platform/ui/sheets/AlertView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/FixtureServer.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsSession.h"
 
 namespace accounttest {
 
 inline constexpr const char* SamplePassword = "sample-for-tests-91";
 
-class AccountScreenTest : public testsupport::ScreenFixture {
+class AccountScreenTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
+        if (const char* earlier = std::getenv(PasswordVariable)) earlierPassword = earlier;
+        setenv(PasswordVariable, SamplePassword, 1);
         devserver::installNewsSession(server, KESTREL_DEVSERVER_DATA, SamplePassword);
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
@@ -54,11 +59,15 @@ protected:
                 }));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         for (auto token : tokens) core::NotificationCenter::defaultCenter().removeObserver(token);
         core::setLogSink({});
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
+        if (earlierPassword)
+            setenv(PasswordVariable, earlierPassword->c_str(), 1);
+        else
+            unsetenv(PasswordVariable);
     }
 
     // Logs the sample reader in through the client (not through a screen).
@@ -91,6 +100,10 @@ protected:
     std::vector<std::string> logLines;
     std::vector<std::string> notifications;
     std::vector<core::NotificationCenter::Token> tokens;
+
+private:
+    static constexpr const char* PasswordVariable = "KESTREL_DEVSERVER_PASSWORD";
+    std::optional<std::string> earlierPassword;
 };
 
 }  // namespace accounttest

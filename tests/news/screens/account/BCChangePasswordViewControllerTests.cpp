@@ -28,10 +28,18 @@ public:
 
 class BCChangePasswordTest : public accounttest::AccountScreenTest {
 protected:
-    core::Ref<BCChangePasswordViewController> openChange() {
-        screen = BCChangePasswordViewController::initWithInstance(instance);
-        screen->setDelegate(delegate);
-        open(screen, {.navigation = true});
+    // The form as its scenario shows it, at the root of the kit's
+    // navigation, the instance's data from this server, this test's
+    // delegate in the scenario's place: "form", or "error" (the sample
+    // reader's new password too short, sent and refused).
+    core::Ref<BCChangePasswordViewController> openChange(std::string_view state = "form") {
+        if (!openScenario("BCChangePasswordViewController", state, server.baseURL(), [this](ui::ViewController& shown) {
+                if (auto* change = dynamic_cast<BCChangePasswordViewController*>(&shown)) change->setDelegate(delegate);
+            }))
+            return nullptr;
+        screen = std::dynamic_pointer_cast<BCChangePasswordViewController>(
+            navigationController()->viewControllers().front());
+        if (!screen || !runUntilScenarioReady()) return nullptr;
         return screen;
     }
     void fill(const std::string& old, const std::string& wanted, const std::string& confirmed) {
@@ -44,8 +52,8 @@ protected:
 };
 
 TEST_F(BCChangePasswordTest, AMatchingChangeIsSentOnceAndConfirmed) {
+    ASSERT_TRUE(openChange());
     ASSERT_TRUE(signInSampleReader());
-    openChange();
     for (const auto& field :
          {screen->oldPasswordTextField(), screen->wantedPasswordTextField(), screen->confirmedPasswordTextField()})
         EXPECT_TRUE(field->isSecureTextEntry());
@@ -91,10 +99,10 @@ class BCChangePasswordRefusalTest : public BCChangePasswordTest, public ::testin
 
 TEST_P(BCChangePasswordRefusalTest, ShowsTheServersMessage) {
     const Refusal& refusal = GetParam();
+    ASSERT_TRUE(openChange());
     if (refusal.signedIn) {
         ASSERT_TRUE(signInSampleReader());
     }
-    openChange();
     fill(refusal.oldPassword, refusal.wanted, refusal.wanted);
     ASSERT_TRUE(host().pressReturn()) << "return in the confirmation changes";
     ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }));
@@ -103,10 +111,6 @@ TEST_P(BCChangePasswordRefusalTest, ShowsTheServersMessage) {
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(delegate->calls.empty());
     EXPECT_TRUE(secretKept(refusal.wanted));
-    if (std::string(refusal.name) == "WeakNewPassword") {
-        EXPECT_TRUE(matchesGolden("news/account", "BCChangePasswordViewController", "error"));
-        keepSnapshot("BCChangePasswordViewController", "error");
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, BCChangePasswordRefusalTest,
@@ -118,10 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Refusals, BCChangePasswordRefusalTest,
                                                    "Non connecté"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST_F(BCChangePasswordTest, ATooShortNewPasswordShowsTheServersMessage) {
+    ASSERT_TRUE(openChange("error"));
+    EXPECT_EQ(requestsTo(ChangePath), 1u);
+    EXPECT_EQ(screen->errorLabel()->text(), "Le nouveau mot de passe doit contenir au moins 6 caractères");
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_TRUE(secretKept(SamplePassword));
+    EXPECT_TRUE(matchesGolden("error"));
+    keepSnapshot("error");
+}
+
 TEST_F(BCChangePasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
     server.answer(ChangePath, {.contentType = "application/json",
                                .body = R"({"errno_tab": {"profil_password_update": {"errno": -1, "msg": ""}}})"});
-    openChange();
+    ASSERT_TRUE(openChange());
     fill("a", "b", "b");
     ASSERT_TRUE(host().tap(*screen->changePasswordButton()));
     ASSERT_TRUE(runUntil([&] { return requestsTo(ChangePath) == 1 && !screen->isChanging(); }));
@@ -129,7 +144,7 @@ TEST_F(BCChangePasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) 
 }
 
 TEST_F(BCChangePasswordTest, ANetworkFailureShowsTheGenericTextAndReturnGoesBackToAnEmptyField) {
-    openChange();
+    ASSERT_TRUE(openChange());
     fill("a", "b", "b");
     // Return in the confirmation with the current password emptied moves
     // the focus back to it.

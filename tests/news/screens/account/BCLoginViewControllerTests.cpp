@@ -38,10 +38,16 @@ public:
 
 class BCLoginTest : public accounttest::AccountScreenTest {
 protected:
-    core::Ref<BCLoginViewController> openLogin() {
-        screen = BCLoginViewController::initFromInstance(instance);
-        screen->setDelegate(delegate);
-        open(screen);
+    // The login as its scenario shows it ("form", or "error": the sample
+    // reader with a wrong password, sent), the instance's data from this
+    // server, this test's delegate in the scenario's place.
+    core::Ref<BCLoginViewController> openLogin(std::string_view state = "form") {
+        if (!openScenario("BCLoginViewController", state, server.baseURL(), [this](ui::ViewController& shown) {
+                if (auto* login = dynamic_cast<BCLoginViewController*>(&shown)) login->setDelegate(delegate);
+            }))
+            return nullptr;
+        screen = std::dynamic_pointer_cast<BCLoginViewController>(scenarioRoot());
+        if (!screen || !runUntilScenarioReady()) return nullptr;
         return screen;
     }
     bool type(const core::Ref<ui::TextField>& field, const std::string& text) {
@@ -53,7 +59,7 @@ protected:
 };
 
 TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
-    openLogin();
+    ASSERT_TRUE(openLogin());
     EXPECT_EQ(screen->headerLabel()->text(), "Connectez-vous");
     // The application's table names the radio, not the news instance.
     EXPECT_EQ(screen->instanceNameLabel()->text(), "à Kestrel Radio");
@@ -92,31 +98,42 @@ TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
 }
 
 TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) {
-    core::UserDefaults::standardUserDefaults()->setObject(core::Value("lea"), BCLastUsernameDefaultsKey);
-    openLogin();
-    EXPECT_EQ(screen->usernameTextField()->text(), "lea");
-    EXPECT_TRUE(screen->passwordTextField()->isFirstResponder()) << "a remembered user name";
-    const std::string wrong = "not-the-password-55";
-    ASSERT_TRUE(type(screen->passwordTextField(), wrong));
-    ASSERT_TRUE(host().pressReturn()) << "return in the password field connects";
-    ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == 1 && !screen->isLoggingIn(); }));
+    ASSERT_TRUE(openLogin("error"));
     host().finishAnimations();
+    EXPECT_EQ(requestsTo(LoginPath), 1u);
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Identifiant ou mot de passe incorrect");
     EXPECT_TRUE(delegate->calls.empty());
     EXPECT_EQ(BCUser::currentUser(), nullptr);
-    EXPECT_EQ(screen->passwordTextField()->text(), wrong) << "the fields keep their text";
+    const std::string wrong = screen->passwordTextField()->text();
+    ASSERT_FALSE(wrong.empty()) << "the fields keep their text";
+    EXPECT_EQ(screen->usernameTextField()->text(), devserver::SampleLogin);
     EXPECT_TRUE(secretKept(wrong));
-    EXPECT_TRUE(matchesGolden("news/account", "BCLoginViewController", "error"));
-    keepSnapshot("BCLoginViewController", "error");
+    EXPECT_TRUE(matchesGolden("error"));
+    keepSnapshot("error");
 
     // Typing hides the label at once.
     ASSERT_TRUE(type(screen->passwordTextField(), "x"));
     EXPECT_TRUE(screen->errorLabel()->isHidden());
 }
 
+TEST_F(BCLoginTest, ARememberedUserNameFocusesThePasswordWhoseReturnKeyConnects) {
+    core::UserDefaults::standardUserDefaults()->setObject(core::Value("lea"), BCLastUsernameDefaultsKey);
+    ASSERT_TRUE(openLogin());
+    EXPECT_EQ(screen->usernameTextField()->text(), "lea");
+    EXPECT_TRUE(screen->passwordTextField()->isFirstResponder()) << "a remembered user name";
+    const std::string wrong = "not-the-password-55";
+    ASSERT_TRUE(type(screen->passwordTextField(), wrong));
+    ASSERT_TRUE(host().pressReturn()) << "return in the password field connects";
+    ASSERT_TRUE(runUntil([&] { return requestsTo(LoginPath) == 1 && !screen->isLoggingIn(); }));
+    EXPECT_EQ(screen->errorLabel()->text(), "Identifiant ou mot de passe incorrect");
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_EQ(screen->passwordTextField()->text(), wrong) << "the fields keep their text";
+    EXPECT_TRUE(secretKept(wrong));
+}
+
 TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
-    openLogin();
+    ASSERT_TRUE(openLogin());
     // Seconds of a manual clock: exact whatever the machine's load.
     testsupport::ScopedManualClock clock;
     core::NotificationCenter::defaultCenter().post(BCClientDidFailToLoginNotification, BCClient::sharedClient().get());
@@ -132,8 +149,8 @@ TEST_F(BCLoginTest, AFailureWithoutAnErrorShowsTheGenericTextForThreeSeconds) {
 }
 
 TEST_F(BCLoginTest, ANetworkFailureShowsTheFetchersText) {
+    ASSERT_TRUE(openLogin());
     server.stop();
-    openLogin();
     screen->fill({{BCClientLoginKey, core::Value("lea")}, {BCClientPasswordKey, core::Value(SamplePassword)}});
     EXPECT_TRUE(screen->isLoggingIn()) << "fill with both values connects";
     ASSERT_TRUE(runUntil([&] { return !screen->isLoggingIn(); }));
@@ -143,7 +160,7 @@ TEST_F(BCLoginTest, ANetworkFailureShowsTheFetchersText) {
 }
 
 TEST_F(BCLoginTest, FillReturnKeyAndTheDelegatesButtons) {
-    openLogin();
+    ASSERT_TRUE(openLogin());
     screen->fill({{BCClientLoginKey, core::Value("lea")}});
     EXPECT_EQ(screen->usernameTextField()->text(), "lea");
     EXPECT_EQ(screen->passwordTextField()->text(), "");
@@ -165,7 +182,7 @@ TEST_F(BCLoginTest, FillReturnKeyAndTheDelegatesButtons) {
 }
 
 TEST_F(BCLoginTest, TheKeyboardMakesRoomUnderTheForm) {
-    openLogin();
+    ASSERT_TRUE(openLogin());
     ASSERT_TRUE(screen->usernameTextField()->isFirstResponder());
     host().finishAnimations();  // the keyboard has come up
     EXPECT_DOUBLE_EQ(screen->scrollView()->contentInset().bottom, 216);

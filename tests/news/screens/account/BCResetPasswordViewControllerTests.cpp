@@ -5,6 +5,9 @@
 // bare refusal's generic text.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
@@ -28,11 +31,22 @@ public:
 
 class BCResetPasswordTest : public accounttest::AccountScreenTest {
 protected:
-    core::Ref<BCResetPasswordViewController> openReset(const std::string& username) {
-        screen = BCResetPasswordViewController::initWithInstance(instance);
-        screen->setOriginalUsername(username);
-        screen->setDelegate(delegate);
-        open(screen);
+    // The form as its scenario shows it, the instance's data from this
+    // server, this test's delegate in the scenario's place: "form" with
+    // `username` in its field, or "error" (an address no account has, sent
+    // and refused).
+    core::Ref<BCResetPasswordViewController> openReset(std::string_view state,
+                                                       std::optional<std::string> username = std::nullopt) {
+        if (!openScenario("BCResetPasswordViewController", state, server.baseURL(),
+                          [this, username](ui::ViewController& shown) {
+                              auto* reset = dynamic_cast<BCResetPasswordViewController*>(&shown);
+                              if (!reset) return;
+                              reset->setDelegate(delegate);
+                              if (username) reset->setOriginalUsername(*username);
+                          }))
+            return nullptr;
+        screen = std::dynamic_pointer_cast<BCResetPasswordViewController>(scenarioRoot());
+        if (!screen || !runUntilScenarioReady()) return nullptr;
         return screen;
     }
     core::Ref<BCResetPasswordViewController> screen;
@@ -40,7 +54,7 @@ protected:
 };
 
 TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
-    openReset("lea@example.org");
+    ASSERT_TRUE(openReset("form", "lea@example.org"));
     EXPECT_EQ(screen->headerLabel()->text(), "Oublié ?");
     EXPECT_EQ(screen->usernameTextField()->text(), "lea@example.org");
     ASSERT_TRUE(screen->resetPasswordButton()->isEnabled());
@@ -63,7 +77,18 @@ TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
 }
 
 TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
-    openReset("");
+    ASSERT_TRUE(openReset("error"));
+    EXPECT_EQ(requestsTo(ResetPath), 1u);
+    EXPECT_EQ(screen->usernameTextField()->text(), "personne@example.org");
+    EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_TRUE(matchesGolden("error"));
+    keepSnapshot("error");
+}
+
+TEST_F(BCResetPasswordTest, AnEmptyNameIsNotSentAndTheReturnKeySendsATypedOne) {
+    ASSERT_TRUE(openReset("form", ""));
     EXPECT_FALSE(screen->resetPasswordButton()->isEnabled()) << "an empty name";
     ASSERT_TRUE(ui::testing::typeInto(host(), *screen->usernameTextField(), "personne@example.org"));
     EXPECT_TRUE(screen->resetPasswordButton()->isEnabled());
@@ -71,15 +96,11 @@ TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
     ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
-    EXPECT_EQ(shownAlert(), nullptr);
-    EXPECT_TRUE(delegate->calls.empty());
-    EXPECT_TRUE(matchesGolden("news/account", "BCResetPasswordViewController", "error"));
-    keepSnapshot("BCResetPasswordViewController", "error");
 }
 
 TEST_F(BCResetPasswordTest, ANetworkFailureShowsTheGenericText) {
+    ASSERT_TRUE(openReset("form"));
     server.stop();
-    openReset("lea");
     ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
     ASSERT_TRUE(runUntil([&] { return !screen->isResetting(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");
@@ -93,7 +114,7 @@ TEST_F(BCResetPasswordTest, ANetworkFailureShowsTheGenericText) {
 TEST_F(BCResetPasswordTest, ARefusalWithoutTheServicesTextShowsTheGenericText) {
     server.answer(ResetPath,
                   {.contentType = "application/json", .body = R"({"errno_tab": {"password_lost": {"errno": -3}}})"});
-    openReset("lea");
+    ASSERT_TRUE(openReset("form"));
     ASSERT_TRUE(host().tap(*screen->resetPasswordButton()));
     ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));
     EXPECT_EQ(screen->errorLabel()->text(), "Impossible de ré-initialiser le mot de passe");

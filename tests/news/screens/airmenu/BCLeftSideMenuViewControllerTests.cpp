@@ -13,7 +13,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -35,21 +35,30 @@ std::string labelText(const core::Ref<ui::TableViewCell>& cell) {
     return "?";
 }
 
-class BCLeftSideMenuTest : public testsupport::ScreenFixture {
+class BCLeftSideMenuTest : public testsupport::ScenarioFixture {
 protected:
+    // The menu as its scenario shows it, over this test's two instances
+    // (stored, and listed by its server), "Musique" chosen, this test's
+    // recorder in the scenario's place.
     void SetUp() override {
         BCClient::resetSharedClient();
         instances = kittest::storeInstances(2);
-        menu = BCLeftSideMenuViewController::create();
+        kittest::serveInstances(server, 2);
+        ASSERT_TRUE(
+            openScenario("BCLeftSideMenuViewController", "actu", server.baseURL(), [this](ui::ViewController& shown) {
+                auto* chosen = dynamic_cast<BCLeftSideMenuViewController*>(&shown);
+                if (!chosen) return;
+                chosen->setDelegate(recorder);
+                chosen->setSelectedThema(kittest::thema("11"));
+            }));
+        menu = std::dynamic_pointer_cast<BCLeftSideMenuViewController>(scenarioRoot());
+        ASSERT_TRUE(menu);
         recorder->menu = menu;
-        menu->setDelegate(recorder);
-        menu->setSelectedInstance(instances[1]);
-        menu->setSelectedThema(kittest::thema("11"));
-        open(menu);
+        ASSERT_TRUE(runUntilScenarioReady());
         host().finishAnimations();
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         BCClient::resetSharedClient();
     }
     core::Ref<ui::TableViewCell> cell(long section, long row) {
@@ -59,6 +68,7 @@ protected:
     std::vector<core::Ref<BCInstance>> instances;
     core::Ref<BCLeftSideMenuViewController> menu;
     std::shared_ptr<MenuRecorder> recorder = std::make_shared<MenuRecorder>();
+    testsupport::FixtureServer server;
 };
 
 TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheUsersOwnFeed) {
@@ -75,9 +85,9 @@ TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheU
     auto second = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->titleLabel()->text(), "");
-    EXPECT_TRUE(matchesGolden("news/airmenu", "BCLeftSideMenuViewController", "actu"));
+    EXPECT_TRUE(matchesGolden("actu"));
     window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
-    keepSnapshot("BCLeftSideMenuViewController", "actu");
+    keepSnapshot("actu");
 }
 
 TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheInstancesColour) {
@@ -115,9 +125,9 @@ TEST_F(BCLeftSideMenuTest, MyFeedReportsTheUsersOwnInstanceAndTheContestOpensThe
     const auto& opened = ui::Application::sharedApplication()->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].absoluteString(), BCLeftSideMenuViewController::contestURLString());
-    // The contest page on the news host, never the bare key glued to the host.
-    EXPECT_EQ(opened[0].host(), "www.brivo.test");
-    EXPECT_EQ(opened[0].path(), "/jeux-concours.html");
+    // The contest page on the news host (the scenario's server), never the
+    // bare key glued to the host.
+    EXPECT_EQ(opened[0].absoluteString(), server.baseURL() + "/jeux-concours.html");
 }
 
 }  // namespace

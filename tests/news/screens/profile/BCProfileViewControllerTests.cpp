@@ -10,8 +10,6 @@
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileSectionHeaderView.h"
 #include "news/screens/profile/BCProfileViewController.h"
-#include "news/services/resources/BCColors.h"
-#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/testing/TableDrivers.h"
@@ -22,9 +20,13 @@ namespace {
 
 constexpr const char* UnfollowPath = "/like/api/delete";
 
+// The profile's data source and delegates in the scenario's place: the
+// header it gives (made for the reader signed in when the profile asks),
+// the dossiers chosen and the header's button taps.
 class Host : public BCProfileViewControllerDataSource,
              public BCProfileViewControllerDelegate,
-             public BCProfileHeaderViewControllerDelegate {
+             public BCProfileHeaderViewControllerDelegate,
+             public std::enable_shared_from_this<Host> {
 public:
     bool givesHeader = true;
     core::Ref<BCProfileHeaderViewController> header;
@@ -33,6 +35,10 @@ public:
 
     bool answersHeaderViewController() const override { return givesHeader; }
     core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override {
+        header = BCProfileHeaderViewController::create();
+        auto user = BCUser::currentUser();
+        header->userObjectController()->setContent(user ? core::Value(user) : core::Value());
+        header->setDelegate(shared_from_this());
         return header;
     }
     bool answersDidSelectDossier() const override { return true; }
@@ -53,20 +59,23 @@ ui::Button* findButton(ui::View& view) {
 
 class BCProfileTest : public accounttest::AccountScreenTest {
 protected:
-    void openProfile() {
-        header = BCProfileHeaderViewController::create();
-        auto user = BCUser::currentUser();
-        header->userObjectController()->setContent(user ? core::Value(user) : core::Value());
-        header->setDelegate(owner);
-        owner->header = header;
-        screen = BCProfileViewController::initWithUser(user, instance);
-        screen->setDataSource(owner);
-        screen->setDelegate(owner);
-        screen->setTitle("Mon profil");
-        auto navigation = std::make_shared<ui::NavigationController>(screen);
-        navigation->navigationBar()->setBarTintColor(bc_backgroundColor());
-        navigation->navigationBar()->setTranslucent(false);
-        open(navigation);
+    // The profile as its scenario shows it, at the root of the kit's
+    // navigation, the instance's data from this server, this test's host
+    // in the scenario's place: "dossiers" (the sample reader logged in
+    // first, ready once the followed dossiers are listed) or "notConnected"
+    // (nobody signed in).
+    bool openProfile(std::string_view state) {
+        if (!openScenario("BCProfileViewController", state, server.baseURL(), [this](ui::ViewController& shown) {
+                if (auto* profile = dynamic_cast<BCProfileViewController*>(&shown)) {
+                    profile->setDataSource(owner);
+                    profile->setDelegate(owner);
+                }
+            }))
+            return false;
+        if (!runUntilScenarioReady()) return false;
+        screen = std::dynamic_pointer_cast<BCProfileViewController>(navigationController()->viewControllers().front());
+        header = owner->header;
+        return screen != nullptr;
     }
     long rows() { return screen->tableView()->numberOfRowsInSection(0); }
     std::vector<std::string> shownDossiers() {
@@ -99,8 +108,7 @@ protected:
 };
 
 TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
-    ASSERT_TRUE(signInSampleReader());
-    openProfile();
+    ASSERT_TRUE(openProfile("dossiers"));
     ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
     host().finishAnimations();
@@ -131,8 +139,8 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
         }
         return true;
     }));
-    EXPECT_TRUE(matchesGolden("news/profile", "BCProfileViewController", "dossiers"));
-    keepSnapshot("BCProfileViewController", "dossiers");
+    EXPECT_TRUE(matchesGolden("dossiers"));
+    keepSnapshot("dossiers");
 
     ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 2)));
     EXPECT_EQ(owner->selected, std::vector<std::string>{"503"});
@@ -141,8 +149,7 @@ TEST_F(BCProfileTest, TheSampleReadersDossiersShowUnderTheConnectedHeader) {
 }
 
 TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfollowsTheDossierItShows) {
-    ASSERT_TRUE(signInSampleReader());
-    openProfile();
+    ASSERT_TRUE(openProfile("dossiers"));
     ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
 
@@ -179,8 +186,7 @@ TEST_F(BCProfileTest, UnfollowingTheSecondOfThreeThenTappingTheNewSecondRowUnfol
 }
 
 TEST_F(BCProfileTest, ARefusedUnfollowKeepsTheRowAndShowsTheAlert) {
-    ASSERT_TRUE(signInSampleReader());
-    openProfile();
+    ASSERT_TRUE(openProfile("dossiers"));
     ASSERT_TRUE(runUntil([&] { return rows() == 3; }));
     testsupport::drainMainLoop();
     server.answer(UnfollowPath, newstest::json("{}", 500));
@@ -196,7 +202,7 @@ TEST_F(BCProfileTest, ARefusedUnfollowKeepsTheRowAndShowsTheAlert) {
 }
 
 TEST_F(BCProfileTest, TheHeaderFollowsLoginAndLogoutAndALogoutEmptiesTheProfile) {
-    openProfile();
+    ASSERT_TRUE(openProfile("notConnected"));
     host().finishAnimations();
     EXPECT_EQ(header->state(), BCProfileHeaderViewController::StateNotConnected) << "nobody signed in";
     EXPECT_EQ(header->disconnectedView()->superview(), header->view().get());
@@ -208,8 +214,8 @@ TEST_F(BCProfileTest, TheHeaderFollowsLoginAndLogoutAndALogoutEmptiesTheProfile)
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(footerShown());
     EXPECT_EQ(screen->userDossiersRemoteArrayController(), nullptr);
-    EXPECT_TRUE(matchesGolden("news/profile", "BCProfileViewController", "notConnected"));
-    keepSnapshot("BCProfileViewController", "notConnected");
+    EXPECT_TRUE(matchesGolden("notConnected"));
+    keepSnapshot("notConnected");
     ASSERT_TRUE(host().tap(*header->notConnectedButton()));
     EXPECT_EQ(owner->profileTaps, 1);
 
@@ -233,9 +239,8 @@ TEST_F(BCProfileTest, TheHeaderFollowsLoginAndLogoutAndALogoutEmptiesTheProfile)
 }
 
 TEST_F(BCProfileTest, AHostWithoutAHeaderLeavesTheHeaderEmpty) {
-    ASSERT_TRUE(signInSampleReader());
     owner->givesHeader = false;
-    openProfile();
+    ASSERT_TRUE(openProfile("dossiers"));
     EXPECT_TRUE(screen->headerView()->subviews().empty());
     EXPECT_EQ(screen->headerViewController(), nullptr);
     ASSERT_TRUE(runUntil([&] { return rows() == 3; }));

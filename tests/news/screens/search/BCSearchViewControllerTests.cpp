@@ -9,17 +9,15 @@
 #include <cstdio>
 
 #include "news/screens/search/BCSearchViewController.h"
-#include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
-#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsComments.h"
 
 namespace {
@@ -38,36 +36,33 @@ public:
     }
 };
 
-class BCSearchTest : public testsupport::ScreenFixture {
+class BCSearchTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         devserver::installNewsComments(server);
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
         BCClient::resetSharedClient();
-        auto context = newstest::newsContext();
-        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-        instance->setValueForKey(core::Value(1), "identifier");
-        instance->setValueForKey(core::Value("www"), "subDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "domain");
-        core::ErrorPtr error;
-        ASSERT_TRUE(context->save(&error));
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
     }
 
-    void openSearch() {
-        search = BCSearchViewController::initWithInstance(instance);
-        search->setDelegate(delegate);
-        // The bar where the kit's hosts put it: in their navigation bar.
-        search->navigationItem()->setTitleView(search->searchBar());
-        open(search, {.navigation = true});
-        navigationController()->navigationBar()->setBarTintColor(bc_backgroundColor());
-        navigationController()->navigationBar()->setTintColor(gfx::Color::white());
+    // The search as its scenario shows it, its bar in the kit's navigation
+    // bar, the instance's data from this server, this test's
+    // delegate in the scenario's place: "empty" (nothing searched yet) or
+    // "results" ("e" typed and sent, its answer shown).
+    bool openSearch(std::string_view state = "empty") {
+        if (!openScenario("BCSearchViewController", state, server.baseURL(), [this](ui::ViewController& shown) {
+                if (auto* screen = dynamic_cast<BCSearchViewController*>(&shown)) screen->setDelegate(delegate);
+            }))
+            return false;
+        if (!runUntilScenarioReady(20)) return false;
+        search = std::dynamic_pointer_cast<BCSearchViewController>(navigationController()->viewControllers().front());
         host().finishAnimations();
+        return search != nullptr;
     }
     // Types `text` one character (a whole UTF-8 sequence) every `interval`
     // seconds of the clock.
@@ -114,15 +109,14 @@ protected:
 
     testsupport::ScopedManualClock clock;
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
-    core::Ref<BCInstance> instance;
     core::Ref<BCSearchViewController> search;
     std::shared_ptr<SearchDelegate> delegate = std::make_shared<SearchDelegate>();
 };
 
 TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
-    openSearch();
+    ASSERT_TRUE(openSearch());
     EXPECT_EQ(search->state(), ui::ContentStateError) << "nothing searched yet";
-    EXPECT_TRUE(matchesGolden("news/search", "BCSearchViewController", "empty"));
+    EXPECT_TRUE(matchesGolden("empty"));
 
     typeSlowly("festival", 0.3);
     EXPECT_TRUE(queries().empty()) << "the text has not settled";
@@ -154,10 +148,18 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     EXPECT_EQ(queries().back(), "e");
     EXPECT_EQ(title(), "RÉSULTATS POUR :");
     EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
+}
+
+TEST_F(BCSearchTest, TheResultsOfASentTextGoToTheDelegateWhenTapped) {
+    ASSERT_TRUE(openSearch("results"));
+    EXPECT_EQ(queries(), std::vector<std::string>{"e"});
+    EXPECT_EQ(title(), "RÉSULTATS POUR :");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"e\"");
+    EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
     EXPECT_EQ(search->resultTableView()->dataSource(),
               std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
-    EXPECT_TRUE(matchesGolden("news/search", "BCSearchViewController", "results"));
-    keepSnapshot("BCSearchViewController", "results");
+    EXPECT_TRUE(matchesGolden("results"));
+    keepSnapshot("results");
 
     // A tapped result goes to the delegate; so does the cancel button.
     ASSERT_TRUE(ui::testing::selectRow(host(), *search->resultTableView(), ui::IndexPath(0, 0)));
@@ -167,7 +169,7 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
 }
 
 TEST_F(BCSearchTest, ThirtyCharactersAtHumanSpeedSendOneRequest) {
-    openSearch();
+    ASSERT_TRUE(openSearch());
     const std::string text = "les concerts au bord du lac et";
     ASSERT_EQ(text.size(), 30u);
     typeSlowly(text, 0.1);
@@ -184,7 +186,7 @@ TEST_F(BCSearchTest, ThirtyCharactersAtHumanSpeedSendOneRequest) {
 }
 
 TEST_F(BCSearchTest, EmptyingTheTextCancelsTheScheduledSearchAndTheSearchButtonTakesItsPlace) {
-    openSearch();
+    ASSERT_TRUE(openSearch());
     typeSlowly("fes", 0.1);
     ASSERT_TRUE(search->scheduledSearchText());
     erase(3);
@@ -204,7 +206,7 @@ TEST_F(BCSearchTest, EmptyingTheTextCancelsTheScheduledSearchAndTheSearchButtonT
 
 TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
     server.answer(SearchPath, newstest::json("{}", 500));
-    openSearch();
+    ASSERT_TRUE(openSearch());
     typeSlowly("festival", 0.1);
     testsupport::runFor(BCSearchViewController::SearchDelay);
     ASSERT_TRUE(answered(1));
@@ -215,7 +217,7 @@ TEST_F(BCSearchTest, AnotherFailureThanNoResultShowsTheError) {
         if (auto* hud = dynamic_cast<ui::ProgressHUD*>(sub.get())) shown = hud->detailsLabelText();
     EXPECT_EQ(shown, "Le service est indisponible pour le moment, réessayez plus tard.")
         << "the HUD gives the error's text";
-    keepSnapshot("BCSearchViewController", "failure");
+    keepSnapshot("failure");
 }
 
 struct EscapedCase {
@@ -228,7 +230,7 @@ class BCSearchEscapingTest : public BCSearchTest, public ::testing::WithParamInt
 
 TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoResult) {
     const auto& param = GetParam();
-    openSearch();
+    ASSERT_TRUE(openSearch());
     typeSlowly(param.text, 0);
     testsupport::runFor(BCSearchViewController::SearchDelay);
     ASSERT_TRUE(answered(1));

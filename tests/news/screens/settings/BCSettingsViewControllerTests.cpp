@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "news/screens/settings/BCSettingsViewController.h"
-#include "news/services/resources/BCColors.h"
-#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "tests/news/screens/account/AccountScreensTestSupport.h"
@@ -26,37 +24,35 @@ public:
 
 class BCSettingsTest : public accounttest::AccountScreenTest {
 protected:
-    void openSettings() {
-        root = std::make_shared<ui::ViewController>();
-        root->setTitle("Mon profil");
-        navigation = std::make_shared<ui::NavigationController>(root);
-        navigation->navigationBar()->setBarTintColor(bc_backgroundColor());
-        navigation->navigationBar()->setTranslucent(false);
-        open(navigation);
-        screen = BCSettingsViewController::initWithInstance(instance);
-        screen->setDelegate(delegate);
-        screen->setTitle("Paramètres");
-        navigation->pushViewController(screen, false);
+    // The settings as their scenario shows them, pushed over a stand-in
+    // profile, the instance's data from this server.
+    bool openSettings() {
+        if (!openScenario("BCSettingsViewController", "buttons", server.baseURL()) || !runUntilScenarioReady())
+            return false;
         host().finishAnimations();
         host().layout();
+        root = navigationController()->viewControllers().front();
+        screen = std::dynamic_pointer_cast<BCSettingsViewController>(navigationController()->viewControllers().back());
+        if (!screen) return false;
+        screen->setDelegate(delegate);
+        return true;
     }
-    bool atRoot() { return navigation->topViewController() == root.get(); }
+    bool atRoot() { return navigationController()->topViewController() == root.get(); }
 
     core::Ref<ui::ViewController> root;
-    core::Ref<ui::NavigationController> navigation;
     core::Ref<BCSettingsViewController> screen;
     std::shared_ptr<SettingsDelegate> delegate = std::make_shared<SettingsDelegate>();
 };
 
 TEST_F(BCSettingsTest, LogoutSaysSoAndGoesBackToTheRoot) {
+    ASSERT_TRUE(openSettings());
     ASSERT_TRUE(signInSampleReader());
-    openSettings();
     EXPECT_EQ(screen->disconnectButton()->title(), "Déconnexion");
     EXPECT_EQ(screen->deleteAccountButton()->title(), "Désinscription");
     EXPECT_EQ(screen->changePasswordButton()->title(), "Mot de passe");
     ASSERT_EQ(screen->bottomBorders().size(), 3u);
-    EXPECT_TRUE(matchesGolden("news/settings", "BCSettingsViewController", "buttons"));
-    keepSnapshot("BCSettingsViewController", "buttons");
+    EXPECT_TRUE(matchesGolden("buttons"));
+    keepSnapshot("buttons");
 
     ASSERT_TRUE(host().tap(*screen->changePasswordButton()));
     EXPECT_EQ(delegate->changePasswordRequests, 1);
@@ -73,8 +69,8 @@ TEST_F(BCSettingsTest, LogoutSaysSoAndGoesBackToTheRoot) {
 }
 
 TEST_F(BCSettingsTest, TheDeletionIsConfirmedThenSentOnceAndLogsOut) {
+    ASSERT_TRUE(openSettings());
     ASSERT_TRUE(signInSampleReader());
-    openSettings();
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     auto sheet = screen->actionSheet();
     ASSERT_NE(sheet, nullptr);
@@ -103,8 +99,8 @@ TEST_F(BCSettingsTest, TheDeletionIsConfirmedThenSentOnceAndLogsOut) {
 }
 
 TEST_F(BCSettingsTest, AnnulerClosesTheSheetAndSendsNothing) {
+    ASSERT_TRUE(openSettings());
     ASSERT_TRUE(signInSampleReader());
-    openSettings();
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     auto sheet = screen->actionSheet();
     ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *sheet, sheet->destructiveButtonIndex()));
@@ -128,10 +124,10 @@ class BCSettingsDeletionFailureTest : public BCSettingsTest, public ::testing::W
 
 TEST_P(BCSettingsDeletionFailureTest, ShowsErreurAndStays) {
     // Nobody signed in: the server refuses with its message.
+    ASSERT_TRUE(openSettings());
     if (!GetParam().serverAnswers) server.stop();
     if (GetParam().scripted)
         server.answer(DeletePath, {.contentType = "application/json", .body = GetParam().scripted});
-    openSettings();
     ASSERT_TRUE(host().tap(*screen->deleteAccountButton()));
     ASSERT_TRUE(ui::testing::pressActionSheetButton(host(), *screen->actionSheet(), 0));
     ASSERT_TRUE(runUntil([&] { return shownAlert() != nullptr; }));
@@ -153,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BCSettingsTest, EveryBorderSitsAtTheDisconnectButtonsHeight) {
-    openSettings();
+    ASSERT_TRUE(openSettings());
     auto button = screen->changePasswordButton();
     button->setFrame({0, 0, 375, 80});
     screen->view()->setNeedsLayout();

@@ -21,7 +21,7 @@
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ core::Value lastPage() {
     return core::UserDefaults::standardUserDefaults()->objectForKey(BCHomePageViewController::LastPageKey);
 }
 
-class KitHomeTest : public testsupport::ScreenFixture {
+class KitHomeTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         // Every news host reaches the server, the media host too: nothing waits on a name lookup.
@@ -59,20 +59,24 @@ protected:
         kittest::serveAds(server, true);
         core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
         instances = kittest::storeInstances(2);
+        kittest::serveInstances(server, 2);
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
         kittest::waitForServerWork();
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
         ads::AdServer::resetForTesting();
     }
+    // The pager as its scenario shows it, over this test's instances
+    // (stored, and listed by its server): ready once the page shown has
+    // listed its articles.
     core::Ref<BCHomePageViewController> openPager() {
-        auto pager = BCHomePageViewController::create();
-        open(pager);
+        if (!openScenario("BCHomePageViewController", "actu", server.baseURL()) || !runUntilScenarioReady())
+            return nullptr;
         host().finishAnimations();
-        return pager;
+        return std::dynamic_pointer_cast<BCHomePageViewController>(scenarioRoot());
     }
     std::optional<std::size_t> shown(const core::Ref<BCHomePageViewController>& pager) {
         auto pages = pager->pageViewController()->viewControllers();
@@ -100,6 +104,7 @@ protected:
 
 TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTheEnds) {
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     ASSERT_EQ(pager->myViewControllers().size(), 3u);
     EXPECT_EQ(pager->myViewControllers()[0]->instance(), instances[0]) << "the user's own feed is page 0";
     EXPECT_EQ(shown(pager), 1u);
@@ -118,8 +123,8 @@ TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTh
     EXPECT_TRUE(page->listArticlesViewController()->navigationItem()->leftBarButtonItem());
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->numberOfPages(), 3);
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->currentPage(), 1);
-    EXPECT_TRUE(matchesGolden("news/shell", "BCHomePageViewController", "actu"));
-    keepSnapshot("BCHomePageViewController", "actu");
+    EXPECT_TRUE(matchesGolden("actu"));
+    keepSnapshot("actu");
 }
 
 class KitHomeStoredPageTest : public KitHomeTest, public testing::WithParamInterface<std::pair<long, std::size_t>> {};
@@ -127,6 +132,7 @@ class KitHomeStoredPageTest : public KitHomeTest, public testing::WithParamInter
 TEST_P(KitHomeStoredPageTest, AStoredLastPageIsShownFirstWhenItIsAPage) {
     core::UserDefaults::standardUserDefaults()->setInteger(GetParam().first, BCHomePageViewController::LastPageKey);
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     EXPECT_EQ(shown(pager), GetParam().second);
 }
 
@@ -136,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Indexes, KitHomeStoredPageTest,
 
 TEST_F(KitHomeTest, ASwipeStoresThePageASelectionDoesNot) {
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     ui::testing::swipePage(host(), *pager->pageViewController(), true);
     EXPECT_EQ(shown(pager), 2u);
     EXPECT_EQ(lastPage(), core::Value(2));
@@ -150,6 +157,7 @@ TEST_F(KitHomeTest, ASwipeStoresThePageASelectionDoesNot) {
 // (or an index beyond the pages) leaves the pager on the page it shows.
 TEST_F(KitHomeTest, AnInstanceWithoutAPageDoesNotIndexPastTheEnd) {
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     auto later = kittest::storeInstances(1, 3).back();
     pager->instancesArrayController()->fetch(nullptr);
     ASSERT_EQ(pager->instancesArrayController()->arrangedObjects().size(), 4u);
@@ -164,6 +172,7 @@ TEST_F(KitHomeTest, AnInstanceWithoutAPageDoesNotIndexPastTheEnd) {
 
 TEST_F(KitHomeTest, TheNotificationsShowTheOwnFeedAndRebuildThePages) {
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     core::NotificationCenter::defaultCenter().post(BCHomePageViewController::GoToMyInstanceNotification);
     host().finishAnimations();
     EXPECT_EQ(shown(pager), 0u);
@@ -178,6 +187,7 @@ TEST_F(KitHomeTest, TheNotificationsShowTheOwnFeedAndRebuildThePages) {
 
 TEST_F(KitHomeTest, PagingStopsWhileADeeperScreenIsPushed) {
     auto pager = openPager();
+    ASSERT_TRUE(pager);
     const auto& page = pager->myViewControllers()[1];
     auto scroll = pager->pageViewController()->scrollView();
     EXPECT_TRUE(scroll->isScrollEnabled());
