@@ -147,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(Screens, KestrelScreensCatalog, testing::ValuesIn(headl
                              return test;
                          });
 
+// Every golden of a screen (tests/fixtures/screens/<application>/<family>/
+// <screen>.<state>.json) is a state its screen's scenario names, in that
+// family: every tested picture can be opened with `kestrel-screens NAME STATE`.
+// The "fixture" folder holds the screens fixture's own test screen.
+TEST(KestrelScreens, EveryGoldenIsANamedStateOfItsScreensScenario) {
+    const fs::path goldens = KESTREL_SCREEN_GOLDENS;
+    std::size_t checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(goldens)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        fs::path relative = fs::relative(entry.path(), goldens);
+        if (*relative.begin() == "fixture") continue;
+        std::string family = relative.parent_path().generic_string();
+        std::string stem = entry.path().stem().string();  // <screen>.<state>
+        std::size_t dot = stem.find('.');
+        ASSERT_NE(dot, std::string::npos) << relative;
+        std::string name = stem.substr(0, dot), state = stem.substr(dot + 1);
+        SCOPED_TRACE(relative.generic_string());
+        const scenarios::ScreenScenario* scenario = scenarios::find(name);
+        if (!scenario) {
+            ADD_FAILURE() << "no scenario for " << name;
+            continue;
+        }
+        EXPECT_EQ(scenario->family, family);
+        EXPECT_NE(std::find(scenario->states.begin(), scenario->states.end(), state), scenario->states.end())
+            << name << "'s scenario does not name the state " << state;
+        ++checked;
+    }
+    EXPECT_GE(checked, 40u);
+}
+
 // --list prints every registered screen, one a line, with its states.
 TEST(KestrelScreens, ListPrintsEveryScreenWithItsStates) {
     FILE* program = popen("'" KESTREL_SCREENS_PROGRAM "' --list", "r");
