@@ -1,7 +1,8 @@
 // The kit's air side menu container on its own: a page of rows in the
 // centre and a menu of rows beside it (stand-ins for the home pager and
 // the kit's menu, so that only the container's turn is on show): "centre"
-// the page shown, "menu-open" the menu turned in. Ready once still.
+// the page shown, "menu-open" the menu turned in. Ready once still. A test
+// is handed the container before it shows (its own delegate).
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/airmenu/HSAirSideMenuViewController.h"
 #include "platform/ui/core/Screen.h"
@@ -42,6 +43,7 @@ const bool registered = scenarios::add({
         auto menu = std::make_shared<AirMenuRowsScreen>(gfx::Color::fromRGB255(43, 44, 44), gfx::Color::white(), 12);
         auto container = HSAirSideMenuViewController::initWithRootViewController(center);
         container->setLeftViewController(menu);
+        if (request.standIns) request.standIns(*container);
         bool open = request.state == "menu-open";
         auto asked = std::make_shared<bool>(false);
         std::weak_ptr<HSAirSideMenuViewController> shown = container;

@@ -1,4 +1,5 @@
-// The air side menu container in the headless host: the tree and the
+// The air side menu container, opened from its scenario (rows in the centre
+// and in the menu) in the headless host: the tree and the
 // transforms after a show and a hide, the picture in place of the live
 // centre, the turn half way on the run loop's clock, repeated shows that do
 // not add up, the gestures on the picture, the container lookup, the
@@ -11,11 +12,12 @@
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/text/Label.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
-// A plain screen filled with one colour and a title.
+// A plain screen filled with one colour and a title, for a screen outside
+// any container and a container made without a menu.
 class ColourScreen : public ui::ViewController {
 public:
     ColourScreen(gfx::Color colour, std::string text) : colour_(colour), text_(std::move(text)) {}
@@ -67,15 +69,22 @@ bool near(const gfx::Transform3D& a, const gfx::Transform3D& b) {
     return true;
 }
 
-class HSAirSideMenuTest : public testsupport::ScreenFixture {
+class HSAirSideMenuTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
-        center = std::make_shared<ColourScreen>(gfx::Color::fromRGB255(39, 50, 126), "Centre");
-        menu = std::make_shared<ColourScreen>(gfx::Color::fromRGB255(43, 44, 44), "Menu");
-        container = HSAirSideMenuViewController::initWithRootViewController(center);
-        container->setLeftViewController(menu);
-        container->setDelegate(recorder);
-        open(container);
+        ScenarioFixture::SetUp();
+        ASSERT_NE(openScenario("HSAirSideMenuViewController", "centre", "",
+                               [this](ui::ViewController& screen) {
+                                   auto* made = dynamic_cast<HSAirSideMenuViewController*>(&screen);
+                                   ASSERT_NE(made, nullptr);
+                                   made->setDelegate(recorder);
+                               }),
+                  nullptr);
+        ASSERT_TRUE(runUntilScenarioReady());
+        container = std::dynamic_pointer_cast<HSAirSideMenuViewController>(scenarioRoot());
+        ASSERT_NE(container, nullptr);
+        center = container->centerViewController();
+        menu = container->leftViewController();
     }
 
     gfx::Transform3D shownRight() const {
@@ -109,7 +118,7 @@ protected:
         EXPECT_EQ(container->rightView()->alpha(), 1);
     }
 
-    core::Ref<ColourScreen> center, menu;
+    core::Ref<ui::ViewController> center, menu;
     core::Ref<HSAirSideMenuViewController> container;
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
@@ -141,7 +150,7 @@ TEST_F(HSAirSideMenuTest, ShowPutsThePictureInPlaceOfTheCentreAndHideBringsTheCe
     ASSERT_EQ(recorder->calls, (std::vector<std::string>{"willShow", "didShow"}));
     EXPECT_EQ(recorder->first[1], menu.get());
     EXPECT_EQ(recorder->second[1], center.get());
-    testsupport::ScreenFixture::keepSnapshot("HSAirSideMenuViewController", "open");
+    keepSnapshot("menu-open");
 
     bool completed = false;
     container->showCenterViewOnComplete([&] { completed = true; });
