@@ -1,6 +1,7 @@
 // The first article of the server's first news instance, its page: ready
 // once the page is laid out by the web engine. The headless host draws no
-// web page, so its picture there is the bar over white.
+// web page, so its picture there is the bar over white. A test is handed
+// the page before it shows (its own delegate).
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCArticle.h"
@@ -23,21 +24,23 @@ const bool registered = scenarios::add({
         auto navigation = bcscenarios::inNewsNavigation();
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<Shown>();
-        bcscenarios::withFirstInstance(request, [weak, shown](core::Ref<BCInstance> instance) {
-            BCClient::sharedClient()->listArticlesForThema(
-                core::Value(instance->activeThema()->identifier()), instance->hostURL(), {{"de", 0u}, {"a", 15u}},
-                [weak, shown](const core::Value& result, core::ErrorPtr listError) {
-                    auto nav = weak.lock();
-                    if (!nav) return;
-                    if (listError || !result.isArray() || result.array().empty())
-                        return scenarios::reportFailure("the thema's articles could not be listed", listError);
-                    auto article = result.array()[0].objectAs<BCArticle>();
-                    if (!article) return scenarios::reportFailure("the first article is not an article", nullptr);
-                    auto page = BCDetailsArticleViewController::initWithArticle(article);
-                    shown->page = page;
-                    nav->setViewControllers({page}, false);
-                });
-        });
+        bcscenarios::withFirstInstance(
+            request, [weak, shown, standIns = request.standIns](core::Ref<BCInstance> instance) {
+                BCClient::sharedClient()->listArticlesForThema(
+                    core::Value(instance->activeThema()->identifier()), instance->hostURL(), {{"de", 0u}, {"a", 15u}},
+                    [weak, shown, standIns](const core::Value& result, core::ErrorPtr listError) {
+                        auto nav = weak.lock();
+                        if (!nav) return;
+                        if (listError || !result.isArray() || result.array().empty())
+                            return scenarios::reportFailure("the thema's articles could not be listed", listError);
+                        auto article = result.array()[0].objectAs<BCArticle>();
+                        if (!article) return scenarios::reportFailure("the first article is not an article", nullptr);
+                        auto page = BCDetailsArticleViewController::initWithArticle(article);
+                        shown->page = page;
+                        if (standIns) standIns(*page);
+                        nav->setViewControllers({page}, false);
+                    });
+            });
         return {navigation, [shown] { return shown->pageLoaded(shown->page.lock()); }};
     },
     .playsRadio = false,

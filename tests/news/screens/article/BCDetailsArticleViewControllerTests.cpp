@@ -1,6 +1,8 @@
 // The article page in the headless host (the web view's recording engine
-// keeps the HTML): a complete stored article shows at once at the news
-// host, the page's links (a table of links and what each does: only http and
+// keeps the HTML), opened from its scenario (the first article of the first
+// instance the test's server lists, the test's delegate handed to it) or, for
+// a page of the test's own stored article, made here: a complete stored
+// article shows at once at the news host, the page's links (a table of links and what each does: only http and
 // https leave, a local link without an article number opens nothing), a
 // hostile dossier identifier handed to the page's script as a JSON string,
 // and an article without a dossier that ends its loading.
@@ -27,7 +29,7 @@
 #include "platform/ui/sheets/AlertView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ core::Value detailsObjectValue(const core::Ref<T>& object) {
     return core::Value(std::static_pointer_cast<store::ManagedObject>(object));
 }
 
-class BCDetailsArticleTest : public testsupport::ScreenFixture {
+class BCDetailsArticleTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         net::HTTPFetcher::setConnectToForTesting(
@@ -77,7 +79,7 @@ protected:
         thema = insertDetailsObject("Thema", {{"identifier", "10"}, {"instance", detailsObjectValue(instance)}});
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
     }
@@ -95,6 +97,33 @@ protected:
         return article;
     }
     ui::RecordingWebViewEngine& engine() { return static_cast<ui::RecordingWebViewEngine&>(page->webView()->engine()); }
+    // The page as its scenario makes it: article 7 of dossier 501, the first
+    // of the thema the first instance this server lists, read at the server
+    // with its dossier.
+    void openScenarioPage() {
+        server.answer("/actu/mobile/arbo/", newstest::json(newstest::oneInstanceAnswer()));
+        server.answer("/actu/mobile/get_fil.json",
+                      newstest::json(newstest::dataAnswer(core::Array{newstest::articleItem(7)})));
+        server.answer("/actu/mobile/get_article/",
+                      newstest::json(newstest::envelope(newstest::articleItem(7), core::Value(1), "article")));
+        server.answer("/world/api/get_info",
+                      newstest::json(newstest::envelope(newstest::dossierItem(501), core::Value(1), "world")));
+        ASSERT_NE(openScenario("BCDetailsArticleViewController", "", server.baseURL(),
+                               [this](ui::ViewController& screen) {
+                                   auto* made = dynamic_cast<BCDetailsArticleViewController*>(&screen);
+                                   ASSERT_NE(made, nullptr);
+                                   made->setDelegate(hostDelegate);
+                               }),
+                  nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            auto navigation = navigationController();
+            if (!navigation || navigation->viewControllers().empty()) return false;
+            page = std::dynamic_pointer_cast<BCDetailsArticleViewController>(navigation->viewControllers().front());
+            return page && page->isViewLoaded() && page->dataState() == ui::ContentStateData &&
+                   !engine().html().empty();
+        })) << (page && page->errorLabel() ? page->errorLabel()->text() : "no page");
+    }
+    // A page of the test's own stored article, with the test's delegate.
     void openPage(const core::Ref<BCArticle>& article) {
         page = BCDetailsArticleViewController::initWithArticle(article);
         page->setDelegate(hostDelegate);
@@ -139,7 +168,7 @@ class BCDetailsArticleLinkTest : public BCDetailsArticleTest, public ::testing::
 
 TEST_P(BCDetailsArticleLinkTest, WhatALinkDoes) {
     const auto& c = GetParam();
-    openPage(storedArticle());
+    openScenarioPage();
     auto app = ui::Application::sharedApplication();
     ASSERT_TRUE(app);
     std::size_t openedBefore = app->openedURLs().size();
@@ -177,19 +206,20 @@ INSTANTIATE_TEST_SUITE_P(
 // The page's own load is at the news host, however the engine writes it
 // (a web engine asks about "http://host" as "http://host/"), and the frames
 // the page embeds come from the web; nothing of another scheme loads by
-// itself, and nothing opens outside.
+// itself, and nothing opens outside. The scenario's news host is the server.
 TEST_F(BCDetailsArticleTest, ThePagesOwnLoadAndTheWebPagesItEmbedsLoadNothingElse) {
-    openPage(storedArticle());
-    auto asks = [&](const char* url) {
+    openScenarioPage();
+    auto asks = [&](const std::string& url) {
         return page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(url)),
                                                 ui::WebViewNavigationType::Other);
     };
     const auto& app = ui::Application::sharedApplication();
     std::size_t openedBefore = app->openedURLs().size();
-    EXPECT_TRUE(asks("http://fr.brivo.test"));
-    EXPECT_TRUE(asks("http://fr.brivo.test/"));
+    const std::string host = server.baseURL();
+    EXPECT_TRUE(asks(host));
+    EXPECT_TRUE(asks(host + "/"));
     EXPECT_TRUE(asks("about:blank"));
-    EXPECT_TRUE(asks("http://fr.brivo.test/embed/101.html")) << "an external paragraph's frame";
+    EXPECT_TRUE(asks(host + "/embed/101.html")) << "an external paragraph's frame";
     EXPECT_TRUE(asks("https://video.example.org/embed/7"));
     EXPECT_FALSE(asks("file:///etc/passwd"));
     EXPECT_FALSE(asks("data:text/html,x"));
@@ -269,7 +299,7 @@ TEST_F(BCDetailsArticleTest, AHostileDossierIdentifierReachesTheScriptAsAString)
 // cannot run at all (it would never show a page) has its French sentence,
 // which names the path it cannot use, shown in the error view.
 TEST_F(BCDetailsArticleTest, OnlyAWebEngineThatCannotRunShowsItsReason) {
-    openPage(storedArticle());
+    openScenarioPage();
     // The web view tells the page its load failed.
     page->didFailLoadWithError(*page->webView(),
                                core::Error::make(net::URLErrorDomain, net::URLErrorCannotConnectToHost, "hors ligne"));
@@ -343,7 +373,7 @@ TEST_F(BCDetailsArticleTest, MarkReadIsSentOncePerArticleShown) {
 // page, or the dossier's, on its own navigation stack.
 TEST_F(BCDetailsArticleTest, SelectionsTheHostDoesNotAnswerArePushed) {
     hostDelegate->answersSelections = false;
-    openPage(storedArticle());
+    openScenarioPage();
     ASSERT_FALSE(engine().followLink(*core::URL::parse("local://123")));
     auto pushed = dynamic_cast<BCDetailsArticleViewController*>(navigationController()->topViewController());
     ASSERT_TRUE(pushed) << "the related article's page";
@@ -370,10 +400,10 @@ TEST_F(BCDetailsArticleTest, SelectionsTheHostDoesNotAnswerArePushed) {
 // render of the page does not scroll.
 TEST_F(BCDetailsArticleTest, ARefusedFollowNotAnsweredShowsTheAlert) {
     hostDelegate->answersFailures = false;
-    openPage(storedArticle());
+    openScenarioPage();
     server.answer("/like/api/add",
                   newstest::json(newstest::statusAnswer("sess", core::Value(-4), "Dossier inconnu"), 500));
-    page->subscribeToDossier("42");
+    page->subscribeToDossier("501");
     auto alert = [&]() -> core::Ref<ui::AlertView> {
         for (const auto& sub : page->view()->window()->subviews())
             if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(sub)) return shown;
@@ -392,7 +422,7 @@ TEST_F(BCDetailsArticleTest, ARefusedFollowNotAnsweredShowsTheAlert) {
 // A flick further down hides the bar, a flick back up shows it, a slow drag
 // released without momentum leaves it; leaving the page shows it again.
 TEST_F(BCDetailsArticleTest, TheBarHidesWhileTheReaderFlicksDown) {
-    openPage(storedArticle());
+    openScenarioPage();
     host().finishAnimations();
     auto scroll = page->webView()->scrollView();
     scroll->setContentSize({375, 4000});
