@@ -1,17 +1,22 @@
 // Interstitial pacing: every sixth request, the first after a trip to the
 // background, a stored count read unsigned, requests with no window that
-// use up nothing, and the paced screen that shows the current interstitial
+// use up nothing, and the paced screen (the kit's home pager, opened from its
+// scenario over the test's one instance) that shows the current interstitial
 // on its window with the status bar hidden until it goes.
 #include <gtest/gtest.h>
 
 #include "news/screens/ads/BCInterstitialController.h"
 #include "news/screens/ads/BCInterstitialViewController.h"
+#include "news/screens/shell/BCHomePageViewController.h"
+#include "news/services/service/BCClient.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Window.h"
 #include "libs/ads/AdServer.h"
+#include "platform/net/HTTPFetcher.h"
 #include "tests/news/screens/KitShellTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ long storedCount() {
         core::UserDefaults::standardUserDefaults()->integerForKey(BCInterstitialController::CountKey));
 }
 
-class BCInterstitialTest : public testsupport::ScreenFixture {
+class BCInterstitialTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         kittest::serveAds(server);
@@ -28,8 +33,26 @@ protected:
         pacing = BCInterstitialController::sharedInstance().get();
     }
     void TearDown() override {
-        testsupport::ScreenFixture::TearDown();
+        // What the pager asked of the server ends while it still answers.
+        kittest::waitForServerWork();
+        testsupport::ScenarioFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
         ads::AdServer::resetForTesting();
+    }
+
+    // The paced screen, one request per appearance: the kit's home pager as
+    // its scenario makes it, over one instance of the test's with one
+    // article; it asks for an interstitial as it first appears.
+    core::Ref<BCHomePageViewController> openPager() {
+        kittest::routeKitHosts(server);
+        server.answer("/actu/mobile/get_fil.json",
+                      newstest::json(newstest::dataAnswer(core::Array{newstest::articleItem(1)})));
+        core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
+        kittest::storeInstances(1);
+        kittest::serveInstances(server, 1);
+        if (!openScenario("BCHomePageViewController", "actu", server.baseURL())) return nullptr;
+        return std::dynamic_pointer_cast<BCHomePageViewController>(scenarioRoot());
     }
 
     testsupport::FixtureServer server;
@@ -84,16 +107,10 @@ TEST_P(BCInterstitialStoredCountTest, AStoredCountOfFiveOrMoreOrANegativeOneMake
 
 INSTANTIATE_TEST_SUITE_P(Counts, BCInterstitialStoredCountTest, testing::Values(5L, 6L, 100L, -1L, -7L));
 
-// A paced screen as the home pager is: one request per appearance.
-class PacedScreen : public BCInterstitialViewController {
-public:
-    void loadView() override { setView(std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667})); }
-};
-
 TEST_F(BCInterstitialTest, ThePacedScreenShowsTheCurrentInterstitialOnItsWindowUntilItGoes) {
     core::UserDefaults::standardUserDefaults()->setInteger(5, BCInterstitialController::CountKey);
-    auto screen = std::make_shared<PacedScreen>();
-    open(screen);
+    auto screen = openPager();
+    ASSERT_TRUE(screen);
     ASSERT_TRUE(screen->adInterstitial());
     auto ad = screen->adInterstitial();
     ASSERT_TRUE(runUntil([&] { return ad->superview() != nullptr; }));
@@ -120,8 +137,8 @@ TEST_F(BCInterstitialTest, ThePacedScreenShowsTheCurrentInterstitialOnItsWindowU
 TEST_F(BCInterstitialTest, AFailedInterstitialIsDismissedAndTheCountStartsAgain) {
     kittest::serveAds(server, true);
     core::UserDefaults::standardUserDefaults()->setInteger(5, BCInterstitialController::CountKey);
-    auto screen = std::make_shared<PacedScreen>();
-    open(screen);
+    auto screen = openPager();
+    ASSERT_TRUE(screen);
     auto ad = screen->adInterstitial();
     ASSERT_TRUE(ad);
     ASSERT_TRUE(runUntil([&] { return ad->state() == ads::AdView::State::Dismissed; }));
