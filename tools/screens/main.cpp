@@ -323,6 +323,11 @@ int main(int argc, char** argv) {
             // own process, which a screen with a page is given time for.
             if (entry->settleSeconds > 0) loop.runFor(entry->settleSeconds);
             written = windowHost->screenshotToPNG(options->windowSnapshot, 60);
+            // The window closes as its close button closes it, so that its
+            // screens and web views let go of the toolkit's objects before
+            // the program ends.
+            windowHost->requestClose();
+            loop.runUntil([&] { return !windowHost->isShowing(); }, 10);
         }
         stopAudio();
         if (written) {
