@@ -1,6 +1,8 @@
 // The kit application's profile of the server's first news instance, in its
-// navigation stack: with nobody signed in ("notConnected"), or the sample
-// reader's, logged in first ("reader"); ready once shown.
+// navigation stack: with nobody signed in ("notConnected"), ready once
+// shown; or the sample reader's, logged in first ("reader"), ready once it
+// lists the reader's followed dossiers (their pictures from the server in
+// use).
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/profile/BCBrivoProfileViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
@@ -21,6 +23,8 @@ const bool registered = scenarios::add({
             auto screen = BCBrivoProfileViewController::initWithUser(nullptr, instance);
             return scenarios::readyOnceLoaded(bcscenarios::inNewsNavigation(screen), screen);
         }
+        // The instance's media host names the development server's fixed address.
+        instance->setMediaHostURL(core::URL::parse(request.serverURL));
         auto navigation = bcscenarios::inNewsNavigation();
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<std::weak_ptr<BCBrivoProfileViewController>>();
@@ -33,7 +37,8 @@ const bool registered = scenarios::add({
         });
         return {navigation, [shown] {
                     auto screen = shown->lock();
-                    return screen && screen->isViewLoaded();
+                    return screen && screen->isViewLoaded() &&
+                           bcscenarios::profileShowsDossiers(screen->profileViewController());
                 }};
     },
     .playsRadio = false,
