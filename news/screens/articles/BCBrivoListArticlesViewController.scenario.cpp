@@ -1,5 +1,6 @@
 // The kit application's article list of the server's first news instance,
-// its active thema, in its navigation stack; ready once shown.
+// its active thema, in its navigation stack (handed to the request's
+// stand-ins before it shows); ready once its articles are listed.
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
@@ -15,6 +16,7 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = BCBrivoListArticlesViewController::initWithInstance(instance);
+        if (request.standIns) request.standIns(*screen);
         std::weak_ptr<BCBrivoListArticlesViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();

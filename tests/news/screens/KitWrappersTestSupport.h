@@ -1,8 +1,9 @@
 #pragma once
 // The kit's own wrappers' tests (login, comments, profile, settings, the
 // instance page) share one fixture: a fixture server under the news hosts
-// with its ads, stored instances, an article of a thema and a reader, and
-// a recording login delegate.
+// with its ads, stored instances (the first also listed by the server, so
+// that a wrapper's scenario shows it), an article of a thema and a reader,
+// and a recording login delegate.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace kitwrapperstest {
 
@@ -35,12 +36,13 @@ struct LoginHost : BCBrivoLoginViewControllerDelegate {
     void didCancel(BCBrivoLoginViewController&) override { calls.push_back("cancel"); }
 };
 
-class KitWrappersTest : public testsupport::ScreenFixture {
+class KitWrappersTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
         kittest::serveAds(server, true);
         instances = kittest::storeInstances(1);
+        kittest::serveInstances(server, 1);
         auto context = newstest::newsContext();
         article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
         article->setValueForKey(core::Value(7), "identifier");
@@ -54,12 +56,23 @@ protected:
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
         kittest::waitForServerWork();
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
         ads::AdServer::resetForTesting();
     }
     ui::ViewController* top() { return navigationController()->topViewController(); }
+    // The wrapper `name` as its scenario shows it in `state`, over the
+    // server's first instance (instances[1]): the scenario's root or the top
+    // of its navigation stack, once ready; null when it could not be shown.
+    template <class Screen>
+    core::Ref<Screen> openWrapper(std::string_view name, std::string_view state = "") {
+        if (!openScenario(name, state, server.baseURL()) || !runUntilScenarioReady()) return nullptr;
+        host().finishAnimations();
+        if (auto screen = std::dynamic_pointer_cast<Screen>(scenarioRoot())) return screen;
+        const auto& stack = navigationController()->viewControllers();
+        return stack.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(stack.back());
+    }
 
     testsupport::FixtureServer server;
     std::vector<core::Ref<BCInstance>> instances;

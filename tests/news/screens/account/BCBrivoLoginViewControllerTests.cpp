@@ -1,6 +1,7 @@
-// The kit's login wrapper in the headless host: the form's answers
-// forwarded, registration opened outside, and a confirmed reset returning
-// to the login with the user name.
+// The kit's login wrapper in the headless host, as its scenario shows it
+// over the test server's first instance: the form's answers forwarded,
+// registration opened outside, and a confirmed reset returning to the login
+// with the user name.
 #include <gtest/gtest.h>
 
 #include "tests/news/screens/KitWrappersTestSupport.h"
@@ -10,10 +11,11 @@ namespace {
 using namespace kitwrapperstest;
 
 TEST_F(KitWrappersTest, TheLoginWrapperForwardsTheFormsAnswersAndOpensRegistrationOutside) {
-    auto login = BCBrivoLoginViewController::initFromInstance(instances[1]);
+    auto login = openWrapper<BCBrivoLoginViewController>("BCBrivoLoginViewController");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->instance(), instances[1]);
     auto host = std::make_shared<LoginHost>();
     login->setDelegate(host);
-    open(login);
     EXPECT_EQ(login->loginViewController()->parentViewController(), login.get());
     EXPECT_EQ(login->loginViewController()->view()->frame(), login->view()->bounds());
     login->didLogin(*login->loginViewController(), reader);
@@ -28,8 +30,8 @@ TEST_F(KitWrappersTest, TheLoginWrapperForwardsTheFormsAnswersAndOpensRegistrati
 }
 
 TEST_F(KitWrappersTest, AConfirmedResetReturnsToTheLoginWithTheUserNameAndAnEmptyPassword) {
-    auto login = BCBrivoLoginViewController::initFromInstance(instances[1]);
-    open(login);
+    auto login = openWrapper<BCBrivoLoginViewController>("BCBrivoLoginViewController");
+    ASSERT_TRUE(login);
     login->loginViewController()->fill(core::Dictionary{{"login", core::Value("lea")}});
     login->shouldResetPassword(*login->loginViewController());
     host().finishAnimations();

@@ -1,5 +1,6 @@
-// The kit's page of one instance in the headless host, against a fixture
-// server under the news hosts: the title (logo or name) above the pager's
+// The kit's page of one instance in the headless host, as its scenario
+// shows it against a fixture server under the news hosts (its first listed
+// instance, the test's own): the title (logo or name) above the pager's
 // dots, the two bar buttons, the banner in the footer (its height after a
 // load, 0 after a failure, a second load ignored), and a tapped article
 // opened in the kit's article page; with the wrappers' fixture, the
@@ -21,11 +22,11 @@
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
-class KitListPageTest : public testsupport::ScreenFixture {
+class KitListPageTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
@@ -33,19 +34,26 @@ protected:
         for (int n = 1; n <= 2; ++n) items.push_back(newstest::articleItem(n));
         server.answer("/actu/mobile/get_fil.json", newstest::json(newstest::dataAnswer(items)));
         instances = kittest::storeInstances(2);
+        kittest::serveInstances(server, 2);
     }
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
         kittest::waitForServerWork();
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
         ads::AdServer::resetForTesting();
     }
-    core::Ref<BCBrivoListArticlesViewController> openPage(const core::Ref<BCInstance>& instance) {
-        page = BCBrivoListArticlesViewController::initWithInstance(instance);
-        open(page, {.navigation = true});
-        navigationController()->navigationBar()->setBarTintColor(gfx::Color::fromHex("#8AB824"));
+    // The page as its scenario shows it: the server's first instance
+    // (instances[1]), ready once its articles are listed.
+    // `standIns`, when given, sees the page before it shows.
+    core::Ref<BCBrivoListArticlesViewController> openPage(std::function<void(ui::ViewController&)> standIns = {}) {
+        if (!openScenario("BCBrivoListArticlesViewController", "", server.baseURL(), std::move(standIns)) ||
+            !runUntilScenarioReady())
+            return nullptr;
+        host().finishAnimations();
+        page = std::dynamic_pointer_cast<BCBrivoListArticlesViewController>(
+            navigationController()->viewControllers().back());
         return page;
     }
     double footerHeight() { return page->footerContainerView()->frame().size.height; }
@@ -57,14 +65,15 @@ protected:
 
 TEST_F(KitListPageTest, TheTitleShowsTheNameAboveThePagersDotsAndTheBarHoldsProfileThenSearch) {
     kittest::serveAds(server, true);
-    openPage(instances[2]);
+    ASSERT_TRUE(openPage());
+    EXPECT_EQ(page->instance(), instances[1]);
     const auto& title = page->titleView();
     EXPECT_EQ(title->frame().size, (gfx::Size{140, 44}));
     auto label = std::dynamic_pointer_cast<ui::Label>(title->subviews().at(0));
     ASSERT_TRUE(label) << "no media host: the name";
-    EXPECT_EQ(label->text(), "Brivo Sport");
+    EXPECT_EQ(label->text(), "Brivo Actu");
     EXPECT_EQ(page->pageControl()->numberOfPages(), 3);
-    EXPECT_EQ(page->pageControl()->currentPage(), 2);
+    EXPECT_EQ(page->pageControl()->currentPage(), 1);
     EXPECT_EQ(title->subviews().back(), page->pageControl());
     EXPECT_EQ(page->navigationItem()->rightBarButtonItems().size(), 2u);
     EXPECT_EQ(page->navigationItem()->titleView(), title);
@@ -72,10 +81,14 @@ TEST_F(KitListPageTest, TheTitleShowsTheNameAboveThePagersDotsAndTheBarHoldsProf
 
 TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
     kittest::serveAds(server, true);
-    instances[1]->setValueForKey(core::Value("media"), "mediaSubDomain");
-    instances[1]->setValueForKey(core::Value("brivo.test"), "mediaDomain");
-    instances[1]->setValueForKey(core::Value("logo.png"), "mediaURLString");
-    openPage(instances[1]);
+    // The listed instance given a media host before its page shows.
+    ASSERT_TRUE(openPage([](ui::ViewController& shown) {
+        const auto& instance = dynamic_cast<BCBrivoListArticlesViewController&>(shown).instance();
+        instance->setValueForKey(core::Value("media"), "mediaSubDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
+        instance->setValueForKey(core::Value("logo.png"), "mediaURLString");
+    }));
+    EXPECT_EQ(page->instance(), instances[1]);
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(page->titleView()->subviews().at(0)));
     EXPECT_TRUE(page->remoteImageController());
 
@@ -88,7 +101,7 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
 
 TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing) {
     kittest::serveAds(server);
-    openPage(instances[1]);
+    ASSERT_TRUE(openPage());
     // The banner may already have loaded over loopback; until it has, the
     // footer takes no room.
     if (!page->isDisplayingAdBanner()) {
@@ -112,7 +125,7 @@ TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing)
 
 TEST_F(KitListPageTest, AFailedBannerLeavesTheFooterAtHeightZero) {
     kittest::serveAds(server, true);
-    openPage(instances[1]);
+    ASSERT_TRUE(openPage());
     ASSERT_TRUE(runUntil([&] { return page->adBanner()->state() == ads::AdView::State::Dismissed; }));
     host().finishAnimations();
     host().layout();
@@ -123,7 +136,7 @@ TEST_F(KitListPageTest, AFailedBannerLeavesTheFooterAtHeightZero) {
 
 TEST_F(KitListPageTest, ATappedArticleOpensInTheKitsArticlePage) {
     kittest::serveAds(server, true);
-    openPage(instances[1]);
+    ASSERT_TRUE(openPage());
     ASSERT_TRUE(runUntil([&] { return page->listArticlesViewController()->firstArticle() != nullptr; }));
     auto article = page->listArticlesViewController()->firstArticle();
     page->didSelectArticle(*page->listArticlesViewController(), article);
@@ -136,8 +149,8 @@ TEST_F(KitListPageTest, ATappedArticleOpensInTheKitsArticlePage) {
 using kitwrapperstest::KitWrappersTest;
 
 TEST_F(KitWrappersTest, TheInstancePagesProfileButtonSignsInThenShowsTheProfile) {
-    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
-    open(page, {.navigation = true});
+    auto page = openWrapper<BCBrivoListArticlesViewController>("BCBrivoListArticlesViewController");
+    ASSERT_TRUE(page);
     page->openProfile(nullptr);
     host().finishAnimations();
     auto* login = dynamic_cast<BCBrivoLoginViewController*>(page->presentedViewController());
@@ -148,8 +161,8 @@ TEST_F(KitWrappersTest, TheInstancePagesProfileButtonSignsInThenShowsTheProfile)
 }
 
 TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {
-    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
-    open(page, {.navigation = true});
+    auto page = openWrapper<BCBrivoListArticlesViewController>("BCBrivoListArticlesViewController");
+    ASSERT_TRUE(page);
     auto items = page->navigationItem()->rightBarButtonItems();
     for (int i = 0; i < 2; ++i) {
         page->search(nullptr);
@@ -176,8 +189,8 @@ TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {
 // The field gives the keyboard up (an article opened from the results, and
 // the person back): "Annuler" still closes the search at a tap.
 TEST_F(KitWrappersTest, CancelClosesTheSearchAfterTheFieldGaveTheKeyboardUp) {
-    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[1]);
-    open(page, {.navigation = true});
+    auto page = openWrapper<BCBrivoListArticlesViewController>("BCBrivoListArticlesViewController");
+    ASSERT_TRUE(page);
     page->search(nullptr);
     host().finishAnimations();
     ASSERT_TRUE(page->searchViewController());

@@ -1,5 +1,7 @@
 // The kit's comments wrapper in the headless host: compose after a login
-// pushes the posting screen, never a null one.
+// pushes the posting screen (the wrapper as its scenario shows it, an
+// article of the test server's first instance), never a null one (an
+// instance without host, which no scenario makes: the test's own).
 #include <gtest/gtest.h>
 
 #include "tests/news/screens/KitWrappersTestSupport.h"
@@ -10,7 +12,7 @@ using namespace kitwrapperstest;
 
 // An article whose instance has no host has nowhere to post: the compose
 // button never pushes a null posting screen, it says so.
-TEST_F(KitWrappersTest, ComposeAfterALoginPushesThePostingScreenButNeverANullOne) {
+TEST_F(KitWrappersTest, ComposeForAnInstanceWithoutHostSaysSoAndPushesNothing) {
     auto hostless = kittest::storeInstances(1, 5).back();
     hostless->setValueForKey(core::Value(), "subDomain");
     auto stranded = newstest::newsContext()->insertNewObject("Article");
@@ -34,16 +36,21 @@ TEST_F(KitWrappersTest, ComposeAfterALoginPushesThePostingScreenButNeverANullOne
     for (const auto& sub : navigationController()->view()->subviews())
         hud = hud || std::dynamic_pointer_cast<ui::ProgressHUD>(sub) != nullptr;
     EXPECT_TRUE(hud);
+}
 
-    auto hosted = BCBrivoListCommentsViewController::initWithArticle(article, instances[1]);
-    navigationController()->pushViewController(hosted, false);
-    host().finishAnimations();
+TEST_F(KitWrappersTest, ComposeAfterALoginPushesThePostingScreen) {
+    server.answer("/actu/mobile/get_fil.json",
+                  newstest::json(newstest::dataAnswer(core::Array{newstest::articleItem(7)})));
+    auto hosted = openWrapper<BCBrivoListCommentsViewController>("BCBrivoListCommentsViewController", "7");
+    ASSERT_TRUE(hosted);
+    EXPECT_EQ(hosted->instance(), instances[1]);
     hosted->openPostComment(nullptr);
     host().finishAnimations();
-    auto* second = dynamic_cast<BCBrivoLoginViewController*>(hosted->presentedViewController());
-    ASSERT_TRUE(second);
-    hosted->didLogin(*second, reader);
+    auto* login = dynamic_cast<BCBrivoLoginViewController*>(hosted->presentedViewController());
+    ASSERT_TRUE(login) << "nobody signed in: the kit's login first";
+    hosted->didLogin(*login, reader);
     host().finishAnimations();
+    EXPECT_EQ(hosted->presentedViewController(), nullptr);
     EXPECT_TRUE(dynamic_cast<BCPostCommentViewController*>(top()));
 }
 

@@ -1,5 +1,6 @@
-// The kit's settings wrapper in the headless host, opened from the
-// profile: the change of password, which pops when done.
+// The kit's settings wrapper in the headless host, as its scenario shows it
+// over the test server's first instance (the profile's gear pushing it is
+// the profile's test): the change of password, which pops when done.
 #include <gtest/gtest.h>
 
 #include "tests/news/screens/KitWrappersTestSupport.h"
@@ -9,12 +10,9 @@ namespace {
 using namespace kitwrapperstest;
 
 TEST_F(KitWrappersTest, SettingsThenTheChangeOfPasswordWhichPopsWhenDone) {
-    auto profile = BCBrivoProfileViewController::initWithUser(reader, instances[1]);
-    open(profile, {.navigation = true});
-    profile->showSettings(nullptr);
-    host().finishAnimations();
-    auto* settings = dynamic_cast<BCBrivoSettingsViewController*>(top());
-    ASSERT_TRUE(settings);
+    auto shown = openWrapper<BCBrivoSettingsViewController>("BCBrivoSettingsViewController");
+    ASSERT_TRUE(shown);
+    auto* settings = shown.get();
     EXPECT_EQ(settings->title(), "Paramètres");
     settings->didSelectChangePassword(*settings->settingsViewController());
     host().finishAnimations();
