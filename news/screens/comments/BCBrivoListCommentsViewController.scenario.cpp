@@ -25,7 +25,8 @@ const bool registered = scenarios::add({
             auto nav = weak.lock();
             if (!nav) return;
             auto thema = article->thema();
-            auto page = BCBrivoListCommentsViewController::initWithArticle(article, thema ? thema->instance() : nullptr);
+            auto page =
+                BCBrivoListCommentsViewController::initWithArticle(article, thema ? thema->instance() : nullptr);
             *shown = page;
             nav->setViewControllers({page}, false);
         });
