@@ -37,6 +37,19 @@ void ScenarioFixture::keepSnapshot(std::string_view state) {
     if (scenario_) ScreenFixture::keepSnapshot(scenario_->name, state);
 }
 
+core::Ref<ui::ViewController> ScenarioFixture::loadedScenarioScreen(
+    const std::function<bool(const ui::ViewController&)>& is, double timeoutSeconds) {
+    auto top = [&]() -> core::Ref<ui::ViewController> {
+        core::Ref<ui::ViewController> screen = scene_.root;
+        if (scenarioNavigation_)
+            screen = scenarioNavigation_->viewControllers().empty() ? nullptr
+                                                                    : scenarioNavigation_->viewControllers().back();
+        return screen && is(*screen) && screen->isViewLoaded() ? screen : nullptr;
+    };
+    runUntil([&] { return top() != nullptr; }, timeoutSeconds);
+    return top();
+}
+
 bool ScenarioFixture::runUntilScenarioReady(double timeoutSeconds) {
     if (!scene_.ready) return false;
     return runUntil(scene_.ready, timeoutSeconds);

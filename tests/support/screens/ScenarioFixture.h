@@ -39,6 +39,18 @@ protected:
     // The navigation stack around the screen: the opened scenario's root
     // when it is one, else the fixture's (ScreenFixture::open).
     const core::Ref<ui::NavigationController>& navigationController() const;
+    // The screen on top of the opened scenario's navigation stack (its root
+    // when it is no stack) once it is a `Screen` that has loaded its view
+    // (a scenario may push it after a first screen); null when none is
+    // within `timeoutSeconds`.
+    template <class Screen>
+    core::Ref<Screen> loadedScenarioScreen(double timeoutSeconds = 20) {
+        return std::dynamic_pointer_cast<Screen>(loadedScenarioScreen(
+            [](const ui::ViewController& top) { return dynamic_cast<const Screen*>(&top) != nullptr; },
+            timeoutSeconds));
+    }
+    core::Ref<ui::ViewController> loadedScenarioScreen(const std::function<bool(const ui::ViewController&)>& is,
+                                                       double timeoutSeconds);
     // Turns the run loop until the opened scenario's screen is ready.
     bool runUntilScenarioReady(double timeoutSeconds = 60);
 

@@ -96,14 +96,7 @@ protected:
         std::string_view state, std::function<void(ui::ViewController& screen)> standIns = {}) {
         server.answer("/actu/mobile/arbo/", json(newstest::oneInstanceAnswer()));
         if (!openScenario("BCListArticlesViewController", state, server.baseURL(), std::move(standIns))) return nullptr;
-        runUntil(
-            [&] {
-                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
-                if (!navigation || navigation->viewControllers().empty()) return false;
-                list = std::dynamic_pointer_cast<BCListArticlesViewController>(navigation->viewControllers().back());
-                return list && list->isViewLoaded();
-            },
-            20);
+        list = loadedScenarioScreen<BCListArticlesViewController>();
         return list;
     }
     bool settled(std::size_t requests) {

@@ -104,16 +104,7 @@ protected:
     core::Ref<Screen> openFromScenario(std::string_view name, std::string_view state) {
         server.answer("/actu/mobile/arbo/", newstest::json(newstest::oneInstanceAnswer("www")));
         if (!openScenario(name, state, server.baseURL())) return nullptr;
-        core::Ref<Screen> screen;
-        runUntil(
-            [&] {
-                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
-                if (!navigation || navigation->viewControllers().empty()) return false;
-                screen = std::dynamic_pointer_cast<Screen>(navigation->viewControllers().back());
-                return screen && screen->isViewLoaded();
-            },
-            20);
-        return screen;
+        return loadedScenarioScreen<Screen>();
     }
     static gfx::ImagePtr placeholder() { return BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"); }
     // The picture of the row's author is shown (not the placeholder).

@@ -122,14 +122,7 @@ protected:
     core::Ref<BCDossierViewController> openDossierScenario(std::string_view state) {
         server.answer("/actu/mobile/arbo/", json(newstest::oneInstanceAnswer()));
         if (!openScenario("BCDossierViewController", state, server.baseURL())) return nullptr;
-        runUntil(
-            [&] {
-                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
-                if (!navigation || navigation->viewControllers().empty()) return false;
-                screen = std::dynamic_pointer_cast<BCDossierViewController>(navigation->viewControllers().back());
-                return screen && screen->isViewLoaded();
-            },
-            20);
+        screen = loadedScenarioScreen<BCDossierViewController>();
         if (screen) screen->setDelegate(delegate);
         return screen;
     }
