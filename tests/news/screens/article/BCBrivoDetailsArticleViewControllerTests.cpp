@@ -1,4 +1,6 @@
-// The kit's article page and dossier page wrappers in the headless host:
+// The kit's article page and dossier page wrappers in the headless host
+// (the article page as its scenario shows it, the article read from the
+// test's server):
 // the article page's bar (share, comments, the site's logo), its banner
 // (footer height after a load, 0 after a failure, another view's failure
 // left alone), the share sheet (or the HUD for an article without a link),
@@ -18,15 +20,25 @@
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "tests/news/screens/KitShellTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
-#include "tests/support/screens/ScreenFixture.h"
+#include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
-class KitArticleWrapperTest : public testsupport::ScreenFixture {
+class KitArticleWrapperTest : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
         instances = kittest::storeInstances(1);
+        // The first stored instance is the one the server lists, whose
+        // thema 10 lists the article.
+        kittest::serveInstances(server, 1);
+        server.answer("/actu/mobile/get_fil.json",
+                      newstest::json(newstest::dataAnswer(core::Array{
+                          core::Value(core::Dictionary{{"model", "article"},
+                                                       {"id_type", 7},
+                                                       {"titre", "Le festival ouvre ses portes"},
+                                                       {"published_date", "2025-12-15 10:00:00"},
+                                                       {"id_thema", 10}})})));
         auto context = newstest::newsContext();
         article = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
         article->setValueForKey(core::Value(7), "identifier");
@@ -38,16 +50,17 @@ protected:
     void TearDown() override {
         // What the screens asked of the server ends while it still answers.
         kittest::waitForServerWork();
-        testsupport::ScreenFixture::TearDown();
+        testsupport::ScenarioFixture::TearDown();
         net::HTTPFetcher::setConnectToForTesting({});
         BCClient::resetSharedClient();
         ads::AdServer::resetForTesting();
     }
+    // The page as its scenario shows it: article 7 of the first instance's
+    // active thema, listed by this server (the headless host lays no web
+    // page out: the page is taken once shown, not once ready).
     core::Ref<BCBrivoDetailsArticleViewController> openWrapper() {
-        wrapper = BCBrivoDetailsArticleViewController::initWithArticle(article);
-        open(wrapper, {.navigation = true});
-        // The bar as the kit's page shows it: the instance's colour.
-        navigationController()->navigationBar()->setBarTintColor(gfx::Color::fromHex("#8AB824"));
+        if (!openScenario("BCBrivoDetailsArticleViewController", "7", server.baseURL())) return nullptr;
+        wrapper = loadedScenarioScreen<BCBrivoDetailsArticleViewController>();
         return wrapper;
     }
     double footerHeight() {
@@ -64,7 +77,7 @@ protected:
 
 TEST_F(KitArticleWrapperTest, TheBarHoldsShareThenCommentsAndTheSitesLogo) {
     kittest::serveAds(server, true);
-    openWrapper();
+    ASSERT_TRUE(openWrapper());
     EXPECT_EQ(wrapper->instance(), instances[1]);
     EXPECT_EQ(wrapper->navigationItem()->rightBarButtonItems().size(), 2u);
     EXPECT_TRUE(wrapper->navigationItem()->leftBarButtonItem()) << "the kit's back button";
@@ -76,7 +89,7 @@ TEST_F(KitArticleWrapperTest, TheBarHoldsShareThenCommentsAndTheSitesLogo) {
 
 TEST_F(KitArticleWrapperTest, TheBannerTakesTheFooterWhenLoadedAndNothingAfterAFailure) {
     kittest::serveAds(server);
-    openWrapper();
+    ASSERT_TRUE(openWrapper());
     ASSERT_TRUE(runUntil([&] { return wrapper->isDisplayingAdBanner(); }));
     EXPECT_EQ(footerHeight(), BCBrivoDetailsArticleViewController::BannerHeight);
     keepSnapshot("BCBrivoDetailsArticleViewController", "banner");
@@ -93,14 +106,14 @@ TEST_F(KitArticleWrapperTest, TheBannerTakesTheFooterWhenLoadedAndNothingAfterAF
 
 TEST_F(KitArticleWrapperTest, AFailedBannerCollapsesTheFooter) {
     kittest::serveAds(server, true);
-    openWrapper();
+    ASSERT_TRUE(openWrapper());
     ASSERT_TRUE(runUntil([&] { return wrapper->adBanner()->state() == ads::AdView::State::Dismissed; }));
     EXPECT_EQ(footerHeight(), 0);
 }
 
 TEST_F(KitArticleWrapperTest, ShareOpensTheSheetOrSaysTheArticleCannotBeShared) {
     kittest::serveAds(server, true);
-    openWrapper();
+    ASSERT_TRUE(openWrapper());
     wrapper->openShare(nullptr);
     host().finishAnimations();
     EXPECT_FALSE(wrapper->presentedViewController());
@@ -124,7 +137,7 @@ TEST_F(KitArticleWrapperTest, ShareOpensTheSheetOrSaysTheArticleCannotBeShared) 
 
 TEST_F(KitArticleWrapperTest, ARelatedDossierAndArticleOpenInKitWrappers) {
     kittest::serveAds(server, true);
-    openWrapper();
+    ASSERT_TRUE(openWrapper());
     wrapper->didSelectDossier(*wrapper->detailsArticleViewController(), "501");
     host().finishAnimations();
     auto dossier = dynamic_cast<BCBrivoDossierViewController*>(navigationController()->topViewController());
