@@ -198,11 +198,12 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     auto player = openPlayer("full.failed");
     ASSERT_TRUE(player);
     controller->setRadio(radio(3, "http://127.0.0.1/radio-3.mp3"));
-    players.back()->fail(core::Error::make("test", 7, "the stream broke"));
+    // The player's own reason, a sentence as the audio player gives it.
+    players.back()->fail(core::Error::make("test", 7, "La diffusion de la radio s'est interrompue."));
     ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
-    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : the stream broke");
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : La diffusion de la radio s'est interrompue.");
     EXPECT_TRUE(matchesGolden("full.failed"));
     keepSnapshot("full.failed");
 
