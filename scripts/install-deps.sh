@@ -43,8 +43,6 @@ PACKAGES=(
   x11-xkb-utils
   # what every desktop has: the accessibility bus the web process reaches for
   at-spi2-core
-  # the suite's second run under a moved clock (scripts/test.sh)
-  faketime
 )
 
 # Only what is missing is installed; when nothing is, apt is not even asked

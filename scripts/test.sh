@@ -29,15 +29,26 @@ bash scripts/check-format.sh
 
 # The screens' and the applications' test programs: their tests show dates
 # ("il y a 3 heures", today's programme), so they run under a wall clock
-# moved years ahead (libfaketime; timers keep the real monotonic clock),
-# which fails any of them that reads today's date rather than the moment
-# it fixes. The sanitizers' runtime must come first in a process, so their
-# build runs them under the real clock.
+# moved years ahead (scripts/moved-clock.sh; timers keep the real monotonic
+# clock), which fails any of them that reads today's date rather than the
+# moment it fixes. The sanitizers' runtime must come first in a process, so
+# their build runs them under the real clock.
 MOVED_CLOCK_TESTS='^(radio_screens|news_screens|kestrel_screens|radio_app|news_app)_tests$'
 MOVED_CLOCK="${KESTREL_MOVED_CLOCK:-2031-02-28 23:59:00}"
 moved_clock=()
-if ! grep -q '^KESTREL_SANITIZE:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt" && command -v faketime >/dev/null; then
-  moved_clock=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime "$MOVED_CLOCK")
+if ! grep -q '^KESTREL_SANITIZE:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt"; then
+  moved_clock=(env KESTREL_BUILD_DIR="$BUILD_DIR" bash scripts/moved-clock.sh "$MOVED_CLOCK")
+  # The clock is moved, in the processes that a process under it starts
+  # too; one killed while it reads the clock leaves the next ones reading it.
+  expected_year="$(date -d "$MOVED_CLOCK" +%Y)"
+  "${moved_clock[@]}" sh -c 'while :; do date >/dev/null; done' &
+  kill -9 $! 2>/dev/null || true
+  wait $! 2>/dev/null || true
+  seen_year="$(timeout 30 "${moved_clock[@]}" sh -c 'date +%Y')"
+  if [ "$seen_year" != "$expected_year" ]; then
+    echo "the moved clock is not in force: a process under it reads the year $seen_year, not $expected_year" >&2
+    exit 1
+  fi
 fi
 
 echo "==> test"

@@ -47,6 +47,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 namespace {
 
@@ -135,6 +136,9 @@ double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::W
 }  // namespace
 
 int main(int argc, char** argv) {
+    // However main ends, the queues' threads are gone before exit() tears
+    // down what their work uses.
+    core::QueuesStoppedAtEnd queuesStopped;
     auto& loop = core::RunLoop::main();  // this thread is the main thread
     if (auto error = BCKitEnvironmentPlugin::deploymentError()) {
         std::fprintf(stderr, "kestrel-news: %s\n", error->c_str());

@@ -377,13 +377,10 @@ WindowHost::~WindowHost() {
     }
     g_signal_handler_disconnect(native_->window, native_->closeHandler);
     g_signal_handler_disconnect(native_->window, native_->activeHandler);
-    if (native_->surface && native_->stateHandler) {
-        g_signal_handler_disconnect(native_->surface, native_->stateHandler);
-    }
-    if (native_->frameClock) {
-        g_signal_handler_disconnect(native_->frameClock, native_->afterPaintHandler);
-        g_object_unref(native_->frameClock);
-    }
+    // The surface's and frame clock's handlers go, and the fields with them:
+    // the window's destruction below unrealizes it, which must not let go
+    // of them a second time.
+    Native::unrealized(native_->window, native_);
     *alive_ = false;
     setWebEnginePreparer(nullptr);
     core::AfterFirstFrame::release();  // held work no longer waits for this window

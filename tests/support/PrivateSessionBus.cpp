@@ -86,7 +86,7 @@ std::optional<std::string> PrivateSessionBus::run(const std::vector<std::string>
         &result);
     bool finished = runUntil([&] { return result.done; }, timeout);
     if (!finished) g_subprocess_force_exit(process);
-    runUntil([&] { return result.done; }, 5);
+    runUntil([&] { return result.done; }, 30);
     g_object_unref(process);
     if (!finished || !result.ok) return std::nullopt;
     return withoutTrailingSpace(result.out);

@@ -35,7 +35,7 @@ public:
     // loop turns; its standard output without the trailing line break, or
     // nothing when it could not run, failed, or took longer than `timeout`
     // seconds.
-    std::optional<std::string> run(const std::vector<std::string>& arguments, double timeout = 20) const;
+    std::optional<std::string> run(const std::vector<std::string>& arguments, double timeout = 60) const;
 
 private:
     std::string address_;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/core/threads/DispatchQueue.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -47,5 +48,8 @@ int main(int argc, char** argv) {
     auto& listeners = testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new testsupport::TemporaryHome);
     listeners.Append(new testsupport::RunLoopIsolation);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    // No work of the queues runs on while exit() tears down what it uses.
+    core::DispatchQueue::stopAll(30);
+    return status;
 }

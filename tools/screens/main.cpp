@@ -33,6 +33,7 @@
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRoutes.h"
 #include "tools/fixtureserver/FixtureServer.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 namespace {
 
@@ -209,6 +210,9 @@ void list() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // However main ends, the queues' threads are gone before exit() tears
+    // down what their work uses.
+    core::QueuesStoppedAtEnd queuesStopped;
     scenarios::setReporterName("kestrel-screens");
     if (argc == 2 && std::string(argv[1]) == "--list") {
         list();

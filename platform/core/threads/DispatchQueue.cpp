@@ -7,11 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/AwaitedWork.h"
 #include "platform/core/threads/Clock.h"
 #include "platform/core/threads/RunLoop.h"
@@ -70,6 +72,90 @@ void nameThisThread(const std::string& label) {
     pthread_setname_np(pthread_self(), name.c_str());
 }
 
+// The threads of the queues (serial workers, the pool, the delayed work),
+// joinable, so that the program's end can wait until each one is gone
+// (DispatchQueue::stopAll). A thread that ends moves itself to `finished_`,
+// joined when the next thread starts or at the stop.
+class Workers {
+public:
+    static Workers& instance() {
+        static Workers* workers = new Workers;  // never destroyed: threads may still look at it at exit
+        return *workers;
+    }
+
+    static bool stopping() { return instance().stopping_.load(std::memory_order_acquire); }
+
+    // Starts `body` on a thread named `name`. `wake` makes the thread look
+    // at stopping() again when it waits for work.
+    void start(const std::string& name, std::function<void()> body, std::function<void()> wake) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        joinFinished();
+        std::thread thread([this, name, body = std::move(body)]() mutable {
+            nameThisThread(name);
+            body();
+            body = nullptr;  // what the work held goes before the thread counts as ended
+            std::lock_guard<std::mutex> ending(mutex_);
+            auto node = live_.extract(std::this_thread::get_id());
+            finished_.push_back(std::move(node.mapped().thread));
+            ended_.notify_all();
+        });
+        auto id = thread.get_id();
+        live_.emplace(id, Live{std::move(thread), name, std::move(wake)});
+    }
+
+    bool stop(double limitSeconds) {
+        std::vector<std::function<void()>> wakes;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_.store(true, std::memory_order_release);
+            for (auto& [id, live] : live_) wakes.push_back(live.wake);
+        }
+        // Outside the lock: a wake takes its queue's lock, and a queue
+        // starts its thread while holding its own.
+        for (auto& wake : wakes) wake();
+        wakes.clear();
+
+        bool onMain = RunLoop::isMainThread();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, limitSeconds));
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!live_.empty() && std::chrono::steady_clock::now() < deadline) {
+            ended_.wait_for(lock, std::chrono::milliseconds(10));
+            if (onMain) {
+                lock.unlock();
+                RunLoop::main().runAwaitedWork();
+                lock.lock();
+            }
+        }
+        joinFinished();
+        if (live_.empty()) return true;
+        std::string names;
+        for (auto& [id, live] : live_) names += (names.empty() ? "" : ", ") + live.name;
+        lock.unlock();
+        CORE_LOG("the program ends while work still runs on: %s", names);
+        return false;
+    }
+
+private:
+    struct Live {
+        std::thread thread;
+        std::string name;
+        std::function<void()> wake;
+    };
+
+    // Under mutex_. A finished thread no longer takes the lock: its join
+    // waits only for its last instructions.
+    void joinFinished() {
+        for (auto& thread : finished_) thread.join();
+        finished_.clear();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::map<std::thread::id, Live> live_;
+    std::vector<std::thread> finished_;
+    std::atomic<bool> stopping_{false};
+};
+
 }  // namespace
 
 struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
@@ -118,22 +204,66 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
         }
     }
 
+    // Work sent once the queues are stopped is dropped (with `item`, once
+    // the lock is let go).
     void serialEnqueue(Item item) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (Workers::stopping()) return;
         items.push_back(std::move(item));
         if (!workerAlive) {
-            workerAlive = true;
-            std::thread([self = shared_from_this()] { self->serialWorker(); }).detach();
+            startSerialWorker();
         } else {
             changed.notify_all();
         }
     }
 
+    // Under mutex.
+    void startSerialWorker() {
+        workerAlive = true;
+        auto self = shared_from_this();
+        Workers::instance().start(
+            label, [self] { self->serialWorker(); },
+            [self] {
+                std::lock_guard<std::mutex> woken(self->mutex);
+                self->changed.notify_all();
+            });
+    }
+
+    // Under mutex: whether the queue holds async work (rather than only
+    // sync callers' turns).
+    bool hasQueuedWork() const {
+        return std::any_of(items.begin(), items.end(), [](const Item& item) { return item.turn == nullptr; });
+    }
+
+    // Under `lock` (of mutex), which it lets go while the work's captures
+    // are destroyed. Sync callers keep their turns.
+    void dropQueuedWork(std::unique_lock<std::mutex>& lock) {
+        std::deque<Item> dropped;
+        std::deque<Item> turns;
+        for (auto& item : items) (item.turn ? turns : dropped).push_back(std::move(item));
+        items.swap(turns);
+        lock.unlock();
+        dropped.clear();
+        lock.lock();
+    }
+
     void serialWorker() {
-        nameThisThread(label);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            bool ready = changed.wait_for(lock, kSerialIdleTimeout, [this] { return !items.empty() && !executing; });
+            if (Workers::stopping()) {
+                // The program ends: work not begun is dropped, and the
+                // thread ends once no sync caller waits for its turn.
+                dropQueuedWork(lock);
+                if (items.empty()) {
+                    workerAlive = false;
+                    return;
+                }
+            }
+            bool ready = changed.wait_for(lock, kSerialIdleTimeout, [this] {
+                if (!items.empty() && !executing) return true;
+                return Workers::stopping() && (items.empty() || hasQueuedWork());
+            });
+            if (Workers::stopping() && (items.empty() || hasQueuedWork())) continue;
             if (!ready) {
                 if (items.empty()) {
                     workerAlive = false;
@@ -170,8 +300,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
                 SyncTurn turn;
                 items.push_back(Item{nullptr, &turn, nullptr});
                 if (!workerAlive) {
-                    workerAlive = true;
-                    std::thread([self = shared_from_this()] { self->serialWorker(); }).detach();
+                    startSerialWorker();
                 } else {
                     changed.notify_all();
                 }
@@ -205,14 +334,18 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
 
     void poolAsync(Item item) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (Workers::stopping()) return;  // dropped with `item`, once the lock is let go
         poolItems.push_back(std::move(item));
         if (poolIdle > 0) changed.notify_one();
         if (static_cast<int>(poolItems.size()) > poolIdle && poolThreads < poolMaximum) {
             ++poolThreads;
-            std::thread([self = shared_from_this(), n = poolThreads] {
-                nameThisThread("global." + std::to_string(n));
-                self->poolWorker();
-            }).detach();
+            auto self = shared_from_this();
+            Workers::instance().start(
+                "global." + std::to_string(poolThreads), [self] { self->poolWorker(); },
+                [self] {
+                    std::lock_guard<std::mutex> woken(self->mutex);
+                    self->changed.notify_all();
+                });
         }
     }
 
@@ -220,8 +353,15 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             ++poolIdle;
-            changed.wait(lock, [this] { return !poolItems.empty(); });
+            changed.wait(lock, [this] { return !poolItems.empty() || Workers::stopping(); });
             --poolIdle;
+            if (Workers::stopping()) {
+                --poolThreads;
+                std::deque<Item> dropped;
+                dropped.swap(poolItems);
+                lock.unlock();
+                return;  // `dropped` goes with the work's captures
+            }
             Item item = std::move(poolItems.front());
             poolItems.pop_front();
             lock.unlock();
@@ -341,11 +481,17 @@ public:
         double deadline = Clock::current()->monotonicSeconds() + std::max(0.0, seconds);
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (Workers::stopping()) return;  // dropped with `work`, once the lock is let go
             heap_.push_back(Entry{deadline, nextSequence_++, std::move(queue), std::move(work)});
             std::push_heap(heap_.begin(), heap_.end(), laterThan);
             if (!threadStarted_) {
                 threadStarted_ = true;
-                std::thread([this] { threadMain(); }).detach();
+                Workers::instance().start(
+                    "core.delayed", [this] { threadMain(); },
+                    [this] {
+                        std::lock_guard<std::mutex> woken(mutex_);
+                        changed_.notify_all();
+                    });
             }
         }
         changed_.notify_all();
@@ -417,9 +563,14 @@ private:
     }
 
     void threadMain() {
-        nameThisThread("core.delayed");
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
+            if (Workers::stopping()) {
+                std::vector<Entry> dropped;
+                dropped.swap(heap_);
+                lock.unlock();
+                return;  // `dropped` goes with the work's captures
+            }
             std::vector<Entry> due;
             takeDue(due);
             if (!due.empty()) {
@@ -479,6 +630,10 @@ std::optional<DispatchQueue> DispatchQueue::current() {
     if (RunLoop::isMainThread()) return main();
     return std::nullopt;
 }
+
+bool DispatchQueue::stopAll(double limitSeconds) { return Workers::instance().stop(limitSeconds); }
+
+bool DispatchQueue::stopping() { return Workers::stopping(); }
 
 void DispatchQueue::async(std::function<void()> work) const { impl_->async(std::move(work)); }
 

@@ -34,6 +34,11 @@
 // assertion): nothing on the queue's thread could handle it; sync hands an
 // exception of its work back to its caller instead.
 //
+// At the program's end, once its last work is sent, main calls
+// DispatchQueue::stopAll() (or holds a QueuesStoppedAtEnd): nothing of the queues' threads runs after it, so
+// the exit handlers (the libraries' own among them) may tear down what
+// that work used.
+//
 // Once-only initialisation: use a function-local static
 // (initialised exactly once even when first reached from several threads at
 // a time) or std::call_once with a std::once_flag:
@@ -65,6 +70,19 @@ public:
     // destroyed).
     static DispatchQueue& main();
     static DispatchQueue& global();
+
+    // For the program's end, on the main thread: the queues other than main
+    // take no more work (what is sent to them later is dropped, delayed
+    // work too), the work queued but not begun is dropped, and the work
+    // under way finishes; sync still runs its work, on its caller's thread.
+    // Waits until every thread of the queues is gone, at most
+    // `limitSeconds`, meanwhile running the main-queue syncs that work under
+    // way waits for (and nothing else of the main queue). Answers whether
+    // every thread ended; otherwise it logs the queues still at work. There
+    // is no going back: the process ends after it.
+    static bool stopAll(double limitSeconds = 10);
+    // Whether stopAll has begun: long work may end at its next step.
+    static bool stopping();
 
     // The innermost queue whose work the calling thread is running; the main
     // queue on the main thread outside any queue's work; nullopt on other
@@ -102,6 +120,19 @@ private:
     void syncVoid(const std::function<void()>& work) const;
 
     std::shared_ptr<Impl> impl_;
+};
+
+// Held by a program's main from its first line: however main ends, the
+// queues are stopped (DispatchQueue::stopAll) when it goes, last.
+//
+//   int main() {
+//       core::QueuesStoppedAtEnd queuesStopped;
+//       ...
+struct QueuesStoppedAtEnd {
+    QueuesStoppedAtEnd() = default;
+    ~QueuesStoppedAtEnd() { DispatchQueue::stopAll(); }
+    QueuesStoppedAtEnd(const QueuesStoppedAtEnd&) = delete;
+    QueuesStoppedAtEnd& operator=(const QueuesStoppedAtEnd&) = delete;
 };
 
 template <class F>

@@ -228,6 +228,24 @@ public:
         return count;
     }
 
+    std::size_t runAwaited() {
+        std::vector<std::function<void()>> awaited;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::deque<std::function<void()>> kept;
+            for (auto& fn : posts_) {
+                if (fn.target<detail::AwaitedWork>() != nullptr) {
+                    awaited.push_back(std::move(fn));
+                } else {
+                    kept.push_back(std::move(fn));
+                }
+            }
+            posts_.swap(kept);
+        }
+        for (auto& fn : awaited) invokeOnMainThread(fn);
+        return awaited.size();
+    }
+
     // ---- drivers ----------------------------------------------------------
 
     // One GLib iteration. `blockMilliseconds` bounds how long it may wait
@@ -527,6 +545,11 @@ void RunLoop::runFor(double seconds) {
         }
         return;
     }
+}
+
+std::size_t RunLoop::runAwaitedWork() {
+    CORE_ASSERT(isMainThread(), "RunLoop::runAwaitedWork is for the main thread");
+    return impl_->runAwaited();
 }
 
 std::size_t RunLoop::discardPendingWork() {

@@ -103,6 +103,12 @@ public:
     // answers how many there were. Tests call it between two tests (see
     // tests/support) so that no test sees another's leftovers.
     std::size_t discardPendingWork();
+    // Runs the posted work that another thread waits for
+    // (DispatchQueue::main().sync from a thread other than main) and leaves
+    // the rest of the posted work for later turns; answers how many ran.
+    // Main thread only: for a wait of the main thread that must not run
+    // arbitrary work, such as the dispatch queues' stop at the program's end.
+    std::size_t runAwaitedWork();
 
     // Delayed work that is kept outside the run loop but falls due on the
     // clock's time line (the delayed work of the dispatch queues other than

@@ -65,6 +65,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "platform/core/threads/DispatchQueue.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ int runEmptyWindow(bool report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // However main ends, the queues' threads are gone before exit() tears
+    // down what their work uses.
+    core::QueuesStoppedAtEnd queuesStopped;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* reportSetting = std::getenv("KESTREL_BENCH_REPORT");
     std::string report = reportSetting ? reportSetting : "";

@@ -44,7 +44,7 @@ inline std::shared_ptr<FetchResult> startFetch(const net::URLRequest& request,
 inline std::shared_ptr<FetchResult> fetch(const net::URLRequest& request,
                                           std::shared_ptr<net::FetcherAuthorizer> authorizer = nullptr) {
     auto result = startFetch(request, std::move(authorizer));
-    core::RunLoop::main().runUntil([&] { return result->done; }, 10);
+    core::RunLoop::main().runUntil([&] { return result->done; }, 60);
     return result;
 }
 

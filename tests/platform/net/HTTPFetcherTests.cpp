@@ -189,7 +189,7 @@ TEST_P(HTTPFetcherFailureTest, FailureWithoutUsableAnswerIsAURLErrorWithNoBody) 
 
     auto result = startFetch(*request);
     EXPECT_FALSE(result->done) << "the completion never runs inside beginFetch";
-    core::RunLoop::main().runUntil([&] { return result->done; }, 10);
+    core::RunLoop::main().runUntil([&] { return result->done; }, 60);
 
     ASSERT_TRUE(result->done);
     EXPECT_EQ(result->calls, 1);

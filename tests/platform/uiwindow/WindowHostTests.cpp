@@ -210,6 +210,20 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     int willTerminate = 0;
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillTerminateNotification, nullptr, [&](const core::Notification&) { ++willTerminate; });
+    // The warnings and criticals of GLib, GObject, GDK and GTK, once watched.
+    std::vector<std::string> glibWarnings;
+    std::vector<std::pair<const char*, guint>> warningHandlers;
+    auto watchWarnings = [&] {
+        for (const char* domain : {"GLib", "GLib-GObject", "Gdk", "Gtk"}) {
+            guint handler = g_log_set_handler(
+                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                [](const gchar* from, GLogLevelFlags, const gchar* message, gpointer into) {
+                    static_cast<std::vector<std::string>*>(into)->push_back(std::string(from) + ": " + message);
+                },
+                &glibWarnings);
+            warningHandlers.emplace_back(domain, handler);
+        }
+    };
     {
         ui::WindowHost host(ui::ScreenConfiguration::phone());
         // Work that must not delay the first picture waits for it.
@@ -284,7 +298,10 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         testsupport::runFor(0.05);
         EXPECT_EQ(host.framesDrawn(), framesAfterShot);
 
-        // SIGTERM (through GLib's signal source) posts will-terminate once.
+        // SIGTERM (through GLib's signal source) posts will-terminate once,
+        // and the host then ends without a word from GLib or GDK (it lets go
+        // of the window's frame clock once, not again as the window goes).
+        watchWarnings();
         int handled = 0;
         host.setTerminationHandler([&] { ++handled; });
         std::raise(SIGTERM);
@@ -293,13 +310,6 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
     }
     // Closing the window does the same, and the host ends without a word
     // from GLib about the handlers of a window GTK has already destroyed.
-    std::vector<std::string> glibWarnings;
-    guint warningsHandler = g_log_set_handler(
-        "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer into) {
-            static_cast<std::vector<std::string>*>(into)->push_back(message);
-        },
-        &glibWarnings);
     {
         ui::WindowHost host(ui::ScreenConfiguration::phone());
         auto window = showWindowFor(std::make_shared<WindowHostProbeController>());
@@ -316,8 +326,8 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
             [&] { return std::system(("xwininfo -id " + xid + " >/dev/null 2>&1").c_str()) != 0; }));
         testsupport::runUntil([] { return !g_main_context_pending(nullptr); }, 5);
     }
-    g_log_remove_handler("GLib-GObject", warningsHandler);
-    EXPECT_TRUE(glibWarnings.empty()) << glibWarnings.front();
+    EXPECT_TRUE(glibWarnings.empty()) << glibWarnings.size() << " warnings, the first: " << glibWarnings.front();
+    for (auto& [domain, handler] : warningHandlers) g_log_remove_handler(domain, handler);
     core::NotificationCenter::defaultCenter().removeObserver(observer);
 }
 

@@ -247,9 +247,12 @@ TEST_F(KRBootstrapTest, TheRadioPickedLastPlaysAndIsHighlightedAtTheNextStartAft
 // main loop 2.5 s and more.
 TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTurning) {
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr int kRadios = 20000;  // the sanitizers make every turn several times longer
+    // The sanitizers make every turn several times longer.
+    constexpr int kRadios = 20000;
+    constexpr double kLongestTurnBound = 3.0;
 #else
     constexpr int kRadios = 100000;
+    constexpr double kLongestTurnBound = 1.0;
 #endif
     // Both lists stored and listed today; the radios' context then holds
     // none of them, as in a new process.
@@ -319,7 +322,7 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     // A generous bound that still catches a held loop: the figure itself
     // (aim: 100 ms a turn) is radio_start_bench's, measured away from a
     // loaded test run.
-    EXPECT_LT(longest, 1.0) << "the main thread worked " << longest << " s without turning its loop";
+    EXPECT_LT(longest, kLongestTurnBound) << "the main thread worked " << longest << " s without turning its loop";
     EXPECT_GT(handedOver.load(), 0);
     EXPECT_EQ(refused.load(), 0) << "a second launch found no answer";
     RecordProperty("longestTurnSeconds", std::to_string(longest));

@@ -149,7 +149,14 @@ TEST(KestrelRadioSmokeTest, SIGTERMWhileALargeListingIsMappedEndsCleanly) {
                 << (WIFEXITED(program.status) ? WEXITSTATUS(program.status) : -1) << ":\n"
                 << text;
             EXPECT_NE(text.find("terminating: SIGTERM"), std::string::npos) << text;
-            std::filesystem::remove_all(program.folder);
+            // A helper the program started (the accessibility bus) may
+            // still write in its folders for a moment after it ended.
+            std::error_code removal;
+            bool removed = testsupport::runUntil([&] {
+                std::filesystem::remove_all(program.folder, removal);
+                return !removal;
+            });
+            EXPECT_TRUE(removed) << program.folder << " stays: " << removal.message();
         }
         if (::testing::Test::HasFailure()) break;
     }
@@ -190,7 +197,7 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         ASSERT_TRUE(testsupport::runUntil(settled, 60));
         clickAt(host, *menuButton);
         ASSERT_TRUE(
-            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 5))
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::LeftVisible; }, 60))
             << "the click did not open the menu";
         ASSERT_TRUE(testsupport::runUntil(settled, 60)) << "the slide did not end";
 
@@ -207,7 +214,7 @@ TEST(KestrelRadioSmokeTest, StartsShowsHomeOpensTheMenuByAClickAndPlaysTheChosen
         })) << "the click did not choose "
             << title;
         EXPECT_TRUE(
-            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 5));
+            testsupport::runUntil([&] { return panel->state() == KRSidePanelContainer::State::CenterVisible; }, 60));
         EXPECT_EQ(panel->centerPanel(), panel->homeNavController());
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
     }

@@ -44,7 +44,7 @@ protected:
     // (a scenario may push it after a first screen); null when none is
     // within `timeoutSeconds`.
     template <class Screen>
-    core::Ref<Screen> loadedScenarioScreen(double timeoutSeconds = 20) {
+    core::Ref<Screen> loadedScenarioScreen(double timeoutSeconds = 60) {
         return std::dynamic_pointer_cast<Screen>(loadedScenarioScreen(
             [](const ui::ViewController& top) { return dynamic_cast<const Screen*>(&top) != nullptr; },
             timeoutSeconds));

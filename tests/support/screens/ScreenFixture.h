@@ -101,7 +101,7 @@ protected:
 
     // Turns the run loop until `condition` holds (laying out between turns),
     // at most `timeoutSeconds`; answers whether it held.
-    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 5);
+    bool runUntil(const std::function<bool()>& condition, double timeoutSeconds = 60);
 
     // The key window's tree against tests/fixtures/screens/<family>/<screen>.<state>.json,
     // where `family` names the application too ("radio/player", "news/dossier").

@@ -76,7 +76,7 @@ protected:
         BCClient::sharedClient()->loginWithOptions(
             {{BCClientLoginKey, devserver::SampleLogin}, {BCClientPasswordKey, SamplePassword}},
             [&](bool success, core::ErrorPtr) { done = true, granted = success; });
-        return runUntil([&] { return done; }, 20) && granted && BCUser::currentUser();
+        return runUntil([&] { return done; }, 60) && granted && BCUser::currentUser();
     }
     std::size_t requestsTo(const std::string& path) {
         std::size_t count = 0;

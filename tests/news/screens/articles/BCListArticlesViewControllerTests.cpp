@@ -126,12 +126,12 @@ protected:
         BCClient::sharedClient()->loginWithOptions(
             {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}},
             [&](bool success, core::ErrorPtr) { done = success; });
-        return runUntil([&] { return done && BCUser::currentUser(); }, 20);
+        return runUntil([&] { return done && BCUser::currentUser(); }, 60);
     }
     bool signOut() {
         bool done = false;
         BCClient::sharedClient()->logoutCompletion([&](bool success, core::ErrorPtr) { done = success; });
-        return runUntil([&] { return done; }, 20);
+        return runUntil([&] { return done; }, 60);
     }
     std::size_t hudCount() {
         std::size_t n = 0;

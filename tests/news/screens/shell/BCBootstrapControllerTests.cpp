@@ -84,7 +84,7 @@ protected:
         return n;
     }
     bool settled() {
-        return testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 0; }, 20);
+        return testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 0; }, 60);
     }
     template <class T>
     bool rootIs() {

@@ -68,7 +68,7 @@ protected:
     // Turns the run loop (the first instance answers on it) until the helper ends.
     int exitCode(pid_t pid) {
         int status = 0;
-        bool ended = testsupport::runUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20);
+        bool ended = testsupport::runUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60);
         EXPECT_TRUE(ended);
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

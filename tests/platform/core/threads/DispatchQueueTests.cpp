@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/formats/Date.h"
+#include "platform/core/formats/Hash.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/RunLoop.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -295,4 +296,36 @@ TEST(DispatchQueueDeathTest, HandingBackSynchronouslyToAMainThreadThatWaitsIsAnA
             queue.sync([] {});  // the main thread waits for the queue
         },
         "sync onto the main queue from work of \"core.tests.handback\", for which the main thread waits");
+}
+
+// A program that ends while a queue's work is under way. The work hashes
+// (OpenSSL, whose exit handler frees the locks hashing takes) across the
+// stop and waits there for the main thread; work queued behind it and work
+// sent once the stop began are dropped. The stop finishes the work, serves
+// its wait and joins the thread before exit() runs the handlers: the
+// child ends with the work done, and nothing else ran. Without the stop the
+// child dies in the worker as exit() tears OpenSSL down.
+TEST(DispatchQueueEndTest, TheProgramsEndWaitsForTheWorkUnderWayAndDropsTheRest) {
+    EXPECT_EXIT(
+        {
+            core::DispatchQueue queue("test.hashing");
+            std::atomic<bool> began{false};
+            std::atomic<bool> finished{false};
+            queue.async([&] {
+                began = true;
+                std::string digest = "kestrel";
+                while (!core::DispatchQueue::stopping()) digest = core::sha1Hex(digest);
+                for (int i = 0; i < 20000; ++i) digest = core::sha1Hex(digest);
+                core::DispatchQueue::main().sync([] {});
+                finished = !digest.empty();
+            });
+            queue.async([] { std::_Exit(3); });
+            while (!began) std::this_thread::yield();
+            bool ended = core::DispatchQueue::stopAll(30);
+            queue.async([] { std::_Exit(4); });
+            core::DispatchQueue::global().async([] { std::_Exit(5); });
+            queue.after(0, [] { std::_Exit(6); });
+            std::exit(ended && finished ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
 }
