@@ -7,7 +7,9 @@
 #   bash scripts/test.sh -R RunLoop       # further arguments go to ctest
 #
 # Settings: those of scripts/build.sh, and
-#   KESTREL_TEST_TIMEOUT  seconds one test may take (default: 120)
+#   KESTREL_TEST_TIMEOUT  seconds one test may take (default: 300; a limit that
+#                         only ends a hung test: a loaded machine takes minutes
+#                         for a test that starts programs one after another)
 #   KESTREL_TEST_JOBS     tests run at once (default: twice the cores)
 #   KESTREL_MOVED_CLOCK   the date the screens' and applications' tests run at
 #                         (default: 2031-02-28 23:59:00)
@@ -18,7 +20,7 @@ BUILD_DIR="${KESTREL_BUILD_DIR:-build}"
 # Most tests spend their time waiting (on a server, a player, an X server),
 # so twice as many run at once as there are cores.
 JOBS="${KESTREL_TEST_JOBS:-$((2 * $(nproc)))}"
-TEST_TIMEOUT="${KESTREL_TEST_TIMEOUT:-120}"
+TEST_TIMEOUT="${KESTREL_TEST_TIMEOUT:-300}"
 
 bash scripts/build.sh
 

@@ -51,7 +51,7 @@
 
 namespace {
 
-constexpr double HomeTimeoutSeconds = 30;
+constexpr double HomeTimeoutSeconds = 90;
 // The application's name on the desktop (the window's title), and the name
 // of its desktop entry and icon.
 constexpr const char* ApplicationName = "Kestrel Actualités";
