@@ -15,6 +15,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
+#include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/net/URLError.h"
 #include "platform/uiwindow/WebKitLibrary.h"
@@ -330,6 +331,9 @@ struct WebKitWebViewEngine::Native {
     EngineProblem unavailable;     // then, why
     GtkWidget* overlay = nullptr;  // a weak pointer: null once the overlay is gone
     GdkRectangle place{0, 0, 0, 0};
+    // Hidden under a view presented over the page; its web view draws the
+    // page's last picture meanwhile.
+    bool covered = false;
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
@@ -554,6 +558,61 @@ bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
     return WebKitLibrary::setFileNameForTesting(std::move(fileName));
 }
 
+namespace {
+
+// Whether a view presented over the web view's screen lies over `frame` (the
+// web view's, in window points): a later subview of the window, where
+// alerts, action sheets, presented screens and full-screen ads go, that is
+// shown. The toolkit draws those in the drawing area, under the engine's
+// view: the page is hidden while one of them is there.
+bool presentedOverWebView(const View& webView, const Window& window, const gfx::Rect& frame) {
+    const View* screen = &webView;
+    while (screen->superview() != nullptr && screen->superview() != &window) screen = screen->superview();
+    if (screen->superview() != &window) return false;
+    bool above = false;
+    for (const auto& view : window.subviews()) {
+        if (view.get() == screen) {
+            above = true;
+            continue;
+        }
+        if (above && !view->isHidden() && view->alpha() > 0 && view->frame().intersects(frame)) return true;
+    }
+    return false;
+}
+
+// The engine's view as GTK last drew it, at the toolkit's scale: nullptr
+// when it was never drawn.
+gfx::ImagePtr drawnPictureOf(GtkWidget* widget, double scale) {
+    if (!gtk_widget_get_mapped(widget)) return nullptr;
+    GtkNative* native = gtk_widget_get_native(widget);
+    GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+    int width = gtk_widget_get_width(widget);
+    int height = gtk_widget_get_height(widget);
+    if (!renderer || width <= 0 || height <= 0) return nullptr;
+    // A widget paintable starts with the widget's last render node.
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gtk_snapshot_scale(snapshot, static_cast<float>(scale), static_cast<float>(scale));
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    g_object_unref(paintable);
+    if (!node) return nullptr;
+    graphene_rect_t viewport =
+        GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * scale), static_cast<float>(height * scale));
+    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+    gsk_render_node_unref(node);
+    if (!texture) return nullptr;
+    int pixelWidth = gdk_texture_get_width(texture);
+    int pixelHeight = gdk_texture_get_height(texture);
+    // GDK's download format is a native premultiplied ARGB32 word.
+    std::vector<std::uint32_t> pixels(std::size_t(pixelWidth) * pixelHeight);
+    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(pixelWidth) * 4);
+    g_object_unref(texture);
+    return gfx::Image::fromPixels(pixelWidth, pixelHeight, double(pixelWidth) / width, std::move(pixels));
+}
+
+}  // namespace
+
 void WebKitWebViewEngine::updatePlacements() {
     for (WebKitWebViewEngine* engine : engines()) engine->updatePlacement();
 }
@@ -576,6 +635,15 @@ void WebKitWebViewEngine::updatePlacement() {
     GdkRectangle place{static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
                        static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height()))};
     shown = shown && place.width > 0 && place.height > 0;
+    // Under a presented view the page's picture stands in for it, drawn by
+    // the toolkit under what is presented; the engine's view comes back
+    // when that goes.
+    bool covered = shown && presentedOverWebView(webView_, *window, frame);
+    if (covered != native_->covered) {
+        native_->covered = covered;
+        webView_.engineShowsPicture(covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr);
+    }
+    shown = shown && !covered;
     bool moved = place.x != native_->place.x || place.y != native_->place.y || place.width != native_->place.width ||
                  place.height != native_->place.height;
     native_->place = place;

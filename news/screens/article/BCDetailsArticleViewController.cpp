@@ -1,5 +1,6 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,6 +46,44 @@ bool sameAddress(const core::URL& a, const core::URL& b) {
     auto root = [](const std::string& path) { return path.empty() ? std::string("/") : path; };
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port() &&
            root(a.path()) == root(b.path()) && a.query() == b.query();
+}
+
+// The addresses of the frames `html` embeds (the src of its iframe and frame
+// elements), resolved against `base`: the only documents besides the page
+// itself that load inside it.
+std::vector<core::URL> articleFrameAddresses(const std::string& html, const std::optional<core::URL>& base) {
+    std::string lower = html;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<core::URL> addresses;
+    for (std::size_t at = lower.find("<"); at != std::string::npos; at = lower.find('<', at + 1)) {
+        std::size_t name = at + 1;
+        bool frame = lower.compare(name, 6, "iframe") == 0
+                         ? (name += 6, true)
+                         : (lower.compare(name, 5, "frame") == 0 && (name += 5, true));
+        if (!frame || name >= lower.size() || std::isalnum(static_cast<unsigned char>(lower[name]))) continue;
+        std::size_t end = lower.find('>', name);
+        if (end == std::string::npos) break;
+        // The src attribute: quoted with either mark, or bare.
+        for (std::size_t src = lower.find("src", name); src != std::string::npos && src < end;
+             src = lower.find("src", src + 3)) {
+            if (!std::isspace(static_cast<unsigned char>(lower[src - 1]))) continue;
+            std::size_t value = lower.find_first_not_of(" \t\r\n", src + 3);
+            if (value >= end || lower[value] != '=') continue;
+            value = lower.find_first_not_of(" \t\r\n", value + 1);
+            if (value >= end) break;
+            char quote = html[value];
+            std::size_t stop =
+                (quote == '"' || quote == '\'') ? html.find(quote, ++value) : html.find_first_of(" \t\r\n>", value);
+            if (stop == std::string::npos || stop > end) stop = end;
+            std::string text = html.substr(value, stop - value);
+            for (std::size_t amp = text.find("&amp;"); amp != std::string::npos; amp = text.find("&amp;", amp + 1))
+                text.erase(amp + 1, 4);
+            auto address = base ? core::URL::parse(text, *base) : core::URL::parse(text);
+            if (address) addresses.push_back(*address);
+            break;
+        }
+    }
+    return addresses;
 }
 
 // "%XX" sequences back to their bytes; a "%" that starts none stays.
@@ -225,6 +264,7 @@ void BCDetailsArticleViewController::loadPage() {
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
     pageLoaded_ = false;
+    frameAddresses_ = articleFrameAddresses(html.value_or(""), base);
     // No page template: an empty page, and nothing else is reported.
     webView_->loadHTMLString(html.value_or(""), base.value_or(core::URL()));
 }
@@ -233,12 +273,19 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
                                                                 ui::WebViewNavigationType type) {
     const core::URL& url = request.url();
     if (type == ui::WebViewNavigationType::Other) {
-        // The page's own load (its HTML string at the news host), and what
-        // the page embeds from the web (an external paragraph's frame).
-        // Nothing of another scheme (a file, a script) loads by itself.
+        // The page's own load (its HTML string at the news host) and the
+        // frames its markup embeds (an external paragraph's) load inside.
+        // Anything else the page would move to by itself (a refresh to
+        // another address) would leave the article blank: the web goes out
+        // as a link does, other schemes go nowhere.
         auto base = pageBaseURL();
-        return url.scheme() == "about" || (base && sameAddress(url, *base)) || url.scheme() == "http" ||
-               url.scheme() == "https";
+        if (url.scheme() == "about" || (base && sameAddress(url, *base))) return true;
+        for (const core::URL& frame : frameAddresses_)
+            if (sameAddress(url, frame)) return true;
+        if (url.scheme() == "http" || url.scheme() == "https") {
+            if (const auto& app = ui::Application::sharedApplication()) app->openURL(url);
+        }
+        return false;
     }
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();

@@ -19,6 +19,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/services/lists/BCArticleRemoteObjectController.h"
@@ -114,4 +115,6 @@ private:
     bool followedDossiersAsked_ = false;
     core::NotificationCenter::Token loginToken_;
     bool pageLoaded_ = false;
+    // The frames the page shown embeds (they load inside it).
+    std::vector<core::URL> frameAddresses_;
 };

@@ -100,6 +100,16 @@ void WebView::didMoveToWindow() {
     if (engine_) engine_->viewGeometryChanged();
 }
 
+void WebView::engineShowsPicture(gfx::ImagePtr picture) {
+    if (picture == enginePicture_) return;
+    enginePicture_ = std::move(picture);
+    setNeedsDisplay();
+}
+
+void WebView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
+    if (enginePicture_) canvas.drawImage(*enginePicture_, bounds());
+}
+
 void WebView::boundsSizeDidChange(gfx::Size) {
     if (engine_) engine_->viewGeometryChanged();
 }

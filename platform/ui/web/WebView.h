@@ -143,8 +143,16 @@ public:
     void engineDidFailLoad(const core::ErrorPtr& error);
     // The engine's page is now at `request` (after a followed link or going back).
     void engineDidCommit(const core::Ref<net::URLRequest>& request) { request_ = request; }
+    // The page's picture as it was last shown, which the view draws itself
+    // while the engine's own view is hidden under something presented over
+    // it (an alert, an action sheet, a screen over the full screen), so
+    // that these are drawn over the page and take its touches; null when
+    // the engine shows the page again.
+    void engineShowsPicture(gfx::ImagePtr picture);
+    const gfx::ImagePtr& enginePicture() const { return enginePicture_; }
 
     void didMoveToWindow() override;
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void describeForDump(core::Dictionary& out) const override;
 
 protected:
@@ -156,6 +164,7 @@ private:
     core::Ref<net::URLRequest> request_;
     core::Ref<ScrollView> scrollView_;
     bool scalesPageToFit_ = false;
+    gfx::ImagePtr enginePicture_;
 };
 
 // The engine outside the window host: nothing is fetched or drawn. It keeps

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/sheets/ActionSheet.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
@@ -704,6 +706,119 @@ TEST(WindowHostTest, AWebViewUnderAViewTakingNoTouchesLetsClicksThroughToTheTool
     clickAt(host, {320, 440});
     ASSERT_TRUE(testsupport::runUntil([&] { return clicks() == 2; })) << testing::PrintToString(delegate->calls);
     EXPECT_EQ(controller->taps, 1);
+}
+
+namespace {
+
+// Tells the button an alert heard.
+class AlertAnswerProbe : public ui::AlertViewDelegate {
+public:
+    long clicked = -1;
+    void clickedButtonAtIndex(ui::AlertView&, long index) override { clicked = index; }
+};
+
+// Where a button lies in the window.
+gfx::Point windowCentreOf(const ui::View& view) {
+    gfx::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    return {frame.midX(), frame.midY()};
+}
+
+}  // namespace
+
+// What the toolkit presents over a page (the question a mail link asks on
+// the channel's page, the share sheet's choices) is drawn in the drawing
+// area, under the web engine's own view: the page gives way to its last
+// picture, drawn by the toolkit under the dimmed backdrop, so the alert or
+// the sheet is seen and takes the click; once it is gone the page is back
+// and its own again.
+TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    ASSERT_TRUE(testsupport::runUntil([&] { return host.isShowing(); }));
+    // A red page that is one link: a click that reaches the page follows it.
+    web->loadHTMLString(
+        "<html><body style='margin:0;background:#ff0000'><a href='local://clicked' "
+        "style='display:block;width:100vw;height:100vh'></a></body></html>",
+        *core::URL::parse("kestrel-test://page"));
+    if (!webPageLoaded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    auto pageClicks = [&] {
+        return std::count(delegate->calls.begin(), delegate->calls.end(), "should local://clicked 0");
+    };
+    auto pixel = [&](gfx::Point point) {
+        gfx::ImagePtr shot = host.screenshot();
+        return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
+                                       static_cast<int>(point.y * shot->scale()))
+                    : gfx::Color::clear();
+    };
+    auto red = [](gfx::Color c) { return c.red > 0.9 && c.green < 0.1 && c.blue < 0.1; };
+    // Red again, not dimmed: the page's own view is back.
+    auto pageShown = [&] {
+        return testsupport::runUntil([&] { return engine->placedFrame() && red(pixel({20, 600})); }, 30);
+    };
+    ASSERT_TRUE(pageShown()) << "the page is not drawn";
+
+    struct Presenter {
+        const char* name;
+        // Shows itself over the screen; answers the button to click.
+        std::function<ui::View*()> show;
+        std::function<bool()> answered;
+    };
+    auto alertAnswer = std::make_shared<AlertAnswerProbe>();
+    core::Ref<ui::AlertView> alert;
+    core::Ref<ui::ActionSheet> sheet;
+    long chosen = -1;
+    const std::vector<Presenter> presenters{
+        {"alert",
+         [&] {
+             alert = std::make_shared<ui::AlertView>("Écrire à la rédaction ?", "studio@example.org", alertAnswer,
+                                                     "Annuler", std::vector<std::string>{"Écrire"});
+             alert->show();
+             return static_cast<ui::View*>(alert->buttonAtIndex(1));
+         },
+         [&] { return alertAnswer->clicked == 1; }},
+        {"action sheet",
+         [&] {
+             sheet = std::make_shared<ui::ActionSheet>("Partager");
+             sheet->addButtonWithTitle("Courriel", [&] { chosen = 0; });
+             sheet->setCancelButtonWithTitle("Annuler", nullptr);
+             sheet->showInView(*controller->view());
+             return static_cast<ui::View*>(sheet->buttonAtIndex(0));
+         },
+         [&] { return chosen == 0; }},
+    };
+    for (const Presenter& presenter : presenters) {
+        SCOPED_TRACE(presenter.name);
+        ui::View* buttonView = presenter.show();
+        ASSERT_NE(buttonView, nullptr);
+        // The engine's view gives way; the page's picture stays under the
+        // dimmed backdrop (red, darker) and the button is drawn over it.
+        ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame(); }));
+        EXPECT_TRUE(web->enginePicture()) << "the page's picture was not kept";
+        ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
+        gfx::Point button = windowCentreOf(*buttonView);
+        gfx::Color under = pixel({20, 80});
+        EXPECT_TRUE(under.red > 0.2 && under.red < 0.9 && under.green < 0.1 && under.blue < 0.1)
+            << "beside the " << presenter.name << ": " << under.red << " " << under.green << " " << under.blue;
+        EXPECT_FALSE(red(pixel(button))) << "the button is not drawn over the page";
+        clickAt(host, button);
+        ASSERT_TRUE(testsupport::runUntil(presenter.answered)) << "the " << presenter.name << " did not answer";
+        EXPECT_EQ(pageClicks(), 0) << "the page took the click";
+        ASSERT_TRUE(pageShown()) << "the page is not back";
+        EXPECT_FALSE(web->enginePicture());
+    }
+    // The page takes its clicks again.
+    clickAt(host, {300, 400});
+    ASSERT_TRUE(testsupport::runUntil([&] { return pageClicks() == 1; })) << testing::PrintToString(delegate->calls);
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {

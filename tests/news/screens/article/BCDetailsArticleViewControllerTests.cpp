@@ -99,13 +99,18 @@ protected:
     ui::RecordingWebViewEngine& engine() { return static_cast<ui::RecordingWebViewEngine&>(page->webView()->engine()); }
     // The page as its scenario makes it: article 7 of dossier 501, the first
     // of the thema the first instance this server lists, read at the server
-    // with its dossier.
-    void openScenarioPage() {
+    // with its dossier; `paragraphs`, when given, its body as the server
+    // writes it.
+    void openScenarioPage(core::Array paragraphs = {}) {
+        core::Value item = newstest::articleItem(7);
+        if (!paragraphs.empty()) {
+            core::Dictionary fields = item.dictionary();
+            fields.set("tab_format", core::Value(core::Dictionary{{"data", core::Value(std::move(paragraphs))}}));
+            item = core::Value(std::move(fields));
+        }
         server.answer("/actu/mobile/arbo/", newstest::json(newstest::oneInstanceAnswer()));
-        server.answer("/actu/mobile/get_fil.json",
-                      newstest::json(newstest::dataAnswer(core::Array{newstest::articleItem(7)})));
-        server.answer("/actu/mobile/get_article/",
-                      newstest::json(newstest::envelope(newstest::articleItem(7), core::Value(1), "article")));
+        server.answer("/actu/mobile/get_fil.json", newstest::json(newstest::dataAnswer(core::Array{item})));
+        server.answer("/actu/mobile/get_article/", newstest::json(newstest::envelope(item, core::Value(1), "article")));
         server.answer("/world/api/get_info",
                       newstest::json(newstest::envelope(newstest::dossierItem(501), core::Value(1), "world")));
         ASSERT_NE(openScenario("BCDetailsArticleViewController", "", server.baseURL(),
@@ -205,26 +210,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The page's own load is at the news host, however the engine writes it
 // (a web engine asks about "http://host" as "http://host/"), and the frames
-// the page embeds come from the web; nothing of another scheme loads by
-// itself, and nothing opens outside. The scenario's news host is the server.
-TEST_F(BCDetailsArticleTest, ThePagesOwnLoadAndTheWebPagesItEmbedsLoadNothingElse) {
-    openScenarioPage();
-    auto asks = [&](const std::string& url) {
-        return page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(url)),
-                                                ui::WebViewNavigationType::Other);
+// its markup embeds (an external paragraph's, at the server or elsewhere)
+// load inside. Anything else the page moves to by itself (a refresh to
+// another address) would leave the article blank: the web goes out as a
+// link does, nothing of another scheme loads or leaves. The scenario's news
+// host is the server.
+TEST_F(BCDetailsArticleTest, OnlyThePagesOwnLoadAndItsFramesLoadInsideTheRestLeaves) {
+    const std::string host = server.baseURL();
+    auto external = [](int identifier, const std::string& html) {
+        return core::Value(core::Dictionary{{"model", "pexterne"}, {"id_type", identifier}, {"data", html}});
     };
+    openScenarioPage(core::Array{
+        external(1, "<iframe width=\"560\" src=\"/embed/101.html?a=1&amp;b=2\"></iframe>"),
+        external(2, "<IFRAME SRC='https://video.example.org/embed/7'></IFRAME>"),
+        external(3, "<iframe data-src=\"https://tracker.example.net/\" src=https://player.example.com/v/3>")});
+    ASSERT_NE(engine().html().find("video.example.org"), std::string::npos) << "the frames are in the page";
+    const auto& app = ui::Application::sharedApplication();
+    struct OtherCase {
+        std::string url;
+        bool loadsInside;
+        std::string opened;  // what leaves for the system browser ("" for nothing)
+    };
+    const std::vector<OtherCase> cases{
+        {host, true, ""},
+        {host + "/", true, ""},
+        {"about:blank", true, ""},
+        {host + "/embed/101.html?a=1&b=2", true, ""},
+        {"https://video.example.org/embed/7", true, ""},
+        {"https://player.example.com/v/3", true, ""},
+        // A refresh of the page to elsewhere, even to the server or a
+        // frame's site.
+        {"http://example.com/elsewhere", false, "http://example.com/elsewhere"},
+        {host + "/actu/101.html", false, host + "/actu/101.html"},
+        {"https://video.example.org/other", false, "https://video.example.org/other"},
+        {"https://tracker.example.net/", false, "https://tracker.example.net/"},
+        {"file:///etc/passwd", false, ""},
+        {"data:text/html,x", false, ""},
+        {"ftp://example.com/file", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::size_t openedBefore = app->openedURLs().size();
+        EXPECT_EQ(page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(c.url)),
+                                                   ui::WebViewNavigationType::Other),
+                  c.loadsInside);
+        std::string opened = app->openedURLs().size() > openedBefore ? app->openedURLs().back().absoluteString() : "";
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+// The page moving itself to another address, as a refresh in its markup
+// does: the recording engine follows it as the window's engine asks, the
+// page stays as it was and the address leaves for the browser.
+TEST_F(BCDetailsArticleTest, ARefreshToAnotherAddressLeavesThePageAsItWas) {
+    openScenarioPage();
     const auto& app = ui::Application::sharedApplication();
     std::size_t openedBefore = app->openedURLs().size();
-    const std::string host = server.baseURL();
-    EXPECT_TRUE(asks(host));
-    EXPECT_TRUE(asks(host + "/"));
-    EXPECT_TRUE(asks("about:blank"));
-    EXPECT_TRUE(asks(host + "/embed/101.html")) << "an external paragraph's frame";
-    EXPECT_TRUE(asks("https://video.example.org/embed/7"));
-    EXPECT_FALSE(asks("file:///etc/passwd"));
-    EXPECT_FALSE(asks("data:text/html,x"));
-    EXPECT_FALSE(asks("ftp://example.com/file"));
-    EXPECT_EQ(app->openedURLs().size(), openedBefore);
+    std::string html = engine().html();
+    auto loadsBefore = engine().loadedURLs().size();
+    EXPECT_FALSE(engine().followLink(*core::URL::parse("http://example.com/moved"), ui::WebViewNavigationType::Other));
+    EXPECT_EQ(engine().html(), html);
+    EXPECT_EQ(engine().loadedURLs().size(), loadsBefore);
+    ASSERT_EQ(app->openedURLs().size(), openedBefore + 1);
+    EXPECT_EQ(app->openedURLs().back().absoluteString(), "http://example.com/moved");
 }
 
 // A reader who signs in afresh has no followed dossier in the store yet:
