@@ -296,13 +296,17 @@ endfunction()
 
 # ---- the applications on the desktop -------------------------------------------
 # Where the applications' screenshots (tools/devserver/data/appstream/, which
-# the development server serves) are published, for their AppStream metadata.
-set(KESTREL_SCREENSHOTS_BASE_URL "http://127.0.0.1:8642/appstream" CACHE STRING
-  "Base URL (no trailing slash) of the applications' published screenshots, named in their AppStream metadata")
-if(NOT KESTREL_SCREENSHOTS_BASE_URL MATCHES "^https?://[^\"<>]+[^/]$")
-  message(FATAL_ERROR "KESTREL_SCREENSHOTS_BASE_URL must be an http or https URL without a trailing slash, "
-                      "not '${KESTREL_SCREENSHOTS_BASE_URL}'")
+# scripts/make-screenshots.sh draws) are published, for their AppStream
+# metadata. Empty by default: the metadata then names no screenshot, since a
+# software centre (and appstreamcli validate) fetches each one it names, and
+# an address only a developer's machine answers fails everywhere else.
+set(KESTREL_APPSTREAM_SCREENSHOTS_URL "" CACHE STRING
+  "Base URL (https, no trailing slash) where the applications' screenshots are published; empty: the AppStream metadata names none")
+if(KESTREL_APPSTREAM_SCREENSHOTS_URL AND NOT KESTREL_APPSTREAM_SCREENSHOTS_URL MATCHES "^https?://[^\"<>&]+[^/]$")
+  message(FATAL_ERROR "KESTREL_APPSTREAM_SCREENSHOTS_URL must be an http or https URL without a trailing slash, "
+                      "not '${KESTREL_APPSTREAM_SCREENSHOTS_URL}'")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/KestrelDesktopExec.cmake)
 # The sizes of the icon theme the applications' icons are made in.
 set(KESTREL_ICON_SIZES 48 64 128 256)
 
@@ -318,8 +322,10 @@ set(KESTREL_ICON_SIZES 48 64 128 256)
 #   <prefix>/share, the entry running the installed program: one component
 #   holds a whole application (an entry never names a program its component
 #   lacks).
-# In the templates @KESTREL_APP_EXEC@ is the program's path and
-# @KESTREL_SCREENSHOTS_BASE_URL@ where the screenshots are published.
+# In the templates @KESTREL_APP_EXEC@ is the program's path, quoted for the
+# Exec key (kestrel_desktop_exec_argument, cmake/KestrelDesktopExec.cmake),
+# and @KESTREL_APPSTREAM_SCREENSHOTS_URL@ where the screenshots are
+# published; the metadata's <screenshots> is left out when that is empty.
 function(kestrel_desktop_application name)
   cmake_parse_arguments(ARG "" "PROGRAM;ENTRY;ICON;METAINFO" "" ${ARGN})
   get_filename_component(metainfo_name ${ARG_METAINFO} NAME)
@@ -345,11 +351,19 @@ function(kestrel_desktop_application name)
   endforeach()
 
   # The AppStream metadata, beside the entry.
-  configure_file(${ARG_METAINFO} ${share}/metainfo/${metainfo_name} @ONLY)
+  file(READ ${ARG_METAINFO} metainfo)
+  if(NOT KESTREL_APPSTREAM_SCREENSHOTS_URL)
+    string(REGEX REPLACE "\n[ ]*<screenshots>.*</screenshots>" "" metainfo "${metainfo}")
+  endif()
+  file(CONFIGURE OUTPUT ${share}/metainfo/${metainfo_name} CONTENT "${metainfo}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_METAINFO})
   install(FILES ${share}/metainfo/${metainfo_name} DESTINATION share/metainfo COMPONENT ${name})
 
   # The entry of the build runs the build's program.
-  set(KESTREL_APP_EXEC "$<TARGET_FILE:${ARG_PROGRAM}>")
+  # (The program is in the build folder of the directory that made it.)
+  get_target_property(program_dir ${ARG_PROGRAM} BINARY_DIR)
+  kestrel_desktop_exec_argument(KESTREL_APP_EXEC "${program_dir}/")
+  string(REGEX REPLACE "\"$" "$<TARGET_FILE_NAME:${ARG_PROGRAM}>\"" KESTREL_APP_EXEC "${KESTREL_APP_EXEC}")
   configure_file(${ARG_ENTRY} ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.build @ONLY)
   file(GENERATE OUTPUT ${share}/applications/${name}.desktop INPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.build)
 
@@ -364,7 +378,8 @@ function(kestrel_desktop_application name)
   configure_file(${ARG_ENTRY} ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.install @ONLY)
   install(CODE "
     get_filename_component(KESTREL_APP_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-    set(KESTREL_APP_INSTALLED_EXEC \"\${KESTREL_APP_PREFIX}/libexec/${name}/${name}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrelDesktopExec.cmake\")
+    kestrel_desktop_exec_argument(KESTREL_APP_INSTALLED_EXEC \"\${KESTREL_APP_PREFIX}/libexec/${name}/${name}\")
     configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.install\"
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${name}.desktop\" @ONLY)
     message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/${name}.desktop\")

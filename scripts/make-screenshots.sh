@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Writes the applications' screenshots, which their AppStream metadata name
+# once published at KESTREL_APPSTREAM_SCREENSHOTS_URL
 # (radio/app/diz.tenvora.kestrelradio.metainfo.xml.in and its news sibling),
 # into tools/devserver/data/appstream/, where the development server serves
 # them: each a screen drawn headless by kestrel-screens against the

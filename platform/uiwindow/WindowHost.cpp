@@ -2,6 +2,7 @@
 
 // Before the X11 headers, whose macros (None) clash with enumerators.
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/lists/ScrollView.h"
 
 #include <gtk/gtk.h>
@@ -88,6 +89,8 @@ struct WindowHost::Native {
         if (window == nullptr) return FALSE;
         double unit = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL ? 40 : 1;
         window->layoutPass();
+        // A date picker under the pointer turns its wheel; else a scroll view scrolls.
+        if (DatePicker::sendWheel(*window, self->pointer, dy * unit)) return TRUE;
         return ScrollView::sendWheel(*window, self->pointer, dx * unit, dy * unit) ? TRUE : FALSE;
     }
 
@@ -575,6 +578,22 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
     if (!window) {
         return false;
     }
+    // The arrows and the page keys turn a date picker that has the keys.
+    static const std::pair<unsigned, DatePicker::Key> pickerKeys[] = {
+        {GDK_KEY_Up, DatePicker::Key::Up},
+        {GDK_KEY_KP_Up, DatePicker::Key::Up},
+        {GDK_KEY_Down, DatePicker::Key::Down},
+        {GDK_KEY_KP_Down, DatePicker::Key::Down},
+        {GDK_KEY_Left, DatePicker::Key::Left},
+        {GDK_KEY_KP_Left, DatePicker::Key::Left},
+        {GDK_KEY_Right, DatePicker::Key::Right},
+        {GDK_KEY_KP_Right, DatePicker::Key::Right},
+        {GDK_KEY_Page_Up, DatePicker::Key::PageUp},
+        {GDK_KEY_KP_Page_Up, DatePicker::Key::PageUp},
+        {GDK_KEY_Page_Down, DatePicker::Key::PageDown},
+        {GDK_KEY_KP_Page_Down, DatePicker::Key::PageDown}};
+    for (const auto& [key, pickerKey] : pickerKeys)
+        if (keyval == key) return DatePicker::sendKey(*window, pickerKey);
     switch (keyval) {
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:

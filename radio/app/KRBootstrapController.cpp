@@ -72,7 +72,15 @@ void KRBootstrapController::customizeUI() {
         core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
                          {"NSColor", core::Value("#FFFFFF")}},
         "titleTextAttributes");
-    if (kr_systemVersionAtLeast("7.0")) bars.setValue(core::Value("#FFFFFF"), "tintColor");
+    if (!kr_systemVersionAtLeast("7.0")) return;
+    bars.setValue(core::Value("#FFFFFF"), "tintColor");
+    // A search bar's buttons ("Annuler") in the menu's face and grey.
+    gfx::FontPtr cell = kr_menuCellFontWith(12.0);
+    ui::Appearance::whenContainedIn("ui::BarButtonItem", "ui::SearchBar")
+        .setValue(
+            core::Dictionary{{"NSFont", core::Value(cell ? cell->fontName() + " 12" : std::string("Gotham-Book 12"))},
+                             {"NSColor", core::Value(kr_menuSectionTextColor().hexString())}},
+            "titleTextAttributes");
 }
 
 const core::Ref<KRSideViewPanelController>& KRBootstrapController::sidePanelViewController() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "tests/support/PrivateSessionBus.h"
 
@@ -94,7 +95,15 @@ std::vector<std::string> desktopApplicationProblems(const DesktopApplication& ap
             g_free(text);
             return result;
         };
-        if (value("Exec") != program) problems.push_back("Exec is " + value("Exec") + ", not " + program);
+        // Exec read back as the desktops split it: the program's path as one
+        // argument, whatever characters the prefix holds.
+        gchar** argv = nullptr;
+        std::vector<std::string> arguments;
+        if (g_shell_parse_argv(value("Exec").c_str(), nullptr, &argv, nullptr))
+            for (gchar** argument = argv; *argument; ++argument) arguments.emplace_back(*argument);
+        g_strfreev(argv);
+        if (arguments != std::vector<std::string>{program})
+            problems.push_back("Exec is " + value("Exec") + ", not " + program);
         if (value("Name") != application.displayName) problems.push_back("Name is " + value("Name"));
         if (value("Icon") != application.name) problems.push_back("Icon is " + value("Icon"));
         if (value("StartupWMClass") != application.name)
@@ -116,9 +125,27 @@ std::vector<std::string> desktopApplicationProblems(const DesktopApplication& ap
 
     // The AppStream metadata, beside the entry: valid, launching the entry.
     fs::path metainfo = root / "metainfo" / (application.componentId + ".metainfo.xml");
-    if (runCommand({"appstreamcli", "validate", "--no-net", metainfo.string()}, &output) != 0)
+    // Validated as a software centre does, fetching what it names: only
+    // what answers from anywhere passes.
+    if (runCommand({"appstreamcli", "validate", metainfo.string()}, &output) != 0)
         problems.push_back("appstreamcli validate: " + output);
     std::string text = readText(metainfo);
+    // Each program it says it provides is on PATH once installed (the
+    // prefix's bin beside its share).
+    for (std::size_t at = text.find("<binary>"); at != std::string::npos; at = text.find("<binary>", at + 1)) {
+        std::size_t start = at + std::string_view("<binary>").size();
+        std::string binary = text.substr(start, text.find("</binary>", start) - start);
+        if (access((root.parent_path() / "bin" / binary).c_str(), X_OK) != 0)
+            problems.push_back("it provides " + binary + ", which is not in " + (root.parent_path() / "bin").string());
+    }
+    // Its newest release (the first listed) is the version the program gives.
+    std::string infoJson = readText(fs::path(KESTREL_RESOURCES_DIR) / "Info.json");
+    std::size_t key = infoJson.find("\"CFBundleShortVersionString\"");
+    std::size_t open = key == std::string::npos ? key : infoJson.find('"', infoJson.find(':', key));
+    std::string version =
+        open == std::string::npos ? "" : infoJson.substr(open + 1, infoJson.find('"', open + 1) - open - 1);
+    if (version.empty() || text.find("<releases>\n    <release version=\"" + version + "\"") == std::string::npos)
+        problems.push_back(metainfo.string() + " does not list the release " + version + " first");
     for (const std::string& expected :
          {"<id>" + application.componentId + "</id>",
           "<launchable type=\"desktop-id\">" + application.name + ".desktop</launchable>",

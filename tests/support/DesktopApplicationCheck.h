@@ -1,10 +1,13 @@
 #pragma once
 // The checks of an application's files on the desktop, as a desktop and a
 // software centre read them: its entry (desktop-file-validate passes, GIO
-// accepts it, it runs the program given), its icon (the SVG and the PNG
-// sizes of the icon theme) and its AppStream metadata (appstreamcli
-// validate passes, its launchable is the entry), under a share folder: the
-// build's (<build>/share) or an installed prefix's (installComponent).
+// accepts it, its Exec splits into the program given, whatever the path
+// holds), its icon (the SVG and the PNG sizes of the icon theme) and its
+// AppStream metadata (appstreamcli validate passes, fetching what it names;
+// its launchable is the entry; each binary it provides is in the prefix's
+// bin; its newest release is the main bundle's version), under a share
+// folder: the build's (<build>/share) or an installed prefix's
+// (installComponent).
 //
 //   if (auto missing = testsupport::missingDesktopTools(); !missing.empty()) GTEST_SKIP() << missing;
 //   ASSERT_TRUE(testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, "kestrel-radio", prefix, &errors));

@@ -167,6 +167,13 @@ void BCListArticlesViewController::reloadInitialData() {
     remote->fetch();
     updateRows();
     if (!remote->arrangedObjects().empty()) {
+        // The stored articles show at once; whether more follow is known only
+        // from the first page's answer: until then the load-more row turns
+        // its indicator, not a "Plus d'articles" that may not hold.
+        if (isViewLoaded() && !remote->hasRetrievedAll()) {
+            moreArticlesTitleLabel_->setHidden(true);
+            moreArticlesActivityIndicator_->startAnimating();
+        }
         sync();
         setState(ui::ContentStateData, true);
     } else {

@@ -66,6 +66,9 @@ core::Ref<BCPostCommentViewController> BCPostCommentViewController::initWithArti
         }));
     screen->sendButton_ =
         ui::BarButtonItem::withTitle(appText("Envoyer"), ui::BarButtonItemStyle::Plain, screen, "postComment:");
+    // In the kit's face, as the screen's other texts, not the system's.
+    screen->sendButton_->setTitleTextAttributes(
+        {{"NSFont", core::ValueConversion<gfx::FontPtr>::to(bc_mediumFontWith(17))}}, ui::ControlStateNormal);
     screen->sendButton_->setEnabled(false);
     return screen;
 }

@@ -312,7 +312,17 @@ void BCDossierViewController::subscriptionDidComplete(const core::Ref<BCDossier>
 
 void BCDossierViewController::setState(long state, bool animated) {
     if (state == states_.state()) return;
-    if (state == ui::ContentStateData && isViewLoaded()) {
+    // An empty dossier keeps its header (picture, name, follow button): it
+    // moves from the table onto the no-data view, above its text, and back.
+    if (isViewLoaded() && state == ui::ContentStateNoData && headerView_->superview() != noDataView_.get()) {
+        tableView_->setTableHeaderView(nullptr);
+        headerView_->setFrame({0, 0, noDataView_->bounds().size.width, headerView_->frame().size.height});
+        noDataView_->addSubview(headerView_);
+    } else if (isViewLoaded() && state != ui::ContentStateNoData && headerView_->superview() == noDataView_.get()) {
+        headerView_->removeFromSuperview();
+        tableView_->setTableHeaderView(headerView_);
+    }
+    if ((state == ui::ContentStateData || state == ui::ContentStateNoData) && isViewLoaded()) {
         auto current = dossier();
         if (current && current->user()) {
             subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);

@@ -18,6 +18,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/MainThread.h"
 #include "platform/ui/core/Screen.h"
+#include "platform/ui/core/ValueConversions.h"
 
 CORE_DEFINE_CLASS(BCBootstrapController, core::Object)
 
@@ -236,6 +237,12 @@ void BCBootstrapController::customizeUI() {
         "titleTextAttributes");
     bar.setValue(core::Value("#FFFFFF"), "tintColor");
     ui::Appearance::forClass("ui::SearchBar").setValue(core::Value("#FFFFFF"), "tintColor");
+    // A search bar's buttons ("Annuler"): white, in the system font of 14 points.
+    ui::Appearance::whenContainedIn("ui::BarButtonItem", "ui::SearchBar")
+        .setValue(
+            core::Value(core::Dictionary{{"NSFont", core::ValueConversion<gfx::FontPtr>::to(gfx::Font::systemFont(14))},
+                                         {"NSColor", core::Value("#FFFFFF")}}),
+            "titleTextAttributes");
     application->setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 

@@ -142,8 +142,9 @@ bool ViewController::receivesWindowAppearance() const {
 
 void ViewController::viewWillMoveToWindow(Window* newWindow) {
     if (newWindow != nullptr) {
-        // Coming on screen: the calls come when the window shows it.
-        if (appearance_ != Appearance::Disappeared || !newWindow->isVisible()) return;
+        // Coming on screen: the calls come when the window shows it, or
+        // from the presentation that puts it there (presentViewController).
+        if (beingPresented_ || appearance_ != Appearance::Disappeared || !newWindow->isVisible()) return;
         bool forRoot = parent_ == nullptr && presenting_ == nullptr && newWindow->rootViewController().get() == this;
         if (!forRoot && !receivesWindowAppearance()) return;
         pendingWindowEnd_ = true;
@@ -292,9 +293,11 @@ void ViewController::presentViewController(const core::Ref<ViewController>& cont
     // Over the full screen, the host stays on screen beneath: it neither
     // disappears nor appears again (a share sheet over a player that plays).
     bool over = controller->modalPresentationStyle_ == ModalPresentationStyle::OverFullScreen;
+    // The view is in the window when the controller will appear, so that a
+    // field can take the keyboard there.
     if (!over) host->beginAppearanceTransition(false, animated);
-    controller->beginAppearanceTransition(true, animated);
     window->addSubview(view);
+    controller->beginAppearanceTransition(true, animated);
 
     auto finish = [keepHost, controller, animated, over, completion = std::move(completion)] {
         controller->endAppearanceTransition();

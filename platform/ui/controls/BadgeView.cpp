@@ -78,7 +78,8 @@ gfx::Rect BadgeView::badgeFrame() const {
 gfx::Size BadgeView::sizeThatFits(gfx::Size) const { return pillSize(); }
 
 void BadgeView::draw(gfx::Canvas& canvas, const gfx::Rect&) {
-    if (text_.empty()) return;
+    // Nothing to count is no badge: an empty text or a count of zero.
+    if (text_.empty() || text_ == "0") return;
     gfx::Rect pill = badgeFrame();
     double radius = pill.height() / 2;
     if (outline_ && outlineWidth_ > 0) {

@@ -2,7 +2,8 @@
 // ui::BadgeView: a count or short text in a pill of the badge colour, with
 // an optional outline, as the unread count of a row. Its width fits its
 // text (never below its height unless minimumWidth is set lower), and the
-// pill sits centred horizontally in the view or at its left edge.
+// pill sits centred horizontally in the view or at its left edge. A count
+// of zero ("0") and an empty text draw nothing: no unread, no badge.
 
 #include <optional>
 #include <string>

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 
 #include "platform/core/formats/DateFormatter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/ui/core/EnumNames.h"
 #include "platform/ui/core/Event.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/ValueConversions.h"
 
@@ -121,6 +124,10 @@ void DatePicker::draw(gfx::Canvas& canvas, const gfx::Rect&) {
     canvas.fillRect({b.minX(), midY + RowHeight / 2, b.width(), 0.5}, gfx::Color::colorWithWhite(0.8));
     for (std::size_t i = 0; i < list.size(); ++i) {
         gfx::Rect column{b.minX() + columnWidth * static_cast<double>(i), b.minY(), columnWidth, b.height()};
+        // The wheel the keys turn, once the picker has them.
+        if (i == selected_ && selectedByPerson_ && isFirstResponder())
+            canvas.fillRect({column.minX(), midY - RowHeight / 2, column.width(), RowHeight},
+                            gfx::Color::colorWithWhite(0.93));
         for (int row = -2; row <= 2; ++row) {
             std::string text =
                 row == 0 ? list[i].text
@@ -135,7 +142,89 @@ void DatePicker::draw(gfx::Canvas& canvas, const gfx::Rect&) {
 
 void DatePicker::touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) {
     Control::touchesBegan(touches, event);
-    if (isEnabled() && !touches.empty()) touchStart_ = touches.front()->locationInView(this);
+    if (isEnabled() && !touches.empty()) {
+        touchStart_ = touches.front()->locationInView(this);
+        selected_ = wheelAt(touchStart_->x);
+        selectedByPerson_ = true;
+        becomeFirstResponder();
+    }
+}
+
+std::size_t DatePicker::wheelAt(double x) const {
+    auto count = wheelsFor(mode_).size();
+    double columnWidth = bounds().width() / static_cast<double>(count);
+    if (count == 0 || columnWidth <= 0) return 0;
+    return static_cast<std::size_t>(std::clamp((x - bounds().minX()) / columnWidth, 0.0, count - 1.0));
+}
+
+void DatePicker::turnUntilRest(std::size_t wheel, int rows) {
+    core::Date next = dateByTurning(wheel, rows);
+    if (next == date_) return;
+    setDate(next);
+    auto& loop = core::RunLoop::main();
+    loop.cancelPreviousPerformRequests(*this, "settle", core::Value());
+    loop.performAfterDelay(*this, "settle", core::Value(), SettleDelay,
+                           [](DatePicker& picker) { picker.sendActionsForControlEvents(ControlEventValueChanged); });
+}
+
+bool DatePicker::pressKey(Key key) {
+    if (!isEnabled()) return false;
+    auto kinds = wheelsFor(mode_);
+    if (kinds.empty()) return false;
+    if (!selectedByPerson_) {
+        // The year first: the wheel a birth date needs most turns of.
+        selected_ = 0;
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (std::string_view(kinds[i].component) == "year") selected_ = i;
+    }
+    selectedByPerson_ = true;
+    selected_ = std::min(selected_, kinds.size() - 1);
+    switch (key) {
+        case Key::Left:
+            if (selected_ > 0) --selected_;
+            break;
+        case Key::Right:
+            if (selected_ + 1 < kinds.size()) ++selected_;
+            break;
+        case Key::Up:
+            turnUntilRest(selected_, -1);
+            break;
+        case Key::Down:
+            turnUntilRest(selected_, 1);
+            break;
+        case Key::PageUp:
+            turnUntilRest(selected_, -PageRows);
+            break;
+        case Key::PageDown:
+            turnUntilRest(selected_, PageRows);
+            break;
+    }
+    setNeedsDisplay();
+    return true;
+}
+
+bool DatePicker::scrollByWheel(gfx::Point point, double dy) {
+    if (!isEnabled() || wheelsFor(mode_).empty()) return false;
+    wheelDistance_ += dy;
+    auto rows = static_cast<int>(wheelDistance_ / WheelNotch);
+    if (rows == 0) return true;
+    wheelDistance_ -= rows * WheelNotch;
+    selected_ = wheelAt(point.x);
+    selectedByPerson_ = true;
+    turnUntilRest(selected_, rows);
+    return true;
+}
+
+bool DatePicker::sendKey(Window& window, Key key) {
+    auto* picker = dynamic_cast<DatePicker*>(window.firstResponder());
+    return picker != nullptr && picker->pressKey(key);
+}
+
+bool DatePicker::sendWheel(View& window, gfx::Point windowPoint, double dy) {
+    for (View* view = window.hitTest(windowPoint, nullptr); view != nullptr; view = view->superview())
+        if (auto* picker = dynamic_cast<DatePicker*>(view))
+            return picker->scrollByWheel(picker->convertPointFromView(windowPoint, &window), dy);
+    return false;
 }
 
 void DatePicker::touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) {
@@ -144,10 +233,8 @@ void DatePicker::touchesEnded(const std::vector<TouchPtr>& touches, const Event&
     Control::touchesEnded(touches, event);
     if (!start || touches.empty() || !isEnabled()) return;
     gfx::Point end = touches.front()->locationInView(this);
-    auto count = wheelsFor(mode_).size();
-    double columnWidth = bounds().width() / static_cast<double>(count);
-    if (columnWidth <= 0) return;
-    auto wheel = static_cast<std::size_t>(std::clamp((start->x - bounds().minX()) / columnWidth, 0.0, count - 1.0));
+    if (bounds().width() <= 0) return;
+    std::size_t wheel = wheelAt(start->x);
     // Dragging up brings later rows into the band.
     int rows = static_cast<int>(std::lround((start->y - end.y) / RowHeight));
     if (rows == 0) return;

@@ -192,6 +192,8 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     datePickerView_->setFrame(view()->bounds());
     datePickerView_->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     view()->addSubview(datePickerView_);
+    // The keys turn its wheels at once (the year first), the mouse wheel too.
+    birthDatePicker_->becomeFirstResponder();
     auto overlay = datePickerView_;
     ui::View::animate(0.3, [overlay] { overlay->setAlpha(1.0); });
 }

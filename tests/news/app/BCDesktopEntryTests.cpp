@@ -32,17 +32,23 @@ TEST_F(BCDesktopEntryTest, TheBuildPutsTheApplicationInItsShareFolderRunningItsP
               std::vector<std::string>{});
 }
 
+// Under a plain prefix and under one whose path holds a space and the
+// characters the entry's Exec reserves: the entry still runs that program.
 TEST_F(BCDesktopEntryTest, ItsInstallComponentHoldsTheWholeApplication) {
-    fs::path prefix = fs::path(testsupport::TemporaryHome::path()) / "prefix";
-    std::string errors;
-    ASSERT_TRUE(
-        testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kNews.name, prefix.string(), &errors))
-        << errors;
-    fs::path program = prefix / "libexec/kestrel-news/kestrel-news";
-    EXPECT_EQ(testsupport::desktopApplicationProblems(kNews, (prefix / "share").string(), program.string()),
-              std::vector<std::string>{});
-    EXPECT_TRUE(fs::is_directory(prefix / "libexec/kestrel-news/resources")) << "the program's bundle";
-    EXPECT_FALSE(fs::exists(prefix / "libexec/kestrel-radio"));
+    for (const char* folder : {"prefix", "mon préfixe $HOME `x` \"y\""}) {
+        SCOPED_TRACE(folder);
+        fs::path prefix = fs::path(testsupport::TemporaryHome::path()) / folder;
+        std::string errors;
+        ASSERT_TRUE(testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kNews.name,
+                                                  prefix.string(), &errors))
+            << errors;
+        fs::path program = prefix / "libexec/kestrel-news/kestrel-news";
+        EXPECT_EQ(testsupport::desktopApplicationProblems(kNews, (prefix / "share").string(), program.string()),
+                  std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_directory(prefix / "libexec/kestrel-news/resources")) << "the program's bundle";
+        // Nothing of another application.
+        EXPECT_FALSE(fs::exists(prefix / "libexec/kestrel-radio"));
+    }
 }
 
 }  // namespace

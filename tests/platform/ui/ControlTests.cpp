@@ -453,6 +453,61 @@ TEST_F(ControlTest, PickingADateTurnsTheWheelsAndStopsAtTheMaximum) {
     EXPECT_EQ(picker->date(), today);
 }
 
+// On a desktop the keys turn the selected wheel (the year until another is
+// chosen, ten years a page) and the mouse wheel the wheel under the
+// pointer, a row a notch; the rows move at once and "value changed" comes
+// once, when the wheel rests.
+TEST_F(ControlTest, TheKeysAndTheMouseWheelTurnAPickersWheels) {
+    using Key = ui::DatePicker::Key;
+    auto picker = std::make_shared<ui::DatePicker>(gfx::Rect{0, 400, 375, 216});
+    picker->setDatePickerMode(ui::DatePickerMode::Date);
+    core::Date today{1418558400.0};  // 14 December 2014, noon UTC
+    picker->setDate(today);
+    picker->setMaximumDate(today);
+    picker->addTarget(controller, "changed:", ui::ControlEventValueChanged);
+    root().addSubview(picker);
+    EXPECT_FALSE(ui::DatePicker::sendKey(*window, Key::Up)) << "not before it has the keys";
+    ASSERT_TRUE(picker->becomeFirstResponder());
+
+    struct Step {
+        Key key;
+        const char* day;
+        const char* month;
+        const char* year;
+    };
+    for (const Step& step : std::vector<Step>{{Key::PageUp, "14", "décembre", "2004"},
+                                              {Key::PageUp, "14", "décembre", "1994"},
+                                              {Key::Up, "14", "décembre", "1993"},
+                                              {Key::Down, "14", "décembre", "1994"},
+                                              {Key::PageDown, "14", "décembre", "2004"},
+                                              {Key::Left, "14", "décembre", "2004"},
+                                              {Key::Up, "14", "novembre", "2004"},
+                                              {Key::Left, "14", "novembre", "2004"},
+                                              {Key::Left, "14", "novembre", "2004"},
+                                              {Key::Down, "15", "novembre", "2004"}}) {
+        SCOPED_TRACE(std::string(step.day) + " " + step.month + " " + step.year);
+        EXPECT_TRUE(ui::DatePicker::sendKey(*window, step.key));
+        auto wheels = picker->wheels();
+        ASSERT_EQ(wheels.size(), 3u);
+        EXPECT_EQ(wheels[0].text, step.day);
+        EXPECT_EQ(wheels[1].text, step.month);
+        EXPECT_EQ(wheels[2].text, step.year);
+    }
+    EXPECT_TRUE(controller->senders.empty()) << "nothing sent while the wheel turns";
+    ASSERT_TRUE(testsupport::runUntil([&] { return !controller->senders.empty(); }, 30));
+    EXPECT_EQ(controller->senders.size(), 1u);
+
+    // The mouse wheel over the year: up three notches, then far down,
+    // where the wheel stops at the maximum.
+    gfx::Point overYear = picker->convertPointToView({340, 108}, window.get());
+    EXPECT_TRUE(ui::DatePicker::sendWheel(*window, overYear, -3 * ui::DatePicker::WheelNotch));
+    EXPECT_EQ(picker->wheels()[2].text, "2001");
+    EXPECT_TRUE(ui::DatePicker::sendWheel(*window, overYear, 40 * ui::DatePicker::WheelNotch));
+    EXPECT_EQ(picker->date(), today);
+    ASSERT_TRUE(testsupport::runUntil([&] { return controller->senders.size() == 2; }, 30));
+    EXPECT_FALSE(ui::DatePicker::sendWheel(*window, {10, 10}, ui::DatePicker::WheelNotch)) << "no picker there";
+}
+
 // ---- refresh control ---------------------------------------------------------
 
 TEST_F(ControlTest, RefreshControlStartsOncePerPullAndEndsFromCode) {

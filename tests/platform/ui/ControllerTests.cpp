@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/TextField.h"
 #include "tests/platform/ui/Recorder.h"
 #include "tests/support/RunLoopDrivers.h"
 
@@ -130,6 +131,44 @@ TEST_F(ControllerTest, PopToRootOnlyTheTopDisappears) {
     EXPECT_EQ(take(), (Lines{"B willMoveToParent(null)", "C willMoveToParent(null)", "C willDisappear", "A willAppear",
                              "C didDisappear", "A didAppear", "B didMoveToParent(null)", "C didMoveToParent(null)"}));
     EXPECT_EQ(nav->topViewController(), a.get());
+}
+
+// A form that gives its field the keyboard as it will appear (a login).
+class FieldFirstScreen : public ui::ViewController {
+public:
+    core::Ref<ui::TextField> field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 200, 30});
+    bool tookTheKeyboard = false;
+    void viewDidLoad() override {
+        ui::ViewController::viewDidLoad();
+        view()->addSubview(field);
+    }
+    void viewWillAppear(bool animated) override {
+        ui::ViewController::viewWillAppear(animated);
+        tookTheKeyboard = field->becomeFirstResponder();
+    }
+};
+
+// A presented screen's view is in the window when it will appear, alone or
+// as the top of a presented navigation controller, animated or not.
+TEST_F(ControllerTest, AFieldTakesTheKeyboardAsItsPresentedScreenWillAppear) {
+    for (bool inNavigation : {false, true}) {
+        for (bool animated : {false, true}) {
+            SCOPED_TRACE(std::string(inNavigation ? "in a navigation controller" : "alone") +
+                         (animated ? ", animated" : ""));
+            testsupport::ScopedManualClock clock;
+            auto nav = std::make_shared<ui::NavigationController>(make("A"));
+            auto window = host.makeWindow(nav);
+            auto form = std::make_shared<FieldFirstScreen>();
+            if (inNavigation)
+                nav->presentViewController(std::make_shared<ui::NavigationController>(form), animated);
+            else
+                nav->presentViewController(form, animated);
+            EXPECT_TRUE(form->tookTheKeyboard);
+            EXPECT_TRUE(form->field->isFirstResponder());
+            host.finishAnimations();
+            EXPECT_TRUE(form->field->isFirstResponder());
+        }
+    }
 }
 
 TEST_F(ControllerTest, ModalOverANavigationStackAndItsDismissal) {

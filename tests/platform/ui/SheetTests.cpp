@@ -307,6 +307,24 @@ TEST_F(SheetTest, HUDDimsTheBackgroundAndAShowCancelsAPendingHide) {
     EXPECT_FALSE(ui::ProgressHUD::hideHUDForView(view, false));
 }
 
+// A row with nothing unread shows no badge: "0" (and no text) draws no pill,
+// a count does.
+TEST_F(SheetTest, BadgeDrawsNoPillForAZeroCount) {
+    for (auto [text, drawn] : std::vector<std::pair<std::string, bool>>{{"0", false}, {"", false}, {"3", true}}) {
+        SCOPED_TRACE(text);
+        auto badge = std::make_shared<ui::BadgeView>(gfx::Rect{0, 0, 60, 24});
+        badge->setText(text);
+        badge->setBadgeColor(gfx::Color{1, 0, 0, 1});
+        badge->setCentersHorizontally(true);
+        badge->setBackgroundColor(gfx::Color::black());
+        auto image = badge->snapshot(2);
+        gfx::Rect pill = badge->badgeFrame();
+        EXPECT_EQ(uitest::colorNear(uitest::colorAt(image, pill.minX() + pill.height() / 2, pill.minY() + 3),
+                                    gfx::Color{1, 0, 0, 1}, 0.1),
+                  drawn);
+    }
+}
+
 TEST_F(SheetTest, BadgeFitsItsTextAndDrawsItsOutline) {
     auto badge = std::make_shared<ui::BadgeView>(gfx::Rect{0, 0, 60, 24});
     badge->setText("0");

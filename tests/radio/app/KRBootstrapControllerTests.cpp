@@ -35,7 +35,9 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/SearchBar.h"
 #include "platform/ui/text/Label.h"
 #include "radio/app/KRBootstrapController.h"
 #include "radio/app/KestrelRadioAppDelegate.h"
@@ -45,6 +47,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "news/services/model/BCInstance.h"
 #include "radio/screens/account/KRAttributionTracker.h"
+#include "radio/screens/base/KRLook.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/shell/KRErrorViewController.h"
@@ -170,6 +173,20 @@ TEST_F(KRBootstrapTest, FirstLaunchShowsLoadingListsRadiosThenInstancesStoresThe
     ASSERT_FALSE(ui::Application::sharedApplication()->remoteNotificationRegistrations().empty());
     EXPECT_EQ(ui::Application::sharedApplication()->remoteNotificationRegistrations().back(),
               ui::RemoteNotificationTypeBadge | ui::RemoteNotificationTypeSound | ui::RemoteNotificationTypeAlert);
+}
+
+// The look reaches a search bar's "Annuler": the menu's face and grey, not
+// the system's face.
+TEST_F(KRBootstrapTest, ASearchBarsButtonsTakeTheMenusFace) {
+    auto bootstrap = KRBootstrapController::create();
+    auto bar = std::make_shared<ui::SearchBar>(gfx::Rect{0, 0, 320, 44});
+    window_->rootViewController()->view()->addSubview(bar);
+    host_->layout();
+    auto cancel = std::dynamic_pointer_cast<ui::Button>(bar->cancelItem()->view());
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->font()->fontName(), kr_menuCellFontWith(12)->fontName());
+    EXPECT_EQ(cancel->font()->pointSize(), 12);
+    EXPECT_EQ(cancel->titleColorForState(ui::ControlStateNormal), kr_menuSectionTextColor());
 }
 
 TEST_F(KRBootstrapTest, BothListsStoredShowTheSidePanelAtOnceAndListOnlyAfterADay) {

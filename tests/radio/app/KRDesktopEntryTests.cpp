@@ -36,18 +36,23 @@ TEST_F(KRDesktopEntryTest, TheBuildPutsTheApplicationInItsShareFolderRunningItsP
               std::vector<std::string>{});
 }
 
+// Under a plain prefix and under one whose path holds a space and the
+// characters the entry's Exec reserves: the entry still runs that program.
 TEST_F(KRDesktopEntryTest, ItsInstallComponentHoldsTheWholeApplication) {
-    fs::path prefix = fs::path(testsupport::TemporaryHome::path()) / "prefix";
-    std::string errors;
-    ASSERT_TRUE(
-        testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kRadio.name, prefix.string(), &errors))
-        << errors;
-    fs::path program = prefix / "libexec/kestrel-radio/kestrel-radio";
-    EXPECT_EQ(testsupport::desktopApplicationProblems(kRadio, (prefix / "share").string(), program.string()),
-              std::vector<std::string>{});
-    EXPECT_TRUE(fs::is_directory(prefix / "libexec/kestrel-radio/resources")) << "the program's bundle";
-    // Nothing of another application.
-    EXPECT_FALSE(fs::exists(prefix / "libexec/kestrel-news"));
+    for (const char* folder : {"prefix", "mon préfixe $HOME `x` \"y\""}) {
+        SCOPED_TRACE(folder);
+        fs::path prefix = fs::path(testsupport::TemporaryHome::path()) / folder;
+        std::string errors;
+        ASSERT_TRUE(testsupport::installComponent(KESTREL_CMAKE_COMMAND, KESTREL_BINARY_DIR, kRadio.name,
+                                                  prefix.string(), &errors))
+            << errors;
+        fs::path program = prefix / "libexec/kestrel-radio/kestrel-radio";
+        EXPECT_EQ(testsupport::desktopApplicationProblems(kRadio, (prefix / "share").string(), program.string()),
+                  std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_directory(prefix / "libexec/kestrel-radio/resources")) << "the program's bundle";
+        // Nothing of another application.
+        EXPECT_FALSE(fs::exists(prefix / "libexec/kestrel-news"));
+    }
 }
 
 }  // namespace

@@ -185,6 +185,25 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_FALSE(list->refreshControl()->isRefreshing());
 }
 
+// At a later start the stored articles show at once; until the first page
+// answers, the load-more row turns its indicator rather than offering
+// "Plus d'articles", and a short answer then takes the row away.
+TEST_F(BCListArticlesTest, StoredArticlesShowNoLoadMoreOfferBeforeTheFirstAnswer) {
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 15)));
+    ASSERT_TRUE(openList());
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateData && rows() == 15; }));
+
+    server.answer("/actu/mobile/get_fil.json", json(page(1, 5)));
+    ASSERT_TRUE(openList());
+    EXPECT_EQ(list->state(), ui::ContentStateData) << "the stored articles, before any answer";
+    EXPECT_TRUE(list->moreArticlesTitleLabel()->isHidden());
+    EXPECT_TRUE(list->moreArticlesActivityIndicator()->isAnimating());
+    ASSERT_TRUE(settled(2));
+    ASSERT_TRUE(runUntil([&] { return !moreCellShown(); }));
+    EXPECT_FALSE(list->moreArticlesActivityIndicator()->isAnimating());
+}
+
 // Every third article has a picture; rows reused as the list scrolls down
 // and up again show the placeholder for an article without one, never the
 // blank left where another article's picture was.

@@ -12,6 +12,7 @@
 #include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/screens/base/BCFonts.h"
 #include "news/screens/comments/BCBrivoListCommentsViewController.h"
 #include "news/screens/comments/BCCommentArrayControllerSectionDescription.h"
 #include "news/screens/comments/BCCommentCellController.h"
@@ -25,6 +26,7 @@
 #include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/ControlDrivers.h"
@@ -272,6 +274,10 @@ TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsOnlyOnceATextIsTyped
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_EQ(post->titleLabel()->text(), "Lea Martin");
     EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
+    // "Envoyer" in the kit's face, as the screen's texts.
+    auto send = std::dynamic_pointer_cast<ui::Button>(post->sendButton()->view());
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->font()->fontName(), bc_mediumFontWith(17)->fontName());
     ASSERT_TRUE(type(*post, "Super article, merci !"));
     EXPECT_TRUE(post->placeholderLabel()->isHidden());
     EXPECT_TRUE(post->sendButton()->isEnabled());

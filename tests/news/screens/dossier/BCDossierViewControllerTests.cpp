@@ -221,6 +221,12 @@ TEST_F(BCDossierTest, AnEmptyDossierShowsTheNoDataState) {
     ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateNoData; }));
     host().finishAnimations();
     EXPECT_EQ(viewShown(), screen->noDataView());
+    // Its header stays: the dossier's name and the follow button, above the text.
+    EXPECT_EQ(screen->headerView()->superview(), screen->noDataView().get());
+    EXPECT_TRUE(screen->headerView()->window());
+    EXPECT_TRUE(runUntil([&] { return !screen->headerTitleLabel()->text().empty(); }));
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+    EXPECT_LE(screen->headerView()->frame().maxY(), screen->noDataLabel()->frame().minY());
 }
 
 TEST_F(BCDossierTest, AFailedReadShowsTheErrorStateAndListsNothing) {

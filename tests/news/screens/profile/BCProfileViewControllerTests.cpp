@@ -211,6 +211,7 @@ TEST_F(BCProfileTest, TheHeaderFollowsLoginAndLogoutAndALogoutEmptiesTheProfile)
     EXPECT_EQ(header->notConnectedTitleHeaderLabel()->font()->pointSize(),
               header->titleHeaderLabel()->font()->pointSize());
     EXPECT_TRUE(header->isObservingUserLogin());
+    EXPECT_EQ(header->notConnectedButton()->currentTitle(), "à Kestrel Actualités") << "the news application's name";
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(footerShown());
     EXPECT_EQ(screen->userDossiersRemoteArrayController(), nullptr);

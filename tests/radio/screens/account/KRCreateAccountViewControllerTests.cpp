@@ -10,6 +10,8 @@
 
 #include "news/services/model/BCInstance.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controls/DatePicker.h"
+#include "platform/ui/core/Window.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 #include "radio/screens/account/KRCreateAccountViewController.h"
 #include "tests/support/FixtureServer.h"
@@ -164,6 +166,27 @@ TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
     form->createUser(nullptr);
     EXPECT_EQ(form->errorLabel()->text(), "Votre adresse e-mail ne semble pas valide");
     EXPECT_EQ(signUpRequests(), 0u);
+}
+
+// The opened picker has the keys: three pages up are thirty years back on
+// the year wheel, taken as the birth date once the wheel rests.
+TEST_F(KRCreateAccountTest, TheKeysTurnTheOpenedPickerAndItsDateIsTakenOnceItRests) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    form->changeBirthDate(nullptr);
+    host().finishAnimations();
+    const auto& picker = form->birthDatePicker();
+    EXPECT_TRUE(picker->isFirstResponder());
+    int year = std::stoi(picker->wheels().back().text);
+    ui::Window* window = form->view()->window();
+    ASSERT_TRUE(window);
+    for (int page = 0; page < 3; ++page) EXPECT_TRUE(ui::DatePicker::sendKey(*window, ui::DatePicker::Key::PageUp));
+    EXPECT_EQ(picker->wheels().back().text, std::to_string(year - 30));
+    EXPECT_FALSE(form->birthDate().has_value()) << "not while the wheel turns";
+    ASSERT_TRUE(runUntil([&] { return form->birthDate().has_value(); }, 30));
+    EXPECT_EQ(*form->birthDate(), picker->date());
+    host().finishAnimations();
+    EXPECT_FALSE(form->datePickerView()->superview());
 }
 
 TEST_F(KRCreateAccountTest, OpeningAndClosingThePickerWithoutAChoiceSetsNoBirthDate) {
