@@ -125,6 +125,11 @@ const core::Ref<store::ManagedObjectContext>& HSDocumentController::managedObjec
     if (!context_) {
         auto context = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::MainQueue);
         context->setPersistentStoreCoordinator(persistentStoreCoordinator());
+        // Another process of the application may write the same file (a
+        // second launch, a helper): a row it changed or deleted since this
+        // context read it is read again, by a fetch or at a save, this
+        // context's changed keys kept, rather than failing the save.
+        context->setMergePolicy(store::MergePolicy::MergeByPropertyObjectTrump);
         context_ = std::move(context);
     }
     return context_;

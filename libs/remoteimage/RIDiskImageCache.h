@@ -2,7 +2,7 @@
 // RIDiskImageCache: the process-wide cache of downloaded image files.
 //
 // Where: one folder per URL inside the caches directory
-// (core::Paths::cachesDirectory(), $XDG_CACHE_HOME/kestrel-radio), named by
+// (core::Paths::cachesDirectory(), $XDG_CACHE_HOME/<application folder>), named by
 // the digest of the URL's text (ri_sha1), holding one file with the bytes as
 // they came, named by the URL's last path component:
 //

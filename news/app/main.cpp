@@ -4,7 +4,11 @@
 // services its environment names (KESTREL_SITE_BASE_URL,
 // KESTREL_MEDIA_BASE_URL, KESTREL_ADSERVER_BASE_URL; by default the
 // development server on http://127.0.0.1:8642). One instance runs per user:
-// a second launch hands its arguments to the first and ends.
+// a second launch hands its arguments to the first and ends. Its folders
+// are its own: $XDG_CACHE_HOME/kestrel-news (the stores, the pictures),
+// $XDG_DATA_HOME/kestrel-news (the keychain file, the cookies),
+// $XDG_CONFIG_HOME/kestrel-news (the user defaults) and the lock in
+// $XDG_RUNTIME_DIR/kestrel-news.
 //
 // In a window when a display answers. With KESTREL_SCREENSHOT_DIR set it
 // writes first.png at its first drawn frame and home.png once the instances
@@ -37,6 +41,7 @@
 #include "news/app/BCKitEnvironmentPlugin.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/files/Paths.h"
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/RunLoop.h"
@@ -136,6 +141,9 @@ double openArticle(const BCAppDelegate& delegate, int row, const core::Ref<ui::W
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Its folders, lock, keychain file and user defaults are its own, named
+    // after it: the radio's, in the same home, stay the radio's.
+    core::Paths::setApplicationFolderName(DesktopEntry);
     // However main ends, the queues' threads are gone before exit() tears
     // down what their work uses.
     core::QueuesStoppedAtEnd queuesStopped;

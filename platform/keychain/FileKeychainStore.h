@@ -1,7 +1,7 @@
 #pragma once
 // keychain::FileKeychainStore: the items in one file, for machines without a
 // Secret Service. The file has mode 0600 and lives in a directory of mode
-// 0700 ("$XDG_DATA_HOME/kestrel-radio/keychain/items"), so only the user can
+// 0700 ("$XDG_DATA_HOME/<application folder>/keychain/items", see core::Paths), so only the user can
 // read it. Every change rewrites the whole file through a temporary file and
 // a rename, under an advisory lock, so a crash or a second process never
 // leaves half an item behind.

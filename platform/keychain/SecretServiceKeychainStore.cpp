@@ -3,8 +3,12 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/core/files/Paths.h"
 
 #if KESTREL_HAVE_LIBSECRET
 #include <libsecret/secret.h>
@@ -72,25 +76,36 @@ std::string& lastFailureText() {
 }
 
 #if KESTREL_HAVE_LIBSECRET
+// The schema's name is the application's ("org.kestrelradio.GenericPassword"
+// for the folder kestrel-radio, "org.kestrelnews.GenericPassword" for
+// kestrel-news): the service matches it with the items' attributes, so each
+// application reads and removes only its own items, as it keeps its own
+// keychain file.
+std::string schemaName() {
+    std::string name;
+    for (char c : core::Paths::applicationFolderName())
+        if (c != '-') name += c;
+    return "org." + name + ".GenericPassword";
+}
+
 const SecretSchema* schema() {
-    static const SecretSchema kSchema = {
-        "org.kestrelradio.GenericPassword",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
-    return &kSchema;
+    // One schema per name, never freed: libsecret reads it during each call.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<SecretSchema>> schemas;
+    static std::map<std::string, std::string> names;
+    std::string name = schemaName();
+    std::lock_guard lock(mutex);
+    auto& made = schemas[name];
+    if (!made) {
+        const std::string& kept = names.emplace(name, name).first->second;
+        made = std::make_unique<SecretSchema>();
+        made->name = kept.c_str();
+        made->flags = SECRET_SCHEMA_NONE;
+        made->attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made->attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made->attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+    }
+    return made.get();
 }
 
 Status failed(GError*& error) {

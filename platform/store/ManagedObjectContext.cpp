@@ -598,7 +598,10 @@ std::optional<std::vector<core::Ref<ManagedObject>>> ManagedObjectContext::execu
                 object = makeObject(row->id.entity(), row->id);
                 registerObject(object);
             }
-            if (object->fault_) fillFromSnapshot(*object, *row);
+            if (object->fault_)
+                fillFromSnapshot(*object, *row);
+            else
+                rereadIfStale(*object, *row);
             results.push_back(std::move(object));
         }
         return results;
@@ -813,7 +816,10 @@ void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& 
             object = makeObject(row->id.entity(), row->id);
             registerObject(object);
         }
-        if (object->fault_) fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
+        if (object->fault_)
+            fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
+        else
+            rereadIfStale(*object, *row);
         work->objects.emplace_back(std::move(object));
     }
     work->next = end;
@@ -1162,6 +1168,7 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
     }
     StoreChanges& changes = save->write->changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
+    changes.rereadOnConflict = mergePolicy_ == MergePolicy::MergeByPropertyObjectTrump;
     for (BatchUpdate& update : updates) {
         const EntityDescription* entity = model() ? model()->entityNamed(update.entityName) : nullptr;
         if (!entity) {
@@ -1224,6 +1231,7 @@ void ManagedObjectContext::prepareSome(std::size_t count) {
         preparation_.reset();
         save->write->changes.inserted.clear();
         save->write->changes.updated.clear();
+        save->write->changes.changedKeys.clear();
         save->write->changes.deleted.clear();
         save->write->changes.joins.clear();
         prepareAndWrite(save);
@@ -1410,7 +1418,33 @@ void ManagedObjectContext::applyBackgroundSave(const std::shared_ptr<BackgroundS
                 refreshFromSource(*object, true);
                 updated.push_back(std::move(object));
             }
+    takeRereadRows(changes, updated, deleted);
     postDidSave(inserted, updated, deleted);
+}
+
+void ManagedObjectContext::takeRereadRows(const StoreChanges& changes, std::vector<core::Ref<ManagedObject>>& updated,
+                                          std::vector<core::Ref<ManagedObject>>& deleted) {
+    // Rows read again in the save: the objects take the stored values of the
+    // keys they had not changed (kept changes made since the save began).
+    for (const ManagedObjectID& id : changes.reread)
+        if (auto object = objectRegisteredForID(id); object && !object->deleted_) refreshFromSource(*object, true);
+    if (changes.vanished.empty()) return;
+    // Rows another writer deleted: the objects are gone, as if this context
+    // had merged that deletion.
+    std::vector<ManagedObject*> gone;
+    for (const ManagedObjectID& id : changes.vanished) {
+        auto object = objectRegisteredForID(id);
+        if (!object || object->deleted_) continue;
+        if (object->listedAsChanged_) {
+            changed_.erase(std::remove(changed_.begin(), changed_.end(), object.get()), changed_.end());
+            object->listedAsChanged_ = false;
+        }
+        std::erase(updated, object);
+        deleted.push_back(object);
+        gone.push_back(object.get());
+    }
+    for (ManagedObject* o : gone) forgetObject(*o);
+    if (!gone.empty()) dropReferencesTo(gone);
 }
 
 void ManagedObjectContext::collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& o, bool isNew,
@@ -1419,6 +1453,12 @@ void ManagedObjectContext::collectRow(StoreChanges& changes, const core::Ref<Man
         isNew ? changes.inserted.emplace_back() : *changes.updated.emplace_back(std::make_shared<RowSnapshot>());
     row.id = o->id_;
     row.version = o->version_;
+    // The keys this save changes: the others are read again when another
+    // writer changed the row meanwhile.
+    if (!isNew && changes.rereadOnConflict) {
+        std::vector<bool>& keys = changes.changedKeys.emplace_back(o->changed_.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = o->changed_[i];
+    }
     // A new object's row is written from the object's own values when the
     // save runs on this thread: no other context has read it, so the store
     // keeps no copy to hand out.
@@ -1449,6 +1489,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     auto deleted = deletedObjects();
     StoreChanges changes;
     changes.failOnConflict = mergePolicy_ == MergePolicy::Error;
+    changes.rereadOnConflict = mergePolicy_ == MergePolicy::MergeByPropertyObjectTrump;
     changes.inserted.reserve(inserted.size());
     for (const auto& o : inserted) collectRow(changes, o, true, true);
     for (const auto& o : updated) collectRow(changes, o, false, true);
@@ -1466,6 +1507,7 @@ bool ManagedObjectContext::saveToStore(core::ErrorPtr* error) {
     for (std::size_t i = 0; i < updated.size(); ++i) updated[i]->version_ = changes.updated[i]->version;
     ++storeWrites_;
     finishSave(true);
+    takeRereadRows(changes, updated, deleted);
     postDidSave(inserted, updated, deleted);
     return true;
 }
@@ -1559,6 +1601,19 @@ void ManagedObjectContext::refreshFromSource(ManagedObject& object, bool keepLoc
     else if (coordinator_)
         snapshot = coordinator_->snapshot(object.id_, &error);
     if (!snapshot) return;
+    refreshFromSnapshot(object, *snapshot, keepLocalChanges);
+}
+
+void ManagedObjectContext::rereadIfStale(ManagedObject& object, const RowSnapshot& row) {
+    if (object.fault_ || object.inserted_ || object.writing_ || row.version <= object.version_ || parent_ ||
+        mergePolicy_ == MergePolicy::Error)
+        return;
+    ++mutations_;
+    refreshFromSnapshot(object, row, true);
+}
+
+void ManagedObjectContext::refreshFromSnapshot(ManagedObject& object, const RowSnapshot& row, bool keepLocalChanges) {
+    const RowSnapshot* snapshot = &row;
     const auto& attributes = object.entity_->attributes();
     for (const AttributeDescription* a : attributes) {
         std::size_t slot = a->slot();

@@ -55,7 +55,8 @@ struct RowSnapshot;
 enum class MergePolicy {
     Error,                       // a row changed in the store since it was read fails the save
     MergeByPropertyStoreTrump,   // incoming values win, key by key
-    MergeByPropertyObjectTrump,  // this context's changed keys win, key by key
+    MergeByPropertyObjectTrump,  // this context's changed keys win, key by key; a row another writer
+                                 // changed or deleted is read again at a save or a fetch
     Overwrite,                   // this context's objects are written whole
     Rollback,                    // this context's changes give way to the incoming ones
 };
@@ -283,6 +284,14 @@ private:
     void forgetObject(ManagedObject& object);
     void dropReferencesTo(const std::vector<ManagedObject*>& gone);
     void refreshFromSource(ManagedObject& object, bool keepLocalChanges);
+    void refreshFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot, bool keepLocalChanges);
+    // A fetched row that another writer changed since the registered object
+    // read it: the object takes its values, keeping its own changes (root
+    // contexts whose policy merges, not under MergePolicy::Error).
+    void rereadIfStale(ManagedObject& object, const RowSnapshot& row);
+    // After a save that read rows again (StoreChanges::reread, vanished).
+    void takeRereadRows(const StoreChanges& changes, std::vector<core::Ref<ManagedObject>>& updated,
+                        std::vector<core::Ref<ManagedObject>>& deleted);
 
     ConcurrencyType type_;
     // Checked by the public members of a main-queue context only: the other

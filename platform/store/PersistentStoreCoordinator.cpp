@@ -641,7 +641,8 @@ bool PersistentStoreCoordinator::assignPermanentIDs(StoreChanges& changes, core:
     return true;
 }
 
-bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error) {
+bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error,
+                                          bool* conflicted) {
     EntityStorage& storage = *storage_[row.id.entity().index()];
     std::unique_ptr<SQLiteStatement>& statement = insert           ? storage.insert
                                                   : failOnConflict ? storage.update
@@ -692,10 +693,56 @@ bool PersistentStoreCoordinator::writeRow(RowSnapshot& row, bool insert, bool fa
     s->resetKeepingBindings();
     if (!ok)
         return fail(error, db_.lastError(insert ? "cannot insert an object" : "cannot update an object", StoreIOError));
+    if (!insert && !returned && failOnConflict && conflicted) {
+        *conflicted = true;
+        return true;
+    }
     if (!insert && !returned && failOnConflict)
         return fail(error, makeError(MergeConflictError, "the object " + row.id.URIRepresentation() +
                                                              " was changed or deleted in the store since it was read"));
     row.version = version;
+    return true;
+}
+
+bool PersistentStoreCoordinator::writeUpdatedRow(StoreChanges& changes, std::size_t i, core::ErrorPtr* error) {
+    RowSnapshot& row = *changes.updated[i];
+    if (!changes.rereadOnConflict) return writeRow(row, false, changes.failOnConflict, error);
+    bool conflicted = false;
+    if (!writeRow(row, false, true, error, &conflicted)) return false;
+    if (!conflicted) return true;
+    // Another writer changed or deleted the row since it was read. This save
+    // holds the file's write lock (BEGIN IMMEDIATE): what is read now stays
+    // so until the save ends.
+    const EntityDescription& entity = row.id.entity();
+    SQLiteStatement* s = db_.statement(storage_[entity.index()]->table->selectByKeySQL, error);
+    if (!s) return false;
+    s->bindInteger(1, row.id.primaryKey());
+    std::shared_ptr<RowSnapshot> stored;
+    if (s->step()) stored = readRow(*s, 0);
+    bool ok = s->succeeded();
+    s->reset();
+    if (!ok) return fail(error, db_.lastError("cannot read an object again", StoreIOError));
+    if (!stored) {
+        changes.vanished.push_back(row.id);
+        return true;
+    }
+    const std::vector<bool>& changed = i < changes.changedKeys.size() ? changes.changedKeys[i] : std::vector<bool>();
+    auto changedKey = [&](std::size_t key) { return key < changed.size() && changed[key]; };
+    const auto& attributes = entity.attributes();
+    for (const AttributeDescription* a : attributes) {
+        std::size_t slot = a->slot();
+        if (a->isStored() && !changedKey(slot) && slot < row.attributes.size() && slot < stored->attributes.size())
+            row.attributes[slot] = stored->attributes[slot];
+    }
+    for (std::size_t r = 0; r < row.toOne.size() && r < stored->toOne.size(); ++r)
+        if (!changedKey(attributes.size() + r)) row.toOne[r] = stored->toOne[r];
+    row.version = stored->version;
+    conflicted = false;
+    if (!writeRow(row, false, true, error, &conflicted)) return false;
+    if (conflicted)
+        return fail(error, makeError(MergeConflictError,
+                                     "the object " + row.id.URIRepresentation() + " changed again while it was read"));
+    changes.reread.push_back(row.id);
     return true;
 }
 
@@ -825,12 +872,17 @@ bool PersistentStoreCoordinator::writeChanges(StoreChanges& changes, std::vector
     if (!findStoredUniqueRows(changes, stored, rewritten, error)) return false;
     for (std::size_t i = 0; i < changes.inserted.size(); ++i)
         if (!writeRow(changes.inserted[i], !stored[i], false, error)) return false;
-    for (const auto& row : changes.updated)
-        if (!writeRow(*row, false, changes.failOnConflict, error)) return false;
+    for (std::size_t i = 0; i < changes.updated.size(); ++i)
+        if (!writeUpdatedRow(changes, i, error)) return false;
     for (const ManagedObjectID& id : changes.deleted)
         if (!deleteRow(id, error)) return false;
-    for (const auto& join : changes.joins)
+    for (const auto& join : changes.joins) {
+        // A row another writer deleted keeps no relationship rows either.
+        if (!changes.vanished.empty() &&
+            std::find(changes.vanished.begin(), changes.vanished.end(), join.source) != changes.vanished.end())
+            continue;
         if (!writeJoinRows(join, error)) return false;
+    }
     return true;
 }
 
@@ -881,6 +933,8 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
         transaction.rollback();
         for (std::size_t i = 0; i < versions.size(); ++i) changes.updated[i]->version = versions[i];
         for (auto& update : changes.batchUpdates) update.updatedIDs.clear();
+        changes.reread.clear();
+        changes.vanished.clear();
         return false;
     }
     for (const auto& row : batchRows) cacheRow(row);
@@ -896,6 +950,12 @@ bool PersistentStoreCoordinator::save(StoreChanges& changes, core::ErrorPtr* err
     // that other contexts may have cached need replacing.
     for (const auto& row : changes.updated) {
         CORE_ASSERT(!row->borrowedAttributes, "a changed row borrows its object's values: it cannot be cached");
+        if (!changes.vanished.empty() &&
+            std::find(changes.vanished.begin(), changes.vanished.end(), row->id) != changes.vanished.end()) {
+            std::lock_guard cacheLock(cacheMutex_);
+            rowCache_.erase(row->id);
+            continue;
+        }
         cacheRow(row);
     }
     return true;

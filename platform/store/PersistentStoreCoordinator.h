@@ -72,6 +72,16 @@ struct StoreChanges {
     };
     std::vector<BatchUpdate> batchUpdates;
     bool failOnConflict = true;  // a row changed since it was read fails the save
+    // Instead: a changed row that another writer (another context, another
+    // process) changed or deleted since it was read is read again inside the
+    // save's transaction. The keys this save changed (`changedKeys[i]` for
+    // `updated[i]`: attributes, then relationships by slot) keep its values,
+    // the others take the stored ones, and the row is written so
+    // (`reread`); a row deleted meanwhile is not written again (`vanished`).
+    bool rereadOnConflict = false;
+    std::vector<std::vector<bool>> changedKeys;
+    std::vector<ManagedObjectID> reread;    // filled by a save that succeeds
+    std::vector<ManagedObjectID> vanished;  // filled by a save that succeeds
 };
 
 class PersistentStoreCoordinator {
@@ -162,7 +172,13 @@ private:
     bool findStoredUniqueRows(StoreChanges& changes, std::vector<bool>& stored, std::vector<ManagedObjectID>& rewritten,
                               core::ErrorPtr* error);
     // Inserts or updates one row; the row's version becomes the stored one.
-    bool writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error);
+    // With `conflicted`, a row changed since it was read sets it (nothing
+    // written) instead of failing.
+    bool writeRow(RowSnapshot& row, bool insert, bool failOnConflict, core::ErrorPtr* error,
+                  bool* conflicted = nullptr);
+    // Writes changes.updated[i], reading it again when another writer changed
+    // or deleted it (StoreChanges::rereadOnConflict).
+    bool writeUpdatedRow(StoreChanges& changes, std::size_t i, core::ErrorPtr* error);
     bool deleteRow(const ManagedObjectID& id, core::ErrorPtr* error);
     // Replaces the join rows of one source object.
     bool writeJoinRows(const StoreChanges::JoinRows& join, core::ErrorPtr* error);

@@ -4,6 +4,7 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Action.h"
+#include "platform/store/StoreError.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 
 CORE_DEFINE_CLASS(BCBaseViewController, engagement::AgentViewController,
@@ -49,7 +50,14 @@ void BCBaseViewController::showHUDWithText(const std::string& text, ui::View* vi
 }
 
 void BCBaseViewController::showHUDWithError(const core::ErrorPtr& error, ui::View* view) {
-    showHUDWithText(error ? error->localizedDescription() : std::string(), view);
+    showHUDWithText(textForError(error), view);
+}
+
+std::string BCBaseViewController::textForError(const core::ErrorPtr& error) {
+    if (!error) return {};
+    if (error->domain() == store::ErrorDomain)
+        return BCKitLocalizedString("Mise à jour impossible, merci de ré-essayer ultérieurement...");
+    return error->localizedDescription();
 }
 
 void BCBaseViewController::backupBarButtonItem() {

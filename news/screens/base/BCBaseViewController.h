@@ -45,8 +45,12 @@ public:
     // `text` in a text-only HUD over `view`, 150 points below its centre,
     // hidden after 3 s and then removed. Nothing waits for it; no view, no HUD.
     void showHUDWithText(const std::string& text, ui::View* view);
-    // The same with the error's localized description.
+    // The same with the error's text for a person (textForError).
     void showHUDWithError(const core::ErrorPtr& error, ui::View* view);
+    // What a person reads for `error`: its localized description, but for a
+    // failure of the local store (its technical text, in English), the
+    // screens' sentence for an update that failed.
+    static std::string textForError(const core::ErrorPtr& error);
 
     // Saves the navigation item's left, then right, bar button items.
     void backupBarButtonItem();

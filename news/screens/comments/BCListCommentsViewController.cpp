@@ -97,7 +97,7 @@ void BCListCommentsViewController::listDidComplete(bool success, const core::Err
             showHUDWithError(error, navigation ? navigation->view().get() : view().get());
         }
     } else {
-        errorLabel_->setText(error ? error->localizedDescription()
+        errorLabel_->setText(error ? textForError(error)
                                    : core::Bundle::mainBundle()->localizedString("Aucun commentaire"));
         setState(ui::ContentStateError, true);
     }

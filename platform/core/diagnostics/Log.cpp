@@ -9,8 +9,10 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/core/diagnostics/Assert.h"
+#include "platform/core/files/Paths.h"
 #include "platform/core/objects/Error.h"
 #include "platform/core/objects/Object.h"
 
@@ -29,7 +31,13 @@ LogSink& sink() {
 
 void openSystemLog() {
     static std::once_flag once;
-    std::call_once(once, [] { openlog("kestrel-radio", LOG_PID, LOG_USER); });
+    // The system log names the application as its folders do; openlog keeps
+    // the pointer, so the name lives as long as the process.
+    static std::string ident;
+    std::call_once(once, [] {
+        ident = Paths::applicationFolderName();
+        openlog(ident.c_str(), LOG_PID, LOG_USER);
+    });
 }
 
 // Formats one integer or double conversion with printf itself, so that flags,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +30,18 @@ std::string baseDirectory(const char* variable, const char* fallback) {
     return withoutTrailingSlashes(Paths::homeDirectory()) + "/" + fallback;
 }
 
+std::mutex& folderNameMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& folderName() {
+    static std::string name(Paths::DefaultApplicationFolderName);
+    return name;
+}
+
 std::string applicationDirectory(const char* variable, const char* fallback, bool create) {
-    std::string path = baseDirectory(variable, fallback) + "/" + std::string(Paths::ApplicationFolderName);
+    std::string path = baseDirectory(variable, fallback) + "/" + Paths::applicationFolderName();
     if (create && !Paths::createDirectories(path)) {
         int error = errno;
         CORE_LOG("cannot create the directory %@: %@", path, std::strerror(error));
@@ -40,6 +51,20 @@ std::string applicationDirectory(const char* variable, const char* fallback, boo
 }
 
 }  // namespace
+
+std::string Paths::applicationFolderName() {
+    std::lock_guard lock(folderNameMutex());
+    return folderName();
+}
+
+bool Paths::setApplicationFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    std::lock_guard lock(folderNameMutex());
+    folderName() = name;
+    return true;
+}
 
 // Folders that exist already keep their mode: they may be shared with other
 // programs (~/.config is).

@@ -2,7 +2,11 @@
 // core::Paths: the user's own directories of the application, after the XDG
 // base-directory rules: configuration under $XDG_CONFIG_HOME (else
 // ~/.config), caches under $XDG_CACHE_HOME (else ~/.cache) and data under
-// $XDG_DATA_HOME (else ~/.local/share), each in a "kestrel-radio" folder.
+// $XDG_DATA_HOME (else ~/.local/share), each in a folder named after the
+// application: "kestrel-radio" unless the program names itself otherwise
+// first thing in main (the news application: "kestrel-news"), so that two
+// applications in one home never share a store, a lock, a keychain file or
+// their user defaults.
 //
 // The environment is read on every call, never remembered: tests give each
 // test its own home by changing these variables.
@@ -17,8 +21,18 @@ namespace core {
 
 class Paths {
 public:
-    // The folder of the application inside each XDG base directory.
-    static constexpr std::string_view ApplicationFolderName = "kestrel-radio";
+    // The folder of the application inside each XDG base directory, unless
+    // the program names another.
+    static constexpr std::string_view DefaultApplicationFolderName = "kestrel-radio";
+
+    // The application's folder name: DefaultApplicationFolderName until
+    // setApplicationFolderName names another. A program sets it first thing
+    // in main, before anything reads a folder (the user defaults, the stores,
+    // the keychain file, the image cache, the single-instance lock). A name
+    // that is not a plain file-name part (empty, ".", "..", a "/") is refused
+    // (false) and the name stays as it was.
+    static std::string applicationFolderName();
+    static bool setApplicationFolderName(std::string_view name);
 
     // $HOME, else the home directory of the user's account.
     static std::string homeDirectory();

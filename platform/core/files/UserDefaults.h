@@ -1,7 +1,7 @@
 #pragma once
 // core::UserDefaults: the user's small persistent settings, a dictionary of
 // values by key kept in one JSON file,
-// "$XDG_CONFIG_HOME/kestrel-radio/defaults.json".
+// "$XDG_CONFIG_HOME/<application folder>/defaults.json" (core::Paths).
 //
 // The file is a JSON object from key to value. JSON has no dates and no
 // bytes, so those are stored as tagged objects and read back as what they

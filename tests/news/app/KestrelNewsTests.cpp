@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -127,6 +128,48 @@ TEST_F(KestrelNews, InAWindowItShowsTheHomePagerAtEachOfTwoStartsInOneHome) {
                   0);
         expectHome();
     }
+}
+
+// Every file under `root`, by path relative to it, with its bytes.
+std::map<std::string, std::string> filesUnder(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        files[fs::relative(it->path(), root).string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// In a home where the radio keeps its settings, its keychain file and its
+// news store, the news application keeps its own store, defaults and lock in
+// folders named after it, and leaves every file of the radio's as it was.
+TEST_F(KestrelNews, ItKeepsItsDataInFoldersNamedAfterItAndLeavesTheRadiosAlone) {
+    auto base = [](const char* variable) { return fs::path(std::getenv(variable)); };
+    std::map<std::string, fs::path> radio = {{"config", base("XDG_CONFIG_HOME") / "kestrel-radio"},
+                                             {"caches", base("XDG_CACHE_HOME") / "kestrel-radio"},
+                                             {"data", base("XDG_DATA_HOME") / "kestrel-radio"},
+                                             {"runtime", base("XDG_RUNTIME_DIR") / "kestrel-radio"}};
+    fs::create_directories(radio["data"] / "keychain");
+    fs::create_directories(radio["caches"]);
+    fs::create_directories(radio["runtime"]);
+    std::ofstream(radio["config"] / "defaults.json") << R"({"HSAccounts": {"7": {"username": "the radio's"}}})";
+    std::ofstream(radio["data"] / "keychain/items") << "the radio's secrets";
+    std::ofstream(radio["caches"] / "BrivoCore-store.Production.sqlite") << "the radio's news";
+    std::map<std::string, std::map<std::string, std::string>> before;
+    for (const auto& [name, folder] : radio) before[name] = filesUnder(folder);
+
+    ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
+    expectHome();
+
+    for (const auto& [name, folder] : radio) EXPECT_EQ(filesUnder(folder), before[name]) << "the radio's " << name;
+    int stores = 0;
+    for (const auto& [file, bytes] : filesUnder(base("XDG_CACHE_HOME") / "kestrel-news"))
+        if (file.ends_with(".sqlite")) ++stores;
+    EXPECT_GE(stores, 1) << "the news application's store in its own caches folder";
+    EXPECT_TRUE(fs::is_directory(base("XDG_RUNTIME_DIR") / "kestrel-news")) << "its lock's folder";
 }
 
 TEST_F(KestrelNews, AServiceAddressThatIsNotABaseURLIsRefused) {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/core/files/Paths.h"
 #include "platform/keychain/FileKeychainStore.h"
 #include "platform/keychain/Keychain.h"
 #include "tests/support/LogCapture.h"
@@ -24,6 +25,13 @@ using keychain::Keychain;
 using keychain::Query;
 
 Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
+
+// The process names itself as another application for a while (as the news
+// application does in its main), then as the default again.
+struct NamedKeychainApplication {
+    explicit NamedKeychainApplication(std::string_view name) { core::Paths::setApplicationFolderName(name); }
+    ~NamedKeychainApplication() { core::Paths::setApplicationFolderName(core::Paths::DefaultApplicationFolderName); }
+};
 
 // Every test runs in its own temporary home (tests/support), so no test sees
 // another's items; the setting picks the file store.
@@ -76,6 +84,25 @@ TEST_F(FileKeychainTest, ItemsAreKeptApartByServiceAndAccountAndSurviveAnyBytes)
 unsigned modeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// Two applications in one home keep their own files: the news application's
+// items never reach the radio's, nor the other way round.
+TEST_F(FileKeychainTest, EachApplicationKeepsItsOwnFile) {
+    const Query alice{"account-1", "alice"};
+    ASSERT_EQ(Keychain::add(alice, bytes("the radio's")), keychain::StatusSuccess);
+    std::string radioFile = itemsPath();
+    EXPECT_NE(radioFile.find("/kestrel-radio/"), std::string::npos) << radioFile;
+    {
+        NamedKeychainApplication news("kestrel-news");
+        EXPECT_NE(itemsPath().find("/kestrel-news/"), std::string::npos) << itemsPath();
+        EXPECT_EQ(Keychain::copyMatching(alice, nullptr), keychain::StatusItemNotFound);
+        ASSERT_EQ(Keychain::add(alice, bytes("the news's")), keychain::StatusSuccess);
+        EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
+    }
+    Data read;
+    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("the radio's"));
 }
 
 TEST_F(FileKeychainTest, FileIsPrivateToTheUser) {
@@ -340,6 +367,29 @@ TEST_F(SecretServiceKeychainTest, ItemLifecycleLivesInTheService) {
     EXPECT_EQ(itemsInService(bob), 1);
 
     // Nothing went to the file store.
+    EXPECT_FALSE(std::filesystem::exists(itemsFile()));
+}
+
+// In the Secret Service too each application reads and removes only its
+// own items: a sign-out of the news application leaves the radio's
+// password where it was.
+TEST_F(SecretServiceKeychainTest, EachApplicationSeesOnlyItsOwnItems) {
+    startKeyring(Keyring::Unlocked);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Keychain::storeName(), "secret-service");
+    const Query alice{"account-1", "alice"};
+    ASSERT_EQ(Keychain::add(alice, bytes("the radio's")), keychain::StatusSuccess);
+    {
+        NamedKeychainApplication news("kestrel-news");
+        EXPECT_EQ(Keychain::copyMatching(alice, nullptr), keychain::StatusItemNotFound);
+        ASSERT_EQ(Keychain::add(alice, bytes("the news's")), keychain::StatusSuccess);
+        EXPECT_EQ(itemsInService(alice), 2);
+        EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
+    }
+    Data read;
+    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("the radio's"));
+    EXPECT_EQ(itemsInService(alice), 1);
     EXPECT_FALSE(std::filesystem::exists(itemsFile()));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -351,6 +352,95 @@ TEST_F(StoreFileTest, TwoProcessesSavingInTurnsBothSaveEverything) {
             << "a track refers to another side's radio";
     }
     EXPECT_EQ(tracks.size(), 2u * rounds);
+}
+
+// Another process of the application writes the file between this
+// context's read and its save, as a second launch or a helper does: it
+// changes one radio's listeners, deletes a second radio and retitles a
+// third. Under MergeByPropertyObjectTrump (the applications' documents)
+// nothing fails: the save reads the changed row again (its own changed
+// title kept, the other process's listeners taken, in the file and in the
+// object), leaves the deleted one deleted, and a fetch re-reads the
+// retitled radio. Under MergePolicy::Error the same save fails.
+TEST_F(StoreFileTest, ARowAnotherProcessChangedOrDeletedIsReadAgainRatherThanFailingTheSave) {
+    for (store::MergePolicy policy : {store::MergePolicy::MergeByPropertyObjectTrump, store::MergePolicy::Error}) {
+        SCOPED_TRACE(policy == store::MergePolicy::Error ? "the error policy" : "the object-trump policy");
+        open();
+        for (const auto& radio : fetch("Radio")) context->deleteObject(radio);
+        insert("Radio", {{"identifier", 1}, {"title", "changed"}, {"listeners", 5}});
+        insert("Radio", {{"identifier", 2}, {"title", "deleted"}});
+        insert("Radio", {{"identifier", 3}, {"title", "retitled"}});
+        save();
+        context.reset();
+        coordinator.reset();  // no connection may cross the fork
+        int toChild[2];
+        ASSERT_EQ(pipe(toChild), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(toChild[1]);
+            char token;
+            if (read(toChild[0], &token, 1) != 1) _exit(101);
+            auto other = std::make_shared<PersistentStoreCoordinator>(loadModel("Library.momd"));
+            if (!other->addSQLiteStore(storePath, {}, nullptr)) _exit(102);
+            auto theirs = store::ManagedObjectContext::create();
+            theirs->setPersistentStoreCoordinator(other);
+            store::FetchRequest request("Radio");
+            auto radios = theirs->executeFetchRequest(request, nullptr);
+            if (!radios || radios->size() != 3) _exit(103);
+            for (const auto& radio : *radios) {
+                std::int64_t identifier = radio->valueForKey("identifier").integerValue();
+                if (identifier == 1) radio->setValueForKey(core::Value(99), "listeners");
+                if (identifier == 2) theirs->deleteObject(radio);
+                if (identifier == 3) radio->setValueForKey(core::Value("theirs"), "title");
+            }
+            _exit(theirs->save(nullptr) ? 0 : 104);
+        }
+        close(toChild[0]);
+        auto mine = std::make_shared<PersistentStoreCoordinator>(loadModel("Library.momd"));
+        ASSERT_TRUE(mine->addSQLiteStore(storePath, {}, nullptr));
+        auto ctx = store::ManagedObjectContext::create();
+        ctx->setPersistentStoreCoordinator(mine);
+        ctx->setMergePolicy(policy);
+        std::map<std::int64_t, core::Ref<store::ManagedObject>> read;
+        for (const auto& radio : fetch("Radio", "", {}, {}, ctx))
+            read[radio->valueForKey("identifier").integerValue()] = radio;
+        ASSERT_EQ(read.size(), 3u);
+        char token = 't';
+        ASSERT_EQ(write(toChild[1], &token, 1), 1);
+        close(toChild[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0) << "the other process's save";
+
+        read[1]->setValueForKey(core::Value("mine"), "title");
+        read[2]->setValueForKey(core::Value("mine too"), "title");
+        core::ErrorPtr error;
+        bool saved = ctx->save(&error);
+        if (policy == store::MergePolicy::Error) {
+            EXPECT_FALSE(saved);
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->is(store::ErrorDomain, store::MergeConflictError));
+            continue;
+        }
+        ASSERT_TRUE(saved) << error->description();
+        EXPECT_EQ(read[1]->valueForKey("title"), core::Value("mine"));
+        EXPECT_EQ(read[1]->valueForKey("listeners").integerValue(), 99) << "the other process's value, read again";
+        EXPECT_FALSE(ctx->objectRegisteredForID(read[2]->objectID())) << "deleted by the other process";
+        auto radio3 = fetch("Radio", "identifier == 3", {}, {}, ctx);
+        ASSERT_EQ(radio3.size(), 1u);
+        EXPECT_EQ(radio3[0], read[3]);
+        EXPECT_EQ(read[3]->valueForKey("title"), core::Value("theirs")) << "a fetch reads the changed row again";
+
+        open();
+        std::map<std::int64_t, core::Ref<store::ManagedObject>> stored;
+        for (const auto& radio : fetch("Radio")) stored[radio->valueForKey("identifier").integerValue()] = radio;
+        ASSERT_EQ(stored.size(), 2u) << "the deleted radio stays deleted";
+        EXPECT_EQ(stored[1]->valueForKey("title"), core::Value("mine"));
+        EXPECT_EQ(stored[1]->valueForKey("listeners").integerValue(), 99);
+        EXPECT_EQ(stored[3]->valueForKey("title"), core::Value("theirs"));
+    }
 }
 
 // A file of the first format, without the table of next row keys, gains it

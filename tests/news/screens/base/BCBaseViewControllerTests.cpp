@@ -11,6 +11,7 @@
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/store/StoreError.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScreenFixture.h"
@@ -119,6 +120,30 @@ TEST_F(BCBaseViewControllerTest, AHUDShowsTheTextAndLeavesAfterThreeSeconds) {
         return hudsIn(*screen->view()).empty();
     }));
     screen->showHUDWithText("rien", nullptr);  // no view: nothing, no crash
+}
+
+// A failure of the local store (another process changed a row, the file
+// cannot be written) has an English technical text: the HUD says the
+// screens' sentence for a failed update instead. A service's own sentence
+// is shown as it is.
+TEST_F(BCBaseViewControllerTest, AStoreFailureShowsTheFrenchSentenceOfAFailedUpdateNeverItsEnglishText) {
+    constexpr const char* Failed = "Mise à jour impossible, merci de ré-essayer ultérieurement...";
+    const std::pair<core::ErrorPtr, std::string> cases[] = {
+        {store::makeError(store::MergeConflictError,
+                          "the object x-store://Dossier/p1 was changed or deleted in the store since it was read"),
+         Failed},
+        {store::makeError(store::StoreIOError, "cannot update an object: disk I/O error"), Failed},
+        {core::Error::make("test", 1, "Connexion impossible"), "Connexion impossible"},
+    };
+    auto screen = std::make_shared<BCProbeViewController>();
+    open(screen);
+    for (const auto& [error, text] : cases) {
+        screen->showHUDWithError(error, screen->view().get());
+        auto huds = hudsIn(*screen->view());
+        ASSERT_FALSE(huds.empty());
+        EXPECT_EQ(huds.back()->detailsLabelText(), text) << error->description();
+        EXPECT_EQ(BCBaseViewController::textForError(error), text);
+    }
 }
 
 TEST_F(BCBaseViewControllerTest, BarButtonsPutAsideComeBack) {

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include "platform/core/files/Paths.h"
+#include "platform/core/files/SingleInstance.h"
+#include "platform/core/files/UserDefaults.h"
 #include "tests/platform/core/ScopedEnvironment.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryHome.h"
@@ -64,6 +66,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathsTest,
                                          PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt,
                                                    core::Paths::dataDirectory, "/.local/share/kestrel-radio"}),
                          [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
+
+// Two applications in one home: each folder, the user defaults' file and
+// the single-instance lock are named after the application that runs; a
+// name that is no plain file-name part is refused and changes nothing.
+TEST(Paths, EachApplicationHasFoldersNamedAfterIt) {
+    struct Restore {
+        ~Restore() { core::Paths::setApplicationFolderName(core::Paths::DefaultApplicationFolderName); }
+    } restore;
+    EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-radio");
+    std::string radioConfig = core::Paths::configDirectory(false);
+    ASSERT_TRUE(core::Paths::setApplicationFolderName("kestrel-news"));
+    for (auto directory : {core::Paths::configDirectory, core::Paths::cachesDirectory, core::Paths::dataDirectory,
+                           core::Paths::runtimeDirectory}) {
+        std::string path = directory(true);
+        EXPECT_TRUE(path.ends_with("/kestrel-news")) << path;
+        EXPECT_TRUE(fs::is_directory(path)) << path;
+    }
+    EXPECT_EQ(core::UserDefaults::standardUserDefaults()->filePath(),
+              core::Paths::configDirectory(false) + "/" + std::string(core::UserDefaults::FileName));
+    {
+        core::SingleInstance news("kestrel-news");
+        ASSERT_EQ(news.acquire({}, nullptr), core::SingleInstance::Role::Primary);
+        EXPECT_TRUE(fs::exists(core::Paths::runtimeDirectory(false) + "/kestrel-news.lock"));
+    }
+    for (const char* refused : {"", ".", "..", "a/b"}) {
+        EXPECT_FALSE(core::Paths::setApplicationFolderName(refused)) << refused;
+        EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-news");
+    }
+    EXPECT_FALSE(fs::exists(radioConfig)) << "nothing of the radio's was made";
+}
 
 TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {
     std::string blocker = TemporaryHome::path() + "/file";
