@@ -10,6 +10,7 @@
 
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 
 namespace media {
@@ -24,13 +25,15 @@ constexpr const char* PlayerInterface = "org.mpris.MediaPlayer2.Player";
 const char ObservingContext = 0;
 const char PlayerStatusContext = 1;
 constexpr const char* NoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+// The name under which a change of PlaybackStatus waits to be announced.
+constexpr const char* AnnounceStatusAction = "announcePlaybackStatus";
 
 // The two interfaces as the MPRIS standard (freedesktop.org) writes them: the members
 // this player has (the optional Fullscreen, CanSetFullscreen, LoopStatus
 // and Shuffle are left out; DesktopEntry, optional too, is added when the
 // application has one), with their types, access and the standard's
 // EmitsChangedSignal annotations (Position changes without a signal, the
-// Seeked signal tells of jumps; CanControl never changes).
+// Seeked signal tells of jumps; CanControl is never announced).
 constexpr const char* RootInterfaceXML = R"(
   <interface name="org.mpris.MediaPlayer2">
     <method name="Raise"/>
@@ -75,7 +78,7 @@ constexpr const char* PlayerInterfaceXML = R"(
     <property name="CanPause" type="b" access="read"/>
     <property name="CanSeek" type="b" access="read"/>
     <property name="CanControl" type="b" access="read">
-      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="const"/>
+      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="false"/>
     </property>
   </interface>)";
 
@@ -172,6 +175,8 @@ struct MPRISService::Impl {
     guint nameOwner = 0;
     bool ownsName = false;
     unsigned long trackNumber = 0;
+    // The PlaybackStatus last announced with PropertiesChanged.
+    std::string announcedStatus;
     // The center's player this service follows, and its seek notice.
     core::Ref<AudioPlayer> player;
     core::NotificationCenter::Token seekToken;
@@ -441,13 +446,25 @@ bool MPRISService::start(const std::string& busAddress) {
                                                            &ObservingContext);
         observing_ = true;
     }
+    // What a client reads now is what it was last told.
+    core::RunLoop::main().cancelPreviousPerformRequests(*this, AnnounceStatusAction, core::Value());
+    impl_->announcedStatus = playbackStatusName();
     followPlayer();
     return true;
 }
 
 void MPRISService::stop() {
     CORE_CHECK_THREAD(threadChecker_);
+    core::RunLoop::main().cancelPreviousPerformRequests(*this, AnnounceStatusAction, core::Value());
     impl_->unpublish();
+}
+
+void MPRISService::announcePlaybackStatus() {
+    CORE_CHECK_THREAD(threadChecker_);
+    const char* status = playbackStatusName();
+    if (impl_->announcedStatus == status) return;
+    impl_->announcedStatus = status;
+    impl_->emitPlayerChange("PlaybackStatus", g_variant_new_string(status));
 }
 
 void MPRISService::followPlayer() {
@@ -479,7 +496,13 @@ void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object
         ++impl_->trackNumber;
         impl_->emitPlayerChange("Metadata", metadataVariant(impl_->trackNumber));
     } else if (keyPath == "playbackState") {
-        impl_->emitPlayerChange("PlaybackStatus", g_variant_new_string(playbackStatusName()));
+        // Announced once it holds: a status that flickers (stopped for the
+        // instant a player is replaced, or a stall of a fraction of a
+        // second) and comes back is no change.
+        auto& runLoop = core::RunLoop::main();
+        runLoop.cancelPreviousPerformRequests(*this, AnnounceStatusAction, core::Value());
+        runLoop.performAfterDelay(*this, AnnounceStatusAction, core::Value(), StatusSettleDelay,
+                                  [](MPRISService& self) { self.announcePlaybackStatus(); });
     } else if (keyPath == "player") {
         followPlayer();
         impl_->emitSeekingChange();

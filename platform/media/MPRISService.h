@@ -12,7 +12,9 @@
 // now-playing information (xesam:title, xesam:artist, xesam:album,
 // mpris:artUrl, mpris:length where known; the length of the center's player
 // when the information gives none) and PlaybackStatus from its
-// playbackState. A player that has a length (a recording, not a live
+// playbackState (announced once a new state has held for
+// StatusSettleDelay, and only when it differs from the status announced
+// before: a state that flickers and comes back sends no signal). A player that has a length (a recording, not a live
 // stream) can be sought: CanSeek is true, Position is its time, Seek and
 // SetPosition move it, and every seek that reaches its position, whoever
 // asked for it, is announced with Seeked. Play, Pause, Stop and PlayPause
@@ -98,12 +100,18 @@ public:
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                 core::ObservationContext context) override;
 
+    // How long a new playback state must hold before PlaybackStatus
+    // announces it, in seconds of the run loop's clock.
+    static constexpr double StatusSettleDelay = 0.25;
+
     struct Impl;
 
 private:
     // Follows the center's player: its status (the length and whether it
     // can be sought come with readiness) and its seeks.
     void followPlayer();
+    // Announces PlaybackStatus when it differs from the status last announced.
+    void announcePlaybackStatus();
 
     core::ThreadChecker threadChecker_{core::ThreadChecker::mainThread};
     const Application application_;

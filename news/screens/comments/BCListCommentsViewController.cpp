@@ -4,6 +4,7 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/comments/BCCommentCellController.h"
+#include "news/screens/comments/BCPostCommentViewController.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
@@ -26,7 +27,18 @@ core::Ref<BCListCommentsViewController> BCListCommentsViewController::initWithAr
     auto screen = std::make_shared<BCListCommentsViewController>();
     screen->instance_ = std::move(instance);
     screen->article_ = std::move(article);
+    std::weak_ptr<BCListCommentsViewController> weak = screen;
+    screen->postedToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        BCPostCommentViewControllerDidPostCommentNotificationName, nullptr, [weak](const core::Notification& note) {
+            auto self = weak.lock();
+            if (self && self->article_ && note.userInfo.get("article").objectAs<BCArticle>() == self->article_)
+                self->commentPosted_ = true;
+        });
     return screen;
+}
+
+BCListCommentsViewController::~BCListCommentsViewController() {
+    core::NotificationCenter::defaultCenter().removeObserver(postedToken_);
 }
 
 const core::Ref<BCArticleCommentsRemoteArrayController>& BCListCommentsViewController::commentsRemoteArrayController() {
@@ -66,16 +78,18 @@ void BCListCommentsViewController::viewWillAppear(bool animated) {
     BCBaseViewController::viewWillAppear(animated);
     auto& comments = commentsRemoteArrayController();
     setState(comments->arrangedObjects().empty() ? ui::ContentStateLoading : ui::ContentStateData, animated);
-    // A later appearance (back from writing a comment) lists the first page
-    // afresh: it replaces the list, so the newest comments, a posted one
-    // among them, show at the top and no comment shows twice. Listing the
-    // page range reached by the more cell again would leave a new comment
-    // out (that page is already held).
-    if (hasAppeared_) {
+    // A later appearance lists the page range reached again, which keeps
+    // the comments held and the reader's place. After a comment was posted
+    // it lists the first page afresh instead: that replaces the list, so
+    // the newest comments, the posted one among them, show at the top and
+    // no comment shows twice (the page reached is held already, and
+    // listing it again would leave the new comment out).
+    if (hasAppeared_ && commentPosted_) {
         comments->resetRange();
         moreArticlesActivityIndicator_->stopAnimating();
         moreArticlesTitleLabel_->setHidden(false);
     }
+    commentPosted_ = false;
     hasAppeared_ = true;
     comments->list();
 }

@@ -9,9 +9,12 @@
 //   addChildViewController(comments);
 //
 // Each appearance lists again: the first appearance its first page, a later
-// one (back from writing a comment) the first page afresh, which replaces
-// the list, so that a comment just posted shows at the top and every comment
-// shows once. Comment rows cannot be selected. Main thread only.
+// one the pages it holds, so that the comments loaded and the reader's place
+// stay (back from a login cancelled, or from a comment not sent). Once a
+// comment of its article was posted (a posting screen says so), the next
+// appearance lists the first page afresh, which replaces the list, so that
+// the new comment shows at the top and every comment shows once. Comment
+// rows cannot be selected. Main thread only.
 
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
@@ -20,6 +23,7 @@
 #include "news/services/lists/BCArticleCommentsRemoteArrayController.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/lists/TableView.h"
@@ -37,6 +41,7 @@ public:
     static core::Ref<BCListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
                                                                    core::Ref<BCInstance> instance);
     BCListCommentsViewController() = default;
+    ~BCListCommentsViewController() override;
 
     const core::Ref<BCArticle>& article() const { return article_; }
     const core::Ref<BCInstance>& instance() const { return instance_; }
@@ -78,6 +83,10 @@ private:
     // Data, error (or empty) or loading, each with its view.
     ui::ContentStateViews states_{ui::ContentStateData};
     bool hasAppeared_ = false;
+    // A comment of the article was posted since the list was last listed
+    // from its first page.
+    bool commentPosted_ = false;
+    core::NotificationCenter::Token postedToken_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<BCArticleCommentsRemoteArrayController> comments_;
     core::Ref<BCCommentArrayControllerSectionDescription> sectionDescription_;

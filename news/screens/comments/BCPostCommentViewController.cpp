@@ -189,6 +189,8 @@ void BCPostCommentViewController::postDidComplete(bool success, const core::Erro
     placeholderLabel_->setHidden(false);
     errorLabel_->setHidden(true);
     updateSendButton();
+    core::NotificationCenter::defaultCenter().post(BCPostCommentViewControllerDidPostCommentNotificationName, this,
+                                                   core::Dictionary{{"article", core::Value(article_)}});
     // Posted: the composer closes, back to the comments, which list the new
     // one as they show again.
     auto* navigation = navigationController();

@@ -34,6 +34,11 @@
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
+// Posted on the default center by a posting screen once its comment is
+// posted; object the posting screen, user info "article" (the article).
+inline constexpr const char* BCPostCommentViewControllerDidPostCommentNotificationName =
+    "diz.tenvora.brivo.BCPostCommentViewControllerDidPostCommentNotificationName";
+
 class BCPostCommentViewController : public BCBaseViewController, public ui::TextViewDelegate {
     UI_OBJECT(BCPostCommentViewController)
 public:

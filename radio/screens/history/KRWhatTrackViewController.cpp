@@ -62,8 +62,7 @@ void KRWhatTrackViewController::viewDidLoad() {
     radioPickerViewController_->setSeparatorColor(gfx::Color::white());
     radioPickerViewController_->setCellSize({40.0, 40.0});
 
-    noDataViewLabel_->setText(localized("Aucun titre disponible"));
-    noDataView_->setHidden(true);
+    showNoData(false);
 }
 
 void KRWhatTrackViewController::viewWillAppear(bool animated) {
@@ -102,10 +101,16 @@ void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
             self->showSpinner(false);
             if (!success || error) CORE_LOG("track history failed: %@", error);
             if (self->tableController_) self->tableController_->reloadData();
-            // A failure with nothing held shows the no-data view; an empty
-            // hour that listed well shows the header over an empty list.
+            // A failure with nothing held shows the failure in the no-data
+            // view, as the other lists do (an unreachable server is no empty
+            // hour); an empty hour that listed well shows the header over an
+            // empty list.
             bool nothing = self->trackHistoryRemoteArrayController_->arrangedObjects().empty();
-            self->showNoData(!success && nothing);
+            bool failed = !success || error;
+            if (failed && nothing)
+                self->showNoData(true, error);
+            else
+                self->showNoData(false);
         });
     if (!started) {
         // The controller cannot list (a radio without identifier): the
@@ -120,8 +125,11 @@ void KRWhatTrackViewController::setRadio(core::Ref<KRRadio> radio) {
 // setRadio, and so its listing's answer, can come before the view loads:
 // the spinner and the no-data view change on the loaded view only.
 // Everything else runs on the loaded view, whose outlets are all there.
-void KRWhatTrackViewController::showNoData(bool shown) {
-    if (isViewLoaded()) noDataView_->setHidden(!shown);
+void KRWhatTrackViewController::showNoData(bool shown, const core::ErrorPtr& error) {
+    if (!isViewLoaded()) return;
+    std::string text = error ? error->localizedDescription() : std::string();
+    noDataViewLabel_->setText(text.empty() ? localized("Aucun titre disponible") : text);
+    noDataView_->setHidden(!shown);
 }
 
 void KRWhatTrackViewController::showSpinner(bool shown) {

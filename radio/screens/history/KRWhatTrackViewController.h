@@ -82,7 +82,9 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
-    void showNoData(bool shown);
+    // The no-data view, saying "Aucun titre disponible", or the failure's
+    // sentence when a listing failed.
+    void showNoData(bool shown, const core::ErrorPtr& error = nullptr);
     void showSpinner(bool shown);
 
     core::Ref<KRRadio> radio_;

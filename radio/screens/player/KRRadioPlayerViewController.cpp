@@ -178,22 +178,32 @@ void KRRadioPlayerViewController::setupBindings() {
     const auto& shareButton = footer ? footerShareButton_ : shareButton_;
     KRRadioPlayerController& source = *radioPlayerController_;
 
+    // While the stream has failed, the views show no track: the bindings
+    // are made again each time that changes (showTrack).
+    bool showsTrack = showsTrack_;
     std::weak_ptr<RIRemoteController> weakImageController = imageController;
-    auto cover = HSBlocksValueTransformer::valueTransformerWithBlock([weakImageController](const core::Value& url) {
-        if (url.isNilOrNull()) {
-            if (auto controller = weakImageController.lock())
-                if (auto imageView = controller->imageView()) imageView->setImage(placeholderImage());
-        }
-        return url;
-    });
+    auto cover =
+        HSBlocksValueTransformer::valueTransformerWithBlock([weakImageController, showsTrack](const core::Value& url) {
+            core::Value shown = showsTrack ? url : core::Value();
+            if (shown.isNilOrNull()) {
+                if (auto controller = weakImageController.lock())
+                    if (auto imageView = controller->imageView()) imageView->setImage(placeholderImage());
+            }
+            return shown;
+        });
     HSBindings::bind(*imageController, "url", source, "radio.currentTrack.coverURL",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(cover)}});
-    auto title = HSBlocksValueTransformer::valueTransformerWithBlock(&KRRadioPlayerViewController::titleText);
+    auto title = HSBlocksValueTransformer::valueTransformerWithBlock(
+        [showsTrack](const core::Value& text) { return titleText(showsTrack ? text : core::Value()); });
     HSBindings::bind(*titleLabel, "text", source, "radio.currentTrack.title",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(title)}});
-    HSBindings::bind(*artist, "text", source, "radio.currentTrack.artist");
-    auto hidden = HSBlocksValueTransformer::valueTransformerWithBlock(
-        [](const core::Value& track) { return core::Value(static_cast<std::int64_t>(track.isNilOrNull() ? 1 : 0)); });
+    auto artistText = HSBlocksValueTransformer::valueTransformerWithBlock(
+        [showsTrack](const core::Value& text) { return showsTrack ? text : core::Value(); });
+    HSBindings::bind(*artist, "text", source, "radio.currentTrack.artist",
+                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(artistText)}});
+    auto hidden = HSBlocksValueTransformer::valueTransformerWithBlock([showsTrack](const core::Value& track) {
+        return core::Value(static_cast<std::int64_t>(track.isNilOrNull() || !showsTrack ? 1 : 0));
+    });
     HSBindings::bind(*shareButton, "hidden", source, "radio.currentTrack",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(hidden)}});
     bound_ = true;
@@ -250,6 +260,15 @@ void KRRadioPlayerViewController::_syncPlayerState() {
         if (state == KRRadioPlayerStateStopped || state == KRRadioPlayerStateFailed) button->setSelected(false);
     }
     showError(state == KRRadioPlayerStateFailed);
+    showTrack(state != KRRadioPlayerStateFailed);
+}
+
+void KRRadioPlayerViewController::showTrack(bool show) {
+    if (show == showsTrack_) return;
+    showsTrack_ = show;
+    if (!bound_) return;
+    tearDownBindings();
+    setupBindings();
 }
 
 void KRRadioPlayerViewController::showError(bool failed) {

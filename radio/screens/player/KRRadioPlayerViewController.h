@@ -146,6 +146,10 @@ private:
     void _syncPlayerState();
     // Shows the stream's error under the title in the failed state, hides it otherwise.
     void showError(bool failed);
+    // Whether the views show the track on air: not while the stream has
+    // failed, when the screen shows the look of a radio without a track
+    // (the station's name, no artist, the placeholder, no share button).
+    void showTrack(bool show);
     void showPlaceholderWhenEmpty();
 
     KRRadioPlayerMode mode_ = KRRadioPlayerModeFull;
@@ -155,6 +159,8 @@ private:
     bool syncPlayerTrack_ = false;
     bool canReceiveRemoteControlEvents_ = false;
     bool bound_ = false;
+    // False while the failed state hides the track on air.
+    bool showsTrack_ = true;
     bool observingImage_ = false;
     core::NotificationCenter::Token trackToken_;
 };

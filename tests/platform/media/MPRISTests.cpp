@@ -273,7 +273,7 @@ std::vector<InterfaceMember> standardMembers(const std::string& interface) {
             property("CanPlay", "b"),
             property("CanPause", "b"),
             property("CanSeek", "b"),
-            property("CanControl", "b", "read", "const")};
+            property("CanControl", "b", "read", "false")};
 }
 
 // The members of one interface as the published object introspects.
@@ -336,6 +336,46 @@ TEST_F(MPRISTest, EachApplicationHasItsOwnBusName) {
                    "--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2", "DesktopEntry"}),
               std::nullopt);
     other->stop();
+}
+
+// PlaybackStatus: one change, one signal. A state that flickers and comes
+// back (within one turn of the loop, as a player replaced at a play, or
+// over a few turns, as a stall of an instant) sends nothing; a state that
+// holds is announced once, and a client reads what it was told.
+TEST_F(MPRISTest, EachChangeOfStatusIsOneSignalAndAFlickerIsNone) {
+    std::vector<std::string> announced;
+    MPRISSignalListener listener(address(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 "org.mpris.MediaPlayer2.Player", [&](GVariant* parameters) {
+                                     GVariant* changed = g_variant_get_child_value(parameters, 1);
+                                     const gchar* status = nullptr;
+                                     if (g_variant_lookup(changed, "PlaybackStatus", "&s", &status))
+                                         announced.emplace_back(status);
+                                     g_variant_unref(changed);
+                                 });
+    ASSERT_TRUE(listener.isConnected());
+    auto* center = Center::defaultCenter().get();
+    using State = Center::PlaybackState;
+
+    // A play: the replaced player's stop comes between, in the same turn.
+    center->setPlaybackState(State::Playing);
+    center->setPlaybackState(State::Stopped);
+    center->setPlaybackState(State::Playing);
+    ASSERT_TRUE(runUntil([&] { return !announced.empty(); }));
+    EXPECT_EQ(announced, std::vector<std::string>{"Playing"});
+    EXPECT_EQ(run({"playerctl", "-p", kPlayer, "status"}), "Playing");
+
+    // A stall of an instant, over a few turns; the same state again.
+    center->setPlaybackState(State::Stopped);
+    testsupport::drainMainLoop();
+    center->setPlaybackState(State::Playing);
+    testsupport::drainMainLoop();
+    center->setPlaybackState(State::Playing);
+    // Then a pause that holds, and the stop that ends.
+    center->setPlaybackState(State::Paused);
+    ASSERT_TRUE(runUntil([&] { return announced.size() >= 2; }));
+    center->setPlaybackState(State::Stopped);
+    ASSERT_TRUE(runUntil([&] { return announced.size() >= 3; }));
+    EXPECT_EQ(announced, (std::vector<std::string>{"Playing", "Paused", "Stopped"}));
 }
 
 // Volume: set by a client, it becomes the center's (brought within 0 to 1)

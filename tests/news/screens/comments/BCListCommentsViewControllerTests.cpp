@@ -291,8 +291,9 @@ TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsOnlyOnceATextIsTyped
 
 // Nobody signed in: the compose button opens the login over the list; a
 // login cancelled there (after the more cell and a scroll to the end)
-// brings the list back with its rows on screen, never a blank table.
-TEST_F(BCCommentsTest, TheListShowsItsRowsAgainAfterALoginCancelledFromIt) {
+// brings the list back as the reader left it: the comments loaded, the
+// place in them, the rows on screen (never a blank table).
+TEST_F(BCCommentsTest, AListShowsAgainAsTheReaderLeftItAfterALoginCancelledFromIt) {
     auto wrapper = BCBrivoListCommentsViewController::initWithArticle(article, instance);
     open(wrapper, {.navigation = true});
     list = wrapper->listCommentsViewController();
@@ -301,26 +302,41 @@ TEST_F(BCCommentsTest, TheListShowsItsRowsAgainAfterALoginCancelledFromIt) {
     ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
     ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 15)));
     ASSERT_TRUE(listed(31));
-    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 30)));
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 24)));
     host().finishAnimations();
+    auto& table = *list->tableView();
+    const double place = table.contentOffset().y;
+    ASSERT_GT(place, 0);
+    const auto before = shownComments();
 
     auto compose = std::dynamic_pointer_cast<ui::BarButtonItem>(wrapper->navigationItem()->rightBarButtonItem());
     ASSERT_TRUE(compose);
-    ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *compose));
-    host().finishAnimations();
-    auto* login = dynamic_cast<BCBrivoLoginViewController*>(wrapper->presentedViewController());
-    ASSERT_TRUE(login);
-    ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
-    host().finishAnimations();
-    ASSERT_EQ(wrapper->presentedViewController(), nullptr);
-    ASSERT_TRUE(listed(16)) << "the first page afresh";
-    host().finishAnimations();
-    host().layout();
-
-    auto& table = *list->tableView();
-    EXPECT_LE(table.contentOffset().y, table.maximumContentOffset().y);
-    EXPECT_FALSE(table.visibleCells().empty()) << "a blank table until dragged";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        server.clearRequests();
+        ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *compose));
+        host().finishAnimations();
+        auto* login = dynamic_cast<BCBrivoLoginViewController*>(wrapper->presentedViewController());
+        ASSERT_TRUE(login);
+        ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+        host().finishAnimations();
+        ASSERT_EQ(wrapper->presentedViewController(), nullptr);
+        // The list is asked again, and keeps what it held.
+        ASSERT_TRUE(runUntil([&] { return requests("/diz/api/get") >= 1; }));
+        ASSERT_TRUE(listed(31)) << "the comments loaded stay";
+        host().finishAnimations();
+        host().layout();
+        EXPECT_EQ(shownComments(), before);
+        EXPECT_EQ(table.contentOffset().y, place) << "the reader's place stays";
+        EXPECT_TRUE(moreCellShown());
+        EXPECT_FALSE(table.visibleCells().empty()) << "a blank table until dragged";
+    }
     keepSnapshot("BCListCommentsViewController", "after-login-cancelled");
+
+    // The more cell goes on from there.
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), table, ui::IndexPath(0, 30)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), table, ui::IndexPath(0, 30)));
+    ASSERT_TRUE(listed(40));
 }
 
 TEST_F(BCCommentsTest, ABlankCommentIsNeverSent) {

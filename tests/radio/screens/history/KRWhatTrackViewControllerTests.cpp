@@ -197,12 +197,14 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     EXPECT_TRUE(matchesGolden("empty"));
 }
 
-// A listing that cannot start or that fails with nothing held: the spinner
-// stops and the no-data view says so.
+// A listing that cannot start, or that fails with nothing held: the spinner
+// stops and the no-data view says which (no radio: nothing to list; an
+// unreachable server: the failure, never an empty hour).
 struct CannotList {
     const char* name;
     bool withRadio;
     bool unreachableHost;
+    const char* text;
 };
 
 class KRWhatTrackCannotListTest : public KRWhatTrackTest, public testing::WithParamInterface<CannotList> {};
@@ -213,12 +215,35 @@ TEST_P(KRWhatTrackCannotListTest, EndsTheSpinnerWithTheNoDataView) {
     auto screen = openHistory(c.unreachableHost ? "error" : "rows");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }));
-    EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucun titre disponible");
+    EXPECT_EQ(screen->noDataViewLabel()->text(), c.text);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KRWhatTrackCannotListTest,
-                         testing::Values(CannotList{"NoRadio", false, false}, CannotList{"NoNetwork", true, true}),
+                         testing::Values(CannotList{"NoRadio", false, false, "Aucun titre disponible"},
+                                         CannotList{"NoNetwork", true, true, "Impossible de se connecter au serveur."}),
                          [](const testing::TestParamInfo<CannotList>& param) { return param.param.name; });
+
+// A failed listing, then one that answers: the failure gives way to the
+// rows, and a later radio without tracks says nothing of the old failure.
+TEST_F(KRWhatTrackTest, AFailureGivesWayToTheNextListing) {
+    auto one = addRadio(1), two = addRadio(2);
+    KRRadioPlayerController::sharedInstance()->setRadio(one);
+    auto screen = openHistory("error");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && !screen->noDataView()->isHidden(); }));
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "Impossible de se connecter au serveur.");
+
+    auto client = std::make_shared<KRClient>();
+    client->setHostURL(core::URL::parse(server.baseURL()));
+    screen->trackHistoryRemoteArrayController()->setClient(client);
+    screen->didPickRadio(*screen->radioPickerViewController(), two);
+    ASSERT_TRUE(runUntil([&] { return settled(*screen) && screen->tableView()->numberOfRowsInSection(0) > 0; }));
+    EXPECT_TRUE(screen->noDataView()->isHidden());
+
+    screen->setRadio(nullptr);
+    EXPECT_FALSE(screen->noDataView()->isHidden());
+    EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucun titre disponible");
+}
 
 }  // namespace

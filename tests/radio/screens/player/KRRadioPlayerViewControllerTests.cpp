@@ -219,6 +219,54 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_TRUE(player->errorLabel()->isHidden());
 }
 
+// A failed stream shows no track as if on air: the look of a radio without
+// a track, the error under it, even when the track is read again meanwhile.
+// The button then stops (the stopped look shows the track again) and the
+// next tap prepares the stream; the track shows once it plays.
+TEST_F(KRRadioPlayerScreenTest, AFailedStreamShowsNoTrackUntilItPlaysAgain) {
+    auto player = openPlayer("full.failed");
+    ASSERT_TRUE(player);
+    controller->setRadio(radio(11, "http://127.0.0.1/radio-11.mp3"));
+    controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(
+        radiotest::insert("Track", {{"identifier", 1101},
+                                    {"title", "Cantaloupe Island"},
+                                    {"artist", "Herbie Hancock"},
+                                    {"coverURLString", server.baseURL() + "/ui/dot.png"}})));
+    players.back()->becomeReady();
+    auto cover = [&] { return ui::nameOfImage(player->trackImageView()->image()); };
+    ASSERT_TRUE(runUntil([&] { return cover() != "current_track_placeholder"; }));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        players.back()->fail(media::AudioPlayer::errorWithCode(media::AudioPlayer::ErrorCodeCannotConnect, "refused"));
+        ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
+        EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
+        EXPECT_EQ(player->artistLabel()->text(), "");
+        EXPECT_EQ(cover(), "current_track_placeholder");
+        EXPECT_TRUE(player->shareButton()->isHidden());
+        EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : Le serveur de la radio est injoignable.");
+        // The track read again meanwhile does not show either.
+        controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
+            "Track", {{"identifier", 1101 + attempt}, {"title", "Watermelon Man"}, {"artist", "Herbie Hancock"}})));
+        EXPECT_EQ(player->trackTitleLabel()->text(), "KESTREL RADIO");
+        EXPECT_TRUE(player->shareButton()->isHidden());
+
+        ASSERT_TRUE(host().tap(*player->playButton()));
+        ASSERT_EQ(controller->state(), KRRadioPlayerStateStopped);
+        EXPECT_TRUE(player->errorLabel()->isHidden());
+        EXPECT_EQ(player->trackTitleLabel()->text(), "WATERMELON MAN");
+        std::size_t made = players.size();
+        ASSERT_TRUE(host().tap(*player->playButton()));
+        EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
+        EXPECT_EQ(players.size(), made + 1);
+        players.back()->becomeReady();
+        ASSERT_EQ(controller->state(), KRRadioPlayerStatePlaying);
+        EXPECT_EQ(player->trackTitleLabel()->text(), "WATERMELON MAN");
+        EXPECT_EQ(player->artistLabel()->text(), "Herbie Hancock");
+        EXPECT_FALSE(player->shareButton()->isHidden());
+    }
+}
+
 // Why the stream stopped, said of the radio: the network's failures name
 // the radio's server or its broadcast; the others keep the player's words.
 TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
