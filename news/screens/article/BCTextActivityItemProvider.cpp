@@ -14,7 +14,8 @@ core::Ref<BCInstance> instanceOf(const core::Ref<BCArticle>& article) {
     return thema ? thema->instance() : nullptr;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// French quotes, each with its no-break space: « title ».
+std::string quoted(const std::string& text) { return "\u00AB\u00A0" + text + "\u00A0\u00BB"; }
 
 }  // namespace
 

@@ -221,7 +221,8 @@ void BCSearchViewController::doSearch(const std::string& text) {
         [title, query, text] {
             title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
             title->setAlpha(1);
-            query->setText("\"" + text + "\"");
+            // French quotes, each with its no-break space.
+            query->setText("\u00AB\u00A0" + text + "\u00A0\u00BB");
             query->setAlpha(1);
         },
         [weak, text](bool) {

@@ -33,11 +33,12 @@
 
 namespace {
 
-// The one formatter of every show page: the medium date and medium time in the
-// locale of the texts and the device's time zone ("10 mai 2014 à 23:00:00").
+// The one formatter of every show page: the medium date and the short time
+// (no seconds), in the locale of the texts and the device's time zone
+// ("10 mai 2014 à 23:00"), the date style of every screen.
 const core::DateFormatter& sharedDateFormatter() {
     static const core::DateFormatter formatter =
-        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium);
+        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Short);
     return formatter;
 }
 

@@ -4,6 +4,8 @@
 // its follow text, related articles in the server's order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -13,6 +15,9 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCHtmlComponent.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/Base64.h"
 #include "tests/news/services/NewsTestSupport.h"
 
 namespace {
@@ -190,6 +195,31 @@ TEST_F(BCArticleHTMLTest, RelatedArticlesKeepTheServersOrderAndLinkToTheirNumber
     check(*reread);
 }
 
+// A related article without a picture shows the lists' placeholder (the
+// bundle's own picture, in the page), one with a picture its own.
+TEST_F(BCArticleHTMLTest, ARelatedArticleWithoutAPictureShowsTheListsPlaceholder) {
+    auto page = article({{"identifier", 22}, {"title", "Page"}});
+    auto bare = insert("Article", {{"identifier", 301}, {"title", "Sans image"}});
+    auto pictured = article({{"identifier", 302}, {"title", "Avec image"}, {"mediaIdentifier", 9002}});
+    insert("RelatedArticlesParagraph", {{"identifier", "r"},
+                                        {"contentType", "particlerelative"},
+                                        {"position", 1},
+                                        {"article", obj(page)},
+                                        {"relatedArticleSet", core::Value(core::Array{obj(bare), obj(pictured)})}});
+    auto html = toHTML(*page);
+    ASSERT_TRUE(html);
+    auto path = core::Bundle::mainBundle()->pathForResource("placeholder-152x152@2x", "png");
+    ASSERT_TRUE(path);
+    auto bytes = core::Paths::readFile(*path);
+    ASSERT_TRUE(bytes);
+    std::string placeholder =
+        "<img src=\"data:image/png;base64," + core::base64Encode(core::Data(bytes->begin(), bytes->end())) + "\"";
+    EXPECT_EQ(count(*html, placeholder), 1u);
+    ASSERT_TRUE(pictured->mediaURL());
+    EXPECT_EQ(count(*html, "<img src=\"" + pictured->mediaURL()->absoluteString() + "\""), 1u);
+    EXPECT_EQ(count(*html, "<img src=\"\""), 0u) << "no empty picture";
+}
+
 TEST_F(BCArticleHTMLTest, ARelatedParagraphWithoutArticlesShowsOnlyItsTitle) {
     auto page = article({{"identifier", 21}, {"title", "Page"}});
     insert("RelatedArticlesParagraph",
@@ -238,11 +268,15 @@ TEST_F(BCArticleHTMLTest, DatesAndImages) {
         {{"identifier", 40}, {"title", "Page"}, {"publishedDate", core::Value(published)}, {"mediaIdentifier", 9001}});
     auto html = toHTML(*page);
     ASSERT_TRUE(html);
-    EXPECT_NE(html->find(core::DateFormatter("dd-MM-yyyy HH:mm").string(published)), std::string::npos);
+    // The date style of every screen: the medium date and the time without
+    // seconds ("5 mars 2015 à 14:07" where the device's time is UTC).
+    std::string shown = rendererDateFormatter().string(published);
+    EXPECT_NE(shown.find("mars 2015 à "), std::string::npos) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), ':'), 1) << shown;
+    EXPECT_NE(html->find(shown), std::string::npos);
     ASSERT_TRUE(page->mediaURL());
     EXPECT_NE(html->find("src=\"" + page->mediaURL()->absoluteString() + "\""), std::string::npos) << *html;
     EXPECT_EQ(&rendererDateFormatter(), &rendererDateFormatter());
-    EXPECT_EQ(rendererDateFormatter().dateFormat(), "dd-MM-yyyy HH:mm");
 }
 
 }  // namespace
