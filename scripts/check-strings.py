@@ -61,7 +61,6 @@ SCANNED = ["platform", "libs", "news", "radio", "tools"]
 # every screen.
 FORMS = [
     (re.compile(r"\bOK\b"), "Ok"),
-    (re.compile(r"\bMon Flux\b"), "Mon flux"),
 ]
 # The shown texts of the interface files.
 SHOWN_ATTRIBUTE = re.compile(r'\b(?:title|text|placeholder)="([^"]*)"')

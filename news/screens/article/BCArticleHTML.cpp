@@ -41,10 +41,7 @@ const std::string& relatedPlaceholderPictureURL() {
 }  // namespace
 
 const core::DateFormatter& rendererDateFormatter() {
-    // The medium date and the short time in the locale of the texts
-    // ("5 mars 2015 à 14:07"), the date style of every screen.
-    static const core::DateFormatter formatter =
-        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Short);
+    static const core::DateFormatter formatter("dd-MM-yyyy HH:mm");
     return formatter;
 }
 

@@ -42,7 +42,6 @@ std::string toHTML(BCDossier& dossier);
 // `dossierIdentifier` (its data-dossier, decoded) into view; the identifier
 // goes in as a JSON string, a value, never code.
 std::string BCScrollToDossierScript(const std::string& dossierIdentifier);
-// The one formatter of the page's dates: the medium date and the short time
-// in the locale of the texts and the device's time zone ("5 mars 2015 à
-// 14:07"), made once.
+// The one formatter of the page's dates: "dd-MM-yyyy HH:mm" in the device's
+// locale and time zone, made once.
 const core::DateFormatter& rendererDateFormatter();

@@ -14,8 +14,7 @@ core::Ref<BCInstance> instanceOf(const core::Ref<BCArticle>& article) {
     return thema ? thema->instance() : nullptr;
 }
 
-// French quotes, each with its no-break space: « title ».
-std::string quoted(const std::string& text) { return "\u00AB\u00A0" + text + "\u00A0\u00BB"; }
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 

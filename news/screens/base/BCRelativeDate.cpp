@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "news/screens/base/BCBrivoKitBundle.h"
-#include "platform/core/formats/DateFormatter.h"
 
 namespace {
 
@@ -29,12 +28,5 @@ std::string bc_formatRelativeDate(core::Date date, core::Date now) {
     if (d > -3600) return pick(std::lround(minutes), "1 minute ago", "%d minutes ago");
     double hours = minutes / 60;
     if (d > -86400) return pick(std::lround(hours), "1 hour ago", "%d hours ago");
-    long days = std::lround(hours / 24);
-    // From a week on, a count of days reads worse than the day itself.
-    if (days >= 7) {
-        static const core::DateFormatter formatter =
-            core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::None);
-        return formatter.string(date);
-    }
-    return pick(days, "1 day ago", "%d days ago");
+    return pick(std::lround(hours / 24), "1 day ago", "%d days ago");
 }

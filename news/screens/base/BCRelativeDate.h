@@ -12,6 +12,5 @@
 // The interval from `now` to `date`: under a minute old (or any future date)
 // "less than a minute ago"; under an hour the minutes, under a day the
 // hours, else the days, each rounded to the nearest whole (halves up), with
-// the singular text for exactly 1; from 7 days on (rounded), the date
-// itself in the medium style of the texts' locale ("23 févr. 2015").
+// the singular text for exactly 1.
 std::string bc_formatRelativeDate(core::Date date, core::Date now = core::Date::now());

@@ -221,8 +221,7 @@ void BCSearchViewController::doSearch(const std::string& text) {
         [title, query, text] {
             title->setText(BCKitLocalizedString("RECHERCHE EN COURS POUR : "));
             title->setAlpha(1);
-            // French quotes, each with its no-break space.
-            query->setText("\u00AB\u00A0" + text + "\u00A0\u00BB");
+            query->setText("\"" + text + "\"");
             query->setAlpha(1);
         },
         [weak, text](bool) {

@@ -85,18 +85,7 @@ core::Ref<BCInstance> BCInstance::getOrCreateUserInstanceWithManagedObjectContex
     if (!context) return nullptr;
     auto found = bcmodel::fetch(*context, "Instance",
                                 store::Predicate::withFormat("identifier = %@", {core::Value(UserInstanceIdentifier)}));
-    if (!found.empty()) {
-        auto stored = std::dynamic_pointer_cast<BCInstance>(found.back());
-        // A feed stored under an earlier spelling of its name takes the
-        // current one, so that the name reads the same everywhere.
-        core::Value name = localized("Mon Flux");
-        if (stored && name.isString() && stored->name() != name.string()) {
-            stored->setValueForKey(name, "name");
-            core::ErrorPtr error;
-            if (!context->save(&error)) CORE_LOG("cannot save the user's instance: %@", error);
-        }
-        return stored;
-    }
+    if (!found.empty()) return std::dynamic_pointer_cast<BCInstance>(found.back());
 
     auto instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
     if (!instance) return nullptr;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/core/files/Bundle.h"
-#include "platform/core/formats/DateFormatter.h"
 
 namespace {
 
@@ -29,11 +28,5 @@ std::string kr_formatRelativeDate(core::Date date) {
     if (t > -60) return localized("less than a minute ago");
     if (t > -3600) return countText(-t / 60, "1 minute ago", "%d minutes ago");
     if (t > -86400) return countText(-t / 3600, "1 hour ago", "%d hours ago");
-    // From a week on, a count of days reads worse than the day itself.
-    if (std::lround(-t / 86400) >= 7) {
-        static const core::DateFormatter formatter =
-            core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::None);
-        return formatter.string(date);
-    }
     return countText(-t / 86400, "1 day ago", "%d days ago");
 }

@@ -3,8 +3,7 @@
 // ago"), from the main bundle's "Localizable" table with the English text as
 // the key. Dates less than a minute old, and future dates, read "less than a
 // minute ago". Counts are rounded to the nearest whole unit, halves away from
-// zero. From 7 days on (rounded) the text is the date itself, in the medium
-// style of the texts' locale ("23 févr. 2015").
+// zero.
 
 #include <string>
 

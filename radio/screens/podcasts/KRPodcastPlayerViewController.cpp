@@ -57,12 +57,11 @@ constexpr const char* kSyncSliderAction = "_syncSlider";
 constexpr const char* kEndEpisodeAction = "_episodeDidStop";
 constexpr double kLabelFontSize = 12.0;
 
-// The one formatter of every podcast screen: the medium date and the short time
-// (no seconds), in the locale of the texts and the device's time zone
-// ("10 mai 2014 à 23:00"), the date style of every screen.
+// The one formatter of every podcast screen: the medium date and medium time in the
+// locale of the texts and the device's time zone ("10 mai 2014 à 23:00:00").
 const core::DateFormatter& sharedDateFormatter() {
     static const core::DateFormatter formatter =
-        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Short);
+        core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::Medium);
     return formatter;
 }
 

@@ -297,9 +297,6 @@ std::optional<ui::IndexPath> KRMenuViewController::indexPathForItem(const core::
     if (dynamic_cast<const KRShow*>(object) || object == allShowsItem_.get()) {
         if (auto row = indexOf(showItems_->arrangedObjects(), item)) return ui::IndexPath{SectionShows, *row};
     }
-    if (dynamic_cast<const KRVideoChannel*>(object)) {
-        if (auto row = indexOf(videos_->arrangedObjects(), item)) return ui::IndexPath{SectionVideos, *row};
-    }
     return std::nullopt;
 }
 
@@ -347,10 +344,9 @@ void KRMenuViewController::didSelectShow(const core::Value& item) {
 }
 
 void KRMenuViewController::didSelectVideoChannel(const core::Value& item) {
-    // A channel is the current choice as any other row: its row alone is
-    // highlighted, and again after reloads.
-    if (!selectItem(item)) return;
+    // The remembered choice stays: the restore highlights it again.
     if (auto d = delegate()) d->menuVcDidSelectVideoChannel(*this, item.objectAs<KRVideoChannel>());
+    restoreSelection();
 }
 
 void KRMenuViewController::showProfile(core::Object*) {

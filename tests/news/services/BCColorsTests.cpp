@@ -54,7 +54,7 @@ TEST(NewsPalette, SettingsColoursAndTheirFallbacks) {
 
 TEST(NewsBundle, TextsAndImagesCachedPerBundle) {
     ASSERT_TRUE(brivoServicesBundle());
-    EXPECT_EQ(BCLocalizedString("Mon Flux"), "Mon flux");
+    EXPECT_EQ(BCLocalizedString("Mon Flux"), "Mon Flux");
     EXPECT_EQ(BCLocalizedString("Pas dans la table"), "Pas dans la table");
 
     namespace fs = std::filesystem;

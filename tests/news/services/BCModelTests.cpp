@@ -198,8 +198,8 @@ TEST_F(NewsModel, TheUsersOwnInstanceAndThemaAreMadeOnceAndSaved) {
     auto instance = thema->instance();
     ASSERT_TRUE(instance);
     EXPECT_EQ(instance->identifier(), core::Value(-1));
-    EXPECT_EQ(instance->name(), "Mon flux");
-    EXPECT_EQ(instance->description(), "BCInstance Mon flux");
+    EXPECT_EQ(instance->name(), "Mon Flux");
+    EXPECT_EQ(instance->description(), "BCInstance Mon Flux");
     EXPECT_EQ(instance->ambientColor(), "#D30F26");
     EXPECT_EQ(text(instance->hostURL()), "http://www.brivo.test");
     EXPECT_EQ(instance->activeThema(), thema);
@@ -214,18 +214,6 @@ TEST_F(NewsModel, TheUsersOwnInstanceAndThemaAreMadeOnceAndSaved) {
     EXPECT_EQ(text(instance->cssURL()), "http://www.brivo.test/a.css");
     auto plain = insert<BCInstance>("Instance", {{"identifier", 5}});
     EXPECT_FALSE(plain->hasCssURL());
-}
-
-// A feed stored under an earlier spelling ("Mon Flux") is read under the
-// current one, and stays so in the store.
-TEST_F(NewsModel, TheUsersOwnInstanceStoredUnderAnOldNameTakesTheCurrentOne) {
-    insert<BCInstance>("Instance", {{"identifier", -1}, {"name", "Mon Flux"}});
-    ASSERT_TRUE(newstest::newsContext()->save(nullptr));
-    auto instance = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
-    ASSERT_TRUE(instance);
-    EXPECT_EQ(instance->name(), "Mon flux");
-    EXPECT_FALSE(newstest::newsContext()->hasChanges());
-    EXPECT_EQ(newstest::fetch("Instance").size(), 1u);
 }
 
 TEST_F(NewsModel, WithoutHostSettingsTheUsersInstanceHasNoHosts) {

@@ -4,8 +4,6 @@
 // its follow text, related articles in the server's order.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -268,15 +266,11 @@ TEST_F(BCArticleHTMLTest, DatesAndImages) {
         {{"identifier", 40}, {"title", "Page"}, {"publishedDate", core::Value(published)}, {"mediaIdentifier", 9001}});
     auto html = toHTML(*page);
     ASSERT_TRUE(html);
-    // The date style of every screen: the medium date and the time without
-    // seconds ("5 mars 2015 à 14:07" where the device's time is UTC).
-    std::string shown = rendererDateFormatter().string(published);
-    EXPECT_NE(shown.find("mars 2015 à "), std::string::npos) << shown;
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), ':'), 1) << shown;
-    EXPECT_NE(html->find(shown), std::string::npos);
+    EXPECT_NE(html->find(core::DateFormatter("dd-MM-yyyy HH:mm").string(published)), std::string::npos);
     ASSERT_TRUE(page->mediaURL());
     EXPECT_NE(html->find("src=\"" + page->mediaURL()->absoluteString() + "\""), std::string::npos) << *html;
     EXPECT_EQ(&rendererDateFormatter(), &rendererDateFormatter());
+    EXPECT_EQ(rendererDateFormatter().dateFormat(), "dd-MM-yyyy HH:mm");
 }
 
 }  // namespace

@@ -480,27 +480,20 @@ TEST_P(BCShareItemsTest, TheTextAndTheLinkPerKindOfSharing) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BCShareItemsTest,
     ::testing::Values(
-        ShareCase{
-            "Facebook", ui::ActivityTypePostToFacebook, true,
-            "Vu sur Brivo Actu\n\u00AB\u00A0Le festival\u00A0\u00BB\n\nEn savoir plus : https://fr.brivo.test/actu/7\n",
-            false},
-        ShareCase{"FacebookWithoutLink", ui::ActivityTypePostToFacebook, false,
-                  "Vu sur Brivo Actu\n\u00AB\u00A0Le festival\u00A0\u00BB\n", false},
-        ShareCase{
-            "Weibo", BCActivityTypePostToWeibo, true,
-            "Vu sur Brivo Actu\n\u00AB\u00A0Le festival\u00A0\u00BB\n\nEn savoir plus : https://fr.brivo.test/actu/7\n",
-            true},
-        ShareCase{"Twitter", ui::ActivityTypePostToTwitter, true,
-                  "Vu sur Brivo Actu \u00AB\u00A0Le festival\u00A0\u00BB\n", true},
+        ShareCase{"Facebook", ui::ActivityTypePostToFacebook, true,
+                  "Vu sur Brivo Actu\n\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n", false},
+        ShareCase{"FacebookWithoutLink", ui::ActivityTypePostToFacebook, false, "Vu sur Brivo Actu\n\"Le festival\"\n",
+                  false},
+        ShareCase{"Weibo", BCActivityTypePostToWeibo, true,
+                  "Vu sur Brivo Actu\n\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n", true},
+        ShareCase{"Twitter", ui::ActivityTypePostToTwitter, true, "Vu sur Brivo Actu \"Le festival\"\n", true},
         ShareCase{"Message", ui::ActivityTypeMessage, true, "Le festival", true},
         ShareCase{"Mail", ui::ActivityTypeMail, true,
-                  "\u00AB\u00A0Le festival\u00A0\u00BB\n\nEn savoir plus : "
-                  "https://fr.brivo.test/actu/7\n\nL'application mobile de Brivo "
+                  "\"Le festival\"\n\nEn savoir plus : https://fr.brivo.test/actu/7\n\nL'application mobile de Brivo "
                   "Actu à télécharger sur HOST",
                   false},
         ShareCase{"MailWithoutLink", ui::ActivityTypeMail, false,
-                  "\u00AB\u00A0Le festival\u00A0\u00BB\n\nL'application mobile de Brivo Actu à télécharger sur HOST",
-                  false},
+                  "\"Le festival\"\n\nL'application mobile de Brivo Actu à télécharger sur HOST", false},
         ShareCase{"Other", ui::ActivityTypeCopyToPasteboard, true, "Vu sur Brivo Actu", true}),
     [](const ::testing::TestParamInfo<ShareCase>& param) { return std::string(param.param.name); });
 

@@ -30,11 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Intervals, BCRelativeDateTest,
                                            RelativeCase{"FiveHours", -5 * 3600 - 100, "il y a 5 heures"},
                                            RelativeCase{"OneSecondShortOfADay", -86399, "il y a 24 heures"},
                                            RelativeCase{"OneDay", -86400, "il y a 1 jour"},
-                                           RelativeCase{"SixDays", -6 * 86400, "il y a 6 jours"},
-                                           // From a week on: the day (the same in every time zone here).
-                                           RelativeCase{"SevenDays", -7 * 86400, "26 févr. 2015"},
-                                           RelativeCase{"TenDays", -10 * 86400, "23 févr. 2015"},
-                                           RelativeCase{"ThirtyNineDays", -39 * 86400, "25 janv. 2015"}),
+                                           RelativeCase{"TenDays", -10 * 86400, "il y a 10 jours"}),
                          [](const ::testing::TestParamInfo<RelativeCase>& param) {
                              return std::string(param.param.name);
                          });

@@ -126,7 +126,7 @@ TEST_F(BCSearchTest, TypedCharacterByCharacterItSearchesOncePerSettledText) {
     host().finishAnimations();
     EXPECT_EQ(queries(), std::vector<std::string>{"festival"});
     EXPECT_EQ(title(), "RÉSULTAT POUR :");
-    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\u00AB\u00A0festival\u00A0\u00BB");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"festival\"");
     EXPECT_EQ(rows(), 1);
 
     // A space settles on the same text: nothing new is asked.
@@ -154,7 +154,7 @@ TEST_F(BCSearchTest, TheResultsOfASentTextGoToTheDelegateWhenTapped) {
     ASSERT_TRUE(openSearch("results"));
     EXPECT_EQ(queries(), std::vector<std::string>{"e"});
     EXPECT_EQ(title(), "RÉSULTATS POUR :");
-    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\u00AB\u00A0e\u00A0\u00BB");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"e\"");
     EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
     EXPECT_EQ(search->resultTableView()->dataSource(),
               std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
@@ -238,7 +238,7 @@ TEST_P(BCSearchEscapingTest, TheTextReachesTheServiceAsTypedAndShowsResultsOrNoR
     ASSERT_EQ(queries().size(), 1u);
     EXPECT_EQ(queries().front(), param.text);
     EXPECT_EQ(title(), param.title);
-    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\u00AB\u00A0" + param.text + "\u00A0\u00BB");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"" + param.text + "\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BCSearchEscapingTest,

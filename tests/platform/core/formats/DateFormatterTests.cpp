@@ -78,8 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StyleCase{"FrenchMediumBoth", core::DateStyle::Medium, core::DateStyle::Medium, "fr", "10 mai 2014 à 23:00:00"},
         StyleCase{"FrenchMediumDate", core::DateStyle::Medium, core::DateStyle::None, "fr_FR", "10 mai 2014"},
-        StyleCase{"FrenchMediumDateShortTime", core::DateStyle::Medium, core::DateStyle::Short, "fr",
-                  "10 mai 2014 à 23:00"},
         StyleCase{"FrenchShortBoth", core::DateStyle::Short, core::DateStyle::Short, "fr", "10/05/2014 à 23:00"},
         StyleCase{"EnglishMediumBoth", core::DateStyle::Medium, core::DateStyle::Medium, "en_US",
                   "May 10, 2014 at 11:00:00\u202fPM"}),

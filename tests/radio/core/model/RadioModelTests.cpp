@@ -5,7 +5,6 @@
 #include "libs/environments/HSEnvironment.h"
 #include "radio/core/model/KRMedia.h"
 #include "radio/core/model/KRRadio.h"
-#include "platform/core/formats/DateFormatter.h"
 #include "radio/core/model/KRRelativeDate.h"
 #include "radio/core/model/KRTrack.h"
 #include "radio/core/model/KRVideo.h"
@@ -127,19 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Radio, RelativeDates,
                                            RelativeCase{60, "il y a 1 minute"}, RelativeCase{89, "il y a 1 minute"},
                                            RelativeCase{90, "il y a 2 minutes"}, RelativeCase{3600, "il y a 1 heure"},
                                            RelativeCase{5 * 3600, "il y a 5 heures"},
-                                           RelativeCase{36 * 3600, "il y a 2 jours"},
-                                           RelativeCase{6 * 86400, "il y a 6 jours"}));
-
-// From a week on, the day itself in place of a count of days.
-TEST(RadioModel, RelativeDatesAWeekOldOrMoreShowTheDay) {
-    testsupport::ScopedManualClock clock;
-    const core::DateFormatter day = core::DateFormatter::withStyles(core::DateStyle::Medium, core::DateStyle::None);
-    for (double days : {6.5, 7.0, 39.0}) {
-        core::Date date = clock.now().addingSeconds(-days * 86400);
-        EXPECT_EQ(kr_formatRelativeDate(date), day.string(date)) << days;
-        EXPECT_EQ(kr_formatRelativeDate(date).find("il y a"), std::string::npos) << days;
-    }
-}
+                                           RelativeCase{36 * 3600, "il y a 2 jours"}));
 
 TEST(RadioModel, VideoDerivedValues) {
     testsupport::ScopedManualClock clock;

@@ -1,7 +1,7 @@
 // The side panel's menu over the stores filled from the development
 // server's files: the five sections, the news section following instances
 // listed later, the podcasts' rows with all the podcasts first and one
-// highlight at a time (a video channel's too), the video channels' titles, the account entry and
+// highlight at a time, the video channels' titles, the account entry and
 // the search bar.
 #include <gtest/gtest.h>
 
@@ -70,21 +70,14 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
         EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionShows, row}}));
     }
 
-    // Another screen: its row alone, a video channel's as any other, also
-    // while the menu closes and after the shows are listed again.
+    // Another screen: its row alone. A video channel leaves the choice
+    // highlighted as it was, and its own row is not left highlighted.
     ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionWhatTrack, 0));
     EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
-    panel->toggleLeftPanel();
-    host().finishAnimations();
-    ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionVideos, 1));
-    ASSERT_NE(panel->state(), KRSidePanelContainer::State::LeftVisible) << "the menu closes";
-    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionVideos, 1}}));
-    host().finishAnimations();
+    ASSERT_TRUE(chooseRow(*panel, KRMenuViewController::SectionVideos, 1));
     EXPECT_TRUE(dynamic_cast<KRVideoWebsiteViewController*>(centreRoot(*panel).get()));
-    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionVideos, 1}}));
-    EXPECT_EQ(menu->lastSelectedItem().object(), menu->videoChannelArrayController()->arrangedObjects()[1].object());
-    menu->restoreSelection();
-    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionVideos, 1}}));
+    EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
+    EXPECT_EQ(menu->lastSelectedItem().object(), menu->whatIsThisTrackItem());
 }
 
 TEST_F(KRShellTest, EachVideoChannelRowShowsTheChannelsTitle) {
