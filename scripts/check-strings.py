@@ -12,7 +12,11 @@ a conditional included. A key argument that is a name is followed to a
 cannot tell is itself a failure, so that no new call slips past it.
 
 The interface files hold no lookups: the texts they give are shown as they
-stand, so there is nothing to check there.
+stand, so there is nothing to check there for keys.
+
+The texts a person reads keep one form of the words written in FORMS below:
+the tables' texts and the interface files' title and text attributes fail
+on a form FORMS refuses.
 """
 
 import os
@@ -52,6 +56,37 @@ BUNDLES = {
 }
 
 SCANNED = ["platform", "libs", "news", "radio", "tools"]
+
+# (refused form, the one form written): one spelling of the same word on
+# every screen.
+FORMS = [
+    (re.compile(r"\bOK\b"), "Ok"),
+]
+# The shown texts of the interface files.
+SHOWN_ATTRIBUTE = re.compile(r'\b(?:title|text|placeholder)="([^"]*)"')
+
+
+def form_failures(root, tables):
+    """The shown texts that use a refused form."""
+    failures = []
+    shown = [("%s: the text of \"%s\"" % (TABLES[name], key), value)
+             for name, table in tables.items() for key, value in table.items()]
+    for top in ("news", "radio"):
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for file in sorted(files):
+                if not file.endswith(".ui.xml"):
+                    continue
+                path = os.path.join(folder, file)
+                with open(path, encoding="utf-8") as handle:
+                    for number, line in enumerate(handle, 1):
+                        for match in SHOWN_ATTRIBUTE.finditer(line):
+                            shown.append(("%s:%d" % (os.path.relpath(path, root), number), match.group(1)))
+    for place, text in shown:
+        for refused, form in FORMS:
+            if refused.search(text):
+                failures.append('%s: "%s" is written "%s" on every screen' % (place, text, form))
+    return failures
 # The bundle class itself: its header and source only name the lookup.
 SKIPPED = ["platform/core/files/"]
 
@@ -307,6 +342,8 @@ def main(argv):
             failures.append('%s: the key "%s" is looked up in a bundle this check cannot tell' % (place, key))
         elif key not in tables[table]:
             failures.append('%s: the key "%s" is missing from the table %s (%s)' % (place, key, table, TABLES[table]))
+
+    failures += form_failures(root, tables)
 
     for failure in failures:
         print(failure, file=sys.stderr)

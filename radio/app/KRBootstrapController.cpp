@@ -18,6 +18,7 @@
 #include "platform/ui/core/ValueConversions.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/screens/base/KRLocalized.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/shell/KRErrorViewController.h"
@@ -193,18 +194,17 @@ void KRBootstrapController::listRadiosAndInstances() {
     };
     // A list that cannot start now calls nothing back: it is a failed one.
     if (!radios_->listObjectsWithCompletionBlock(done) && !radios_->throttlesReadRequests())
-        done(false,
-             core::Error::make("diz.tenvora.error", 0, "Les radios ne peuvent pas être chargées pour le moment."));
+        done(false, core::Error::make("diz.tenvora.error", 0, localized(CannotListRadiosText)));
 }
 
 void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Array& radiosBefore) {
     bool failed = !success || error;
     if (failed && radios_->arrangedObjects().empty()) {
         --listingsInFlight_;
-        errorViewController()->setError(error);
-        setRoot(errorViewController());
-        // The screen shows the error's sentence; the log keeps its whole
-        // description (domain, code, the parser's or library's own text).
+        // The screen shows the error's sentence (or, with none, why in
+        // general); the log keeps its whole description (domain, code, the
+        // parser's or library's own text).
+        showErrorScreen(error, CannotListRadiosText);
         CORE_LOG("cannot list Radios: %s", error ? error->description().c_str() : "no error given");
         return;
     }
@@ -213,8 +213,7 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
         self->didListInstances(!failed, ok, instancesError, radiosBefore);
     };
     if (!instances_->listObjectsWithCompletionBlock(done) && !instances_->throttlesReadRequests())
-        done(false,
-             core::Error::make("diz.tenvora.error", 0, "Les actualités ne peuvent pas être chargées pour le moment."));
+        done(false, core::Error::make("diz.tenvora.error", 0, localized(CannotListInstancesText)));
 }
 
 void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
@@ -241,8 +240,18 @@ void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success,
         setRoot(sidePanelViewController());
         return;
     }
-    // Listed, and no radio: the error screen, with no error of its own.
-    errorViewController()->setError(nullptr);
+    // Listed, and no radio: the error screen says so (not the connection's
+    // state, which is fine), and the log keeps it.
+    showErrorScreen(nullptr, NoRadioText);
+    CORE_LOG("no Radio listed: the service answered an empty list");
+}
+
+void KRBootstrapController::showErrorScreen(const core::ErrorPtr& error, const char* reasonKey) {
+    // An error without a sentence of its own reads as the general reason.
+    core::ErrorPtr shown = error;
+    if (!shown || shown->localizedDescription().empty())
+        shown = core::Error::make("diz.tenvora.error", 0, localized(reasonKey));
+    errorViewController()->setError(shown);
     setRoot(errorViewController());
 }
 

@@ -5,7 +5,9 @@
 // the radios and news instances already stored, and chooses the window's
 // root: the side panel when both are stored, else the loading screen while
 // it lists them from the two web services, then the side panel, or the
-// error screen when no radio can be listed or none is known. It lists again
+// error screen when no radio can be listed or none is known; that screen
+// always says why (the listing's error, else the general reason: no radio
+// could be listed, or the service listed none), and the log says it too. It lists again
 // when the web service comes back while radios or instances are missing,
 // and empties the stored news users on a news logout.
 //
@@ -45,6 +47,12 @@ class KRBootstrapController : public core::Object, public engagement::PushDelega
 public:
     static constexpr const char* LastRemoteListKey = "diz.tenvora.kLastRemoteListKey";
     static constexpr double RelistInterval = 86400;
+    // The reasons the error screen gives when the listing brought none
+    // (keys of the main bundle's string table).
+    static constexpr const char* CannotListRadiosText = "Les radios ne peuvent pas être chargées pour le moment.";
+    static constexpr const char* CannotListInstancesText =
+        "Les actualités ne peuvent pas être chargées pour le moment.";
+    static constexpr const char* NoRadioText = "Aucune radio n'est disponible pour le moment.";
 
     // Made, then set up (init: its observations hold it weakly).
     static core::Ref<KRBootstrapController> create();
@@ -90,6 +98,9 @@ private:
     void didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
                           const core::Array& radiosBefore);
     void setRoot(const core::Ref<ui::ViewController>& controller);
+    // The error screen becomes the root, with `error`, or with the text of
+    // `reasonKey` when `error` is missing or has no sentence.
+    void showErrorScreen(const core::ErrorPtr& error, const char* reasonKey);
     // The stored radios are read: a listing asked for meanwhile starts.
     void radiosFetched();
 

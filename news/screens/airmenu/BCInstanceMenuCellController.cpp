@@ -46,7 +46,7 @@ void BCInstanceMenuCellController::cellDidLoad() {
     row->setTitleLabel(titleLabel_);
     row->setSelectionIndicatorView(selectionIndicatorView_);
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-    titleLabel_->setTextColor(bc_menuCellTitleColor());
+    titleLabel_->setTextColor(bc_menuCellTextColor());
     auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock(&core::uppercasedValue);
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name",
                      core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});

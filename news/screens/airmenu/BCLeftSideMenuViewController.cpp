@@ -85,7 +85,7 @@ void BCLeftSideMenuViewController::viewDidLoad() {
     for (const auto& button : {myFluxButton_, contestButton_}) {
         if (!button) continue;
         if (button->titleLabel()) button->titleLabel()->setFont(bc_menuCellFontWith(buttonSize));
-        button->setTitleColor(bc_menuCellTitleColor(), ui::ControlStateNormal);
+        button->setTitleColor(bc_menuCellTextColor(), ui::ControlStateNormal);
         button->setTitleColor(bc_brivoAppColor().value_or(bc_backgroundColor()), ui::ControlStateHighlighted);
     }
     tableView_->setRowHeight(RowHeight);

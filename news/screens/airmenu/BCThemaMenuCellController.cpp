@@ -42,7 +42,7 @@ void BCThemaMenuCellController::cellDidLoad() {
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setTitleLabel(titleLabel_);
     titleLabel_->setFont(bc_menuCellFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-    titleLabel_->setTextColor(bc_menuCellTitleColor());
+    titleLabel_->setTextColor(bc_menuCellTextColor());
     HSBindings::bind(*titleLabel_, "text", *objectController(), "content.name");
 }
 

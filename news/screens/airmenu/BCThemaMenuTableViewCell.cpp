@@ -12,5 +12,5 @@ void BCThemaMenuTableViewCell::setSelectedTitleColor(gfx::Color color) {
 
 void BCThemaMenuTableViewCell::setSelected(bool selected, bool animated) {
     ui::TableViewCell::setSelected(selected, animated);
-    if (titleLabel_) titleLabel_->setTextColor(selected ? selectedTitleColor_ : bc_menuCellTitleColor());
+    if (titleLabel_) titleLabel_->setTextColor(selected ? selectedTitleColor_ : bc_menuCellTextColor());
 }

@@ -10,6 +10,9 @@
 #include "news/services/model/BCParagraph.h"
 #include "news/services/model/BCRelatedArticlesParagraph.h"
 #include "news/services/model/BCThema.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/Base64.h"
 #include "platform/core/formats/JSON.h"
 
 namespace {
@@ -20,6 +23,19 @@ std::string identifierText(const core::Value& identifier) {
     if (identifier.isInteger()) return std::to_string(identifier.integerValue());
     if (identifier.isString()) return identifier.string();
     return identifier.isNilOrNull() ? std::string() : std::to_string(identifier.integerValue());
+}
+
+// The lists' placeholder picture as a data address, read once: a related
+// article without a picture of its own shows it, as its row in the lists
+// does, not an empty grey box. Empty when the bundle lacks the file.
+const std::string& relatedPlaceholderPictureURL() {
+    static const std::string url = [] {
+        auto path = core::Bundle::mainBundle()->pathForResource("placeholder-152x152@2x", "png");
+        auto bytes = path ? core::Paths::readFile(*path) : std::nullopt;
+        if (!bytes) return std::string();
+        return "data:image/png;base64," + core::base64Encode(core::Data(bytes->begin(), bytes->end()));
+    }();
+    return url;
 }
 
 }  // namespace
@@ -86,7 +102,8 @@ std::string simpleHTMLDescriptionForArticle(BCArticle& related) {
     core::Value date = related.publishedDate();
     return BCFillTemplate(
         *block, {
-                    {"#IMG_SRC_ARTICLE", related.hasMediaURL() ? escapedURL(related.mediaURL()) : ""},
+                    {"#IMG_SRC_ARTICLE", related.hasMediaURL() && related.mediaURL() ? escapedURL(related.mediaURL())
+                                                                                     : relatedPlaceholderPictureURL()},
                     {"#TITLE_ARTICLE", BCEscapeHTML(related.title())},
                     {"#LINK_TITLE_ARTICLE", ""},
                     {"#URL_ARTICLE", ""},

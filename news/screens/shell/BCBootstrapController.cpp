@@ -202,17 +202,25 @@ void BCBootstrapController::didListInstances(bool success, const core::ErrorPtr&
         } else if (now.size() > 1) {
             setRoot(BCSideMenuViewController::create());
         } else {
-            errorViewController()->setError(nullptr);
-            setRoot(errorViewController());
+            // Listed, and nothing to read: the error screen says so.
+            showErrorScreen(nullptr, NoInstanceText);
+            CORE_LOG("no Instance listed: the service answered no news to show");
         }
         lastInstances_ = now;
         return;
     }
-    if (storedInstanceCount() < 2) {
-        errorViewController()->setError(error);
-        setRoot(errorViewController());
-    }
+    if (storedInstanceCount() < 2) showErrorScreen(error, CannotListInstancesText);
     CORE_LOG("cannot list Instances: %s", error ? error->description().c_str() : "(no error)");
+}
+
+void BCBootstrapController::showErrorScreen(const core::ErrorPtr& error, const char* reasonKey) {
+    // An error without a sentence of its own reads as the general reason,
+    // never as the connection's state.
+    core::ErrorPtr shown = error;
+    if (!shown || shown->localizedDescription().empty())
+        shown = core::Error::make("diz.tenvora.error", 0, BCKitLocalizedString(reasonKey));
+    errorViewController()->setError(shown);
+    setRoot(errorViewController());
 }
 
 bool BCBootstrapController::instancesAreSimilarTo(const core::Array& instances, const core::Array& others) {

@@ -4,7 +4,8 @@
 // stored news instances at once when there are any (the kit's side-menu
 // container), lists the instances from the news service at most once a day
 // (the loading screen while nothing can be shown, the error screen when
-// nothing could be listed), logs the stored reader in again at launch and
+// nothing could be listed, saying why: the listing's error, else the
+// general reason, never the connection's state), logs the stored reader in again at launch and
 // at each return to the foreground, forwards pushes to the engagement
 // agent, cleans the stored users after a logout and sets the look of the
 // bars.
@@ -33,6 +34,11 @@ public:
     static constexpr const char* InstancesDidChangeNotification =
         "diz.tenvora.kBCInstancesDidChangeSignificantlyNotification";
     static constexpr double ListingInterval = 86400;
+    // The reasons the error screen gives when the listing brought none
+    // (keys of the kit bundle's string table).
+    static constexpr const char* CannotListInstancesText =
+        "Les actualités ne peuvent pas être chargées pour le moment.";
+    static constexpr const char* NoInstanceText = "Aucune actualité n'est disponible pour le moment.";
 
     static core::Ref<BCBootstrapController> create();
     BCBootstrapController() = default;
@@ -73,6 +79,9 @@ private:
     void autoLoginAttempt();
     std::size_t storedInstanceCount();
     void setRoot(const core::Ref<ui::ViewController>& root);
+    // The error screen becomes the root, with `error`, or with the text of
+    // `reasonKey` when `error` is missing or has no sentence.
+    void showErrorScreen(const core::ErrorPtr& error, const char* reasonKey);
 
     core::Ref<ui::Window> window_;
     core::Ref<net::Reachability> reachability_;

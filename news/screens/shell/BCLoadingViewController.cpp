@@ -1,5 +1,6 @@
 #include "news/screens/shell/BCLoadingViewController.h"
 
+#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/core/files/Bundle.h"
@@ -13,6 +14,9 @@ gfx::ImagePtr BCLaunchImage() {
     if (!name.isString() || name.string().empty()) return nullptr;
     // The key names the picture without its extension ("launch_image"): the
     // toolkit's named images find "launch_image.png", "@2x" first at scale 2.
+    // The main bundle's is the radio's artwork; the kit keeps its own.
+    if (auto kit = brivoKitBundle())
+        if (auto image = ui::imageNamed(name.string(), kit)) return image;
     return ui::imageNamed(name.string(), core::Bundle::mainBundle());
 }
 

@@ -28,5 +28,7 @@ private:
 };
 
 // The launch picture: the image the main bundle's information key
-// "UILaunchImageFile" names (null when none).
+// "UILaunchImageFile" names, the kit bundle's own first (the news
+// application's artwork), the main bundle's when the kit has none; null
+// when the key is missing.
 gfx::ImagePtr BCLaunchImage();

@@ -54,6 +54,7 @@ std::optional<gfx::Color> bc_brivoAppColor() {
 gfx::Color bc_menuBackgroundColor() { return gfx::Color::fromRGB255(43, 44, 44); }
 gfx::Color bc_menuSectionBackgroundColor() { return gfx::Color::fromRGB255(38, 39, 39); }
 gfx::Color bc_menuCellTitleColor() { return gfx::Color::fromRGB255(102, 102, 102); }
+gfx::Color bc_menuCellTextColor() { return gfx::Color::fromRGB255(220, 220, 220); }
 gfx::Color bc_menuSelectedCellTitleColor() { return bc_backgroundColor(); }
 gfx::Color bc_searchFieldBackgroundColor() { return gfx::Color::fromRGB255(102, 102, 102, 0.1); }
 gfx::Color bc_brivoFrProfileImageBorderColor() { return gfx::Color::fromRGB255(127, 169, 33); }

@@ -24,6 +24,10 @@ std::optional<gfx::Color> bc_brivoAppColor();
 gfx::Color bc_menuBackgroundColor();
 gfx::Color bc_menuSectionBackgroundColor();
 gfx::Color bc_menuCellTitleColor();
+// The text of the kit menu's rows and buttons that are not chosen: a light
+// grey that reads on the menu's dark backdrop (at least 4.5:1 against its
+// lightest part); bc_menuCellTitleColor stays in the palette.
+gfx::Color bc_menuCellTextColor();
 gfx::Color bc_menuSelectedCellTitleColor();
 gfx::Color bc_searchFieldBackgroundColor();
 gfx::Color bc_brivoFrProfileImageBorderColor();

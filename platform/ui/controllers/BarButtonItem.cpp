@@ -12,7 +12,7 @@ namespace {
 std::string systemItemTitle(BarButtonSystemItem item) {
     switch (item) {
         case BarButtonSystemItem::Done:
-            return "OK";
+            return "Ok";
         case BarButtonSystemItem::Cancel:
             return "Annuler";
         case BarButtonSystemItem::Edit:

@@ -5,6 +5,7 @@
 
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -85,6 +86,10 @@ void NavigationBar::placeItemViews() {
     auto place = [&](const core::Ref<View>& v, double x) {
         gfx::Rect f = v->frame();
         v->setFrame({x, b.minY() + std::floor((b.height() - f.height()) / 2), f.width(), f.height()});
+        // A control takes taps in the bar's whole height and up to half the
+        // margin on each side, not only over its icon.
+        if (auto* control = dynamic_cast<Control*>(v.get()))
+            control->setMinimumHitSize({f.width() + kMargin, b.height()});
         addSubview(v);
         placedViews_.push_back(v);
     };

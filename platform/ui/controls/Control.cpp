@@ -18,6 +18,13 @@ Control::Control() = default;
 
 Control::Control(const gfx::Rect& frame) : View(frame) {}
 
+bool Control::pointInside(gfx::Point point, const Event*) const {
+    gfx::Rect area = bounds();
+    double dx = std::max(0.0, (minimumHitSize_.width - area.width()) / 2);
+    double dy = std::max(0.0, (minimumHitSize_.height - area.height()) / 2);
+    return area.inset(-dx, -dy).contains(point);
+}
+
 void Control::addTarget(const core::Ref<core::Object>& target, std::string action, unsigned events) {
     for (auto& t : targets_) {
         if (t.handler) continue;

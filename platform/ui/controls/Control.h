@@ -91,6 +91,13 @@ public:
     void setHighlighted(bool highlighted);
     unsigned state() const;
 
+    // The smallest area that takes touches, centred on the control (none by
+    // default: its bounds). A navigation bar gives its items its whole
+    // height, so that a small icon takes taps wherever its bar shows it.
+    gfx::Size minimumHitSize() const { return minimumHitSize_; }
+    void setMinimumHitSize(gfx::Size size) { minimumHitSize_ = size; }
+    bool pointInside(gfx::Point point, const Event* event) const override;
+
     // A touch on a control keeps its taps from the tap recognisers of its
     // superviews.
     bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const override;
@@ -117,6 +124,7 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool tracking_ = false;
+    gfx::Size minimumHitSize_{};
 };
 
 }  // namespace ui

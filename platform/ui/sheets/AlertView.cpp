@@ -24,7 +24,7 @@ const bool kAlertTellsUnopenedURLs = [] {
     Application::setCannotOpenURLPresenter([](const core::URL& url) {
         auto alert =
             std::make_shared<AlertView>(Application::CannotOpenURLTitle, Application::cannotOpenURLMessage(url),
-                                        std::weak_ptr<AlertViewDelegate>(), "OK");
+                                        std::weak_ptr<AlertViewDelegate>(), "Ok");
         alert->show();
     });
     return true;

@@ -56,6 +56,22 @@ std::string radioFailureText(const core::Error& error) {
     return error.localizedDescription();
 }
 
+// A sentence put after a colon starts in lower case, as French writes it
+// ("Lecture impossible : le serveur..."): its first letter, an ASCII or
+// an accented Latin-1 capital ("É"), is lowered.
+std::string afterColon(std::string sentence) {
+    if (sentence.empty()) return sentence;
+    auto first = static_cast<unsigned char>(sentence[0]);
+    if (first >= 'A' && first <= 'Z') {
+        sentence[0] = static_cast<char>(first - 'A' + 'a');
+    } else if (first == 0xC3 && sentence.size() > 1) {
+        auto second = static_cast<unsigned char>(sentence[1]);
+        // U+00C0 to U+00DE (but U+00D7, the multiplication sign).
+        if (second >= 0x80 && second <= 0x9E && second != 0x97) sentence[1] = static_cast<char>(second + 0x20);
+    }
+    return sentence;
+}
+
 }  // namespace
 
 CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
@@ -277,7 +293,7 @@ void KRRadioPlayerViewController::showError(bool failed) {
         text = localized("Lecture impossible");
         if (auto error = radioPlayerController_->lastError()) {
             std::string reason = radioFailureText(*error);
-            if (!reason.empty()) text += " : " + reason;
+            if (!reason.empty()) text += " : " + afterColon(reason);
         }
     }
     bool footer = mode_ == KRRadioPlayerModeFooter;

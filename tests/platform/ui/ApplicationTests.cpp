@@ -265,7 +265,7 @@ TEST(ApplicationURLs, AnAddressNothingOpensIsToldInAnAlert) {
     EXPECT_EQ(shown[0]->title(), "Ouverture impossible");
     EXPECT_EQ(shown[0]->message(),
               "Aucune application de cet ordinateur n'a pu ouvrir cette adresse :\nhttps://example.org/offre");
-    EXPECT_EQ(shown[0]->buttonTitleAtIndex(0), "OK");
+    EXPECT_EQ(shown[0]->buttonTitleAtIndex(0), "Ok");
     EXPECT_EQ(app->openedURLs().size(), 2u);
 }
 

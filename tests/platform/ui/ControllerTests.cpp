@@ -10,6 +10,8 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/TextField.h"
@@ -323,6 +325,42 @@ TEST_F(ControllerTest, NavigationBarSitsUnderTheStatusBarAndHides) {
     host.layout();
     EXPECT_FALSE(nav->navigationBar()->isHidden());
     EXPECT_EQ(b->view()->frame(), (gfx::Rect{0, 64, 375, 603}));
+}
+
+// A small icon in the bar takes taps in the bar's whole height and half the
+// margin beside it; the bar between two items takes none.
+TEST_F(ControllerTest, ABarItemTakesTapsInTheBarsWholeHeight) {
+    auto a = make("A");
+    int menuTaps = 0, shareTaps = 0;
+    auto icon = [](int& taps) {
+        auto button = std::make_shared<ui::Button>(gfx::Rect{0, 0, 22, 22});
+        button->addHandler(ui::ControlEventTouchUpInside, [&taps](ui::Control&) { ++taps; });
+        return button;
+    };
+    a->navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::withCustomView(icon(menuTaps))});
+    a->navigationItem()->setRightBarButtonItems({ui::BarButtonItem::withCustomView(icon(shareTaps))});
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = host.makeWindow(nav);
+    host.layout();
+    // The bar spans y 20 to 64; the menu icon x 8 to 30, the share icon x 345 to 367.
+    struct Case {
+        gfx::Point at;
+        int menu, share;
+    };
+    const Case cases[] = {
+        {{19, 42}, 1, 0},   // the icon's middle
+        {{19, 21}, 1, 0},   // the bar's top edge
+        {{19, 63}, 1, 0},   // the bar's bottom edge
+        {{5, 25}, 1, 0},    // half the margin beside it
+        {{356, 62}, 0, 1},  // the other side's icon, low in the bar
+        {{187, 42}, 0, 0},  // the bar between them
+    };
+    for (const auto& c : cases) {
+        menuTaps = shareTaps = 0;
+        host.tapAt(c.at);
+        EXPECT_EQ(menuTaps, c.menu) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(shareTaps, c.share) << c.at.x << "," << c.at.y;
+    }
 }
 
 // An interstitial hides the status bar while it is shown: a layout made

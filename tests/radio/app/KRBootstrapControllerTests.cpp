@@ -391,16 +391,19 @@ TEST_F(KRBootstrapTest, ABrokenAnswerShowsAFrenchSentenceAndLogsTheParsersText) 
     EXPECT_EQ(log.count("The JSON text is not valid"), 1u) << log.text();
 }
 
-TEST_F(KRBootstrapTest, NoRadioListedShowsTheErrorScreenWithoutError) {
+// An empty list: the error screen says that no radio is there (not the
+// connection's state), and the log says it too.
+TEST_F(KRBootstrapTest, NoRadioListedShowsAndLogsWhyOnTheErrorScreen) {
+    testsupport::LogCapture log;
     server.answer("/radio/api/get_radio.json/",
                   {.contentType = "application/json", .body = radiotest::envelope(core::Array{})});
     auto bootstrap = launch();
     ASSERT_TRUE(listed(bootstrap));
     ASSERT_TRUE(rootIs<KRErrorViewController>());
-    EXPECT_FALSE(bootstrap->errorViewController()->error());
     host_->layout();
-    std::string status = bootstrap->errorViewController()->connectionStatusLabel()->text();
-    EXPECT_TRUE(status == "Connexion Internet active" || status == "Aucune connexion Internet") << status;
+    EXPECT_EQ(bootstrap->errorViewController()->connectionStatusLabel()->text(),
+              "Aucune radio n'est disponible pour le moment.");
+    EXPECT_EQ(log.count("no Radio listed"), 1u) << log.text();
 }
 
 TEST_F(KRBootstrapTest, ANewsErrorLeavesTheRadiosWorkingAndTheListingIsTriedAgainAtTheNextLaunch) {

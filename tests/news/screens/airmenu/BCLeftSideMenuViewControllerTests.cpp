@@ -4,10 +4,14 @@
 // reported before the menu's own selection changes, and the two buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
 #include "news/screens/airmenu/BCLeftSideMenuViewController.h"
 #include "news/screens/airmenu/BCMenuSectionHeaderView.h"
 #include "news/screens/airmenu/BCThemaMenuTableViewCell.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/ui/core/Application.h"
@@ -28,6 +32,17 @@ struct MenuRecorder : BCLeftSideMenuViewControllerDelegate {
                           menu->selectedInstance()->identifier().description() + ")");
     }
 };
+
+// The contrast of two opaque colours as readability guidelines measure it,
+// from 1:1 to 21:1.
+double contrast(gfx::Color a, gfx::Color b) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](gfx::Color c) {
+        return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 std::string labelText(const core::Ref<ui::TableViewCell>& cell) {
     if (auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell)) return row->titleLabel()->text();
@@ -98,10 +113,33 @@ TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheI
     auto thema = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
     EXPECT_EQ(thema->titleLabel()->textColor(), green);
     EXPECT_EQ(std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0))->titleLabel()->textColor(),
-              bc_menuCellTitleColor());
+              bc_menuCellTextColor());
     auto instance = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 0));
     EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(), std::optional<gfx::Color>(green));
-    EXPECT_EQ(instance->titleLabel()->textColor(), bc_menuCellTitleColor()) << "an instance's title keeps its grey";
+    EXPECT_EQ(instance->titleLabel()->textColor(), bc_menuCellTextColor()) << "an instance's title keeps its grey";
+}
+
+// Every text of the menu that is not chosen reads on the menu's backdrop:
+// 4.5:1 at least against its lightest part under the menu's width.
+TEST_F(BCLeftSideMenuTest, UnchosenRowsAndButtonsAreReadableOnTheBackdrop) {
+    auto backdrop = BCKitImageNamed("Light.png");
+    ASSERT_TRUE(backdrop);
+    gfx::Color lightest = gfx::Color::black();
+    double menuWidth = menu->view()->bounds().width() * backdrop->scale();
+    for (int y = 0; y < backdrop->pixelHeight(); y += 2)
+        for (int x = 0; x < std::min<int>(backdrop->pixelWidth(), static_cast<int>(menuWidth)); x += 2) {
+            gfx::Color c = backdrop->pixelColor(x, y);
+            if (c.red + c.green + c.blue > lightest.red + lightest.green + lightest.blue) lightest = c;
+        }
+    std::vector<std::pair<std::string, gfx::Color>> texts{
+        {"Mon flux", menu->myFluxButton()->titleColorForState(ui::ControlStateNormal)},
+        {"Jeux concours", menu->contestButton()->titleColorForState(ui::ControlStateNormal)},
+        {labelText(cell(0, 0)),
+         std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0))->titleLabel()->textColor()},
+        {labelText(cell(1, 1)),
+         std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 1))->titleLabel()->textColor()},
+    };
+    for (const auto& [text, color] : texts) EXPECT_GE(contrast(color, lightest), 4.5) << text;
 }
 
 TEST_F(BCLeftSideMenuTest, ChoicesAreReportedBeforeTheMenusOwnSelectionChanges) {

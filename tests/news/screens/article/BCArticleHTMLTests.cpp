@@ -13,6 +13,9 @@
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCHtmlComponent.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/Base64.h"
 #include "tests/news/services/NewsTestSupport.h"
 
 namespace {
@@ -188,6 +191,31 @@ TEST_F(BCArticleHTMLTest, RelatedArticlesKeepTheServersOrderAndLinkToTheirNumber
     auto reread = toHTML(*again);
     ASSERT_TRUE(reread);
     check(*reread);
+}
+
+// A related article without a picture shows the lists' placeholder (the
+// bundle's own picture, in the page), one with a picture its own.
+TEST_F(BCArticleHTMLTest, ARelatedArticleWithoutAPictureShowsTheListsPlaceholder) {
+    auto page = article({{"identifier", 22}, {"title", "Page"}});
+    auto bare = insert("Article", {{"identifier", 301}, {"title", "Sans image"}});
+    auto pictured = article({{"identifier", 302}, {"title", "Avec image"}, {"mediaIdentifier", 9002}});
+    insert("RelatedArticlesParagraph", {{"identifier", "r"},
+                                        {"contentType", "particlerelative"},
+                                        {"position", 1},
+                                        {"article", obj(page)},
+                                        {"relatedArticleSet", core::Value(core::Array{obj(bare), obj(pictured)})}});
+    auto html = toHTML(*page);
+    ASSERT_TRUE(html);
+    auto path = core::Bundle::mainBundle()->pathForResource("placeholder-152x152@2x", "png");
+    ASSERT_TRUE(path);
+    auto bytes = core::Paths::readFile(*path);
+    ASSERT_TRUE(bytes);
+    std::string placeholder =
+        "<img src=\"data:image/png;base64," + core::base64Encode(core::Data(bytes->begin(), bytes->end())) + "\"";
+    EXPECT_EQ(count(*html, placeholder), 1u);
+    ASSERT_TRUE(pictured->mediaURL());
+    EXPECT_EQ(count(*html, "<img src=\"" + pictured->mediaURL()->absoluteString() + "\""), 1u);
+    EXPECT_EQ(count(*html, "<img src=\"\""), 0u) << "no empty picture";
 }
 
 TEST_F(BCArticleHTMLTest, ARelatedParagraphWithoutArticlesShowsOnlyItsTitle) {

@@ -9,6 +9,7 @@
 
 #include "libs/ads/AdServer.h"
 #include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/shell/BCBootstrapController.h"
 #include "news/screens/shell/CensusClient.h"
 #include "news/services/model/BCUser.h"
@@ -182,15 +183,30 @@ TEST_F(BCBootstrapTest, ABrokenAnswerShowsAFrenchSentenceAndLogsTheParsersText) 
     EXPECT_EQ(log.count("The JSON text is not valid"), 1u) << log.text();
 }
 
-TEST_F(BCBootstrapTest, AnEmptyListingShowsTheErrorScreenWithTheLiveConnectionText) {
+// An empty listing (no news, or an answer that lists none): the error
+// screen says so, never the connection's state, and the log says it too.
+TEST_F(BCBootstrapTest, AnEmptyListingShowsAndLogsWhyOnTheErrorScreen) {
+    testsupport::LogCapture log;
     server.answer("/actu/mobile/arbo/", json(instanceTree(0)));
     launch();
     ASSERT_TRUE(settled());
     ASSERT_TRUE(rootIs<BCErrorViewController>());
     host.layout();
-    EXPECT_EQ(connectionText(), "Connexion Internet active");
+    EXPECT_EQ(connectionText(), "Aucune actualité n'est disponible pour le moment.");
+    EXPECT_EQ(log.count("no Instance listed"), 1u) << log.text();
+}
+
+// The error screen given no error shows the live connection text and
+// follows it.
+TEST_F(BCBootstrapTest, TheErrorScreenWithoutAnErrorFollowsTheConnection) {
+    auto screen = BCErrorViewController::create();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    host.layout();
+    EXPECT_EQ(screen->connectionStatusLabel()->text(), "Connexion Internet active");
     net::Reachability::setSimulatedStatusForTesting(net::NotReachable);
-    ASSERT_TRUE(testsupport::runUntil([&] { return connectionText() == "Aucune connexion Internet"; }));
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return screen->connectionStatusLabel()->text() == "Aucune connexion Internet"; }));
     testsupport::keepSnapshot(host, nullptr, "BCErrorViewController.offline");
 }
 
@@ -201,16 +217,19 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
                   testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
     launch();
     EXPECT_TRUE(rootIs<BCLoadingViewController>());
-    // Both screens show the launch picture the Info dictionary names.
+    // Both screens show the launch picture the Info dictionary names, the
+    // kit's own (the news application's artwork), not the radio's.
+    auto kitPicture = ui::imageNamed("launch_image", brivoKitBundle());
+    ASSERT_TRUE(kitPicture);
+    ASSERT_NE(kitPicture, ui::imageNamed("launch_image", core::Bundle::mainBundle()));
     auto launchPicture = [](const auto& screen) {
-        auto image = screen && screen->isViewLoaded() && screen->imageView() ? screen->imageView()->image() : nullptr;
-        return image ? ui::nameOfImage(image) : std::string("no picture");
+        return screen && screen->isViewLoaded() && screen->imageView() ? screen->imageView()->image() : nullptr;
     };
-    EXPECT_EQ(launchPicture(bootstrap->loadingViewController()), "launch_image");
+    EXPECT_EQ(launchPicture(bootstrap->loadingViewController()), kitPicture);
     testsupport::keepSnapshot(host, nullptr, "BCLoadingViewController.launch");
     ASSERT_TRUE(settled());
     ASSERT_TRUE(rootIs<BCErrorViewController>());
-    EXPECT_EQ(launchPicture(bootstrap->errorViewController()), "launch_image");
+    EXPECT_EQ(launchPicture(bootstrap->errorViewController()), kitPicture);
     testsupport::keepSnapshot(host, nullptr, "BCErrorViewController.noServer");
 
     server.answer("/actu/mobile/arbo/", json(instanceTree(2)));

@@ -37,7 +37,7 @@ namespace {
 
 // Generous: the stream starts at real speed on a loaded CI machine.
 constexpr double kTimeout = 60;
-constexpr const char* kEnded = "Lecture impossible : La diffusion de la radio s'est interrompue.";
+constexpr const char* kEnded = "Lecture impossible : la diffusion de la radio s'est interrompue.";
 
 class KRRadioPlayerLiveStreamTest : public testsupport::ScenarioFixture {
 protected:
@@ -174,7 +174,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AServerThatStaysStalledFailsOnceTheNetworkTi
     ASSERT_TRUE(reaches(KRRadioPlayerStatePreparing)) << "state " << controller->state() << " " << failureLine();
     EXPECT_NE(desktopStatus(), "Playing");
     ASSERT_TRUE(reaches(KRRadioPlayerStateFailed)) << "state " << controller->state();
-    EXPECT_EQ(failureLine(), "Lecture impossible : Le serveur de la radio ne répond plus.");
+    EXPECT_EQ(failureLine(), "Lecture impossible : le serveur de la radio ne répond plus.");
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
     EXPECT_TRUE(desktopReads("Stopped"));
 
@@ -193,7 +193,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AServerThatIsGoneCannotBeReachedAndPlaysAgai
     icecast.kill();
     ASSERT_TRUE(reaches(KRRadioPlayerStateFailed)) << "state " << controller->state();
     std::string gone = failureLine();
-    EXPECT_TRUE(gone == kEnded || gone == "Lecture impossible : La connexion au serveur de la radio a été perdue.")
+    EXPECT_TRUE(gone == kEnded || gone == "Lecture impossible : la connexion au serveur de la radio a été perdue.")
         << gone;
     EXPECT_TRUE(desktopReads("Stopped"));
 
@@ -201,7 +201,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AServerThatIsGoneCannotBeReachedAndPlaysAgai
     ASSERT_TRUE(
         runUntil([&] { return controller->state() == KRRadioPlayerStateFailed && failureLine() != gone; }, kTimeout))
         << "state " << controller->state() << " " << failureLine();
-    EXPECT_EQ(failureLine(), "Lecture impossible : Le serveur de la radio est injoignable.");
+    EXPECT_EQ(failureLine(), "Lecture impossible : le serveur de la radio est injoignable.");
 
     ASSERT_TRUE(icecast.start()) << icecast.failure();
     ASSERT_TRUE(icecast.startSource()) << icecast.failure();

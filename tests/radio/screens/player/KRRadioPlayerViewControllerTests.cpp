@@ -203,7 +203,7 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
-    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : La diffusion de la radio s'est interrompue.");
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : la diffusion de la radio s'est interrompue.");
     EXPECT_TRUE(matchesGolden("full.failed"));
     keepSnapshot("full.failed");
 
@@ -272,12 +272,12 @@ TEST_F(KRRadioPlayerScreenTest, AFailedStreamShowsNoTrackUntilItPlaysAgain) {
 TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
     using Player = media::AudioPlayer;
     const std::pair<Player::ErrorCode, const char*> cases[] = {
-        {Player::ErrorCodeCannotConnect, "Lecture impossible : Le serveur de la radio est injoignable."},
-        {Player::ErrorCodeTimedOut, "Lecture impossible : Le serveur de la radio ne répond plus."},
-        {Player::ErrorCodeConnectionLost, "Lecture impossible : La connexion au serveur de la radio a été perdue."},
-        {Player::ErrorCodeStreamEnded, "Lecture impossible : La diffusion de la radio s'est interrompue."},
-        {Player::ErrorCodeNotFound, "Lecture impossible : Le média est introuvable."},
-        {Player::ErrorCodeUnsupported, "Lecture impossible : Ce média ne peut pas être lu."},
+        {Player::ErrorCodeCannotConnect, "Lecture impossible : le serveur de la radio est injoignable."},
+        {Player::ErrorCodeTimedOut, "Lecture impossible : le serveur de la radio ne répond plus."},
+        {Player::ErrorCodeConnectionLost, "Lecture impossible : la connexion au serveur de la radio a été perdue."},
+        {Player::ErrorCodeStreamEnded, "Lecture impossible : la diffusion de la radio s'est interrompue."},
+        {Player::ErrorCodeNotFound, "Lecture impossible : le média est introuvable."},
+        {Player::ErrorCodeUnsupported, "Lecture impossible : ce média ne peut pas être lu."},
     };
     auto player = openPlayer();
     ASSERT_TRUE(player);
@@ -289,6 +289,12 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
         ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed) << text;
         EXPECT_EQ(player->errorLabel()->text(), text);
     }
+    // Another sentence after the colon starts in lower case too, an
+    // accented capital included.
+    controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
+    players.back()->becomeReady();
+    players.back()->fail(core::Error::make("diz.tenvora.test", 1, "Échec du décodeur."));
+    EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : échec du décodeur.");
 }
 
 // A stream waiting for its data shows the preparing state: the indicator
