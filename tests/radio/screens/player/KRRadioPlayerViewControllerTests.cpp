@@ -244,7 +244,7 @@ TEST_F(KRRadioPlayerScreenTest, AFailedStreamShowsNoTrackUntilItPlaysAgain) {
         EXPECT_EQ(player->artistLabel()->text(), "");
         EXPECT_EQ(cover(), "current_track_placeholder");
         EXPECT_TRUE(player->shareButton()->isHidden());
-        EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : Le serveur de la radio est injoignable.");
+        EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : le serveur de la radio est injoignable.");
         // The track read again meanwhile does not show either.
         controller->radio()->setCurrentTrack(std::dynamic_pointer_cast<KRTrack>(radiotest::insert(
             "Track", {{"identifier", 1101 + attempt}, {"title", "Watermelon Man"}, {"artist", "Herbie Hancock"}})));
