@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -211,7 +212,8 @@ bool IcecastServer::sourceRuns() const { return sourceOrServerRuns(source_); }
 bool IcecastServer::startSource() {
     // A source that ends before its mount is live (the server just started
     // again and not yet taking sources, on a loaded machine) is started
-    // again, at most twice.
+    // again, a moment later, until a minute has gone by.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int attempt = 1;; ++attempt) {
         endChildProcess(source_);
         // A tone encoded to MP3 at the pace of a live source, as an encoder sends it.
@@ -222,9 +224,10 @@ bool IcecastServer::startSource() {
                         folder_ + "/source.log", failure_);
         if (!source_) return false;
         if (runUntil([&] { return mountIsLive() || !sourceRuns(); }, kStartTimeout) && mountIsLive()) return true;
-        if (!sourceRuns() && attempt < 3) {
-            std::fprintf(stderr, "the source %s before its mount was live: starting it again\n",
-                         endOf(source_).c_str());
+        if (!sourceRuns() && std::chrono::steady_clock::now() < deadline) {
+            std::fprintf(stderr, "the source %s before its mount was live (attempt %d): starting it again\n",
+                         endOf(source_).c_str(), attempt);
+            runFor(0.25);  // a pause between attempts, not a judge of anything
             continue;
         }
         failure_ = "the source's mount is not live (the source " + endOf(source_) + "):\n" +
