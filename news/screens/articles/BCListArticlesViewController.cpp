@@ -23,6 +23,7 @@ CORE_DEFINE_CLASS(BCListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCListArticlesViewController>& c) {
                       using C = BCListArticlesViewController;
                       ui::registerAction(c, "selectFirstArticle:", &C::selectFirstArticle);
+                      ui::registerAction(c, "showLogin:", &C::showLogin);
                   })
 
 namespace {
@@ -125,6 +126,8 @@ void BCListArticlesViewController::viewDidLoad() {
         label->setFont(sized(label, bc_boldFontWith));
         label->setTextColor(bc_brivoGrayColor());
     }
+    loginButton_->setTitleColor(bc_brivoGrayColor(), ui::ControlStateNormal);
+    loginButton_->layer()->setBorderColor(bc_brivoGrayColor());
     moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
     headerSeparatorView_->setBackgroundColor(bc_brivoLightGrayColor());
     moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -245,7 +248,7 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     // the label follows each answer, also while its view already shows.
     listFailed_ = !success || error;
     setState(remote->arrangedObjects().empty() ? ui::ContentStateError : ui::ContentStateData, true);
-    if (states_.state() == ui::ContentStateError) errorLabel_->setText(errorText());
+    if (states_.state() == ui::ContentStateError) showErrorText();
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -276,8 +279,20 @@ std::string BCListArticlesViewController::errorText() const {
 }
 
 void BCListArticlesViewController::setState(long state, bool animated) {
-    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) errorLabel_->setText(errorText());
+    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) showErrorText();
     states_.setState(state, animated);
+}
+
+void BCListArticlesViewController::showErrorText() {
+    errorLabel_->setText(errorText());
+    auto delegate = delegate_.lock();
+    bool offersLogin = isUserFeed(instance_) && !BCUser::currentUser() && delegate && delegate->answersShouldLogin();
+    loginButton_->setHidden(!offersLogin);
+}
+
+void BCListArticlesViewController::showLogin(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersShouldLogin()) delegate->shouldLogin(*this);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

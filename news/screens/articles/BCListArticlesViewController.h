@@ -13,7 +13,10 @@
 //   list->setDelegate(wrapper);
 //
 // An answer that holds articles always shows them: a single article is the
-// header with no row, never the error view. Main thread only.
+// header with no row, never the error view. The user's feed with nobody
+// signed in shows, under its text, a "SE CONNECTER" button that asks the
+// delegate to open the login (only for a delegate that answers
+// shouldLogin). Main thread only.
 
 #include <memory>
 
@@ -66,6 +69,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     void selectFirstArticle(core::Object* sender);
+    // The error view's "SE CONNECTER": the delegate opens the login.
+    void showLogin(core::Object* sender);
     void reloadInitialData();
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
@@ -82,6 +87,7 @@ public:
     UI_OUTLET(ui::View, errorView)
     UI_OUTLET(ui::View, loadingView)
     UI_OUTLET(ui::Label, errorLabel)
+    UI_OUTLET(ui::Button, loginButton)
     UI_OUTLET(ui::Label, loadingLabel)
     UI_OUTLET(ui::View, contentView)
     UI_OUTLET(ui::View, headerView)
@@ -105,6 +111,8 @@ private:
     void sessionDidChange();
     void showArticle(const core::Ref<BCArticle>& article);
     std::string errorText() const;
+    // The error view's text, and its login button shown only where it helps.
+    void showErrorText();
 
     core::Ref<BCInstance> instance_;
     std::weak_ptr<BCListArticlesViewControllerDelegate> delegate_;
