@@ -126,8 +126,6 @@ void BCListArticlesViewController::viewDidLoad() {
         label->setFont(sized(label, bc_boldFontWith));
         label->setTextColor(bc_brivoGrayColor());
     }
-    loginButton_->setTitleColor(bc_brivoGrayColor(), ui::ControlStateNormal);
-    loginButton_->layer()->setBorderColor(bc_brivoGrayColor());
     moreArticlesTitleLabel_->setFont(sized(moreArticlesTitleLabel_, bc_boldFontWith));
     headerSeparatorView_->setBackgroundColor(bc_brivoLightGrayColor());
     moreArticlesCell_->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -287,7 +285,31 @@ void BCListArticlesViewController::showErrorText() {
     errorLabel_->setText(errorText());
     auto delegate = delegate_.lock();
     bool offersLogin = isUserFeed(instance_) && !BCUser::currentUser() && delegate && delegate->answersShouldLogin();
-    loginButton_->setHidden(!offersLogin);
+    if (!offersLogin) {
+        if (loginButton_) loginButton_->removeFromSuperview();
+        return;
+    }
+    if (!loginButton_) {
+        // Centred under the text.
+        constexpr double width = 180, height = 40;
+        gfx::Rect text = errorLabel_->frame();
+        loginButton_ =
+            std::make_shared<ui::Button>(gfx::Rect{text.midX() - width / 2, text.maxY() + 10, width, height});
+        loginButton_->setTitle(BCKitLocalizedString("SE CONNECTER"), ui::ControlStateNormal);
+        loginButton_->setFont(bc_boldFontWith(15));
+        loginButton_->setTitleColor(bc_brivoGrayColor(), ui::ControlStateNormal);
+        loginButton_->layer()->setBorderWidth(1);
+        loginButton_->layer()->setBorderColor(bc_brivoGrayColor());
+        loginButton_->layer()->setCornerRadius(3);
+        loginButton_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                                          ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        loginButton_->addHandler(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+            if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock()))
+                self->showLogin(nullptr);
+        });
+    }
+    if (!loginButton_->superview()) errorView_->addSubview(loginButton_);
 }
 
 void BCListArticlesViewController::showLogin(core::Object*) {

@@ -71,6 +71,9 @@ public:
     void selectFirstArticle(core::Object* sender);
     // The error view's "SE CONNECTER": the delegate opens the login.
     void showLogin(core::Object* sender);
+    // That button, made the first time it is offered (null until then); in
+    // the error view only while offered.
+    const core::Ref<ui::Button>& loginButton() const { return loginButton_; }
     void reloadInitialData();
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
@@ -87,7 +90,6 @@ public:
     UI_OUTLET(ui::View, errorView)
     UI_OUTLET(ui::View, loadingView)
     UI_OUTLET(ui::Label, errorLabel)
-    UI_OUTLET(ui::Button, loginButton)
     UI_OUTLET(ui::Label, loadingLabel)
     UI_OUTLET(ui::View, contentView)
     UI_OUTLET(ui::View, headerView)
@@ -128,6 +130,7 @@ private:
     bool needsReloadInitialData_ = false;
     // Whether the last list failed (its error view then says so).
     bool listFailed_ = false;
+    core::Ref<ui::Button> loginButton_;
     bool observing_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
     ui::Control::HandlerToken highlightToken_ = 0;

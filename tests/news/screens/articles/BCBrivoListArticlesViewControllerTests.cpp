@@ -205,7 +205,7 @@ TEST_F(KitWrappersTest, TheOwnFeedsLoginButtonOpensTheLoginThatClosesOnTheFeed) 
     const auto& list = page->listArticlesViewController();
     ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
     host().finishAnimations();
-    ASSERT_FALSE(list->loginButton()->isHidden());
+    ASSERT_TRUE(list->loginButton() && list->loginButton()->superview());
     ASSERT_TRUE(host().tap(*list->loginButton()));
     host().finishAnimations();
     auto* login = dynamic_cast<BCBrivoLoginViewController*>(page->presentedViewController());

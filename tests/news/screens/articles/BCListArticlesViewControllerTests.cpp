@@ -424,9 +424,11 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderOffersTheLoginWhereTheHostO
         open(list, {.navigation = true});
         ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
         host().finishAnimations();
-        EXPECT_EQ(list->loginButton()->isHidden(), !opensLogin);
+        const auto& button = list->loginButton();
+        EXPECT_EQ(button && button->superview() == list->errorView().get(), opensLogin);
         if (opensLogin) {
-            EXPECT_EQ(list->loginButton()->currentTitle(), "SE CONNECTER");
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->currentTitle(), "SE CONNECTER");
             ASSERT_TRUE(host().tap(*list->loginButton()));
             EXPECT_EQ(delegate->loginsAsked, 1);
         }
@@ -437,7 +439,7 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderOffersTheLoginWhereTheHostO
         return list->state() == ui::ContentStateError &&
                list->errorLabel()->text() != "Aucun article disponible, vous n'êtes pas connecté";
     }));
-    EXPECT_TRUE(list->loginButton()->isHidden()) << "a signed-in reader follows no dossier yet";
+    EXPECT_EQ(list->loginButton()->superview(), nullptr) << "a signed-in reader follows no dossier yet";
 }
 
 // Articles first..first+count-1 of the followed dossier 501.
