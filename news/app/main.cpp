@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
     // with the entry kestrel-news.desktop (StartupWMClass).
     g_set_prgname(DesktopEntry);
     g_set_application_name(ApplicationName);
+    core::Bundle::setApplicationDisplayName(ApplicationName);
     if (ui::WindowHost::openDisplay(&reason)) {
         windowHost = std::make_unique<ui::WindowHost>();
         windowHost->setTitle(ApplicationName);

@@ -3,6 +3,7 @@
 #include "libs/formsui/HSFindFirstResponder.h"
 #include "news/screens/account/BCAccountForm.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
+#include "platform/core/files/Bundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
@@ -67,7 +68,7 @@ void BCLoginViewController::viewDidLoad() {
     BCPinContentToRoot(*view(), *contentView_);
 
     if (instance_ && !instance_->name().empty())
-        instanceNameLabel_->setText(core::formatString(appText("à %@"), {instance_->name()}));
+        instanceNameLabel_->setText(core::formatString(appText("à %@"), {core::Bundle::applicationDisplayName()}));
 
     headerLabel_->setText(appText("Connecte-toi"));
     usernameTextField_->setPlaceholder(appText("Nom d'utilisateur ou email"));

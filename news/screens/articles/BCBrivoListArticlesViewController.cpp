@@ -26,6 +26,13 @@ CORE_DEFINE_CLASS(BCBrivoListArticlesViewController, BCBaseViewController,
                       ui::registerAction(c, "openProfile:", &C::openProfile);
                   })
 
+namespace {
+
+// The observation context of the title logo's loading.
+constexpr const char* TitleLogoLoadingContext = "diz.tenvora.BCBrivoListArticlesTitleLogoContext";
+
+}  // namespace
+
 core::Ref<BCBrivoListArticlesViewController> BCBrivoListArticlesViewController::initWithInstance(
     core::Ref<BCInstance> instance) {
     auto page = std::make_shared<BCBrivoListArticlesViewController>();
@@ -37,6 +44,7 @@ core::Ref<BCBrivoListArticlesViewController> BCBrivoListArticlesViewController::
 
 BCBrivoListArticlesViewController::~BCBrivoListArticlesViewController() {
     if (adBanner_) adBanner_->setDelegate({});
+    if (remoteImageController_) remoteImageController_->removeObserver(*this, "loading", TitleLogoLoadingContext);
 }
 
 const core::Ref<ui::View>& BCBrivoListArticlesViewController::titleView() {
@@ -44,23 +52,41 @@ const core::Ref<ui::View>& BCBrivoListArticlesViewController::titleView() {
     titleView_ = std::make_shared<ui::View>(gfx::Rect{20, 0, 140, 44});
     bool ownFeed = !instance_ || instance_->identifier().integerValue() == BCInstance::UserInstanceIdentifier;
     if (!ownFeed && instance_->hasMediaHostURL()) {
-        auto logo = std::make_shared<ui::ImageView>(gfx::Rect{0, 5, 140, 20});
-        logo->setContentMode(ui::ContentMode::ScaleAspectFit);
-        titleView_->addSubview(logo);
+        titleLogoView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 5, 140, 20});
+        titleLogoView_->setContentMode(ui::ContentMode::ScaleAspectFit);
+        titleView_->addSubview(titleLogoView_);
+    }
+    titleNameLabel_ = std::make_shared<ui::Label>(gfx::Rect{0, 5, 140, 20});
+    titleNameLabel_->setText(instance_ ? instance_->name() : std::string());
+    titleNameLabel_->setFont(bc_boldFontWith(17.0));
+    titleNameLabel_->setTextColor(gfx::Color::white());
+    titleNameLabel_->setTextAlignment(gfx::TextAlignment::Center);
+    titleNameLabel_->setBackgroundColor(gfx::Color::clear());
+    titleView_->addSubview(titleNameLabel_);
+    if (titleLogoView_) {
         remoteImageController_ = std::make_shared<RIRemoteController>();
-        remoteImageController_->setImageView(logo);
+        remoteImageController_->setImageView(titleLogoView_);
+        remoteImageController_->addObserver(*this, "loading", core::ObservingOptionNone, TitleLogoLoadingContext);
         remoteImageController_->setUrl(instance_->mediaURL());
-    } else {
-        auto label = std::make_shared<ui::Label>(gfx::Rect{0, 5, 140, 20});
-        label->setText(instance_ ? instance_->name() : std::string());
-        label->setFont(bc_boldFontWith(17.0));
-        label->setTextColor(gfx::Color::white());
-        label->setTextAlignment(gfx::TextAlignment::Center);
-        label->setBackgroundColor(gfx::Color::clear());
-        titleView_->addSubview(label);
+        updateTitleName();
     }
     if (pageControl_) titleView_->addSubview(pageControl_);
     return titleView_;
+}
+
+void BCBrivoListArticlesViewController::updateTitleName() {
+    if (!titleLogoView_ || !titleNameLabel_) return;
+    titleNameLabel_->setHidden(titleLogoView_->image() != nullptr || remoteImageController_->loading());
+}
+
+void BCBrivoListArticlesViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
+                                                               const core::Change& change,
+                                                               core::ObservationContext context) {
+    if (context != TitleLogoLoadingContext) {
+        BCBaseViewController::observeValueForKeyPath(keyPath, object, change, context);
+        return;
+    }
+    updateTitleName();
 }
 
 void BCBrivoListArticlesViewController::viewDidLoad() {
@@ -150,6 +176,16 @@ void BCBrivoListArticlesViewController::openProfile(core::Object*) {
             navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, instance_), true);
         return;
     }
+    presentLogin(true);
+}
+
+void BCBrivoListArticlesViewController::shouldLogin(BCListArticlesViewController&) {
+    if (BCUser::currentUser() || presentedViewController()) return;
+    presentLogin(false);
+}
+
+void BCBrivoListArticlesViewController::presentLogin(bool thenProfile) {
+    profileAfterLogin_ = thenProfile;
     auto login = BCBrivoLoginViewController::initFromInstance(instance_);
     login->setDelegate(std::dynamic_pointer_cast<BCBrivoLoginViewControllerDelegate>(ref()));
     presentViewController(login, true);
@@ -159,9 +195,13 @@ void BCBrivoListArticlesViewController::didLogin(BCBrivoLoginViewController&, co
     core::WeakRef<BCBrivoListArticlesViewController> weak =
         std::static_pointer_cast<BCBrivoListArticlesViewController>(ref());
     // On the next turn: the login form finishes its own work first.
-    core::DispatchQueue::main().async([weak, user] {
+    core::DispatchQueue::main().async([weak, user, thenProfile = profileAfterLogin_] {
         auto self = weak.lock();
         if (!self) return;
+        if (!thenProfile) {
+            BCDismissPresented(*self, true);
+            return;
+        }
         BCDismissPresented(*self, true, [weak, user] {
             auto page = weak.lock();
             if (!page) return;

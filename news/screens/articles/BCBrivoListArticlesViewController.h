@@ -2,8 +2,9 @@
 // BCBrivoListArticlesViewController: the kit's own page for one news
 // instance, the root of that instance's page in the kit's home pager. It
 // embeds the article list (BCListArticlesViewController), shows in the bar
-// the instance's logo (its name for the user's own feed or an instance
-// without a media host) above dots telling which page of the pager this is,
+// the instance's logo (its name for the user's own feed, an instance
+// without a media host, and a logo that has no picture once its load is
+// over) above dots telling which page of the pager this is,
 // offers the profile and search buttons, opens tapped articles in the kit's
 // article page, and shows an ad banner in its footer while one is loaded
 // (the footer is 0 high otherwise).
@@ -44,6 +45,8 @@ public:
     const core::Ref<ui::View>& titleView();
     const core::Ref<ui::PageControl>& pageControl() const { return pageControl_; }
     const core::Ref<RIRemoteController>& remoteImageController() const { return remoteImageController_; }
+    // The instance's name in the title view (hidden while its logo shows or loads).
+    const core::Ref<ui::Label>& titleNameLabel() const { return titleNameLabel_; }
     const core::Ref<BCListArticlesViewController>& listArticlesViewController() const { return list_; }
     const core::Ref<ads::BannerView>& adBanner() const { return adBanner_; }
     bool isDisplayingAdBanner() const { return displayingAdBanner_; }
@@ -58,9 +61,14 @@ public:
     bool answersDidSelectArticle() const override { return true; }
     void didSelectArticle(BCListArticlesViewController& viewController, const core::Ref<BCArticle>& article) override;
     void didSelectArticle(BCSearchViewController& viewController, const core::Ref<BCArticle>& article) override;
+    // The user's feed with nobody signed in: its "SE CONNECTER" opens the
+    // kit's login, which closes after a login with the feed reloaded.
+    bool answersShouldLogin() const override { return true; }
+    void shouldLogin(BCListArticlesViewController& viewController) override;
     bool answersDidCancelSearchViewController() const override { return true; }
     void didCancelSearchViewController(BCSearchViewController& viewController) override;
-    // BCBrivoLoginViewControllerDelegate: the profile after a login.
+    // BCBrivoLoginViewControllerDelegate: the profile after a login that the
+    // profile button asked for.
     bool answersDidLogin() const override { return true; }
     void didLogin(BCBrivoLoginViewController&, const core::Ref<BCUser>& user) override;
     bool answersDidCancel() const override { return true; }
@@ -70,20 +78,30 @@ public:
     void adViewDidFailToLoad(ads::AdView& adView, const core::ErrorPtr& error) override;
     void adViewDidDisappear(ads::AdView& adView) override;
 
+    void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
+                                core::ObservationContext context) override;
+
     UI_OUTLET(ui::View, contentContainerView)
     UI_OUTLET(ui::View, footerContainerView)
     UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
 
 private:
     void setFooterHeight(double height);
+    void presentLogin(bool thenProfile);
+    // The name shows where the logo has no picture and is not loading one.
+    void updateTitleName();
 
     core::Ref<BCInstance> instance_;
     core::Ref<BCInstancesArrayController> instances_;
     core::Ref<ui::View> titleView_;
     core::Ref<ui::PageControl> pageControl_;
     core::Ref<RIRemoteController> remoteImageController_;
+    core::Ref<ui::ImageView> titleLogoView_;
+    core::Ref<ui::Label> titleNameLabel_;
     core::Ref<BCListArticlesViewController> list_;
     core::Ref<BCSearchViewController> search_;
     core::Ref<ads::BannerView> adBanner_;
     bool displayingAdBanner_ = false;
+    // Whether the login shown leads on to the profile.
+    bool profileAfterLogin_ = false;
 };

@@ -23,6 +23,7 @@ CORE_DEFINE_CLASS(BCListArticlesViewController, BCBaseViewController,
                   [](core::ClassBuilder<BCListArticlesViewController>& c) {
                       using C = BCListArticlesViewController;
                       ui::registerAction(c, "selectFirstArticle:", &C::selectFirstArticle);
+                      ui::registerAction(c, "showLogin:", &C::showLogin);
                   })
 
 namespace {
@@ -245,7 +246,7 @@ void BCListArticlesViewController::listDidComplete(bool success, const core::Err
     // the label follows each answer, also while its view already shows.
     listFailed_ = !success || error;
     setState(remote->arrangedObjects().empty() ? ui::ContentStateError : ui::ContentStateData, true);
-    if (states_.state() == ui::ContentStateError) errorLabel_->setText(errorText());
+    if (states_.state() == ui::ContentStateError) showErrorText();
     sync();
     if (!success || error) {
         CORE_LOG("%@", core::Value(error ? error->description() : std::string("the list failed")));
@@ -276,8 +277,44 @@ std::string BCListArticlesViewController::errorText() const {
 }
 
 void BCListArticlesViewController::setState(long state, bool animated) {
-    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) errorLabel_->setText(errorText());
+    if (state == ui::ContentStateError && state != states_.state() && isViewLoaded()) showErrorText();
     states_.setState(state, animated);
+}
+
+void BCListArticlesViewController::showErrorText() {
+    errorLabel_->setText(errorText());
+    auto delegate = delegate_.lock();
+    bool offersLogin = isUserFeed(instance_) && !BCUser::currentUser() && delegate && delegate->answersShouldLogin();
+    if (!offersLogin) {
+        if (loginButton_) loginButton_->removeFromSuperview();
+        return;
+    }
+    if (!loginButton_) {
+        // Centred under the text.
+        constexpr double width = 180, height = 40;
+        gfx::Rect text = errorLabel_->frame();
+        loginButton_ =
+            std::make_shared<ui::Button>(gfx::Rect{text.midX() - width / 2, text.maxY() + 10, width, height});
+        loginButton_->setTitle(BCKitLocalizedString("SE CONNECTER"), ui::ControlStateNormal);
+        loginButton_->setFont(bc_boldFontWith(15));
+        loginButton_->setTitleColor(bc_brivoGrayColor(), ui::ControlStateNormal);
+        loginButton_->layer()->setBorderWidth(1);
+        loginButton_->layer()->setBorderColor(bc_brivoGrayColor());
+        loginButton_->layer()->setCornerRadius(3);
+        loginButton_->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin | ui::AutoresizingFlexibleRightMargin |
+                                          ui::AutoresizingFlexibleTopMargin | ui::AutoresizingFlexibleBottomMargin);
+        std::weak_ptr<core::Object> weak = weak_from_this();
+        loginButton_->addHandler(ui::ControlEventTouchUpInside, [weak](ui::Control&) {
+            if (auto self = std::static_pointer_cast<BCListArticlesViewController>(weak.lock()))
+                self->showLogin(nullptr);
+        });
+    }
+    if (!loginButton_->superview()) errorView_->addSubview(loginButton_);
+}
+
+void BCListArticlesViewController::showLogin(core::Object*) {
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->answersShouldLogin()) delegate->shouldLogin(*this);
 }
 
 void BCListArticlesViewController::selectFirstArticle(core::Object*) {

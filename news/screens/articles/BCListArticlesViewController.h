@@ -13,7 +13,10 @@
 //   list->setDelegate(wrapper);
 //
 // An answer that holds articles always shows them: a single article is the
-// header with no row, never the error view. Main thread only.
+// header with no row, never the error view. The user's feed with nobody
+// signed in shows, under its text, a "SE CONNECTER" button that asks the
+// delegate to open the login (only for a delegate that answers
+// shouldLogin). Main thread only.
 
 #include <memory>
 
@@ -66,6 +69,11 @@ public:
     void viewWillAppear(bool animated) override;
 
     void selectFirstArticle(core::Object* sender);
+    // The error view's "SE CONNECTER": the delegate opens the login.
+    void showLogin(core::Object* sender);
+    // That button, made the first time it is offered (null until then); in
+    // the error view only while offered.
+    const core::Ref<ui::Button>& loginButton() const { return loginButton_; }
     void reloadInitialData();
     void setState(long state) { setState(state, false); }
     void setState(long state, bool animated);
@@ -105,6 +113,8 @@ private:
     void sessionDidChange();
     void showArticle(const core::Ref<BCArticle>& article);
     std::string errorText() const;
+    // The error view's text, and its login button shown only where it helps.
+    void showErrorText();
 
     core::Ref<BCInstance> instance_;
     std::weak_ptr<BCListArticlesViewControllerDelegate> delegate_;
@@ -120,6 +130,7 @@ private:
     bool needsReloadInitialData_ = false;
     // Whether the last list failed (its error view then says so).
     bool listFailed_ = false;
+    core::Ref<ui::Button> loginButton_;
     bool observing_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
     ui::Control::HandlerToken highlightToken_ = 0;

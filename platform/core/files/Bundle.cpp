@@ -237,6 +237,31 @@ const Dictionary& Bundle::infoDictionary() const {
 
 Value Bundle::objectForInfoDictionaryKey(std::string_view key) const { return infoDictionary().get(key); }
 
+namespace {
+std::mutex& bundleDisplayNameMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::string& bundleDisplayNameOverride() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+std::string Bundle::applicationDisplayName() {
+    {
+        std::lock_guard lock(bundleDisplayNameMutex());
+        if (!bundleDisplayNameOverride().empty()) return bundleDisplayNameOverride();
+    }
+    auto bundle = mainBundle();
+    return bundle ? bundle->objectForInfoDictionaryKey("CFBundleDisplayName").stringOr("") : std::string();
+}
+
+void Bundle::setApplicationDisplayName(std::string name) {
+    std::lock_guard lock(bundleDisplayNameMutex());
+    bundleDisplayNameOverride() = std::move(name);
+}
+
 std::shared_ptr<const StringTable> Bundle::tableAtPath(const std::string& path) const {
     std::lock_guard lock(tablesMutex_);
     if (auto it = tables_.find(path); it != tables_.end()) return it->second;

@@ -63,6 +63,12 @@ public:
     const Dictionary& infoDictionary() const;
     Value objectForInfoDictionaryKey(std::string_view key) const;
 
+    // The running application's name as a person reads it: the one the
+    // program gave (several programs share one resources folder), else the
+    // main bundle's "CFBundleDisplayName". An empty name restores the latter.
+    static std::string applicationDisplayName();
+    static void setApplicationDisplayName(std::string name);
+
     // The text for `key` in `table` (".strings" files, see the class comment).
     // A missing key gives `defaultValue` when it is non-empty, else the key.
     // Each table file is read once; a malformed one logs one line and keeps

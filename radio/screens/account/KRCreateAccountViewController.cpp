@@ -69,7 +69,8 @@ void KRCreateAccountViewController::viewDidLoad() {
     std::string name = instance_ ? instance_->name() : std::string();
     if (auto label = instanceNameLabel(); label && !name.empty()) {
         std::string format = localized("à %@");
-        if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, name);
+        if (auto at = format.find("%@"); at != std::string::npos)
+            format.replace(at, 2, core::Bundle::applicationDisplayName());
         label->setText(format);
     }
     gfx::Color colour = instance_ ? instance_->systemAmbientColor().value_or(gfx::Color::black()) : gfx::Color::black();

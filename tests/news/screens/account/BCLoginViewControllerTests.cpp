@@ -8,6 +8,7 @@
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/account/BCResetPasswordViewController.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/text/Keyboard.h"
@@ -95,6 +96,15 @@ TEST_F(BCLoginTest, TheSampleReaderLogsInOnceHoweverOftenConnectIsTapped) {
     EXPECT_TRUE(screen->connectButton()->isEnabled()) << "back with the answer";
     EXPECT_EQ(core::UserDefaults::standardUserDefaults()->stringForKey(BCLastUsernameDefaultsKey), "lea");
     EXPECT_TRUE(secretKept(SamplePassword));
+}
+
+// The news program names itself where the radio program's table says "à
+// Kestrel Radio": the line carries the running application's name.
+TEST_F(BCLoginTest, TheLineUnderTheHeaderNamesTheRunningApplication) {
+    core::Bundle::setApplicationDisplayName("Kestrel Actualités");
+    auto restore = std::shared_ptr<void>(nullptr, [](void*) { core::Bundle::setApplicationDisplayName(""); });
+    ASSERT_TRUE(openLogin());
+    EXPECT_EQ(screen->instanceNameLabel()->text(), "à Kestrel Actualités");
 }
 
 TEST_F(BCLoginTest, AWrongPasswordShowsTheServersMessageAndKeepsThePasswordOut) {

@@ -99,6 +99,43 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
     EXPECT_EQ(label->text(), instances[0]->name());
 }
 
+// A logo without a picture (none named, one the media host lacks) leaves
+// the instance's name in the bar, once its load is over; a logo that loads
+// takes the name's place.
+TEST_F(KitListPageTest, TheNameShowsWhereTheLogoHasNoPicture) {
+    kittest::serveAds(server, true);
+    server.answer("/logos/brivo.png", {.contentType = "image/png", .body = kittest::samplePNG()});
+    server.answer("/logos/missing.png", {.status = 404, .body = "none"});
+    struct Case {
+        const char* name;
+        std::string logo;
+        bool logoShows;
+    };
+    const Case cases[] = {
+        {"a logo that loads", server.baseURL() + "/logos/brivo.png", true},
+        {"a logo the host lacks", server.baseURL() + "/logos/missing.png", false},
+        {"no logo named", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto instance = instances[1];
+        instance->setValueForKey(core::Value("media"), "mediaSubDomain");
+        instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
+        instance->setValueForKey(core::Value(c.logo), "mediaURLString");
+        instance->setMediaURL(std::nullopt);
+        auto shown = BCBrivoListArticlesViewController::initWithInstance(instance);
+        shown->loadViewIfNeeded();
+        const auto& remote = shown->remoteImageController();
+        ASSERT_TRUE(remote);
+        ASSERT_TRUE(runUntil([&] { return !remote->loading(); }));
+        auto logo = std::dynamic_pointer_cast<ui::ImageView>(shown->titleView()->subviews().at(0));
+        ASSERT_TRUE(logo);
+        EXPECT_EQ(logo->image() != nullptr, c.logoShows);
+        EXPECT_EQ(shown->titleNameLabel()->isHidden(), c.logoShows);
+        EXPECT_EQ(shown->titleNameLabel()->text(), "Brivo Actu");
+    }
+}
+
 TEST_F(KitListPageTest, ALoadedBannerTakesTheFooterAndASecondLoadChangesNothing) {
     kittest::serveAds(server);
     ASSERT_TRUE(openPage());
@@ -158,6 +195,25 @@ TEST_F(KitWrappersTest, TheInstancePagesProfileButtonSignsInThenShowsTheProfile)
     page->didLogin(*login, reader);
     ASSERT_TRUE(runUntil([&] { return dynamic_cast<BCBrivoProfileViewController*>(top()) != nullptr; }));
     EXPECT_EQ(page->presentedViewController(), nullptr);
+}
+
+// The user's own feed signed out: its "SE CONNECTER" opens the kit's login,
+// which a login closes on the same page (no profile pushed).
+TEST_F(KitWrappersTest, TheOwnFeedsLoginButtonOpensTheLoginThatClosesOnTheFeed) {
+    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[0]);
+    open(page, {.navigation = true});
+    const auto& list = page->listArticlesViewController();
+    ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
+    host().finishAnimations();
+    ASSERT_TRUE(list->loginButton() && list->loginButton()->superview());
+    ASSERT_TRUE(host().tap(*list->loginButton()));
+    host().finishAnimations();
+    auto* login = dynamic_cast<BCBrivoLoginViewController*>(page->presentedViewController());
+    ASSERT_TRUE(login);
+    page->didLogin(*login, reader);
+    ASSERT_TRUE(runUntil([&] { return page->presentedViewController() == nullptr; }));
+    host().finishAnimations();
+    EXPECT_EQ(top(), page.get());
 }
 
 TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {

@@ -26,9 +26,13 @@ using newstest::json;
 class ListDelegate : public BCListArticlesViewControllerDelegate {
 public:
     std::vector<core::Ref<BCArticle>> selected;
+    bool opensLogin = false;
+    int loginsAsked = 0;
     void didSelectArticle(BCListArticlesViewController&, const core::Ref<BCArticle>& article) override {
         selected.push_back(article);
     }
+    bool answersShouldLogin() const override { return opensLogin; }
+    void shouldLogin(BCListArticlesViewController&) override { ++loginsAsked; }
 };
 
 // Articles first..first+count-1, article n published n hours and ten
@@ -404,6 +408,38 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderSaysSoWithoutAHUD) {
     EXPECT_EQ(list->errorLabel()->text(), "Aucun article disponible, vous n'êtes pas connecté");
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_TRUE(listQueries().empty());
+}
+
+// The signed-out feed offers the way in, for a host that opens the login
+// (the kit's page does; the radio's wrapper does not); signed in, the offer
+// goes.
+TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderOffersTheLoginWhereTheHostOpensIt) {
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    for (bool opensLogin : {false, true}) {
+        SCOPED_TRACE(opensLogin ? "a host that opens the login" : "a host without login");
+        delegate = std::make_shared<ListDelegate>();
+        delegate->opensLogin = opensLogin;
+        list = BCListArticlesViewController::initWithInstance(feed);
+        list->setDelegate(delegate);
+        open(list, {.navigation = true});
+        ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
+        host().finishAnimations();
+        const auto& button = list->loginButton();
+        EXPECT_EQ(button && button->superview() == list->errorView().get(), opensLogin);
+        if (opensLogin) {
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->currentTitle(), "SE CONNECTER");
+            ASSERT_TRUE(host().tap(*list->loginButton()));
+            EXPECT_EQ(delegate->loginsAsked, 1);
+        }
+    }
+    server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({})));
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(runUntil([&] {
+        return list->state() == ui::ContentStateError &&
+               list->errorLabel()->text() != "Aucun article disponible, vous n'êtes pas connecté";
+    }));
+    EXPECT_EQ(list->loginButton()->superview(), nullptr) << "a signed-in reader follows no dossier yet";
 }
 
 // Articles first..first+count-1 of the followed dossier 501.

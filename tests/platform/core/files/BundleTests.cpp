@@ -203,6 +203,16 @@ TEST(Bundle, MainBundleIsTheResourcesFolder) {
     EXPECT_EQ(CORE_LOCALIZED("Pas de traduction pour ce texte"), "Pas de traduction pour ce texte");
 }
 
+// Two programs share the resources folder: the name a program gives itself
+// wins over the Info dictionary's, and an empty one gives the latter back.
+TEST(Bundle, ApplicationDisplayNameIsTheProgramsOwn) {
+    EXPECT_EQ(core::Bundle::applicationDisplayName(), "Kestrel Radio");
+    core::Bundle::setApplicationDisplayName("Kestrel Actualités");
+    EXPECT_EQ(core::Bundle::applicationDisplayName(), "Kestrel Actualités");
+    core::Bundle::setApplicationDisplayName("");
+    EXPECT_EQ(core::Bundle::applicationDisplayName(), "Kestrel Radio");
+}
+
 // ---- localised strings -----------------------------------------------------
 
 struct LocalizedCase {
