@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(first) << "first.png";
         auto home = gfx::Image::fromFile(shots + "/home.png");
         ASSERT_TRUE(home) << "home.png";
-        EXPECT_TRUE(near(at(*home, 200, 40), 138, 184, 36)) << "the bar in the instance's colour";
+        EXPECT_TRUE(near(at(*home, 100, 40), 138, 184, 36)) << "the bar in the instance's colour, beside its title";
         EXPECT_TRUE(near(at(*home, 23, 42), 255, 255, 255)) << "the menu button";
         EXPECT_TRUE(near(at(*home, 200, 520), 255, 255, 255)) << "the list under the bar";
     }
