@@ -212,7 +212,7 @@ bool IcecastServer::sourceRuns() const { return sourceOrServerRuns(source_); }
 bool IcecastServer::startSource() {
     // A source that ends before its mount is live (the server just started
     // again and not yet taking sources, on a loaded machine) is started
-    // again, a moment later, until a minute has gone by.
+    // again once the server answers, until a minute has gone by.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int attempt = 1;; ++attempt) {
         endChildProcess(source_);
@@ -227,7 +227,8 @@ bool IcecastServer::startSource() {
         if (!sourceRuns() && std::chrono::steady_clock::now() < deadline) {
             std::fprintf(stderr, "the source %s before its mount was live (attempt %d): starting it again\n",
                          endOf(source_).c_str(), attempt);
-            runFor(0.25);  // a pause between attempts, not a judge of anything
+            // The next attempt once the server answers again.
+            runUntil([&] { return answers(); }, kStartTimeout);
             continue;
         }
         failure_ = "the source's mount is not live (the source " + endOf(source_) + "):\n" +
