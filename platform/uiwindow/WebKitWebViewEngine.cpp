@@ -18,6 +18,7 @@
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
 #include "platform/net/URLError.h"
+#include "platform/uiwindow/NodePicture.h"
 #include "platform/uiwindow/WebKitLibrary.h"
 
 namespace ui {
@@ -597,18 +598,7 @@ gfx::ImagePtr drawnPictureOf(GtkWidget* widget, double scale) {
     GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
     g_object_unref(paintable);
     if (!node) return nullptr;
-    graphene_rect_t viewport =
-        GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width * scale), static_cast<float>(height * scale));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
-    gsk_render_node_unref(node);
-    if (!texture) return nullptr;
-    int pixelWidth = gdk_texture_get_width(texture);
-    int pixelHeight = gdk_texture_get_height(texture);
-    // GDK's download format is a native premultiplied ARGB32 word.
-    std::vector<std::uint32_t> pixels(std::size_t(pixelWidth) * pixelHeight);
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(pixelWidth) * 4);
-    g_object_unref(texture);
-    return gfx::Image::fromPixels(pixelWidth, pixelHeight, double(pixelWidth) / width, std::move(pixels));
+    return pictureOfNode(renderer, node, width, height, scale);
 }
 
 }  // namespace

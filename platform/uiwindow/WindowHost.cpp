@@ -27,6 +27,7 @@
 #include "platform/ui/core/Event.h"
 #include "platform/ui/core/Window.h"
 #include "platform/ui/web/WebEngineWarmUp.h"
+#include "platform/uiwindow/NodePicture.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/ui/core/MainThread.h"
 
@@ -696,17 +697,7 @@ gfx::ImagePtr WindowHost::renderWidget(void* nativeWidget, double timeoutSeconds
         }
         return nullptr;
     }
-    graphene_rect_t viewport = GRAPHENE_RECT_INIT(0, 0, static_cast<float>(width), static_cast<float>(height));
-    GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
-    gsk_render_node_unref(node);
-    int pixelWidth = gdk_texture_get_width(texture);
-    int pixelHeight = gdk_texture_get_height(texture);
-    // GDK's default download format is premultiplied B8G8R8A8 on little
-    // endian machines, A8R8G8B8 on big endian: a native ARGB32 word either way.
-    std::vector<std::uint32_t> pixels(std::size_t(pixelWidth) * pixelHeight);
-    gdk_texture_download(texture, reinterpret_cast<guchar*>(pixels.data()), std::size_t(pixelWidth) * 4);
-    g_object_unref(texture);
-    return gfx::Image::fromPixels(pixelWidth, pixelHeight, double(pixelWidth) / width, std::move(pixels));
+    return pictureOfNode(renderer, node, width, height, 1.0);
 }
 
 core::ErrorPtr WindowHost::screenshotToPNG(const std::string& path, double timeoutSeconds) {
