@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <set>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -26,10 +28,12 @@ std::string& reporterName() {
 
 Scene readyOnceLoaded(core::Ref<ui::ViewController> root, const core::Ref<ui::ViewController>& screen) {
     std::weak_ptr<ui::ViewController> shown = screen;
-    return {std::move(root), [shown] {
+    return {std::move(root),
+            [shown] {
                 auto loaded = shown.lock();
                 return loaded && loaded->isViewLoaded();
-            }};
+            },
+            screen};
 }
 
 bool add(ScreenScenario scenario) {
@@ -63,7 +67,40 @@ Scene make(const ScreenScenario& scenario, const Request& request, std::string* 
         *error = scenario.name + " takes " + states + ", not \"" + request.state + "\"";
         return {};
     }
-    return scenario.make(asked, error);
+    if (!request.standIns) return scenario.make(asked, error);
+    // Each screen is handed over once, whichever way it is met first.
+    auto handed = std::make_shared<std::set<const ui::ViewController*>>();
+    auto standIns = request.standIns;
+    asked.standIns = [handed, standIns](ui::ViewController& screen) {
+        if (handed->insert(&screen).second) standIns(screen);
+    };
+    Scene scene = scenario.make(asked, error);
+    if (!scene.root) return scene;
+    auto handOver = asked.standIns;
+    std::weak_ptr<ui::ViewController> root = scene.root;
+    std::weak_ptr<ui::ViewController> held = scene.screen;
+    auto handAll = [handOver, root, held] {
+        std::vector<ui::ViewController*> pending;
+        if (auto shown = root.lock()) pending.push_back(shown.get());
+        if (auto shown = held.lock()) pending.push_back(shown.get());
+        while (!pending.empty()) {
+            ui::ViewController* screen = pending.back();
+            pending.pop_back();
+            handOver(*screen);
+            // A navigation stack's screens are its children.
+            for (const auto& child : screen->childViewControllers()) pending.push_back(child.get());
+            if (auto* presented = screen->presentedViewController()) pending.push_back(presented);
+        }
+    };
+    handAll();
+    if (scene.ready) {
+        auto ready = std::move(scene.ready);
+        scene.ready = [handAll, ready] {
+            handAll();
+            return ready();
+        };
+    }
+    return scene;
 }
 
 void setReporterName(std::string name) { reporterName() = std::move(name); }

@@ -41,13 +41,26 @@ namespace scenarios {
 // scenario's states, or a free argument the scenario reads) and the base URL
 // of the server its data comes from (a test's server, on loopback; the
 // moment "now" is the one the caller pinned, as the screens' fixture does).
-// `standIns`, when set, is given each screen the scenario makes before it is
-// shown, for the few parts a test scripts in its place (the player's
-// controller over scripted audio players); a program leaves it empty.
+// `parts`, when given, are collaborators a test makes in place of the
+// program's shared ones (a radio player controller over scripted audio
+// players): a scenario hands its screens the part of the type they take
+// (`part<T>()`), else the shared one. `standIns`, when set, is given each
+// screen of the scene once, before it is shown, for the few things a test
+// sets on the screen itself (its delegate, what it records); a program
+// leaves both empty.
 struct Request {
     std::string state{};
     std::string serverURL{};
     std::function<void(ui::ViewController& screen)> standIns{};
+    std::vector<core::Ref<core::Object>> parts{};
+
+    // The part of type T given, null when none is.
+    template <class T>
+    core::Ref<T> part() const {
+        for (const auto& given : parts)
+            if (auto typed = std::dynamic_pointer_cast<T>(given)) return typed;
+        return nullptr;
+    }
 };
 
 // A host that refuses every connection (the loopback's discard port): the
@@ -58,9 +71,13 @@ inline constexpr const char* RefusingHostURL = "http://127.0.0.1:9";
 // screen shows what its state should (asked between turns of the run loop;
 // a check may also take the scenario's next step, such as opening the first
 // article once the list shows).
+// `screen`, when set, is the screen a host of the scenario's own adopts
+// only once its view loads (the player's slot): the request's stand-ins
+// meet it there first.
 struct Scene {
     core::Ref<ui::ViewController> root;
     std::function<bool()> ready;
+    core::Ref<ui::ViewController> screen{};
 };
 
 // The scene of most screens: `root` (the screen, or the navigation or shell
@@ -117,7 +134,11 @@ const std::vector<ScreenScenario>& all();
 const ScreenScenario* find(std::string_view name);
 // Makes the scenario's screen in the state asked for (its first named
 // state when none is); a state it does not name (unless its state is free)
-// is refused: a null root, with `error` set.
+// is refused: a null root, with `error` set. The request's `standIns` is
+// given every screen of the scene once: those the scenario made before it
+// answered, before they show; one it makes later (a page pushed once its
+// data is listed) when the scenario hands it to `request.standIns` before
+// showing it, else at the next ready check that finds it in the scene.
 Scene make(const ScreenScenario& scenario, const Request& request, std::string* error);
 
 // What a scenario says of its steps, one line on stdout ("<name>: <text>"),

@@ -63,12 +63,30 @@ core::ErrorPtr playbinFailure(const GError* error, const gchar* debug, GstObject
 
 }  // namespace
 
-double PlaybinAudioPlayer::networkTimeout() {
-    const char* setting = std::getenv(NetworkTimeoutEnvironmentVariable);
+namespace {
+std::atomic<double>& newPlayersNetworkTimeout() {
+    static std::atomic<double> seconds{PlaybinAudioPlayer::DefaultNetworkTimeout};
+    return seconds;
+}
+
+bool isNetworkTimeoutValue(double seconds) { return std::isfinite(seconds) && seconds > 0; }
+}  // namespace
+
+double PlaybinAudioPlayer::defaultNetworkTimeout() { return newPlayersNetworkTimeout().load(); }
+
+void PlaybinAudioPlayer::setDefaultNetworkTimeout(double seconds) {
+    if (!isNetworkTimeoutValue(seconds)) {
+        CORE_LOG("%g s is no network time-out: it stays %g s", seconds, defaultNetworkTimeout());
+        return;
+    }
+    newPlayersNetworkTimeout().store(seconds);
+}
+
+double PlaybinAudioPlayer::networkTimeoutFromSetting(const char* setting) {
     if (!setting || !*setting) return DefaultNetworkTimeout;
     char* end = nullptr;
     double seconds = std::strtod(setting, &end);
-    if (end == setting || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+    if (end == setting || *end != '\0' || !isNetworkTimeoutValue(seconds)) {
         CORE_LOG("%s=%s is no number of seconds: the network time-out is %g s", NetworkTimeoutEnvironmentVariable,
                  setting, DefaultNetworkTimeout);
         return DefaultNetworkTimeout;
@@ -210,7 +228,17 @@ core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
 }
 
 PlaybinAudioPlayer::PlaybinAudioPlayer(core::URL url) : AudioPlayer(std::move(url)), impl_(std::make_unique<Impl>()) {
-    impl_->networkTimeout = networkTimeout();
+    impl_->networkTimeout = defaultNetworkTimeout();
+}
+
+double PlaybinAudioPlayer::networkTimeout() const { return impl_->networkTimeout; }
+
+void PlaybinAudioPlayer::setNetworkTimeout(double seconds) {
+    if (!isNetworkTimeoutValue(seconds)) {
+        CORE_LOG("%g s is no network time-out: it stays %g s", seconds, impl_->networkTimeout);
+        return;
+    }
+    impl_->networkTimeout = seconds;
 }
 
 PlaybinAudioPlayer::~PlaybinAudioPlayer() { impl_->teardown(); }

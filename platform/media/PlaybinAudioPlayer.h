@@ -11,9 +11,12 @@
 //
 // The network time-out: a player that gets no data for that long, while it
 // prepares or while its playback waits for data (waitingForData), fails
-// with ErrorCodeTimedOut. It is the number of seconds in the environment
-// variable KESTREL_MEDIA_NETWORK_TIMEOUT, read when the player is made, or
-// DefaultNetworkTimeout.
+// with ErrorCodeTimedOut. It is a property of the player
+// (setNetworkTimeout); a player starts with the time-out of the players made
+// from then on (setDefaultNetworkTimeout, DefaultNetworkTimeout until set),
+// which a program sets once at its start from its setting
+// (networkTimeoutFromSetting of the environment variable
+// KESTREL_MEDIA_NETWORK_TIMEOUT) and a test to what it needs.
 //
 // The audio sink is the GStreamer pipeline description in the environment
 // variable KESTREL_AUDIO_SINK (for instance "fakesink sync=true", which
@@ -34,9 +37,14 @@ public:
     static constexpr const char* NetworkTimeoutEnvironmentVariable = "KESTREL_MEDIA_NETWORK_TIMEOUT";
     // As long as the HTTP fetcher waits for a connection.
     static constexpr double DefaultNetworkTimeout = 15;
-    // The network time-out a player made now gets: the environment's, else
-    // the default (a value that is not a positive number is logged).
-    static double networkTimeout();
+    // The network time-out of the players made from now on (seconds; a
+    // value that is not a positive number is refused with a log line).
+    static double defaultNetworkTimeout();
+    static void setDefaultNetworkTimeout(double seconds);
+    // The time-out a setting's text names (the environment variable's, null
+    // when unset): its number of seconds, else DefaultNetworkTimeout (a text
+    // that is not a positive number is logged).
+    static double networkTimeoutFromSetting(const char* setting);
     // Errors of the player's own set-up; failures of the media are of
     // AudioPlayer::ErrorDomain, GStreamer's error kept in their user info.
     static constexpr const char* ErrorDomain = "media.PlaybinAudioPlayerErrorDomain";
@@ -52,6 +60,11 @@ public:
     double currentTime() const override;
     std::optional<double> duration() const override;
     void seekToTime(double seconds, std::function<void(bool finished)> completion = {}) override;
+    // This player's network time-out, in seconds; a change holds from the
+    // watch's next look (a value that is not a positive number is refused
+    // with a log line).
+    double networkTimeout() const;
+    void setNetworkTimeout(double seconds);
 
     struct Impl;
 

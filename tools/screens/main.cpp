@@ -19,6 +19,7 @@
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
+#include "platform/media/PlaybinAudioPlayer.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
     // down what their work uses.
     core::QueuesStoppedAtEnd queuesStopped;
     scenarios::setReporterName("kestrel-screens");
+    // The players' network time-out, read once from its setting.
+    media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(
+        std::getenv(media::PlaybinAudioPlayer::NetworkTimeoutEnvironmentVariable)));
     if (argc == 2 && std::string(argv[1]) == "--list") {
         list();
         return 0;

@@ -20,7 +20,6 @@ const bool changeRegistered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto change = BCChangePasswordViewController::initWithInstance(instance);
-        if (request.standIns) request.standIns(*change);
         auto navigation = bcscenarios::inNewsNavigation(change);
         if (request.state != "error") return scenarios::readyOnceLoaded(navigation, change);
         auto signedIn = std::make_shared<bool>(false);

@@ -58,7 +58,6 @@ const bool loginRegistered = scenarios::add({
         host->instance = instance;
         auto login = BCLoginViewController::initFromInstance(instance);
         login->setDelegate(host);
-        if (request.standIns) request.standIns(*login);
         std::weak_ptr<BCLoginViewController> shown = login;
         auto sent = std::make_shared<bool>(!sample && !wrong);
         return {login, [host, shown, sent, sample, wrong] {

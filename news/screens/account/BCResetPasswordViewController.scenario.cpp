@@ -21,7 +21,6 @@ const bool resetRegistered = scenarios::add({
         bool unknown = request.state == "error";
         auto reset = BCResetPasswordViewController::initWithInstance(instance);
         reset->setOriginalUsername(unknown ? "personne@example.org" : bcscenarios::SampleLogin);
-        if (request.standIns) request.standIns(*reset);
         if (!unknown) return scenarios::readyOnceLoaded(reset, reset);
         std::weak_ptr<BCResetPasswordViewController> shown = reset;
         auto sent = std::make_shared<bool>(false);

@@ -19,7 +19,6 @@ const bool registered = scenarios::add({
         auto screen = BCLeftSideMenuViewController::create();
         screen->setSelectedInstance(instance);
         screen->setSelectedThema(instance->activeThema());
-        if (request.standIns) request.standIns(*screen);
         return scenarios::readyOnceLoaded(screen, screen);
     },
     .playsRadio = false,

@@ -51,7 +51,6 @@ const bool registered = scenarios::add({
                                                         "Rubrique");
         auto container = HSAirSideMenuViewController::initWithRootViewController(center);
         container->setLeftViewController(menu);
-        if (request.standIns) request.standIns(*container);
         bool open = request.state == "menu-open";
         auto asked = std::make_shared<bool>(false);
         std::weak_ptr<HSAirSideMenuViewController> shown = container;

@@ -16,7 +16,6 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         auto screen = BCBrivoListArticlesViewController::initWithInstance(instance);
-        if (request.standIns) request.standIns(*screen);
         std::weak_ptr<BCBrivoListArticlesViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();

@@ -53,6 +53,7 @@
 #include "platform/core/objects/StartUpHeap.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/core/threads/Timer.h"
+#include "platform/media/PlaybinAudioPlayer.h"
 #include "platform/store/BackgroundSaves.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Screen.h"
@@ -160,6 +161,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* reportSetting = std::getenv("KESTREL_BENCH_REPORT");
     std::string report = reportSetting ? reportSetting : "";
+    // The players' network time-out, read once from its setting.
+    media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(
+        std::getenv(media::PlaybinAudioPlayer::NetworkTimeoutEnvironmentVariable)));
     if (!arguments.empty() && arguments[0] == "--empty-window")
         return runEmptyWindow(report.starts_with("first-frame"));
     for (const auto& argument : arguments) {

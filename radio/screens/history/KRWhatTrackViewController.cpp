@@ -23,8 +23,12 @@ CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                       c.factory([] { return KRWhatTrackViewController::create(); });
                   })
 
-core::Ref<KRWhatTrackViewController> KRWhatTrackViewController::create() {
-    return std::make_shared<KRWhatTrackViewController>();
+core::Ref<KRWhatTrackViewController> KRWhatTrackViewController::create(const KRScreenDependencies& dependencies) {
+    auto screen = std::make_shared<KRWhatTrackViewController>();
+    auto given = dependencies.resolved();
+    screen->radioPlayerController_ = std::move(given.radioPlayerController);
+    if (given.client) screen->trackHistoryRemoteArrayController_->setClient(std::move(given.client));
+    return screen;
 }
 
 KRWhatTrackViewController::KRWhatTrackViewController()
@@ -40,7 +44,8 @@ void KRWhatTrackViewController::viewDidLoad() {
     setupBackBarButtonItem();
 
     auto self = std::static_pointer_cast<KRWhatTrackViewController>(shared_from_this());
-    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 
     if (const auto& table = tableController() ? tableController()->view() : nullptr) {
         table->setRowHeight(RowHeight);
@@ -58,7 +63,7 @@ void KRWhatTrackViewController::viewDidLoad() {
 
     ui::pinToEdges(*headerView_, radioPickerViewController_->view(), "radioPickerView");
     radioPickerViewController_->didMoveToParentViewController(this);
-    radioPickerViewController_->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+    radioPickerViewController_->setSelectedRadio(radioPlayerController_->radio());
     radioPickerViewController_->setSeparatorColor(gfx::Color::white());
     radioPickerViewController_->setCellSize({40.0, 40.0});
 
@@ -67,7 +72,7 @@ void KRWhatTrackViewController::viewDidLoad() {
 
 void KRWhatTrackViewController::viewWillAppear(bool animated) {
     KRBaseViewController::viewWillAppear(animated);
-    setRadio(KRRadioPlayerController::sharedInstance()->radio());
+    setRadio(radioPlayerController_->radio());
     // No radio plays (nor was any picked): nothing can be listed.
     if (!radio_) showNoData(true);
     std::make_shared<ATInternetController>()->markPage("what_track", "4");

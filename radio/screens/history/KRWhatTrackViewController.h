@@ -6,7 +6,7 @@
 // starts from the playing radio; the history is listed again only when the
 // radio shown changes.
 //
-//   auto screen = KRWhatTrackViewController::create();
+//   auto screen = KRWhatTrackViewController::create(KRScreenDependencies::shared());
 //   navigationController->setViewControllers({screen});
 //
 // The spinner turns while a listing runs and always stops: a listing that
@@ -20,6 +20,7 @@
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -45,7 +46,10 @@ public:
     static constexpr double RowHeight = 82.0;
     static constexpr double HeaderHeight = 70.0;
 
-    static core::Ref<KRWhatTrackViewController> create();
+    // The screen over the player controller handed (the radio it starts
+    // from, its footer) and the client the history is read through (the
+    // shared controller, the environment's host when empty).
+    static core::Ref<KRWhatTrackViewController> create(const KRScreenDependencies& dependencies = {});
     KRWhatTrackViewController();
 
     const core::Ref<KRRadio>& radio() const { return radio_; }
@@ -89,6 +93,7 @@ private:
 
     core::Ref<KRRadio> radio_;
     core::Ref<KRTrackHistoryRemoteArrayController> trackHistoryRemoteArrayController_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     core::Ref<KRRadioPickerViewController> radioPickerViewController_;

@@ -27,17 +27,18 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         bool failing = request.state == "error";
         bool empty = request.state == "empty";
-        auto screen = KRWhatTrackViewController::create();
         scenarios::Request asked = request;
         if (failing) asked.serverURL = scenarios::RefusingHostURL;
-        screen->trackHistoryRemoteArrayController()->setClient(krscenarios::radioClient(asked));
+        auto dependencies = krscenarios::dependencies(asked);
+        auto screen = KRWhatTrackViewController::create(dependencies);
         std::weak_ptr<KRWhatTrackViewController> shown = screen;
-        return {krscenarios::inRadioNavigation(screen), [shown, failing, empty] {
+        auto player = dependencies.radioPlayerController;
+        return {krscenarios::inRadioNavigation(screen), [shown, failing, empty, player] {
                     auto history = shown.lock();
                     if (!history || !history->isViewLoaded()) return false;
                     // The program hands the radio to the player after the
                     // screen appeared: show it as the next appearance would.
-                    const auto& playing = KRRadioPlayerController::sharedInstance()->radio();
+                    const auto& playing = player->radio();
                     if (playing && !history->radio()) history->setRadio(playing);
                     if (history->activityIndicator()->isAnimating()) return false;
                     if (failing) return history->radio() && !history->noDataView()->isHidden();

@@ -53,21 +53,13 @@ CORE_DEFINE_CLASS(KRHomeViewController, KRBaseViewController, [](core::ClassBuil
     ui::registerAction(c, "didSwipeToLeft:", &H::didSwipeToLeft);
 })
 
-core::Ref<KRHomeViewController> KRHomeViewController::create(core::Ref<KRRadioPlayerController> controller) {
+core::Ref<KRHomeViewController> KRHomeViewController::create(const KRScreenDependencies& dependencies) {
     auto home = std::make_shared<KRHomeViewController>();
-    home->radioPlayerController_ = controller ? std::move(controller) : KRRadioPlayerController::sharedInstance();
+    auto given = dependencies.resolved();
+    home->radioPlayerController_ = std::move(given.radioPlayerController);
+    home->client_ = std::move(given.client);
     home->registerForFavoriteChangeNotification();
     return home;
-}
-
-void KRHomeViewController::setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
-    if (isViewLoaded() || !controller) {
-        CORE_LOG("the home screen's player controller is given before its view loads");
-        return;
-    }
-    unregisterForFavoriteChangeNotification();
-    radioPlayerController_ = std::move(controller);
-    registerForFavoriteChangeNotification();
 }
 
 KRHomeViewController::KRHomeViewController() = default;
@@ -125,8 +117,8 @@ void KRHomeViewController::viewDidLoad() {
     });
 
     // The full player, over the blurred cover: its own background goes.
-    trackPlayerViewController_ = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
-    trackPlayerViewController_->setRadioPlayerController(radioPlayerController_);
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull, radioPlayerController_);
     addChildViewController(trackPlayerViewController_);
     const auto& trackView = trackPlayerViewController_->view();
     trackView->setBackgroundColor(gfx::Color::clear());
@@ -335,10 +327,8 @@ void KRHomeViewController::share(core::Object* sender) {
 void KRHomeViewController::openAllShows(core::Object*) {
     auto navigation = navigationController();
     if (!navigation) return;
-    auto list = KRShowsListViewController::create();
     // The list reads where this screen reads, and its footer plays what this screen plays.
-    if (client_) list->setClient(client_);
-    list->setRadioPlayerController(radioPlayerController_);
+    auto list = KRShowsListViewController::create({.radioPlayerController = radioPlayerController_, .client = client_});
     navigation->pushViewController(list, true);
 }
 

@@ -5,7 +5,7 @@
 // track's cover, the playing radio's name and the radio picker under the
 // title "OUR RADIOS".
 //
-//   auto home = KRHomeViewController::create();   // observes the player's radio from now on
+//   auto home = KRHomeViewController::create(KRScreenDependencies::shared());   // observes the player's radio
 //   auto navigation = std::make_shared<ui::NavigationController>(home);
 //
 // The radio that plays at start is the one picked last (the user-defaults
@@ -27,6 +27,7 @@
 
 #include "libs/ads/AdView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "platform/ui/nib/Outlet.h"
 #include "libs/remoteimage/RIRemoteController.h"
@@ -68,9 +69,10 @@ public:
     // The interstitial's load timeout.
     static constexpr double InterstitialTimeout = 5.0;
 
-    // The screen over KRRadioPlayerController::sharedInstance(), or over
-    // `controller` (tests give their own). Observes the controller's radio.
-    static core::Ref<KRHomeViewController> create(core::Ref<KRRadioPlayerController> controller = nullptr);
+    // The screen over the player controller and client it is handed (the
+    // program's own for an empty member); observes the controller's radio.
+    // The list of shows it opens gets the same.
+    static core::Ref<KRHomeViewController> create(const KRScreenDependencies& dependencies = {});
     KRHomeViewController();
     ~KRHomeViewController() override;
 
@@ -96,13 +98,7 @@ public:
         return currentShowRemoteObjectController_;
     }
     const core::Ref<KRRadioPlayerController>& radioPlayerController() const { return radioPlayerController_; }
-    // Replaces the controller (observing its radio instead) before the view
-    // loads, as create(controller) gives it; refused once the view is loaded.
-    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
     const core::Ref<ads::InterstitialView>& adInterstitial() const { return adInterstitial_; }
-    // The client the show on air is read through (the environment's host
-    // when none is set); set before the view loads.
-    void setClient(core::Ref<KRClient> client) { client_ = std::move(client); }
     bool statusBarHidden() const { return statusBarHidden_; }
     bool prefersStatusBarHidden() const override { return statusBarHidden_; }
     bool isRegisteredForRadioObservance() const { return registeredForRadio_; }

@@ -21,10 +21,7 @@ const bool registered = scenarios::add({
             "host first",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         if (request.state == "interstitial") ads::AdServer::configure(1, request.serverURL);
-        auto home = KRHomeViewController::create();
-        // A test's own player controller (over scripted audio players).
-        if (request.standIns) request.standIns(*home);
-        home->setClient(krscenarios::radioClient(request));
+        auto home = KRHomeViewController::create(krscenarios::dependencies(request));
         std::weak_ptr<KRHomeViewController> shown = home;
         return {krscenarios::inRadioNavigation(home), [shown] {
                     auto screen = shown.lock();

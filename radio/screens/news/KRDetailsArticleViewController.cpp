@@ -27,26 +27,11 @@ CORE_DEFINE_CLASS(KRDetailsArticleViewController, KRBaseViewController,
                   })
 
 namespace {
-KRDetailsArticleViewController::CommentsFactory& commentsFactory() {
-    static KRDetailsArticleViewController::CommentsFactory factory;
-    return factory;
-}
-
-core::Ref<ui::ViewController> commentsScreen(const core::Ref<BCArticle>& article,
-                                             const core::Ref<BCInstance>& instance) {
-    if (commentsFactory()) return commentsFactory()(article, instance);
-    return KRListCommentsViewController::initWithArticle(article, instance);
-}
-
 core::Ref<BCInstance> instanceOf(const core::Ref<BCArticle>& article) {
     auto thema = article ? article->thema() : nullptr;
     return thema ? thema->instance() : nullptr;
 }
 }  // namespace
-
-void KRDetailsArticleViewController::setCommentsFactory(CommentsFactory factory) {
-    commentsFactory() = std::move(factory);
-}
 
 core::Ref<KRDetailsArticleViewController> KRDetailsArticleViewController::initWithArticle(
     const core::Ref<BCArticle>& article) {
@@ -143,7 +128,7 @@ void KRDetailsArticleViewController::openComments(core::Object*) {
 }
 
 void KRDetailsArticleViewController::pushComments(const core::Ref<BCArticle>& article) {
-    auto screen = commentsScreen(article, instance_ ? instance_ : instanceOf(article));
+    auto screen = KRListCommentsViewController::initWithArticle(article, instance_ ? instance_ : instanceOf(article));
     if (auto navigation = navigationController(); navigation && screen) navigation->pushViewController(screen, true);
 }
 

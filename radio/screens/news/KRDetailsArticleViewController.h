@@ -58,12 +58,6 @@ public:
     UI_OUTLET(ui::View, contentContainerView)
     UI_OUTLET(ui::View, footerContainerView)
 
-    // The screen the comments button pushes for an article: the comments
-    // wrapper, unless a test sets another.
-    using CommentsFactory =
-        std::function<core::Ref<ui::ViewController>(const core::Ref<BCArticle>&, const core::Ref<BCInstance>&)>;
-    static void setCommentsFactory(CommentsFactory factory);
-
 private:
     void pushComments(const core::Ref<BCArticle>& article);
 

@@ -13,12 +13,14 @@ namespace {
 const bool registered = scenarios::add({
     .name = "KRDetailsArticleViewController",
     .family = "radio/news",
-    .help = "the sample article with many comments",
+    .freeState = true,
+    .help = "the sample article with many comments; ARTICLE: the article of that number",
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
+        long identifier = 0;
+        if (!bcscenarios::articleArgument(request, &identifier, error)) return {};
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen =
-            KRDetailsArticleViewController::initWithArticle(core::Value(bcscenarios::ManyCommentsArticle), instance);
+        auto screen = KRDetailsArticleViewController::initWithArticle(core::Value(identifier), instance);
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,

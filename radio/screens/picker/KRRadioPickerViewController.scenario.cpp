@@ -45,12 +45,11 @@ const bool registered = scenarios::add({
     .family = "radio/picker",
     .states = {"selected"},
     .help = "the played radio marked among the listed ones",
-    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+    .make = [](const scenarios::Request&, std::string*) -> scenarios::Scene {
         auto picker = KRRadioPickerViewController::create();
-        // A test's own choice of the marked radio.
-        if (request.standIns) request.standIns(*picker);
         std::weak_ptr<KRRadioPickerViewController> shown = picker;
-        return {std::make_shared<PickerHost>(picker), [shown] {
+        return {std::make_shared<PickerHost>(picker),
+                [shown] {
                     auto screen = shown.lock();
                     if (!screen || !screen->selectedRadio() || !screen->collectionView()) return false;
                     long count = screen->collectionView()->numberOfItemsInSection(0);
@@ -62,7 +61,8 @@ const bool registered = scenarios::add({
                         marked = marked || !cell->selectedImageView()->isHidden();
                     }
                     return count > 0 && marked;
-                }};
+                },
+                picker};
     },
 });
 

@@ -87,14 +87,14 @@ CORE_DEFINE_CLASS(KRRadioPlayerViewController, KRBaseViewController,
                       ui::registerAction(c, "didTapFooter:", &KRRadioPlayerViewController::didTapFooter);
                   })
 
-core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::initWithMode(KRRadioPlayerMode mode) {
-    return std::make_shared<KRRadioPlayerViewController>(mode);
+core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::initWithMode(
+    KRRadioPlayerMode mode, core::Ref<KRRadioPlayerController> controller) {
+    return std::make_shared<KRRadioPlayerViewController>(mode, std::move(controller));
 }
 
 core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::embedFooter(
     ui::ViewController& parent, ui::View* container, core::Ref<KRRadioPlayerController> controller) {
-    auto player = initWithMode(KRRadioPlayerModeFooter);
-    if (controller) player->setRadioPlayerController(std::move(controller));
+    auto player = initWithMode(KRRadioPlayerModeFooter, std::move(controller));
     parent.addChildViewController(player);
     if (container) ui::pinToEdges(*container, player->view(), "playerView");
     player->didMoveToParentViewController(&parent);
@@ -103,9 +103,10 @@ core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::embedFooter(
 
 KRRadioPlayerViewController::KRRadioPlayerViewController() : KRRadioPlayerViewController(KRRadioPlayerModeFull) {}
 
-KRRadioPlayerViewController::KRRadioPlayerViewController(KRRadioPlayerMode mode) {
+KRRadioPlayerViewController::KRRadioPlayerViewController(KRRadioPlayerMode mode,
+                                                         core::Ref<KRRadioPlayerController> controller)
+    : radioPlayerController_(controller ? std::move(controller) : KRRadioPlayerController::sharedInstance()) {
     setMode(mode);
-    setRadioPlayerController(KRRadioPlayerController::sharedInstance());
 }
 
 KRRadioPlayerViewController::~KRRadioPlayerViewController() {
@@ -120,10 +121,6 @@ KRRadioPlayerViewController::~KRRadioPlayerViewController() {
     if (observingImage_) {
         if (auto imageView = currentTrackImageView()) imageView->removeObserver(*this, "image", CoverImageContext);
     }
-}
-
-void KRRadioPlayerViewController::setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
-    radioPlayerController_ = std::move(controller);
 }
 
 core::Ref<ui::ImageView> KRRadioPlayerViewController::currentTrackImageView() const {

@@ -65,8 +65,10 @@ extern const char* const KRRadioPlayerViewControllerContext;
 class KRRadioPlayerViewController : public KRBaseViewController {
     UI_OBJECT(KRRadioPlayerViewController)
 public:
-    // The screen of `mode` over KRRadioPlayerController::sharedInstance().
-    static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode);
+    // The screen of `mode` over `controller`, else over
+    // KRRadioPlayerController::sharedInstance().
+    static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode,
+                                                               core::Ref<KRRadioPlayerController> controller = nullptr);
     // A new footer-mode player, a child of `parent`, its view pinned to the
     // four edges of `container` ("H:|[playerView]|", "V:|[playerView]|"); a
     // null container leaves the view unplaced. It plays through `controller`
@@ -75,13 +77,13 @@ public:
                                                               core::Ref<KRRadioPlayerController> controller = nullptr);
 
     KRRadioPlayerViewController();
-    explicit KRRadioPlayerViewController(KRRadioPlayerMode mode);
+    explicit KRRadioPlayerViewController(KRRadioPlayerMode mode,
+                                         core::Ref<KRRadioPlayerController> controller = nullptr);
     ~KRRadioPlayerViewController() override;
 
     KRRadioPlayerMode mode() const { return mode_; }
     void setMode(KRRadioPlayerMode mode) { mode_ = mode; }
     const core::Ref<KRRadioPlayerController>& radioPlayerController() const { return radioPlayerController_; }
-    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
 
     // ---- outlets (both sets exist in either mode) ----------------------------
     UI_OUTLET(ui::View, playerView)

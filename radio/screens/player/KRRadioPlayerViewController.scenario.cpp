@@ -59,19 +59,23 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         const std::string& state = request.state;
         bool full = state.starts_with("full");
-        auto player = KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter);
-        if (state == "full.noradio")
-            player->setRadioPlayerController(ownRadioPlayerController(KRAudioController::sharedInstance(), request));
-        if (state == "full.failed")
-            player->setRadioPlayerController(ownRadioPlayerController(refusedAudioController(), request));
-        // A test's own player controller (over scripted audio players).
-        if (request.standIns) request.standIns(*player);
+        // A test's own player controller (over scripted audio players), else
+        // the program's; one of its own where the state needs no radio yet
+        // or a refusing host.
+        auto played = request.part<KRRadioPlayerController>();
+        if (!played && state == "full.noradio")
+            played = ownRadioPlayerController(KRAudioController::sharedInstance(), request);
+        if (!played && state == "full.failed") played = ownRadioPlayerController(refusedAudioController(), request);
+        if (!played) played = KRRadioPlayerController::sharedInstance();
+        auto player =
+            KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter, played);
         auto host = std::make_shared<KRPlayerHostViewController>(player);
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
         auto root = krscenarios::inRadioNavigation(host);
         if (state == "full.noradio") return scenarios::readyOnceLoaded(root, player);
         if (state == "full.failed")
-            return {root, [shown] {
+            return {root,
+                    [shown] {
                         auto screen = shown.lock();
                         if (!screen || !screen->isViewLoaded()) return false;
                         // The radio the program chose, its stream refused.
@@ -80,9 +84,11 @@ const bool registered = scenarios::add({
                         if (!controller->radio() && chosen) controller->setRadio(chosen);
                         return controller->radio() && controller->state() == KRRadioPlayerStateFailed &&
                                !screen->errorLabel()->isHidden();
-                    }};
+                    },
+                    player};
         bool stopped = state == "full.stopped";
-        return {root, [shown, stopped] {
+        return {root,
+                [shown, stopped] {
                     auto screen = shown.lock();
                     if (!screen) return false;
                     const auto& controller = screen->radioPlayerController();
@@ -94,7 +100,8 @@ const bool registered = scenarios::add({
                                controller->radio()->currentTrack() &&
                                ui::nameOfImage(screen->currentTrackImageView()->image()) != "current_track_placeholder";
                     return showsTheTrackPlaying(*screen);
-                }};
+                },
+                player};
     },
 });
 

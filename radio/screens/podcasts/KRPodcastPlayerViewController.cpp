@@ -67,10 +67,10 @@ const core::DateFormatter& sharedDateFormatter() {
 
 }  // namespace
 
-core::Ref<KRPodcastPlayerViewController> KRPodcastPlayerViewController::initWithPodcast(core::Ref<KRPodcast> podcast,
-                                                                                        gfx::ImagePtr image) {
+core::Ref<KRPodcastPlayerViewController> KRPodcastPlayerViewController::initWithPodcast(
+    core::Ref<KRPodcast> podcast, gfx::ImagePtr image, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRPodcastPlayerViewController>();
-    screen->setUp(std::move(podcast), std::move(image));
+    screen->setUp(std::move(podcast), std::move(image), dependencies);
     return screen;
 }
 
@@ -80,10 +80,14 @@ KRPodcastPlayerViewController::KRPodcastPlayerViewController() = default;
 // changing (observed from setUp on) and the slider's refresh (an action may
 // ask for it); both show on the loaded view only, which syncs both when it
 // loads. Everything else runs on the loaded view, whose outlets are all there.
-void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image) {
+void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image,
+                                          const KRScreenDependencies& dependencies) {
     podcast_ = std::move(podcast);
     podcastImage_ = std::move(image);
-    podcastPlayerController_ = KRPodcastPlayerController::sharedInstance();
+    auto given = dependencies.resolved();
+    podcastPlayerController_ = std::move(given.podcastPlayerController);
+    radioPlayerController_ = std::move(given.radioPlayerController);
+    audioController_ = std::move(given.audioController);
     podcastPlayerController_->addObserver(*this, "state", core::ObservingOptionNone, stateContext());
     observingState_ = true;
     std::weak_ptr<KRPodcastPlayerViewController> weak =
@@ -131,7 +135,7 @@ void KRPodcastPlayerViewController::viewDidLoad() {
 
     // Anything but stopped counts as on: preparing, playing, and a stream
     // that failed are all prepared again when the screen goes away.
-    radioWasPlaying_ = KRRadioPlayerController::sharedInstance()->state() != KRRadioPlayerStateStopped;
+    radioWasPlaying_ = radioPlayerController_->state() != KRRadioPlayerStateStopped;
     podcastPlayerController_->setPodcast(podcast_);
     setupBindings();
     _syncPodcastPlayerState();
@@ -150,7 +154,7 @@ void KRPodcastPlayerViewController::viewWillDisappear(bool animated) {
     pendingSeek_.reset();
     podcastPlayerController_->stop();
     podcastPlayerController_->setPodcast(nullptr);
-    if (radioWasPlaying_) KRRadioPlayerController::sharedInstance()->play();
+    if (radioWasPlaying_) radioPlayerController_->play();
     KRBaseViewController::viewWillDisappear(animated);
 }
 
@@ -201,7 +205,7 @@ void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
     podcastPlayerController_->pause();
     auto milliseconds = static_cast<std::int64_t>(slider_->value() * KRMediaTime::MillisecondTimescale);
     auto state = podcastPlayerController_->state();
-    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    const auto& player = audioController_->avPlayer();
     // Stopped or failed, the next play prepares the episode anew from its
     // start (and a preparing one cannot seek yet): the time is kept and
     // sought once the episode is prepared.
@@ -236,7 +240,7 @@ void KRPodcastPlayerViewController::_tooglePlayStopPodcast(const core::Ref<KRPod
         podcastPlayerController_->setPodcast(nullptr);
         return;
     }
-    KRRadioPlayerController::sharedInstance()->stop();
+    radioPlayerController_->stop();
     podcastPlayerController_->setPodcast(podcast);
 }
 
@@ -313,7 +317,7 @@ void KRPodcastPlayerViewController::_episodeDidStop() {
     if (leaving_) return;
     _cancelSyncSlider();
     // The player is still there while its stop is told: its last times.
-    if (const auto& player = KRAudioController::sharedInstance()->avPlayer())
+    if (const auto& player = audioController_->avPlayer())
         _showTimes(KRMediaTime::fromSeconds(player->currentTime()), KRMediaTime::fromSeconds(player->duration()));
     // The close (which may restart the stream) waits for the audio
     // controller to finish the stop it is telling.
@@ -322,7 +326,7 @@ void KRPodcastPlayerViewController::_episodeDidStop() {
 }
 
 void KRPodcastPlayerViewController::audioPlayerDidSeek(const core::Notification& notification) {
-    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    const auto& player = audioController_->avPlayer();
     if (!player || notification.object != player.get() || !isViewLoaded() || leaving_) return;
     _syncSlider();
 }
@@ -331,7 +335,7 @@ void KRPodcastPlayerViewController::_applyPendingSeek() {
     if (!pendingSeek_) return;
     auto state = podcastPlayerController_->state();
     if (state != KRPodcastPlayerStatePrepared && state != KRPodcastPlayerStatePlaying) return;
-    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    const auto& player = audioController_->avPlayer();
     if (!player) return;
     auto milliseconds = *pendingSeek_;
     pendingSeek_.reset();
@@ -372,7 +376,7 @@ void KRPodcastPlayerViewController::podcastPlayerDidUpdatePodcast(const core::No
         if (auto url = media->media320x213URL()) artworkURL = url->absoluteString();
     core::Value image;
     if (podcastImage_) image = core::Value(std::make_shared<ui::ImageObject>(podcastImage_));
-    KRAudioController::sharedInstance()->setCurrentTrackInfo(image, title, "", album, artworkURL);
+    audioController_->setCurrentTrackInfo(image, title, "", album, artworkURL);
 }
 
 // ---- the slider ------------------------------------------------------------------
@@ -391,7 +395,7 @@ void KRPodcastPlayerViewController::_cancelSyncSlider() {
 void KRPodcastPlayerViewController::_syncSlider() {
     _cancelSyncSlider();
     if (!isViewLoaded()) return;
-    const auto& player = KRAudioController::sharedInstance()->avPlayer();
+    const auto& player = audioController_->avPlayer();
     if (!player) {
         // Nothing to show for an episode that could not be prepared: play
         // prepares it again. Otherwise the episode is over: the screen

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/gfx/Image.h"
@@ -61,9 +62,12 @@ public:
     static constexpr double DisabledButtonAlpha = 0.35;
 
     // The screen for `podcast`, with the image the opener shows for its show
-    // (or null; used only for sharing). Observes the podcast player's state
-    // and its update notification from now on.
-    static core::Ref<KRPodcastPlayerViewController> initWithPodcast(core::Ref<KRPodcast> podcast, gfx::ImagePtr image);
+    // (or null; used only for sharing), over the players the opener hands it
+    // (the podcast player, the radio's it stops and resumes, the audio
+    // player under both; the shared ones for empty members). Observes the
+    // podcast player's state and its update notification from now on.
+    static core::Ref<KRPodcastPlayerViewController> initWithPodcast(core::Ref<KRPodcast> podcast, gfx::ImagePtr image,
+                                                                    const KRScreenDependencies& dependencies = {});
     KRPodcastPlayerViewController();
     ~KRPodcastPlayerViewController() override;
 
@@ -129,7 +133,7 @@ public:
     void tearDownBindings();
 
 private:
-    void setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image);
+    void setUp(core::Ref<KRPodcast> podcast, gfx::ImagePtr image, const KRScreenDependencies& dependencies);
     void _syncSlider();
     void _scheduleSyncSlider();
     void _cancelSyncSlider();
@@ -144,6 +148,8 @@ private:
     core::Ref<KRPodcast> podcast_;
     gfx::ImagePtr podcastImage_;
     core::Ref<KRPodcastPlayerController> podcastPlayerController_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
+    core::Ref<KRAudioController> audioController_;
     bool radioWasPlaying_ = false;
     bool canReceiveRemoteControlEvents_ = false;
     bool observingState_ = false;

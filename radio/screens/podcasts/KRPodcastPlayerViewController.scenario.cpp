@@ -18,9 +18,11 @@ namespace {
 
 // Lists the server's shows, then the first show's podcasts, and pushes the
 // player of the first podcast onto `navigation` (its file asked of the
-// refusing host when `refused`), handed to `shown` before it shows.
-void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::NavigationController> navigation,
+// refusing host when `refused`), over `dependencies`, handed to `shown`
+// before it shows.
+void pushFirstPodcast(const KRScreenDependencies& dependencies, std::weak_ptr<ui::NavigationController> navigation,
                       bool refused, std::function<void(core::Ref<KRPodcastPlayerViewController>)> shown) {
+    auto client = dependencies.client;
     client->listShowsWithOptions({}, [=](const core::Value& shows, core::ErrorPtr error) {
         if (error || !shows.isArray() || shows.array().empty())
             return scenarios::reportFailure("the shows could not be listed", error);
@@ -38,7 +40,7 @@ void pushFirstPodcast(const core::Ref<KRClient>& client, std::weak_ptr<ui::Navig
                 std::string path = file ? file->path() : std::string();
                 podcast->setValueForKey(core::Value(std::string(scenarios::RefusingHostURL) + path), "url");
             }
-            auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr);
+            auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr, dependencies);
             shown(screen);
             nav->pushViewController(screen, false);
         });
@@ -56,7 +58,7 @@ const bool registered = scenarios::add({
         bool failed = request.state == "failed";
         auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
         auto shown = std::make_shared<std::weak_ptr<KRPodcastPlayerViewController>>();
-        pushFirstPodcast(krscenarios::radioClient(request), navigation, failed,
+        pushFirstPodcast(krscenarios::dependencies(request), navigation, failed,
                          [shown, standIns = request.standIns](core::Ref<KRPodcastPlayerViewController> screen) {
                              *shown = screen;
                              // A test's scripted players and times.

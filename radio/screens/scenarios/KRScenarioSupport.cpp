@@ -5,6 +5,9 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/service/KRClient.h"
@@ -42,6 +45,14 @@ core::Ref<KRClient> radioClient(const scenarios::Request& request) {
     auto client = std::make_shared<KRClient>();
     client->setHostURL(core::URL::parse(request.serverURL));
     return client;
+}
+
+KRScreenDependencies dependencies(const scenarios::Request& request) {
+    return KRScreenDependencies{.radioPlayerController = request.part<KRRadioPlayerController>(),
+                                .client = radioClient(request),
+                                .podcastPlayerController = request.part<KRPodcastPlayerController>(),
+                                .audioController = request.part<KRAudioController>()}
+        .resolved();
 }
 
 core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type) {

@@ -10,6 +10,7 @@
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 
 class KRClient;
 class KRVideoChannel;
@@ -34,6 +35,11 @@ void listNewsInstances(const scenarios::Request& request, std::function<void()> 
 
 // A radio client of the request's server.
 core::Ref<KRClient> radioClient(const scenarios::Request& request);
+
+// What the screens are handed: a client of the request's server, and the
+// request's parts of the controllers' types (a test's own, over scripted
+// audio players), else the program's shared ones.
+KRScreenDependencies dependencies(const scenarios::Request& request);
 
 // The page a screen is pushed over when that page is not itself shown (the
 // show page under a podcast's player): the radio's background under the bar.

@@ -50,8 +50,9 @@ std::optional<long> indexOf(const core::Array& objects, const core::Value& item)
 }
 }  // namespace
 
-core::Ref<KRMenuViewController> KRMenuViewController::create() {
+core::Ref<KRMenuViewController> KRMenuViewController::create(const KRScreenDependencies& dependencies) {
     auto menu = std::make_shared<KRMenuViewController>();
+    menu->radioPlayerController_ = dependencies.resolved().radioPlayerController;
     menu->setUp();
     return menu;
 }
@@ -61,7 +62,7 @@ KRMenuViewController::KRMenuViewController() = default;
 KRMenuViewController::~KRMenuViewController() {
     for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
     if (observing_) {
-        KRRadioPlayerController::sharedInstance()->removeObserver(*this, "radio", MenuContext);
+        radioPlayerController_->removeObserver(*this, "radio", MenuContext);
         instances_->removeObserver(*this, "arrangedObjects", InstancesContext);
         shows_->removeObserver(*this, "arrangedObjects", ShowsContext);
     }
@@ -101,7 +102,7 @@ void KRMenuViewController::setUp() {
     whatTrackItems_ = std::make_shared<HSArrayController>();
     whatTrackItems_->setAutomaticallyRearrangesObjects(true);
     whatTrackItems_->setContent(core::Value(core::Array{core::Value(whatTrackItem_)}));
-    KRRadioPlayerController::sharedInstance()->addObserver(*this, "radio", core::ObservingOptionNone, MenuContext);
+    radioPlayerController_->addObserver(*this, "radio", core::ObservingOptionNone, MenuContext);
     // Instances listed after the menu was made fill the news section: the
     // listing saves the news store, the menu fetches them again.
     instances_->addObserver(*this, "arrangedObjects", core::ObservingOptionNone, InstancesContext);
@@ -324,7 +325,7 @@ void KRMenuViewController::didSelectThema(const core::Value& item) {
 void KRMenuViewController::didSelectRadio(const core::Value& item) {
     if (!selectItem(item)) return;
     auto radio = item.objectAs<KRRadio>();
-    KRRadioPlayerController::sharedInstance()->setRadio(radio);
+    radioPlayerController_->setRadio(radio);
     if (auto d = delegate()) d->menuVcDidSelectRadio(*this, radio);
 }
 
@@ -381,21 +382,18 @@ void KRMenuViewController::radiosFetched() {
     // A radio chosen while they were read is marked now.
     if (markPlayedRadioWhenFetched_) {
         markPlayedRadioWhenFetched_ = false;
-        selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio()));
+        selectItem(core::Value(radioPlayerController_->radio()));
         return;
     }
     restoreSelection();
 }
 
-void KRMenuViewController::radioPlayerDidSelectFooter() {
-    selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio()));
-}
+void KRMenuViewController::radioPlayerDidSelectFooter() { selectItem(core::Value(radioPlayerController_->radio())); }
 
 void KRMenuViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                   const core::Change& change, core::ObservationContext context) {
     if (context == MenuContext) {
-        if (!selectItem(core::Value(KRRadioPlayerController::sharedInstance()->radio())) &&
-            radios_->isFetchingOverTurns())
+        if (!selectItem(core::Value(radioPlayerController_->radio())) && radios_->isFetchingOverTurns())
             markPlayedRadioWhenFetched_ = true;
         return;
     }

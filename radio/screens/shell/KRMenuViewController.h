@@ -7,7 +7,7 @@
 // screen to show; the row of the current choice stays highlighted and is
 // found again after reloads; the playing radio's row follows the player.
 //
-//   auto menu = KRMenuViewController::create();
+//   auto menu = KRMenuViewController::create(KRScreenDependencies::shared());
 //   menu->setDelegate(sidePanel);      // KRMenuViewControllerDelegate, weak
 //
 // The news section follows the stored news instances: instances listed
@@ -26,6 +26,7 @@
 #include "platform/ui/text/SearchBar.h"
 #include "radio/core/model/KRMenuItemObject.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/core/View.h"
@@ -56,8 +57,10 @@ public:
     };
     static constexpr long NumberOfSections = 5;
 
-    // Made, then set up (observations hold it weakly).
-    static core::Ref<KRMenuViewController> create();
+    // Made over the player controller handed (the shared one when empty),
+    // whose radio it marks and sets, then set up (observations hold it
+    // weakly).
+    static core::Ref<KRMenuViewController> create(const KRScreenDependencies& dependencies = {});
     KRMenuViewController();
     ~KRMenuViewController() override;
 
@@ -126,6 +129,7 @@ private:
     core::Ref<ui::SearchBar> searchBar_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioRemoteArrayController> radios_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
     core::Ref<KRMenuShowRemoteArrayController> shows_;
     core::Ref<KRVideoChannelArrayController> videos_;
     core::Ref<BCInstanceRemoteArrayController> instances_;

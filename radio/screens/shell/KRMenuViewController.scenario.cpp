@@ -20,7 +20,7 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         auto newsListed = std::make_shared<bool>(false);
         krscenarios::listNewsInstances(request, [newsListed] { *newsListed = true; });
-        auto menu = KRMenuViewController::create();
+        auto menu = KRMenuViewController::create(krscenarios::dependencies(request));
         auto navigation = std::make_shared<ui::NavigationController>(menu);
         navigation->navigationBar()->setTranslucent(false);
         navigation->navigationBar()->setBarTintColor(kr_menuItemNormalBackgroundColor());

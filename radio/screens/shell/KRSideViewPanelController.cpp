@@ -27,28 +27,9 @@ CORE_DEFINE_CLASS(KRSideViewPanelController, KRSidePanelContainer,
                           [] { return std::static_pointer_cast<core::Object>(KRSideViewPanelController::create()); });
                   })
 
-KRSideViewPanelController::ScreenFactories& KRSideViewPanelController::screenFactories() {
-    static ScreenFactories factories = [] {
-        ScreenFactories f;
-        f.home = [] { return core::Ref<ui::ViewController>(KRHomeViewController::create()); };
-        f.allShows = [] { return core::Ref<ui::ViewController>(KRShowsListViewController::create()); };
-        f.show = [](const core::Ref<KRShow>& show) {
-            return core::Ref<ui::ViewController>(KRShowDetailsViewController::initWithShow(show));
-        };
-        f.whatTrack = [] { return core::Ref<ui::ViewController>(KRWhatTrackViewController::create()); };
-        f.videoList = [](const core::Ref<KRVideoChannel>& channel) {
-            return core::Ref<ui::ViewController>(KRVideoListViewController::initWithVideoChannel(channel));
-        };
-        f.videoWebsite = [](const core::Ref<KRVideoChannel>& channel) {
-            return core::Ref<ui::ViewController>(KRVideoWebsiteViewController::initWithVideoChannel(channel));
-        };
-        return f;
-    }();
-    return factories;
-}
-
-core::Ref<KRSideViewPanelController> KRSideViewPanelController::create() {
+core::Ref<KRSideViewPanelController> KRSideViewPanelController::create(const KRScreenDependencies& dependencies) {
     auto panel = std::make_shared<KRSideViewPanelController>();
+    panel->dependencies_ = dependencies.resolved();
     panel->setUp();
     return panel;
 }
@@ -73,7 +54,7 @@ void KRSideViewPanelController::setUp() {
 void KRSideViewPanelController::viewDidLoad() {
     KRSidePanelContainer::viewDidLoad();
     setNeedsStatusBarAppearanceUpdate();
-    menuVC_ = KRMenuViewController::create();
+    menuVC_ = KRMenuViewController::create(dependencies_);
     menuVC_->setDelegate(std::static_pointer_cast<KRSideViewPanelController>(shared_from_this()));
     menuNavController_ = std::make_shared<ui::NavigationController>(menuVC_);
     menuNavController_->navigationBar()->setTranslucent(false);
@@ -101,7 +82,7 @@ core::Ref<ui::NavigationController> KRSideViewPanelController::newCenterNavigati
 
 const core::Ref<ui::NavigationController>& KRSideViewPanelController::homeNavController() {
     if (!homeNavController_) {
-        homeVC_ = screenFactories().home();
+        homeVC_ = KRHomeViewController::create(dependencies_);
         homeNavController_ = newCenterNavigation(homeVC_);
     }
     return homeNavController_;
@@ -127,20 +108,20 @@ void KRSideViewPanelController::menuVcDidSelectRadio(KRMenuViewController&, cons
 }
 
 void KRSideViewPanelController::menuVcDidSelectWhatIsThisTrack(KRMenuViewController&) {
-    if (!whatTrackNavController_ && screenFactories().whatTrack)
-        if (auto screen = screenFactories().whatTrack()) whatTrackNavController_ = newCenterNavigation(screen);
+    if (!whatTrackNavController_)
+        whatTrackNavController_ = newCenterNavigation(KRWhatTrackViewController::create(dependencies_));
     setCenter(whatTrackNavController_);
 }
 
 void KRSideViewPanelController::menuVcDidSelectAllShows(KRMenuViewController&) {
-    if (!showsNavController_ && screenFactories().allShows)
-        if (auto screen = screenFactories().allShows()) showsNavController_ = newCenterNavigation(screen);
+    if (!showsNavController_)
+        showsNavController_ = newCenterNavigation(KRShowsListViewController::create(dependencies_));
     setCenter(showsNavController_);
 }
 
 void KRSideViewPanelController::menuVcDidSelectShow(KRMenuViewController&, const core::Ref<KRShow>& show) {
-    if (!show || !screenFactories().show) return;
-    if (auto screen = screenFactories().show(show)) setCenter(newCenterNavigation(screen));
+    if (!show) return;
+    setCenter(newCenterNavigation(KRShowDetailsViewController::initWithShow(show, dependencies_)));
 }
 
 void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController&,
@@ -149,10 +130,10 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
     core::Ref<ui::ViewController> screen;
     switch (channel->channelTypeAsEnum()) {
         case 1:
-            if (screenFactories().videoList) screen = screenFactories().videoList(channel);
+            screen = KRVideoListViewController::initWithVideoChannel(channel, dependencies_);
             break;
         case 2:
-            if (screenFactories().videoWebsite) screen = screenFactories().videoWebsite(channel);
+            screen = KRVideoWebsiteViewController::initWithVideoChannel(channel, dependencies_);
             break;
         default:
             return;

@@ -13,11 +13,10 @@
 //
 // Main thread only.
 
-#include <functional>
-
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "radio/screens/shell/KRMenuViewController.h"
 #include "radio/screens/shell/KRSidePanelContainer.h"
 
@@ -28,8 +27,10 @@ class KRSideViewPanelController : public KRSidePanelContainer,
 public:
     static constexpr double MenuWidth = 256.0;
 
-    // Made, then set up (the footer observation holds it weakly).
-    static core::Ref<KRSideViewPanelController> create();
+    // Made, then set up (the footer observation holds it weakly). The
+    // menu and every screen the centre shows are handed `dependencies`
+    // (the program's own for empty members).
+    static core::Ref<KRSideViewPanelController> create(const KRScreenDependencies& dependencies = {});
     KRSideViewPanelController();
     ~KRSideViewPanelController() override;
 
@@ -61,20 +62,9 @@ public:
     void loginViewControllerDidLogin(KRLoginViewController& login, const core::Ref<BCUser>& user) override;
     void loginViewControllerDidCancel(KRLoginViewController& login) override;
 
-    // The screens the centre can show, by kind. Each answers the screen, or
-    // null when this build has none (the centre then stays as it is).
-    struct ScreenFactories {
-        std::function<core::Ref<ui::ViewController>()> home;
-        std::function<core::Ref<ui::ViewController>()> whatTrack;
-        std::function<core::Ref<ui::ViewController>()> allShows;
-        std::function<core::Ref<ui::ViewController>(const core::Ref<KRShow>&)> show;
-        std::function<core::Ref<ui::ViewController>(const core::Ref<KRVideoChannel>&)> videoList;
-        std::function<core::Ref<ui::ViewController>(const core::Ref<KRVideoChannel>&)> videoWebsite;
-    };
-    static ScreenFactories& screenFactories();
-
 private:
     void setUp();
+    KRScreenDependencies dependencies_;
     core::Ref<ui::NavigationController> newCenterNavigation(const core::Ref<ui::ViewController>& root);
     void setCenter(const core::Ref<ui::NavigationController>& navigation);
 

@@ -26,18 +26,20 @@ const bool registered = scenarios::add({
         auto shown = std::make_shared<ShownPanel>();
         // The menu's news section reads the instances the store holds.
         krscenarios::listNewsInstances(request, [shown] { shown->newsListed = true; });
-        auto panel = KRSideViewPanelController::create();
+        auto panel = KRSideViewPanelController::create(krscenarios::dependencies(request));
         shown->panel = panel;
         return {panel, [shown, open] {
                     auto screen = shown->panel.lock();
                     if (!screen || !screen->isViewLoaded() || !shown->newsListed) return false;
                     if (!open) return true;
-                    // The menu lists its shows as it appears: open, then listed.
+                    // The menu lists its shows as it appears: open, then
+                    // listed, the news instances' themas shown.
                     if (screen->state() != KRSidePanelContainer::State::LeftVisible)
                         screen->showLeftPanelAnimated(false);
                     const auto& menu = screen->menuVC();
                     return screen->state() == KRSidePanelContainer::State::LeftVisible && menu &&
-                           menu->isViewLoaded() && !menu->showRemoteArrayController()->isSyncing();
+                           menu->isViewLoaded() && !menu->showRemoteArrayController()->isSyncing() &&
+                           !menu->themaArrayController()->arrangedObjects().empty();
                 }};
     },
 });

@@ -50,12 +50,13 @@ CORE_DEFINE_CLASS(KRShowDetailsViewController, KRBaseViewController,
                       ui::registerAction(c, "share:", &KRShowDetailsViewController::share);
                   })
 
-core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow(core::Ref<KRShow> show,
-                                                                                 core::Ref<KRClient> client) {
+core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow(
+    core::Ref<KRShow> show, const KRScreenDependencies& dependencies) {
     auto page = std::make_shared<KRShowDetailsViewController>();
+    page->dependencies_ = dependencies.resolved();
     page->show_ = std::move(show);
     page->podcastsRemoteArrayController_ = KRPodcastRemoteArrayController::initWithShow(page->show_);
-    if (client) page->podcastsRemoteArrayController_->setClient(std::move(client));
+    if (page->dependencies_.client) page->podcastsRemoteArrayController_->setClient(page->dependencies_.client);
     page->podcastsRemoteArrayController_->fetch(nullptr);
     page->state_ = page->podcastsRemoteArrayController_->arrangedObjects().empty() ? long{ui::ContentStateNoData}
                                                                                    : long{KRShowDetailsStatePodcasts};
@@ -97,8 +98,8 @@ void KRShowDetailsViewController::viewDidLoad() {
         remoteImageController_->imageView()->setImage(ui::imageNamed("img_logo", core::Bundle::mainBundle()));
     infosContentLabel_->setText(show_ ? show_->showDescription() : std::string());
 
-    trackPlayerViewController_ =
-        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(),
+                                                                          dependencies_.radioPlayerController);
 
     for (const auto& label : {loadingLabel_, noPodcastLabel_, infosContentLabel_})
         if (label) label->setFont(kr_mediumFontWith(13.0));
@@ -301,6 +302,6 @@ void KRShowDetailsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     if (!podcast) return;
     gfx::ImagePtr image;
     if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
-    auto player = KRPodcastPlayerViewController::initWithPodcast(podcast, image);
+    auto player = KRPodcastPlayerViewController::initWithPodcast(podcast, image, dependencies_);
     if (auto navigation = navigationController()) navigation->pushViewController(player, true);
 }

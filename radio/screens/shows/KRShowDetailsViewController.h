@@ -23,6 +23,7 @@
 
 #include "platform/ui/lists/TableView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/ui/text/Label.h"
@@ -60,10 +61,11 @@ public:
     static constexpr double EstimatedRowHeight = 44.0;
     static constexpr double MinimumRowHeight = 44.0;
 
-    // The page of `show`; its podcasts are read through `client` (the
-    // environment's host when null).
+    // The page of `show`; its podcasts are read through the client handed
+    // (the environment's host when none), its footer plays through the
+    // player controller handed (the shared one when none).
     static core::Ref<KRShowDetailsViewController> initWithShow(core::Ref<KRShow> show,
-                                                               core::Ref<KRClient> client = nullptr);
+                                                               const KRScreenDependencies& dependencies = {});
     KRShowDetailsViewController();
     ~KRShowDetailsViewController() override;
 
@@ -78,10 +80,6 @@ public:
     const core::Ref<KRPodcastCell>& tempPodcastCell() const { return tempPodcastCell_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
         return trackPlayerViewController_;
-    }
-    // The footer player's controller (the shared one by default); set before the view loads.
-    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
-        radioPlayerController_ = std::move(controller);
     }
     // How many listings of the podcasts were asked.
     int listings() const { return listings_; }
@@ -131,7 +129,8 @@ private:
     long state_ = ui::ContentStateNoData;
     core::Ref<KRPodcastCell> tempPodcastCell_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
-    core::Ref<KRRadioPlayerController> radioPlayerController_;
+    // What it was handed (resolved), passed on to the podcast player it opens.
+    KRScreenDependencies dependencies_;
     std::vector<core::Ref<core::Object>> cellNibObjects_;
     bool bound_ = false;
     bool listing_ = false;

@@ -18,21 +18,22 @@ const bool detailsRegistered = scenarios::add({
     .states = {"podcasts", "about"},
     .help = "the server's first show: podcasts, its podcasts listed; about: its presentation",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
-        auto client = krscenarios::radioClient(request);
+        auto dependencies = krscenarios::dependencies(request);
+        auto client = dependencies.client;
         auto navigation = krscenarios::inRadioNavigation(std::make_shared<krscenarios::StandInPage>());
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<std::weak_ptr<KRShowDetailsViewController>>();
         bool about = request.state == "about";
         auto standIns = request.standIns;
         client->listShowsWithOptions(
-            {}, [client, weak, shown, standIns](const core::Value& shows, core::ErrorPtr listError) {
+            {}, [dependencies, weak, shown, standIns](const core::Value& shows, core::ErrorPtr listError) {
                 auto nav = weak.lock();
                 if (!nav) return;
                 if (listError || !shows.isArray() || shows.array().empty())
                     return scenarios::reportFailure("the shows could not be listed", listError);
                 auto show = shows.array()[0].objectAs<KRShow>();
                 if (!show) return scenarios::reportFailure("the first show is not a show", nullptr);
-                auto page = KRShowDetailsViewController::initWithShow(show, client);
+                auto page = KRShowDetailsViewController::initWithShow(show, dependencies);
                 *shown = page;
                 // A test's own data for the show (its picture's host, its presentation).
                 if (standIns) standIns(*page);

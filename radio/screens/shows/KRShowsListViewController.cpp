@@ -20,9 +20,13 @@ CORE_DEFINE_CLASS(KRShowsListViewController, KRBaseViewController,
                       c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
                   })
 
-core::Ref<KRShowsListViewController> KRShowsListViewController::create() {
+core::Ref<KRShowsListViewController> KRShowsListViewController::create(const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRShowsListViewController>();
+    auto given = dependencies.resolved();
+    screen->radioPlayerController_ = std::move(given.radioPlayerController);
+    screen->client_ = std::move(given.client);
     screen->showRemoteArrayController_ = KRShowRemoteArrayController::create();
+    if (screen->client_) screen->showRemoteArrayController_->setClient(screen->client_);
     screen->showRemoteArrayController_->fetch(nullptr);
     return screen;
 }
@@ -30,11 +34,6 @@ core::Ref<KRShowsListViewController> KRShowsListViewController::create() {
 KRShowsListViewController::KRShowsListViewController() = default;
 
 KRShowsListViewController::~KRShowsListViewController() = default;
-
-void KRShowsListViewController::setClient(core::Ref<KRClient> client) {
-    client_ = std::move(client);
-    if (showRemoteArrayController_ && client_) showRemoteArrayController_->setClient(client_);
-}
 
 const core::Ref<DODTableViewController>& KRShowsListViewController::tableController() {
     return DODTableControllerSlot(tableController_, tableView_, 1, this);
@@ -53,8 +52,8 @@ core::Ref<DODSectionDescriptionProtocol> KRShowsListViewController::sectionDescr
 
 void KRShowsListViewController::_didSelectShow(const core::Ref<KRShow>& show) {
     if (!show) return;
-    auto page = KRShowDetailsViewController::initWithShow(show, client_);
-    if (radioPlayerController_) page->setRadioPlayerController(radioPlayerController_);
+    auto page = KRShowDetailsViewController::initWithShow(
+        show, {.radioPlayerController = radioPlayerController_, .client = client_});
     if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }
 

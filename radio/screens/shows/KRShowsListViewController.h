@@ -15,6 +15,7 @@
 #include "libs/tablekit/DODTableViewController.h"
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/core/View.h"
@@ -34,8 +35,11 @@ class KRShowsListViewController : public KRBaseViewController, public DODTableVi
 public:
     static constexpr double RowHeight = 150.0;
 
-    // A new list (fetches the stored shows).
-    static core::Ref<KRShowsListViewController> create();
+    // A new list (fetches the stored shows), its shows listed through the
+    // client handed (the environment's host when none), its footer playing
+    // through the player controller handed (the shared one when none); the
+    // pages opened from it get the same.
+    static core::Ref<KRShowsListViewController> create(const KRScreenDependencies& dependencies = {});
     KRShowsListViewController();
     ~KRShowsListViewController() override;
 
@@ -49,15 +53,7 @@ public:
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
         return trackPlayerViewController_;
     }
-    // The client the shows (and the pages opened from here) are listed
-    // through; the environment's host by default.
-    void setClient(core::Ref<KRClient> client);
     const core::Ref<KRClient>& client() const { return client_; }
-    // The player controller of the footer player (the shared one by
-    // default); set before the view loads.
-    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
-        radioPlayerController_ = std::move(controller);
-    }
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;

@@ -34,8 +34,7 @@ const bool listRegistered = scenarios::add({
         bool failing = request.state == "error";
         scenarios::Request asked = request;
         if (failing) asked.serverURL = scenarios::RefusingHostURL;
-        auto list = KRShowsListViewController::create();
-        list->setClient(krscenarios::radioClient(asked));
+        auto list = KRShowsListViewController::create(krscenarios::dependencies(asked));
         std::weak_ptr<KRShowsListViewController> shown = list;
         return {krscenarios::inRadioNavigation(list), [shown, failing] {
                     auto screen = shown.lock();

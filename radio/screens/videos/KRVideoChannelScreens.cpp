@@ -5,13 +5,14 @@
 #include "radio/screens/videos/KRVideoListViewController.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 
-core::Ref<KRBaseViewController> kr_screenForVideoChannel(const core::Ref<KRVideoChannel>& channel) {
+core::Ref<KRBaseViewController> kr_screenForVideoChannel(const core::Ref<KRVideoChannel>& channel,
+                                                         const KRScreenDependencies& dependencies) {
     if (!channel) return nullptr;
     switch (channel->channelTypeAsEnum()) {
         case KRVideoChannelTypeList:
-            return KRVideoListViewController::initWithVideoChannel(channel);
+            return KRVideoListViewController::initWithVideoChannel(channel, dependencies);
         case KRVideoChannelTypeWebsite:
-            return KRVideoWebsiteViewController::initWithVideoChannel(channel);
+            return KRVideoWebsiteViewController::initWithVideoChannel(channel, dependencies);
         default:
             CORE_LOG("a video channel of unknown type %ld opens nothing", channel->channelTypeAsEnum());
             return nullptr;

@@ -23,9 +23,12 @@ CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
                   })
 
 core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(
-    core::Ref<KRVideoChannel> channel) {
+    core::Ref<KRVideoChannel> channel, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRVideoListViewController>();
+    auto given = dependencies.resolved();
     screen->videoChannel_ = std::move(channel);
+    screen->radioPlayerController_ = std::move(given.radioPlayerController);
+    if (given.client) screen->videoRemoteArrayController_->setClient(std::move(given.client));
     std::weak_ptr<KRVideoListViewController> weak = screen;
     screen->videoRemoteArrayController_->setListCompletionHandler([weak](bool success, core::ErrorPtr error) {
         if (auto self = weak.lock()) self->listDidComplete(success, error);
@@ -79,7 +82,8 @@ void KRVideoListViewController::viewDidLoad() {
     setDataState(ui::ContentStateLoading);
     videoRemoteArrayController_->list(nullptr);
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 }
 
 void KRVideoListViewController::viewWillAppear(bool animated) {

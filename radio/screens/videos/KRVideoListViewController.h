@@ -16,6 +16,7 @@
 #include "libs/tablekit/DODTableViewControllerDataSource.h"
 #include "platform/ui/core/ContentState.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -40,7 +41,11 @@ class KRVideoListViewController : public KRBaseViewController, public DODTableVi
 public:
     static constexpr double RowHeight = 101.0;
 
-    static core::Ref<KRVideoListViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel);
+    // The screen of `channel`, its footer playing through the player
+    // controller handed and its videos listed through the client handed (the
+    // program's own for empty members).
+    static core::Ref<KRVideoListViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel,
+                                                                     const KRScreenDependencies& dependencies = {});
     KRVideoListViewController();
 
     const core::Ref<KRVideoChannel>& videoChannel() const { return videoChannel_; }
@@ -84,6 +89,7 @@ private:
     void listDidComplete(bool success, const core::ErrorPtr& error);
 
     core::Ref<KRVideoChannel> videoChannel_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
     core::Ref<KRVideoRemoteArrayController> videoRemoteArrayController_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;

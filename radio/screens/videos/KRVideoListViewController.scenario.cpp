@@ -28,8 +28,7 @@ const bool listRegistered = scenarios::add({
         bool play = request.state == "play";
         KRVideoPlayerView::setMediaHostURL(core::URL::parse(request.serverURL));
         auto screen = KRVideoListViewController::initWithVideoChannel(
-            krscenarios::videoChannel("youtube", "Vidéos", KRVideoChannelTypeList));
-        screen->videoRemoteArrayController()->setClient(krscenarios::radioClient(request));
+            krscenarios::videoChannel("youtube", "Vidéos", KRVideoChannelTypeList), krscenarios::dependencies(request));
         std::weak_ptr<KRVideoListViewController> shown = screen;
         return {krscenarios::inRadioNavigation(screen), [shown, play] {
                     auto list = shown.lock();

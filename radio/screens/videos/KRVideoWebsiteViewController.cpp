@@ -22,9 +22,11 @@ CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
                   })
 
 core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
-    core::Ref<KRVideoChannel> channel) {
+    core::Ref<KRVideoChannel> channel, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRVideoWebsiteViewController>();
+    auto given = dependencies.resolved();
     screen->videoChannel_ = std::move(channel);
+    screen->radioPlayerController_ = std::move(given.radioPlayerController);
     return screen;
 }
 
@@ -59,7 +61,8 @@ void KRVideoWebsiteViewController::viewDidLoad() {
         setDataState(ui::ContentStateNoData);
     }
 
-    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
+    trackPlayerViewController_ =
+        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 }
 
 void KRVideoWebsiteViewController::viewWillAppear(bool animated) {

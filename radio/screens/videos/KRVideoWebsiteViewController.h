@@ -16,6 +16,7 @@
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/web/WebView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "radio/screens/videos/KRVideoListViewController.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -35,7 +36,11 @@ class KRVideoWebsiteViewController : public KRBaseViewController,
                                      public ui::ScrollViewDelegate {
     UI_OBJECT(KRVideoWebsiteViewController)
 public:
-    static core::Ref<KRVideoWebsiteViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel);
+    // The screen of `channel`, its footer playing through the player
+    // controller handed (the
+    // program's own for empty members).
+    static core::Ref<KRVideoWebsiteViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel,
+                                                                        const KRScreenDependencies& dependencies = {});
 
     const core::Ref<KRVideoChannel>& videoChannel() const { return videoChannel_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
@@ -79,6 +84,7 @@ public:
 
 private:
     core::Ref<KRVideoChannel> videoChannel_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
     ui::ContentStateViews states_{ui::ContentStateNoData};
     double lastOffsetY_ = 0;

@@ -19,7 +19,7 @@ const bool websiteRegistered = scenarios::add({
         auto channel = krscenarios::videoChannel("tv", "Kestrel TV", KRVideoChannelTypeWebsite);
         bool noAddress = request.state == "noAddress";
         channel->setWebsiteURLString(noAddress ? std::string() : request.serverURL + "/channel/index.html");
-        auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+        auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel, krscenarios::dependencies(request));
         std::weak_ptr<KRVideoWebsiteViewController> shown = screen;
         auto loadedAt = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
         return {krscenarios::inRadioNavigation(screen), [shown, loadedAt, noAddress] {

@@ -9,6 +9,7 @@
 #include "platform/core/files/Paths.h"
 #include "platform/core/formats/URL.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/media/PlaybinAudioPlayer.h"
 #include "tests/platform/media/MediaServer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -238,6 +239,44 @@ TEST_F(PlaybinAudioPlayerTest, DroppedPlayerReportsNothingMore) {
     EXPECT_TRUE(statusesOf(0).empty());
     EXPECT_EQ(dropped->status(), AudioPlayerStatus::Unknown);
     EXPECT_EQ(endsOf(dropped), 0);
+}
+
+// The network time-out a program reads from its setting: seconds, else the
+// default (a text that is no positive number is logged).
+TEST(PlaybinAudioPlayerNetworkTimeout, TheSettingNamesSecondsElseTheDefault) {
+    using media::PlaybinAudioPlayer;
+    struct Case {
+        const char* setting;
+        double seconds;
+    };
+    for (const Case& c :
+         {Case{nullptr, PlaybinAudioPlayer::DefaultNetworkTimeout}, Case{"", PlaybinAudioPlayer::DefaultNetworkTimeout},
+          Case{"1.5", 1.5}, Case{"60", 60}, Case{"abc", PlaybinAudioPlayer::DefaultNetworkTimeout},
+          Case{"2s", PlaybinAudioPlayer::DefaultNetworkTimeout}, Case{"0", PlaybinAudioPlayer::DefaultNetworkTimeout},
+          Case{"-3", PlaybinAudioPlayer::DefaultNetworkTimeout},
+          Case{"inf", PlaybinAudioPlayer::DefaultNetworkTimeout}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(PlaybinAudioPlayer::networkTimeoutFromSetting(c.setting), c.seconds);
+    }
+}
+
+// A player starts with the time-out set for the players made from then on
+// and keeps its own; a time-out that is no positive number changes nothing.
+TEST_F(PlaybinAudioPlayerTest, EachPlayerHasTheNetworkTimeoutSetForNewPlayersAndItsOwn) {
+    using media::PlaybinAudioPlayer;
+    const std::string url = media.fileURL();
+    PlaybinAudioPlayer::setDefaultNetworkTimeout(2.5);
+    auto first = PlaybinAudioPlayer::create(*core::URL::parse(url));
+    PlaybinAudioPlayer::setDefaultNetworkTimeout(-1);
+    EXPECT_EQ(PlaybinAudioPlayer::defaultNetworkTimeout(), 2.5);
+    PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
+    auto second = PlaybinAudioPlayer::create(*core::URL::parse(url));
+    EXPECT_EQ(first->networkTimeout(), 2.5);
+    EXPECT_EQ(second->networkTimeout(), PlaybinAudioPlayer::DefaultNetworkTimeout);
+    first->setNetworkTimeout(0.75);
+    second->setNetworkTimeout(0);
+    EXPECT_EQ(first->networkTimeout(), 0.75);
+    EXPECT_EQ(second->networkTimeout(), PlaybinAudioPlayer::DefaultNetworkTimeout);
 }
 
 }  // namespace

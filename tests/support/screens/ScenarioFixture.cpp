@@ -4,20 +4,26 @@ namespace testsupport {
 
 const scenarios::ScreenScenario* ScenarioFixture::openScenario(std::string_view name, std::string_view state,
                                                                const std::string& serverURL,
-                                                               std::function<void(ui::ViewController&)> standIns) {
+                                                               std::function<void(ui::ViewController&)> standIns,
+                                                               std::vector<core::Ref<core::Object>> parts) {
     const scenarios::ScreenScenario* scenario = scenarios::find(name);
     if (!scenario) {
         ADD_FAILURE() << "no screen scenario registered for " << name;
         return nullptr;
     }
     std::string error;
-    scenarios::Scene scene = scenarios::make(
-        *scenario, {.state = std::string(state), .serverURL = serverURL, .standIns = std::move(standIns)}, &error);
+    scenarios::Scene scene = scenarios::make(*scenario,
+                                             {.state = std::string(state),
+                                              .serverURL = serverURL,
+                                              .standIns = std::move(standIns),
+                                              .parts = std::move(parts)},
+                                             &error);
     if (!scene.root) {
         ADD_FAILURE() << error;
         return nullptr;
     }
     scenario_ = scenario;
+    openedState_ = state.empty() ? scenario->states.front() : std::string(state);
     scene_ = std::move(scene);
     scenarioNavigation_ = std::dynamic_pointer_cast<ui::NavigationController>(scene_.root);
     open(scene_.root);
@@ -30,6 +36,10 @@ const core::Ref<ui::NavigationController>& ScenarioFixture::navigationController
 
 ::testing::AssertionResult ScenarioFixture::matchesGolden(std::string_view state) {
     if (!scenario_) return ::testing::AssertionFailure() << "no scenario opened to compare with its golden";
+    // A golden is its scenario's state: the state the scenario was opened in.
+    if (state != openedState_)
+        return ::testing::AssertionFailure() << "the golden of " << scenario_->name << "." << state
+                                             << " is compared on its scenario opened in \"" << openedState_ << "\"";
     return ScreenFixture::matchesGolden(scenario_->family, scenario_->name, state);
 }
 
@@ -61,6 +71,7 @@ void ScenarioFixture::TearDown() {
     scene_ = {};
     scenarioNavigation_.reset();
     scenario_ = nullptr;
+    openedState_.clear();
 }
 
 }  // namespace testsupport

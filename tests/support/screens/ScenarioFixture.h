@@ -12,12 +12,16 @@
 //       EXPECT_TRUE(matchesGolden("data"));  // news/dossier/BCDossierViewController.data.json
 //   }
 //
-// A test that scripts a part in its place (a scripted player) gives it with
-// `standIns`: each screen the scenario makes is handed to it before it shows.
+// A test that scripts a collaborator in its place (a player controller over
+// scripted audio players) gives it in `parts`, which the scenario hands its
+// screens where it makes them; what a test sets on a screen itself (its
+// delegate) it sets in `standIns`, handed each screen of the scene once,
+// before it shows.
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "libs/scenarios/ScreenScenario.h"
 #include "tests/support/screens/ScreenFixture.h"
@@ -32,7 +36,8 @@ protected:
     // The scene stays with the fixture until the test ends.
     const scenarios::ScreenScenario* openScenario(std::string_view name, std::string_view state,
                                                   const std::string& serverURL,
-                                                  std::function<void(ui::ViewController& screen)> standIns = {});
+                                                  std::function<void(ui::ViewController& screen)> standIns = {},
+                                                  std::vector<core::Ref<core::Object>> parts = {});
     // The root the opened scenario made (its host: a navigation stack, the
     // player's slot, or the screen itself).
     const core::Ref<ui::ViewController>& scenarioRoot() const { return scene_.root; }
@@ -55,7 +60,9 @@ protected:
     bool runUntilScenarioReady(double timeoutSeconds = 60);
 
     // The key window's tree against the opened scenario's golden of `state`
-    // (tests/fixtures/screens/<its family>/<its screen>.<state>.json).
+    // (tests/fixtures/screens/<its family>/<its screen>.<state>.json); a
+    // golden is its scenario's state, so `state` is the one the scenario was
+    // opened in (a failure otherwise).
     using ScreenFixture::matchesGolden;
     ::testing::AssertionResult matchesGolden(std::string_view state);
     // The key window's picture as "<its screen>.<state>.png", when kept.
@@ -66,6 +73,7 @@ protected:
 
 private:
     const scenarios::ScreenScenario* scenario_ = nullptr;
+    std::string openedState_;
     scenarios::Scene scene_;
     core::Ref<ui::NavigationController> scenarioNavigation_;
 };

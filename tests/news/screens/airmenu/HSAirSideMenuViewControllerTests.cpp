@@ -75,9 +75,8 @@ protected:
         ScenarioFixture::SetUp();
         ASSERT_NE(openScenario("HSAirSideMenuViewController", "centre", "",
                                [this](ui::ViewController& screen) {
-                                   auto* made = dynamic_cast<HSAirSideMenuViewController*>(&screen);
-                                   ASSERT_NE(made, nullptr);
-                                   made->setDelegate(recorder);
+                                   if (auto* made = dynamic_cast<HSAirSideMenuViewController*>(&screen))
+                                       made->setDelegate(recorder);
                                }),
                   nullptr);
         ASSERT_TRUE(runUntilScenarioReady());

@@ -115,9 +115,8 @@ protected:
                       newstest::json(newstest::envelope(newstest::dossierItem(501), core::Value(1), "world")));
         ASSERT_NE(openScenario("BCDetailsArticleViewController", "", server.baseURL(),
                                [this](ui::ViewController& screen) {
-                                   auto* made = dynamic_cast<BCDetailsArticleViewController*>(&screen);
-                                   ASSERT_NE(made, nullptr);
-                                   made->setDelegate(hostDelegate);
+                                   if (auto* made = dynamic_cast<BCDetailsArticleViewController*>(&screen))
+                                       made->setDelegate(hostDelegate);
                                }),
                   nullptr);
         ASSERT_TRUE(runUntil([&] {

@@ -83,7 +83,9 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
     kittest::serveAds(server, true);
     // The listed instance given a media host before its page shows.
     ASSERT_TRUE(openPage([](ui::ViewController& shown) {
-        const auto& instance = dynamic_cast<BCBrivoListArticlesViewController&>(shown).instance();
+        auto* page = dynamic_cast<BCBrivoListArticlesViewController*>(&shown);
+        if (!page) return;
+        const auto& instance = page->instance();
         instance->setValueForKey(core::Value("media"), "mediaSubDomain");
         instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
         instance->setValueForKey(core::Value("logo.png"), "mediaURLString");

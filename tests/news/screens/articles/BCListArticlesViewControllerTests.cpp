@@ -355,8 +355,8 @@ TEST_F(BCListArticlesTest, ASingleArticleShowsAsTheHeaderNeverTheErrorView) {
 TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     server.answer("/actu/mobile/get_fil.json", json("{}", 500));
     ASSERT_TRUE(openListScenario("error", [&](ui::ViewController& screen) {
-        auto& failing = dynamic_cast<BCListArticlesViewController&>(screen);
-        failing.instance()->setHostURL(core::URL::parse(server.baseURL()));
+        if (auto* failing = dynamic_cast<BCListArticlesViewController*>(&screen))
+            failing->instance()->setHostURL(core::URL::parse(server.baseURL()));
     }));
     ASSERT_TRUE(runUntilScenarioReady(20));
     host().finishAnimations();

@@ -215,7 +215,10 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
 
     auto post = pushPost();
     ASSERT_TRUE(post->isViewLoaded());
+    EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
     ASSERT_TRUE(type(*post, "Super article, merci !"));
+    EXPECT_TRUE(post->placeholderLabel()->isHidden());
+    EXPECT_TRUE(post->sendButton()->isEnabled());
 
     ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *post->sendButton()));
     EXPECT_TRUE(post->isPosting());
@@ -262,9 +265,9 @@ TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
 
 // The form as its scenario shows it, over the article's comment list with
 // the sample reader signed in: the keyboard up in the field at once, the
-// reader's name and picture, the send button on only once a text is typed,
-// the content inset by the keyboard's height.
-TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsOnlyOnceATextIsTyped) {
+// reader's name and picture, a line typed (the send button on), the content
+// inset by the keyboard's height.
+TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsATypedText) {
     auto post = openFromScenario<BCPostCommentViewController>("BCPostCommentViewController", "keyboard");
     ASSERT_TRUE(post);
     ASSERT_TRUE(runUntilScenarioReady(20));
@@ -273,12 +276,11 @@ TEST_F(BCCommentsTest, TheFormTakesTheKeyboardAtOnceAndSendsOnlyOnceATextIsTyped
     EXPECT_TRUE(post->contentTextView()->isFirstResponder()) << "the field has the keyboard on arrival";
     EXPECT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_EQ(post->titleLabel()->text(), "Lea Martin");
-    EXPECT_FALSE(post->sendButton()->isEnabled()) << "nothing to send yet";
     // "Envoyer" in the kit's face, as the screen's texts.
     auto send = std::dynamic_pointer_cast<ui::Button>(post->sendButton()->view());
     ASSERT_TRUE(send);
     EXPECT_EQ(send->font()->fontName(), bc_mediumFontWith(17)->fontName());
-    ASSERT_TRUE(type(*post, "Super article, merci !"));
+    EXPECT_EQ(post->contentTextView()->text(), "Super article, merci !");
     EXPECT_TRUE(post->placeholderLabel()->isHidden());
     EXPECT_TRUE(post->sendButton()->isEnabled());
     // The keyboard is up: the content is inset by its height.

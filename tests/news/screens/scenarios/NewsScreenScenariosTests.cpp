@@ -5,6 +5,7 @@
 // web page alone is left out: the headless host lays out no page.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ std::vector<std::string> headlessScenarios() {
     return names;
 }
 
-class NewsScreenScenarios : public testsupport::ScenarioFixture, public testing::WithParamInterface<std::string> {
+class DevServerScenarios : public testsupport::ScenarioFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.isListening());
@@ -44,6 +45,8 @@ protected:
     fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
 };
 
+class NewsScreenScenarios : public DevServerScenarios, public testing::WithParamInterface<std::string> {};
+
 TEST_P(NewsScreenScenarios, BecomesReadyAgainstTheDevelopmentServer) {
     const scenarios::ScreenScenario* scenario = openScenario(GetParam(), "", server.baseURL());
     ASSERT_NE(scenario, nullptr);
@@ -53,6 +56,36 @@ TEST_P(NewsScreenScenarios, BecomesReadyAgainstTheDevelopmentServer) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, NewsScreenScenarios, testing::ValuesIn(headlessScenarios()),
                          [](const testing::TestParamInfo<std::string>& screen) { return screen.param; });
+
+// What a test sets on the screens (standIns) reaches every screen of the
+// scene once, before it shows, though the scenario hands it none itself.
+TEST_F(DevServerScenarios, StandInsReachEveryScreenOfTheSceneOnceBeforeItShows) {
+    const scenarios::ScreenScenario* scenario = scenarios::find("BCChangePasswordViewController");
+    ASSERT_NE(scenario, nullptr);
+    std::map<const ui::ViewController*, int> handed;
+    bool handedLoaded = false;
+    std::string error;
+    scenarios::Scene scene = scenarios::make(*scenario,
+                                             {.state = "form",
+                                              .serverURL = server.baseURL(),
+                                              .standIns =
+                                                  [&](ui::ViewController& screen) {
+                                                      ++handed[&screen];
+                                                      handedLoaded = handedLoaded || screen.isViewLoaded();
+                                                  }},
+                                             &error);
+    ASSERT_TRUE(scene.root) << error;
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scene.root);
+    ASSERT_TRUE(navigation);
+    ASSERT_EQ(navigation->viewControllers().size(), 1u);
+    const ui::ViewController* form = navigation->viewControllers().back().get();
+    EXPECT_EQ(handed[navigation.get()], 1);
+    EXPECT_EQ(handed[form], 1);
+    open(scene.root);
+    ASSERT_TRUE(runUntil(scene.ready, 30));
+    for (const auto& [screen, times] : handed) EXPECT_EQ(times, 1);
+    EXPECT_FALSE(handedLoaded) << "a screen was handed over after it loaded";
+}
 
 // A state the screen does not name is refused with a sentence; a free state
 // reaches the screen's own check.

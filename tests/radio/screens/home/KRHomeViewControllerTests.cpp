@@ -107,8 +107,7 @@ protected:
     }
 
     core::Ref<KRHomeViewController> openHome() {
-        auto home = KRHomeViewController::create(controller);
-        home->setClient(client);
+        auto home = KRHomeViewController::create({.radioPlayerController = controller, .client = client});
         shownHome = home;
         open(home, {.navigation = true});
         // The application's bar: the station's red under white items.
@@ -122,12 +121,11 @@ protected:
     // The screen as its scenario makes it (in the radio's navigation stack,
     // its show read from this server), over this test's player controller.
     core::Ref<KRHomeViewController> openHomeScenario(std::string_view state) {
-        auto overScriptedPlayers = [this](ui::ViewController& screen) {
-            auto& home = dynamic_cast<KRHomeViewController&>(screen);
-            home.setRadioPlayerController(controller);
-            shownHome = std::static_pointer_cast<KRHomeViewController>(home.shared_from_this());
+        auto shown = [this](ui::ViewController& screen) {
+            if (auto* home = dynamic_cast<KRHomeViewController*>(&screen))
+                shownHome = std::static_pointer_cast<KRHomeViewController>(home->shared_from_this());
         };
-        if (!openScenario("KRHomeViewController", state, server.baseURL(), overScriptedPlayers)) return nullptr;
+        if (!openScenario("KRHomeViewController", state, server.baseURL(), shown, {controller})) return nullptr;
         return shownHome.lock();
     }
 

@@ -10,10 +10,11 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDossiers) {
-    auto instance = firstInstance();
+    // The page as its scenario shows it, on the article 9001.
+    auto page = openScreenScenario<KRDetailsArticleViewController>("KRDetailsArticleViewController", "9001");
+    ASSERT_TRUE(page);
+    auto instance = page->instance();
     ASSERT_TRUE(instance);
-    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(9001), instance);
-    openInCentre(page);
     auto items = page->navigationItem()->rightBarButtonItems();
     ASSERT_EQ(items.size(), 2u) << "share (rightmost), then comments";
     EXPECT_EQ(pages(), (std::vector<std::string>{"details_article/7"}));
@@ -58,14 +59,6 @@ TEST_F(KRNewsWrappersTest, TheArticlePageHasShareAndCommentsTagsItselfAndOpensDo
 }
 
 TEST_F(KRNewsWrappersTest, CommentsOpenedBeforeThePageReadItsArticleGetTheArticle) {
-    auto instance = firstInstance();
-    ASSERT_TRUE(instance);
-    core::Ref<BCArticle> given;
-    KRDetailsArticleViewController::setCommentsFactory(
-        [&](const core::Ref<BCArticle>& article, const core::Ref<BCInstance>&) {
-            given = article;
-            return std::make_shared<ui::ViewController>();
-        });
     // The page's own read held back: the comments button reads the article itself.
     std::ifstream file(std::string(KESTREL_DEVSERVER_DATA) + "/actu/mobile/get_article.json");
     std::stringstream body;
@@ -78,12 +71,17 @@ TEST_F(KRNewsWrappersTest, CommentsOpenedBeforeThePageReadItsArticleGetTheArticl
         if (++calls == 1) answer.delay = std::chrono::milliseconds(3000);
         return answer;
     });
-    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
-    open(page, {.navigation = true});
+    auto page = openScreenScenario<KRDetailsArticleViewController>("KRDetailsArticleViewController", "101");
+    ASSERT_TRUE(page);
     EXPECT_FALSE(page->detailsArticleViewController()->article());
     page->openComments(nullptr);
-    ASSERT_TRUE(runUntil([&] { return given != nullptr; })) << "the comments never got their article";
-    EXPECT_EQ(given->identifier().integerValue(), 101);
+    // The comments pushed once the article is read, over that article.
+    auto comments = [&] {
+        return dynamic_cast<KRListCommentsViewController*>(navigationController()->topViewController());
+    };
+    ASSERT_TRUE(runUntil([&] { return comments() && comments()->article(); }))
+        << "the comments never got their article";
+    EXPECT_EQ(comments()->article()->identifier().integerValue(), 101);
 }
 
 TEST_F(KRNewsWrappersTest, AnArticleWithoutThemaStillMakesAPage) {

@@ -10,10 +10,11 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheThemaListEmbedsTheListAndTheFooterTagsEachAppearanceAndPushesTheArticle) {
-    auto instance = firstInstance();
+    // The list as its scenario shows it: the first instance's active thema.
+    auto screen = openScreenScenario<KRListArticlesViewController>("KRListArticlesViewController", "");
+    ASSERT_TRUE(screen);
+    auto instance = screen->instance();
     ASSERT_TRUE(instance);
-    auto screen = KRListArticlesViewController::initWithInstance(instance);
-    openInCentre(screen);
     EXPECT_EQ(screen->navigationItem()->title(), "LES ACTUALITÉS");
     auto list = screen->listArticlesViewController();
     ASSERT_TRUE(list);

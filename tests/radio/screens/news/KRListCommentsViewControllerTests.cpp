@@ -9,10 +9,11 @@ namespace {
 using namespace newswrapperstest;
 
 TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScreen) {
-    auto instance = firstInstance();
+    // The article page as its scenario shows it, on the article with many comments.
+    auto page = openScreenScenario<KRDetailsArticleViewController>("KRDetailsArticleViewController", "101");
+    ASSERT_TRUE(page);
+    auto instance = page->instance();
     ASSERT_TRUE(instance);
-    auto page = KRDetailsArticleViewController::initWithArticle(core::Value(101), instance);
-    openInCentre(page);
     ASSERT_TRUE(runUntil([&] { return page->detailsArticleViewController()->article() != nullptr; }));
     page->openComments(nullptr);
     host().finishAnimations();

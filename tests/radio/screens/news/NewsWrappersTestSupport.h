@@ -52,7 +52,6 @@ protected:
         services::AudienceTagger::sharedTagger().reset();
     }
     void TearDown() override {
-        KRDetailsArticleViewController::setCommentsFactory(nullptr);
         net::HTTPFetcher::setConnectToForTesting({});
         testsupport::ScenarioFixture::TearDown();
     }

@@ -69,7 +69,8 @@ protected:
     core::Ref<KRRadioPickerViewController> openPickerScenario(std::string_view state) {
         core::Ref<KRRadioPickerViewController> made;
         auto held = [&made](ui::ViewController& screen) {
-            made = std::static_pointer_cast<KRRadioPickerViewController>(screen.shared_from_this());
+            if (dynamic_cast<KRRadioPickerViewController*>(&screen))
+                made = std::static_pointer_cast<KRRadioPickerViewController>(screen.shared_from_this());
         };
         if (!openScenario("KRRadioPickerViewController", state, server.baseURL(), held)) return nullptr;
         return made;

@@ -5,8 +5,9 @@
 // under the application's name, asked with playerctl -p kestrel-radio).
 // The source stops, the server stalls and comes back, the server dies and
 // comes back: each time the screen, the player's state and the desktop's
-// controls say what happens. The network time-out is made short through
-// its setting (KESTREL_MEDIA_NETWORK_TIMEOUT) rather than waited for.
+// controls say what happens. The network time-out is made short (the
+// players' default time-out, which the program sets from its setting)
+// rather than waited for.
 // Skipped only when icecast2 (or the bus daemon, or playerctl) is missing;
 // scripts/install-deps.sh installs them, so CI runs it.
 #include <gtest/gtest.h>
@@ -62,13 +63,13 @@ protected:
 
         // The full player as its scenario shows it, acting through this test's
         // controller; it reads nothing of a data server (the stream is icecast's).
-        ASSERT_TRUE(openScenario(
-            "KRRadioPlayerViewController", "full.playing", "http://127.0.0.1:1", [&](ui::ViewController& made) {
-                auto* player = dynamic_cast<KRRadioPlayerViewController*>(&made);
-                if (!player) return;
-                screen = std::static_pointer_cast<KRRadioPlayerViewController>(player->shared_from_this());
-                player->setRadioPlayerController(controller);
-            }));
+        ASSERT_TRUE(openScenario("KRRadioPlayerViewController", "full.playing", "http://127.0.0.1:1",
+                                 [&](ui::ViewController& made) {
+                                     if (auto* player = dynamic_cast<KRRadioPlayerViewController*>(&made))
+                                         screen = std::static_pointer_cast<KRRadioPlayerViewController>(
+                                             player->shared_from_this());
+                                 },
+                                 {controller}));
         ASSERT_TRUE(screen);
         ASSERT_TRUE(runUntil([&] { return screen->isViewVisible() && screen->syncPlayerTrack(); }));
         station = std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
@@ -78,14 +79,12 @@ protected:
     void TearDown() override {
         controller->setRadio(nullptr);
         if (mpris) mpris->stop();
-        unsetenv(media::PlaybinAudioPlayer::NetworkTimeoutEnvironmentVariable);
+        media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::DefaultNetworkTimeout);
         testsupport::ScenarioFixture::TearDown();
     }
 
     // The network time-out of the players made from now on.
-    static void setNetworkTimeout(const char* seconds) {
-        setenv(media::PlaybinAudioPlayer::NetworkTimeoutEnvironmentVariable, seconds, 1);
-    }
+    static void setNetworkTimeout(double seconds) { media::PlaybinAudioPlayer::setDefaultNetworkTimeout(seconds); }
 
     bool reaches(KRRadioPlayerState state) {
         return runUntil([&] { return controller->state() == state; }, kTimeout);
@@ -147,7 +146,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, TheBroadcastThatEndsIsAFailureSaidUnderTheTi
 // waits (preparing, the indicator turning; the desktop does not read
 // "Playing"); the server going on again, the stream plays on.
 TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGoesOn) {
-    setNetworkTimeout("60");
+    setNetworkTimeout(60);
     playsFromTheStart();
 
     icecast.pause();
@@ -167,7 +166,7 @@ TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGo
 // no data, the player fails with a French sentence; the server restarted,
 // play plays again.
 TEST_F(KRRadioPlayerLiveStreamTest, AServerThatStaysStalledFailsOnceTheNetworkTimeOutPasses) {
-    setNetworkTimeout("1.5");
+    setNetworkTimeout(1.5);
     playsFromTheStart();
 
     icecast.pause();

@@ -74,12 +74,11 @@ protected:
     // controller, which the test drives into that state.
     core::Ref<KRRadioPlayerViewController> openPlayer(std::string_view state = "full.playing") {
         core::Ref<KRRadioPlayerViewController> player;
-        auto overScriptedPlayers = [&](ui::ViewController& screen) {
-            auto& made = dynamic_cast<KRRadioPlayerViewController&>(screen);
-            made.setRadioPlayerController(controller);
-            player = std::static_pointer_cast<KRRadioPlayerViewController>(made.shared_from_this());
+        auto shown = [&](ui::ViewController& screen) {
+            if (auto* made = dynamic_cast<KRRadioPlayerViewController*>(&screen))
+                player = std::static_pointer_cast<KRRadioPlayerViewController>(made->shared_from_this());
         };
-        if (!openScenario("KRRadioPlayerViewController", state, server.baseURL(), overScriptedPlayers) || !player)
+        if (!openScenario("KRRadioPlayerViewController", state, server.baseURL(), shown, {controller}) || !player)
             return nullptr;
         EXPECT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
         return player;
@@ -476,8 +475,7 @@ TEST_F(KRRadioPlayerScreenTest, TheErrorShownIsThatOfTheScreensOwnPlayer) {
     std::vector<core::Ref<ScriptedAudioPlayer>> ownPlayers;
     useScriptedPlayers(*audio, ownPlayers);
     auto own = std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
-    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull);
-    player->setRadioPlayerController(own);
+    auto player = KRRadioPlayerViewController::initWithMode(KRRadioPlayerModeFull, own);
     open(std::make_shared<KRPlayerHostViewController>(player), {.navigation = true});
     ASSERT_TRUE(runUntil([&] { return player->isViewVisible() && player->syncPlayerTrack(); }));
     own->setRadio(radio(8, "http://127.0.0.1/radio-8.mp3"));

@@ -137,7 +137,8 @@ protected:
                                              {"date", core::Dictionary{{"create_at", "2015-06-20 10:00:00"}}},
                                              {"url", "http://127.0.0.1:9/episode.mp3"}})}))});
         auto shownHere = [this](ui::ViewController& screen) {
-            scenarioScreen = std::static_pointer_cast<KRPodcastPlayerViewController>(screen.shared_from_this());
+            if (dynamic_cast<KRPodcastPlayerViewController*>(&screen))
+                scenarioScreen = std::static_pointer_cast<KRPodcastPlayerViewController>(screen.shared_from_this());
         };
         if (!openScenario("KRPodcastPlayerViewController", state, listing.baseURL(), shownHere)) return nullptr;
         if (!runUntil([&] {

@@ -13,7 +13,7 @@ using namespace shelltest;
 
 TEST_F(KRShellTest, TheMenuListsItsFiveSectionsAndTheNewsFollowsInstancesListedLater) {
     addRadios();
-    auto panel = openPanel();
+    auto panel = openPanelBeforeTheNews();
     auto menu = panel->menuVC();
     auto table = menu->tableView();
     ASSERT_TRUE(table);

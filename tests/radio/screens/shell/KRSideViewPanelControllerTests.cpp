@@ -13,28 +13,30 @@ using namespace shelltest;
 
 TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBringsHomeBack) {
     addRadios();
-    // The shell as its scenario shows it, the news instances listed from this server.
-    ASSERT_TRUE(openScenario("KRSideViewPanelController", "centre", server.baseURL()));
+    // The shell as its scenario shows it with the drawer open, the news
+    // instances listed from this server.
+    ASSERT_TRUE(openScenario("KRSideViewPanelController", "menu-open", server.baseURL()));
     ASSERT_TRUE(runUntilScenarioReady());
     auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(scenarioRoot());
     ASSERT_TRUE(panel);
     auto menu = panel->menuVC();
     auto home = panel->homeNavController();
     EXPECT_EQ(panel->centerPanel(), home);
-    ASSERT_TRUE(runUntil([&] {
-        return !menu->showRemoteArrayController()->isSyncing() &&
-               !menu->themaArrayController()->arrangedObjects().empty();
-    }));
+    host().finishAnimations();
     host().layout();
-    // The menu button opens the drawer.
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    keepSnapshot("menu-open");
+    EXPECT_TRUE(matchesGolden("menu-open"));
+    // Closed, the menu button opens the drawer again.
+    panel->toggleLeftPanel();
+    host().finishAnimations();
+    host().layout();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::CenterVisible);
     auto button = centreRoot(*panel)->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(button.size(), 1u);
     ASSERT_TRUE(host().tap(*std::dynamic_pointer_cast<ui::BarButtonItem>(button[0])->customView()));
     host().finishAnimations();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
-    host().layout();
-    keepSnapshot("menu-open");
-    EXPECT_TRUE(matchesGolden("menu-open"));
 
     // A thema: its article list in a new centre, the thema active, the drawer closed.
     ASSERT_TRUE(tapRow(*menu, KRMenuViewController::SectionNews, 0));

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "libs/tablekit/DODArrayControllerSectionDescription.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
@@ -77,7 +78,17 @@ protected:
         ASSERT_FALSE(instances->arrangedObjects().empty());
     }
 
-    core::Ref<KRSideViewPanelController> openPanel() {
+    // The side panel as its scenario shows it ("centre": the home screen,
+    // the news instances listed first), its data from the development
+    // server's address, which this test's server answers.
+    core::Ref<KRSideViewPanelController> openPanel(std::string_view state = "centre") {
+        if (!openScenario("KRSideViewPanelController", state, "http://127.0.0.1:8642") || !runUntilScenarioReady())
+            return nullptr;
+        return std::dynamic_pointer_cast<KRSideViewPanelController>(scenarioRoot());
+    }
+    // The side panel made before any news instance is listed, which its
+    // scenario never shows (it lists them first).
+    core::Ref<KRSideViewPanelController> openPanelBeforeTheNews() {
         auto panel = KRSideViewPanelController::create();
         open(panel);
         return panel;

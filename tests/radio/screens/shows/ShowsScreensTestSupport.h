@@ -105,10 +105,11 @@ protected:
     // once its view is loaded.
     core::Ref<KRShowDetailsViewController> openDetails(std::string_view state) {
         auto ownData = [this](ui::ViewController& screen) {
-            auto& page = dynamic_cast<KRShowDetailsViewController&>(screen);
-            page.show()->setValueForKey(core::Value(EarlyFlightPresentation), "showDescription");
-            page.show()->media()->setHostURL(core::URL::parse(server.baseURL() + "/"));
-            shownPage = std::static_pointer_cast<KRShowDetailsViewController>(page.shared_from_this());
+            auto* page = dynamic_cast<KRShowDetailsViewController*>(&screen);
+            if (!page) return;
+            page->show()->setValueForKey(core::Value(EarlyFlightPresentation), "showDescription");
+            page->show()->media()->setHostURL(core::URL::parse(server.baseURL() + "/"));
+            shownPage = std::static_pointer_cast<KRShowDetailsViewController>(page->shared_from_this());
         };
         if (!openScenario("KRShowDetailsViewController", state, server.baseURL(), ownData)) return nullptr;
         if (!runUntil([&] {
@@ -122,7 +123,7 @@ protected:
         "De la musique et des nouvelles pour bien commencer la journée.";
 
     core::Ref<KRShowDetailsViewController> openPage(const core::Ref<KRShow>& show) {
-        auto page = KRShowDetailsViewController::initWithShow(show, client);
+        auto page = KRShowDetailsViewController::initWithShow(show, {.client = client});
         shownPage = page;
         open(page, {.navigation = true});
         styleBar();
