@@ -4,7 +4,8 @@ that docs/architecture.md and the folders' READMEs write down.
 
     python3 scripts/check-folders.py [SOURCE_DIR]   # exit 1, naming each broken rule
 
-The rules are the data below (RULES, PLATFORM_ORDER, RADIO_FAMILIES). A rule
+The rules are the data below (RULES, PLATFORM_ORDER, RADIO_FAMILIES,
+NEWS_FAMILIES). A rule
 names the folders it holds for (`sources`, a path prefix each), the
 includes it forbids (`forbidden`, path prefixes) and, where a folder may
 include only some others, the ones it allows (`allowed`); `exceptions` are
@@ -50,6 +51,27 @@ RADIO_FAMILIES = {
     "shell": ["base", "player", "picker", "podcasts", "shows", "history", "home", "videos", "news", "account"],
 }
 
+# The news kit's screen families and the families each may include besides
+# itself (news/screens/README.md): everything stands on base (the base
+# classes, the article row); a page opens a page of a family it may not
+# include through the makers it is handed (base/BCKitScreens.h), which the
+# shell joins; the shell holds the side menu, the pager and its pages. The
+# scenarios may open any family.
+NEWS_FAMILIES = {
+    "base": [],
+    "ads": ["base"],
+    "account": ["base"],
+    "search": ["base"],
+    "settings": ["base", "account"],
+    "comments": ["base", "account"],
+    "dossier": ["base", "account"],
+    "articles": ["base", "account", "ads", "search"],
+    "article": ["base", "account", "ads", "comments", "dossier"],
+    "profile": ["base", "dossier", "settings"],
+    "airmenu": ["base"],
+    "shell": ["base", "ads", "airmenu", "articles", "article", "profile"],
+}
+
 SCENARIO_FOLDERS = ("news/screens/scenarios/", "radio/screens/scenarios/", "libs/scenarios/")
 
 
@@ -77,6 +99,21 @@ def radio_family_rules():
             "rule": f"the radio's {family} screens include only "
                     + (", ".join(f"{f}/" for f in allowed) if allowed else "their own family")
                     + " among the radio's screen families",
+        })
+    return rules
+
+
+def news_family_rules():
+    rules = []
+    for family, allowed in NEWS_FAMILIES.items():
+        rules.append({
+            "sources": [f"news/screens/{family}/"],
+            "skip_scenarios": True,
+            "forbidden": ["news/screens/"],
+            "allowed": [f"news/screens/{f}/" for f in [family] + allowed],
+            "rule": f"the news kit's {family} screens include only "
+                    + (", ".join(f"{f}/" for f in allowed) if allowed else "their own family")
+                    + " among the news screen families",
         })
     return rules
 
@@ -139,7 +176,7 @@ RULES = platform_rules() + [
         "forbidden": ["platform/uiwindow/"],
         "rule": "only the applications (radio/app, news/app) and kestrel-screens (tools/screens) include the window host",
     },
-] + radio_family_rules()
+] + radio_family_rules() + news_family_rules()
 
 
 def is_scenario(path):

@@ -2,17 +2,32 @@
 
 #include <set>
 
+#include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODMagicCellContent.h"
 #include "libs/tablekit/DODNibCache.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(DODCellController, core::Object, [](core::ClassBuilder<DODCellController>& c) {
     c.property("cell", &DODCellController::loadedCell, &DODCellController::setCell);
 });
 
 DODCellController::~DODCellController() = default;
+
+const core::Ref<HSObjectController>& DODCellController::objectController() {
+    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
+    return objectController_;
+}
+
+void DODCellController::rasterizeCell() {
+    auto screen = ui::Screen::mainScreen();
+    if (!cell_ || !screen) return;
+    cell_->layer()->setRasterizationScale(screen->scale());
+    cell_->layer()->setShouldRasterize(true);
+}
 
 void DODCellController::initWithSectionDescription(core::Ref<DODSectionDescriptionProtocol> sectionDescription) {
     CORE_CHECK_THREAD(threadChecker_);

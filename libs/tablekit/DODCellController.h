@@ -18,6 +18,8 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/ui/lists/TableViewCell.h"
 
+class HSObjectController;
+
 class DODCellController : public core::Object {
     CORE_OBJECT(DODCellController)
 
@@ -56,13 +58,25 @@ public:
     virtual void configureForObject(const core::Value& object);
     virtual void prepareForReuse();
 
+    // The row's object as the content of an object controller, made on
+    // first use, for the cell's views to bind to or read.
+    const core::Ref<HSObjectController>& objectController();
+    // The object controller once made, else null (reading makes none).
+    HSObjectController* madeObjectController() const { return objectController_.get(); }
+
     // The bundles an interface file is looked for in, in order: `first` (the
     // one holding the class), then the main bundle's resource bundles.
     static std::vector<std::shared_ptr<core::Bundle>> searchBundles(
         std::shared_ptr<core::Bundle> first = core::Bundle::mainBundle());
 
+protected:
+    // Draws the loaded cell's layer once into a picture at the main
+    // screen's scale, kept while the rows scroll (none without a screen).
+    void rasterizeCell();
+
 private:
     core::Ref<ui::TableViewCell> cell_;
+    core::Ref<HSObjectController> objectController_;
     core::Ref<DODSectionDescriptionProtocol> sectionDescription_;
     std::vector<core::Ref<core::Object>> nibTopLevelObjects_;
     bool isFirstRowInSection_ = false;

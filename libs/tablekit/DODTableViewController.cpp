@@ -91,6 +91,14 @@ void DODTableViewController::reloadData() {
     if (view_) view_->reloadData();
 }
 
+void DODTableViewController::reloadDataAfter(const std::function<void()>& change) {
+    CORE_CHECK_THREAD(threadChecker_);
+    // A section's content notice finds no section held and reloads nothing.
+    sectionDescriptions_.reset();
+    if (change) change();
+    reloadData();
+}
+
 core::Ref<DODSectionDescriptionProtocol> DODTableViewController::askDataSource(long index) {
     auto dataSource = dataSource_.lock();
     auto section = dataSource ? dataSource->sectionDescriptionAtIndex(*this, index) : nullptr;

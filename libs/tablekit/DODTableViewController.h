@@ -10,6 +10,7 @@
 // Made through make() (the table holds it weakly). Main thread only.
 #include "platform/core/objects/Class.h"
 #include "platform/core/threads/ThreadChecker.h"
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     const std::vector<core::Ref<DODCellController>>& cellControllers() const { return cellControllers_; }
 
     void reloadData();
+    // Runs `change` (new content for the sections' array controllers, say)
+    // while the table holds no section, so that no content change reloads
+    // the table on its own, then reloads it once.
+    void reloadDataAfter(const std::function<void()>& change);
     void reloadSections(const std::set<long>& sections, ui::TableViewRowAnimation animation);
     void reloadSection(long section, ui::TableViewRowAnimation animation) { reloadSections({section}, animation); }
     void removeCachedDataForSectionAtIndex(long section);

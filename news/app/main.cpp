@@ -39,7 +39,7 @@
 #include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "news/app/BCAppDelegate.h"
 #include "news/app/BCKitEnvironmentPlugin.h"
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/SingleInstance.h"

@@ -10,7 +10,6 @@
 #include "news/screens/base/BCFonts.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/resources/BCColors.h"
-#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCInstanceMenuCellController, DODCellController,
                   [](core::ClassBuilder<BCInstanceMenuCellController>& c) {
@@ -28,17 +27,11 @@ BCInstanceMenuCellController::~BCInstanceMenuCellController() {
 
 std::shared_ptr<core::Bundle> BCInstanceMenuCellController::classBundle() const { return brivoKitBundle(); }
 
-const core::Ref<HSObjectController>& BCInstanceMenuCellController::objectController() {
-    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
-    return objectController_;
-}
-
 void BCInstanceMenuCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
     auto row = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell());
     if (!row) return;
-    row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
-    row->layer()->setShouldRasterize(true);
+    rasterizeCell();
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     // The menu's backdrop shows through; a chosen row is told by its colours alone.
     row->setBackgroundColor(gfx::Color::clear());

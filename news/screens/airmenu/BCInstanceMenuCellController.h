@@ -20,12 +20,6 @@ public:
     void cellDidLoad() override;
     void configureForObject(const core::Value& object) override;
 
-    // Holds the row's object as its content.
-    const core::Ref<HSObjectController>& objectController();
-
     UI_OUTLET(ui::Label, titleLabel)
     UI_OUTLET(ui::View, selectionIndicatorView)
-
-private:
-    core::Ref<HSObjectController> objectController_;
 };

@@ -8,7 +8,6 @@
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/resources/BCColors.h"
-#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCThemaMenuCellController, DODCellController, [](core::ClassBuilder<BCThemaMenuCellController>& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
@@ -25,17 +24,11 @@ BCThemaMenuCellController::~BCThemaMenuCellController() {
 
 std::shared_ptr<core::Bundle> BCThemaMenuCellController::classBundle() const { return brivoKitBundle(); }
 
-const core::Ref<HSObjectController>& BCThemaMenuCellController::objectController() {
-    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
-    return objectController_;
-}
-
 void BCThemaMenuCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
     auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell());
     if (!row) return;
-    row->layer()->setRasterizationScale(ui::Screen::mainScreen()->scale());
-    row->layer()->setShouldRasterize(true);
+    rasterizeCell();
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     // The menu's backdrop shows through; a chosen row is told by its colours alone.
     row->setBackgroundColor(gfx::Color::clear());

@@ -19,11 +19,5 @@ public:
     void cellDidLoad() override;
     void configureForObject(const core::Value& object) override;
 
-    // Holds the row's object as its content.
-    const core::Ref<HSObjectController>& objectController();
-
     UI_OUTLET(ui::Label, titleLabel)
-
-private:
-    core::Ref<HSObjectController> objectController_;
 };

@@ -135,7 +135,11 @@ void BCBrivoDetailsArticleViewController::didSelectArticle(BCDetailsArticleViewC
 void BCBrivoDetailsArticleViewController::didSelectDossier(BCDetailsArticleViewController&,
                                                            const std::string& dossierIdentifier) {
     if (auto* navigation = navigationController())
-        navigation->pushViewController(BCBrivoDossierViewController::initWithDossier(dossierIdentifier, instance_),
+        navigation->pushViewController(BCBrivoDossierViewController::initWithDossier(
+                                           dossierIdentifier, instance_,
+                                           [](const core::Ref<BCArticle>& article) -> core::Ref<ui::ViewController> {
+                                               return initWithArticle(article);
+                                           }),
                                        true);
 }
 

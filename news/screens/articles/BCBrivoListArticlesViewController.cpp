@@ -1,8 +1,6 @@
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 
 #include "news/screens/ads/BCAdSettings.h"
-#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
-#include "news/screens/profile/BCBrivoProfileViewController.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/ui/controllers/ChildEmbedding.h"
@@ -34,9 +32,10 @@ constexpr const char* TitleLogoLoadingContext = "diz.tenvora.BCBrivoListArticles
 }  // namespace
 
 core::Ref<BCBrivoListArticlesViewController> BCBrivoListArticlesViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
+    core::Ref<BCInstance> instance, BCKitScreens screens) {
     auto page = std::make_shared<BCBrivoListArticlesViewController>();
     page->instance_ = std::move(instance);
+    page->screens_ = std::move(screens);
     page->instances_ = BCInstancesArrayController::create();
     page->instances_->fetch(nullptr);
     return page;
@@ -165,15 +164,17 @@ void BCBrivoListArticlesViewController::didCancelSearchViewController(BCSearchVi
         });
 }
 
+void BCBrivoListArticlesViewController::push(const core::Ref<ui::ViewController>& page) {
+    if (auto* navigation = navigationController(); navigation && page) navigation->pushViewController(page, true);
+}
+
 void BCBrivoListArticlesViewController::didSelectArticle(BCSearchViewController&, const core::Ref<BCArticle>& article) {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+    if (screens_.article) push(screens_.article(article));
 }
 
 void BCBrivoListArticlesViewController::openProfile(core::Object*) {
     if (auto user = BCUser::currentUser()) {
-        if (auto* navigation = navigationController())
-            navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, instance_), true);
+        if (screens_.profile) push(screens_.profile(user, instance_));
         return;
     }
     presentLogin(true);
@@ -204,9 +205,7 @@ void BCBrivoListArticlesViewController::didLogin(BCBrivoLoginViewController&, co
         }
         BCDismissPresented(*self, true, [weak, user] {
             auto page = weak.lock();
-            if (!page) return;
-            if (auto* navigation = page->navigationController())
-                navigation->pushViewController(BCBrivoProfileViewController::initWithUser(user, page->instance_), true);
+            if (page && page->screens_.profile) page->push(page->screens_.profile(user, page->instance_));
         });
     });
 }
@@ -215,8 +214,7 @@ void BCBrivoListArticlesViewController::didCancel(BCBrivoLoginViewController&) {
 
 void BCBrivoListArticlesViewController::didSelectArticle(BCListArticlesViewController&,
                                                          const core::Ref<BCArticle>& article) {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+    if (screens_.article) push(screens_.article(article));
 }
 
 // Nothing here runs before the view loads: the banner is made as the view

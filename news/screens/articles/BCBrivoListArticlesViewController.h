@@ -5,11 +5,12 @@
 // the instance's logo (its name for the user's own feed, an instance
 // without a media host, and a logo that has no picture once its load is
 // over) above dots telling which page of the pager this is,
-// offers the profile and search buttons, opens tapped articles in the kit's
-// article page, and shows an ad banner in its footer while one is loaded
-// (the footer is 0 high otherwise).
+// offers the profile and search buttons, opens tapped articles and the
+// profile with the makers it is handed (the kit's article and profile
+// pages, BCKitScreens), and shows an ad banner in its footer while one is
+// loaded (the footer is 0 high otherwise).
 //
-//   auto page = BCBrivoListArticlesViewController::initWithInstance(instance);
+//   auto page = BCBrivoListArticlesViewController::initWithInstance(instance, BCShellScreens());
 //
 // Main thread only.
 
@@ -18,6 +19,7 @@
 #include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreens.h"
 #include "news/services/lists/BCInstancesArrayController.h"
 #include "news/screens/search/BCSearchViewController.h"
 #include "news/services/model/BCInstance.h"
@@ -36,7 +38,8 @@ public:
     static constexpr double BannerHeight = 53.0;
     static constexpr double FooterAnimationDuration = 0.3;
 
-    static core::Ref<BCBrivoListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
+    static core::Ref<BCBrivoListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance,
+                                                                         BCKitScreens screens);
     BCBrivoListArticlesViewController() = default;
     ~BCBrivoListArticlesViewController() override;
 
@@ -88,10 +91,13 @@ public:
 private:
     void setFooterHeight(double height);
     void presentLogin(bool thenProfile);
+    // Pushes `page` (made by one of the makers) on the navigation stack.
+    void push(const core::Ref<ui::ViewController>& page);
     // The name shows where the logo has no picture and is not loading one.
     void updateTitleName();
 
     core::Ref<BCInstance> instance_;
+    BCKitScreens screens_;
     core::Ref<BCInstancesArrayController> instances_;
     core::Ref<ui::View> titleView_;
     core::Ref<ui::PageControl> pageControl_;

@@ -4,6 +4,7 @@
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
+#include "news/screens/shell/BCShellScreens.h"
 #include "news/services/model/BCInstance.h"
 
 namespace {
@@ -15,7 +16,7 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen = BCBrivoListArticlesViewController::initWithInstance(instance);
+        auto screen = BCBrivoListArticlesViewController::initWithInstance(instance, BCShellScreens());
         std::weak_ptr<BCBrivoListArticlesViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();

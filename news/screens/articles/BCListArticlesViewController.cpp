@@ -1,9 +1,10 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 
 #include "libs/tablekit/DODTableControllerSlot.h"
-#include "news/screens/articles/BCArticleCellController.h"
+#include "news/screens/base/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCPlaceholder.h"
 #include "news/services/lists/BCMyArticlesRemoteArrayController.h"
 #include "news/services/lists/BCThemaArticlesRemoteArrayController.h"
 #include "news/services/model/BCThema.h"
@@ -166,7 +167,6 @@ void BCListArticlesViewController::reloadInitialData() {
     auto& remote = remoteArrayController();
     remote->resetRange();
     remote->fetch();
-    updateRows();
     if (!remote->arrangedObjects().empty()) {
         // The stored articles show at once; whether more follow is known only
         // from the first page's answer: until then the load-more row turns
@@ -178,6 +178,7 @@ void BCListArticlesViewController::reloadInitialData() {
         sync();
         setState(ui::ContentStateData, true);
     } else {
+        updateRows();
         setState(ui::ContentStateLoading, true);
     }
     remote->list();
@@ -190,20 +191,22 @@ void BCListArticlesViewController::updateRows() {
     rows_->setContent(core::Value(rows));
 }
 
+// The one path of the stored articles and of each answer to the screen: the
+// rows change inside the table's reload, so that the table reloads once.
 void BCListArticlesViewController::sync() {
     const auto& all = remoteArrayController()->arrangedObjects();
     firstArticle_ = all.empty() ? nullptr : all.front().objectAs<BCArticle>();
-    updateRows();
-    if (!isViewLoaded()) return;
+    if (!isViewLoaded() || !tableController_) {
+        updateRows();
+        if (!isViewLoaded()) return;
+    }
     tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
     headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
     headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
     auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
-    if (!url && headerRemoteController_->imageView())
-        headerRemoteController_->imageView()->setImage(
-            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+    if (!url) BCShowPlaceholder(*headerRemoteController_);
     headerRemoteController_->setUrl(url);
-    if (tableController_) tableController_->reloadData();
+    if (tableController_) tableController_->reloadDataAfter([this] { updateRows(); });
 }
 
 core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDescriptionAtIndex(

@@ -3,11 +3,11 @@
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCPlaceholder.h"
 #include "news/screens/base/BCRelativeDate.h"
 #include "news/services/model/BCComment.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuilder<BCCommentCellController>& c) {
     // Every comment row, for the class asked (a subclass registers itself).
@@ -18,8 +18,6 @@ CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuil
 })
 
 namespace {
-constexpr const char* kCommentPlaceholder = "placeholder-152x152.png";
-
 double commentPointSize(const core::Ref<ui::Label>& label, double fallback) {
     return label->font() ? label->font()->pointSize() : fallback;
 }
@@ -27,24 +25,11 @@ double commentPointSize(const core::Ref<ui::Label>& label, double fallback) {
 
 std::shared_ptr<core::Bundle> BCCommentCellController::classBundle() const { return brivoKitBundle(); }
 
-const core::Ref<HSObjectController>& BCCommentCellController::objectController() {
-    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
-    return objectController_;
-}
-
-void BCCommentCellController::showPlaceholder() {
-    if (remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), kCommentPlaceholder));
-}
-
 void BCCommentCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
     auto& row = cell();
     if (!row) return;
-    if (auto screen = ui::Screen::mainScreen()) {
-        row->layer()->setRasterizationScale(screen->scale());
-        row->layer()->setShouldRasterize(true);
-    }
+    rasterizeCell();
     // Comment rows cannot be selected: a tap highlights nothing.
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
@@ -60,7 +45,7 @@ void BCCommentCellController::cellDidLoad() {
     contentLabel_->setFont(bc_mediumFontWith(commentPointSize(contentLabel_, 14)));
     contentLabel_->setTextColor(bc_brivoGrayColor());
     dateLabel_->setFont(bc_mediumFontWith(commentPointSize(dateLabel_, 12)));
-    showPlaceholder();
+    BCShowPlaceholder(*remoteImageController_);
 }
 
 void BCCommentCellController::configureForObject(const core::Value& object) {
@@ -77,5 +62,5 @@ void BCCommentCellController::configureForObject(const core::Value& object) {
 
 void BCCommentCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
-    if (isCellLoaded()) showPlaceholder();
+    if (isCellLoaded()) BCShowPlaceholder(*remoteImageController_);
 }

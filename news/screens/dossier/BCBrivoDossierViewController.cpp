@@ -1,6 +1,5 @@
 #include "news/screens/dossier/BCBrivoDossierViewController.h"
 
-#include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/model/BCUser.h"
 #include "platform/core/diagnostics/Log.h"
@@ -9,10 +8,11 @@
 
 CORE_DEFINE_CLASS(BCBrivoDossierViewController, BCBaseViewController)
 
-core::Ref<BCBrivoDossierViewController> BCBrivoDossierViewController::initWithDossier(std::string dossierIdentifier,
-                                                                                      core::Ref<BCInstance> instance) {
+core::Ref<BCBrivoDossierViewController> BCBrivoDossierViewController::initWithDossier(
+    std::string dossierIdentifier, core::Ref<BCInstance> instance, BCKitScreens::ArticleMaker openArticle) {
     auto wrapper = std::make_shared<BCBrivoDossierViewController>();
     wrapper->instance_ = instance;
+    wrapper->openArticle_ = std::move(openArticle);
     wrapper->dossier_ = BCDossierViewController::initWithDossier(std::move(dossierIdentifier), std::move(instance));
     wrapper->dossier_->setDelegate(std::static_pointer_cast<BCBrivoDossierViewController>(wrapper->ref()));
     return wrapper;
@@ -27,8 +27,9 @@ void BCBrivoDossierViewController::viewDidLoad() {
 }
 
 void BCBrivoDossierViewController::didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) {
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(BCBrivoDetailsArticleViewController::initWithArticle(article), true);
+    if (!openArticle_) return;
+    auto page = openArticle_(article);
+    if (auto* navigation = navigationController(); navigation && page) navigation->pushViewController(page, true);
 }
 
 void BCBrivoDossierViewController::handleSubscribeToDossierToggle(BCDossierViewController&,

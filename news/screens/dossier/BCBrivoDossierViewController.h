@@ -1,13 +1,15 @@
 #pragma once
 // BCBrivoDossierViewController: the kit's own dossier page around
 // BCDossierViewController, titled "Dossier": a tapped article opens in the
-// kit's article page, and following the dossier asks for the sign-in
+// page its maker makes (the kit's article page, handed by whoever opens the
+// dossier), and following the dossier asks for the sign-in
 // first. No footer (0 high).
 //
 // Main thread only.
 
 #include "news/screens/account/BCBrivoLoginViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreens.h"
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/nib/Outlet.h"
@@ -19,7 +21,8 @@ class BCBrivoDossierViewController : public BCBaseViewController,
     UI_OBJECT(BCBrivoDossierViewController)
 public:
     static core::Ref<BCBrivoDossierViewController> initWithDossier(std::string dossierIdentifier,
-                                                                   core::Ref<BCInstance> instance);
+                                                                   core::Ref<BCInstance> instance,
+                                                                   BCKitScreens::ArticleMaker openArticle);
     BCBrivoDossierViewController() = default;
 
     const core::Ref<BCDossierViewController>& dossierViewController() const { return dossier_; }
@@ -44,4 +47,5 @@ public:
 private:
     core::Ref<BCDossierViewController> dossier_;
     core::Ref<BCInstance> instance_;
+    BCKitScreens::ArticleMaker openArticle_;
 };

@@ -16,8 +16,8 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen =
-            BCBrivoDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
+        auto screen = BCBrivoDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier),
+                                                                    instance, bcscenarios::kitArticlePage);
         std::weak_ptr<BCBrivoDossierViewController> shown = screen;
         return {bcscenarios::inNewsNavigation(screen), [shown] {
                     auto loaded = shown.lock();

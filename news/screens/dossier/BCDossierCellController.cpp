@@ -6,12 +6,12 @@
 #include "libs/tablekit/DODCellControllerRegistration.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCPlaceholder.h"
 #include "news/services/model/BCDossier.h"
 #include "news/services/model/BCInstance.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Layer.h"
-#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(BCDossierCellController, DODCellController, [](core::ClassBuilder<BCDossierCellController>& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
@@ -30,25 +30,11 @@ BCDossierCellController::~BCDossierCellController() { teardownBindings(); }
 
 std::shared_ptr<core::Bundle> BCDossierCellController::classBundle() const { return brivoKitBundle(); }
 
-const core::Ref<HSObjectController>& BCDossierCellController::objectController() {
-    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
-    return objectController_;
-}
-
-void BCDossierCellController::showPlaceholder() {
-    if (remoteImageController_->imageView())
-        remoteImageController_->imageView()->setImage(
-            BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
-}
-
 void BCDossierCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
     auto& row = cell();
     if (!row) return;
-    if (auto screen = ui::Screen::mainScreen()) {
-        row->layer()->setRasterizationScale(screen->scale());
-        row->layer()->setShouldRasterize(true);
-    }
+    rasterizeCell();
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     auto background = std::make_shared<ui::View>(row->bounds());
@@ -77,7 +63,7 @@ void BCDossierCellController::cellDidLoad() {
     subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
     subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
     subscribeButton_->layer()->setCornerRadius(1.5);
-    showPlaceholder();
+    BCShowPlaceholder(*remoteImageController_);
 }
 
 void BCDossierCellController::configureForObject(const core::Value& object) {
@@ -108,7 +94,7 @@ void BCDossierCellController::prepareForReuse() {
     // cleared by emptying the row's content, which the binding carries to
     // the URL; setting the URL itself would be written back to the dossier.
     objectController()->setContent(core::Value());
-    showPlaceholder();
+    BCShowPlaceholder(*remoteImageController_);
 }
 
 void BCDossierCellController::teardownBindings() {

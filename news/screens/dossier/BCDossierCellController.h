@@ -35,18 +35,13 @@ public:
     void configureForObject(const core::Value& object) override;
     void prepareForReuse() override;
 
-    // Holds the row's dossier as its content; the labels bind to it.
-    const core::Ref<HSObjectController>& objectController();
-
     UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::Label, titleLabel)
     UI_OUTLET(ui::Button, subscribeButton)
     UI_OUTLET(ui::BadgeView, badgeView)
 
 private:
-    void showPlaceholder();
     void teardownBindings();
 
-    core::Ref<HSObjectController> objectController_;
     bool bound_ = false;
 };

@@ -4,9 +4,10 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODTableControllerSlot.h"
-#include "news/screens/articles/BCArticleCellController.h"
+#include "news/screens/base/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
+#include "news/screens/base/BCPlaceholder.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
@@ -176,8 +177,7 @@ void BCDossierViewController::setupBindings() {
     std::weak_ptr<RIRemoteController> weakLoader = headerRemoteImageController_;
     auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([weakLoader](const core::Value& url) {
         auto loader = weakLoader.lock();
-        if ((url.isNil() || url.isNull()) && loader && loader->imageView())
-            loader->imageView()->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"));
+        if ((url.isNil() || url.isNull()) && loader) BCShowPlaceholder(*loader);
         return url;
     });
     HSBindings::bind(*headerRemoteImageController_, "url", *dossierController_, "content.media320x213URL",

@@ -16,11 +16,12 @@ CORE_DEFINE_CLASS(BCBrivoProfileViewController, BCBaseViewController,
                       ui::registerAction(c, "showSettings:", &C::showSettings);
                   })
 
-core::Ref<BCBrivoProfileViewController> BCBrivoProfileViewController::initWithUser(core::Ref<BCUser> user,
-                                                                                   core::Ref<BCInstance> instance) {
+core::Ref<BCBrivoProfileViewController> BCBrivoProfileViewController::initWithUser(
+    core::Ref<BCUser> user, core::Ref<BCInstance> instance, BCKitScreens::ArticleMaker openArticle) {
     auto wrapper = std::make_shared<BCBrivoProfileViewController>();
     wrapper->user_ = user;
     wrapper->instance_ = instance;
+    wrapper->openArticle_ = std::move(openArticle);
     wrapper->profile_ = BCProfileViewController::initWithUser(user, instance);
     auto self = std::static_pointer_cast<BCBrivoProfileViewController>(wrapper->ref());
     wrapper->profile_->setDelegate(self);
@@ -61,8 +62,8 @@ core::Ref<ui::ViewController> BCBrivoProfileViewController::headerViewController
 void BCBrivoProfileViewController::didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) {
     if (!dossier) return;
     if (auto* navigation = navigationController())
-        navigation->pushViewController(BCBrivoDossierViewController::initWithDossier(dossier->identifier(), instance_),
-                                       true);
+        navigation->pushViewController(
+            BCBrivoDossierViewController::initWithDossier(dossier->identifier(), instance_, openArticle_), true);
 }
 
 void BCBrivoProfileViewController::didTapProfileButton(BCProfileHeaderViewController&, ui::Button*) {

@@ -1,11 +1,13 @@
 #pragma once
 // BCBrivoProfileViewController: the kit's own profile page: the profile with
 // its header embedded, a settings button, a chosen dossier opened in the
-// kit's dossier page, and the header's profile button, which returns to the
+// kit's dossier page (its articles opening in the page that the maker
+// handed here makes), and the header's profile button, which returns to the
 // root of the navigation stack and asks the home pager for the reader's own
 // feed ("diz.tenvora.BCInstancesGoToMyInstanceNotification"). No footer.
 
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreens.h"
 #include "news/screens/profile/BCProfileHeaderViewController.h"
 #include "news/screens/profile/BCProfileViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -20,7 +22,8 @@ class BCBrivoProfileViewController : public BCBaseViewController,
 public:
     static constexpr const char* GoToMyInstanceNotification = "diz.tenvora.BCInstancesGoToMyInstanceNotification";
 
-    static core::Ref<BCBrivoProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance);
+    static core::Ref<BCBrivoProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance,
+                                                                BCKitScreens::ArticleMaker openArticle);
     BCBrivoProfileViewController() = default;
     ~BCBrivoProfileViewController() override;
 
@@ -46,6 +49,7 @@ public:
 private:
     core::Ref<BCUser> user_;
     core::Ref<BCInstance> instance_;
+    BCKitScreens::ArticleMaker openArticle_;
     core::Ref<BCProfileViewController> profile_;
     core::Ref<BCProfileHeaderViewController> header_;
 };

@@ -20,7 +20,7 @@ const bool registered = scenarios::add({
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
         if (request.state != "reader") {
-            auto screen = BCBrivoProfileViewController::initWithUser(nullptr, instance);
+            auto screen = BCBrivoProfileViewController::initWithUser(nullptr, instance, bcscenarios::kitArticlePage);
             return scenarios::readyOnceLoaded(bcscenarios::inNewsNavigation(screen), screen);
         }
         // The instance's media host names the development server's fixed address.
@@ -31,7 +31,8 @@ const bool registered = scenarios::add({
         bcscenarios::signInSampleReader([weak, shown, instance] {
             auto nav = weak.lock();
             if (!nav) return;
-            auto screen = BCBrivoProfileViewController::initWithUser(BCUser::currentUser(), instance);
+            auto screen = BCBrivoProfileViewController::initWithUser(BCUser::currentUser(), instance,
+                                                                     bcscenarios::kitArticlePage);
             *shown = screen;
             nav->setViewControllers({screen}, false);
         });

@@ -3,14 +3,7 @@
 #include <cstdlib>
 
 #include "libs/remoteimage/RIRemoteController.h"
-#include "news/screens/article/BCDetailsArticleViewController.h"
-#include "news/screens/articles/BCBrivoListArticlesViewController.h"
-#include "news/screens/articles/BCListArticlesViewController.h"
-#include "news/screens/dossier/BCDossierViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
-#include "news/screens/comments/BCListCommentsViewController.h"
-#include "news/screens/profile/BCProfileHeaderViewController.h"
-#include "news/screens/profile/BCProfileViewController.h"
 #include "news/screens/scenarios/BCSampleData.h"
 #include "news/services/model/BCArticle.h"
 #include "news/services/model/BCInstance.h"
@@ -21,44 +14,8 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/lists/TableView.h"
 
 namespace bcscenarios {
-
-namespace {
-
-// The profile's host: it gives the header (with the signed-in reader) and
-// hears the chosen dossier and the header's button.
-class ProfileHost : public BCProfileViewControllerDataSource,
-                    public BCProfileViewControllerDelegate,
-                    public BCProfileHeaderViewControllerDelegate,
-                    public std::enable_shared_from_this<ProfileHost> {
-public:
-    bool answersHeaderViewController() const override { return true; }
-    core::Ref<ui::ViewController> headerViewControllerForProfileViewController(BCProfileViewController&) override {
-        auto header = BCProfileHeaderViewController::create();
-        auto user = BCUser::currentUser();
-        header->userObjectController()->setContent(user ? core::Value(user) : core::Value());
-        header->setDelegate(shared_from_this());
-        return header;
-    }
-    bool answersDidSelectDossier() const override { return true; }
-    void didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) override {
-        scenarios::reportStep("dossier " + dossier->name() + " chosen");
-    }
-    bool answersDidTapProfileButton() const override { return true; }
-    void didTapProfileButton(BCProfileHeaderViewController&, ui::Button*) override {
-        scenarios::reportStep("the header's button was tapped");
-    }
-};
-
-// Delegates are weak: the host lives as long as the program.
-const std::shared_ptr<ProfileHost>& profileHost() {
-    static const auto host = std::make_shared<ProfileHost>();
-    return host;
-}
-
-}  // namespace
 
 core::Ref<ui::NavigationController> inNewsNavigation() {
     auto standIn = std::make_shared<ui::ViewController>();
@@ -165,13 +122,6 @@ bool articleArgument(const scenarios::Request& request, long* identifier, std::s
     return true;
 }
 
-core::Ref<BCListCommentsViewController> commentsOf(const core::Ref<BCArticle>& article) {
-    auto thema = article->thema();
-    auto list = BCListCommentsViewController::initWithArticle(article, thema ? thema->instance() : nullptr);
-    list->setTitle("Commentaires");
-    return list;
-}
-
 void signInSampleReader(std::function<void()> then) {
     // Logged in even when a reader is remembered from an earlier run: the
     // server in use holds no session of it.
@@ -183,25 +133,6 @@ void signInSampleReader(std::function<void()> then) {
                                                            "the sample reader could not log in", error);
                                                    then();
                                                });
-}
-
-core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationController>& navigation,
-                                               const core::Ref<BCInstance>& instance,
-                                               const std::function<void(ui::ViewController&)>& standIns) {
-    auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
-    profile->setDataSource(profileHost());
-    profile->setDelegate(profileHost());
-    profile->setTitle("Mon profil");
-    if (standIns) standIns(*profile);
-    navigation->setNavigationBarHidden(false);
-    navigation->setViewControllers({profile}, false);
-    return profile;
-}
-
-bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile) {
-    if (!profile || !profile->isViewLoaded() || !profile->tableView()) return false;
-    const auto& dossiers = profile->userDossiersRemoteArrayController();
-    return dossiers && !dossiers->isSyncing() && profile->tableView()->numberOfRowsInSection(0) > 0;
 }
 
 bool pictureSettled(const core::Ref<RIRemoteController>& controller, bool shown) {
@@ -217,33 +148,6 @@ bool pictureLoaded(const core::Ref<RIRemoteController>& controller) {
 bool pictureFromServer(const core::Ref<RIRemoteController>& controller, const std::string& serverURL) {
     return controller && controller->url().isURL() &&
            controller->url().url().absoluteString().starts_with(serverURL + "/");
-}
-
-bool ArticlePageCheck::operator()(const core::Ref<BCDetailsArticleViewController>& page) {
-    bool loaded = page && page->isViewLoaded() && page->dataState() == ui::ContentStateData && page->isPageLoaded();
-    if (!loaded) return false;
-    if (measured_.lock() != page) {
-        measured_ = page;
-        answered_ = std::make_shared<bool>(false);
-        page->webView()->evaluateScript(
-            "document.body.getBoundingClientRect().height",
-            [answered = answered_](std::optional<std::string>, core::ErrorPtr) { *answered = true; });
-    }
-    return *answered_;
-}
-
-bool articlesListed(const core::Ref<BCListArticlesViewController>& list) {
-    return list && list->isViewLoaded() && list->state() != ui::ContentStateLoading &&
-           !list->remoteArrayController()->isSyncing();
-}
-
-bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list) {
-    return list && list->isViewLoaded() && articlesListed(list->listArticlesViewController());
-}
-
-bool dossierListed(const core::Ref<BCDossierViewController>& page) {
-    return page && page->isViewLoaded() && page->state() != ui::ContentStateLoading &&
-           (!page->articlesRemoteArrayController() || !page->articlesRemoteArrayController()->isSyncing());
 }
 
 }  // namespace bcscenarios

@@ -4,6 +4,9 @@
 // first news instance (its hosts set to the server in use), an article of
 // its active thema, the sample reader signed in, the signed-in reader's
 // profile, and the checks of a loaded picture and a laid-out article page.
+// What needs no screen is defined in BCScenarioSupport.cpp; what opens a
+// family's screens beside that family (<family>/BC<Family>ScenarioSupport.scenario.cpp),
+// so that this header names no screen family.
 
 #include <functional>
 #include <string>
@@ -65,6 +68,10 @@ core::Ref<BCProfileViewController> showProfile(const core::Ref<ui::NavigationCon
                                                const std::function<void(ui::ViewController&)>& standIns = {});
 // Whether `profile` shows its followed dossiers.
 bool profileShowsDossiers(const core::Ref<BCProfileViewController>& profile);
+
+// The kit's own page of `article`, as the kit's pages are handed it to open
+// an article.
+core::Ref<ui::ViewController> kitArticlePage(const core::Ref<BCArticle>& article);
 
 // Whether an article list has listed (or failed to list) its first page:
 // loaded, not loading, its listing over. The kit application's list is its

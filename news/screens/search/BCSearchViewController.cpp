@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "libs/tablekit/DODTableControllerSlot.h"
-#include "news/screens/articles/BCArticleCellController.h"
+#include "news/screens/base/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/services/resources/BCColors.h"

@@ -5,7 +5,7 @@
 #include "libs/accounts/HSAccountCredential.h"
 #include "libs/environments/HSEnvironment.h"
 #include "news/screens/ads/BCAdSettings.h"
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/shell/CensusClient.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"

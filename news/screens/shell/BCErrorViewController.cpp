@@ -1,8 +1,7 @@
 #include "news/screens/shell/BCErrorViewController.h"
 
-#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSConnectionStatus.h"
 #include "libs/bindings/HSBindings.h"
-#include "libs/bindings/HSBlocksValueTransformer.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/shell/BCLoadingViewController.h"
@@ -54,17 +53,6 @@ void BCErrorViewController::setError(core::ErrorPtr error) {
 void BCErrorViewController::showConnectionText() {
     auto label = connectionStatusLabel();
     if (!label) return;
-    if (error_) {
-        if (bound_) HSBindings::unbind(*label, "text");
-        bound_ = false;
-        label->setText(error_->localizedDescription());
-        return;
-    }
-    auto transformer = HSBlocksValueTransformer::valueTransformerWithBlock([](const core::Value& value) {
-        bool connected = (value.isBool() || value.isNumber()) && value.boolValue();
-        return core::Value(BCKitLocalizedString(connected ? "Connexion Internet active" : "Aucune connexion Internet"));
-    });
-    HSBindings::bind(*label, "text", *this, "hasInternetConnectivity",
-                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
-    bound_ = true;
+    HSShowConnectionStatus(*label, *this, error_, bound_,
+                           [](const std::string& key) { return BCKitLocalizedString(key); });
 }

@@ -3,6 +3,7 @@
 #include "news/screens/airmenu/HSAirSideMenuViewController.h"
 #include "news/screens/base/BCBarButtonItems.h"
 #include "news/screens/shell/BCHomePageViewController.h"
+#include "news/screens/shell/BCShellScreens.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/core/Action.h"
@@ -18,7 +19,7 @@ core::Ref<BCInstanceViewController> BCInstanceViewController::initWithInstance(c
 }
 
 const core::Ref<BCBrivoListArticlesViewController>& BCInstanceViewController::listArticlesViewController() {
-    if (!list_) list_ = BCBrivoListArticlesViewController::initWithInstance(instance_);
+    if (!list_) list_ = BCBrivoListArticlesViewController::initWithInstance(instance_, BCShellScreens());
     return list_;
 }
 

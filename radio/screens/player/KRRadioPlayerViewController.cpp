@@ -24,6 +24,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "radio/screens/base/KRImageEffects.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRRemoteControl.h"
 #include "radio/screens/base/KRShare.h"
 #include "radio/screens/base/KRLocalized.h"
 
@@ -328,14 +329,7 @@ void KRRadioPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
     if (can == canReceiveRemoteControlEvents_) return;
     setProperty("canReceiveRemoteControlEvents", canReceiveRemoteControlEvents_, can);
     setSyncPlayerTrack(can);
-    auto& application = ui::Application::sharedApplication();
-    if (can) {
-        application->beginReceivingRemoteControlEvents();
-        becomeFirstResponder();
-    } else {
-        application->endReceivingRemoteControlEvents();
-        resignFirstResponder();
-    }
+    KRReceiveRemoteControlEvents(*this, can);
 }
 
 void KRRadioPlayerViewController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
@@ -359,21 +353,14 @@ void KRRadioPlayerViewController::showPlaceholderWhenEmpty() {
 // ---- remote control and now playing --------------------------------------------
 
 void KRRadioPlayerViewController::remoteControlReceivedWithEvent(const ui::Event& event) {
-    if (event.type != ui::EventType::RemoteControl || !radioPlayerController_) return;
-    switch (event.subtype) {
-        case ui::EventSubtype::RemoteControlPlay:
-            radioPlayerController_->play();
-            break;
-        case ui::EventSubtype::RemoteControlPause:  // the live stream is never paused
-        case ui::EventSubtype::RemoteControlStop:
-            radioPlayerController_->stop();
-            break;
-        case ui::EventSubtype::RemoteControlTogglePlayPause:
-            radioPlayerController_->tooglePlayStop();
-            break;
-        default:
-            break;
-    }
+    auto player = radioPlayerController_;
+    if (!player) return;
+    auto stop = [player] { player->stop(); };
+    // The live stream is never paused: pause stops it.
+    KRDispatchRemoteControlEvent(event, {.play = [player] { player->play(); },
+                                         .pause = stop,
+                                         .stop = stop,
+                                         .togglePlayPause = [player] { player->tooglePlayStop(); }});
 }
 
 void KRRadioPlayerViewController::radioPlayerDidUpdateTrack(const core::Notification*) {

@@ -30,6 +30,7 @@
 #include "radio/core/model/KRShow.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRRemoteControl.h"
 #include "radio/screens/base/KRShare.h"
 
 CORE_DEFINE_CLASS(KRPodcastPlayerViewController, KRBaseViewController,
@@ -249,34 +250,15 @@ void KRPodcastPlayerViewController::_tooglePlayStopPodcast(const core::Ref<KRPod
 void KRPodcastPlayerViewController::setCanReceiveRemoteControlEvents(bool can) {
     if (can == canReceiveRemoteControlEvents_) return;
     setProperty("canReceiveRemoteControlEvents", canReceiveRemoteControlEvents_, can);
-    const auto& application = ui::Application::sharedApplication();
-    if (can) {
-        application->beginReceivingRemoteControlEvents();
-        becomeFirstResponder();
-    } else {
-        application->endReceivingRemoteControlEvents();
-        resignFirstResponder();
-    }
+    KRReceiveRemoteControlEvents(*this, can);
 }
 
 void KRPodcastPlayerViewController::remoteControlReceivedWithEvent(const ui::Event& event) {
-    if (event.type != ui::EventType::RemoteControl) return;
-    switch (event.subtype) {
-        case ui::EventSubtype::RemoteControlPlay:
-            podcastPlayerController_->play();
-            break;
-        case ui::EventSubtype::RemoteControlPause:
-            podcastPlayerController_->pause();
-            break;
-        case ui::EventSubtype::RemoteControlStop:
-            podcastPlayerController_->stop();
-            break;
-        case ui::EventSubtype::RemoteControlTogglePlayPause:
-            podcastPlayerController_->tooglePlayPause();
-            break;
-        default:
-            break;
-    }
+    auto player = podcastPlayerController_;
+    KRDispatchRemoteControlEvent(event, {.play = [player] { player->play(); },
+                                         .pause = [player] { player->pause(); },
+                                         .stop = [player] { player->stop(); },
+                                         .togglePlayPause = [player] { player->tooglePlayPause(); }});
 }
 
 // ---- the player's state and the now-playing information ----------------------

@@ -1,8 +1,7 @@
 #include "radio/screens/shell/KRErrorViewController.h"
 
-#include "libs/bindings/HSBindingOptions.h"
+#include "libs/bindings/HSConnectionStatus.h"
 #include "libs/bindings/HSBindings.h"
-#include "libs/bindings/HSBlocksValueTransformer.h"
 #include "platform/core/files/Bundle.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/shell/KRLoadingViewController.h"
@@ -79,20 +78,7 @@ void KRErrorViewController::viewWillAppear(bool animated) {
 void KRErrorViewController::showStatus() {
     auto label = connectionStatusLabel();
     if (!label) return;
-    if (error_) {
-        if (bound_) HSBindings::unbind(*label, "text");
-        bound_ = false;
-        label->setText(error_->localizedDescription());
-        return;
-    }
-    if (bound_) return;
-    auto transformer = HSBlocksValueTransformer::initWithForwardBlock([](const core::Value& value) {
-        auto bundle = core::Bundle::mainBundle();
-        bool connected = value.isNumber() && value.boolValue();
-        return core::Value(bundle->localizedString(
-            connected ? "Connexion Internet active" : "Aucune connexion Internet", "", "Localizable"));
+    HSShowConnectionStatus(*label, *this, error_, bound_, [](const std::string& key) {
+        return core::Bundle::mainBundle()->localizedString(key, "", "Localizable");
     });
-    HSBindings::bind(*label, "text", *this, "hasInternetConnectivity",
-                     core::Dictionary{{HSValueTransformerBindingOption, core::Value(transformer)}});
-    bound_ = true;
 }

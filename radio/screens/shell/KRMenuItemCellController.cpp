@@ -1,6 +1,5 @@
 #include "radio/screens/shell/KRMenuItemCellController.h"
 
-#include "platform/ui/core/Screen.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 #include "radio/core/model/KRRadio.h"
@@ -19,18 +18,14 @@ KRMenuItemCellController::~KRMenuItemCellController() {
     if (observing_) KRRadioPlayerController::sharedInstance()->removeObserver(*this, "radio", CellContext);
 }
 
-const core::Ref<HSObjectController>& KRMenuItemCellController::objectController() {
-    if (!objectController_) objectController_ = std::make_shared<HSObjectController>();
-    return objectController_;
-}
-
 void KRMenuItemCellController::setSelectedRadio(core::Ref<KRRadio> radio) {
     setProperty("selectedRadio", selectedRadio_, std::move(radio));
 }
 
 bool KRMenuItemCellController::showTick() const {
-    if (!objectController_ || !selectedRadio_) return false;
-    const core::Value& content = objectController_->content();
+    auto* objects = madeObjectController();
+    if (!objects || !selectedRadio_) return false;
+    const core::Value& content = objects->content();
     return content.isObject() && content.object().get() == selectedRadio_.get();
 }
 
@@ -38,10 +33,7 @@ void KRMenuItemCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
     auto& row = cell();
     if (!row) return;
-    if (auto screen = ui::Screen::mainScreen()) {
-        row->layer()->setRasterizationScale(screen->scale());
-        row->layer()->setShouldRasterize(true);
-    }
+    rasterizeCell();
     row->setBackgroundColor(kr_menuItemNormalBackgroundColor());
     row->setOpaque(true);
     row->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);

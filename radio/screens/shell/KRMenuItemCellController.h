@@ -17,7 +17,6 @@ public:
     void cellDidLoad() override;
     void configureForObject(const core::Value& object) override;
 
-    const core::Ref<HSObjectController>& objectController();
     const core::Ref<KRRadio>& selectedRadio() const { return selectedRadio_; }
     void setSelectedRadio(core::Ref<KRRadio> radio);
     // Whether the row's object is the radio the player plays.
@@ -29,7 +28,6 @@ public:
 private:
     void update();
 
-    core::Ref<HSObjectController> objectController_;
     core::Ref<KRRadio> selectedRadio_;
     bool observing_ = false;
 };

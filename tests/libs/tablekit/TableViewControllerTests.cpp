@@ -32,7 +32,10 @@ class SongCellController : public DODCellController {
 class PreferredSongCellController : public DODCellController {
     CORE_OBJECT(PreferredSongCellController)
 public:
+    // Rows configured, each reload of the table configuring every row shown.
+    static inline int configured = 0;
     void configureForObject(const core::Value& object) override {
+        ++configured;
         cell()->textLabel()->setText("preferred " + object.objectAs<Song>()->title());
     }
 };
@@ -269,6 +272,28 @@ TEST_F(ArraySectionTest, DeletionRemovesTheObjectOnlyWhereTheSectionIsEditable) 
     EXPECT_EQ(table->numberOfRowsInSection(0), 3);
     EXPECT_EQ(textAt(0, 1), "preferred Song 2");
     core::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// New rows and a rebuilt section (its extra cell gone) in one reload: the
+// rows' own notice reloads nothing, where a plain change then a reload shows
+// the rows twice.
+TEST_F(ArraySectionTest, AChangeMadeBeforeAReloadReloadsTheTableOnce) {
+    auto change = [&] {
+        array->addObject(core::Value(Song::make("Song " + std::to_string(array->arrangedObjects().size()))));
+        screen->sections[0] = DODArrayControllerSectionDescription::make(array);
+    };
+    PreferredSongCellController::configured = 0;
+    change();
+    tableController->reloadData();
+    host.layout();
+    EXPECT_EQ(PreferredSongCellController::configured, 4 + 4) << "the rows' notice and the reload";
+
+    PreferredSongCellController::configured = 0;
+    tableController->reloadDataAfter(change);
+    host.layout();
+    EXPECT_EQ(PreferredSongCellController::configured, 5);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(textAt(0, 4), "preferred Song 4");
 }
 
 TEST_F(ArraySectionTest, SectionCountChangesAndReloadsDropCachedSectionsAndControllers) {

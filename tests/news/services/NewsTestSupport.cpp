@@ -6,6 +6,7 @@
 #include "libs/environments/HSEnvironmentPlugin.h"
 #include "libs/pipeline/RUDClient.h"
 #include "news/services/model/BCBrivoServicesDocumentController.h"
+#include "news/services/model/BCInstance.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/URLRequest.h"
 #include "platform/store/FetchRequest.h"
@@ -48,6 +49,19 @@ ScopedEnvironment::~ScopedEnvironment() { HSEnvironment::sharedEnvironment()->se
 
 core::Ref<store::ManagedObjectContext> newsContext() {
     return BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
+}
+
+core::Ref<BCInstance> storedInstance(const std::string& subDomain, const core::Dictionary& more) {
+    auto context = newsContext();
+    auto instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
+    instance->setValueForKey(core::Value(1), "identifier");
+    instance->setValueForKey(core::Value("Brivo Actu"), "name");
+    instance->setValueForKey(core::Value(subDomain), "subDomain");
+    instance->setValueForKey(core::Value("brivo.test"), "domain");
+    for (const auto& [key, value] : more) instance->setValueForKey(value, key.string());
+    core::ErrorPtr error;
+    EXPECT_TRUE(context->save(&error)) << (error ? error->description() : "");
+    return instance;
 }
 
 std::string envelope(const core::Value& payload, const core::Value& status, const std::string& key) {

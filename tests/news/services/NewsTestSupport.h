@@ -11,6 +11,8 @@
 #include "platform/store/ManagedObjectContext.h"
 #include "tests/support/FixtureServer.h"
 
+class BCInstance;
+
 namespace newstest {
 
 // The environments of the test plug-in:
@@ -32,6 +34,11 @@ private:
 // The main-queue context of the default news document (a store file in the
 // test's own caches directory).
 core::Ref<store::ManagedObjectContext> newsContext();
+
+// A news instance stored in the default news store (its context saved):
+// identifier 1, named "Brivo Actu", on the host `subDomain`.brivo.test,
+// with `more` (key → value) set over those.
+core::Ref<BCInstance> storedInstance(const std::string& subDomain = "fr", const core::Dictionary& more = {});
 
 // {"errno_tab": {"sess": {"errno": status}}, "root_tab": {key: payload}} as JSON text.
 std::string envelope(const core::Value& payload, const core::Value& status = core::Value(1),

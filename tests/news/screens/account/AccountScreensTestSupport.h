@@ -40,14 +40,7 @@ protected:
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("media.brivo.test")});
         BCClient::resetSharedClient();
-        auto context = newstest::newsContext();
-        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-        instance->setValueForKey(core::Value(1), "identifier");
-        instance->setValueForKey(core::Value("Brivo Actu"), "name");
-        instance->setValueForKey(core::Value("www"), "subDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "domain");
-        core::ErrorPtr error;
-        ASSERT_TRUE(context->save(&error));
+        instance = newstest::storedInstance("www");
         // Every log line and every news client notification of the test, to
         // look for the password in.
         core::setLogSink([this](const std::string& line) { logLines.push_back(line); });

@@ -74,8 +74,7 @@ protected:
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
         BCClient::resetSharedClient();
-        auto instance =
-            insertDetailsObject("Instance", {{"identifier", 1}, {"subDomain", "fr"}, {"domain", "brivo.test"}});
+        auto instance = newstest::storedInstance();
         thema = insertDetailsObject("Thema", {{"identifier", "10"}, {"instance", detailsObjectValue(instance)}});
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/search/BCSearchViewController.h"
+#include "news/screens/shell/BCShellScreens.h"
 #include "news/services/service/BCClient.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -94,7 +95,7 @@ TEST_F(KitListPageTest, AnInstanceWithAMediaHostShowsItsLogoTheOwnFeedItsName) {
     EXPECT_TRUE(std::dynamic_pointer_cast<ui::ImageView>(page->titleView()->subviews().at(0)));
     EXPECT_TRUE(page->remoteImageController());
 
-    auto own = BCBrivoListArticlesViewController::initWithInstance(instances[0]);
+    auto own = BCBrivoListArticlesViewController::initWithInstance(instances[0], BCShellScreens());
     own->loadViewIfNeeded();
     auto label = std::dynamic_pointer_cast<ui::Label>(own->titleView()->subviews().at(0));
     ASSERT_TRUE(label) << "the user's own feed always shows its name";
@@ -125,7 +126,7 @@ TEST_F(KitListPageTest, TheNameShowsWhereTheLogoHasNoPicture) {
         instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
         instance->setValueForKey(core::Value(c.logo), "mediaURLString");
         instance->setMediaURL(std::nullopt);
-        auto shown = BCBrivoListArticlesViewController::initWithInstance(instance);
+        auto shown = BCBrivoListArticlesViewController::initWithInstance(instance, BCShellScreens());
         shown->loadViewIfNeeded();
         const auto& remote = shown->remoteImageController();
         ASSERT_TRUE(remote);
@@ -202,7 +203,7 @@ TEST_F(KitWrappersTest, TheInstancePagesProfileButtonSignsInThenShowsTheProfile)
 // The user's own feed signed out: its "SE CONNECTER" opens the kit's login,
 // which a login closes on the same page (no profile pushed).
 TEST_F(KitWrappersTest, TheOwnFeedsLoginButtonOpensTheLoginThatClosesOnTheFeed) {
-    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[0]);
+    auto page = BCBrivoListArticlesViewController::initWithInstance(instances[0], BCShellScreens());
     open(page, {.navigation = true});
     const auto& list = page->listArticlesViewController();
     ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));

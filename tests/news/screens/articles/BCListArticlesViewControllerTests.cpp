@@ -59,11 +59,7 @@ protected:
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
         BCClient::resetSharedClient();
         auto context = newstest::newsContext();
-        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-        instance->setValueForKey(core::Value(1), "identifier");
-        instance->setValueForKey(core::Value("Brivo Actu"), "name");
-        instance->setValueForKey(core::Value("fr"), "subDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "domain");
+        instance = newstest::storedInstance();
         auto thema = context->insertNewObject("Thema");
         thema->setValueForKey(core::Value("10"), "identifier");
         thema->setValueForKey(core::Value("À la une"), "name");

@@ -56,13 +56,7 @@ protected:
         auto context = newstest::newsContext();
         // The instance on the service's own host, so that the session cookie
         // of the login goes with the posts.
-        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-        instance->setValueForKey(core::Value(1), "identifier");
-        instance->setValueForKey(core::Value("Brivo Actu"), "name");
-        instance->setValueForKey(core::Value("www"), "subDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "domain");
-        instance->setValueForKey(core::Value("www"), "mediaSubDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "mediaDomain");
+        instance = newstest::storedInstance("www", {{"mediaSubDomain", "www"}, {"mediaDomain", "brivo.test"}});
         auto thema = context->insertNewObject("Thema");
         thema->setValueForKey(core::Value("10"), "identifier");
         thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");

@@ -84,14 +84,7 @@ protected:
         net::HTTPFetcher::setConnectToForTesting(
             {server.connectToEntry("www.brivo.test"), server.connectToEntry("fr.brivo.test")});
         BCClient::resetSharedClient();
-        auto context = newstest::newsContext();
-        instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-        instance->setValueForKey(core::Value(1), "identifier");
-        instance->setValueForKey(core::Value("Brivo Actu"), "name");
-        instance->setValueForKey(core::Value("fr"), "subDomain");
-        instance->setValueForKey(core::Value("brivo.test"), "domain");
-        core::ErrorPtr error;
-        ASSERT_TRUE(context->save(&error));
+        instance = newstest::storedInstance();
         auto item = newstest::dossierItem(501).dictionary();
         item.set("nom", "Festival d'été : toute la programmation");
         server.answer("/world/api/get_info", json(newstest::envelope(core::Value(item), core::Value(1), "world")));

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/shell/BCBootstrapController.h"
 #include "news/screens/shell/CensusClient.h"

@@ -9,7 +9,7 @@
 
 #include "libs/ads/AdServer.h"
 #include "news/screens/ads/BCInterstitialController.h"
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/services/service/BCClient.h"

@@ -1,4 +1,4 @@
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/ui/controls/ImageView.h"

@@ -24,16 +24,8 @@ public:
     void configureForObject(const core::Value& object) override;
     void prepareForReuse() override;
 
-    // Holds the row's article as its content.
-    const core::Ref<HSObjectController>& objectController();
-
     UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::Label, titleLabel)
     UI_OUTLET(ui::Label, dateLabel)
     UI_OUTLET(ui::View, separatorView)
-
-private:
-    void showPlaceholder();
-
-    core::Ref<HSObjectController> objectController_;
 };

@@ -5,7 +5,7 @@
 #include "news/screens/shell/BCInstanceViewController.h"
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
-#include "news/screens/airmenu/BCSideMenuViewController.h"
+#include "news/screens/shell/BCSideMenuViewController.h"
 #include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/model/BCInstance.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 const bool registered = scenarios::add({
     .name = "BCSideMenuViewController",
-    .family = "news/airmenu",
+    .family = "news/shell",
     .help = "the home pager in the centre, the menu beside it",
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
