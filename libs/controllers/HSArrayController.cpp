@@ -1,13 +1,13 @@
 #include "libs/controllers/HSArrayController.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "libs/bindings/HSBindingOptions.h"
 #include "libs/bindings/HSBindings.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/objects/Class.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/WorkOverTurns.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/PredicateEvaluator.h"
@@ -153,7 +153,6 @@ void HSArrayController::rearrangeObjects() {
 // ---- arranging over several turns ------------------------------------------------------
 
 struct HSArrayController::Arrangement {
-    std::uint64_t generation = 0;
     core::Value content;                    // the new content (an array)
     std::optional<core::Array> remembered;  // the selected objects to select again
     store::PredicateRef filterPredicate;    // the filter and sort when it began
@@ -162,7 +161,7 @@ struct HSArrayController::Arrangement {
     std::unique_ptr<store::SortDescriptor::KeyReader> reader;
     core::Array arranged;
     std::vector<core::Value> keys;
-    std::size_t next = 0;  // the first object not yet read
+    core::WorkOverTurns shares;  // over the content's objects
     // The objects' context and its count of changes after the last turn's reads.
     std::weak_ptr<store::ManagedObjectContext> context;
     std::uint64_t mutations = 0;
@@ -174,13 +173,9 @@ struct HSArrayController::Arrangement {
         reader = sorts.empty() ? nullptr : std::make_unique<store::SortDescriptor::KeyReader>(sorts);
         arranged.clear();
         keys.clear();
-        next = 0;
+        shares.restart(content.array().size());
     }
 };
-
-namespace {
-std::uint64_t gArrangementGeneration = 0;  // main thread only
-}  // namespace
 
 struct HSArrayController::PendingFetch {
     store::ManagedObjectContext::PendingFetch fetch;
@@ -209,7 +204,6 @@ void HSArrayController::setContentArrangingOverTurns(const core::Value& content,
         return;
     }
     auto arrangement = std::make_unique<Arrangement>();
-    arrangement->generation = ++gArrangementGeneration;
     arrangement->content = content;
     arrangement->remembered = std::move(remembered);
     arrangement->filterPredicate = filterPredicate_;
@@ -225,17 +219,12 @@ void HSArrayController::setContentArrangingOverTurns(const core::Value& content,
 }
 
 void HSArrayController::scheduleArrangement() {
-    auto weakSelf = std::weak_ptr<HSArrayController>(std::static_pointer_cast<HSArrayController>(shared_from_this()));
-    core::DispatchQueue::main().async([weakSelf, generation = arrangement_->generation] {
-        auto self = weakSelf.lock();
-        // An arrangement ended meanwhile (finishArrangement) leaves its turns behind.
-        if (self && self->arrangement_ && self->arrangement_->generation == generation)
-            self->arrangeSome(ObjectsArrangedPerTurn);
-    });
+    // An arrangement ended meanwhile (finishArrangement) leaves its turns behind.
+    arrangement_->shares.postShare(weak_from_this(), [this] { arrangeSome(ObjectsArrangedPerTurn); });
 }
 
 void HSArrayController::finishArrangement() {
-    while (arrangement_) arrangeSome(std::numeric_limits<std::size_t>::max());
+    while (arrangement_) arrangeSome(core::WorkOverTurns::AllLeft);
 }
 
 void HSArrayController::arrangeSome(std::size_t count) {
@@ -249,22 +238,19 @@ void HSArrayController::arrangeSome(std::size_t count) {
         a.restart();
         count = objects.size();
     }
-    bool wasComplete = a.next == objects.size();
-    bool readAllNow = stale || count == std::numeric_limits<std::size_t>::max();
-    std::size_t end = objects.size() - a.next <= count ? objects.size() : a.next + count;
+    bool wasComplete = a.shares.finished();
+    bool readAllNow = stale || count == core::WorkOverTurns::AllLeft;
+    auto [begin, end] = a.shares.take(count);
     if (!stale) {
         // An object of another context (or none) cannot be told unchanged:
         // met one, the rest is read now.
-        std::size_t i =
-            filterAndReadKeys(objects, a.next, end, *a.filter, a.reader.get(), a.arranged, a.keys, context.get());
-        a.next = i;
-        if (i < end) {
-            end = objects.size();
+        begin = filterAndReadKeys(objects, begin, end, *a.filter, a.reader.get(), a.arranged, a.keys, context.get());
+        if (begin < end) {
+            end = a.shares.take(core::WorkOverTurns::AllLeft).end;
             readAllNow = true;
         }
     }
-    filterAndReadKeys(objects, a.next, end, *a.filter, a.reader.get(), a.arranged, a.keys);
-    a.next = end;
+    filterAndReadKeys(objects, begin, end, *a.filter, a.reader.get(), a.arranged, a.keys);
     if (context) a.mutations = context->mutationCount();
     // Once the last objects are read, the arrangement is set in a turn of
     // its own, unless it is ended now.

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/core/objects/LargePages.h"
+#include "platform/core/memory/LargePages.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/CurlMulti.h"

@@ -200,7 +200,7 @@ public:
     static constexpr std::size_t ObjectsFetchedPerTurn = 4096;
     // The objects as values (what array controllers hold).
     using FetchCompletion = std::function<void(std::optional<core::Array> objects, core::ErrorPtr error)>;
-    struct FetchOverTurns;  // a fetch under way (ManagedObjectContext.cpp)
+    struct FetchOverTurns;  // a fetch under way (ManagedObjectContextFetchOverTurns.cpp)
     using PendingFetch = std::shared_ptr<FetchOverTurns>;
     // executeFetchRequest without holding the main thread for the whole
     // answer, for a root context used on the main thread: the rows are read
@@ -328,7 +328,7 @@ private:
     // object by its temporary ID finds it.
     std::unordered_map<ManagedObjectID, ManagedObjectID> permanentIDs_;
     std::vector<ManagedObject*> changed_;  // objects inserted, updated or deleted, in order of first change
-    // The background save in flight, if any (ManagedObjectContext.cpp).
+    // The background save in flight, if any (ManagedObjectContextWork.h).
     struct BackgroundSave;
     std::shared_ptr<BackgroundSave> backgroundSave_;
     void applyBackgroundSave(const std::shared_ptr<BackgroundSave>& save);

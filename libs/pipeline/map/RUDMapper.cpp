@@ -4,7 +4,7 @@
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/core/objects/HeapGrowth.h"
+#include "platform/core/memory/HeapGrowth.h"
 
 CORE_DEFINE_CLASS(RUDMapper, RUDPipelineStage)
 

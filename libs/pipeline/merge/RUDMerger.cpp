@@ -13,7 +13,7 @@
 #include "libs/pipeline/merge/RUDUnchangedRecords.h"
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/core/objects/HeapGrowth.h"
+#include "platform/core/memory/HeapGrowth.h"
 #include "platform/store/AttributeDescription.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/StoreError.h"

@@ -18,8 +18,8 @@
 
 #include "platform/core/formats/Base64.h"
 #include "platform/core/formats/Text.h"
-#include "platform/core/objects/HeapGrowth.h"
-#include "platform/core/objects/LargePages.h"
+#include "platform/core/memory/HeapGrowth.h"
+#include "platform/core/memory/LargePages.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/formats/URL.h"
 

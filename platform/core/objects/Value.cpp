@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <malloc.h>
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/Object.h"
@@ -18,27 +17,6 @@ namespace core {
 namespace {
 
 const Value kNil;
-
-// One heap for the whole process. glibc gives each thread that allocates its
-// own heap (arena) by default, and the system hands data from thread to
-// thread: an answer is fetched on the main thread, parsed and decoded on the
-// global queue, mapped and merged on their own serial queues. Each of those
-// threads then grows its own heap for its stage's output, and what one stage
-// frees is never reused by the next, which allocates fresh pages in its own:
-// the pipeline's peak memory was the sum of its stages instead of the largest.
-// With one heap, the memory a stage frees serves the next one (a fifth to a
-// third less peak memory for a large answer, at no measurable cost in time).
-//
-// Small blocks go straight back into the heap's free lists, where neighbours
-// merge, instead of waiting in glibc's per-size "fast" lists: a stage frees
-// blocks of one set of sizes (a list item's entries, its texts) and the next
-// allocates another (a record's wrappers, an object's values), which the
-// merged free space serves while per-size lists would not. A 50,000-record
-// answer peaks about 4 MB lower (the bound the pipeline benchmark checks),
-// at a few percent of the first run's time.
-//
-// Both are set before main, so before any other thread allocates.
-[[maybe_unused]] const bool kOneHeap = [] { return mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MXFAST, 0) == 1; }();
 
 std::size_t hashCombine(std::size_t seed, std::size_t v) {
     return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));

@@ -6,7 +6,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/formats/URL.h"
-#include "platform/core/objects/StartUpHeap.h"
+#include "platform/core/memory/StartUpHeap.h"
 #include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/core/Application.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/core/objects/StartUpHeap.h"
+#include "platform/core/memory/StartUpHeap.h"
 #include "tests/support/RunLoopDrivers.h"
 
 #ifndef MADV_POPULATE_WRITE

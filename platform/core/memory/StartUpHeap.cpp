@@ -1,4 +1,4 @@
-#include "platform/core/objects/StartUpHeap.h"
+#include "platform/core/memory/StartUpHeap.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

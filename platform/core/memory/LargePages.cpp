@@ -1,4 +1,4 @@
-#include "platform/core/objects/LargePages.h"
+#include "platform/core/memory/LargePages.h"
 
 #include <sys/mman.h>
 

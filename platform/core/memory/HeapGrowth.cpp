@@ -1,4 +1,4 @@
-#include "platform/core/objects/HeapGrowth.h"
+#include "platform/core/memory/HeapGrowth.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
