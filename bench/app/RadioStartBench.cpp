@@ -11,8 +11,16 @@
 //      instances still refused;
 //   3. the same with the instances answered, which stores them;
 //   4. a start with both lists stored and listed less than a day ago: the
-//      side panel at once, no listing.
-// The same four starts over 3 radios, in a home of their own, are the
+//      side panel at once, no listing;
+//   5. in a home of its own, a first launch with both lists answered (the
+//      radios and the news instances listed into fresh stores), and no
+//      GStreamer plug-in registry yet (GST_REGISTRY in the new home): the
+//      first launch a person makes;
+//   6. in that home, a start as 4 (both stored and listed today), the
+//      GStreamer registry again absent (GST_REGISTRY at a new file): the
+//      stream is prepared right after the first frame, while GStreamer
+//      scans its plug-ins.
+// The same starts over 3 radios, in homes of their own, are the
 // reference: GTK's start, the window and the first frames cost what they
 // cost whatever the store holds. Each start prints its longest turn
 // (launch included; the main thread's processor time, which a loaded
@@ -147,6 +155,31 @@ std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::
     return figures;
 }
 
+// Starts 5 and 6 of the header, in a fresh home of their own.
+std::vector<Figure> freshStartsOver(fixtureserver::FixtureServer& server, const std::string& program, int radios) {
+    char home[] = "/tmp/kestrel-start-bench-XXXXXX";
+    if (!mkdtemp(home)) return {};
+    std::string h = home;
+    benchsupport::useHome(h);
+    const char* registrySetting = std::getenv("GST_REGISTRY");
+    std::string registryBefore = registrySetting ? registrySetting : "";
+    using Answer = fixtureserver::FixtureServer::Answer;
+    server.clearAnswers();
+    server.answer("/radio/api/get_radio.json/",
+                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    std::vector<Figure> figures;
+    setenv("GST_REGISTRY", (h + "/cache/first-registry.bin").c_str(), 1);
+    figures.push_back(start(program, false, radios));
+    setenv("GST_REGISTRY", (h + "/cache/second-registry.bin").c_str(), 1);
+    figures.push_back(start(program, false, radios));
+    if (registrySetting)
+        setenv("GST_REGISTRY", registryBefore.c_str(), 1);
+    else
+        unsetenv("GST_REGISTRY");
+    run("rm -rf '" + h + "'");
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,31 +193,38 @@ int main(int argc, char** argv) {
 
     std::vector<Figure> many = startsOver(server, program, radios);
     std::vector<Figure> few = startsOver(server, program, kFewRadios);
+    std::vector<Figure> freshMany = freshStartsOver(server, program, radios);
+    std::vector<Figure> freshFew = freshStartsOver(server, program, kFewRadios);
     server.stop();
-    if (many.size() != 4 || few.size() != 4) return 1;
+    if (many.size() != 4 || few.size() != 4 || freshMany.size() != 2 || freshFew.size() != 2) return 1;
+    many.insert(many.end(), freshMany.begin(), freshMany.end());
+    few.insert(few.end(), freshFew.begin(), freshFew.end());
 
-    static const char* const names[] = {"1. first launch, listing into a fresh store", "2. stored radios, listed again",
+    static const char* const names[] = {"1. first launch, listing into a fresh store",
+                                        "2. stored radios, listed again",
                                         "3. the same, the news instances stored",
-                                        "4. both stored and listed today: no listing"};
+                                        "4. both stored and listed today: no listing",
+                                        "5. first launch, both lists, no GStreamer registry",
+                                        "6. as 4, no GStreamer registry"};
     std::printf(
         "kestrel-radio starts over %d stored radios, against the same over %d (the longest turn of the "
         "main loop, launch included, in the main thread's processor time; wall time in brackets)\n",
         radios, kFewRadios);
     bool ok = true;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < many.size(); ++i) {
         const Figure& m = many[i];
         const Figure& f = few[i];
         ok = ok && m.ok && f.ok;
         double ratio = f.processor > 0 ? m.processor / f.processor : 0;
-        std::printf("%-44s %5.0f ms (%5.0f)  over %d: %5.0f ms (%5.0f)  ratio %4.2f  aim <= %.0f ms  %s\n", names[i],
+        std::printf("%-50s %5.0f ms (%5.0f)  over %d: %5.0f ms (%5.0f)  ratio %4.2f  aim <= %.0f ms  %s\n", names[i],
                     m.processor, m.wall, kFewRadios, f.processor, f.wall, ratio, kAimMilliseconds,
                     m.ok && m.processor <= kAimMilliseconds ? "met" : "NOT met");
-        std::printf("%-44s aim <= %.2fx the start over %d (what the store's size adds)  %s\n", "", kAimRatio,
+        std::printf("%-50s aim <= %.2fx the start over %d (what the store's size adds)  %s\n", "", kAimRatio,
                     kFewRadios, m.ok && f.ok && ratio <= kAimRatio ? "met" : "NOT met");
         if (i == 1 || i == 3) {
             bool met = m.refused == 0 && m.launches > 0 && m.slowest <= kHandOverAimSeconds;
             std::printf(
-                "%-44s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
+                "%-50s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
                 "each <= %.0f s  %s\n",
                 "", m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
         }

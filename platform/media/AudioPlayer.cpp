@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/GStreamerSupport.h"
 #include "platform/media/PlaybinAudioPlayer.h"
 
 namespace media {
@@ -50,6 +52,8 @@ core::ErrorPtr AudioPlayer::errorWithCode(ErrorCode code, const std::string& det
 }
 
 core::Ref<AudioPlayer> AudioPlayer::playerWithURL(const core::URL& url) { return PlaybinAudioPlayer::create(url); }
+
+void prepareAudioEngineInBackground() { gstreamer::startInBackground(); }
 
 AudioPlayer::AudioPlayer(core::URL url) : url_(std::move(url)) {}
 

@@ -1,7 +1,12 @@
 #include "platform/media/GStreamerSupport.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/core/threads/DispatchQueue.h"
 
 namespace media::gstreamer {
 
@@ -49,6 +54,48 @@ core::ErrorPtr initialize() {
         preferLightDecoders();
     });
     return failure;
+}
+
+namespace {
+
+// The background's initialisation, seen from the main thread.
+struct BackgroundStart {
+    bool started = false;
+    std::atomic<bool> done{false};
+    std::vector<std::function<void(core::ErrorPtr)>> waiting;
+};
+
+BackgroundStart& backgroundStart() {
+    static BackgroundStart* shared = new BackgroundStart;  // lives for the process
+    return *shared;
+}
+
+}  // namespace
+
+void startInBackground() {
+    BackgroundStart& start = backgroundStart();
+    if (start.started) return;
+    start.started = true;
+    core::DispatchQueue::global().async([] {
+        initialize();
+        core::DispatchQueue::main().async([] {
+            BackgroundStart& ready = backgroundStart();
+            ready.done = true;
+            auto waiting = std::move(ready.waiting);
+            ready.waiting.clear();
+            core::ErrorPtr failure = initialize();  // done: answers at once
+            for (auto& then : waiting) then(failure);
+        });
+    });
+}
+
+void whenInitialized(std::function<void(core::ErrorPtr)> then) {
+    BackgroundStart& start = backgroundStart();
+    if (start.started && !start.done) {
+        start.waiting.push_back(std::move(then));
+        return;
+    }
+    then(initialize());
 }
 
 GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode) {

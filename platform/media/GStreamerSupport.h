@@ -7,6 +7,7 @@
 
 #include <gst/gst.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/core/objects/Error.h"
@@ -16,8 +17,19 @@ namespace media::gstreamer {
 // The environment variable holding the audio sink's pipeline description.
 inline constexpr const char* AudioSinkEnvironmentVariable = "KESTREL_AUDIO_SINK";
 
-// Initialises GStreamer once; answers the failure, or null.
+// Initialises GStreamer once; answers the failure, or null. Blocks until
+// it is done, also while startInBackground's work runs.
 core::ErrorPtr initialize();
+// Starts initialize() on a global queue (a fresh plug-in registry is a
+// scan of every plug-in, about 0.6 s): the process's first player then
+// need not wait for it on the main thread. Main thread only; later calls
+// do nothing.
+void startInBackground();
+// Calls `then` with initialize()'s answer on the main thread: at once when
+// GStreamer is ready or was never started in the background (it is then
+// initialised here), else once the background's work is done, from the
+// main run loop, the turns meanwhile left free. Main thread only.
+void whenInitialized(std::function<void(core::ErrorPtr)> then);
 // An error with the GError's quark name as domain and its code; its
 // description is a French sentence by kind (a resource, a stream, anything
 // else), GStreamer's message is kept under "NSDebugDescription".

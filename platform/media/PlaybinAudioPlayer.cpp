@@ -216,13 +216,17 @@ core::Ref<PlaybinAudioPlayer> PlaybinAudioPlayer::create(const core::URL& url) {
     core::Ref<PlaybinAudioPlayer> player(new PlaybinAudioPlayer(url));
     // Loading GStreamer and building the pipeline waits for the window's
     // first frame (at once without a window): the start of the program
-    // shows its first picture without waiting for the audio.
+    // shows its first picture without waiting for the audio. GStreamer
+    // still being initialised in the background is waited for from the run
+    // loop, never inside a turn.
     core::WeakRef<core::Object> weak = player->weakRef();
     core::AfterFirstFrame::perform([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto& made = static_cast<PlaybinAudioPlayer&>(*self);
-        if (!made.isDropped()) made.start();
+        gstreamer::whenInitialized([weak](const core::ErrorPtr& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto& made = static_cast<PlaybinAudioPlayer&>(*self);
+            if (!made.isDropped()) made.start(failure);
+        });
     });
     return player;
 }
@@ -250,12 +254,12 @@ void PlaybinAudioPlayer::later(std::function<void(PlaybinAudioPlayer&)> fn) {
     });
 }
 
-void PlaybinAudioPlayer::start() {
+void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
     auto fail = [this](core::ErrorPtr error) {
         CORE_LOG("cannot prepare %@: %@", url().absoluteString(), error);
         later([error](PlaybinAudioPlayer& self) { self.reportFailure(error); });
     };
-    if (core::ErrorPtr failure = gstreamer::initialize()) return fail(failure);
+    if (initializationFailure) return fail(initializationFailure);
 
     Impl& d = *impl_;
     core::ErrorPtr pipelineFailure;

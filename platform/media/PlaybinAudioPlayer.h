@@ -2,8 +2,9 @@
 // media::PlaybinAudioPlayer: the audio player over GStreamer's playbin.
 //
 // Creation sets the pipeline to paused (a window host's start-up holds this
-// until its first frame is on screen, core::AfterFirstFrame; a play asked
-// meanwhile plays once the pipeline is made): the first preroll (or, for a live
+// until its first frame is on screen, core::AfterFirstFrame, and, while
+// GStreamer is being initialised in the background, until that is done; a
+// play asked meanwhile plays once the pipeline is made): the first preroll (or, for a live
 // source that cannot preroll, the paused state itself) makes the player
 // ready to play; the prerolls after a seek complete the seek instead. Bus
 // messages are served by the GLib default main context, that is by
@@ -74,7 +75,8 @@ protected:
 
 private:
     explicit PlaybinAudioPlayer(core::URL url);
-    void start();
+    // Builds the pipeline, or fails with GStreamer's initialisation failure.
+    void start(const core::ErrorPtr& initializationFailure);
     void sendSeek(std::int64_t position, std::function<void(bool)> completion);
     // Runs `fn` on a later turn of the main run loop while the player lives.
     void later(std::function<void(PlaybinAudioPlayer&)> fn);

@@ -22,14 +22,22 @@ Gate& gate() {
     return *shared;
 }
 
+// Runs the first piece of held work, then posts itself again for the next:
+// each piece has a turn of its own, so that the pieces (the stream's
+// preparation, the session bus, the network monitor, the icon) never add
+// up to one long turn, and the window's frames and a second launch's
+// hand-over are served between them. Work given meanwhile queues behind,
+// in order. Held again meanwhile, what is left waits for the next release.
 void drain() {
     Gate& g = gate();
-    // Work may give more work: it runs in this same turn, in order. Held
-    // again meanwhile, what is left waits for the next release.
-    while (!g.held && !g.waiting.empty()) {
+    if (!g.held && !g.waiting.empty()) {
         auto work = std::move(g.waiting.front());
         g.waiting.erase(g.waiting.begin());
         work();
+    }
+    if (!g.held && !g.waiting.empty()) {
+        RunLoop::main().post(drain);
+        return;
     }
     g.draining = false;
 }

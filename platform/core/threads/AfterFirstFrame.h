@@ -4,7 +4,8 @@
 //
 // A host that shows a window holds the gate from its creation until its
 // first frame is on screen, then releases it: the work held meanwhile runs
-// on the main run loop, in the order it was given. While the gate is not
+// on the main run loop, in the order it was given, each piece in a turn of
+// its own. While the gate is not
 // held (the headless host, tools, a host whose first frame is out), work
 // runs at once, inside `perform`.
 //

@@ -5,9 +5,12 @@
 #include "libs/environments/HSEnvironment.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/formats/URL.h"
 #include "platform/core/memory/StartUpHeap.h"
 #include "platform/core/threads/AfterFirstFrame.h"
+#include "platform/core/threads/RunLoop.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/core/Application.h"
 #include "radio/app/KRBootstrapController.h"
@@ -29,8 +32,16 @@ bool KRApplicationRunner::start(std::string* error) {
     // with the entry kestrel-radio.desktop (StartupWMClass).
     g_set_prgname(KestrelRadioAppDelegate::ApplicationName);
     g_set_application_name(KestrelRadioAppDelegate::DisplayName);
+    // libcurl loads on a global queue while the window opens: the first
+    // URL, after it, waits for it if need be.
+    core::loadCurlInBackground();
     if (!ui::WindowHost::openDisplay(error)) return false;
     host_ = std::make_unique<ui::WindowHost>();
+    // GStreamer loads on a global queue from the first frame on (in a fresh
+    // home its plug-in registry is a scan of every plug-in, over a second of
+    // processor time that the first frame must not share): the stream's
+    // preparation, given after it, waits for it from the run loop.
+    core::AfterFirstFrame::perform([] { media::prepareAudioEngineInBackground(); });
     // The heap's usual trimming once the first frame is out.
     core::AfterFirstFrame::perform([] { core::StartUpHeap::end(); });
     // The icon of the desktop entry, from the main bundle.
@@ -73,7 +84,16 @@ bool KRApplicationRunner::start(std::string* error) {
     delegate_ = std::make_shared<KestrelRadioAppDelegate>();
     auto application = ui::Application::sharedApplication();
     application->setDelegate(delegate_);
-    application->didFinishLaunching();
+    // The launch (the first screen made, the stores opened) runs on the
+    // run loop's second turn, the opening of the display being the first:
+    // the loop serves the window system and a second launch between the
+    // two, which never add up to one long turn. Nothing is drawn before
+    // it: the window shows once the launch makes its window visible.
+    core::RunLoop::main().post([alive = std::weak_ptr<bool>(alive_)] {
+        core::RunLoop::main().post([alive] {
+            if (alive.lock()) ui::Application::sharedApplication()->didFinishLaunching();
+        });
+    });
     return true;
 }
 

@@ -6,7 +6,7 @@
 // delegate, Raise brings the window to the front), the radio's bar buttons for the news
 // kit, the monitor of the web service's host used by the bootstrap
 // controller and the error screen, then the application delegate, and
-// launches the application.
+// launches the application on the run loop's second turn.
 //
 //   KRApplicationRunner runner;
 //   if (!runner.start(&error)) { ... }
@@ -28,7 +28,8 @@ public:
     KRApplicationRunner();
     ~KRApplicationRunner();
 
-    // Opens the display and launches; false with `error` set when no
+    // Opens the display and launches on the run loop's second turn (the
+    // loop turns once between the two); false with `error` set when no
     // display can be opened.
     bool start(std::string* error);
 

@@ -1,6 +1,7 @@
 // The gate that keeps start-up work behind the first frame.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/core/threads/AfterFirstFrame.h"
@@ -23,7 +24,7 @@ TEST(AfterFirstFrameTest, HeldWorkWaitsForTheReleaseThenRunsInTheOrderGiven) {
     AfterFirstFrame::perform([&] { order.push_back(1); });
     AfterFirstFrame::perform([&] {
         order.push_back(2);
-        // Work given by held work runs in the same turn, after it.
+        // Work given by held work runs after it.
         AfterFirstFrame::perform([&] { order.push_back(4); });
     });
     bool turned = false;
@@ -45,4 +46,20 @@ TEST(AfterFirstFrameTest, HeldWorkWaitsForTheReleaseThenRunsInTheOrderGiven) {
     EXPECT_EQ(order.back(), 5);
     AfterFirstFrame::release();  // not held: nothing happens
     EXPECT_FALSE(AfterFirstFrame::isHeld());
+}
+
+TEST(AfterFirstFrameTest, EachPieceOfHeldWorkHasATurnOfItsOwn) {
+    // What the first piece posts to the run loop runs before the second
+    // piece: the loop's other work (the window's frames, a second launch)
+    // is served between the pieces, which never add up to one long turn.
+    std::vector<std::string> order;
+    AfterFirstFrame::hold();
+    AfterFirstFrame::perform([&] {
+        order.push_back("first");
+        core::RunLoop::main().post([&] { order.push_back("posted by the first"); });
+    });
+    AfterFirstFrame::perform([&] { order.push_back("second"); });
+    AfterFirstFrame::release();
+    ASSERT_TRUE(runUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "posted by the first", "second"}));
 }
