@@ -28,6 +28,7 @@
 #include "platform/core/files/Bundle.h"
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/SingleInstance.h"
+#include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/threads/AfterFirstFrame.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/RunLoop.h"
@@ -74,6 +75,9 @@ struct Hosts {
         g_set_prgname(DesktopEntry);
         g_set_application_name(ApplicationName);
         core::Bundle::setApplicationDisplayName(ApplicationName);
+        // libcurl loads on a global queue while the window opens: the first
+        // URL, after it, waits for it if need be.
+        core::loadCurlInBackground();
         if (ui::WindowHost::openDisplay(&reason)) {
             window = std::make_unique<ui::WindowHost>();
             window->setTitle(ApplicationName);
