@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/core/objects/Class.h"
+#include "platform/core/objects/Error.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/objects/Object.h"
 #include "platform/core/threads/ThreadChecker.h"
