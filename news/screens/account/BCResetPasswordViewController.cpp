@@ -67,6 +67,11 @@ void BCResetPasswordViewController::viewDidLoad() {
     updateResetButtonState();
 }
 
+void BCResetPasswordViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    usernameTextField_->becomeFirstResponder();
+}
+
 void BCResetPasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
     BCFitScrollContent(*scrollView_, *contentView_);

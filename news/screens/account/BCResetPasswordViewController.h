@@ -54,6 +54,9 @@ public:
     bool isResetting() const { return resetting_; }
 
     void viewDidLoad() override;
+    // The name field takes the keyboard as the form appears, as the login's
+    // fields do: what the person types goes into it at once.
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void reset(core::Object* sender);
