@@ -58,6 +58,11 @@ void BCChangePasswordViewController::viewDidLoad() {
     updateChangeButtonState();
 }
 
+void BCChangePasswordViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    oldPasswordTextField_->becomeFirstResponder();
+}
+
 void BCChangePasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
     BCFitScrollContent(*scrollView_, *contentView_);

@@ -50,6 +50,9 @@ public:
     bool isChanging() const { return changing_; }
 
     void viewDidLoad() override;
+    // The current password's field takes the keyboard as the form appears:
+    // what the person types goes into it at once.
+    void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void change(core::Object* sender);

@@ -53,6 +53,11 @@ protected:
 
 TEST_F(BCChangePasswordTest, AMatchingChangeIsSentOnceAndConfirmed) {
     ASSERT_TRUE(openChange());
+    // The current password's field has the keyboard from the start.
+    EXPECT_TRUE(screen->oldPasswordTextField()->isFirstResponder());
+    ASSERT_TRUE(host().typeText("x"));
+    EXPECT_EQ(screen->oldPasswordTextField()->text(), "x");
+    screen->oldPasswordTextField()->setText("");
     ASSERT_TRUE(signInSampleReader());
     for (const auto& field :
          {screen->oldPasswordTextField(), screen->wantedPasswordTextField(), screen->confirmedPasswordTextField()})
