@@ -594,7 +594,26 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
         {GDK_KEY_Page_Down, DatePicker::Key::PageDown},
         {GDK_KEY_KP_Page_Down, DatePicker::Key::PageDown}};
     for (const auto& [key, pickerKey] : pickerKeys)
-        if (keyval == key) return DatePicker::sendKey(*window, pickerKey);
+        if (keyval == key && DatePicker::sendKey(*window, pickerKey)) return true;
+    // Keys that edit without typing go to a text input that is the first
+    // responder: Ctrl+A selects its text, Delete removes the selection, the
+    // caret keys drop it.
+    static const std::pair<unsigned, EditingKey> editingKeys[] = {{GDK_KEY_Delete, EditingKey::DeleteForward},
+                                                                  {GDK_KEY_KP_Delete, EditingKey::DeleteForward},
+                                                                  {GDK_KEY_Left, EditingKey::Left},
+                                                                  {GDK_KEY_KP_Left, EditingKey::Left},
+                                                                  {GDK_KEY_Right, EditingKey::Right},
+                                                                  {GDK_KEY_KP_Right, EditingKey::Right},
+                                                                  {GDK_KEY_Up, EditingKey::Up},
+                                                                  {GDK_KEY_KP_Up, EditingKey::Up},
+                                                                  {GDK_KEY_Down, EditingKey::Down},
+                                                                  {GDK_KEY_KP_Down, EditingKey::Down},
+                                                                  {GDK_KEY_Home, EditingKey::Home},
+                                                                  {GDK_KEY_KP_Home, EditingKey::Home},
+                                                                  {GDK_KEY_End, EditingKey::End},
+                                                                  {GDK_KEY_KP_End, EditingKey::End}};
+    for (const auto& [key, editingKey] : editingKeys)
+        if (keyval == key) return window->sendEditingKey(editingKey);
     switch (keyval) {
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
@@ -604,6 +623,10 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
             return window->sendDeleteBackward();
         default:
             break;
+    }
+    const bool control = (modifiers & GDK_CONTROL_MASK) != 0;
+    if (control && !(modifiers & (GDK_ALT_MASK | GDK_SUPER_MASK)) && (keyval == GDK_KEY_a || keyval == GDK_KEY_A)) {
+        return window->sendEditingKey(EditingKey::SelectAll);
     }
     if (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) {
         return false;  // shortcuts are not text

@@ -58,6 +58,19 @@ void BCChangePasswordViewController::viewDidLoad() {
     updateChangeButtonState();
 }
 
+void BCChangePasswordViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    oldPasswordTextField_->becomeFirstResponder();
+}
+
+void BCChangePasswordViewController::viewDidAppear(bool animated) {
+    BCBaseViewController::viewDidAppear(animated);
+    // Pushed, the form was not in the window yet when it was about to appear.
+    if (!oldPasswordTextField_->isFirstResponder() && !wantedPasswordTextField_->isFirstResponder() &&
+        !confirmedPasswordTextField_->isFirstResponder())
+        oldPasswordTextField_->becomeFirstResponder();
+}
+
 void BCChangePasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
     BCFitScrollContent(*scrollView_, *contentView_);

@@ -50,6 +50,11 @@ public:
     bool isChanging() const { return changing_; }
 
     void viewDidLoad() override;
+    // The current password's field takes the keyboard as the form appears
+    // (again once it has appeared, when it was not in the window yet and no
+    // field has the keyboard): what the person types goes into it at once.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void change(core::Object* sender);

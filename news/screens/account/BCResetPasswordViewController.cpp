@@ -67,6 +67,17 @@ void BCResetPasswordViewController::viewDidLoad() {
     updateResetButtonState();
 }
 
+void BCResetPasswordViewController::viewWillAppear(bool animated) {
+    BCBaseViewController::viewWillAppear(animated);
+    usernameTextField_->becomeFirstResponder();
+}
+
+void BCResetPasswordViewController::viewDidAppear(bool animated) {
+    BCBaseViewController::viewDidAppear(animated);
+    // Pushed, the form was not in the window yet when it was about to appear.
+    if (!usernameTextField_->isFirstResponder()) usernameTextField_->becomeFirstResponder();
+}
+
 void BCResetPasswordViewController::viewDidLayoutSubviews() {
     BCBaseViewController::viewDidLayoutSubviews();
     BCFitScrollContent(*scrollView_, *contentView_);

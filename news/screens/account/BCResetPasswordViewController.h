@@ -54,6 +54,11 @@ public:
     bool isResetting() const { return resetting_; }
 
     void viewDidLoad() override;
+    // The name field takes the keyboard as the form appears, as the login's
+    // fields do (again once it has appeared, when it was not in the window
+    // yet): what the person types goes into it at once.
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void reset(core::Object* sender);

@@ -53,6 +53,8 @@ bool Responder::insertText(std::string_view text) { return false; }
 
 bool Responder::deleteBackward() { return false; }
 
+bool Responder::pressEditingKey(EditingKey) { return false; }
+
 bool Responder::respondsToAction(std::string_view action) const { return classAnswersAction(objectClass(), action); }
 
 bool Responder::performAction(std::string_view action, core::Object* sender) {

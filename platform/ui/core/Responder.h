@@ -30,6 +30,10 @@ namespace ui {
 
 class Window;
 
+// Keys that edit without typing a character: Ctrl+A (select all), Delete,
+// the arrows, Home and End.
+enum class EditingKey : int { SelectAll, DeleteForward, Left, Right, Up, Down, Home, End };
+
 class Responder : public core::Object {
     CORE_OBJECT(Responder)
 public:
@@ -66,6 +70,7 @@ public:
     // the defaults take nothing (and the window then offers it up the chain).
     virtual bool insertText(std::string_view text);
     virtual bool deleteBackward();
+    virtual bool pressEditingKey(EditingKey key);
 
     // Called on each object of an interface file once every object of the
     // file is made and connected.

@@ -213,6 +213,13 @@ bool Window::sendDeleteBackward() {
     return false;
 }
 
+bool Window::sendEditingKey(EditingKey key) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
+        if (r->pressEditingKey(key)) return true;
+    return false;
+}
+
 // ---- drawing -----------------------------------------------------------------
 
 void Window::layoutPass() {

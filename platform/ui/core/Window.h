@@ -51,6 +51,7 @@ public:
     // the chain. Answers whether some responder took it.
     bool sendText(std::string_view text);
     bool sendDeleteBackward();
+    bool sendEditingKey(EditingKey key);
     // Draws the window (laid out first) onto `canvas`, only within `dirtyRect`.
     void drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect);
     // The window's picture at the screen's scale.

@@ -165,6 +165,12 @@ bool HeadlessHost::pressBackspace() {
     return window != nullptr && window->sendDeleteBackward();
 }
 
+bool HeadlessHost::pressEditingKey(EditingKey key) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    Window* window = targetWindow(nullptr);
+    return window != nullptr && window->sendEditingKey(key);
+}
+
 std::size_t HeadlessHost::finishAnimations() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
     return Animator::shared().finishAll();

@@ -26,6 +26,7 @@
 #include "platform/ui/core/Event.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/core/Host.h"
+#include "platform/ui/core/Responder.h"
 
 namespace ui {
 
@@ -65,6 +66,8 @@ public:
     bool typeText(std::string_view text);
     bool pressReturn();
     bool pressBackspace();
+    // A key that edits without typing (Ctrl+A, Delete, an arrow, Home, End).
+    bool pressEditingKey(EditingKey key);
     // Runs every pending animation completion now.
     std::size_t finishAnimations();
     // Lays out the key window (what the host does on the next turn).

@@ -67,6 +67,7 @@ void TextEditing::end(const std::function<void()>& didEnd) {
     if (!editing_) return;
     auto keep = input_.ref();
     editing_ = false;
+    allSelected_ = false;
     Keyboard::shared().endEditing(input_);
     input_.setNeedsDisplay();
     didEnd();
@@ -88,17 +89,58 @@ bool TextEditing::replace(const std::string& text, TextRange range, const std::s
     return true;
 }
 
-bool TextEditing::type(const std::string& text, std::string_view typed, const Replace& replace) const {
+TextRange TextEditing::selectedRange(const std::string& text) const {
+    std::size_t count = characterCount(text);
+    return allSelected_ ? TextRange{0, count} : TextRange{count, 0};
+}
+
+void TextEditing::dropSelection() {
+    if (!allSelected_) return;
+    allSelected_ = false;
+    input_.setNeedsDisplay();
+}
+
+bool TextEditing::type(const std::string& text, std::string_view typed, const Replace& replace) {
     if (!editing_) return false;
     // Taken even when the delegate refuses it: the key was this input's.
-    replace({characterCount(text), 0}, std::string(typed));
+    // An accepted change drops the selection (the input's text changed).
+    replace(selectedRange(text), std::string(typed));
     return true;
 }
 
-bool TextEditing::deleteBackward(const std::string& text, const Replace& replace) const {
+bool TextEditing::deleteBackward(const std::string& text, const Replace& replace) {
     if (!editing_) return false;
     std::size_t count = characterCount(text);
-    if (count > 0) replace({count - 1, 1}, "");
+    if (allSelected_) {
+        replace({0, count}, "");
+    } else if (count > 0) {
+        replace({count - 1, 1}, "");
+    }
+    return true;
+}
+
+bool TextEditing::pressKey(EditingKey key, const std::string& text, const Replace& replace) {
+    if (!editing_) return false;
+    switch (key) {
+        case EditingKey::SelectAll:
+            if (!text.empty() && !allSelected_) {
+                allSelected_ = true;
+                input_.setNeedsDisplay();
+            }
+            break;
+        case EditingKey::DeleteForward:
+            // The caret is at the end: without a selection nothing follows it.
+            if (allSelected_) replace({0, characterCount(text)}, "");
+            break;
+        case EditingKey::Left:
+        case EditingKey::Right:
+        case EditingKey::Up:
+        case EditingKey::Down:
+        case EditingKey::Home:
+        case EditingKey::End:
+            dropSelection();
+            break;
+    }
     return true;
 }
 

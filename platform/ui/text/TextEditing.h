@@ -16,6 +16,10 @@
 //     asked of the delegate first; a refused change leaves the text exactly
 //     as it was.
 //   - type and deleteBackward: a key at the end of the text, while editing.
+//   - selectAll (Ctrl+A): the whole text selected while editing; the next
+//     typed text replaces it, Backspace or Delete removes it, and a caret
+//     key (an arrow, Home, End), a touch, any change of the text and the
+//     end of editing drop the selection (the caret stays at the end).
 
 #include <cstddef>
 #include <functional>
@@ -23,6 +27,7 @@
 #include <string_view>
 
 #include "platform/core/objects/Object.h"
+#include "platform/ui/core/Responder.h"
 
 namespace ui {
 
@@ -48,6 +53,12 @@ public:
     TextEditing& operator=(const TextEditing&) = delete;
 
     bool isEditing() const { return editing_; }
+    // Whether the whole text is selected (Ctrl+A).
+    bool isAllSelected() const { return allSelected_; }
+    // The selection in `text`: all of it, or the caret at its end (length 0).
+    TextRange selectedRange(const std::string& text) const;
+    // Drops the selection (the input is drawn again when it had one).
+    void dropSelection();
 
     struct BeginSteps {
         std::function<bool()> shouldBegin;           // the delegate's answer (true without one)
@@ -68,15 +79,22 @@ public:
                         const std::function<void(std::string)>& apply);
 
     using Replace = std::function<void(TextRange range, std::string replacement)>;
-    // `typed` appended to `text` through `replace`; false when not editing.
-    bool type(const std::string& text, std::string_view typed, const Replace& replace) const;
-    // The last character of `text` removed through `replace`; false when not
-    // editing (true with nothing to delete: the key was the input's).
-    bool deleteBackward(const std::string& text, const Replace& replace) const;
+    // `typed` appended to `text` (or replacing the selection) through
+    // `replace`; false when not editing.
+    bool type(const std::string& text, std::string_view typed, const Replace& replace);
+    // The selection, else the last character of `text`, removed through
+    // `replace`; false when not editing (true with nothing to delete: the
+    // key was the input's).
+    bool deleteBackward(const std::string& text, const Replace& replace);
+    // Ctrl+A selects the whole text (when there is one), Delete removes the
+    // selection, a caret key drops it; false when not editing (the key goes
+    // on up the chain).
+    bool pressKey(EditingKey key, const std::string& text, const Replace& replace);
 
 private:
     View& input_;
     bool editing_ = false;
+    bool allSelected_ = false;
 };
 
 }  // namespace ui

@@ -59,6 +59,7 @@ TextField::TextField(const gfx::Rect& frame) : Control(frame), font_(gfx::Font::
 
 void TextField::setText(std::string text) {
     if (text == text_) return;
+    editing_.dropSelection();
     setProperty("text", text_, std::move(text));
     setNeedsDisplay();
 }
@@ -239,6 +240,11 @@ bool TextField::deleteBackward() {
         text_, [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
 }
 
+bool TextField::pressEditingKey(EditingKey key) {
+    return editing_.pressKey(key, text_,
+                             [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
+}
+
 void TextField::pressReturn() {
     auto keep = ref();
     if (auto delegate = delegate_.lock(); delegate && !delegate->shouldReturn(*this)) return;
@@ -269,6 +275,8 @@ void TextField::touchesEnded(const std::vector<TouchPtr>& touches, const Event& 
         clear();
         return;
     }
+    // A touch in the field puts the caret back at the end.
+    editing_.dropSelection();
     becomeFirstResponder();
 }
 
@@ -303,6 +311,16 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     double lineHeight = font_->lineHeight();
     gfx::Rect line{area.minX(), area.minY() + std::floor((area.height() - lineHeight) / 2), area.width(), lineHeight};
     std::string shown = displayedText();
+    double width = shown.empty() ? 0 : font_->measure(shown, 0, gfx::LineBreakMode::Clip, 1).width;
+    double textX = alignment_ == gfx::TextAlignment::Center  ? line.midX() - width / 2
+                   : alignment_ == gfx::TextAlignment::Right ? line.maxX() - width
+                                                             : line.minX();
+    gfx::Color tint = tintColor().value_or(gfx::Color{0, 0.48, 1, 1});
+    if (editing_.isAllSelected()) {
+        // The selection's highlight behind the text, within the text's area.
+        gfx::Rect highlight = gfx::Rect{textX, line.minY(), width, lineHeight}.intersection(line);
+        canvas.fillRect(highlight, tint.withAlpha(0.3));
+    }
     if (shown.empty()) {
         if (!placeholder_.empty())
             canvas.drawText(placeholder_, line, *font_, placeholderColor_, alignment_, gfx::LineBreakMode::TruncateTail,
@@ -310,14 +328,9 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     } else {
         canvas.drawText(shown, line, *font_, textColor_, alignment_, gfx::LineBreakMode::Clip, 1);
     }
-    if (editing_.isEditing()) {
+    if (editing_.isEditing() && !editing_.isAllSelected()) {
         // The caret after the last character.
-        double width = shown.empty() ? 0 : font_->measure(shown, 0, gfx::LineBreakMode::Clip, 1).width;
-        double x = alignment_ == gfx::TextAlignment::Center  ? line.midX() + width / 2
-                   : alignment_ == gfx::TextAlignment::Right ? line.maxX()
-                                                             : line.minX() + width;
-        canvas.fillRect({std::min(x, line.maxX() - 2), line.minY(), 2, lineHeight},
-                        tintColor().value_or(gfx::Color{0, 0.48, 1, 1}));
+        canvas.fillRect({std::min(textX + width, line.maxX() - 2), line.minY(), 2, lineHeight}, tint);
     }
     if (isClearButtonVisible()) {
         gfx::Rect button = clearButtonRect();
@@ -336,6 +349,7 @@ void TextField::describeForDump(core::Dictionary& out) const {
     // A secure field's text never leaves it.
     out.set("text", secure_ ? displayedText() : text_);
     if (!placeholder_.empty()) out.set("placeholder", placeholder_);
+    if (editing_.isAllSelected()) out.set("selection", "all");
 }
 
 }  // namespace ui

@@ -3,7 +3,9 @@
 // becomeFirstResponder) begins editing: it becomes the first responder and
 // the keyboard comes up (Keyboard.h); text typed by the host goes to it
 // (Window::sendText), Backspace deletes the character before the end, Return
-// asks the delegate's shouldReturn.
+// asks the delegate's shouldReturn. Ctrl+A selects the whole text, drawn on a
+// highlight: the next typed text replaces it, Backspace or Delete removes
+// it, an arrow key, Home, End or a touch drops it (TextEditing.h).
 //
 // Every change goes through the delegate first: typed text, Backspace and
 // pasted text as shouldChangeCharactersInRange (the range in characters,
@@ -142,6 +144,8 @@ public:
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     bool isEditing() const { return editing_.isEditing(); }
+    // The whole text while it is selected (Ctrl+A), else the caret at its end.
+    TextRange selectedRange() const { return editing_.selectedRange(text_); }
 
     // The clear button's press: asks shouldClear, then empties the text
     // (editing-changed sent). Answers whether the text was cleared.
@@ -157,6 +161,7 @@ public:
     void didLoseFirstResponder() override;
     bool insertText(std::string_view text) override;
     bool deleteBackward() override;
+    bool pressEditingKey(EditingKey key) override;
 
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void layoutSubviews() override;

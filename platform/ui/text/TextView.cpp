@@ -19,6 +19,7 @@ TextView::TextView(const gfx::Rect& frame) : View(frame), font_(gfx::Font::syste
 
 void TextView::setText(std::string text) {
     if (text == text_) return;
+    editing_.dropSelection();
     setProperty("text", text_, std::move(text));
     setNeedsDisplay();
 }
@@ -106,15 +107,26 @@ bool TextView::deleteBackward() {
         text_, [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
 }
 
+bool TextView::pressEditingKey(EditingKey key) {
+    return editing_.pressKey(key, text_,
+                             [this](TextRange range, std::string none) { replaceCharactersInRange(range, none); });
+}
+
 void TextView::touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) {
     if (touches.empty() || !editable_) return;
-    if (bounds().contains(touches.front()->locationInView(this))) becomeFirstResponder();
+    if (!bounds().contains(touches.front()->locationInView(this))) return;
+    editing_.dropSelection();
+    becomeFirstResponder();
 }
 
 void TextView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (text_.empty()) return;
     gfx::Rect area = bounds().inset(inset_);
     gfx::Size size = font_->measure(text_, area.width(), gfx::LineBreakMode::WordWrap, 0);
+    // The selection's highlight behind the whole text.
+    if (editing_.isAllSelected())
+        canvas.fillRect(gfx::Rect{area.minX(), area.minY(), area.width(), size.height}.intersection(area),
+                        tintColor().value_or(gfx::Color{0, 0.48, 1, 1}).withAlpha(0.3));
     canvas.drawText(text_, {area.minX(), area.minY(), area.width(), size.height}, *font_, textColor_, alignment_,
                     gfx::LineBreakMode::WordWrap, 0);
 }

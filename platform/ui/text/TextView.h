@@ -3,7 +3,8 @@
 // edits like a text field (Keyboard.h: the keyboard comes and goes with its
 // editing; typed text, Backspace and Return, which inserts a line break, go
 // through the delegate's shouldChangeTextInRange and a refused change leaves
-// the text as it was), and draws its text wrapped by words from the top.
+// the text as it was; Ctrl+A selects the whole text as in a text field),
+// and draws its text wrapped by words from the top.
 // Not editable: a tap does not begin editing and typed text is refused.
 // Accepted changes tell the delegate's didChange and post
 // "UITextViewTextDidChangeNotification" with the view.
@@ -76,6 +77,8 @@ public:
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     bool isEditing() const { return editing_.isEditing(); }
+    // The whole text while it is selected (Ctrl+A), else the caret at its end.
+    TextRange selectedRange() const { return editing_.selectedRange(text_); }
 
     // Replaces `range` as typing does (the delegate asked first); answers
     // whether the change was made.
@@ -87,6 +90,7 @@ public:
     void didLoseFirstResponder() override;
     bool insertText(std::string_view text) override;
     bool deleteBackward() override;
+    bool pressEditingKey(EditingKey key) override;
 
     void touchesBegan(const std::vector<TouchPtr>& touches, const Event& event) override {}
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;

@@ -20,6 +20,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
+#include "tests/platform/ui/Probe.h"
 
 namespace uitest {
 
@@ -250,6 +251,94 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
     delegate->journal.clear();
     field->setText("code");
     EXPECT_TRUE(delegate->journal.empty());
+}
+
+TEST_F(TextInputTest, SelectAllIsReplacedByTypingRemovedByDeleteKeysAndDroppedByCaretKeysAndTouches) {
+    using ui::EditingKey;
+    auto field = addField(1, 100);
+    // Not editing: the key is not the field's.
+    EXPECT_FALSE(host.pressEditingKey(EditingKey::SelectAll));
+    ASSERT_TRUE(ui::testing::typeInto(host, *field, "\xC3\xA9t\xC3\xA9"));
+    gfx::Color before = uitest::colorAt(host.snapshot(), 22, 107);
+
+    // Selected, the text sits on a highlight and the dump says so; typing
+    // replaces the whole of it (the delegate asked about the whole range).
+    delegate->journal.clear();
+    EXPECT_TRUE(host.pressEditingKey(EditingKey::SelectAll));
+    EXPECT_EQ(field->selectedRange(), (ui::TextRange{0, 3}));
+    EXPECT_NE(host.dumpTree().find("\"selection\":\"all\""), std::string::npos) << host.dumpTree();
+    gfx::Color selected = uitest::colorAt(host.snapshot(), 22, 107);
+    EXPECT_GT(selected.blue - selected.red, 0.2) << "no highlight behind the selected text";
+    host.typeText("x");
+    EXPECT_EQ(field->text(), "x");
+    EXPECT_EQ(field->selectedRange(), (ui::TextRange{1, 0}));
+    EXPECT_EQ(delegate->journal, (InputJournal{"1 change 0,3 'x'"}));
+    EXPECT_TRUE(uitest::colorNear(uitest::colorAt(host.snapshot(), 22, 107), before));
+
+    // A refused change keeps the text and its selection.
+    delegate->refusedText = "z";
+    host.pressEditingKey(EditingKey::SelectAll);
+    host.typeText("z");
+    EXPECT_EQ(field->text(), "x");
+    EXPECT_EQ(field->selectedRange(), (ui::TextRange{0, 1}));
+
+    // Backspace and Delete remove the selection; Delete without one has
+    // nothing after the caret (the key is still the field's).
+    for (bool backspace : {true, false}) {
+        field->setText("abc");
+        host.pressEditingKey(EditingKey::SelectAll);
+        EXPECT_TRUE(backspace ? host.pressBackspace() : host.pressEditingKey(EditingKey::DeleteForward));
+        EXPECT_EQ(field->text(), "") << (backspace ? "Backspace" : "Delete");
+    }
+    field->setText("abc");
+    EXPECT_TRUE(host.pressEditingKey(EditingKey::DeleteForward));
+    EXPECT_EQ(field->text(), "abc");
+
+    // An arrow, Home, End or a touch in the field drop the selection: the
+    // next character goes after the text. So do a change in code and the
+    // end of editing.
+    const std::vector<std::pair<std::string, std::function<void()>>> drops = {
+        {"Left", [&] { host.pressEditingKey(EditingKey::Left); }},
+        {"Down", [&] { host.pressEditingKey(EditingKey::Down); }},
+        {"Home", [&] { host.pressEditingKey(EditingKey::Home); }},
+        {"End", [&] { host.pressEditingKey(EditingKey::End); }},
+        {"touch", [&] { host.tap(*field); }},
+        {"text set", [&] { field->setText("ab"); }},
+    };
+    for (const auto& [name, drop] : drops) {
+        field->setText("abc");
+        host.pressEditingKey(EditingKey::SelectAll);
+        drop();
+        EXPECT_FALSE(field->selectedRange().length) << name;
+        host.typeText("d");
+        EXPECT_EQ(field->text().back(), 'd') << name;
+        EXPECT_GT(field->text().size(), 2u) << name;
+    }
+    host.pressEditingKey(EditingKey::SelectAll);
+    ASSERT_TRUE(field->resignFirstResponder());
+    EXPECT_EQ(field->selectedRange().length, 0u);
+    // An empty field has nothing to select.
+    ASSERT_TRUE(ui::testing::typeInto(host, *field, ""));
+    field->setText("");
+    host.pressEditingKey(EditingKey::SelectAll);
+    EXPECT_EQ(field->selectedRange(), (ui::TextRange{0, 0}));
+}
+
+TEST_F(TextInputTest, SelectAllInATextViewIsReplacedByTyping) {
+    auto view = std::make_shared<ui::TextView>(gfx::Rect{20, 300, 300, 100});
+    controller->view()->addSubview(view);
+    ASSERT_TRUE(host.tap(*view));
+    host.typeText("un");
+    host.pressReturn();
+    host.typeText("deux");
+    EXPECT_TRUE(host.pressEditingKey(ui::EditingKey::SelectAll));
+    EXPECT_EQ(view->selectedRange(), (ui::TextRange{0, 7}));
+    host.typeText("trois");
+    EXPECT_EQ(view->text(), "trois");
+    host.pressEditingKey(ui::EditingKey::SelectAll);
+    host.pressEditingKey(ui::EditingKey::Right);
+    host.typeText("!");
+    EXPECT_EQ(view->text(), "trois!");
 }
 
 TEST_F(TextInputTest, SecureEntryIsNeverShownOrDumped) {

@@ -36,6 +36,7 @@
 #include "platform/ui/web/WebEngineWarmUp.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/text/TextField.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
 #include "tests/support/LogCapture.h"
@@ -285,6 +286,27 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
         runCommand("xdotool key dead_acute e");
         ASSERT_TRUE(testsupport::runUntil([&] { return controller->typed == "ab\n\xC3\xA9"; }))
             << "[" << controller->typed << "]";
+
+        // Ctrl+A in a text field selects its text: the next character
+        // replaces it, Delete removes it, an arrow drops the selection.
+        {
+            auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 300, 335, 40});
+            controller->view()->addSubview(field);
+            ASSERT_TRUE(field->becomeFirstResponder());
+            runCommand("xdotool type --delay 0 abc");
+            ASSERT_TRUE(testsupport::runUntil([&] { return field->text() == "abc"; })) << field->text();
+            runCommand("xdotool key ctrl+a");
+            ASSERT_TRUE(testsupport::runUntil([&] { return field->selectedRange().length == 3; }));
+            runCommand("xdotool type --delay 0 x");
+            ASSERT_TRUE(testsupport::runUntil([&] { return field->text() == "x"; })) << field->text();
+            runCommand("xdotool key ctrl+a Delete");
+            ASSERT_TRUE(testsupport::runUntil([&] { return field->text().empty(); })) << field->text();
+            runCommand("xdotool type --delay 0 yz");
+            runCommand("xdotool key ctrl+a Left");
+            runCommand("xdotool type --delay 0 w");
+            ASSERT_TRUE(testsupport::runUntil([&] { return field->text() == "yzw"; })) << field->text();
+            field->removeFromSuperview();
+        }
 
         // The mouse wheel scrolls the scroll view under the pointer.
         auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect{0, 400, 375, 200});

@@ -6,6 +6,7 @@
 // notifications and the defaults.
 #include <gtest/gtest.h>
 
+#include "news/screens/account/BCBrivoChangePasswordViewController.h"
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
@@ -53,6 +54,23 @@ protected:
 
 TEST_F(BCChangePasswordTest, AMatchingChangeIsSentOnceAndConfirmed) {
     ASSERT_TRUE(openChange());
+    // The current password's field has the keyboard from the start.
+    EXPECT_TRUE(screen->oldPasswordTextField()->isFirstResponder());
+    ASSERT_TRUE(host().typeText("x"));
+    EXPECT_EQ(screen->oldPasswordTextField()->text(), "x");
+    screen->oldPasswordTextField()->setText("");
+    // So does the kit's own form pushed from the settings, whose view is in
+    // the window only once the push is under way.
+    {
+        auto pushed = BCBrivoChangePasswordViewController::initWithInstance(instance);
+        navigationController()->pushViewController(pushed, true);
+        host().finishAnimations();
+        const auto& form = pushed->changePasswordViewController();
+        ASSERT_TRUE(form && form->isViewLoaded());
+        EXPECT_TRUE(form->oldPasswordTextField()->isFirstResponder());
+        navigationController()->popViewController(false);
+        host().finishAnimations();
+    }
     ASSERT_TRUE(signInSampleReader());
     for (const auto& field :
          {screen->oldPasswordTextField(), screen->wantedPasswordTextField(), screen->confirmedPasswordTextField()})

@@ -90,7 +90,10 @@ TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
 TEST_F(BCResetPasswordTest, AnEmptyNameIsNotSentAndTheReturnKeySendsATypedOne) {
     ASSERT_TRUE(openReset("form", ""));
     EXPECT_FALSE(screen->resetPasswordButton()->isEnabled()) << "an empty name";
-    ASSERT_TRUE(ui::testing::typeInto(host(), *screen->usernameTextField(), "personne@example.org"));
+    // The name field has the keyboard from the start: typing goes into it.
+    EXPECT_TRUE(screen->usernameTextField()->isFirstResponder());
+    ASSERT_TRUE(host().typeText("personne@example.org"));
+    EXPECT_EQ(screen->usernameTextField()->text(), "personne@example.org");
     EXPECT_TRUE(screen->resetPasswordButton()->isEnabled());
     ASSERT_TRUE(host().pressReturn());
     ASSERT_TRUE(runUntil([&] { return requestsTo(ResetPath) == 1 && !screen->isResetting(); }));

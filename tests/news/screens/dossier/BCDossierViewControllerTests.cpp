@@ -6,7 +6,10 @@
 // titles.
 #include <gtest/gtest.h>
 
+#include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/dossier/BCBrivoDossierViewController.h"
 #include "news/screens/dossier/BCDossierViewController.h"
+#include "news/screens/shell/BCMenuNavigationController.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
@@ -414,3 +417,37 @@ TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows)
 }
 
 }  // namespace
+
+// The kit's dossier page, signed out: its follow button opens the login,
+// whose cancel brings the page back where it was (its header, its table
+// and its scroll position), as often as it is done.
+TEST_F(BCDossierTest, TheKitsPageComesBackInPlaceAfterTheLoginItsFollowButtonOpened) {
+    server.answer(ArticlesPath, json(page(1, 15)));
+    ASSERT_EQ(BCUser::currentUser(), nullptr);
+    auto kitPage = BCBrivoDossierViewController::initWithDossier("501", instance);
+    open(std::make_shared<BCMenuNavigationController>(kitPage));
+    screen = kitPage->dossierViewController();
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
+    host().finishAnimations();
+    host().layout();
+    auto placeOf = [&](ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); };
+    const gfx::Rect header = placeOf(*screen->headerView());
+    const gfx::Rect table = placeOf(*screen->tableView());
+    const gfx::Point offset = screen->tableView()->contentOffset();
+    const double inset = screen->tableView()->contentInset().top;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+        host().finishAnimations();
+        auto* login = dynamic_cast<BCBrivoLoginViewController*>(kitPage->presentedViewController());
+        ASSERT_TRUE(login);
+        ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+        host().finishAnimations();
+        ASSERT_EQ(kitPage->presentedViewController(), nullptr);
+        host().layout();
+        EXPECT_EQ(placeOf(*screen->headerView()), header);
+        EXPECT_EQ(placeOf(*screen->tableView()), table);
+        EXPECT_EQ(screen->tableView()->contentOffset(), offset);
+        EXPECT_EQ(screen->tableView()->contentInset().top, inset);
+    }
+}
