@@ -424,7 +424,7 @@ TEST_F(BCDossierTest, ASignedInReaderMarksTheDossierReadAndFollowsThenUnfollows)
 TEST_F(BCDossierTest, TheKitsPageComesBackInPlaceAfterTheLoginItsFollowButtonOpened) {
     server.answer(ArticlesPath, json(page(1, 15)));
     ASSERT_EQ(BCUser::currentUser(), nullptr);
-    auto kitPage = BCBrivoDossierViewController::initWithDossier("501", instance);
+    auto kitPage = BCBrivoDossierViewController::initWithDossier("501", instance, {});
     open(std::make_shared<BCMenuNavigationController>(kitPage));
     screen = kitPage->dossierViewController();
     ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
