@@ -192,7 +192,7 @@ TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {
     // A page of 15 answered with thousands of articles: refused as it
     // arrives, past the page's bound, before anything of it is read.
     core::Array articles;
-    for (int i = 0; i < 6000; ++i) articles.push_back(articleItem(1000 + i));
+    for (int i = 0; i < 12000; ++i) articles.push_back(articleItem(1000 + i));
     std::string hugePage = dataAnswer(articles);
     ASSERT_GT(hugePage.size(), BCClient::maximumBodySizeForPage({{"de", 0}, {"a", 15}}));
     std::vector<Case> cases{
