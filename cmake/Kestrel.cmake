@@ -245,7 +245,10 @@ function(kestrel_assemble_bundles)
   endforeach()
   add_custom_target(kestrel_bundles ALL DEPENDS ${outputs})
 
-  # A file removed or moved in the sources leaves the build's copy too.
+  # A file removed or moved in the sources leaves the build's copy too (the
+  # files other rules draw into the bundle stay: the applications' icons).
+  get_property(generated GLOBAL PROPERTY KESTREL_BUNDLE_GENERATED)
+  list(APPEND destinations ${generated})
   file(GLOB_RECURSE built RELATIVE ${KESTREL_BUNDLE_DIR} ${KESTREL_BUNDLE_DIR}/*)
   foreach(relative ${built})
     list(FIND destinations ${relative} found)
@@ -316,7 +319,8 @@ set(KESTREL_ICON_SIZES 48 64 128 256)
 # entry's and its icon's):
 # - the build puts in <build>/share its desktop entry (running the program of
 #   the build), its icon (the SVG, and PNGs of KESTREL_ICON_SIZES that
-#   kestrel-render-icon draws from it) and its AppStream metadata;
+#   kestrel-render-icon draws from it, also drawn into the main bundle for the
+#   window) and its AppStream metadata;
 # - `cmake --install` puts, in the component <name>, the program with the
 #   bundle in <prefix>/libexec/<name>, and the same files under
 #   <prefix>/share, the entry running the installed program: one component
@@ -348,6 +352,15 @@ function(kestrel_desktop_application name)
       DEPENDS ${ARG_ICON} kestrel-render-icon COMMENT "Icon ${name} at ${size}x${size}" VERBATIM)
     list(APPEND outputs ${png})
     install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT ${name})
+    # The same picture in the main bundle, where the window takes its icon
+    # from: drawn PNGs, so that the running program never loads the SVG
+    # loader (some 6 MB of resident memory) to show its own icon.
+    set(bundled icons/hicolor/${size}x${size}/apps/${name}.png)
+    add_custom_command(OUTPUT ${KESTREL_BUNDLE_DIR}/${bundled}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${png} ${KESTREL_BUNDLE_DIR}/${bundled}
+      DEPENDS ${png} COMMENT "Bundling ${bundled}" VERBATIM)
+    list(APPEND outputs ${KESTREL_BUNDLE_DIR}/${bundled})
+    set_property(GLOBAL APPEND PROPERTY KESTREL_BUNDLE_GENERATED ${bundled})
   endforeach()
 
   # The AppStream metadata, beside the entry.
@@ -368,6 +381,7 @@ function(kestrel_desktop_application name)
   file(GENERATE OUTPUT ${share}/applications/${name}.desktop INPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.build)
 
   add_custom_target(${name}_desktop ALL DEPENDS ${outputs})
+  add_dependencies(${ARG_PROGRAM} ${name}_desktop)  # its window's icon, in the bundle
 
   # The installed application: the program and its bundle, then the entry,
   # which names the installed program by its path under the prefix the

@@ -20,6 +20,10 @@ namespace {
 
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr guint kBufferingCheckMilliseconds = 250;
+// What the network buffer of a stream holds ahead of the sound: 16 s of a
+// 128 kbit/s stream. GStreamer's own (2 MB) held 4 MB of a stream that the
+// server sends faster than it plays, for the whole time it plays.
+constexpr gint kNetworkBufferBytes = 256 * 1024;
 
 // What the network said of the transfer so far, for telling failures apart.
 struct PlaybinNetworkAnswer {
@@ -273,6 +277,7 @@ void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
     // the player screens show their own artwork.
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
     g_object_set(playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
+    g_object_set(playbin, "buffer-size", kNetworkBufferBytes, nullptr);
     // The network time-out watches the data the source delivers.
     g_signal_connect(playbin, "source-setup", G_CALLBACK(&Impl::onSourceSetup), &d);
 

@@ -232,7 +232,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* userp) {
 
 HTTPFetcher::HTTPFetcher() : request_(std::make_shared<URLRequest>()) {}
 
-HTTPFetcher::HTTPFetcher(const URLRequest& request) : request_(request.copy()) {}
+HTTPFetcher::HTTPFetcher(const URLRequest& request) : request_(request.copy()) {
+    if (request.maximumBodySize() > 0) maximumBodySize_ = request.maximumBodySize();
+}
 
 HTTPFetcher::~HTTPFetcher() {
     // Only reached when no fetch is under way (a fetch holds its fetcher),

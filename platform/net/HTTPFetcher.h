@@ -75,6 +75,7 @@ public:
 
     // The largest body (after decoding a compressed one) that the fetch
     // keeps; a larger one ends it with URLErrorDataLengthExceedsMaximum.
+    // The request's own (URLRequest::maximumBodySize) when it sets one.
     std::size_t maximumBodySize() const noexcept { return maximumBodySize_; }
     void setMaximumBodySize(std::size_t size) { maximumBodySize_ = size; }
 

@@ -23,6 +23,7 @@ void URLRequest::assignFields(const URLRequest& other) {
     body_ = other.body_;
     timeout_ = other.timeout_;
     handleCookies_ = other.handleCookies_;
+    maximumBodySize_ = other.maximumBodySize_;
 }
 
 void URLRequest::setValueForHTTPHeaderField(std::optional<std::string_view> value, std::string_view field) {
@@ -37,7 +38,8 @@ bool URLRequest::isEqual(const core::Object& other) const {
     const auto* request = dynamic_cast<const URLRequest*>(&other);
     return request && &request->objectClass() == &objectClass() && url_ == request->url_ &&
            method_ == request->method_ && headers_ == request->headers_ && body_ == request->body_ &&
-           timeout_ == request->timeout_ && handleCookies_ == request->handleCookies_;
+           timeout_ == request->timeout_ && handleCookies_ == request->handleCookies_ &&
+           maximumBodySize_ == request->maximumBodySize_;
 }
 
 std::size_t URLRequest::hash() const {

@@ -6,6 +6,7 @@
 // POST request is one). Requests are mutable; copy() gives an independent
 // copy of the same class.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +60,16 @@ public:
     bool httpShouldHandleCookies() const noexcept { return handleCookies_; }
     void setHTTPShouldHandleCookies(bool handle) { handleCookies_ = handle; }
 
-    // Equal when URL, method, header fields, body, time-out and cookie
-    // handling are equal.
+    // The largest body, once decoded, that the answer may have (0: the
+    // fetcher's own, HTTPFetcher::DefaultMaximumBodySize). A request whose
+    // answer is one object or one page sets it, so that an answer far past
+    // that size ends the fetch as soon as it passes it, with
+    // URLErrorDataLengthExceedsMaximum, before anything holds or reads it.
+    std::size_t maximumBodySize() const noexcept { return maximumBodySize_; }
+    void setMaximumBodySize(std::size_t bytes) { maximumBodySize_ = bytes; }
+
+    // Equal when URL, method, header fields, body, time-out, cookie handling
+    // and largest body are equal.
     bool isEqual(const core::Object& other) const override;
     std::size_t hash() const override;
     // "<URLRequest: GET http://host/path>"
@@ -77,6 +86,7 @@ private:
     std::optional<core::Data> body_;
     double timeout_ = DefaultTimeoutInterval;
     bool handleCookies_ = true;
+    std::size_t maximumBodySize_ = 0;
 };
 
 }  // namespace net

@@ -3,6 +3,8 @@
 // BCClientSession.cpp.
 #include "news/services/service/BCClient.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
 
 #include "libs/environments/HSEnvironment.h"
@@ -18,6 +20,7 @@
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/net/HTTPFetcher.h"
 #include "platform/store/FetchRequest.h"
 
 CORE_DEFINE_CLASS(BCClient, core::Object)
@@ -152,7 +155,17 @@ std::vector<core::URL> BCClient::newsHosts() {
 
 // ---- reads -----------------------------------------------------------------------------
 
-void BCClient::process(const std::string& path, const std::optional<core::URL>& host, Completion completion) {
+std::size_t BCClient::maximumBodySizeForPage(const Options& options) {
+    const core::Value& count = options.get("a");
+    if (!count.isNumber() || count.integerValue() <= 0) return 0;
+    constexpr std::size_t perItem = 64 * 1024, least = 1024 * 1024;
+    auto items = static_cast<std::size_t>(count.integerValue());
+    if (items > net::HTTPFetcher::DefaultMaximumBodySize / perItem) return 0;
+    return std::max(least, items * perItem);
+}
+
+void BCClient::process(const std::string& path, const std::optional<core::URL>& host, Completion completion,
+                       std::size_t maximumBodySize) {
     CORE_CHECK_THREAD(threadChecker_);
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
@@ -166,7 +179,9 @@ void BCClient::process(const std::string& path, const std::optional<core::URL>& 
         return;
     }
     rememberHost(*host);
-    client()->process(core::Value(urlRequestForURL(*url)),
+    auto request = urlRequestForURL(*url);
+    request->setMaximumBodySize(maximumBodySize);
+    client()->process(core::Value(request),
                       [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
                           if (completion) completion(result, std::move(error));
                       });
@@ -180,7 +195,8 @@ void BCClient::listInstance(Completion completion) {
 void BCClient::listLatestArticlesFromHostname(const std::optional<core::URL>& host, const Options& options,
                                               Completion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    process("/actu/mobile/get_fil.json?" + queryString(options, true), host, std::move(completion));
+    process("/actu/mobile/get_fil.json?" + queryString(options, true), host, std::move(completion),
+            maximumBodySizeForPage(options));
 }
 
 void BCClient::listArticlesForThema(const core::Value& themaIdentifier, const std::optional<core::URL>& host,
@@ -197,7 +213,7 @@ void BCClient::listArticlesForThema(const core::Value& themaIdentifier, const st
     }
     process("/actu/mobile/get_fil.json?id_thema=" + BCEscapedPathArgument(themaIdentifier) + "&" +
                 queryString(options, true),
-            resolvedHost, std::move(completion));
+            resolvedHost, std::move(completion), maximumBodySizeForPage(options));
 }
 
 void BCClient::searchArticlesWithSearchPattern(const std::string& pattern, const std::optional<core::URL>& host,
@@ -206,7 +222,7 @@ void BCClient::searchArticlesWithSearchPattern(const std::string& pattern, const
     CORE_ASSERT(!pattern.empty(), "Invalid search pattern");
     process("/actu/mobile/search/?q=" + stringByAddingAllPercentEscapesUsingEncoding(pattern) + "&" +
                 queryString(options, true),
-            host, std::move(completion));
+            host, std::move(completion), maximumBodySizeForPage(options));
 }
 
 void BCClient::searchDossiersWithSearchPattern(const std::string& pattern, const std::optional<core::URL>& host,
@@ -215,7 +231,7 @@ void BCClient::searchDossiersWithSearchPattern(const std::string& pattern, const
     CORE_ASSERT(!pattern.empty(), "Invalid search pattern");
     process("/world/api/search_and_sort_by_interest.json/?search=" +
                 stringByAddingAllPercentEscapesUsingEncoding(pattern) + "&" + queryString(options, false),
-            host, std::move(completion));
+            host, std::move(completion), maximumBodySizeForPage(options));
 }
 
 void BCClient::listArticlesFromDossiers(const core::Array& dossierIdentifiers, const std::optional<core::URL>& host,
@@ -224,7 +240,7 @@ void BCClient::listArticlesFromDossiers(const core::Array& dossierIdentifiers, c
     CORE_ASSERT(!dossierIdentifiers.empty(), "Invalid list of dossier identifier");
     process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "?" +
                 queryString(options, true),
-            host, std::move(completion));
+            host, std::move(completion), maximumBodySizeForPage(options));
 }
 
 void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifiers,
@@ -232,17 +248,20 @@ void BCClient::listUnreadArticlesFromDossiers(const core::Array& dossierIdentifi
                                               Completion completion) {
     CORE_CHECK_THREAD(threadChecker_);
     CORE_ASSERT(!dossierIdentifiers.empty(), "Invalid list of dossier identifier");
-    process("/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "/unread/1/?" +
-                queryString(options, false),
-            host, [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
-                if (result.isArray() && !error) {
-                    for (const core::Value& object : result.array()) {
-                        if (auto article = object.objectAs<BCArticle>()) article->setRead(false);
-                    }
-                    if (auto user = BCUser::currentUser()) bcclient::saveIgnoringFailure(user->managedObjectContext());
+    process(
+        "/actu/mobile/get_fil.json/argv/id_world_index/" + joinedIdentifiers(dossierIdentifiers) + "/unread/1/?" +
+            queryString(options, false),
+        host,
+        [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
+            if (result.isArray() && !error) {
+                for (const core::Value& object : result.array()) {
+                    if (auto article = object.objectAs<BCArticle>()) article->setRead(false);
                 }
-                if (completion) completion(result, std::move(error));
-            });
+                if (auto user = BCUser::currentUser()) bcclient::saveIgnoringFailure(user->managedObjectContext());
+            }
+            if (completion) completion(result, std::move(error));
+        },
+        maximumBodySizeForPage(options));
 }
 
 void BCClient::readArticle(const core::Value& articleIdentifier, const std::optional<core::URL>& host,
@@ -318,7 +337,8 @@ void BCClient::listCommentsForArticle(const core::Value& articleIdentifier, cons
                 if (article) bcclient::saveIgnoringFailure(article->managedObjectContext());
             }
             if (completion) completion(result, std::move(error));
-        });
+        },
+        maximumBodySizeForPage(options));
 }
 
 void BCClient::currentSessionWithCompletion(Completion completion) {

@@ -30,6 +30,7 @@
 // Main thread only (checked: a use from another thread stops the program);
 // every completion runs on the main thread and may be empty.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <set>
@@ -112,6 +113,12 @@ public:
 
     // A GET request for the URL with the "User-Agent" header.
     core::Ref<net::URLRequest> urlRequestForURL(const core::URL& url) const;
+    // The largest answer to a read of one page of "a" items (the lists'
+    // pages of 15): 64 KiB an item asked, at least 1 MiB; an answer past it
+    // is refused as it arrives (net::URLErrorDataLengthExceedsMaximum), so
+    // nothing of it is read or stored. 0 (the fetcher's own bound) for
+    // options that ask for no count, or for more than that bound holds.
+    static std::size_t maximumBodySizeForPage(const Options& options);
 
     // ---- reads (through the pipeline) --------------------------------------------------
     void listInstance(Completion completion);
@@ -230,7 +237,9 @@ private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
     // GET `path` resolved against `host` through the pipeline; a missing host
     // ends in BCClientErrorMissingHost on the next turn of the main loop.
-    void process(const std::string& path, const std::optional<core::URL>& host, Completion completion);
+    // `maximumBodySize` bounds the answer (0: the fetcher's own bound).
+    void process(const std::string& path, const std::optional<core::URL>& host, Completion completion,
+                 std::size_t maximumBodySize = 0);
     // POST the fields to `path` resolved against `host`.
     void post(const std::string& path, const std::optional<core::URL>& host, const Fields& fields, bool secret,
               FetchCompletion completion);

@@ -50,7 +50,7 @@ core::Ref<net::URLRequest> KRClient::urlRequestForURL(const core::URL& url) cons
     return request;
 }
 
-void KRClient::process(const std::string& path, Completion completion) {
+void KRClient::process(const std::string& path, Completion completion, std::size_t maximumBodySize) {
     CORE_CHECK_THREAD(threadChecker_);
     auto host = hostURL();
     std::optional<core::URL> url = host ? core::URL::parse(path, *host) : std::nullopt;
@@ -63,7 +63,9 @@ void KRClient::process(const std::string& path, Completion completion) {
         });
         return;
     }
-    client()->process(core::Value(urlRequestForURL(*url)),
+    auto request = urlRequestForURL(*url);
+    request->setMaximumBodySize(maximumBodySize);
+    client()->process(core::Value(request),
                       [completion = std::move(completion)](const core::Value& result, core::ErrorPtr error) {
                           if (completion) completion(result, std::move(error));
                       });
@@ -117,17 +119,20 @@ void KRClient::readCurrentObject(const core::Ref<KRRadio>& radio, const char* pa
         return;
     }
     std::string path = radio->valueForKey(pathKey).stringOr("");
-    process(path, [radio, relationKey, entityName, completion = std::move(completion)](const core::Value& result,
-                                                                                       core::ErrorPtr error) {
-        if (!error && result.isArray()) {
-            // The path comes from the server: an answer of another kind than
-            // the relation holds is read as no object.
-            auto last = result.count() ? result.array().back().objectAs<store::ManagedObject>() : nullptr;
-            if (last && last->entity().name() != entityName) last = nullptr;
-            radio->setValueForKey(core::Value(last), relationKey);
-        }
-        if (completion) completion(radio->valueForKey(relationKey), std::move(error));
-    });
+    process(
+        path,
+        [radio, relationKey, entityName, completion = std::move(completion)](const core::Value& result,
+                                                                             core::ErrorPtr error) {
+            if (!error && result.isArray()) {
+                // The path comes from the server: an answer of another kind than
+                // the relation holds is read as no object.
+                auto last = result.count() ? result.array().back().objectAs<store::ManagedObject>() : nullptr;
+                if (last && last->entity().name() != entityName) last = nullptr;
+                radio->setValueForKey(core::Value(last), relationKey);
+            }
+            if (completion) completion(radio->valueForKey(relationKey), std::move(error));
+        },
+        CurrentObjectMaximumBodySize);
 }
 
 void KRClient::currentShowForRadio(const core::Ref<KRRadio>& radio, Completion completion) {

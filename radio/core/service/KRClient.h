@@ -12,6 +12,7 @@
 //
 // Main thread only. Completions may be empty.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -53,9 +54,14 @@ public:
     // Read the radio's own server-given path and set the radio's currentShow
     // (currentTrack) to the answer's last object, or clear it for an empty
     // answer. The completion gets the relation as it is afterwards: on an
-    // error, the value it had before.
+    // error, the value it had before. An answer past
+    // CurrentObjectMaximumBodySize is refused as it arrives
+    // (net::URLErrorDataLengthExceedsMaximum): nothing of it is read or stored.
     void currentShowForRadio(const core::Ref<KRRadio>& radio, Completion completion);
     void currentTrackForRadio(const core::Ref<KRRadio>& radio, Completion completion);
+    // The largest answer of a current show or track: one object in its
+    // envelope is a few hundred bytes, a list of them far less than this.
+    static constexpr std::size_t CurrentObjectMaximumBodySize = 1024 * 1024;
 
     // ---- requests --------------------------------------------------------------------
     // A GET request for the URL with the "User-Agent" header.
@@ -72,8 +78,10 @@ public:
     void setClient(core::Ref<RUDClient> client) { client_ = std::move(client); }
 
 private:
-    // Runs a GET for `path` resolved against the host; the completion gets the pipeline's answer.
-    void process(const std::string& path, Completion completion);
+    // Runs a GET for `path` resolved against the host; the completion gets
+    // the pipeline's answer. `maximumBodySize` bounds the answer (0: the
+    // fetcher's own bound).
+    void process(const std::string& path, Completion completion, std::size_t maximumBodySize = 0);
     void readCurrentObject(const core::Ref<KRRadio>& radio, const char* pathKey, const char* relationKey,
                            const char* entityName, Completion completion);
 

@@ -11,6 +11,7 @@
 #include "news/services/model/BCInstance.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -188,6 +189,12 @@ TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {
         const char* domain;
         long code;
     };
+    // A page of 15 answered with thousands of articles: refused as it
+    // arrives, past the page's bound, before anything of it is read.
+    core::Array articles;
+    for (int i = 0; i < 12000; ++i) articles.push_back(articleItem(1000 + i));
+    std::string hugePage = dataAnswer(articles);
+    ASSERT_GT(hugePage.size(), BCClient::maximumBodySizeForPage({{"de", 0}, {"a", 15}}));
     std::vector<Case> cases{
         {"401", json("{}", 401), net::HTTPFetcher::StatusDomain, 401},
         {"404", json("{}", 404), net::HTTPFetcher::StatusDomain, 404},
@@ -197,6 +204,7 @@ TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {
          BCDecoderErrorDomain, -3},
         {"dropped", Answer{.body = std::string(4000, 'x'), .drop = Answer::Drop::MidBody}, nullptr, 0},
         {"not JSON", Answer{.contentType = "application/json", .body = "<html>oops</html>"}, nullptr, 0},
+        {"a page far past its size", json(hugePage), net::URLErrorDomain, net::URLErrorDataLengthExceedsMaximum},
     };
     for (const Case& c : cases) {
         server.answer("/actu/mobile/get_fil.json", c.answer);

@@ -74,11 +74,16 @@ std::string sampleText() {
 class HTTPFetcherBodyTest : public testing::Test {
 protected:
     // Fetches `path` with the given maximum body size (0: the default).
-    std::shared_ptr<FetchResult> fetchWithMaximum(const std::string& path, std::size_t maximum) {
+    // `maximum` set on the fetcher, or on the request it is made from.
+    std::shared_ptr<FetchResult> fetchWithMaximum(const std::string& path, std::size_t maximum,
+                                                  bool onRequest = false) {
         auto result = std::make_shared<FetchResult>();
-        auto fetcher = net::HTTPFetcher::fetcherWithRequest(*requestFor(server.url(path)));
-        EXPECT_EQ(fetcher->maximumBodySize(), net::HTTPFetcher::DefaultMaximumBodySize);
-        if (maximum) fetcher->setMaximumBodySize(maximum);
+        auto request = requestFor(server.url(path));
+        if (onRequest) request->setMaximumBodySize(maximum);
+        auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+        EXPECT_EQ(fetcher->maximumBodySize(),
+                  onRequest && maximum ? maximum : net::HTTPFetcher::DefaultMaximumBodySize);
+        if (maximum && !onRequest) fetcher->setMaximumBodySize(maximum);
         fetcher->beginFetch([result, fetcher](core::Data body, core::ErrorPtr error) {
             result->calls++;
             result->done = true;
@@ -180,6 +185,7 @@ struct LimitCase {
     std::size_t maximum;
     bool gzip;
     bool fits;
+    bool onRequest = false;  // the request's maximum rather than the fetcher's
 };
 
 class HTTPFetcherLimitTest : public HTTPFetcherBodyTest, public testing::WithParamInterface<LimitCase> {};
@@ -195,7 +201,7 @@ TEST_P(HTTPFetcherLimitTest, MaximumCountsTheDecodedBody) {
     }
     server.answer("/sized", answer);
 
-    auto result = fetchWithMaximum("/sized", c.maximum);
+    auto result = fetchWithMaximum("/sized", c.maximum, c.onRequest);
 
     ASSERT_TRUE(result->done);
     EXPECT_EQ(result->status, 200);
@@ -214,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(Limits, HTTPFetcherLimitTest,
                          testing::Values(LimitCase{"PlainAtTheMaximum", sampleText().size(), false, true},
                                          LimitCase{"PlainOneByteOver", sampleText().size() - 1, false, false},
                                          LimitCase{"GzipAtTheMaximum", sampleText().size(), true, true},
-                                         LimitCase{"GzipOneByteOver", sampleText().size() - 1, true, false}),
+                                         LimitCase{"GzipOneByteOver", sampleText().size() - 1, true, false},
+                                         LimitCase{"RequestAtItsMaximum", sampleText().size(), false, true, true},
+                                         LimitCase{"RequestOneByteOverItsMaximum", sampleText().size() - 1, false,
+                                                   false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -1024,9 +1025,10 @@ std::string commandOutput(const std::string& command) {
     return g_spawn_check_wait_status(status, nullptr) ? text : std::string();
 }
 
-// The application's icon (the main bundle's icons/hicolor/scalable/apps/kestrel-radio.svg) reaches
-// the X window; a window that lost the keyboard comes back to the front
-// when presented.
+// The application's icon (the PNGs the build draws into the main bundle's
+// icons/hicolor) reaches the X window without the SVG loader coming into the
+// process (some 6 MB resident); a window that lost the keyboard comes back
+// to the front when presented.
 TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
@@ -1042,6 +1044,9 @@ TEST(WindowHostTest, ShowsTheApplicationsIconAndComesToTheFrontWhenPresented) {
     std::string xid = std::to_string(host.nativeWindowId());
     std::string icon = commandOutput("xprop -id " + xid + " _NET_WM_ICON");
     EXPECT_NE(icon.find("_NET_WM_ICON(CARDINAL)"), std::string::npos) << icon.substr(0, 200);
+    std::ifstream mapsFile("/proc/self/maps");
+    std::string maps{std::istreambuf_iterator<char>(mapsFile), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(maps.find("librsvg"), std::string::npos) << "the icon was drawn from its SVG at run time";
 
     // The keyboard goes to the root window: the application is no longer active.
     std::string rootInfo = commandOutput("xwininfo -root");

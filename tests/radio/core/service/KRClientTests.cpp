@@ -9,6 +9,7 @@
 #include "radio/core/model/KRRadio.h"
 #include "radio/core/model/KRShow.h"
 #include "radio/core/model/KRTrack.h"
+#include "platform/net/URLError.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"
@@ -235,6 +236,29 @@ TEST_F(RadioClient, TheCurrentTrackIsTheAnswersLastTrackOrNone) {
     EXPECT_FALSE(empty.error);
     EXPECT_TRUE(empty.value.isNil());
     EXPECT_FALSE(radio->currentTrack());
+}
+
+TEST_F(RadioClient, ACurrentTrackAnswerPastItsBoundIsRefusedAsItArrivesAndNothingOfItStored) {
+    auto radio = std::dynamic_pointer_cast<KRRadio>(
+        insert("Radio", {{"identifier", 3}, {"currentTrackURL", "/radio/api/current_track/3.json"}}));
+    auto track = std::dynamic_pointer_cast<KRTrack>(insert("Track", {{"identifier", 9}}));
+    radio->setCurrentTrack(track);
+    core::Array tracks;
+    for (int i = 0; i < 20000; ++i) tracks.push_back(trackItem(100 + i, 3));
+    std::string body = envelope(core::Value(std::move(tracks)));
+    ASSERT_GT(body.size(), KRClient::CurrentObjectMaximumBodySize);
+    server.answer("/radio/api/current_track/3.json", json(body));
+
+    Result read = run([&](auto done) { client->currentTrackForRadio(radio, done); });
+    ASSERT_TRUE(read.error);
+    EXPECT_TRUE(read.error->is(net::URLErrorDomain, net::URLErrorDataLengthExceedsMaximum))
+        << read.error->description();
+    EXPECT_EQ(read.error->localizedDescription(), "La réponse du serveur est trop volumineuse.");
+    EXPECT_EQ(radio->currentTrack(), track) << "the radio keeps its track";
+    core::ErrorPtr error;
+    auto stored = radiotest::radioContext()->executeFetchRequest(store::FetchRequest("Track"), &error);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 1u) << "no track of the refused answer is stored";
 }
 
 TEST_F(RadioClient, TheCurrentShowFollowsAFullServerGivenURL) {
