@@ -11,6 +11,8 @@
 #include <map>
 #include <system_error>
 
+#include "platform/core/threads/DispatchQueue.h"
+
 namespace testsupport {
 
 namespace {
@@ -142,6 +144,11 @@ void TemporaryHome::OnTestEnd(const testing::TestInfo&) {
 }
 
 void TemporaryHome::OnTestProgramEnd(const testing::UnitTest&) {
+    // Work a test left on the queues (a fetch's answer merged into a store,
+    // a save) may still be under way and open a store in the home: the
+    // queues stop before it goes, so that nothing is made in a folder being
+    // removed.
+    core::DispatchQueue::stopAll(30);
     removeHome(programHome_);
     programHome_.clear();
     gCurrentHome.clear();
