@@ -29,6 +29,16 @@ void DODCellController::rasterizeCell() {
     cell_->layer()->setShouldRasterize(true);
 }
 
+const core::Ref<ui::TableViewCell>& DODCellController::styleLoadedCell(ui::TableViewCellSelectionStyle selection,
+                                                                       std::optional<gfx::Color> background) {
+    if (!cell_) return cell_;
+    rasterizeCell();
+    cell_->setSelectionStyle(selection);
+    cell_->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    if (background) cell_->setBackgroundColor(background);
+    return cell_;
+}
+
 void DODCellController::initWithSectionDescription(core::Ref<DODSectionDescriptionProtocol> sectionDescription) {
     CORE_CHECK_THREAD(threadChecker_);
     sectionDescription_ = std::move(sectionDescription);

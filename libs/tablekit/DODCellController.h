@@ -11,6 +11,7 @@
 // see DODCellControllerRegistry.
 #include "platform/core/objects/Class.h"
 #include "platform/core/threads/ThreadChecker.h"
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,12 @@ protected:
     // Draws the loaded cell's layer once into a picture at the main
     // screen's scale, kept while the rows scroll (none without a screen).
     void rasterizeCell();
+    // The opening of most rows' cellDidLoad: the loaded cell rasterised
+    // (rasterizeCell), with the given selection style, no accessory and,
+    // when given, the background colour. Answers the cell, null when none
+    // could be loaded (the caller then leaves the rest undone).
+    const core::Ref<ui::TableViewCell>& styleLoadedCell(ui::TableViewCellSelectionStyle selection,
+                                                        std::optional<gfx::Color> background = std::nullopt);
 
 private:
     core::Ref<ui::TableViewCell> cell_;

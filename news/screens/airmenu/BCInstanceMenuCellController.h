@@ -5,21 +5,17 @@
 // selected, it shows the ambient colour of the instance (the
 // application's colour when there is none).
 
-#include "libs/controllers/HSObjectController.h"
-#include "libs/tablekit/DODCellController.h"
-#include "platform/ui/text/Label.h"
-#include "platform/ui/nib/Outlet.h"
+#include "news/screens/airmenu/BCMenuCellController.h"
 #include "platform/ui/core/View.h"
 
-class BCInstanceMenuCellController : public DODCellController {
+class BCInstanceMenuCellController : public BCMenuCellController {
     UI_OBJECT(BCInstanceMenuCellController)
 public:
-    ~BCInstanceMenuCellController() override;
-
-    std::shared_ptr<core::Bundle> classBundle() const override;
     void cellDidLoad() override;
-    void configureForObject(const core::Value& object) override;
 
-    UI_OUTLET(ui::Label, titleLabel)
     UI_OUTLET(ui::View, selectionIndicatorView)
+
+protected:
+    core::Dictionary titleBindingOptions() const override;
+    core::Ref<BCInstance> ambientInstance(const core::Value& object) const override;
 };

@@ -1,16 +1,10 @@
 #include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
 
-CORE_DEFINE_CLASS(BCInstanceMenuTableViewCell, ui::TableViewCell)
-
-void BCInstanceMenuTableViewCell::setSelectedTitleColor(gfx::Color color) {
-    if (color == selectedTitleColor_) return;
-    selectedTitleColor_ = color;
-    if (isSelected() && titleLabel_) titleLabel_->setTextColor(color);
-}
+CORE_DEFINE_CLASS(BCInstanceMenuTableViewCell, BCMenuTableViewCell)
 
 void BCInstanceMenuTableViewCell::setSelected(bool selected, bool animated) {
-    ui::TableViewCell::setSelected(selected, animated);
+    BCMenuTableViewCell::setSelected(selected, animated);
     if (selectionIndicatorView_)
-        selectionIndicatorView_->setBackgroundColor(selected ? std::optional<gfx::Color>(selectedTitleColor_)
+        selectionIndicatorView_->setBackgroundColor(selected ? std::optional<gfx::Color>(selectedTitleColor())
                                                              : std::optional<gfx::Color>(gfx::Color::clear()));
 }

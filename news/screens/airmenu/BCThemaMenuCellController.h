@@ -5,19 +5,11 @@
 // selected, it shows the ambient colour of the thema's instance (the
 // application's colour when there is none).
 
-#include "libs/controllers/HSObjectController.h"
-#include "libs/tablekit/DODCellController.h"
-#include "platform/ui/text/Label.h"
-#include "platform/ui/nib/Outlet.h"
+#include "news/screens/airmenu/BCMenuCellController.h"
 
-class BCThemaMenuCellController : public DODCellController {
-    UI_OBJECT(BCThemaMenuCellController)
-public:
-    ~BCThemaMenuCellController() override;
+class BCThemaMenuCellController : public BCMenuCellController {
+    CORE_OBJECT(BCThemaMenuCellController)
 
-    std::shared_ptr<core::Bundle> classBundle() const override;
-    void cellDidLoad() override;
-    void configureForObject(const core::Value& object) override;
-
-    UI_OUTLET(ui::Label, titleLabel)
+protected:
+    core::Ref<BCInstance> ambientInstance(const core::Value& object) const override;
 };

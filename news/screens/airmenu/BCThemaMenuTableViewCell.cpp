@@ -2,15 +2,9 @@
 
 #include "news/services/resources/BCColors.h"
 
-CORE_DEFINE_CLASS(BCThemaMenuTableViewCell, ui::TableViewCell)
-
-void BCThemaMenuTableViewCell::setSelectedTitleColor(gfx::Color color) {
-    if (color == selectedTitleColor_) return;
-    selectedTitleColor_ = color;
-    if (isSelected() && titleLabel_) titleLabel_->setTextColor(color);
-}
+CORE_DEFINE_CLASS(BCThemaMenuTableViewCell, BCMenuTableViewCell)
 
 void BCThemaMenuTableViewCell::setSelected(bool selected, bool animated) {
-    ui::TableViewCell::setSelected(selected, animated);
-    if (titleLabel_) titleLabel_->setTextColor(selected ? selectedTitleColor_ : bc_menuCellTextColor());
+    BCMenuTableViewCell::setSelected(selected, animated);
+    if (auto title = titleLabel()) title->setTextColor(selected ? selectedTitleColor() : bc_menuCellTextColor());
 }

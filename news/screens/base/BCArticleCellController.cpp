@@ -1,6 +1,5 @@
 #include "news/screens/base/BCArticleCellController.h"
 
-#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/base/BCPlaceholder.h"
 #include "news/screens/base/BCRelativeDate.h"
@@ -8,23 +7,16 @@
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controls/ImageView.h"
 
-CORE_DEFINE_CLASS(BCArticleCellController, DODCellController)
-
-std::shared_ptr<core::Bundle> BCArticleCellController::classBundle() const { return brivoKitBundle(); }
+CORE_DEFINE_CLASS(BCArticleCellController, BCPictureCellController)
 
 void BCArticleCellController::cellDidLoad() {
-    DODCellController::cellDidLoad();
-    auto& row = cell();
-    if (!row) return;
-    rasterizeCell();
-    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
-    row->setBackgroundColor(gfx::Color::white());
+    BCPictureCellController::cellDidLoad();
+    if (!styleLoadedCell(ui::TableViewCellSelectionStyle::Gray, gfx::Color::white())) return;
     separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
-    titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-    titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    titleLabel()->setFont(bc_boldFontWith(titleLabel()->font() ? titleLabel()->font()->pointSize() : 15));
+    titleLabel()->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     dateLabel_->setFont(bc_mediumFontWith(dateLabel_->font() ? dateLabel_->font()->pointSize() : 12));
-    BCShowPlaceholder(*remoteImageController_);
+    BCShowPlaceholder(*remoteImageController());
 }
 
 void BCArticleCellController::configureForObject(const core::Value& object) {
@@ -32,17 +24,12 @@ void BCArticleCellController::configureForObject(const core::Value& object) {
     // A row measured before its cell loads needs its content only.
     if (!isCellLoaded()) return;
     auto article = object.objectAs<BCArticle>();
-    titleLabel_->setText(article ? article->title() : "");
+    titleLabel()->setText(article ? article->title() : "");
     core::Value date = article ? article->publishedDate() : core::Value();
     dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
     auto url = article ? article->media100x177URL() : std::nullopt;
-    remoteImageController_->setUrl(url);
+    remoteImageController()->setUrl(url);
     // An article without a picture shows the placeholder, also in a row
     // that showed another article's picture (which the loader clears).
-    if (!url) BCShowPlaceholder(*remoteImageController_);
-}
-
-void BCArticleCellController::prepareForReuse() {
-    DODCellController::prepareForReuse();
-    if (isCellLoaded()) BCShowPlaceholder(*remoteImageController_);
+    if (!url) BCShowPlaceholder(*remoteImageController());
 }

@@ -1,7 +1,6 @@
 #include "news/screens/comments/BCCommentCellController.h"
 
 #include "libs/tablekit/DODCellControllerRegistration.h"
-#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
 #include "news/screens/base/BCPlaceholder.h"
 #include "news/screens/base/BCRelativeDate.h"
@@ -9,7 +8,7 @@
 #include "news/services/resources/BCColors.h"
 #include "platform/ui/controls/ImageView.h"
 
-CORE_DEFINE_CLASS(BCCommentCellController, DODCellController, [](core::ClassBuilder<BCCommentCellController>& c) {
+CORE_DEFINE_CLASS(BCCommentCellController, BCPictureCellController, [](core::ClassBuilder<BCCommentCellController>& c) {
     // Every comment row, for the class asked (a subclass registers itself).
     c.classFunction("preferedMappedObjects", [](const core::Value& className) {
         std::string name = className.isString() ? className.string() : std::string("BCCommentCellController");
@@ -23,29 +22,22 @@ double commentPointSize(const core::Ref<ui::Label>& label, double fallback) {
 }
 }  // namespace
 
-std::shared_ptr<core::Bundle> BCCommentCellController::classBundle() const { return brivoKitBundle(); }
-
 void BCCommentCellController::cellDidLoad() {
-    DODCellController::cellDidLoad();
-    auto& row = cell();
-    if (!row) return;
-    rasterizeCell();
+    BCPictureCellController::cellDidLoad();
     // Comment rows cannot be selected: a tap highlights nothing.
-    row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
-    row->setBackgroundColor(gfx::Color::white());
+    if (!styleLoadedCell(ui::TableViewCellSelectionStyle::None, gfx::Color::white())) return;
     separatorView_->setBackgroundColor(bc_brivoLightGrayColor());
-    if (auto image = remoteImageController_->imageView()) {
+    if (auto image = remoteImageController()->imageView()) {
         // A circular picture.
         image->layer()->setCornerRadius(image->bounds().size.height / 2);
         image->setClipsToBounds(true);
     }
-    titleLabel_->setFont(bc_boldFontWith(commentPointSize(titleLabel_, 15)));
-    titleLabel_->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
+    titleLabel()->setFont(bc_boldFontWith(commentPointSize(titleLabel(), 15)));
+    titleLabel()->setTextColor(bc_articleCellTitleColor().value_or(bc_brivoGrayColor()));
     contentLabel_->setFont(bc_mediumFontWith(commentPointSize(contentLabel_, 14)));
     contentLabel_->setTextColor(bc_brivoGrayColor());
     dateLabel_->setFont(bc_mediumFontWith(commentPointSize(dateLabel_, 12)));
-    BCShowPlaceholder(*remoteImageController_);
+    BCShowPlaceholder(*remoteImageController());
 }
 
 void BCCommentCellController::configureForObject(const core::Value& object) {
@@ -53,14 +45,9 @@ void BCCommentCellController::configureForObject(const core::Value& object) {
     // A row measured before its cell loads needs its content only.
     if (!isCellLoaded()) return;
     auto comment = object.objectAs<BCComment>();
-    titleLabel_->setText(comment ? comment->login() : "");
+    titleLabel()->setText(comment ? comment->login() : "");
     contentLabel_->setText(comment ? comment->content() : "");
     core::Value date = comment ? comment->publishedDate() : core::Value();
     dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    remoteImageController_->setUrl(comment ? comment->media100x177URL() : std::nullopt);
-}
-
-void BCCommentCellController::prepareForReuse() {
-    DODCellController::prepareForReuse();
-    if (isCellLoaded()) BCShowPlaceholder(*remoteImageController_);
+    remoteImageController()->setUrl(comment ? comment->media100x177URL() : std::nullopt);
 }

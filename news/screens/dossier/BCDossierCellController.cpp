@@ -13,7 +13,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Layer.h"
 
-CORE_DEFINE_CLASS(BCDossierCellController, DODCellController, [](core::ClassBuilder<BCDossierCellController>& c) {
+CORE_DEFINE_CLASS(BCDossierCellController, BCPictureCellController, [](core::ClassBuilder<BCDossierCellController>& c) {
     c.classFunction("preferedMappedObjects", [](const core::Value&) {
         return core::Value(core::Array{core::Value(std::static_pointer_cast<core::Object>(
             DODCellControllerRegistration::make("BCDossierCellController", "BCDossier")))});
@@ -28,24 +28,19 @@ gfx::Color appColor() { return bc_brivoAppColor().value_or(gfx::Color::black());
 
 BCDossierCellController::~BCDossierCellController() { teardownBindings(); }
 
-std::shared_ptr<core::Bundle> BCDossierCellController::classBundle() const { return brivoKitBundle(); }
-
 void BCDossierCellController::cellDidLoad() {
-    DODCellController::cellDidLoad();
-    auto& row = cell();
+    BCPictureCellController::cellDidLoad();
+    const auto& row = styleLoadedCell(ui::TableViewCellSelectionStyle::Gray);
     if (!row) return;
-    rasterizeCell();
-    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     auto background = std::make_shared<ui::View>(row->bounds());
     background->setBackgroundColor(gfx::Color::white());
     background->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     row->setBackgroundView(background);
 
     auto& content = objectController();
-    titleLabel_->setFont(bc_boldFontWith(titleLabel_->font() ? titleLabel_->font()->pointSize() : 15));
-    HSBindings::bind(*titleLabel_, "text", *content, "content.name");
-    HSBindings::bind(*remoteImageController_, "url", *content, "content.media152x177URL");
+    titleLabel()->setFont(bc_boldFontWith(titleLabel()->font() ? titleLabel()->font()->pointSize() : 15));
+    HSBindings::bind(*titleLabel(), "text", *content, "content.name");
+    HSBindings::bind(*remoteImageController(), "url", *content, "content.media152x177URL");
     bound_ = true;
     badgeView_->setText("0");
     badgeView_->setBadgeColor(appColor());
@@ -63,7 +58,7 @@ void BCDossierCellController::cellDidLoad() {
     subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
     subscribeButton_->setTitle(BCKitLocalizedString("EN COURS ..."), ui::ControlStateSelected);
     subscribeButton_->layer()->setCornerRadius(1.5);
-    BCShowPlaceholder(*remoteImageController_);
+    BCShowPlaceholder(*remoteImageController());
 }
 
 void BCDossierCellController::configureForObject(const core::Value& object) {
@@ -87,19 +82,17 @@ void BCDossierCellController::configureForObject(const core::Value& object) {
 }
 
 void BCDossierCellController::prepareForReuse() {
-    DODCellController::prepareForReuse();
-    // Nothing is shown before the cell loads.
-    if (!isCellLoaded()) return;
     // The picture's URL is bound to the dossier's (read-only) address: it is
     // cleared by emptying the row's content, which the binding carries to
-    // the URL; setting the URL itself would be written back to the dossier.
-    objectController()->setContent(core::Value());
-    BCShowPlaceholder(*remoteImageController_);
+    // the URL (setting the URL itself would be written back to the dossier),
+    // before the placeholder shows. Nothing is shown before the cell loads.
+    if (isCellLoaded()) objectController()->setContent(core::Value());
+    BCPictureCellController::prepareForReuse();
 }
 
 void BCDossierCellController::teardownBindings() {
     if (!bound_) return;
     bound_ = false;
-    HSBindings::unbind(*titleLabel_, "text");
-    HSBindings::unbind(*remoteImageController_, "url");
+    HSBindings::unbind(*titleLabel(), "text");
+    HSBindings::unbind(*remoteImageController(), "url");
 }

@@ -13,30 +13,21 @@
 // BCInstance, as the profile's does) colours the badge and the button with
 // that instance's ambient colour; otherwise the application's colour.
 //
-// Before its cell loads only configureForObject (a row the kit measures),
-// prepareForReuse and the destructor may run, and they check that once;
-// every other member runs with its outlets there.
+// The outlets are BCPictureCellController's and its own.
 
-#include "libs/controllers/HSObjectController.h"
-#include "libs/remoteimage/RIRemoteController.h"
-#include "libs/tablekit/DODCellController.h"
+#include "news/screens/base/BCPictureCellController.h"
 #include "platform/ui/controls/BadgeView.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/text/Label.h"
-#include "platform/ui/nib/Outlet.h"
 
-class BCDossierCellController : public DODCellController {
+class BCDossierCellController : public BCPictureCellController {
     UI_OBJECT(BCDossierCellController)
 public:
     ~BCDossierCellController() override;
 
-    std::shared_ptr<core::Bundle> classBundle() const override;
     void cellDidLoad() override;
     void configureForObject(const core::Value& object) override;
     void prepareForReuse() override;
 
-    UI_OUTLET(RIRemoteController, remoteImageController)
-    UI_OUTLET(ui::Label, titleLabel)
     UI_OUTLET(ui::Button, subscribeButton)
     UI_OUTLET(ui::BadgeView, badgeView)
 

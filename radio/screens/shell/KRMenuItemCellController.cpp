@@ -31,13 +31,9 @@ bool KRMenuItemCellController::showTick() const {
 
 void KRMenuItemCellController::cellDidLoad() {
     DODCellController::cellDidLoad();
-    auto& row = cell();
+    const auto& row = styleLoadedCell(ui::TableViewCellSelectionStyle::Blue, kr_menuItemNormalBackgroundColor());
     if (!row) return;
-    rasterizeCell();
-    row->setBackgroundColor(kr_menuItemNormalBackgroundColor());
     row->setOpaque(true);
-    row->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
-    row->setAccessoryType(ui::TableViewCellAccessoryType::None);
     auto selected = std::make_shared<ui::View>(row->bounds());
     selected->setBackgroundColor(kr_menuItemSelectedBackgroundColor());
     row->setSelectedBackgroundView(selected);
