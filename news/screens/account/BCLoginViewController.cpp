@@ -123,6 +123,15 @@ void BCLoginViewController::viewDidLayoutSubviews() {
 void BCLoginViewController::viewWillAppear(bool animated) {
     ui::Application::sharedApplication()->setStatusBarHidden(true, animated);
     BCBaseViewController::viewWillAppear(animated);
+    focusFirstEmptyField();
+}
+
+void BCLoginViewController::viewDidAppear(bool animated) {
+    BCBaseViewController::viewDidAppear(animated);
+    if (!usernameTextField_->isFirstResponder() && !passwordTextField_->isFirstResponder()) focusFirstEmptyField();
+}
+
+void BCLoginViewController::focusFirstEmptyField() {
     if (BCFieldHasText(*usernameTextField_)) {
         passwordTextField_->becomeFirstResponder();
     } else {

@@ -64,7 +64,13 @@ public:
     bool isLoggingIn() const { return loggingIn_; }
 
     void viewDidLoad() override;
+    // The first empty field takes the keyboard as the form appears (the
+    // password field once the name is there), and again once it has
+    // appeared when no field holds it: coming back from a form presented
+    // over it, the login was not in the window yet as it was about to
+    // appear.
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
@@ -107,6 +113,7 @@ private:
     void didLogout(const core::Notification& notification);
     void showErrorLabel();
     void hideErrorLabel();
+    void focusFirstEmptyField();
     void loginDidComplete(bool granted, const core::ErrorPtr& error);
     gfx::Color instanceColor() const;
 

@@ -1,5 +1,7 @@
 #include "news/screens/ads/BCInterstitialViewController.h"
 
+#include <utility>
+
 #include "news/screens/ads/BCInterstitialController.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/Window.h"
@@ -12,6 +14,9 @@ BCInterstitialViewController::~BCInterstitialViewController() {
 
 void BCInterstitialViewController::viewDidAppear(bool animated) {
     BCBaseViewController::viewDidAppear(animated);
+    // Back from a screen presented over it (a login, say): the person goes
+    // on with the page they were reading, nothing comes on screen anew.
+    if (std::exchange(coveredByPresentation_, false)) return;
     if (adInterstitial_) adInterstitial_->setDelegate({});
     ui::View* window = isViewLoaded() ? view()->window() : nullptr;
     adInterstitial_ = BCInterstitialController::sharedInstance()->gimmeAnInterstitialForView(window);
@@ -20,6 +25,7 @@ void BCInterstitialViewController::viewDidAppear(bool animated) {
 
 void BCInterstitialViewController::viewWillDisappear(bool animated) {
     BCBaseViewController::viewWillDisappear(animated);
+    coveredByPresentation_ = presentedViewController() != nullptr;
     if (adInterstitial_) adInterstitial_->dismiss();
 }
 

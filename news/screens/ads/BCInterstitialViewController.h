@@ -3,8 +3,10 @@
 // interstitial (BCInterstitialController) each time it comes on screen and
 // shows the one it gets on top of its window once the ad server has loaded
 // it, with the status bar hidden until it goes. Leaving the screen
-// dismisses it. Only the current interstitial counts: callbacks from an
-// older one change nothing.
+// dismisses it. A screen presented over it (or over its containers) takes
+// it out of the window and puts it back when dismissed: that return is not
+// a coming on screen and asks for nothing. Only the current interstitial
+// counts: callbacks from an older one change nothing.
 //
 // Subclasses that override viewDidAppear or viewWillDisappear call the base
 // first. Main thread only.
@@ -33,4 +35,6 @@ public:
 
 private:
     core::Ref<ads::InterstitialView> adInterstitial_;
+    // It left the screen for a presentation over it.
+    bool coveredByPresentation_ = false;
 };

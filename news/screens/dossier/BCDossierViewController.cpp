@@ -37,10 +37,44 @@ core::Ref<BCDossierViewController> BCDossierViewController::initWithDossier(std:
     screen->dossierController_ = BCDossierRemoteObjectController::create(std::move(dossierIdentifier),
                                                                          instance ? instance->hostURL() : std::nullopt);
     screen->instance_ = std::move(instance);
+    std::weak_ptr<core::Object> weak = screen;
+    screen->loginToken_ = core::NotificationCenter::defaultCenter().addObserver(
+        BCClientDidLoginNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+            if (auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock())) self->didLogin();
+        });
     return screen;
 }
 
-BCDossierViewController::~BCDossierViewController() { teardownBindings(); }
+BCDossierViewController::~BCDossierViewController() {
+    core::NotificationCenter::defaultCenter().removeObserver(loginToken_);
+    teardownBindings();
+}
+
+// Which dossiers the reader follows is read with their dossiers: the
+// sign-in brings the reader, the list links the dossiers they follow.
+void BCDossierViewController::didLogin() {
+    auto user = BCUser::currentUser();
+    if (!user) return;
+    std::weak_ptr<core::Object> weak = weak_from_this();
+    auto client = BCClient::sharedClient();
+    client->listDossiersForUser(user->identifier(), client->hostURL(), [weak](const core::Value&, core::ErrorPtr) {
+        auto self = std::static_pointer_cast<BCDossierViewController>(weak.lock());
+        // A follow or an unfollow under way sets the title when it ends.
+        if (self && self->isViewLoaded() && !self->subscribeButton_->isSelected()) self->showFollowing();
+    });
+}
+
+void BCDossierViewController::showFollowing() {
+    if (!isViewLoaded()) return;
+    auto current = dossier();
+    if (current && current->user()) {
+        subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
+    } else {
+        subscribeButton_->setTitle(BCKitLocalizedString("S'abonner"), ui::ControlStateNormal);
+        subscribeButton_->setImage(nullptr, ui::ControlStateNormal);
+    }
+    subscribeButton_->setNeedsLayout();
+}
 
 core::Ref<BCDossier> BCDossierViewController::dossier() const {
     return dossierController_ ? dossierController_->content().objectAs<BCDossier>() : nullptr;
@@ -322,15 +356,6 @@ void BCDossierViewController::setState(long state, bool animated) {
         headerView_->removeFromSuperview();
         tableView_->setTableHeaderView(headerView_);
     }
-    if ((state == ui::ContentStateData || state == ui::ContentStateNoData) && isViewLoaded()) {
-        auto current = dossier();
-        if (current && current->user()) {
-            subscribeButton_->setTitle(BCKitLocalizedString("SUPPRIMER"), ui::ControlStateNormal);
-        } else {
-            subscribeButton_->setTitle(BCKitLocalizedString("S'abonner"), ui::ControlStateNormal);
-            subscribeButton_->setImage(nullptr, ui::ControlStateNormal);
-        }
-        subscribeButton_->setNeedsLayout();
-    }
+    if ((state == ui::ContentStateData || state == ui::ContentStateNoData) && isViewLoaded()) showFollowing();
     states_.setState(state, animated);
 }

@@ -6,7 +6,10 @@
 // show first; a dossier not stored is read, then its articles are listed.
 // The dossier is marked read. A tapped article and a tap on the subscribe
 // button go to the delegate, which answers the tap by calling
-// subscribeToDossierToggle: to follow or unfollow.
+// subscribeToDossierToggle: to follow or unfollow. A reader who signs in
+// while the page is there (from its subscribe button, say) gets their
+// followed dossiers read again, and the button then reads whether they
+// follow this one; the sign-in itself follows nothing.
 //
 //   auto page = BCDossierViewController::initWithDossier("501", instance);
 //   page->setDelegate(host);
@@ -38,6 +41,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Label.h"
 #include "platform/ui/nib/Outlet.h"
+#include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/core/View.h"
 #include "news/screens/dossier/BCDossierViewControllerDelegate.h"
 
@@ -118,6 +122,10 @@ private:
                                  const core::ErrorPtr& error);
     gfx::Color screenColor() const;
     void pinHeaderImage();
+    // The subscribe button's title from the dossier: "SUPPRIMER" when the
+    // reader follows it, else "S'abonner".
+    void showFollowing();
+    void didLogin();
 
     core::Ref<BCInstance> instance_;
     std::weak_ptr<BCDossierViewControllerDelegate> delegate_;
@@ -128,4 +136,5 @@ private:
     // No data, data, loading or error, each with its view.
     ui::ContentStateViews states_{ui::ContentStateNoData};
     bool bound_ = false;
+    core::NotificationCenter::Token loginToken_{};
 };

@@ -1,7 +1,8 @@
 // The kit's login wrapper in the headless host, as its scenario shows it
 // over the test server's first instance: the form's answers forwarded,
-// registration opened outside, and a confirmed reset returning to the login
-// with the user name.
+// registration opened outside, a confirmed reset returning to the login
+// with the user name, and a cancelled reset giving the keyboard back to the
+// login's first empty field.
 #include <gtest/gtest.h>
 
 #include "tests/news/screens/KitWrappersTestSupport.h"
@@ -42,6 +43,36 @@ TEST_F(KitWrappersTest, AConfirmedResetReturnsToTheLoginWithTheUserNameAndAnEmpt
     host().finishAnimations();
     EXPECT_EQ(login->presentedViewController(), nullptr);
     EXPECT_EQ(login->loginViewController()->username(), "marc");
+}
+
+// The login comes back from the reset form it presented with its first
+// empty field taking the keyboard, as on its first arrival.
+TEST_F(KitWrappersTest, ACancelledResetGivesTheKeyboardBackToTheLoginsFirstEmptyField) {
+    struct Case {
+        const char* typed;
+        bool nameField;
+    };
+    for (const Case& c : {Case{"", true}, Case{"lea", false}}) {
+        SCOPED_TRACE(std::string("typed name \"") + c.typed + "\"");
+        auto login = openWrapper<BCBrivoLoginViewController>("BCBrivoLoginViewController");
+        ASSERT_TRUE(login);
+        const auto& form = login->loginViewController();
+        ASSERT_TRUE(form->usernameTextField()->isFirstResponder()) << "the login's first arrival";
+        if (*c.typed) {
+            ASSERT_TRUE(host().typeText(c.typed));
+        }
+        ASSERT_TRUE(host().tap(*form->resetPasswordButton()));
+        host().finishAnimations();
+        auto* reset = dynamic_cast<BCBrivoResetPasswordViewController*>(login->presentedViewController());
+        ASSERT_TRUE(reset);
+        ASSERT_TRUE(host().tap(*reset->resetPasswordViewController()->cancelButton()));
+        host().finishAnimations();
+        ASSERT_EQ(login->presentedViewController(), nullptr);
+        EXPECT_EQ(form->usernameTextField()->isFirstResponder(), c.nameField);
+        EXPECT_EQ(form->passwordTextField()->isFirstResponder(), !c.nameField);
+        ASSERT_TRUE(host().typeText("x"));
+        EXPECT_EQ((c.nameField ? form->usernameTextField() : form->passwordTextField())->text(), "x");
+    }
 }
 
 }  // namespace

@@ -451,3 +451,37 @@ TEST_F(BCDossierTest, TheKitsPageComesBackInPlaceAfterTheLoginItsFollowButtonOpe
         EXPECT_EQ(screen->tableView()->contentInset().top, inset);
     }
 }
+
+// The kit's dossier page, signed out: its follow button opens the login; a
+// reader who follows the dossier signs in there and the page's button then
+// reads that they follow it, the sign-in itself following nothing.
+TEST_F(BCDossierTest, AfterTheLoginItsFollowButtonOpenedThePageShowsTheReadersFollowing) {
+    server.answer(ArticlesPath, json(page(1, 3)));
+    auto signIn = json(newstest::statusAnswer("login_connect", core::Value(0)));
+    signIn.headers.emplace_back("Set-Cookie", std::string(newstest::SessionCookie) + "; Domain=brivo.test; Path=/");
+    server.answer("/login/api/connect/", signIn);
+    server.answer("/sess", json(newstest::envelope(newstest::userItem(), core::Value(1), "info")));
+    server.answer("/dossier/tam/mark_read/argv/", json(newstest::statusAnswer("sess", core::Value(0))));
+    server.answer("/like/api/get_membre_world.json",
+                  json(newstest::listAnswer({newstest::dossierItem(501), newstest::dossierItem(502)})));
+    ASSERT_EQ(BCUser::currentUser(), nullptr);
+    auto kitPage = BCBrivoDossierViewController::initWithDossier("501", instance, {});
+    open(std::make_shared<BCMenuNavigationController>(kitPage));
+    screen = kitPage->dossierViewController();
+    ASSERT_TRUE(runUntil([&] { return screen->state() == ui::ContentStateData; }));
+    EXPECT_EQ(screen->subscribeButton()->currentTitle(), "S'abonner");
+
+    ASSERT_TRUE(host().tap(*screen->subscribeButton()));
+    host().finishAnimations();
+    auto* login = dynamic_cast<BCBrivoLoginViewController*>(kitPage->presentedViewController());
+    ASSERT_TRUE(login);
+    login->loginViewController()->fill(
+        {{BCClientLoginKey, newstest::ReaderLogin}, {BCClientPasswordKey, newstest::ReaderPassword}});
+    ASSERT_TRUE(runUntil([&] { return kitPage->presentedViewController() == nullptr; }));
+    host().finishAnimations();
+    ASSERT_TRUE(runUntil([&] { return screen->subscribeButton()->currentTitle() == "SUPPRIMER"; }))
+        << screen->subscribeButton()->currentTitle();
+    EXPECT_NE(screen->dossier()->user(), nullptr);
+    EXPECT_TRUE(queries("/like/api/add").empty()) << "the sign-in follows nothing";
+    EXPECT_EQ(queries("/like/api/get_membre_world.json"), std::vector<std::string>{"id_membre=42"});
+}

@@ -2,7 +2,8 @@
 // against a fixture server under the news hosts: the pages and the page
 // shown first, the remembered last page, selections (never past the
 // pages), the two notifications, paging off below the list, and the menu
-// opened from a page, whose choices move the pager.
+// opened from a page, whose choices move the pager; the paced requests of
+// the home's appearances.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "news/screens/ads/BCInterstitialController.h"
 #include "news/screens/shell/BCSideMenuViewController.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
+#include "news/screens/dossier/BCBrivoDossierViewController.h"
 #include "news/screens/shell/BCHomePageViewController.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/UserDefaults.h"
@@ -297,6 +299,46 @@ TEST_F(KitHomeTest, EachClosingOfTheMenuIsOnePacedRequestAndOpeningItDismissesTh
     closeMenu();
     EXPECT_TRUE(pager->adInterstitial()) << "the first appearance after the background";
     EXPECT_NE(pager->adInterstitial(), ad);
+    EXPECT_EQ(pacedRequests(), 0);
+}
+
+// A login presented over a page of the home takes the whole container out
+// of the window and puts it back when it goes: that return is no coming on
+// screen, so it asks for no interstitial over the page the person reads,
+// even when one is due; the next closing of the menu asks again.
+TEST_F(KitHomeTest, ALoginPresentedOverAPageAsksForNoInterstitialWhenItGoes) {
+    kittest::serveAds(server);  // interstitials that load
+    auto container = BCSideMenuViewController::create();
+    open(container);
+    host().finishAnimations();
+    const auto& pager = container->homePageViewController();
+    const auto& page = pager->myViewControllers()[1];
+    auto dossier = BCBrivoDossierViewController::initWithDossier("501", instances[1], {});
+    page->menuNavigationController()->pushViewController(dossier, false);
+    host().finishAnimations();
+    core::UserDefaults::standardUserDefaults()->setInteger(5, BCInterstitialController::CountKey);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        dossier->handleSubscribeToDossierToggle(*dossier->dossierViewController(), nullptr);
+        host().finishAnimations();
+        auto* login = dynamic_cast<BCBrivoLoginViewController*>(dossier->presentedViewController());
+        ASSERT_TRUE(login);
+        EXPECT_FALSE(pager->isViewVisible());
+        ASSERT_TRUE(host().tap(*login->loginViewController()->cancelButton()));
+        host().finishAnimations();
+        ASSERT_EQ(dossier->presentedViewController(), nullptr);
+        EXPECT_TRUE(pager->isViewVisible());
+        EXPECT_EQ(pager->adInterstitial(), nullptr);
+        EXPECT_EQ(pacedRequests(), 5);
+    }
+
+    page->toggleMenu(nullptr);
+    host().finishAnimations();
+    ASSERT_TRUE(host().tapAt({300, 333}));  // on the picture of the home, turned to the right
+    host().finishAnimations();
+    ASSERT_EQ(container->turnProgress(), 0);
+    EXPECT_TRUE(pager->adInterstitial()) << "the closing of the menu";
     EXPECT_EQ(pacedRequests(), 0);
 }
 

@@ -1,11 +1,13 @@
 // The radio's reset of password in the headless host: the kit's form
 // filling the screen with the name the login had, and its delegate told of
-// the reset (the name and the instance) or of the cancel.
+// the reset (the name and the instance) or of the cancel; the radio's login
+// that presented it taking the keyboard again once the reset is cancelled.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "radio/screens/account/KRLoginViewController.h"
 #include "radio/screens/account/KRResetPasswordViewController.h"
 #include "tests/radio/screens/news/NewsWrappersTestSupport.h"
 
@@ -52,6 +54,24 @@ TEST_F(KRNewsWrappersTest, TheResetTellsItsDelegateOfTheResetAndOfTheCancel) {
     // A delegate gone is told nothing, and nothing breaks.
     delegate.reset();
     reset->didCancel(*form);
+}
+
+// The radio's login comes back from the reset it presented with its name
+// field taking the keyboard, as on its first arrival.
+TEST_F(KRNewsWrappersTest, TheLoginTakesTheKeyboardAgainWhenItsResetIsCancelled) {
+    auto login = openScreenScenario<KRLoginViewController>("KRLoginViewController", "");
+    ASSERT_TRUE(login);
+    host().finishAnimations();
+    const auto& form = login->loginViewController();
+    ASSERT_TRUE(form->usernameTextField()->isFirstResponder()) << "the login's first arrival";
+    ASSERT_TRUE(host().tap(*form->resetPasswordButton()));
+    host().finishAnimations();
+    auto* reset = dynamic_cast<KRResetPasswordViewController*>(login->presentedViewController());
+    ASSERT_TRUE(reset);
+    ASSERT_TRUE(host().tap(*reset->resetPasswordViewController()->cancelButton()));
+    host().finishAnimations();
+    ASSERT_EQ(login->presentedViewController(), nullptr);
+    EXPECT_TRUE(form->usernameTextField()->isFirstResponder());
 }
 
 }  // namespace
