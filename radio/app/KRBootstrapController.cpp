@@ -67,12 +67,8 @@ void KRBootstrapController::setUp() {
 
 void KRBootstrapController::customizeUI() {
     // Every navigation bar: its title white in the bar's face, its buttons white.
-    gfx::FontPtr font = kr_navbarTitleFontWith(14.0);
     auto& bars = ui::Appearance::forClass("ui::NavigationBar");
-    bars.setValue(
-        core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
-                         {"NSColor", core::Value("#FFFFFF")}},
-        "titleTextAttributes");
+    bars.setValue(kr_navigationBarTitleTextAttributes(), "titleTextAttributes");
     if (!kr_systemVersionAtLeast("7.0")) return;
     bars.setValue(core::Value("#FFFFFF"), "tintColor");
     // A search bar's buttons ("Annuler") in the menu's face and grey.

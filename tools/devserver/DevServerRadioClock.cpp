@@ -16,10 +16,10 @@ constexpr int TracksPerRadio = 6;
 // How many plays the history shows at least, and at most.
 constexpr std::size_t MinimumHistory = 3;
 constexpr std::size_t MaximumHistory = 30;
-// The length of the stream's answer: 10 minutes of the radio's tone, long
-// enough to hear the title on air change a few times.
-constexpr int StreamSeconds = 10 * 60;
+// The radio's tone: four seconds of frames, which the stream repeats for as
+// long as its listener listens, three of them (twelve seconds) sent ahead.
 constexpr int FramesSeconds = 4;
+constexpr int FramesAhead = 3;
 
 struct PlaylistEntry {
     const char* title;
@@ -233,15 +233,17 @@ void installRadioClock(fixtureserver::FixtureServer& server, const std::string& 
              [json, radio, now, baseURL](const Request&) { return json(currentTrackAnswer(radio, now(), baseURL)); });
         both("/radio/api/current_show/" + n + ".json",
              [json, radio, now](const Request&) { return json(currentShowAnswer(radio, now())); });
-        // A long stream: the radio's tone repeated for ten minutes.
+        // A live stream that never ends: the radio's tone again and again,
+        // at the pace it plays.
         std::string frames = readFile(dataRoot + "/streams/radio-" + n + "-frames.mp3");
-        auto stream = std::make_shared<std::string>();
-        stream->reserve(frames.size() * (StreamSeconds / FramesSeconds));
-        for (int i = 0; i < StreamSeconds / FramesSeconds && !frames.empty(); ++i) *stream += frames;
-        server.answer("/streams/radio-" + n + ".mp3", [stream](const Request&) {
-            if (stream->empty()) return Answer{.status = 404, .body = "no stream frames"};
-            return Answer{.contentType = "audio/mpeg", .body = *stream};
-        });
+        if (frames.empty()) {
+            server.answer("/streams/radio-" + n + ".mp3", Answer{.status = 404, .body = "no stream frames"});
+        } else {
+            server.answer("/streams/radio-" + n + ".mp3", Answer{.contentType = "audio/mpeg",
+                                                                 .body = std::move(frames),
+                                                                 .repeatEvery = std::chrono::seconds(FramesSeconds),
+                                                                 .repeatAhead = FramesAhead});
+        }
     }
     auto history = [json, now, serverStart, baseURL](const Request& request) {
         return json(historyAnswer(radioOfQuery(request.query), now(), serverStart, baseURL));

@@ -116,6 +116,8 @@ struct FixtureServer::Impl {
     std::optional<Answer> fileAnswer(const std::string& path) const;
     void send(const Answer& answer, std::shared_ptr<const std::string> body, const httplib::Request& in,
               httplib::Response& out);
+    // An answer that never ends (Answer::repeatEvery).
+    void sendRepeated(const Answer& answer, std::shared_ptr<const std::string> body, httplib::Response& out);
 };
 
 std::string FixtureServer::contentTypeForPath(std::string_view path) {
@@ -338,6 +340,10 @@ void FixtureServer::Impl::send(const Answer& answer, std::shared_ptr<const std::
         if (!answer.contentType.empty()) out.set_header("Content-Type", answer.contentType);
         return;
     }
+    if (answer.repeatEvery.count() > 0) {
+        sendRepeated(answer, std::move(body), out);
+        return;
+    }
     bool cut = answer.drop == Answer::Drop::MidBody;
     out.set_content_provider(body->size(), answer.contentType,
                              [body, cut](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -349,6 +355,28 @@ void FixtureServer::Impl::send(const Answer& answer, std::shared_ptr<const std::
                                  return true;
                              });
     if (answer.contentType.empty()) out.headers.erase("Content-Type");
+}
+
+void FixtureServer::Impl::sendRepeated(const Answer& answer, std::shared_ptr<const std::string> body,
+                                       httplib::Response& out) {
+    auto period = answer.repeatEvery;
+    long ahead = std::max(answer.repeatAhead, 1);
+    auto start = std::chrono::steady_clock::now();
+    auto sent = std::make_shared<long>(0);
+    // Chunks without a declared length; each call sends the next copy once
+    // it is due. A stop wakes the wait and ends the answer, so that stop()
+    // never waits for a listener.
+    out.set_chunked_content_provider(answer.contentType,
+                                     [this, body, period, ahead, start, sent](std::size_t, httplib::DataSink& sink) {
+                                         auto due = start + period * std::max(0L, *sent - ahead + 1);
+                                         {
+                                             std::unique_lock lock(mutex);
+                                             if (stopping.wait_until(lock, due, [this] { return stopped; }))
+                                                 return false;
+                                         }
+                                         ++*sent;
+                                         return sink.write(body->data(), body->size());
+                                     });
 }
 
 }  // namespace fixtureserver

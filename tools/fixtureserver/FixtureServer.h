@@ -55,6 +55,12 @@ public:
         Fields headers{};  // further fields, e.g. {"Date", "..."}, {"Set-Cookie", "..."}
         std::chrono::milliseconds delay{0};
         Drop drop = Drop::None;
+        // Above zero, the answer never ends, as a live stream's: no length
+        // is declared and the body is sent again and again, `repeatAhead`
+        // copies at once, then one each `repeatEvery` (the time a copy
+        // plays), until the client goes away or the server stops.
+        std::chrono::milliseconds repeatEvery{0};
+        int repeatAhead = 1;
     };
 
     // One request as the server got it.

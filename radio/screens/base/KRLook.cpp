@@ -34,6 +34,12 @@ gfx::FontPtr kr_mediumFontWith(double size) { return gfx::Font::fontWithName(Med
 gfx::FontPtr kr_boldFontWith(double size) { return gfx::Font::fontWithName(Bold, size); }
 gfx::FontPtr kr_bookFontWith(double size) { return gfx::Font::fontWithName(Book, size); }
 
+core::Dictionary kr_navigationBarTitleTextAttributes() {
+    gfx::FontPtr font = kr_navbarTitleFontWith(14.0);
+    return core::Dictionary{{"NSFont", core::Value(font ? font->fontName() + " 14" : std::string("Gotham-Medium 14"))},
+                            {"NSColor", core::Value("#FFFFFF")}};
+}
+
 namespace {
 // "8.0.1" as {8, 0, 1}; a part that is not a number counts as 0.
 std::vector<long> versionNumbers(std::string_view text) {

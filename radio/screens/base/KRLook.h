@@ -9,6 +9,7 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Font.h"
+#include "platform/core/objects/Value.h"
 
 gfx::Color kr_backgroundColor();                  // 51, 51, 51
 gfx::Color kr_navigationBarColor();               // 211, 15, 38
@@ -32,6 +33,11 @@ gfx::FontPtr kr_navbarTitleFontWith(double size);             // Gotham-Medium
 gfx::FontPtr kr_mediumFontWith(double size);                  // Gotham-Medium
 gfx::FontPtr kr_boldFontWith(double size);                    // Gotham-Bold
 gfx::FontPtr kr_bookFontWith(double size);                    // Gotham-Book
+
+// The title of every navigation bar of the radio: white, in the bar's face
+// (kr_navbarTitleFontWith) at 14 points; "NSFont" and "NSColor" as a bar's
+// titleTextAttributes take them.
+core::Dictionary kr_navigationBarTitleTextAttributes();
 
 // Whether the main screen's system version is `version` or later, compared
 // number by number ("10.0" is after "7.0").

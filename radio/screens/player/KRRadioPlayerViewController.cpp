@@ -24,6 +24,7 @@
 #include "radio/core/model/KRTrack.h"
 #include "radio/screens/base/KRImageEffects.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRPlaybackFailure.h"
 #include "radio/screens/base/KRRemoteControl.h"
 #include "radio/screens/base/KRShare.h"
 #include "radio/screens/base/KRLocalized.h"
@@ -34,6 +35,8 @@ namespace {
 // The context of the screen's watch over its cover view's image.
 const char* const CoverImageContext = "diz.tenvora.kKRRadioPlayerViewControllerCoverImageContext";
 constexpr const char* PlaceholderImageName = "current_track_placeholder";
+// The failure's line in the footer: the bar's height less this above and below.
+constexpr double FooterFailureMargin = 6;
 
 gfx::ImagePtr placeholderImage() { return ui::imageNamed(PlaceholderImageName, core::Bundle::mainBundle()); }
 
@@ -55,22 +58,6 @@ std::string radioFailureText(const core::Error& error) {
         }
     }
     return error.localizedDescription();
-}
-
-// A sentence put after a colon starts in lower case, as French writes it
-// ("Lecture impossible : le serveur..."): its first letter, an ASCII or
-// an accented Latin-1 capital ("É"), is lowered.
-std::string afterColon(std::string sentence) {
-    if (sentence.empty()) return sentence;
-    auto first = static_cast<unsigned char>(sentence[0]);
-    if (first >= 'A' && first <= 'Z') {
-        sentence[0] = static_cast<char>(first - 'A' + 'a');
-    } else if (first == 0xC3 && sentence.size() > 1) {
-        auto second = static_cast<unsigned char>(sentence[1]);
-        // U+00C0 to U+00DE (but U+00D7, the multiplication sign).
-        if (second >= 0x80 && second <= 0x9E && second != 0x97) sentence[1] = static_cast<char>(second + 0x20);
-    }
-    return sentence;
 }
 
 }  // namespace
@@ -288,20 +275,28 @@ void KRRadioPlayerViewController::showTrack(bool show) {
 void KRRadioPlayerViewController::showError(bool failed) {
     std::string text;
     if (failed) {
-        text = localized("Lecture impossible");
-        if (auto error = radioPlayerController_->lastError()) {
-            std::string reason = radioFailureText(*error);
-            if (!reason.empty()) text += " : " + afterColon(reason);
-        }
+        auto error = radioPlayerController_->lastError();
+        text = kr_playbackFailureLine(error ? radioFailureText(*error) : std::string());
     }
     bool footer = mode_ == KRRadioPlayerModeFooter;
     const auto& errorLabel = footer ? footerErrorLabel_ : errorLabel_;
     const auto& artist = footer ? footerArtistLabel_ : artistLabel_;
-    if (!errorLabel || !artist) return;
+    const auto& title = footer ? footerTrackTitleLabel_ : trackTitleLabel_;
+    if (!errorLabel || !artist || !title) return;
     errorLabel->setText(text);
     errorLabel->setHidden(!failed);
-    // The footer has one line for both: the error takes the artist's place.
-    if (footer) artist->setHidden(failed);
+    // The footer is too narrow for the whole line beside its button: the
+    // failure takes the place of the title and the artist, on up to three
+    // lines, so that its reason is read in full.
+    if (footer) {
+        artist->setHidden(failed);
+        title->setHidden(failed);
+        if (failed) {
+            gfx::Rect bar = view()->bounds();
+            errorLabel->setFrame({artist->frame().minX(), bar.minY() + FooterFailureMargin, artist->frame().width(),
+                                  bar.height() - 2 * FooterFailureMargin});
+        }
+    }
 }
 
 void KRRadioPlayerViewController::setSyncPlayerTrack(bool sync) {

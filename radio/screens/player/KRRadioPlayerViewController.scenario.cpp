@@ -3,9 +3,9 @@
 // the stream plays (or failed) and the current track's cover shows;
 // "full.stopped": the same, then stopped as its button does; "full.noradio":
 // over a player controller of its own that has no radio (ready once shown);
-// "full.failed": the chosen radio over an audio controller of its own whose
-// streams come from a host that refuses the connection, ready once the
-// failure shows.
+// "full.failed" and "footer.failed": the chosen radio over an audio
+// controller of its own whose streams come from a host that refuses the
+// connection, ready once the failure shows.
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
@@ -52,10 +52,10 @@ bool showsTheTrackPlaying(const KRRadioPlayerViewController& screen) {
 const bool registered = scenarios::add({
     .name = "KRRadioPlayerViewController",
     .family = "radio/player",
-    .states = {"full.playing", "footer.playing", "full.noradio", "full.stopped", "full.failed"},
+    .states = {"full.playing", "footer.playing", "full.noradio", "full.stopped", "full.failed", "footer.failed"},
     .help = "full.playing: the home screen's player; footer.playing: the bar at the bottom of the other screens; the "
             "handed radio playing (or failed); full.noradio: no radio handed yet; full.stopped: stopped by its "
-            "button once it played; full.failed: its stream asked of a refusing host",
+            "button once it played; full.failed, footer.failed: its stream asked of a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         const std::string& state = request.state;
         bool full = state.starts_with("full");
@@ -65,7 +65,8 @@ const bool registered = scenarios::add({
         auto played = request.part<KRRadioPlayerController>();
         if (!played && state == "full.noradio")
             played = ownRadioPlayerController(KRAudioController::sharedInstance(), request);
-        if (!played && state == "full.failed") played = ownRadioPlayerController(refusedAudioController(), request);
+        bool failed = state.ends_with(".failed");
+        if (!played && failed) played = ownRadioPlayerController(refusedAudioController(), request);
         if (!played) played = KRRadioPlayerController::sharedInstance();
         auto player =
             KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter, played);
@@ -73,17 +74,18 @@ const bool registered = scenarios::add({
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
         auto root = krscenarios::inRadioNavigation(host);
         if (state == "full.noradio") return scenarios::readyOnceLoaded(root, player);
-        if (state == "full.failed")
+        if (failed)
             return {root,
-                    [shown] {
+                    [shown, full] {
                         auto screen = shown.lock();
                         if (!screen || !screen->isViewLoaded()) return false;
                         // The radio the program chose, its stream refused.
                         const auto& controller = screen->radioPlayerController();
                         const auto& chosen = KRRadioPlayerController::sharedInstance()->radio();
                         if (!controller->radio() && chosen) controller->setRadio(chosen);
+                        const auto& line = full ? screen->errorLabel() : screen->footerErrorLabel();
                         return controller->radio() && controller->state() == KRRadioPlayerStateFailed &&
-                               !screen->errorLabel()->isHidden();
+                               !line->isHidden();
                     },
                     player};
         bool stopped = state == "full.stopped";

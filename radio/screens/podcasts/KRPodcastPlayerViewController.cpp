@@ -30,6 +30,7 @@
 #include "radio/core/model/KRShow.h"
 #include "radio/screens/base/KRBarButtonItem.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/base/KRPlaybackFailure.h"
 #include "radio/screens/base/KRRemoteControl.h"
 #include "radio/screens/base/KRShare.h"
 
@@ -341,6 +342,14 @@ void KRPodcastPlayerViewController::_syncPodcastPlayerState() {
     enable(playButton_, !preparing && !playing);
     enable(pauseButton_, playing);
     enable(stopButton_, playing);
+    // A failure says why under the buttons, until the next state.
+    bool failed = state == KRPodcastPlayerStateFailed;
+    if (errorLabel_) {
+        auto error = failed ? podcastPlayerController_->lastError() : nullptr;
+        errorLabel_->setText(failed ? kr_playbackFailureLine(error ? error->localizedDescription() : std::string())
+                                    : std::string());
+        errorLabel_->setHidden(!failed);
+    }
 }
 
 void KRPodcastPlayerViewController::podcastPlayerDidUpdatePodcast(const core::Notification&) {

@@ -91,6 +91,9 @@ public:
     UI_OUTLET(ui::Button, playButton)
     UI_OUTLET(ui::Button, pauseButton)
     UI_OUTLET(ui::Button, stopButton)
+    // "Lecture impossible : <why>" while the episode failed, the player's
+    // own sentence after the colon; hidden otherwise.
+    UI_OUTLET(ui::Label, errorLabel)
 
     // ---- actions -----------------------------------------------------------
     void play(core::Object* sender);

@@ -28,6 +28,10 @@ core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewCo
 core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root) {
     auto navigation = std::make_shared<ui::NavigationController>(root);
     KRSideViewPanelController::customizeNavigationControllerUI(*navigation);
+    // What the application gives every bar when it starts (the headless
+    // host starts with no appearance): the title and the buttons white.
+    navigation->navigationBar()->setTitleTextAttributes(kr_navigationBarTitleTextAttributes());
+    if (kr_systemVersionAtLeast("7.0")) navigation->navigationBar()->setTintColor(gfx::Color::white());
     return navigation;
 }
 

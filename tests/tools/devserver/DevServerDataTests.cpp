@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/net/HTTPFetcher.h"
+#include "platform/net/URLError.h"
 #include "platform/net/URLRequest.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tools/devserver/DevServerBaseURL.h"
@@ -39,10 +40,10 @@ struct Fetched {
     core::ErrorPtr error;
 };
 
-Fetched fetch(const std::string& url) {
+Fetched fetch(const std::string& url, std::size_t maximumBodySize = net::HTTPFetcher::DefaultMaximumBodySize) {
     auto request = net::URLRequest::requestWithURL(*core::URL::parse(url));
     auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
-    fetcher->setMaximumBodySize(64 * 1024 * 1024);  // the radios' ten-minute streams
+    fetcher->setMaximumBodySize(maximumBodySize);
     Fetched out;
     bool done = false;
     fetcher->beginFetch([&](core::Data data, core::ErrorPtr error) {
@@ -88,11 +89,40 @@ TEST(DevServerData, EveryAddressItsDataAndAnswersNameIsServed) {
     EXPECT_GT(paths.size(), fromFiles) << "the computed answers name addresses of their own";
 
     for (const auto& path : paths) {
+        // The radios' live streams never end: TheRadiosStreamsLastAsLongAsTheyAreListenedTo.
+        if (path.starts_with("/streams/radio-")) continue;
         Fetched answer = fetch(server.url(path));
         EXPECT_EQ(answer.error, nullptr) << path << ": " << (answer.error ? answer.error->localizedDescription() : "");
         EXPECT_EQ(answer.status, 200) << path;
         EXPECT_FALSE(answer.body.empty()) << path;
     }
+}
+
+// A radio's stream is live: it goes on past what it sends ahead, at the
+// pace its tone plays, for as long as it is listened to; a listener that
+// goes away ends it, and the server stops at once with a listener on.
+TEST(DevServerData, TheRadiosStreamsLastAsLongAsTheyAreListenedTo) {
+    fixtureserver::FixtureServer server{KESTREL_DEVSERVER_DATA, 0};
+    ASSERT_TRUE(server.isListening());
+    devserver::installAll(server, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP, kDataNow);
+    std::size_t frames = fs::file_size(fs::path(KESTREL_DEVSERVER_DATA) / "streams/radio-2-frames.mp3");
+    ASSERT_GT(frames, 0u);
+    // More than the three copies (twelve seconds) sent ahead: the fourth
+    // comes four seconds later, and the listener stops there.
+    Fetched answer = fetch(server.url("/streams/radio-2.mp3"), frames * 7 / 2);
+    ASSERT_NE(answer.error, nullptr) << "the stream ended";
+    EXPECT_EQ(answer.error->code(), net::URLErrorDataLengthExceedsMaximum) << answer.error->localizedDescription();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // A listener still on when the server stops: the stop ends its stream.
+    auto request = net::URLRequest::requestWithURL(*core::URL::parse(server.url("/streams/radio-3.mp3")));
+    auto fetcher = net::HTTPFetcher::fetcherWithRequest(*request);
+    bool ended = false;
+    fetcher->beginFetch([&](core::Data, core::ErrorPtr) { ended = true; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return server.requestCount() == 2; }));
+    server.stop();
+    EXPECT_TRUE(testsupport::runUntil([&] { return ended; }));
 }
 
 }  // namespace

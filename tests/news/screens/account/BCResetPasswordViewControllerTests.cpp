@@ -5,10 +5,18 @@
 // bare refusal's generic text.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "news/screens/account/BCResetPasswordViewController.h"
+#include "libs/remoteimage/RIRemoteController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "platform/core/files/Bundle.h"
+#include "platform/net/HTTPFetcher.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/news/screens/account/AccountScreensTestSupport.h"
@@ -31,6 +39,14 @@ public:
 
 class BCResetPasswordTest : public accounttest::AccountScreenTest {
 protected:
+    void SetUp() override {
+        accounttest::AccountScreenTest::SetUp();
+        // The instances' logos name the sample host's fixed address: this
+        // server answers there too, as the development server does.
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                                  server.connectToEntry("media.brivo.test"),
+                                                  server.connectToEntry("127.0.0.1", 8642)});
+    }
     // The form as its scenario shows it, the instance's data from this
     // server, this test's delegate in the scenario's place: "form" with
     // `username` in its field, or "error" (an address no account has, sent
@@ -77,12 +93,25 @@ TEST_F(BCResetPasswordTest, TheSampleReadersResetIsSentOnceAndConfirmed) {
 }
 
 TEST_F(BCResetPasswordTest, AnUnknownEmailShowsTheServersMessage) {
+    // The instance's logo comes after the server's refusal: the screen is
+    // ready once both show.
+    std::ifstream logoFile(std::string(KESTREL_DEVSERVER_DATA) + "/media/brivo-actu.png", std::ios::binary);
+    std::string logoBody{std::istreambuf_iterator<char>(logoFile), {}};
+    ASSERT_FALSE(logoBody.empty());
+    server.answer("/media/brivo-actu.png",
+                  testsupport::FixtureServer::Answer{
+                      .contentType = "image/png", .body = logoBody, .delay = std::chrono::milliseconds(1500)});
     ASSERT_TRUE(openReset("error"));
     EXPECT_EQ(requestsTo(ResetPath), 1u);
     EXPECT_EQ(screen->usernameTextField()->text(), "personne@example.org");
     EXPECT_EQ(screen->errorLabel()->text(), "Aucun compte ne correspond à cet identifiant");
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(delegate->calls.empty());
+    // The header shows the instance's logo, not the transparent placeholder.
+    auto logo = screen->remoteImageController()->imageView()->image();
+    ASSERT_TRUE(logo);
+    EXPECT_TRUE(logo != BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"))
+        << "the placeholder";
     EXPECT_TRUE(matchesGolden("error"));
     keepSnapshot("error");
 }

@@ -21,6 +21,8 @@ TEST_F(KRNewsWrappersTest, TheChangeOfPasswordShowsTheKitsFormAboveTheFooterPlay
          {form->oldPasswordTextField(), form->wantedPasswordTextField(), form->confirmedPasswordTextField()})
         EXPECT_TRUE(field->isSecureTextEntry());
     ASSERT_EQ(change->footerContainerView()->subviews().size(), 1u) << "the footer player";
+    // White on the radio's red, as in the application's window.
+    EXPECT_TRUE(barTitleDrawnWhite());
     EXPECT_TRUE(matchesGolden("form"));
     keepSnapshot("form");
 }

@@ -19,6 +19,8 @@ TEST_F(KRNewsWrappersTest, TheSettingsShowTheKitsButtonsAboveTheFooterPlayer) {
     EXPECT_GT(settings->footerContainerView()->frame().size.height, 0);
     EXPECT_LE(settings->contentContainerView()->frame().maxY(), settings->footerContainerView()->frame().minY())
         << "the buttons end above the footer player";
+    // White on the radio's red, as in the application's window.
+    EXPECT_TRUE(barTitleDrawnWhite());
     EXPECT_TRUE(matchesGolden("buttons"));
     keepSnapshot("buttons");
 }

@@ -23,7 +23,9 @@
 #include "news/screens/comments/BCPostCommentViewController.h"
 #include "news/screens/account/BCLoginViewController.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controllers/BarButtonItem.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"
@@ -80,6 +82,27 @@ protected:
             root = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front();
         host().layout();
         return std::dynamic_pointer_cast<Screen>(root);
+    }
+
+    // Whether the navigation bar's title is drawn white on the bar, as the
+    // application draws it: in the picture, the title's strip (the bar less
+    // its buttons' 80 points each side) holds white pixels and no dark one.
+    ::testing::AssertionResult barTitleDrawnWhite() {
+        const auto& bar = navigationController()->navigationBar();
+        gfx::ImagePtr picture = host().snapshot(nullptr);
+        if (!picture) return ::testing::AssertionFailure() << "no picture";
+        gfx::Rect strip = bar->convertRectToView(bar->bounds(), nullptr);
+        double scale = picture->scale();
+        int white = 0, dark = 0;
+        for (int y = static_cast<int>(strip.minY() * scale); y < static_cast<int>(strip.maxY() * scale); ++y)
+            for (int x = static_cast<int>((strip.minX() + 80) * scale);
+                 x < static_cast<int>((strip.maxX() - 80) * scale); ++x) {
+                gfx::Color c = picture->pixelColor(x, y);
+                if (c.red > 0.9 && c.green > 0.9 && c.blue > 0.9) ++white;
+                if (c.red < 0.3 && c.green < 0.3 && c.blue < 0.3) ++dark;
+            }
+        if (white > 0 && dark == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << white << " white and " << dark << " dark pixels in the title's strip";
     }
 
     std::vector<std::string> pages() const {

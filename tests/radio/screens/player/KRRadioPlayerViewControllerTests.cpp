@@ -12,6 +12,7 @@
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/gfx/Font.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -294,6 +295,47 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
     players.back()->becomeReady();
     players.back()->fail(core::Error::make("diz.tenvora.test", 1, "Échec du décodeur."));
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : échec du décodeur.");
+}
+
+// The footer is narrow beside its buttons: a failure takes the place of the
+// title and the artist, and every reason's whole line is read there on a
+// phone (375 points wide), within the label's lines, never cut.
+TEST_F(KRRadioPlayerScreenTest, TheFooterShowsTheWholeFailureLineAtThePhonesWidth) {
+    using Player = media::AudioPlayer;
+    auto player = openPlayer("footer.failed");
+    ASSERT_TRUE(player);
+    ASSERT_EQ(window()->bounds().width(), 375);
+    const auto& line = player->footerErrorLabel();
+    int identifier = 40;
+    bool first = true;
+    // The radio's stream ended first: the line of the golden.
+    for (Player::ErrorCode code :
+         {Player::ErrorCodeStreamEnded, Player::ErrorCodePlaybackFailed, Player::ErrorCodeNotFound,
+          Player::ErrorCodeCannotConnect, Player::ErrorCodeRefused, Player::ErrorCodeTimedOut,
+          Player::ErrorCodeConnectionLost, Player::ErrorCodeUnsupported}) {
+        SCOPED_TRACE(code);
+        controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
+        players.back()->becomeReady();
+        EXPECT_FALSE(player->footerTrackTitleLabel()->isHidden());
+        EXPECT_TRUE(line->isHidden());
+        players.back()->fail(Player::errorWithCode(code, "what the library said"));
+        ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
+        host().layout();
+        EXPECT_FALSE(line->isHidden());
+        EXPECT_TRUE(player->footerTrackTitleLabel()->isHidden());
+        EXPECT_TRUE(player->footerArtistLabel()->isHidden());
+        ASSERT_TRUE(line->text().starts_with("Lecture impossible : ")) << line->text();
+        gfx::Rect bounds = line->bounds();
+        int lines = line->font()->lineCount(line->text(), bounds.width());
+        EXPECT_LE(lines, line->numberOfLines()) << line->text();
+        EXPECT_LE(line->font()->measure(line->text(), bounds.width()).height, bounds.height() + 0.5) << line->text();
+        if (first) {
+            EXPECT_EQ(line->text(), "Lecture impossible : la diffusion de la radio s'est interrompue.");
+            EXPECT_TRUE(matchesGolden("footer.failed"));
+            keepSnapshot("footer.failed");
+            first = false;
+        }
+    }
 }
 
 // A stream waiting for its data shows the preparing state: the indicator

@@ -62,7 +62,8 @@ public:
         current = length.value_or(current);
         reportDidPlayToEnd();
     }
-    void fail() { reportFailure(core::Error::make("test", 1, "no file")); }
+    // The episode's host refused the connection, as a real player says it.
+    void fail() { reportFailure(errorWithCode(ErrorCodeCannotConnect, "no file")); }
 
     double current = 0;
     std::optional<double> length;
@@ -277,16 +278,20 @@ TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
     EXPECT_EQ(elapsed(*screen), "00:30");             // refreshed at once
 }
 
-// A seek while the episode failed prepares it again and plays from the
-// chosen time, not from its start.
-TEST_F(KRPodcastPlayerTest, ASeekAfterAFailurePlaysFromTheChosenTime) {
+// A failed episode says why under the buttons; a seek then prepares it
+// again and plays from the chosen time, not from its start, the failure
+// gone.
+TEST_F(KRPodcastPlayerTest, AFailureShowsWhyAndASeekThenPlaysFromTheChosenTime) {
     nextLength = 600;
     auto screen = openScenarioScreen("failed");
     ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
     player().fail();
     ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStateFailed; }));
     EXPECT_TRUE(screen->playButton()->isEnabled());
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(screen->errorLabel()->text(), "Lecture impossible : le serveur est injoignable.");
     EXPECT_TRUE(matchesGolden("failed"));
     std::size_t before = players.size();
     screen->slider()->setMaximumValue(600);
@@ -297,6 +302,7 @@ TEST_F(KRPodcastPlayerTest, ASeekAfterAFailurePlaysFromTheChosenTime) {
     EXPECT_EQ(screen->pendingSeekMilliseconds(), 120000);
     player().becomeReady();
     ASSERT_TRUE(runUntil([&] { return state() == KRPodcastPlayerStatePlaying; }));
+    EXPECT_TRUE(screen->errorLabel()->isHidden());
     ASSERT_EQ(player().seeks, (std::vector<double>{120.0}));
     EXPECT_FALSE(screen->pendingSeekMilliseconds());
     ASSERT_TRUE(runUntil([&] { return elapsed(*screen) == "02:00"; }));
