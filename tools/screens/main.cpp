@@ -52,6 +52,7 @@ struct Options {
     std::string server;          // a running server's base URL
     std::optional<double> now;   // the pinned wall-clock moment (seconds since 1970)
     int radio = 1;               // which radio of the listing (1-based)
+    bool noRadio = false;        // hands no radio to the player (as the screen tests)
     int port = DevServerPort;    // of the server started here (0: any free port)
     double wait = 60;            // at most, seconds to wait for the screen to be ready
 };
@@ -59,13 +60,15 @@ struct Options {
 void usage(FILE* out) {
     std::fprintf(out,
                  "usage: kestrel-screens NAME [STATE] [--snapshot FILE | --window-snapshot FILE] [--dump FILE]\n"
-                 "                       [--server URL | --port N] [--radio N] [--wait SECONDS] [--now SECONDS]\n"
+                 "                       [--server URL | --port N] [--radio N | --no-radio] [--wait SECONDS]\n"
+                 "                       [--now SECONDS]\n"
                  "       kestrel-screens --list\n"
                  "Opens the screen NAME in STATE (--list prints the screens and their states) in a\n"
                  "window against the development server (started in this process on port N, by default\n"
                  "%d, unless one already holds that port), or writes its picture headless (--snapshot)\n"
                  "or the window's (--window-snapshot); --dump writes the screen's tree (JSON) headless;\n"
-                 "--now pins the date (seconds since 1970) for the screen and the server started here.\n",
+                 "--now pins the date (seconds since 1970) for the screen and the server started here;\n"
+                 "--no-radio hands no radio to the player.\n",
                  DevServerPort);
 }
 
@@ -122,6 +125,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
                 }
                 options.now = s;
             }
+        } else if (arg == "--no-radio") {
+            options.noRadio = true;
         } else if (arg.starts_with("--")) {
             *error = "unknown option " + arg;
             return std::nullopt;
@@ -364,7 +369,7 @@ int main(int argc, char** argv) {
         window->setRootViewController(root);
         window->makeKeyAndVisible();
     }
-    if (entry->playsRadio) chooseRadio(serverURL, options->radio);
+    if (entry->playsRadio && !options->noRadio) chooseRadio(serverURL, options->radio);
 
     auto& loop = core::RunLoop::main();
     if (headless || !options->windowSnapshot.empty()) {

@@ -227,11 +227,12 @@ const std::vector<UndrawnGolden> UndrawnGoldens = {
     {"radio/shows/KRShowDetailsViewController.about.json", "the test's own show and radio"},
     {"radio/shows/KRShowDetailsViewController.podcasts.json", "the test's own show's podcasts and their dates"},
     {"radio/videos/KRVideoWebsiteViewController.loaded.json",
-     "the footer player with no radio, as the test leaves the shared player (the program hands it the first "
-     "radio, loading); the page's address names the fixed port 8642, the check's server a free one"},
+     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
+     "enabled, no activity), which the program shows loading; the page's address names the fixed port 8642, the "
+     "check's server a free one"},
     {"radio/videos/KRVideoWebsiteViewController.noAddress.json",
-     "the footer player with no radio, as the test leaves the shared player (the program hands it the first "
-     "radio, loading)"},
+     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
+     "enabled, no activity), which the program shows loading"},
 };
 
 const char* undrawnReason(const std::string& golden) {
@@ -258,8 +259,10 @@ class KestrelScreensGolden : public testing::TestWithParam<std::string> {};
 
 // The program draws the golden's screen in its state (`kestrel-screens NAME
 // STATE --dump FILE`, its own development server on a free port, the date
-// pinned at the screen tests' moment) and its tree is the golden's, compared
-// as the screen tests compare theirs.
+// pinned at the screen tests' moment, no radio handed to the player, as no
+// screen test hands one: the footer player's track would race the screen's
+// readiness) and its tree is the golden's, compared as the screen tests
+// compare theirs.
 TEST_P(KestrelScreensGolden, IsDrawnByTheProgram) {
     const std::string& golden = GetParam();
     if (const char* reason = undrawnReason(golden)) GTEST_SKIP() << "not drawn by kestrel-screens: " << reason;
@@ -270,7 +273,7 @@ TEST_P(KestrelScreensGolden, IsDrawnByTheProgram) {
     std::string dump = picturePath(("kestrel-screens-" + stem + ".tree.json").c_str());
     fs::remove(dump);
     int status =
-        run("", name + " '" + state + "' --port 0 --wait 90 --now " +
+        run("", name + " '" + state + "' --port 0 --no-radio --wait 90 --now " +
                     std::to_string(static_cast<long long>(testsupport::ScreenMoment)) + " --dump '" + dump + "'");
     EXPECT_EQ(status, 0) << name << " " << state << " was not ready";
     std::optional<std::string> text = core::Paths::readFile(dump);
