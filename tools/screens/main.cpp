@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/JSON.h"
+#include "platform/core/threads/Clock.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
@@ -45,21 +48,27 @@ struct Options {
     std::string argument;
     std::string snapshot;        // headless picture
     std::string windowSnapshot;  // the window's picture, then the program ends
+    std::string dump;            // the screen's tree, as the screen tests compare it
     std::string server;          // a running server's base URL
+    std::optional<double> now;   // the pinned wall-clock moment (seconds since 1970)
     int radio = 1;               // which radio of the listing (1-based)
+    bool noRadio = false;        // hands no radio to the player (as the screen tests)
     int port = DevServerPort;    // of the server started here (0: any free port)
     double wait = 60;            // at most, seconds to wait for the screen to be ready
 };
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: kestrel-screens NAME [STATE] [--snapshot FILE | --window-snapshot FILE]\n"
-                 "                       [--server URL | --port N] [--radio N] [--wait SECONDS]\n"
+                 "usage: kestrel-screens NAME [STATE] [--snapshot FILE | --window-snapshot FILE] [--dump FILE]\n"
+                 "                       [--server URL | --port N] [--radio N | --no-radio] [--wait SECONDS]\n"
+                 "                       [--now SECONDS]\n"
                  "       kestrel-screens --list\n"
                  "Opens the screen NAME in STATE (--list prints the screens and their states) in a\n"
                  "window against the development server (started in this process on port N, by default\n"
                  "%d, unless one already holds that port), or writes its picture headless (--snapshot)\n"
-                 "or the window's (--window-snapshot).\n",
+                 "or the window's (--window-snapshot); --dump writes the screen's tree (JSON) headless;\n"
+                 "--now pins the date (seconds since 1970) for the screen and the server started here;\n"
+                 "--no-radio hands no radio to the player.\n",
                  DevServerPort);
 }
 
@@ -76,12 +85,13 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
             return std::string(argv[++i]);
         };
         if (arg == "--snapshot" || arg == "--window-snapshot" || arg == "--server" || arg == "--radio" ||
-            arg == "--wait" || arg == "--port") {
+            arg == "--wait" || arg == "--port" || arg == "--dump" || arg == "--now") {
             auto v = value(arg.c_str());
             if (!v) return std::nullopt;
             if (arg == "--snapshot") options.snapshot = *v;
             if (arg == "--window-snapshot") options.windowSnapshot = *v;
             if (arg == "--server") options.server = *v;
+            if (arg == "--dump") options.dump = *v;
             char* end = nullptr;
             if (arg == "--radio") {
                 long n = std::strtol(v->c_str(), &end, 10);
@@ -107,6 +117,16 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
                 }
                 options.wait = s;
             }
+            if (arg == "--now") {
+                double s = std::strtod(v->c_str(), &end);
+                if (*end || v->empty() || !(s >= 0 && s < 1e11)) {
+                    *error = "--now takes seconds since 1970, not \"" + *v + "\"";
+                    return std::nullopt;
+                }
+                options.now = s;
+            }
+        } else if (arg == "--no-radio") {
+            options.noRadio = true;
         } else if (arg.starts_with("--")) {
             *error = "unknown option " + arg;
             return std::nullopt;
@@ -120,6 +140,10 @@ std::optional<Options> parse(int argc, char** argv, std::string* error) {
     }
     if (!options.snapshot.empty() && !options.windowSnapshot.empty()) {
         *error = "--snapshot and --window-snapshot exclude each other";
+        return std::nullopt;
+    }
+    if (!options.dump.empty() && !options.windowSnapshot.empty()) {
+        *error = "--dump is taken headless, without --window-snapshot";
         return std::nullopt;
     }
     options.screen = positional[0];
@@ -162,6 +186,32 @@ bool makeRunHome(std::string* error) {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         setenv(variable, (pattern + "/" + variable).c_str(), 1);
     return true;
+}
+
+// The wall-clock date counted from a pinned moment, on the real monotonic
+// time line (timers run as they would): what a screen shows of "now" reads
+// the same on any day.
+class PinnedWallClock : public core::Clock {
+public:
+    explicit PinnedWallClock(core::Date moment)
+        : real_(core::Clock::real()), moment_(moment), start_(real_->monotonicSeconds()) {}
+    core::Date now() const override { return moment_.addingSeconds(monotonicSeconds() - start_); }
+    double monotonicSeconds() const override { return real_->monotonicSeconds(); }
+
+private:
+    std::shared_ptr<core::Clock> real_;
+    core::Date moment_;
+    double start_;
+};
+
+// The screen's tree as the headless host dumps it (the tree the screen
+// tests compare with their goldens), as JSON.
+core::ErrorPtr writeTree(ui::HeadlessHost& host, const std::string& path) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << core::JSON::write(host.treeOf(nullptr)) << "\n";
+    file.close();
+    if (!file) return core::Error::make("kestrel-screens", 1, "the tree could not be written to " + path);
+    return nullptr;
 }
 
 void stopAudio() {
@@ -242,7 +292,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrel-screens: %s\n", error.c_str());
         return 1;
     }
-    bool headless = !options->snapshot.empty();
+    // The pinned moment: the screen's clock and the dates the server
+    // started here counts back from.
+    if (options->now) {
+        core::Clock::setCurrent(std::make_shared<PinnedWallClock>(core::Date{*options->now}));
+        setenv("KESTREL_DEVSERVER_NOW", std::to_string(static_cast<long long>(*options->now)).c_str(), 1);
+    }
+    bool dumping = !options->dump.empty();
+    bool headless = !options->snapshot.empty() || dumping;
     // A picture taken headless needs no sound.
     if (headless) setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
 
@@ -312,11 +369,19 @@ int main(int argc, char** argv) {
         window->setRootViewController(root);
         window->makeKeyAndVisible();
     }
-    if (entry->playsRadio) chooseRadio(serverURL, options->radio);
+    if (entry->playsRadio && !options->noRadio) chooseRadio(serverURL, options->radio);
 
     auto& loop = core::RunLoop::main();
     if (headless || !options->windowSnapshot.empty()) {
-        bool ready = loop.runUntil(scene.ready, options->wait);
+        // A tree is taken as the screen tests take theirs: laid out
+        // between turns of the run loop.
+        bool ready = dumping ? loop.runUntil(
+                                   [&] {
+                                       headlessHost->layout();
+                                       return scene.ready();
+                                   },
+                                   options->wait)
+                             : loop.runUntil(scene.ready, options->wait);
         if (!ready)
             std::fprintf(stderr,
                          "kestrel-screens: the screen was not ready after %.0f s; the picture shows it as it is\n",
@@ -324,7 +389,9 @@ int main(int argc, char** argv) {
         core::ErrorPtr written;
         if (headless) {
             headlessHost->layout();
-            written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
+            if (dumping) written = writeTree(*headlessHost, options->dump);
+            if (!written && !options->snapshot.empty())
+                written = headlessHost->snapshotToPNG(nullptr, options->snapshot);
         } else {
             // The screenshot waits for a frame that draws every pending change
             // of the toolkit's (a minute at most); a web engine draws in its
@@ -342,8 +409,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrel-screens: %s\n", written->localizedDescription().c_str());
             return 1;
         }
-        std::printf("kestrel-screens: wrote %s\n",
-                    headless ? options->snapshot.c_str() : options->windowSnapshot.c_str());
+        std::printf("kestrel-screens: wrote %s\n", !headless ? options->windowSnapshot.c_str()
+                                                   : dumping && options->snapshot.empty() ? options->dump.c_str()
+                                                                                          : options->snapshot.c_str());
         return ready ? 0 : 3;
     }
     loop.run();  // until the window closes or SIGTERM

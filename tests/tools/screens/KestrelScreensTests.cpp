@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "libs/scenarios/ScreenScenario.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/formats/JSON.h"
 #include "platform/gfx/Image.h"
 #include "tests/support/PrivateXvfb.h"
+#include "tests/support/screens/ScreenFixture.h"
 
 namespace {
 
@@ -175,6 +178,136 @@ TEST(KestrelScreens, EveryGoldenIsANamedStateOfItsScreensScenario) {
         ++checked;
     }
     EXPECT_GE(checked, 40u);
+}
+
+// The goldens `kestrel-screens NAME STATE` does not draw against the
+// development server, each with the reason: the data its test makes (a
+// server of its own, scripted players, a step taken after the screen is
+// ready) is no state the program can be given. Every other golden is drawn
+// by the program and compared below; a golden neither drawn nor listed here
+// fails.
+struct UndrawnGolden {
+    const char* golden;  // <application>/<family>/<screen>.<state>.json
+    const char* reason;
+};
+const std::vector<UndrawnGolden> UndrawnGoldens = {
+    {"news/account/BCChangePasswordViewController.error.json",
+     "the test's own server and account: the old password typed is its sample password (19 characters)"},
+    {"news/airmenu/BCLeftSideMenuViewController.actu.json",
+     "the test's own server: its two instances and their themas, \"Musique\" chosen"},
+    {"news/articles/BCListArticlesViewController.data.json",
+     "the test's own server: its numbered articles (\"Article 5 : le festival d'été...\")"},
+    {"news/articles/BCListArticlesViewController.error.json",
+     "the test's own server answering HTTP 500 (the service's unavailable message); the program's failure is a "
+     "refused connection"},
+    {"news/dossier/BCDossierViewController.data.json",
+     "the test's own server: its dossier and numbered articles (\"la tournée d'automne\")"},
+    {"news/search/BCSearchViewController.results.json",
+     "the test's own server: its results are dated at the moment of the search"},
+    {"news/shell/BCHomePageViewController.actu.json", "the test's own server: its numbered articles"},
+    {"radio/history/KRWhatTrackViewController.empty.json",
+     "a state only a test's own server shows (an hour that played nothing)"},
+    {"radio/home/KRHomeViewController.show.json",
+     "the test's own radios and show on air, over scripted players, the cover set by the test"},
+    {"radio/picker/KRRadioPickerViewController.selected.json",
+     "the test's own radios, and its tap on the second one once the screen is ready"},
+    {"radio/player/KRRadioPlayerViewController.footer.playing.json",
+     "scripted players and the test's own track on air"},
+    {"radio/player/KRRadioPlayerViewController.full.failed.json",
+     "a scripted player's failure (the stream interrupted); the program's stream fails as a server out of reach"},
+    {"radio/player/KRRadioPlayerViewController.full.playing.json", "scripted players and the test's own track on air"},
+    {"radio/player/KRRadioPlayerViewController.full.stopped.json", "scripted players and the test's own track on air"},
+    {"radio/podcasts/KRPodcastPlayerViewController.failed.json",
+     "the test's own podcast listing and a scripted player's failure"},
+    {"radio/podcasts/KRPodcastPlayerViewController.paused.json",
+     "the test's own podcast listing and a scripted player's position"},
+    {"radio/podcasts/KRPodcastPlayerViewController.playing.json",
+     "the test's own podcast listing and a scripted player's position"},
+    {"radio/shell/KRSideViewPanelController.menu-open.json", "the test's own server: its shows in the menu"},
+    {"radio/shows/KRShowDetailsViewController.about.json", "the test's own show and radio"},
+    {"radio/shows/KRShowDetailsViewController.podcasts.json", "the test's own show's podcasts and their dates"},
+    {"radio/videos/KRVideoWebsiteViewController.loaded.json",
+     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
+     "enabled, no activity), which the program shows loading; the page's address names the fixed port 8642, the "
+     "check's server a free one"},
+    {"radio/videos/KRVideoWebsiteViewController.noAddress.json",
+     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
+     "enabled, no activity), which the program shows loading"},
+};
+
+const char* undrawnReason(const std::string& golden) {
+    for (const UndrawnGolden& undrawn : UndrawnGoldens)
+        if (golden == undrawn.golden) return undrawn.reason;
+    return nullptr;
+}
+
+// Every golden of a screen, relative to the goldens' folder (the screens
+// fixture's own test screen aside).
+std::vector<std::string> screenGoldens() {
+    std::vector<std::string> goldens;
+    const fs::path folder = KESTREL_SCREEN_GOLDENS;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        fs::path relative = fs::relative(entry.path(), folder);
+        if (*relative.begin() != "fixture") goldens.push_back(relative.generic_string());
+    }
+    std::sort(goldens.begin(), goldens.end());
+    return goldens;
+}
+
+class KestrelScreensGolden : public testing::TestWithParam<std::string> {};
+
+// The program draws the golden's screen in its state (`kestrel-screens NAME
+// STATE --dump FILE`, its own development server on a free port, the date
+// pinned at the screen tests' moment, no radio handed to the player, as no
+// screen test hands one: the footer player's track would race the screen's
+// readiness) and its tree is the golden's, compared as the screen tests
+// compare theirs.
+TEST_P(KestrelScreensGolden, IsDrawnByTheProgram) {
+    const std::string& golden = GetParam();
+    if (const char* reason = undrawnReason(golden)) GTEST_SKIP() << "not drawn by kestrel-screens: " << reason;
+    std::string stem = fs::path(golden).stem().string();  // <screen>.<state>
+    std::size_t dot = stem.find('.');
+    ASSERT_NE(dot, std::string::npos) << golden;
+    std::string name = stem.substr(0, dot), state = stem.substr(dot + 1);
+    std::string dump = picturePath(("kestrel-screens-" + stem + ".tree.json").c_str());
+    fs::remove(dump);
+    int status =
+        run("", name + " '" + state + "' --port 0 --no-radio --wait 90 --now " +
+                    std::to_string(static_cast<long long>(testsupport::ScreenMoment)) + " --dump '" + dump + "'");
+    EXPECT_EQ(status, 0) << name << " " << state << " was not ready";
+    std::optional<std::string> text = core::Paths::readFile(dump);
+    ASSERT_TRUE(text) << "no tree written to " << dump;
+    core::ErrorPtr error;
+    core::Value tree = core::JSON::parse(*text, &error);
+    ASSERT_FALSE(error) << dump << " is no JSON";
+    std::optional<std::string> saved = core::Paths::readFile(std::string(KESTREL_SCREEN_GOLDENS "/") + golden);
+    ASSERT_TRUE(saved) << golden;
+    if (*saved == testsupport::goldenText(tree)) return;
+    core::Value expected = core::JSON::parse(*saved, &error);
+    ASSERT_FALSE(error) << golden << " is no JSON";
+    ADD_FAILURE() << "kestrel-screens " << name << " " << state << " differs from " << golden << ":\n"
+                  << testsupport::treeDifferences(expected, tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Goldens, KestrelScreensGolden, testing::ValuesIn(screenGoldens()),
+                         [](const testing::TestParamInfo<std::string>& golden) {
+                             std::string test;
+                             for (char c : fs::path(golden.param).stem().string())
+                                 test += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return test;
+                         });
+
+// The table of goldens not drawn names goldens that are there, each once.
+TEST(KestrelScreens, UndrawnGoldensAreGoldensListedOnce) {
+    std::vector<std::string> goldens = screenGoldens();
+    std::set<std::string> listed;
+    for (const UndrawnGolden& undrawn : UndrawnGoldens) {
+        EXPECT_TRUE(listed.insert(undrawn.golden).second) << undrawn.golden << " is listed twice";
+        EXPECT_NE(std::find(goldens.begin(), goldens.end(), undrawn.golden), goldens.end())
+            << undrawn.golden << " is no golden";
+        EXPECT_NE(std::string(undrawn.reason), "") << undrawn.golden;
+    }
 }
 
 // --list prints every registered screen, one a line, with its states.
@@ -386,6 +519,8 @@ TEST(KestrelScreens, BadInputIsRefusedWithUsage) {
     EXPECT_EQ(run("", "KRRadioPlayerViewController --radio zero --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "KRRadioPickerViewController sideways --port 0 --snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "BCListArticlesViewController sideways --port 0 --snapshot /dev/null"), 2);
+    EXPECT_EQ(run("", "KRLoadingViewController --now yesterday --dump /dev/null"), 2);
+    EXPECT_EQ(run("", "KRLoadingViewController --dump /dev/null --window-snapshot /dev/null"), 2);
     EXPECT_EQ(run("", "--list"), 0);
 }
 
