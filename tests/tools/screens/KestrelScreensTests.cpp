@@ -211,6 +211,8 @@ const std::vector<UndrawnGolden> UndrawnGoldens = {
      "the test's own radios and show on air, over scripted players, the cover set by the test"},
     {"radio/picker/KRRadioPickerViewController.selected.json",
      "the test's own radios, and its tap on the second one once the screen is ready"},
+    {"radio/player/KRRadioPlayerViewController.footer.failed.json",
+     "a scripted player's failure (the stream ended); the program's stream fails as a server out of reach"},
     {"radio/player/KRRadioPlayerViewController.footer.playing.json",
      "scripted players and the test's own track on air"},
     {"radio/player/KRRadioPlayerViewController.full.failed.json",
