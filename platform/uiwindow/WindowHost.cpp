@@ -354,7 +354,9 @@ void WindowHost::framePresented() {
 // Drawing a frame borrows large transient buffers (shadows, pictures of
 // layers, the web views' placement pictures) from the heap; freed, they
 // stay with the process unless the heap is trimmed. Once the window has
-// been still for kTrimAfterStill seconds the heap gives its free pages back.
+// been still for kTrimAfterStill seconds the heap gives its free pages back;
+// a window that keeps drawing gives them back every kTrimAtTheLatest seconds,
+// so that what other work freed meanwhile (a fetch, the stream) goes too.
 void WindowHost::scheduleTrim() {
     if (trimPending_) return;
     trimPending_ = true;
@@ -364,10 +366,12 @@ void WindowHost::scheduleTrim() {
         auto living = alive.lock();
         if (!living || !*living) return;
         trimPending_ = false;
-        if (trimFramesSeen_ != framesPresented_) {
+        double now = g_get_monotonic_time() / 1e6;
+        if (trimFramesSeen_ != framesPresented_ && now - trimmedAt_ < kTrimAtTheLatest) {
             scheduleTrim();  // drawn again meanwhile: wait until it is still
             return;
         }
+        trimmedAt_ = now;
         malloc_trim(0);
     });
 }

@@ -136,6 +136,9 @@ public:
     // Still this long after its last frame, the host gives the heap's free
     // pages back to the system (the drawing's transient buffers).
     static constexpr double kTrimAfterStill = 1;
+    // A window that keeps drawing (a live track, an animation) still gives
+    // them back this long after the last time at the latest.
+    static constexpr double kTrimAtTheLatest = 5;
     // Where a point of the toolkit's window lies in the desktop window's X
     // window, in pixels, and that X window's id (0 when not on X11).
     unsigned long nativeWindowId() const;
@@ -176,6 +179,7 @@ private:
     int framesPresented_ = 0;
     int trimFramesSeen_ = 0;
     bool trimPending_ = false;
+    double trimmedAt_ = 0;  // the monotonic clock's seconds at the last trim
     bool terminating_ = false;
     std::function<void()> terminationHandler_;
     std::shared_ptr<bool> alive_;
