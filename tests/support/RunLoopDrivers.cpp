@@ -29,28 +29,8 @@ ScopedManualClock::ScopedManualClock(core::Date start)
 
 ScopedManualClock::~ScopedManualClock() { core::Clock::setCurrent(previous_); }
 
-namespace {
-
-// The real monotonic clock, with the wall-clock date counted from a pinned
-// moment.
-class PinnedWallClock : public core::Clock {
-public:
-    explicit PinnedWallClock(core::Date moment)
-        : real_(core::Clock::real()), moment_(moment), start_(real_->monotonicSeconds()) {}
-    core::Date now() const override { return moment_.addingSeconds(monotonicSeconds() - start_); }
-    double monotonicSeconds() const override { return real_->monotonicSeconds(); }
-
-private:
-    // Held, not looked up: the clock's lock is held while a clock is installed.
-    std::shared_ptr<core::Clock> real_;
-    core::Date moment_;
-    double start_;
-};
-
-}  // namespace
-
 ScopedPinnedDate::ScopedPinnedDate(core::Date moment) : previous_(core::Clock::current()) {
-    core::Clock::setCurrent(std::make_shared<PinnedWallClock>(moment));
+    core::Clock::setCurrent(core::Clock::pinnedAt(moment));
 }
 
 ScopedPinnedDate::~ScopedPinnedDate() { core::Clock::setCurrent(previous_); }

@@ -188,22 +188,6 @@ bool makeRunHome(std::string* error) {
     return true;
 }
 
-// The wall-clock date counted from a pinned moment, on the real monotonic
-// time line (timers run as they would): what a screen shows of "now" reads
-// the same on any day.
-class PinnedWallClock : public core::Clock {
-public:
-    explicit PinnedWallClock(core::Date moment)
-        : real_(core::Clock::real()), moment_(moment), start_(real_->monotonicSeconds()) {}
-    core::Date now() const override { return moment_.addingSeconds(monotonicSeconds() - start_); }
-    double monotonicSeconds() const override { return real_->monotonicSeconds(); }
-
-private:
-    std::shared_ptr<core::Clock> real_;
-    core::Date moment_;
-    double start_;
-};
-
 // The screen's tree as the headless host dumps it (the tree the screen
 // tests compare with their goldens), as JSON.
 core::ErrorPtr writeTree(ui::HeadlessHost& host, const std::string& path) {
@@ -295,7 +279,7 @@ int main(int argc, char** argv) {
     // The pinned moment: the screen's clock and the dates the server
     // started here counts back from.
     if (options->now) {
-        core::Clock::setCurrent(std::make_shared<PinnedWallClock>(core::Date{*options->now}));
+        core::Clock::setCurrent(core::Clock::pinnedAt(core::Date{*options->now}));
         setenv("KESTREL_DEVSERVER_NOW", std::to_string(static_cast<long long>(*options->now)).c_str(), 1);
     }
     bool dumping = !options->dump.empty();

@@ -51,6 +51,25 @@ std::shared_ptr<Clock> Clock::real() {
     return state().real;
 }
 
+namespace {
+
+class PinnedWallClock : public Clock {
+public:
+    explicit PinnedWallClock(Date moment) : real_(Clock::real()), moment_(moment), start_(real_->monotonicSeconds()) {}
+    Date now() const override { return moment_.addingSeconds(monotonicSeconds() - start_); }
+    double monotonicSeconds() const override { return real_->monotonicSeconds(); }
+
+private:
+    // Held, not looked up: the clock's lock is held while a clock is installed.
+    std::shared_ptr<Clock> real_;
+    Date moment_;
+    double start_;
+};
+
+}  // namespace
+
+std::shared_ptr<Clock> Clock::pinnedAt(Date moment) { return std::make_shared<PinnedWallClock>(moment); }
+
 void Clock::setCurrent(std::shared_ptr<Clock> clock) {
     double delta = 0;
     {

@@ -42,6 +42,10 @@ public:
     static void setCurrent(std::shared_ptr<Clock> clock);
     // The system's clock (CLOCK_REALTIME and CLOCK_MONOTONIC).
     static std::shared_ptr<Clock> real();
+    // The real monotonic clock, with the wall-clock date counted from
+    // `moment` (made now): what shows "now" reads the same on any day, and
+    // timers run as they would.
+    static std::shared_ptr<Clock> pinnedAt(Date moment);
 
     // Converts a point on the current clock's monotonic time line to a date.
     static Date dateForMonotonic(double monotonicSeconds);
