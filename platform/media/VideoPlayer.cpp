@@ -101,7 +101,12 @@ GstFlowReturn VideoPlayer::Impl::onNewPreroll(GstAppSink* sink, gpointer data) {
 
 core::Ref<VideoPlayer> VideoPlayer::create(const core::URL& url) {
     core::Ref<VideoPlayer> player(new VideoPlayer(url));
-    player->start();
+    // GStreamer still being initialised in the background (the program's
+    // start) is waited for from the run loop, never inside a turn; once it
+    // is, the pipeline is made at once.
+    gstreamer::whenInitialized([weak = player->weakRef()](const core::ErrorPtr& failure) {
+        if (auto self = weak.lock()) static_cast<VideoPlayer&>(*self).start(failure);
+    });
     return player;
 }
 
@@ -109,7 +114,8 @@ VideoPlayer::VideoPlayer(core::URL url) : url_(std::move(url)), impl_(std::make_
 
 VideoPlayer::~VideoPlayer() { impl_->pipeline.teardown(); }
 
-void VideoPlayer::start() {
+void VideoPlayer::start(const core::ErrorPtr& initializationFailure) {
+    if (dropped_) return;
     impl_->owner = weakRef();
     auto failLater = [this](core::ErrorPtr error) {
         CORE_LOG("cannot prepare %@: %@", url_.absoluteString(), error);
@@ -117,7 +123,7 @@ void VideoPlayer::start() {
             if (auto self = weak.lock()) static_cast<VideoPlayer&>(*self).fail(error);
         });
     };
-    if (core::ErrorPtr failure = gstreamer::initialize()) return failLater(failure);
+    if (initializationFailure) return failLater(initializationFailure);
 
     Impl& d = *impl_;
     core::ErrorPtr pipelineFailure;
@@ -151,8 +157,9 @@ void VideoPlayer::start() {
     d.pipeline.watchBus(&Impl::onBusMessage, this);
 
     // The preroll's async-done makes the player ready; a failure posts its
-    // reason as an error message.
-    gst_element_set_state(playbin, GST_STATE_PAUSED);
+    // reason as an error message. A play() asked before the pipeline was
+    // made starts it now.
+    gst_element_set_state(playbin, wantsPlaying_ ? GST_STATE_PLAYING : GST_STATE_PAUSED);
 }
 
 gboolean VideoPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gpointer data) {
@@ -214,15 +221,15 @@ void VideoPlayer::frameArrived() {
 }
 
 void VideoPlayer::play() {
-    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->pipeline.element()) return;
+    if (dropped_ || status_ == VideoPlayerStatus::Failed) return;
     wantsPlaying_ = true;
-    gst_element_set_state(impl_->pipeline.element(), GST_STATE_PLAYING);
+    if (impl_->pipeline.element()) gst_element_set_state(impl_->pipeline.element(), GST_STATE_PLAYING);
 }
 
 void VideoPlayer::pause() {
-    if (dropped_ || status_ == VideoPlayerStatus::Failed || !impl_->pipeline.element()) return;
+    if (dropped_ || status_ == VideoPlayerStatus::Failed) return;
     wantsPlaying_ = false;
-    gst_element_set_state(impl_->pipeline.element(), GST_STATE_PAUSED);
+    if (impl_->pipeline.element()) gst_element_set_state(impl_->pipeline.element(), GST_STATE_PAUSED);
 }
 
 double VideoPlayer::currentTime() const {

@@ -59,7 +59,8 @@ public:
         ErrorCodeSetupFailed = 1,
     };
 
-    // A player for `url`, already prerolling.
+    // A player for `url`, prerolling from now on (once GStreamer, started
+    // in the background at the program's start, is ready).
     static core::Ref<VideoPlayer> create(const core::URL& url);
     ~VideoPlayer() override;
 
@@ -97,7 +98,7 @@ public:
 
 private:
     explicit VideoPlayer(core::URL url);
-    void start();
+    void start(const core::ErrorPtr& initializationFailure);
     void fail(core::ErrorPtr error);
     void frameArrived();
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/files/Paths.h"
 #include "platform/core/formats/URL.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/media/VideoPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -91,6 +92,21 @@ TEST_F(VideoPlayerTest, PlaysTheSampleClipToItsEndWithItsPictures) {
     EXPECT_EQ(ready, 1);
     ASSERT_TRUE(player->duration().has_value());
     EXPECT_NEAR(*player->duration(), 3.0, 0.2);
+}
+
+// A player made while the program's start still initialises GStreamer in
+// the background waits for it from the run loop; a play() asked before its
+// pipeline exists is kept and plays the clip once it is made.
+TEST_F(VideoPlayerTest, APlayAskedWhileGStreamerStartsInTheBackgroundPlaysOnceItIsReady) {
+    media::prepareAudioEngineInBackground();
+    auto player = make("/videos/kr-video-1.webm");
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(runUntil([&] { return ended > 0 || !errors.empty(); }, kVideoTimeout));
+    EXPECT_TRUE(errors.empty()) << errors.front()->description();
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_GE(player->framesDecoded(), 60u);
 }
 
 TEST_F(VideoPlayerTest, AnUnknownVideoFailsWithTheServersAnswerAndIsNeverReady) {
