@@ -79,7 +79,10 @@ int main() {
         std::fprintf(stderr, "screens_bench: the player's screen scenario is not registered\n");
         return 1;
     }
-    const scenarios::Request fullPlayer{.state = "full.playing", .serverURL = server.baseURL()};
+    // The bench hands the player its radio itself, once it measured what
+    // the screen holds without a stream: the scenario is given the player
+    // as the bench's own, so it hands it none.
+    const scenarios::Request fullPlayer{.state = "full.playing", .serverURL = server.baseURL(), .parts = {controller}};
     std::string error;
     ui::HeadlessHost host;
     auto window = host.makeWindow(scenarios::make(*scenario, fullPlayer, &error).root);

@@ -1,11 +1,12 @@
 // The radio player in its host, full or as the footer. "full.playing" and
-// "footer.playing": the radio the program chose on the server, ready once
-// the stream plays (or failed) and the current track's cover shows;
-// "full.stopped": the same, then stopped as its button does; "full.noradio":
-// over a player controller of its own that has no radio (ready once shown);
-// "full.failed" and "footer.failed": the chosen radio over an audio
-// controller of its own whose streams come from a host that refuses the
-// connection, ready once the failure shows.
+// "footer.playing": the server's first radio (or the one the program chose)
+// over the shared player, ready once the stream plays (or failed) and the
+// current track's cover shows; "full.stopped": the same, then stopped as its
+// button does; "full.noradio": over a player controller of its own that has
+// no radio (ready once shown); "full.failed" and "footer.failed": that radio
+// over an audio controller of its own whose streams come from a host that
+// refuses the connection, ready once the failure shows. A test's own player
+// controller (in the request's parts) is handed no radio: the test drives it.
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/ui/text/Label.h"
@@ -38,6 +39,25 @@ core::Ref<KRAudioController> refusedAudioController() {
     return audio;
 }
 
+// Lists the server's radios and hands the first to `controller`, its track
+// read from that server, unless a radio was handed to it meanwhile (the
+// program's choice). The listing keeps itself until it answers.
+void handFirstRadio(const core::Ref<KRRadioPlayerController>& controller, const scenarios::Request& request) {
+    auto client = krscenarios::radioClient(request);
+    std::weak_ptr<KRRadioPlayerController> handed = controller;
+    client->listRadios([client, handed](const core::Value& radios, core::ErrorPtr error) {
+        auto player = handed.lock();
+        if (!player || player->radio()) return;
+        if (error || !radios.isArray() || radios.array().empty())
+            return scenarios::reportFailure("the radios could not be listed", error);
+        auto radio = radios.array()[0].objectAs<KRRadio>();
+        if (!radio) return scenarios::reportFailure("the first radio is not a radio", nullptr);
+        scenarios::reportStep("radio " + radio->title());
+        player->trackRemoteObjectController()->setClient(client);
+        player->setRadio(radio);
+    });
+}
+
 // Whether the player shows the track of its radio with its cover, its
 // stream playing (or failed).
 bool showsTheTrackPlaying(const KRRadioPlayerViewController& screen) {
@@ -54,7 +74,8 @@ const bool registered = scenarios::add({
     .family = "radio/player",
     .states = {"full.playing", "footer.playing", "full.noradio", "full.stopped", "full.failed", "footer.failed"},
     .help = "full.playing: the home screen's player; footer.playing: the bar at the bottom of the other screens; the "
-            "handed radio playing (or failed); full.noradio: no radio handed yet; full.stopped: stopped by its "
+            "server's first radio (or the one handed) playing (or failed); full.noradio: no radio handed yet; "
+            "full.stopped: stopped by its "
             "button once it played; full.failed, footer.failed: its stream asked of a refusing host",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         const std::string& state = request.state;
@@ -63,6 +84,7 @@ const bool registered = scenarios::add({
         // the program's; one of its own where the state needs no radio yet
         // or a refusing host.
         auto played = request.part<KRRadioPlayerController>();
+        bool scripted = played != nullptr;
         if (!played && state == "full.noradio")
             played = ownRadioPlayerController(KRAudioController::sharedInstance(), request);
         bool failed = state.ends_with(".failed");
@@ -74,15 +96,14 @@ const bool registered = scenarios::add({
         std::weak_ptr<KRRadioPlayerViewController> shown = player;
         auto root = krscenarios::inRadioNavigation(host);
         if (state == "full.noradio") return scenarios::readyOnceLoaded(root, player);
+        // The radio: the server's first, unless the program chose one.
+        if (!scripted) handFirstRadio(played, request);
         if (failed)
             return {root,
                     [shown, full] {
                         auto screen = shown.lock();
                         if (!screen || !screen->isViewLoaded()) return false;
-                        // The radio the program chose, its stream refused.
                         const auto& controller = screen->radioPlayerController();
-                        const auto& chosen = KRRadioPlayerController::sharedInstance()->radio();
-                        if (!controller->radio() && chosen) controller->setRadio(chosen);
                         const auto& line = full ? screen->errorLabel() : screen->footerErrorLabel();
                         return controller->radio() && controller->state() == KRRadioPlayerStateFailed &&
                                !line->isHidden();

@@ -211,30 +211,9 @@ const std::vector<UndrawnGolden> UndrawnGoldens = {
      "the test's own radios and show on air, over scripted players, the cover set by the test"},
     {"radio/picker/KRRadioPickerViewController.selected.json",
      "the test's own radios, and its tap on the second one once the screen is ready"},
-    {"radio/player/KRRadioPlayerViewController.footer.failed.json",
-     "a scripted player's failure (the stream ended); the program's stream fails as a server out of reach"},
-    {"radio/player/KRRadioPlayerViewController.footer.playing.json",
-     "scripted players and the test's own track on air"},
-    {"radio/player/KRRadioPlayerViewController.full.failed.json",
-     "a scripted player's failure (the stream interrupted); the program's stream fails as a server out of reach"},
-    {"radio/player/KRRadioPlayerViewController.full.playing.json", "scripted players and the test's own track on air"},
-    {"radio/player/KRRadioPlayerViewController.full.stopped.json", "scripted players and the test's own track on air"},
-    {"radio/podcasts/KRPodcastPlayerViewController.failed.json",
-     "the test's own podcast listing and a scripted player's failure"},
-    {"radio/podcasts/KRPodcastPlayerViewController.paused.json",
-     "the test's own podcast listing and a scripted player's position"},
-    {"radio/podcasts/KRPodcastPlayerViewController.playing.json",
-     "the test's own podcast listing and a scripted player's position"},
     {"radio/shell/KRSideViewPanelController.menu-open.json", "the test's own server: its shows in the menu"},
     {"radio/shows/KRShowDetailsViewController.about.json", "the test's own show and radio"},
     {"radio/shows/KRShowDetailsViewController.podcasts.json", "the test's own show's podcasts and their dates"},
-    {"radio/videos/KRVideoWebsiteViewController.loaded.json",
-     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
-     "enabled, no activity), which the program shows loading; the page's address names the fixed port 8642, the "
-     "check's server a free one"},
-    {"radio/videos/KRVideoWebsiteViewController.noAddress.json",
-     "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
-     "enabled, no activity), which the program shows loading"},
 };
 
 const char* undrawnReason(const std::string& golden) {

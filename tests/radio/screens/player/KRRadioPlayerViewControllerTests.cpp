@@ -4,9 +4,13 @@
 // following the current-track answers of the fixture server (with the
 // fallback texts), the cover placeholder kept when a cover fails, the
 // footer's tap notification, the remote-control events while on screen,
-// the now-playing information and the share sheet.
+// the now-playing information and the share sheet. The goldens are the
+// scenario's states as kestrel-screens draws them: the development server's
+// first radio and its track on air, its stream played by GStreamer or
+// refused.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
 #include <string_view>
 
@@ -34,6 +38,7 @@
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/scenarios/KRPlayerHostViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
+#include "tools/devserver/DevServerRadioClock.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -50,6 +55,13 @@ std::string httpDate(core::Date date) {
     char text[64];
     std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
     return text;
+}
+
+// Both sets of buttons offer play; no spinner turns.
+bool showsStoppedButtons(const KRRadioPlayerViewController& player) {
+    return !player.playButton()->isSelected() && player.playButton()->isEnabled() &&
+           !player.activityIndicator()->isAnimating() && !player.footerPlayButton()->isSelected() &&
+           !player.footerActivityIndicator()->isAnimating();
 }
 
 class KRRadioPlayerScreenTest : public testsupport::ScenarioFixture {
@@ -109,11 +121,7 @@ protected:
                       .headers = {{"Date", httpDate(now)}}};
     }
 
-    static bool showsStopped(const KRRadioPlayerViewController& player) {
-        return !player.playButton()->isSelected() && player.playButton()->isEnabled() &&
-               !player.activityIndicator()->isAnimating() && !player.footerPlayButton()->isSelected() &&
-               !player.footerActivityIndicator()->isAnimating();
-    }
+    static bool showsStopped(const KRRadioPlayerViewController& player) { return showsStoppedButtons(player); }
 
     // A player controller of the test's own over the shared audio controller:
     // the shared one would keep the first test's store for its track reads.
@@ -149,8 +157,6 @@ TEST_F(KRRadioPlayerScreenTest, AChosenRadioPreparesThenPlays) {
     EXPECT_FALSE(player->activityIndicator()->isAnimating());
     EXPECT_TRUE(player->playButton()->isSelected());
     EXPECT_TRUE(player->footerPlayButton()->isSelected()) << "both sets follow the state";
-    EXPECT_TRUE(matchesGolden("full.playing"));
-    keepSnapshot("full.playing");
 }
 
 TEST_F(KRRadioPlayerScreenTest, PressingStopShowsStoppedAndPlayPreparesAgain) {
@@ -165,8 +171,6 @@ TEST_F(KRRadioPlayerScreenTest, PressingStopShowsStoppedAndPlayPreparesAgain) {
     ASSERT_TRUE(host().tap(*player->playButton()));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
     EXPECT_TRUE(showsStopped(*player));
-    EXPECT_TRUE(matchesGolden("full.stopped"));
-    keepSnapshot("full.stopped");
 
     ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
     EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
@@ -204,8 +208,6 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     EXPECT_TRUE(showsStopped(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : la diffusion de la radio s'est interrompue.");
-    EXPECT_TRUE(matchesGolden("full.failed"));
-    keepSnapshot("full.failed");
 
     // A radio whose stream address is unusable fails at once: never "playing".
     controller->setRadio(radio(4, "not a url"));
@@ -308,7 +310,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFooterShowsTheWholeFailureLineAtThePhonesWidt
     const auto& line = player->footerErrorLabel();
     int identifier = 40;
     bool first = true;
-    // The radio's stream ended first: the line of the golden.
+    // The radio's stream ended first.
     for (Player::ErrorCode code :
          {Player::ErrorCodeStreamEnded, Player::ErrorCodePlaybackFailed, Player::ErrorCodeNotFound,
           Player::ErrorCodeCannotConnect, Player::ErrorCodeRefused, Player::ErrorCodeTimedOut,
@@ -331,8 +333,6 @@ TEST_F(KRRadioPlayerScreenTest, TheFooterShowsTheWholeFailureLineAtThePhonesWidt
         EXPECT_LE(line->font()->measure(line->text(), bounds.width()).height, bounds.height() + 0.5) << line->text();
         if (first) {
             EXPECT_EQ(line->text(), "Lecture impossible : la diffusion de la radio s'est interrompue.");
-            EXPECT_TRUE(matchesGolden("footer.failed"));
-            keepSnapshot("footer.failed");
             first = false;
         }
     }
@@ -438,8 +438,6 @@ TEST_F(KRRadioPlayerScreenTest, FooterTapPostsTheNotificationAndItsButtonsKeepTh
         radiotest::insert("Track", {{"identifier", 801}, {"title", "Blue in green"}, {"artist", "Miles Davis"}}));
     controller->radio()->setCurrentTrack(track);
     EXPECT_EQ(player->footerTrackTitleLabel()->text(), "BLUE IN GREEN");
-    EXPECT_TRUE(matchesGolden("footer.playing"));
-    keepSnapshot("footer.playing");
 
     ASSERT_TRUE(host().tap(*player->footerView()));  // its centre: the title, outside the buttons
     EXPECT_EQ(taps, 1);
@@ -526,5 +524,98 @@ TEST_F(KRRadioPlayerScreenTest, TheErrorShownIsThatOfTheScreensOwnPlayer) {
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : its own stream broke");
     own->setRadio(nullptr);
 }
+
+// ---- the scenario's states, as kestrel-screens draws them -----------------------------
+
+// The player's scenario over the development server's data (its radios and
+// its clock, pinned at the screens' moment), no player handed by the test:
+// the scenario hands the shared player the server's first radio, whose
+// stream the real GStreamer player plays, or its own player whose streams a
+// refusing host serves.
+struct ScenarioCase {
+    const char* state;
+    KRRadioPlayerState playerState;
+};
+
+class KRRadioPlayerScenarioTest : public testsupport::ScenarioFixture,
+                                  public testing::WithParamInterface<ScenarioCase> {
+protected:
+    void SetUp() override {
+        setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        KRAudioController::sharedInstance()->setPlayerFactory(nullptr);  // the real player
+        devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL());
+    }
+    void TearDown() override {
+        if (player) {
+            const auto& controller = player->radioPlayerController();
+            controller->setRadio(nullptr);
+            runUntil([&] { return controller->trackRemoteObjectController()->readsInFlight() == 0; });
+        }
+        player.reset();
+        testsupport::ScenarioFixture::TearDown();
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+    core::Ref<KRRadioPlayerViewController> player;
+};
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_P(KRRadioPlayerScenarioTest, ShowsTheFirstRadioOfTheDevelopmentServer) {
+    const ScenarioCase& c = GetParam();
+    auto shown = [&](ui::ViewController& screen) {
+        if (auto* made = dynamic_cast<KRRadioPlayerViewController*>(&screen))
+            player = std::static_pointer_cast<KRRadioPlayerViewController>(made->shared_from_this());
+    };
+    ASSERT_TRUE(openScenario("KRRadioPlayerViewController", c.state, server.baseURL(), shown));
+    ASSERT_TRUE(runUntilScenarioReady());
+    ASSERT_TRUE(player);
+    const auto& controller = player->radioPlayerController();
+    ASSERT_TRUE(controller->radio());
+    EXPECT_EQ(controller->radio()->title(), "Kestrel Radio");
+    ASSERT_EQ(controller->state(), c.playerState);
+    bool footer = std::string_view(c.state).starts_with("footer");
+    const auto& title = footer ? player->footerTrackTitleLabel() : player->trackTitleLabel();
+    const auto& artist = footer ? player->footerArtistLabel() : player->artistLabel();
+    if (c.playerState == KRRadioPlayerStateFailed) {
+        // The refusing host: the radio's server is out of reach.
+        const auto& line = footer ? player->footerErrorLabel() : player->errorLabel();
+        EXPECT_FALSE(line->isHidden());
+        EXPECT_EQ(line->text(), "Lecture impossible : le serveur de la radio est injoignable.");
+        EXPECT_TRUE(showsStoppedButtons(*player));
+        if (!footer) {
+            EXPECT_EQ(title->text(), "KESTREL RADIO");
+        }
+    } else {
+        // The track on air at the screens' moment, its cover shown.
+        devserver::ScheduledTrack onAir = devserver::trackAt(1, static_cast<std::time_t>(testsupport::ScreenMoment));
+        EXPECT_EQ(title->text(), upperCase(onAir.title));
+        EXPECT_EQ(artist->text(), onAir.artist);
+        EXPECT_NE(ui::nameOfImage(player->currentTrackImageView()->image()), "current_track_placeholder");
+        bool playing = c.playerState == KRRadioPlayerStatePlaying;
+        EXPECT_EQ(player->playButton()->isSelected(), playing);
+        EXPECT_EQ(player->footerPlayButton()->isSelected(), playing);
+        if (!playing) {
+            EXPECT_TRUE(showsStoppedButtons(*player));
+        }
+    }
+    keepSnapshot(c.state);
+    EXPECT_TRUE(matchesGolden(c.state));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KRRadioPlayerScenarioTest,
+                         testing::Values(ScenarioCase{"full.playing", KRRadioPlayerStatePlaying},
+                                         ScenarioCase{"footer.playing", KRRadioPlayerStatePlaying},
+                                         ScenarioCase{"full.stopped", KRRadioPlayerStateStopped},
+                                         ScenarioCase{"full.failed", KRRadioPlayerStateFailed},
+                                         ScenarioCase{"footer.failed", KRRadioPlayerStateFailed}),
+                         [](const testing::TestParamInfo<ScenarioCase>& param) {
+                             std::string name;
+                             for (char ch : std::string(param.param.state)) name += ch == '.' ? '_' : ch;
+                             return name;
+                         });
 
 }  // namespace

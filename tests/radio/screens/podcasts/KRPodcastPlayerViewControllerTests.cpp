@@ -3,7 +3,8 @@
 // end of the episode (a current time past the duration included), the
 // single slider refresh, remote control, the now-playing information, and
 // the station's stream restarted on leaving. Scripted players give exact
-// times; one test plays the development server's file through GStreamer.
+// times; the scenario's states (the goldens) and one more test play the
+// development server's files through GStreamer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
+#include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
@@ -31,10 +33,12 @@
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/podcasts/KRMediaTime.h"
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
+#include "radio/screens/scenarios/KRScenarioSupport.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
+#include "tools/devserver/DevServerShows.h"
 
 namespace {
 
@@ -248,8 +252,6 @@ TEST_F(KRPodcastPlayerTest, ShowsTheEpisodeAndItsTimesWhilePlaying) {
     ASSERT_TRUE(runUntil([&] { return elapsed(*screen) == "10:05"; }));
     EXPECT_EQ(remaining(*screen), "-49:54");
     EXPECT_EQ(screen->slider()->value(), 605);
-    keepSnapshot("playing");
-    EXPECT_TRUE(matchesGolden("playing"));
 }
 
 TEST_F(KRPodcastPlayerTest, ThePauseButtonPausesAndOffersPlay) {
@@ -263,7 +265,6 @@ TEST_F(KRPodcastPlayerTest, ThePauseButtonPausesAndOffersPlay) {
     EXPECT_EQ(state(), KRPodcastPlayerStatePaused);
     EXPECT_TRUE(screen->playButton()->isEnabled());
     EXPECT_FALSE(screen->pauseButton()->isEnabled());
-    EXPECT_TRUE(matchesGolden("paused"));
 }
 
 TEST_F(KRPodcastPlayerTest, SeekingGoesExactlyToTheSliderValueAndPlays) {
@@ -292,7 +293,6 @@ TEST_F(KRPodcastPlayerTest, AFailureShowsWhyAndASeekThenPlaysFromTheChosenTime) 
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
     EXPECT_FALSE(screen->errorLabel()->isHidden());
     EXPECT_EQ(screen->errorLabel()->text(), "Lecture impossible : le serveur est injoignable.");
-    EXPECT_TRUE(matchesGolden("failed"));
     std::size_t before = players.size();
     screen->slider()->setMaximumValue(600);
     screen->slider()->setValue(120);
@@ -522,5 +522,78 @@ TEST_F(KRPodcastPlayerTest, PlaysTheDevelopmentServersFileThroughGStreamer) {
     EXPECT_NE(elapsed(*screen), "00:00");
     EXPECT_EQ(KRPodcastPlayerController::sharedInstance()->podcast(), nullptr);
 }
+
+// ---- the scenario's states, as kestrel-screens draws them -----------------------------
+
+// The podcast player's scenario over the development server's shows (its
+// first show's first episode, its six-second file played by GStreamer; the
+// show's picture from the media host, which this server answers), no player
+// handed by the test.
+struct PodcastScenarioCase {
+    const char* state;
+    KRPodcastPlayerState playerState;
+    const char* elapsed;
+    const char* remaining;
+};
+
+class KRPodcastPlayerScenarioTest : public testsupport::ScenarioFixture,
+                                    public testing::WithParamInterface<PodcastScenarioCase> {
+protected:
+    void SetUp() override {
+        setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        KRAudioController::sharedInstance()->setPlayerFactory({});  // the real player
+        devserver::installShows(server, server.baseURL());
+        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
+    }
+    void TearDown() override {
+        KRPodcastPlayerController::sharedInstance()->stop();
+        KRPodcastPlayerController::sharedInstance()->setPodcast(nullptr);
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        net::HTTPFetcher::setConnectToForTesting({});
+        testsupport::ScenarioFixture::TearDown();
+    }
+
+    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
+};
+
+TEST_P(KRPodcastPlayerScenarioTest, PlaysTheFirstEpisodeOfTheDevelopmentServer) {
+    const PodcastScenarioCase& c = GetParam();
+    std::weak_ptr<KRPodcastPlayerViewController> shown;
+    auto standIn = [&](ui::ViewController& screen) {
+        if (dynamic_cast<KRPodcastPlayerViewController*>(&screen))
+            shown = std::static_pointer_cast<KRPodcastPlayerViewController>(screen.shared_from_this());
+    };
+    ASSERT_TRUE(openScenario("KRPodcastPlayerViewController", c.state, server.baseURL(), standIn));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto screen = shown.lock();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), "EARLY FLIGHT");
+    EXPECT_EQ(screen->titleLabel()->text(), "Early Flight, spécial printemps");
+    EXPECT_TRUE(krscenarios::imageShown(screen->remoteImageController()->imageView(), "img_logo"))
+        << "the show's picture";
+    ASSERT_EQ(screen->podcastPlayerController()->state(), c.playerState);
+    if (c.playerState == KRPodcastPlayerStateFailed) {
+        EXPECT_FALSE(screen->errorLabel()->isHidden());
+        EXPECT_EQ(screen->errorLabel()->text(), "Lecture impossible : le serveur est injoignable.");
+        EXPECT_TRUE(screen->playButton()->isEnabled());
+    } else {
+        EXPECT_TRUE(screen->errorLabel()->isHidden());
+        EXPECT_EQ(screen->currentTimeLabel()->text(), c.elapsed);
+        EXPECT_EQ(screen->remainingTimeLabel()->text(), c.remaining);
+        bool playing = c.playerState == KRPodcastPlayerStatePlaying;
+        EXPECT_EQ(screen->playButton()->isEnabled(), !playing);
+        EXPECT_EQ(screen->pauseButton()->isEnabled(), playing);
+    }
+    keepSnapshot(c.state);
+    EXPECT_TRUE(matchesGolden(c.state));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KRPodcastPlayerScenarioTest,
+                         testing::Values(PodcastScenarioCase{"playing", KRPodcastPlayerStatePlaying, "00:00", "-00:06"},
+                                         PodcastScenarioCase{"paused", KRPodcastPlayerStatePaused, "00:03", "-00:03"},
+                                         PodcastScenarioCase{"failed", KRPodcastPlayerStateFailed, "", ""}),
+                         [](const testing::TestParamInfo<PodcastScenarioCase>& param) {
+                             return std::string(param.param.state);
+                         });
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include "platform/net/URLError.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRVideoChannel.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/videos/KRVideoChannelScreens.h"
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
@@ -31,9 +34,8 @@ class KRVideoWebsiteTest : public testsupport::ScenarioFixture {
 protected:
     KRVideoWebsiteTest() {
         // The footer player over the shared radio player as a fresh run
-        // finds it: no radio, stopped.
+        // finds it: no radio (the scenario stops it).
         KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        KRRadioPlayerController::sharedInstance()->stop();
         // Nor a radio of an earlier test's store to read the track of when
         // the footer player switches tracking on.
         KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
@@ -45,6 +47,12 @@ protected:
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scenarioRoot());
         if (!navigation || navigation->viewControllers().empty()) return nullptr;
         return std::dynamic_pointer_cast<KRVideoWebsiteViewController>(navigation->viewControllers().front());
+    }
+    // The footer's player stopped: its button offers play, no spinner.
+    static bool footerShowsStopped(KRVideoWebsiteViewController& screen) {
+        const auto& footer = screen.trackPlayerViewController();
+        return footer && footer->footerPlayButton()->isEnabled() && !footer->footerPlayButton()->isSelected() &&
+               !footer->footerActivityIndicator()->isAnimating();
     }
     static ui::RecordingWebViewEngine& engine(KRVideoWebsiteViewController& screen) {
         return ui::testing::recordingEngine(*screen.webView());
@@ -66,6 +74,8 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     EXPECT_EQ(screen->loadingView()->superview(), nullptr);
     host().finishAnimations();
     EXPECT_EQ(screen->webView()->alpha(), 1.0);
+    EXPECT_EQ(KRRadioPlayerController::sharedInstance()->state(), KRRadioPlayerStateStopped);
+    EXPECT_TRUE(footerShowsStopped(*screen));
     EXPECT_TRUE(matchesGolden("loaded"));
 
     // A link followed inside: the loading view until it has loaded.
@@ -154,6 +164,7 @@ TEST_F(KRVideoWebsiteTest, AChannelWithoutAddressNeverTouchesTheWebView) {
     EXPECT_EQ(screen->dataState(), ui::ContentStateNoData);
     EXPECT_EQ(screen->noDataViewLabel()->text(), "Aucune vidéo disponible");
     EXPECT_TRUE(engine(*screen).loadedURLs().empty());
+    EXPECT_TRUE(footerShowsStopped(*screen));
     EXPECT_TRUE(matchesGolden("noAddress"));
 }
 
