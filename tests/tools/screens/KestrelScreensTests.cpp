@@ -114,9 +114,7 @@ std::vector<ScreenState> headlessScreenStates() {
         if (scenario.drawsHeadless)
             for (const std::string& state : scenario.states)
                 if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
-                        scenario.pageStates.end() &&
-                    std::find(scenario.testServerStates.begin(), scenario.testServerStates.end(), state) ==
-                        scenario.testServerStates.end())
+                    scenario.pageStates.end())
                     shown.push_back({scenario.name, state});
     return shown;
 }
@@ -191,26 +189,6 @@ struct UndrawnGolden {
     const char* reason;
 };
 const std::vector<UndrawnGolden> UndrawnGoldens = {
-    {"news/account/BCChangePasswordViewController.error.json",
-     "the test's own server and account: the old password typed is its sample password (19 characters)"},
-    {"news/airmenu/BCLeftSideMenuViewController.actu.json",
-     "the test's own server: its two instances and their themas, \"Musique\" chosen"},
-    {"news/articles/BCListArticlesViewController.data.json",
-     "the test's own server: its numbered articles (\"Article 5 : le festival d'été...\")"},
-    {"news/articles/BCListArticlesViewController.error.json",
-     "the test's own server answering HTTP 500 (the service's unavailable message); the program's failure is a "
-     "refused connection"},
-    {"news/dossier/BCDossierViewController.data.json",
-     "the test's own server: its dossier and numbered articles (\"la tournée d'automne\")"},
-    {"news/search/BCSearchViewController.results.json",
-     "the test's own server: its results are dated at the moment of the search"},
-    {"news/shell/BCHomePageViewController.actu.json", "the test's own server: its numbered articles"},
-    {"radio/history/KRWhatTrackViewController.empty.json",
-     "a state only a test's own server shows (an hour that played nothing)"},
-    {"radio/home/KRHomeViewController.show.json",
-     "the test's own radios and show on air, over scripted players, the cover set by the test"},
-    {"radio/picker/KRRadioPickerViewController.selected.json",
-     "the test's own radios, and its tap on the second one once the screen is ready"},
     {"radio/player/KRRadioPlayerViewController.footer.failed.json",
      "a scripted player's failure (the stream ended); the program's stream fails as a server out of reach"},
     {"radio/player/KRRadioPlayerViewController.footer.playing.json",
@@ -225,9 +203,6 @@ const std::vector<UndrawnGolden> UndrawnGoldens = {
      "the test's own podcast listing and a scripted player's position"},
     {"radio/podcasts/KRPodcastPlayerViewController.playing.json",
      "the test's own podcast listing and a scripted player's position"},
-    {"radio/shell/KRSideViewPanelController.menu-open.json", "the test's own server: its shows in the menu"},
-    {"radio/shows/KRShowDetailsViewController.about.json", "the test's own show and radio"},
-    {"radio/shows/KRShowDetailsViewController.podcasts.json", "the test's own show's podcasts and their dates"},
     {"radio/videos/KRVideoWebsiteViewController.loaded.json",
      "the footer player as the test leaves the shared player before it opens the screen (stopped: its button "
      "enabled, no activity), which the program shows loading; the page's address names the fixed port 8642, the "
