@@ -148,9 +148,7 @@ const bool registered = scenarios::add({
                                   !list->remoteArrayController()->isSyncing();
                     // The header's picture's load over, wherever it comes
                     // from (the instance's media host).
-                    auto header = listed ? list->headerRemoteController() : nullptr;
-                    if (header && header->url().isURL())
-                        listed = bcscenarios::pictureSettled(header, bcscenarios::pictureLoaded(header));
+                    listed = listed && bcscenarios::headerPictureSettled(list);
                     if (!open || !listed) return listed;
                     // Listed: the first article opens as a person's tap on it does.
                     if (!opener->firstArticleOpened) {
