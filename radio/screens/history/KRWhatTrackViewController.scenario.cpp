@@ -2,7 +2,7 @@
 // player has none; the server's radios listed first when the store holds
 // none): ready once the first row shows its track's cover ("rows"), once an
 // hour that played nothing is answered (the server asked for one first:
-// krscenarios::SilentHourPath) and the header's logo shows ("empty"), or
+// krscenarios::SilentHourPath) and the header's logos show ("empty"), or
 // once the refusing host's failure shows the no-data view ("error").
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/threads/RunLoop.h"
