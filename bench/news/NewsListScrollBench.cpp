@@ -1,13 +1,15 @@
 // The article list screen scrolled, from one run: BCListArticlesViewController
-// over a thema whose store holds 1,000 articles, then 100, in the headless
-// host on a phone at scale 2; the list's update from the web service fails
-// (HTTP 500), so the stored articles stay its rows. The first 80 rows are
-// scrolled through in 45-point steps, each step moving the table and drawing
-// the window. Prints the median milliseconds per step for each length and
-// the ratio of 1,000 to 100 (aim: at most 1.2: a step costs what the visible
-// rows cost, however long the list). NEWS_BENCH_LIST_MANY sets the long
-// list's length; NEWS_BENCH_LIST_PNG=prefix writes each list's last frame.
-// The failed update's HUD stays drawn over both lists alike.
+// as its scenario shows it ("stored:N": the development server's first news
+// instance, served in process, a thema of its own holding N stored articles),
+// 1,000 then 100, in the headless host on a phone at scale 2; the list's
+// update is asked of a host that refuses the connection, so the stored
+// articles stay its rows. The first 80 rows are scrolled through in 45-point
+// steps, each step moving the table and drawing the window. Prints the
+// median milliseconds per step for each length and the ratio of 1,000 to 100
+// (aim: at most 1.2: a step costs what the visible rows cost, however long
+// the list). NEWS_BENCH_LIST_MANY sets the long list's length;
+// NEWS_BENCH_LIST_PNG=prefix writes each list's last frame. The failed
+// update's HUD stays drawn over both lists alike.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,16 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
-#include "news/services/model/BCBrivoServicesDocumentController.h"
-#include "news/services/model/BCThema.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/net/HTTPFetcher.h"
-#include "platform/ui/testing/HeadlessHost.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/testing/HeadlessHost.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"
+#include "tools/devserver/DevServerPresent.h"
+#include "tools/devserver/DevServerRoutes.h"
 
 namespace {
 
@@ -40,49 +43,34 @@ struct Run {
     long rows = 0;
 };
 
-core::Ref<BCInstance> makeInstance() {
-    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
-    auto instance = std::dynamic_pointer_cast<BCInstance>(context->insertNewObject("Instance"));
-    instance->setValueForKey(core::Value(1), "identifier");
-    instance->setValueForKey(core::Value("Brivo Actu"), "name");
-    instance->setValueForKey(core::Value("fr"), "subDomain");
-    instance->setValueForKey(core::Value("brivo.test"), "domain");
-    return instance;
-}
-
-// A thema of the instance holding `count` stored articles, newest first by
-// one minute each, saved.
-core::Ref<BCThema> storeArticles(const core::Ref<BCInstance>& instance, int themaIdentifier, int count) {
-    auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
-    auto thema = std::dynamic_pointer_cast<BCThema>(context->insertNewObject("Thema"));
-    thema->setValueForKey(core::Value(std::to_string(themaIdentifier)), "identifier");
-    thema->setValueForKey(core::Value("Thema " + std::to_string(themaIdentifier)), "name");
-    thema->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(instance)), "instance");
-    core::Date now = core::Date::now();
-    for (int i = 0; i < count; ++i) {
-        auto article = context->insertNewObject("Article");
-        article->setValueForKey(core::Value(static_cast<std::int64_t>(themaIdentifier) * 1000000 + i), "identifier");
-        article->setValueForKey(core::Value("Article " + std::to_string(i) + " : le festival d'été ouvre ses portes"),
-                                "title");
-        article->setValueForKey(core::Value("Trois jours de concerts en plein air."), "abstract");
-        article->setValueForKey(core::Value(now.addingSeconds(-60.0 * (i + 1))), "publishedDate");
-        article->setValueForKey(core::Value(std::static_pointer_cast<store::ManagedObject>(thema)), "thema");
-    }
-    core::ErrorPtr error;
-    if (!context->save(&error)) std::fprintf(stderr, "the store could not be saved\n");
-    return thema;
-}
-
-Run scrollList(const core::Ref<BCInstance>& instance, const core::Ref<BCThema>& thema, int count) {
-    instance->setActiveThema(thema);
+Run scrollList(const std::string& serverURL, int count) {
     ui::HeadlessHost host;
-    auto list = BCListArticlesViewController::initWithInstance(instance);
-    auto window = host.makeWindow(list);
-    host.layout();
+    const scenarios::ScreenScenario* scenario = scenarios::find("BCListArticlesViewController");
+    std::string error = "no scenario registered";
+    scenarios::Scene scene;
+    if (scenario)
+        scene =
+            scenarios::make(*scenario, {.state = "stored:" + std::to_string(count), .serverURL = serverURL}, &error);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(scene.root);
+    if (!navigation) {
+        std::fprintf(stderr, "news_list_scroll_bench: %s\n", error.c_str());
+        return {};
+    }
+    auto window = host.makeWindow(navigation);
     auto& loop = core::RunLoop::main();
-    loop.runUntil([&] { return !list->remoteArrayController()->isSyncing(); }, 20);
+    if (!loop.runUntil(
+            [&] {
+                host.layout();
+                return scene.ready();
+            },
+            60))
+        std::fprintf(stderr, "news_list_scroll_bench: the list of %d was not shown\n", count);
     host.finishAnimations();
     host.layout();
+    auto list = navigation->viewControllers().empty()
+                    ? nullptr
+                    : std::dynamic_pointer_cast<BCListArticlesViewController>(navigation->viewControllers().back());
+    if (!list) return {};
     auto table = list->tableView();
     Run run;
     run.rows = table->numberOfRowsInSection(0);
@@ -111,27 +99,23 @@ Run scrollList(const core::Ref<BCInstance>& instance, const core::Ref<BCThema>& 
 int main() {
     core::RunLoop::main();  // this thread is the main thread
     testsupport::ScopedHome scopedHome("kestrel-news-scroll");
-    const std::string& home = scopedHome.path();
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
     setenv("KESTREL_KEYCHAIN", "file", 1);
 
-    // The list's update fails: the stored articles stay.
-    testsupport::FixtureServer server(home);
-    server.answer("/actu/mobile/get_fil.json", {.status = 500, .contentType = "application/json", .body = "{}"});
-    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("fr.brivo.test")});
+    // The development server in process: the news instance its list
+    // shows is its first.
+    testsupport::FixtureServer server(KESTREL_DEVSERVER_DATA);
+    devserver::installAll(server, KESTREL_DEVSERVER_DATA, "", devserver::startMoment());
 
-    auto instance = makeInstance();
     // NEWS_BENCH_LIST_MANY sets the long list's length (1,000 by default).
     const char* manyText = std::getenv("NEWS_BENCH_LIST_MANY");
     int many = manyText && std::atoi(manyText) > 1 ? std::atoi(manyText) : 1000;
-    auto thousand = storeArticles(instance, 10, many);
-    auto hundred = storeArticles(instance, 11, 100);
     // A first pass over each warms the process (allocator, glyph caches,
     // stored objects) for both alike; the second is measured.
-    scrollList(instance, thousand, many);
-    scrollList(instance, hundred, 100);
-    Run large = scrollList(instance, thousand, many);
-    Run small = scrollList(instance, hundred, 100);
+    scrollList(server.baseURL(), many);
+    scrollList(server.baseURL(), 100);
+    Run large = scrollList(server.baseURL(), many);
+    Run small = scrollList(server.baseURL(), 100);
     std::printf(
         "article list, %d articles (%ld rows: the articles after the header and the more cell): %.3f ms a step "
         "(median of %d steps of %.0f points)\n",
@@ -142,7 +126,6 @@ int main() {
         small.rows, small.medianMs, small.steps);
     double ratio = large.medianMs / small.medianMs;
     std::printf("ratio %d to 100: %.2f; aim: at most 1.2: %s\n", many, ratio, ratio <= 1.2 ? "met" : "NOT met");
-    net::HTTPFetcher::setConnectToForTesting({});
     // The rows after the header article, and the more cell.
     return large.rows == many && small.rows == 100 ? 0 : 1;
 }

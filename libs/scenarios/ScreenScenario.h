@@ -120,10 +120,6 @@ struct ScreenScenario {
     // The named states that end on a web page (an article opened from its
     // list): as for drawsHeadless, their picture is the window's.
     std::vector<std::string> pageStates{};
-    // The named states only a test's own server shows (an answer the
-    // development server never gives, such as an hour that played nothing):
-    // the development server's catalog of every state leaves them out.
-    std::vector<std::string> testServerStates{};
 };
 
 // Registers `scenario`; answers true, for a file-level constant.

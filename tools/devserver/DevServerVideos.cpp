@@ -1,12 +1,14 @@
 #include "tools/devserver/DevServerVideos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
+#include "radio/screens/scenarios/KRSampleData.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRadioClock.h"
 
@@ -96,12 +98,21 @@ void installVideos(fixtureserver::FixtureServer& server, const std::string& base
         server.answer(path + "/", handler);
     };
 
-    auto history = [json, now, baseURL](const Request& request) {
+    // The silent hours asked for and not answered yet.
+    auto silentHours = std::make_shared<std::atomic<int>>(0);
+    auto history = [json, now, baseURL, silentHours](const Request& request) {
+        int left = silentHours->load();
+        while (left > 0 && !silentHours->compare_exchange_weak(left, left - 1)) {}
+        if (left > 0) return json(envelope("events", ""));
         long radio = std::clamp(queryNumber(request.query, "id_radio", 1), 1L, static_cast<long>(RadioCount));
         return json(lastHourHistoryAnswer(static_cast<int>(radio), now(), baseURL));
     };
     both("/radio/api/get_all_events", history);
     both("/radio/api/get_all_events.json", history);
+    server.answer(krscenarios::SilentHourPath, [json, silentHours](const Request&) {
+        ++*silentHours;
+        return json("{}");
+    });
 
     auto videos = [json, baseURL, now](const Request& request) {
         long offset = std::max(0L, queryNumber(request.query, "de", 0));

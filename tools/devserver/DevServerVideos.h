@@ -4,6 +4,8 @@
 // - the history of a radio (`/radio/api/get_all_events`) is every play of
 //   the radio's clock (DevServerRadioClock.h) that started in the hour
 //   before now and ended before now, oldest first, so it follows the clock;
+//   asked at krscenarios::SilentHourPath first, the next one is an hour
+//   that played nothing (no play), whichever the radio;
 // - the video channel lists 40 videos, newest first (two hours old, then a
 //   day older each), in the pages the client asks for ("de" the offset, "a"
 //   the count);

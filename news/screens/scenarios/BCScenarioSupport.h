@@ -78,6 +78,10 @@ core::Ref<ui::ViewController> kitArticlePage(const core::Ref<BCArticle>& article
 // inner list's.
 bool articlesListed(const core::Ref<BCListArticlesViewController>& list);
 bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list);
+// Whether the list's header picture (its first article's) is shown or its
+// load is over, wherever it comes from (the instance's media host); true
+// when the header has none.
+bool headerPictureSettled(const core::Ref<BCListArticlesViewController>& list);
 // Whether a dossier page has listed (or failed to list) its articles.
 bool dossierListed(const core::Ref<BCDossierViewController>& page);
 

@@ -1,6 +1,7 @@
 // The kit's home pager over the server's news instances listed into the
 // store and the reader's own feed (made as the start-up makes it, page 0),
-// the first news instance's page shown; ready once its articles are listed.
+// the first news instance's page shown; ready once its articles are listed
+// and its header's picture is settled.
 #include "libs/scenarios/ScreenScenario.h"
 #include "news/screens/shell/BCInstanceViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
@@ -26,8 +27,10 @@ const bool registered = scenarios::add({
         std::weak_ptr<BCHomePageViewController> shown = screen;
         return {screen, [shown] {
                     auto loaded = shown.lock();
-                    return loaded && loaded->isViewLoaded() && loaded->activeViewController() &&
-                           bcscenarios::articlesListed(loaded->activeViewController()->listArticlesViewController());
+                    if (!loaded || !loaded->isViewLoaded() || !loaded->activeViewController()) return false;
+                    const auto& page = loaded->activeViewController()->listArticlesViewController();
+                    return bcscenarios::articlesListed(page) &&
+                           bcscenarios::headerPictureSettled(page->listArticlesViewController());
                 }};
     },
     .playsRadio = false,

@@ -1,7 +1,8 @@
-// The home screen playing the radio the program chose: ready once the
-// stream plays (or failed), the track's cover and its blurred copy show and
-// the show on air shows in its strip. "interstitial" asks the server's ad
-// host for the run's interstitial first.
+// The home screen playing the radio it starts with (the stored radios',
+// the server's listed first when the store holds none): ready once the
+// stream plays (or failed), the track's cover and its blurred copy show,
+// the show on air shows in its strip and the picker shows every logo.
+// "interstitial" asks the server's ad host for the run's interstitial first.
 #include "libs/ads/AdServer.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -21,20 +22,13 @@ const bool registered = scenarios::add({
             "host first",
     .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
         if (request.state == "interstitial") ads::AdServer::configure(1, request.serverURL);
+        // The home plays the radio picked last, else the first stored.
+        krscenarios::listRadiosNowUnlessStored(request);
         auto home = KRHomeViewController::create(krscenarios::dependencies(request));
         std::weak_ptr<KRHomeViewController> shown = home;
         return {krscenarios::inRadioNavigation(home), [shown] {
                     auto screen = shown.lock();
-                    if (!screen || !screen->isViewLoaded()) return false;
-                    const auto& controller = screen->radioPlayerController();
-                    auto radio = controller->radio();
-                    bool settled = controller->state() == KRRadioPlayerStatePlaying ||
-                                   controller->state() == KRRadioPlayerStateFailed;
-                    auto cover = screen->trackPlayerViewController()->currentTrackImageView();
-                    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
-                    bool showShown = radio && radio->currentShow() && !screen->headerView()->isHidden() &&
-                                     screen->headerView()->alpha() == 1.0;
-                    return settled && coverShown && showShown && screen->currentTrackBackgroundImageView()->image();
+                    return screen && krscenarios::homeShowsItsRadio(*screen);
                 }};
     },
 });

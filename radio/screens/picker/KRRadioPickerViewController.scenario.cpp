@@ -1,11 +1,12 @@
 // The radio picker as a 50-point strip in a plain radio screen, 100 points
 // down (as a screen holds it below its own views), its cells of the default
-// size from the left: ready once every radio's logo shows and the radio the
-// player plays is marked.
-#include "platform/core/objects/NotificationCenter.h"
+// size from the left, over the stored radios (the server's, listed first
+// when the store holds none): once every radio's logo shows, the second
+// radio is tapped, as a person's tap selects it; ready once it is marked
+// and the logos show again.
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/lists/CollectionView.h"
-#include "radio/core/audio/KRRadioPlayerController.h"
+#include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
@@ -13,12 +14,10 @@
 
 namespace {
 
-// A radio screen holding the picker 100 points down; the radio the player
-// plays is marked once the radios are listed.
+// A radio screen holding the picker 100 points down.
 class PickerHost : public ui::ViewController {
 public:
     explicit PickerHost(core::Ref<KRRadioPickerViewController> picker) : picker_(std::move(picker)) {}
-    ~PickerHost() override { core::NotificationCenter::defaultCenter().removeObserver(radiosToken_); }
     void viewDidLoad() override {
         view()->setBackgroundColor(kr_backgroundColor());
         addChildViewController(picker_);
@@ -27,43 +26,59 @@ public:
         view()->addSubview(picker_->view());
         picker_->didMoveToParentViewController(this);
         picker_->setSeparatorColor(gfx::Color::colorWithWhite(0.75));
-        std::weak_ptr<KRRadioPickerViewController> weak = picker_;
-        radiosToken_ = core::NotificationCenter::defaultCenter().addObserver(
-            KRRadiosDidChangeSignificantlyNotification, nullptr, [weak](const core::Notification&) {
-                if (auto picker = weak.lock())
-                    picker->setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
-            });
     }
 
 private:
     core::Ref<KRRadioPickerViewController> picker_;
-    core::NotificationCenter::Token radiosToken_{};
 };
+
+// The tap on the item `row`, as a person's tap on its cell ends: selected
+// in the collection, then told to the picker.
+void tapItem(KRRadioPickerViewController& picker, long row) {
+    auto& collection = *picker.collectionView();
+    collection.selectItemAtIndexPath({0, row}, false, ui::CollectionViewScrollPositionNone);
+    picker.didSelectItemAtIndexPath(collection, {0, row});
+}
+
+bool logosShown(KRRadioPickerViewController& picker, long* count) {
+    *count = picker.collectionView()->numberOfItemsInSection(0);
+    for (long row = 0; row < *count; ++row) {
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+            picker.collectionView()->cellForItemAtIndexPath({0, row}));
+        if (!cell || !krscenarios::imageShown(cell->imageView(), "img_logo")) return false;
+    }
+    return *count > 0;
+}
 
 const bool registered = scenarios::add({
     .name = "KRRadioPickerViewController",
     .family = "radio/picker",
     .states = {"selected"},
-    .help = "the played radio marked among the listed ones",
-    .make = [](const scenarios::Request&, std::string*) -> scenarios::Scene {
+    .help = "the second of the listed radios tapped and marked",
+    .make = [](const scenarios::Request& request, std::string*) -> scenarios::Scene {
+        krscenarios::listRadiosNowUnlessStored(request);
         auto picker = KRRadioPickerViewController::create();
         std::weak_ptr<KRRadioPickerViewController> shown = picker;
+        auto tapped = std::make_shared<bool>(false);
         return {std::make_shared<PickerHost>(picker),
-                [shown] {
+                [shown, tapped] {
                     auto screen = shown.lock();
-                    if (!screen || !screen->selectedRadio() || !screen->collectionView()) return false;
-                    long count = screen->collectionView()->numberOfItemsInSection(0);
-                    bool marked = false;
-                    for (long row = 0; row < count; ++row) {
-                        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-                            screen->collectionView()->cellForItemAtIndexPath({0, row}));
-                        if (!cell || !krscenarios::imageShown(cell->imageView(), "img_logo")) return false;
-                        marked = marked || !cell->selectedImageView()->isHidden();
+                    long count = 0;
+                    if (!screen || !screen->collectionView() || !logosShown(*screen, &count) || count < 2) return false;
+                    if (!*tapped) {
+                        *tapped = true;
+                        tapItem(*screen, 1);
+                        return false;
                     }
-                    return count > 0 && marked;
+                    // The strip read again for the selection, the radio marked.
+                    if (screen->radioRemoteArrayController()->isFetchingOverTurns()) return false;
+                    auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+                        screen->collectionView()->cellForItemAtIndexPath({0, 1}));
+                    return cell && !cell->selectedImageView()->isHidden();
                 },
                 picker};
     },
+    .playsRadio = false,
 });
 
 }  // namespace

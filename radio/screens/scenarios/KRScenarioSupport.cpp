@@ -1,17 +1,26 @@
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
+#include "libs/remoteimage/RIRemoteController.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "platform/ui/lists/CollectionView.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
+#include "radio/core/model/KRRadio.h"
+#include "radio/core/model/KRShow.h"
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/service/KRClient.h"
 #include "radio/screens/base/KRLook.h"
+#include "radio/screens/home/KRHomeViewController.h"
+#include "radio/screens/picker/KRRadioCollectionViewCell.h"
+#include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
 
 namespace krscenarios {
@@ -45,6 +54,17 @@ void listNewsInstances(const scenarios::Request& request, std::function<void()> 
     if (!started) done();
 }
 
+bool listRadiosNowUnlessStored(const scenarios::Request& request) {
+    if (KRRadio::firstRadio()) return false;
+    auto listed = std::make_shared<bool>(false);
+    radioClient(request)->listRadios([listed](const core::Value& radios, core::ErrorPtr error) {
+        if (error || !radios.isArray()) scenarios::reportFailure("the radios could not be listed", error);
+        *listed = true;
+    });
+    core::RunLoop::main().runUntil([listed] { return *listed; }, 30);
+    return true;
+}
+
 core::Ref<KRClient> radioClient(const scenarios::Request& request) {
     auto client = std::make_shared<KRClient>();
     client->setHostURL(core::URL::parse(request.serverURL));
@@ -70,6 +90,31 @@ StandInPage::StandInPage() {
 }
 
 void StandInPage::viewDidLoad() { view()->setBackgroundColor(kr_backgroundColor()); }
+
+bool homeShowsItsRadio(const KRHomeViewController& home) {
+    if (!home.isViewLoaded()) return false;
+    const auto& controller = home.radioPlayerController();
+    auto radio = controller->radio();
+    bool settled = controller->state() == KRRadioPlayerStatePlaying || controller->state() == KRRadioPlayerStateFailed;
+    auto cover = home.trackPlayerViewController()->currentTrackImageView();
+    bool coverShown = cover && ui::nameOfImage(cover->image()) != "current_track_placeholder";
+    bool showShown =
+        radio && radio->currentShow() && !home.headerView()->isHidden() && home.headerView()->alpha() == 1.0;
+    if (!settled || !coverShown || !showShown || !home.currentTrackBackgroundImageView()->image()) return false;
+    // The show's picture in the strip: shown, or its load over.
+    const auto& showPicture = home.currentShowRemoteImageController();
+    if (showPicture && showPicture->url().isURL() && !imageShown(showPicture->imageView(), "img_logo") &&
+        showPicture->loading())
+        return false;
+    const auto& picker = home.radioPickerViewController();
+    long count = picker && picker->collectionView() ? picker->collectionView()->numberOfItemsInSection(0) : 0;
+    for (long row = 0; row < count; ++row) {
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
+            picker->collectionView()->cellForItemAtIndexPath({0, row}));
+        if (!cell || !imageShown(cell->imageView(), "img_logo")) return false;
+    }
+    return true;
+}
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
     return view && view->image() && ui::nameOfImage(view->image()) != placeholder;

@@ -13,6 +13,7 @@
 #include "radio/screens/base/KRScreenDependencies.h"
 
 class KRClient;
+class KRHomeViewController;
 class KRVideoChannel;
 namespace ui {
 class ImageView;
@@ -33,6 +34,13 @@ core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewC
 // keeps itself until then.
 void listNewsInstances(const scenarios::Request& request, std::function<void()> done);
 
+// The radios of the store, for a screen made at once around them: those
+// it holds (a test's own), else the server's, listed into it as the
+// application lists them at its first start (a program's fresh run), the
+// run loop turned until the listing is over (listed or not). Answers
+// whether it listed the server's.
+bool listRadiosNowUnlessStored(const scenarios::Request& request);
+
 // A radio client of the request's server.
 core::Ref<KRClient> radioClient(const scenarios::Request& request);
 
@@ -52,6 +60,11 @@ public:
 // The development server's video channel `identifier` of `type`
 // (KRVideoChannelType), made in the radio's store when it is not there.
 core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type);
+
+// Whether the home screen shows its radio settled: the stream playing or
+// failed, the track's cover and its blurred copy, the show on air in its
+// strip with its picture's load over, and every radio's logo in its picker.
+bool homeShowsItsRadio(const KRHomeViewController& home);
 
 // Whether `view` shows a picture other than the placeholder named.
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);

@@ -1,5 +1,9 @@
 #include "tests/support/screens/ScenarioFixture.h"
 
+#include "platform/net/HTTPFetcher.h"
+#include "tools/devserver/DevServerPresent.h"
+#include "tools/devserver/DevServerRoutes.h"
+
 namespace testsupport {
 
 const scenarios::ScreenScenario* ScenarioFixture::openScenario(std::string_view name, std::string_view state,
@@ -28,6 +32,31 @@ const scenarios::ScreenScenario* ScenarioFixture::openScenario(std::string_view 
     scenarioNavigation_ = std::dynamic_pointer_cast<ui::NavigationController>(scene_.root);
     open(scene_.root);
     return scenario;
+}
+
+testsupport::FixtureServer& ScenarioFixture::developmentServer() {
+    if (!developmentServer_) {
+        // As kestrel-screens starts its own: every route, the dates from the
+        // pinned moment (KESTREL_DEVSERVER_NOW, set by the screens' fixture).
+        developmentServer_ = std::make_unique<testsupport::FixtureServer>(KESTREL_DEVSERVER_DATA);
+        devserver::installAll(*developmentServer_, KESTREL_DEVSERVER_DATA, KESTREL_SAMPLE_CLIP,
+                              devserver::startMoment());
+    }
+    return *developmentServer_;
+}
+
+const scenarios::ScreenScenario* ScenarioFixture::openScenarioAsTheProgramDoes(std::string_view name,
+                                                                               std::string_view state) {
+    // The program points the application's web services (site, media, ads)
+    // at its server; here the settings name the build's address, the
+    // development server's usual one, which reaches this server: the
+    // scenario is given that address, as a program using that server is.
+    // The news kit's media host is the instance's host name on the
+    // setting's port, none in the news tests' settings: the default port.
+    net::HTTPFetcher::setConnectToForTesting(
+        {developmentServer().connectToEntry("127.0.0.1", 8642), developmentServer().connectToEntry("127.0.0.1", 80)});
+    connectsToDevelopmentServer_ = true;
+    return openScenario(name, state, "http://127.0.0.1:8642");
 }
 
 const core::Ref<ui::NavigationController>& ScenarioFixture::navigationController() const {
@@ -72,6 +101,9 @@ void ScenarioFixture::TearDown() {
     scenarioNavigation_.reset();
     scenario_ = nullptr;
     openedState_.clear();
+    if (connectsToDevelopmentServer_) net::HTTPFetcher::setConnectToForTesting({});
+    connectsToDevelopmentServer_ = false;
+    developmentServer_.reset();
 }
 
 }  // namespace testsupport

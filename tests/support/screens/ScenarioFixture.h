@@ -19,11 +19,13 @@
 // before it shows.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "libs/scenarios/ScreenScenario.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/screens/ScreenFixture.h"
 
 namespace testsupport {
@@ -38,6 +40,18 @@ protected:
                                                   const std::string& serverURL,
                                                   std::function<void(ui::ViewController& screen)> standIns = {},
                                                   std::vector<core::Ref<core::Object>> parts = {});
+    // Opens the scenario as `kestrel-screens NAME STATE` opens it: its data
+    // from a development server of the fixture's own (the development
+    // server's files and every route of it, on a free port, its dates from
+    // the screens' moment), the build's address of the web services
+    // (127.0.0.1:8642: pictures, media) reaching it as the program's
+    // settings reach its own, nothing given in place of the program's parts.
+    // The golden of a state is this scene's: what a test checks of its own
+    // data it checks on the screen itself.
+    const scenarios::ScreenScenario* openScenarioAsTheProgramDoes(std::string_view name, std::string_view state);
+    // That development server (started at the first call).
+    testsupport::FixtureServer& developmentServer();
+
     // The root the opened scenario made (its host: a navigation stack, the
     // player's slot, or the screen itself).
     const core::Ref<ui::ViewController>& scenarioRoot() const { return scene_.root; }
@@ -76,6 +90,8 @@ private:
     std::string openedState_;
     scenarios::Scene scene_;
     core::Ref<ui::NavigationController> scenarioNavigation_;
+    std::unique_ptr<testsupport::FixtureServer> developmentServer_;
+    bool connectsToDevelopmentServer_ = false;
 };
 
 }  // namespace testsupport

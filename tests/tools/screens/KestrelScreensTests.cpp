@@ -114,9 +114,7 @@ std::vector<ScreenState> headlessScreenStates() {
         if (scenario.drawsHeadless)
             for (const std::string& state : scenario.states)
                 if (std::find(scenario.pageStates.begin(), scenario.pageStates.end(), state) ==
-                        scenario.pageStates.end() &&
-                    std::find(scenario.testServerStates.begin(), scenario.testServerStates.end(), state) ==
-                        scenario.testServerStates.end())
+                    scenario.pageStates.end())
                     shown.push_back({scenario.name, state});
     return shown;
 }
@@ -180,48 +178,6 @@ TEST(KestrelScreens, EveryGoldenIsANamedStateOfItsScreensScenario) {
     EXPECT_GE(checked, 40u);
 }
 
-// The goldens `kestrel-screens NAME STATE` does not draw against the
-// development server, each with the reason: the data its test makes (a
-// server of its own, scripted players, a step taken after the screen is
-// ready) is no state the program can be given. Every other golden is drawn
-// by the program and compared below; a golden neither drawn nor listed here
-// fails.
-struct UndrawnGolden {
-    const char* golden;  // <application>/<family>/<screen>.<state>.json
-    const char* reason;
-};
-const std::vector<UndrawnGolden> UndrawnGoldens = {
-    {"news/account/BCChangePasswordViewController.error.json",
-     "the test's own server and account: the old password typed is its sample password (19 characters)"},
-    {"news/airmenu/BCLeftSideMenuViewController.actu.json",
-     "the test's own server: its two instances and their themas, \"Musique\" chosen"},
-    {"news/articles/BCListArticlesViewController.data.json",
-     "the test's own server: its numbered articles (\"Article 5 : le festival d'été...\")"},
-    {"news/articles/BCListArticlesViewController.error.json",
-     "the test's own server answering HTTP 500 (the service's unavailable message); the program's failure is a "
-     "refused connection"},
-    {"news/dossier/BCDossierViewController.data.json",
-     "the test's own server: its dossier and numbered articles (\"la tournée d'automne\")"},
-    {"news/search/BCSearchViewController.results.json",
-     "the test's own server: its results are dated at the moment of the search"},
-    {"news/shell/BCHomePageViewController.actu.json", "the test's own server: its numbered articles"},
-    {"radio/history/KRWhatTrackViewController.empty.json",
-     "a state only a test's own server shows (an hour that played nothing)"},
-    {"radio/home/KRHomeViewController.show.json",
-     "the test's own radios and show on air, over scripted players, the cover set by the test"},
-    {"radio/picker/KRRadioPickerViewController.selected.json",
-     "the test's own radios, and its tap on the second one once the screen is ready"},
-    {"radio/shell/KRSideViewPanelController.menu-open.json", "the test's own server: its shows in the menu"},
-    {"radio/shows/KRShowDetailsViewController.about.json", "the test's own show and radio"},
-    {"radio/shows/KRShowDetailsViewController.podcasts.json", "the test's own show's podcasts and their dates"},
-};
-
-const char* undrawnReason(const std::string& golden) {
-    for (const UndrawnGolden& undrawn : UndrawnGoldens)
-        if (golden == undrawn.golden) return undrawn.reason;
-    return nullptr;
-}
-
 // Every golden of a screen, relative to the goldens' folder (the screens
 // fixture's own test screen aside).
 std::vector<std::string> screenGoldens() {
@@ -246,7 +202,6 @@ class KestrelScreensGolden : public testing::TestWithParam<std::string> {};
 // compare theirs.
 TEST_P(KestrelScreensGolden, IsDrawnByTheProgram) {
     const std::string& golden = GetParam();
-    if (const char* reason = undrawnReason(golden)) GTEST_SKIP() << "not drawn by kestrel-screens: " << reason;
     std::string stem = fs::path(golden).stem().string();  // <screen>.<state>
     std::size_t dot = stem.find('.');
     ASSERT_NE(dot, std::string::npos) << golden;
@@ -278,18 +233,6 @@ INSTANTIATE_TEST_SUITE_P(Goldens, KestrelScreensGolden, testing::ValuesIn(screen
                                  test += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return test;
                          });
-
-// The table of goldens not drawn names goldens that are there, each once.
-TEST(KestrelScreens, UndrawnGoldensAreGoldensListedOnce) {
-    std::vector<std::string> goldens = screenGoldens();
-    std::set<std::string> listed;
-    for (const UndrawnGolden& undrawn : UndrawnGoldens) {
-        EXPECT_TRUE(listed.insert(undrawn.golden).second) << undrawn.golden << " is listed twice";
-        EXPECT_NE(std::find(goldens.begin(), goldens.end(), undrawn.golden), goldens.end())
-            << undrawn.golden << " is no golden";
-        EXPECT_NE(std::string(undrawn.reason), "") << undrawn.golden;
-    }
-}
 
 // --list prints every registered screen, one a line, with its states.
 TEST(KestrelScreens, ListPrintsEveryScreenWithItsStates) {

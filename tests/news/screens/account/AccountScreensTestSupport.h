@@ -63,6 +63,11 @@ protected:
             unsetenv(PasswordVariable);
     }
 
+    // The development server's own sample password from here on, as the
+    // program runs with it (KESTREL_DEVSERVER_PASSWORD unset): for a
+    // scenario opened as the program opens it.
+    void useTheProgramsSamplePassword() { unsetenv(PasswordVariable); }
+
     // Logs the sample reader in through the client (not through a screen).
     bool signInSampleReader() {
         bool done = false, granted = false;

@@ -8,6 +8,7 @@
 
 #include "news/screens/account/BCBrivoChangePasswordViewController.h"
 #include "news/screens/account/BCChangePasswordViewController.h"
+#include "news/screens/scenarios/BCSampleData.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/news/screens/account/AccountScreensTestSupport.h"
@@ -144,9 +145,27 @@ TEST_F(BCChangePasswordTest, ATooShortNewPasswordShowsTheServersMessage) {
     ASSERT_TRUE(openChange("error"));
     EXPECT_EQ(requestsTo(ChangePath), 1u);
     EXPECT_EQ(screen->errorLabel()->text(), "Le nouveau mot de passe doit contenir au moins 6 caractères");
+    EXPECT_FALSE(screen->errorLabel()->isHidden());
+    EXPECT_EQ(screen->oldPasswordTextField()->text(), SamplePassword);
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(delegate->calls.empty());
     EXPECT_TRUE(secretKept(SamplePassword));
+}
+
+// The refusal as the program shows it (kestrel-screens
+// BCChangePasswordViewController error): the development server's session
+// and its own sample password, typed as the current one.
+TEST_F(BCChangePasswordTest, TheProgramsRefusalIsTheGolden) {
+    useTheProgramsSamplePassword();
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCChangePasswordViewController", "error"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    screen =
+        std::dynamic_pointer_cast<BCChangePasswordViewController>(navigationController()->viewControllers().front());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->errorLabel()->text(), "Le nouveau mot de passe doit contenir au moins 6 caractères");
+    EXPECT_EQ(screen->oldPasswordTextField()->text(), bcscenarios::DefaultSamplePassword);
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(secretKept(bcscenarios::DefaultSamplePassword));
     EXPECT_TRUE(matchesGolden("error"));
     keepSnapshot("error");
 }

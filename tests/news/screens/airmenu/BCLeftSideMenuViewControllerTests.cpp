@@ -14,6 +14,7 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/formats/Text.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
@@ -100,6 +101,31 @@ TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheU
     auto second = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->titleLabel()->text(), "");
+}
+
+// The menu as the program shows it (kestrel-screens
+// BCLeftSideMenuViewController actu): the development server's first
+// instance, its themas and its active one chosen, the other instances.
+class BCLeftSideMenuProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void SetUp() override { BCClient::resetSharedClient(); }
+    void TearDown() override {
+        testsupport::ScenarioFixture::TearDown();
+        BCClient::resetSharedClient();
+    }
+};
+
+TEST_F(BCLeftSideMenuProgramTest, TheProgramsMenuIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCLeftSideMenuViewController", "actu"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().finishAnimations();
+    auto menu = std::dynamic_pointer_cast<BCLeftSideMenuViewController>(scenarioRoot());
+    ASSERT_TRUE(menu && menu->selectedInstance() && menu->selectedThema());
+    auto heading = std::dynamic_pointer_cast<BCMenuSectionHeaderView>(menu->tableView()->headerViewForSection(0));
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->titleLabel()->text(), "SUR " + core::uppercasedText(menu->selectedInstance()->name()));
+    EXPECT_GT(menu->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_GT(menu->tableView()->numberOfRowsInSection(1), 0);
     EXPECT_TRUE(matchesGolden("actu"));
     window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
     keepSnapshot("actu");

@@ -159,8 +159,7 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_EQ(rows(), 15) << "14 articles and the more cell";
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=0&v=2");
-    EXPECT_TRUE(matchesGolden("data"));
-    keepSnapshot("data");
+    EXPECT_EQ(list->headerTitleLabel()->text(), "Article 1 : le festival d'été ouvre ses portes ce week-end");
 
     // The more cell asks for the next page; a short page ends the paging.
     server.answer("/actu/mobile/get_fil.json", json(page(16, 5)));
@@ -362,9 +361,45 @@ TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
     EXPECT_NE(list->errorView()->superview(), nullptr);
     EXPECT_EQ(list->dataView()->superview(), nullptr);
     EXPECT_EQ(hudCount(), 1u);
-    EXPECT_TRUE(matchesGolden("error"));
-    keepSnapshot("error");
 }
+
+// The list as the program shows it (kestrel-screens
+// BCListArticlesViewController data | error): the development server's
+// first instance and its articles, or its list asked of a host that
+// refuses the connection, whose failure the error view and the HUD say.
+class BCListArticlesProgramTest : public testsupport::ScenarioFixture, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { BCClient::resetSharedClient(); }
+    void TearDown() override {
+        testsupport::ScenarioFixture::TearDown();
+        BCClient::resetSharedClient();
+    }
+};
+
+TEST_P(BCListArticlesProgramTest, TheProgramsListIsTheGolden) {
+    const std::string state = GetParam();
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCListArticlesViewController", state));
+    auto list = loadedScenarioScreen<BCListArticlesViewController>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().finishAnimations();
+    if (state == "error") {
+        EXPECT_EQ(list->state(), ui::ContentStateError);
+        EXPECT_FALSE(list->errorLabel()->text().empty());
+        EXPECT_EQ(list->dataView()->superview(), nullptr);
+    } else {
+        EXPECT_EQ(list->state(), ui::ContentStateData);
+        ASSERT_TRUE(list->firstArticle());
+        EXPECT_EQ(list->headerTitleLabel()->text(), list->firstArticle()->title());
+        const auto& picture = list->headerRemoteController();
+        ASSERT_TRUE(picture && picture->imageView());
+        EXPECT_TRUE(picture->imageView()->image()) << "the header's picture, from the development server";
+    }
+    EXPECT_TRUE(matchesGolden(state));
+    keepSnapshot(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, BCListArticlesProgramTest, testing::Values("data", "error"));
 
 // An answer of no article is a success: the error view says there is
 // nothing yet, without a HUD; only a failure says the update failed, and

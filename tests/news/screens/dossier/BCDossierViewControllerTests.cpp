@@ -169,8 +169,7 @@ TEST_F(BCDossierTest, ADossierNotStoredIsReadShowsItsHeaderThenPagesUntilAShortO
     EXPECT_TRUE(moreCellShown());
     EXPECT_EQ(queries(ArticlesPath).back().find("de=0") != std::string::npos, true) << queries(ArticlesPath).back();
     ASSERT_TRUE(runUntilScenarioReady(20));
-    EXPECT_TRUE(matchesGolden("data"));
-    keepSnapshot("data");
+    EXPECT_EQ(screen->headerTitleLabel()->text(), "Festival d'été : toute la programmation");
 
     // A row goes to the delegate.
     ASSERT_TRUE(ui::testing::selectRow(host(), *screen->tableView(), ui::IndexPath(0, 2)));
@@ -244,6 +243,30 @@ TEST_F(BCDossierTest, ADossierAskedOfAHostThatRefusesTheConnectionShowsTheErrorS
     EXPECT_EQ(screen->articlesRemoteArrayController(), nullptr) << "no dossier, no list";
     EXPECT_TRUE(matchesGolden("error"));
     keepSnapshot("error");
+}
+
+// The page as the program shows it (kestrel-screens BCDossierViewController
+// data): the development server's dossier 501 and its articles.
+class BCDossierProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void SetUp() override { BCClient::resetSharedClient(); }
+    void TearDown() override {
+        testsupport::ScenarioFixture::TearDown();
+        BCClient::resetSharedClient();
+    }
+};
+
+TEST_F(BCDossierProgramTest, TheProgramsDossierIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCDossierViewController", "data"));
+    auto screen = loadedScenarioScreen<BCDossierViewController>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().finishAnimations();
+    EXPECT_EQ(screen->state(), ui::ContentStateData);
+    EXPECT_FALSE(screen->headerTitleLabel()->text().empty());
+    EXPECT_GT(screen->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(matchesGolden("data"));
+    keepSnapshot("data");
 }
 
 TEST_F(BCDossierTest, TheSubscribeButtonFollowsThroughTheDelegateAndReportsTheOutcome) {

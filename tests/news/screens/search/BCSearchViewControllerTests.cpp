@@ -158,14 +158,36 @@ TEST_F(BCSearchTest, TheResultsOfASentTextGoToTheDelegateWhenTapped) {
     EXPECT_EQ(rows(), 3) << "three results, no more cell after a short page";
     EXPECT_EQ(search->resultTableView()->dataSource(),
               std::dynamic_pointer_cast<ui::TableViewDataSource>(search->searchResultsTableController()));
-    EXPECT_TRUE(matchesGolden("results"));
-    keepSnapshot("results");
 
     // A tapped result goes to the delegate; so does the cancel button.
     ASSERT_TRUE(ui::testing::selectRow(host(), *search->resultTableView(), ui::IndexPath(0, 0)));
     ASSERT_EQ(delegate->selected.size(), 1u);
     EXPECT_TRUE(ui::testing::pressCancelButton(host(), *search->searchBar()));
     EXPECT_EQ(delegate->cancels, 1);
+}
+
+// The results as the program shows them (kestrel-screens
+// BCSearchViewController results): "e" sent to the development server's
+// search, its three sample articles listed.
+class BCSearchProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void TearDown() override {
+        testsupport::ScenarioFixture::TearDown();
+        BCClient::resetSharedClient();
+    }
+};
+
+TEST_F(BCSearchProgramTest, TheProgramsResultsAreTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCSearchViewController", "results"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().finishAnimations();
+    auto search = std::dynamic_pointer_cast<BCSearchViewController>(navigationController()->viewControllers().front());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->searchHeaderTitleLabel()->text(), "RÉSULTATS POUR :");
+    EXPECT_EQ(search->searchHeaderQueryLabel()->text(), "\"e\"");
+    EXPECT_EQ(search->resultTableView()->numberOfRowsInSection(0), 3);
+    EXPECT_TRUE(matchesGolden("results"));
+    keepSnapshot("results");
 }
 
 TEST_F(BCSearchTest, ThirtyCharactersAtHumanSpeedSendOneRequest) {

@@ -125,6 +125,36 @@ TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTh
     EXPECT_TRUE(page->listArticlesViewController()->navigationItem()->leftBarButtonItem());
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->numberOfPages(), 3);
     EXPECT_EQ(page->listArticlesViewController()->pageControl()->currentPage(), 1);
+    const auto& list = page->listArticlesViewController()->listArticlesViewController();
+    EXPECT_EQ(list->headerTitleLabel()->text(), "Article 1 : le festival ouvre ses portes");
+}
+
+// The pager as the program shows it (kestrel-screens BCHomePageViewController
+// actu): the development server's instances, the first news instance's page
+// listed.
+class KitHomeProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void SetUp() override {
+        core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
+    }
+    void TearDown() override {
+        testsupport::ScenarioFixture::TearDown();
+        BCClient::resetSharedClient();
+        ads::AdServer::resetForTesting();
+    }
+};
+
+TEST_F(KitHomeProgramTest, TheProgramsPagerIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("BCHomePageViewController", "actu"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().finishAnimations();
+    auto pager = std::dynamic_pointer_cast<BCHomePageViewController>(scenarioRoot());
+    ASSERT_TRUE(pager);
+    ASSERT_GE(pager->myViewControllers().size(), 2u);
+    EXPECT_EQ(pager->selectedInstance(), pager->myViewControllers()[1]->instance());
+    const auto& list = pager->myViewControllers()[1]->listArticlesViewController()->listArticlesViewController();
+    ASSERT_TRUE(list && list->firstArticle());
+    EXPECT_EQ(list->headerTitleLabel()->text(), list->firstArticle()->title());
     EXPECT_TRUE(matchesGolden("actu"));
     keepSnapshot("actu");
 }

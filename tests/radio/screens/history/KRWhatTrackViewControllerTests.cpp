@@ -194,7 +194,46 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
     host().layout();
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(screen->noDataView()->isHidden());
+    auto header = std::dynamic_pointer_cast<ui::Label>(screen->viewForHeaderInSection(*screen->tableController(), 0));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->text(), "AUJOURD'HUI");
+}
+
+// The empty hour as the program shows it (kestrel-screens
+// KRWhatTrackViewController empty): the development server's radios
+// listed, the first one's history asked after the server was asked for an
+// hour that played nothing.
+class KRWhatTrackProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void TearDown() override {
+        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+        testsupport::ScenarioFixture::TearDown();
+    }
+};
+
+TEST_F(KRWhatTrackProgramTest, TheProgramsEmptyHourIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRWhatTrackViewController", "empty"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().layout();
+    auto screen = loadedScenarioScreen<KRWhatTrackViewController>();
+    ASSERT_TRUE(screen && screen->radio());
+    EXPECT_EQ(screen->radio()->identifier(), core::Value(1));
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(screen->noDataView()->isHidden());
     EXPECT_TRUE(matchesGolden("empty"));
+}
+
+// Once the empty hour is answered, the server's history is the clock's
+// again: the next listing shows the radio's last hour.
+TEST_F(KRWhatTrackProgramTest, TheSilentHourIsTheNextHistoryOnly) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRWhatTrackViewController", "empty"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto screen = loadedScenarioScreen<KRWhatTrackViewController>();
+    ASSERT_TRUE(screen);
+    auto radios = KRRadio::orderedRadios();
+    ASSERT_TRUE(radios && radios->size() >= 2u);
+    screen->didPickRadio(*screen->radioPickerViewController(), (*radios)[1]);
+    ASSERT_TRUE(runUntil([&] { return screen->tableView()->numberOfRowsInSection(0) > 0; }));
 }
 
 // A listing that cannot start, or that fails with nothing held: the spinner

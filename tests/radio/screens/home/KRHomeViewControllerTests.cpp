@@ -186,8 +186,7 @@ TEST_F(KRHomeScreenTest, ShowsTheShowOnAirInCapitalsOverTheBlurredCover) {
     EXPECT_EQ(background->image()->size(), picture->size());
 
     players.back()->becomeReady();
-    EXPECT_TRUE(matchesGolden("show"));
-    keepSnapshot("show");
+    EXPECT_EQ(controller->state(), KRRadioPlayerStatePlaying);
 
     // A tap on the strip opens the list of all the shows.
     ASSERT_TRUE(host().tap(*home->headerView()));
@@ -221,6 +220,36 @@ TEST_F(KRHomeScreenTest, TheStripShowsTheShowsPictureAndTheLogoForAShowWithout) 
     ASSERT_TRUE(runUntil([&] { return home->currentShowTitleLabel()->text() == "LA NUIT SANS IMAGE"; }, 60));
     ASSERT_TRUE(runUntil([&] { return picture->image() && ui::nameOfImage(picture->image()) == "img_logo"; }, 60));
     net::HTTPFetcher::setConnectToForTesting({});
+}
+
+// The home as the program shows it (kestrel-screens KRHomeViewController
+// show): the development server's radios listed, the first played by the
+// shared player over GStreamer (the development server's stream), its show
+// on air and its track's cover.
+class KRHomeProgramTest : public testsupport::ScenarioFixture {
+protected:
+    void TearDown() override {
+        const auto& player = KRRadioPlayerController::sharedInstance();
+        player->setRadio(nullptr);
+        player->setTracking(false);
+        runUntil([&] { return player->trackRemoteObjectController()->readsInFlight() == 0; });
+        testsupport::ScenarioFixture::TearDown();
+    }
+};
+
+TEST_F(KRHomeProgramTest, TheProgramsHomeIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRHomeViewController", "show"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto home = loadedScenarioScreen<KRHomeViewController>();
+    ASSERT_TRUE(home);
+    const auto& player = KRRadioPlayerController::sharedInstance();
+    ASSERT_TRUE(player->radio());
+    EXPECT_EQ(player->radio()->identifier(), core::Value(1));
+    EXPECT_EQ(home->radioPickerViewController()->selectedRadio(), player->radio());
+    EXPECT_FALSE(home->currentShowTitleLabel()->text().empty());
+    EXPECT_FALSE(home->headerView()->isHidden());
+    EXPECT_TRUE(matchesGolden("show"));
+    keepSnapshot("show");
 }
 
 TEST_F(KRHomeScreenTest, TheStripHidesWithoutAShowAndAShowDuringTheHideAnimationIsNotLost) {

@@ -64,18 +64,6 @@ protected:
         return picker;
     }
 
-    // The picker as its scenario shows it: a strip 100 points down a radio
-    // screen, the radios from this test's store.
-    core::Ref<KRRadioPickerViewController> openPickerScenario(std::string_view state) {
-        core::Ref<KRRadioPickerViewController> made;
-        auto held = [&made](ui::ViewController& screen) {
-            if (dynamic_cast<KRRadioPickerViewController*>(&screen))
-                made = std::static_pointer_cast<KRRadioPickerViewController>(screen.shared_from_this());
-        };
-        if (!openScenario("KRRadioPickerViewController", state, server.baseURL(), held)) return nullptr;
-        return made;
-    }
-
     std::vector<core::Ref<KRRadioCollectionViewCell>> cells(KRRadioPickerViewController& picker) {
         std::vector<core::Ref<KRRadioCollectionViewCell>> out;
         long count = picker.collectionView()->numberOfItemsInSection(0);
@@ -107,8 +95,7 @@ protected:
 
 TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) {
     auto r1 = addRadio(1), r2 = addRadio(2), r3 = addRadio(3);
-    auto picker = openPickerScenario("selected");
-    ASSERT_TRUE(picker);
+    auto picker = openPicker();
     auto picks = std::make_shared<Picks>();
     picker->setDelegate(picks);
     picker->setSelectedRadio(r1);
@@ -127,8 +114,6 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     auto cell = cells(*picker)[1];
     EXPECT_EQ(cell->selectedImageView()->frame(), (gfx::Rect{(35 - 13) / 2.0, 0, 13, 6}));
     ASSERT_TRUE(runUntil([&] { return logosShown(*picker); }));
-    testsupport::keepSnapshot(host(), picker->view().get(), "KRRadioPickerViewController.selected");
-    EXPECT_TRUE(matchesGolden("selected"));
 
     // The radio already selected: nothing reloads, the delegate hears it again.
     auto before = cells(*picker);
@@ -137,6 +122,25 @@ TEST_F(KRRadioPickerTest, TapSelectsTheRadioMarksItAndTellsTheDelegateEachTime) 
     EXPECT_EQ(picks->radios[1], r2);
     EXPECT_EQ(cells(*picker), before);
     (void)r3;
+}
+
+// The picker as the program shows it (kestrel-screens
+// KRRadioPickerViewController selected): the development server's radios
+// listed, the second tapped once every logo shows, and marked.
+TEST_F(KRRadioPickerTest, TheProgramsTappedSecondRadioIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRRadioPickerViewController", "selected"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    const auto& root = scenarioRoot();
+    ASSERT_TRUE(root && !root->childViewControllers().empty());
+    auto picker = std::dynamic_pointer_cast<KRRadioPickerViewController>(root->childViewControllers().front());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(marks(*picker), (std::vector<bool>{false, true, false}));
+    ASSERT_TRUE(picker->selectedRadio());
+    EXPECT_EQ(picker->selectedRadio()->identifier(), core::Value(2));
+    EXPECT_TRUE(logosShown(*picker));
+    host().layout();  // as the program lays the window out before its tree is taken
+    testsupport::keepSnapshot(host(), picker->view().get(), "KRRadioPickerViewController.selected");
+    EXPECT_TRUE(matchesGolden("selected"));
 }
 
 TEST_F(KRRadioPickerTest, ADelegateThatDoesNotAnswerIsNotSent) {

@@ -81,7 +81,9 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
 }
 
 TEST_F(KRShellTest, EachVideoChannelRowShowsTheChannelsTitle) {
+    addRadios();
     auto panel = openPanel();
+    ASSERT_TRUE(panel);
     auto menu = panel->menuVC();
     host().layout();
     const core::Array& channels = menu->videoChannelArrayController()->arrangedObjects();

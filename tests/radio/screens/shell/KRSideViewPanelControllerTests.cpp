@@ -25,8 +25,7 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     host().finishAnimations();
     host().layout();
     EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
-    keepSnapshot("menu-open");
-    EXPECT_TRUE(matchesGolden("menu-open"));
+    EXPECT_EQ(rowTitle(*menu, KRMenuViewController::SectionRadios, 2), "Kestrel Urban");
     // Closed, the menu button opens the drawer again.
     panel->toggleLeftPanel();
     host().finishAnimations();
@@ -69,6 +68,29 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
     EXPECT_EQ(panel->centerPanel(), home);
     EXPECT_EQ(home->viewControllers().size(), 1u);
     EXPECT_EQ(menu->tableView()->indexPathForSelectedRow(), (ui::IndexPath{KRMenuViewController::SectionRadios, 1}));
+}
+
+// The drawer as the program shows it (kestrel-screens
+// KRSideViewPanelController menu-open): the development server's radios,
+// news instances and shows in the menu.
+class KRShellProgramTest : public KRShellTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(KRShellProgramTest, TheProgramsOpenMenuIsTheGolden) {
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRSideViewPanelController", "menu-open"));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto panel = std::dynamic_pointer_cast<KRSideViewPanelController>(scenarioRoot());
+    ASSERT_TRUE(panel);
+    host().finishAnimations();
+    host().layout();
+    EXPECT_EQ(panel->state(), KRSidePanelContainer::State::LeftVisible);
+    auto menu = panel->menuVC();
+    EXPECT_EQ(menu->tableView()->numberOfRowsInSection(KRMenuViewController::SectionRadios), 3);
+    EXPECT_GT(menu->tableView()->numberOfRowsInSection(KRMenuViewController::SectionNews), 0);
+    keepSnapshot("menu-open");
+    EXPECT_TRUE(matchesGolden("menu-open"));
 }
 
 // Each video channel of the menu opens its screen with the menu button,

@@ -86,13 +86,9 @@ protected:
             return nullptr;
         return std::dynamic_pointer_cast<KRSideViewPanelController>(scenarioRoot());
     }
-    // The side panel made before any news instance is listed, which its
-    // scenario never shows (it lists them first).
-    core::Ref<KRSideViewPanelController> openPanelBeforeTheNews() {
-        auto panel = KRSideViewPanelController::create();
-        open(panel);
-        return panel;
-    }
+    // The side panel made before any news instance is listed (its
+    // scenario's "no-news").
+    core::Ref<KRSideViewPanelController> openPanelBeforeTheNews() { return openPanel("no-news"); }
     // The menu's row `row` of `section`, tapped.
     bool tapRow(KRMenuViewController& menu, long section, long row) {
         auto table = menu.tableView();

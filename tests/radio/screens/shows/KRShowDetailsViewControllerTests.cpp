@@ -35,8 +35,6 @@ TEST_F(KRShowsScreensTest, APageListsItsPodcastsNewestFirst) {
     EXPECT_EQ(page->tableView()->tableFooterView(), nullptr);
     EXPECT_EQ(tagsNamed("Early Flight"), 1u);
     EXPECT_NE(ui::nameOfImage(page->remoteImageController()->imageView()->image()), "img_logo");
-    EXPECT_TRUE(matchesGolden("podcasts"));
-    keepSnapshot("podcasts");
 }
 
 TEST_F(KRShowsScreensTest, ItsTabShowsTheDescriptionThenThePodcastsAgain) {
@@ -48,13 +46,43 @@ TEST_F(KRShowsScreensTest, ItsTabShowsTheDescriptionThenThePodcastsAgain) {
     EXPECT_EQ(page->tableView()->tableFooterView(), page->infosFooterView());
     EXPECT_EQ(page->infosContentLabel()->text(), EarlyFlightPresentation);
     host().layout();
-    EXPECT_TRUE(matchesGolden("about"));
-    keepSnapshot("about");
 
     ASSERT_TRUE(chooseSegment(*page->modeSegmentedControl(), 0));
     EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);
     EXPECT_EQ(podcastRows(*page).size(), 3u);
 }
+
+// The page as the program shows it (kestrel-screens
+// KRShowDetailsViewController podcasts | about): the development server's
+// first show, its podcasts dated from the screens' moment, its presentation.
+class KRShowDetailsProgramTest : public testsupport::ScenarioFixture, public testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override {
+        if (auto page = loadedScenarioScreen<KRShowDetailsViewController>(0))
+            runUntil([&] { return !page->podcastsRemoteArrayController()->isUpdating(); });
+        testsupport::ScenarioFixture::TearDown();
+    }
+};
+
+TEST_P(KRShowDetailsProgramTest, TheProgramsPageIsTheGolden) {
+    const std::string state = GetParam();
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRShowDetailsViewController", state));
+    ASSERT_TRUE(runUntilScenarioReady());
+    host().layout();
+    auto page = loadedScenarioScreen<KRShowDetailsViewController>();
+    ASSERT_TRUE(page);
+    if (state == "about") {
+        EXPECT_EQ(page->state(), KRShowDetailsStateInfos);
+        EXPECT_EQ(page->infosContentLabel()->text(), page->show()->showDescription());
+    } else {
+        EXPECT_EQ(page->state(), KRShowDetailsStatePodcasts);
+        EXPECT_GT(page->tableView()->numberOfRowsInSection(0), 0);
+    }
+    EXPECT_TRUE(matchesGolden(state));
+    keepSnapshot(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KRShowDetailsProgramTest, testing::Values("podcasts", "about"));
 
 TEST_F(KRShowsScreensTest, RowHeightsFollowTheDescription) {
     auto show = storedShow(11, "Open Skies", "");
