@@ -559,8 +559,10 @@ void HSArrayController::setArrangedContent(core::Array objects) {
     finishArrangement();
     std::optional<core::Array> remembered;
     if (!selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
-    core::Array arranged = objects;
-    storeContent(core::Value(std::move(objects)));
-    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    // The content and the arrangement share one array (values copy on
+    // write): 100,000 objects are not copied for the second.
+    core::Value shared(std::move(objects));
+    storeContent(shared);
+    setProperty("arrangedObjects", arrangedObjects_, std::move(shared));
     if (remembered) setSelectedObjects(*remembered);
 }
