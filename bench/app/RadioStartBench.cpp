@@ -22,11 +22,14 @@
 //      scans its plug-ins.
 // The same starts over 3 radios, in homes of their own, are the
 // reference: GTK's start, the window and the first frames cost what they
-// cost whatever the store holds. Each start prints its longest turn
-// (launch included; the main thread's processor time, which a loaded
-// machine lengthens less than wall time) against the aim of 100 ms, and
-// against the same start over 3 radios (aim: at most 1.25 times), each with
-// "met" or "NOT met". During starts 2 and 4 a second launch (`kestrel-radio
+// cost whatever the store holds. The six starts over many radios and the
+// six over 3 are made three times, in turn and each time in fresh homes,
+// and each start prints the median of its three longest turns (launch
+// included; the main thread's processor time, which a loaded machine
+// lengthens less than wall time; one start alone moves by 20 ms and more
+// from run to run) against the aim of 100 ms, and against the same median
+// over 3 radios (aim: at most 1.25 times), each with "met" or "NOT met".
+// During starts 2 and 4 a second launch (`kestrel-radio
 // --raise`) is tried again and again from a thread once the program is the
 // running instance: each must be taken over (the slowest hand-over and the
 // refusals are printed; aim: none refused, each within a second).
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +65,8 @@ constexpr double kAimMilliseconds = 100;
 constexpr double kAimRatio = 1.25;
 constexpr int kFewRadios = 3;
 constexpr double kHandOverAimSeconds = 1;
+// How many times each start is made: its median is printed.
+constexpr int kRounds = 3;
 
 // Second launches, one after the other, from a thread: each is a real
 // `kestrel-radio --raise` that hands its argument to the running instance
@@ -131,6 +137,39 @@ Figure start(const std::string& program, bool secondLaunches, int radios) {
     return figure;
 }
 
+// The same start made several times: the median of its longest turns (wall
+// and processor time each), every second launch made meanwhile.
+Figure median(const std::vector<Figure>& starts) {
+    Figure figure;
+    figure.ok = !starts.empty();
+    std::vector<double> walls, processors;
+    for (const Figure& start : starts) {
+        figure.ok = figure.ok && start.ok;
+        walls.push_back(start.wall);
+        processors.push_back(start.processor);
+        figure.launches += start.launches;
+        figure.refused += start.refused;
+        figure.slowest = std::max(figure.slowest, start.slowest);
+    }
+    auto middle = [](std::vector<double> values) {
+        if (values.empty()) return -1.0;
+        std::sort(values.begin(), values.end());
+        std::size_t half = values.size() / 2;
+        return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+    };
+    figure.wall = middle(walls);
+    figure.processor = middle(processors);
+    return figure;
+}
+
+// The radio list's answer with `radios` radios, made once.
+const std::string& answerOf(int radios) {
+    static std::map<int, std::string> answers;
+    auto found = answers.find(radios);
+    if (found == answers.end()) found = answers.emplace(radios, radiosAnswer(radios)).first;
+    return found->second;
+}
+
 // The four starts of the header in a fresh home, the radio list answered
 // with `radios` radios.
 std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::string& program, int radios) {
@@ -140,15 +179,13 @@ std::vector<Figure> startsOver(fixtureserver::FixtureServer& server, const std::
     benchsupport::useHome(h);
     using Answer = fixtureserver::FixtureServer::Answer;
     server.clearAnswers();
-    server.answer("/radio/api/get_radio.json/",
-                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    server.answer("/radio/api/get_radio.json/", Answer{.contentType = "application/json", .body = answerOf(radios)});
     server.answer("/actu/mobile/arbo/", Answer{.status = 500, .body = "refused"});
     std::vector<Figure> figures;
     figures.push_back(start(program, false, radios));
     figures.push_back(start(program, true, radios));
     server.clearAnswers();
-    server.answer("/radio/api/get_radio.json/",
-                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    server.answer("/radio/api/get_radio.json/", Answer{.contentType = "application/json", .body = answerOf(radios)});
     figures.push_back(start(program, false, radios));
     figures.push_back(start(program, true, radios));
     run("rm -rf '" + h + "'");
@@ -165,8 +202,7 @@ std::vector<Figure> freshStartsOver(fixtureserver::FixtureServer& server, const 
     std::string registryBefore = registrySetting ? registrySetting : "";
     using Answer = fixtureserver::FixtureServer::Answer;
     server.clearAnswers();
-    server.answer("/radio/api/get_radio.json/",
-                  Answer{.contentType = "application/json", .body = radiosAnswer(radios)});
+    server.answer("/radio/api/get_radio.json/", Answer{.contentType = "application/json", .body = answerOf(radios)});
     std::vector<Figure> figures;
     setenv("GST_REGISTRY", (h + "/cache/first-registry.bin").c_str(), 1);
     figures.push_back(start(program, false, radios));
@@ -191,14 +227,29 @@ int main(int argc, char** argv) {
     benchsupport::pointServicesAt(server.baseURL());
     std::string program = std::string("'") + KESTREL_RADIO_PROGRAM + "'";
 
-    std::vector<Figure> many = startsOver(server, program, radios);
-    std::vector<Figure> few = startsOver(server, program, kFewRadios);
-    std::vector<Figure> freshMany = freshStartsOver(server, program, radios);
-    std::vector<Figure> freshFew = freshStartsOver(server, program, kFewRadios);
+    // Each start's figures over the rounds, the starts over many radios and
+    // over a few taken in turn, so that a slower moment of the machine
+    // weighs on both.
+    std::vector<std::vector<Figure>> manyStarts(6), fewStarts(6);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Figure> many = startsOver(server, program, radios);
+        std::vector<Figure> few = startsOver(server, program, kFewRadios);
+        std::vector<Figure> freshMany = freshStartsOver(server, program, radios);
+        std::vector<Figure> freshFew = freshStartsOver(server, program, kFewRadios);
+        if (many.size() != 4 || few.size() != 4 || freshMany.size() != 2 || freshFew.size() != 2) return 1;
+        many.insert(many.end(), freshMany.begin(), freshMany.end());
+        few.insert(few.end(), freshFew.begin(), freshFew.end());
+        for (std::size_t i = 0; i < 6; ++i) {
+            manyStarts[i].push_back(many[i]);
+            fewStarts[i].push_back(few[i]);
+        }
+    }
     server.stop();
-    if (many.size() != 4 || few.size() != 4 || freshMany.size() != 2 || freshFew.size() != 2) return 1;
-    many.insert(many.end(), freshMany.begin(), freshMany.end());
-    few.insert(few.end(), freshFew.begin(), freshFew.end());
+    std::vector<Figure> many, few;
+    for (std::size_t i = 0; i < 6; ++i) {
+        many.push_back(median(manyStarts[i]));
+        few.push_back(median(fewStarts[i]));
+    }
 
     static const char* const names[] = {"1. first launch, listing into a fresh store",
                                         "2. stored radios, listed again",
@@ -208,8 +259,9 @@ int main(int argc, char** argv) {
                                         "6. as 4, no GStreamer registry"};
     std::printf(
         "kestrel-radio starts over %d stored radios, against the same over %d (the longest turn of the "
-        "main loop, launch included, in the main thread's processor time; wall time in brackets)\n",
-        radios, kFewRadios);
+        "main loop, launch included, in the main thread's processor time; wall time in brackets; the "
+        "median of %d starts each)\n",
+        radios, kFewRadios, kRounds);
     bool ok = true;
     for (std::size_t i = 0; i < many.size(); ++i) {
         const Figure& m = many[i];

@@ -481,6 +481,22 @@ void HSArrayController::abandonPendingFetch() {
     });
 }
 
+namespace {
+
+// Runs the first of `work` on the next turn, the next one on the turn after
+// it, and so on, in their order.
+void runEachInATurnOfItsOwn(std::vector<std::function<void()>> work, std::size_t from = 0) {
+    while (from < work.size() && !work[from]) ++from;
+    if (from == work.size()) return;
+    core::DispatchQueue::main().async([work = std::move(work), from]() mutable {
+        auto current = std::move(work[from]);
+        current();
+        runEachInATurnOfItsOwn(std::move(work), from + 1);
+    });
+}
+
+}  // namespace
+
 void HSArrayController::fetchOverTurns(std::function<void()> done) {
     CORE_CHECK_THREAD(threadChecker_);
     std::vector<std::function<void()>> waiting = takePendingFetch();
@@ -510,10 +526,10 @@ void HSArrayController::fetchOverTurns(std::function<void()> done) {
             auto self = weakSelf.lock();
             if (!self || !self->pendingFetch_ || self->fetchGeneration_ != generation) return;
             auto finished = std::move(self->pendingFetch_);
-            auto runDone = [done = std::move(finished->done)] {
-                for (const auto& d : done)
-                    if (d) d();
-            };
+            // Each `done` runs in a turn of its own after the content is set:
+            // what the screens do with many objects (a list laying out every
+            // row) does not add up to one long turn with the change itself.
+            auto runDone = [done = std::move(finished->done)]() mutable { runEachInATurnOfItsOwn(std::move(done)); };
             if (!objects) {
                 // The content stays as it was; the failure is the store's.
                 CORE_LOG("the objects of %s could not be fetched: %@", self->entityName().c_str(), error);
@@ -543,8 +559,10 @@ void HSArrayController::setArrangedContent(core::Array objects) {
     finishArrangement();
     std::optional<core::Array> remembered;
     if (!selectionIndexes_.empty() && preservesSelection_) remembered = selectedObjects();
-    core::Array arranged = objects;
-    storeContent(core::Value(std::move(objects)));
-    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    // The content and the arrangement share one array (values copy on
+    // write): 100,000 objects are not copied for the second.
+    core::Value shared(std::move(objects));
+    storeContent(shared);
+    setProperty("arrangedObjects", arrangedObjects_, std::move(shared));
     if (remembered) setSelectedObjects(*remembered);
 }

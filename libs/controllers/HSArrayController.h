@@ -84,9 +84,10 @@ public:
     // ObjectsArrangedPerTurn objects match, their rows are read off the main
     // thread and the objects made a share per turn
     // (ManagedObjectContext::executeFetchRequestOverTurns), then set as
-    // content as setContentArrangingOverTurns sets it, and `done` runs once
-    // the content is set (at once, when the fetch predicate is the filter
-    // predicate: the store filters and orders as the arrangement does).
+    // content as setContentArrangingOverTurns sets it (at once, when the
+    // fetch predicate is the filter predicate: the store filters and orders
+    // as the arrangement does), and `done` runs on a later turn, each
+    // `done` waiting on this controller in a turn of its own, in order.
     // Fewer are fetched at once, as fetch() does, and
     // `done` runs before this returns. Until then the content stays as it
     // was. Another fetch, or any change of the content, takes the place of

@@ -85,8 +85,15 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
     preparation_ = std::make_unique<Preparation>();
     preparation_->save = save;
     preparation_->objects.reserve(changed_.size());
-    for (ManagedObject* o : changed_)
+    std::size_t inserted = 0;
+    for (ManagedObject* o : changed_) {
         preparation_->objects.push_back(std::static_pointer_cast<ManagedObject>(o->shared_from_this()));
+        if (o->isInserted()) ++inserted;
+    }
+    // The new rows' room at once: grown share by share, one turn would move
+    // every row copied so far (50,000 of a 100,000-radio listing).
+    save->write->changes.inserted.reserve(inserted);
+    preparation_->inserted.reserve(inserted);
     preparation_->shares.restart(preparation_->objects.size());
     preparation_->mutations = mutations_;
     {

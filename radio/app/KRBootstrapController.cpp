@@ -122,7 +122,7 @@ core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const cor
     radios_->fetchOverTurns([weakSelf] {
         if (auto self = weakSelf.lock()) self->radiosFetched();
     });
-    lastRadios_ = radios_->arrangedObjects();
+    lastRadios_ = std::make_shared<const core::Array>(radios_->arrangedObjects());
     instances_->fetch();
     core::Ref<ui::ViewController> first;
     if (hasRadiosAndInstances())
@@ -178,10 +178,13 @@ void KRBootstrapController::listRadiosAndInstances() {
         listAfterFetch_ = true;
         return;
     }
-    lastRadios_ = radios_->arrangedObjects();
+    // Listed now: the end of the fetch (its `done` comes a turn later) does
+    // not list again.
+    listAfterFetch_ = false;
+    lastRadios_ = std::make_shared<const core::Array>(radios_->arrangedObjects());
     // Each listing compares with the radios known when it began, so that
     // overlapping listings each tell a change they saw.
-    core::Array radiosBefore = lastRadios_;
+    Radios radiosBefore = lastRadios_;
     willListRadiosAndInstances();
     ++listingsInFlight_;
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
@@ -193,7 +196,7 @@ void KRBootstrapController::listRadiosAndInstances() {
         done(false, core::Error::make("diz.tenvora.error", 0, localized(CannotListRadiosText)));
 }
 
-void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Array& radiosBefore) {
+void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const Radios& radiosBefore) {
     bool failed = !success || error;
     if (failed && radios_->arrangedObjects().empty()) {
         --listingsInFlight_;
@@ -213,7 +216,7 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
 }
 
 void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
-                                             const core::Array& radiosBefore) {
+                                             const Radios& radiosBefore) {
     --listingsInFlight_;
     bool failed = !success || error;
     if (error) CORE_LOG("cannot list Instances: %s", error->description().c_str());
@@ -225,9 +228,9 @@ void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success,
         defaults->synchronize();
     }
     const core::Array& radios = radios_->arrangedObjects();
-    if (!radiosBefore.empty()) {
+    if (!radiosBefore->empty()) {
         setRoot(sidePanelViewController());
-        if (!radiosAreSimilar(radios, radiosBefore))
+        if (!radiosAreSimilar(radios, *radiosBefore))
             core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification, this,
                                                            core::Dictionary{{"radios", core::Value(radios)}});
         return;

@@ -20,8 +20,10 @@ namespace {
 // How many records are compared in one visit to the parent's queue: a few
 // milliseconds of the caller's thread at a time.
 constexpr std::size_t kRecordsPerBlock = 1024;
-// How many of the parent's objects are entered in the index in one visit.
-constexpr std::size_t kIndexedPerVisit = 16384;
+// How many of the parent's objects are entered in the index in one visit: a
+// visit reads each object and its key, scattered over the heap (16,384 held
+// the main thread 30 ms and more with 100,000 stored radios).
+constexpr std::size_t kIndexedPerVisit = 4096;
 
 // Keys compared here are texts and whole numbers, by kind and value: for
 // those, equal keys are also equal as the run's cache keys (their

@@ -29,12 +29,14 @@ void CollectionViewFlowLayout::prepare(CollectionView& view) {
         double room = endAcross - startAcross;
         along += vertical ? inset.top : inset.left;
         long items = view.numberOfItemsInSection(s);
-        std::vector<gfx::Size> sizes(static_cast<std::size_t>(items), itemSize_);
+        // The items' sizes are kept in their frames until they are placed:
+        // one array for 100,000 items, not two.
+        auto& frames = frames_[s];
+        frames.assign(static_cast<std::size_t>(items), gfx::Rect{{0, 0}, itemSize_});
         for (long i = 0; i < items; ++i)
             if (d)
-                if (auto size = d->sizeForItemAtIndexPath(view, {s, i})) sizes[i] = *size;
-        auto& frames = frames_[s];
-        frames.resize(sizes.size());
+                if (auto size = d->sizeForItemAtIndexPath(view, {s, i})) frames[i].size = *size;
+        auto sizes = [&frames](long i) -> const gfx::Size& { return frames[static_cast<std::size_t>(i)].size; };
         long i = 0;
         bool firstLine = true;
         while (i < items) {
@@ -42,11 +44,11 @@ void CollectionViewFlowLayout::prepare(CollectionView& view) {
             long first = i;
             double used = 0, thickness = 0;
             do {
-                double a = vertical ? sizes[i].width : sizes[i].height;
+                double a = vertical ? sizes(i).width : sizes(i).height;
                 double extra = i == first ? a : itemSpacing + a;
                 if (i > first && used + extra > room) break;
                 used += extra;
-                thickness = std::max(thickness, vertical ? sizes[i].height : sizes[i].width);
+                thickness = std::max(thickness, vertical ? sizes(i).height : sizes(i).width);
                 ++i;
             } while (i < items);
             if (!firstLine) along += lineSpacing;
@@ -57,7 +59,7 @@ void CollectionViewFlowLayout::prepare(CollectionView& view) {
             double pos = count > 1 ? startAcross : startAcross + std::max(0.0, spare) / 2;
             if (count == 1 && spare < 0) pos = startAcross;
             for (long k = first; k < i; ++k) {
-                gfx::Size size = sizes[k];
+                gfx::Size size = sizes(k);
                 double a = vertical ? size.width : size.height, t = vertical ? size.height : size.width;
                 double centred = along + (thickness - t) / 2;
                 frames[k] = vertical ? gfx::Rect{pos, centred, size.width, size.height}

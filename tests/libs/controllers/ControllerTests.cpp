@@ -225,9 +225,11 @@ protected:
 
     struct Watcher : core::Object {
         std::vector<std::size_t> arrangedSizes;  // the arrangedObjects at each notice
+        std::function<void()> onChange;
         void observeValueForKeyPath(std::string_view, core::Object& object, const core::Change&,
                                     core::ObservationContext) override {
             arrangedSizes.push_back(static_cast<HSArrayController&>(object).arrangedObjects().size());
+            if (onChange) onChange();
         }
     };
 
@@ -343,6 +345,36 @@ TEST_F(LargeStoredArrayController, AFetchOfMoreThanAShareIsSetOverTurnsAsFetchSe
         EXPECT_EQ(identifiersOf(controller->arrangedObjects()), overTurns);
         EXPECT_EQ(controller->contentArray().size(), fetchPredicate ? whole[0] : content.size());
     }
+}
+
+// Each `done` waiting on a fetch over turns runs in a turn of its own, after
+// the turn that set the content, in the order given: what each does with
+// the objects never adds up to one long turn with the change.
+TEST_F(LargeStoredArrayController, EachDoneOfAFetchOverTurnsRunsInATurnOfItsOwnAfterTheContent) {
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    int turn = 0;
+    bool counting = true;
+    std::function<void()> countTurns = [&] {
+        ++turn;
+        if (counting) core::DispatchQueue::main().async(countTurns);
+    };
+    core::DispatchQueue::main().async(countTurns);
+    int changedAt = -1;
+    watcher->onChange = [&] { changedAt = turn; };
+    std::vector<std::pair<int, int>> dones;  // which, at which turn
+    controller->fetchOverTurns([&] { dones.emplace_back(1, turn); });
+    controller->fetchOverTurns([&] { dones.emplace_back(2, turn); });
+    ASSERT_TRUE(testsupport::runUntil([&] { return dones.size() == 2; }));
+    counting = false;
+    testsupport::drainMainLoop();
+    ASSERT_GE(changedAt, 0);
+    EXPECT_EQ(dones[0].first, 1);
+    EXPECT_EQ(dones[1].first, 2);
+    EXPECT_GT(dones[0].second, changedAt);
+    EXPECT_GT(dones[1].second, dones[0].second);
+    EXPECT_EQ(watcher->arrangedSizes, (std::vector<std::size_t>{static_cast<std::size_t>(kCount - kCount / 10)}));
+    watcher->onChange = nullptr;
 }
 
 // Another fetch (or content) meanwhile takes the place of the fetch under

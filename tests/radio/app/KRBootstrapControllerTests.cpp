@@ -313,11 +313,14 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     auto home = std::dynamic_pointer_cast<KRHomeViewController>(panel->homeVC());
     ASSERT_TRUE(home);
     auto picker = home->radioPickerViewController();
+    // Read by the three controllers, and shown by the picker (a turn after
+    // its radios came).
     bool read = testsupport::runUntil(
         [&] {
             return bootstrap->radioRemoteArrayController()->arrangedObjects().size() == stored &&
                    panel->menuVC()->radioRemoteArrayController()->arrangedObjects().size() == stored &&
-                   picker->radioRemoteArrayController()->arrangedObjects().size() == stored;
+                   picker->radioRemoteArrayController()->arrangedObjects().size() == stored &&
+                   picker->collectionView()->numberOfItemsInSection(0) == static_cast<long>(stored);
         },
         600);
     done = true;
