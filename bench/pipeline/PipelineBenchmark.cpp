@@ -30,6 +30,7 @@
 
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
+#include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -181,6 +182,11 @@ double baselineSeconds(const std::string& body, const std::string& path) {
 // One size, in this process: prints one line of figures for the parent.
 int runSize(int records) {
     core::RunLoop::main();  // this thread is the main thread
+    // The HTTP library is loaded before anything is measured, as the
+    // programs load it at their start: its mapping and relocation (some
+    // 4 MB of the process and a few milliseconds) are the process's, not
+    // the run's.
+    core::loadCurl();
     std::string dir =
         (std::filesystem::temp_directory_path() / ("kestrel-pipeline-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
