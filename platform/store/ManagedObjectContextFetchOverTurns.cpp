@@ -142,13 +142,21 @@ void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) 
     // Not before the window's first frame: a read of many rows beside it
     // (their memory, the processor) would slow the first picture.
     core::AfterFirstFrame::perform([work, coordinator, weakSelf] {
-        fetchQueue().async([work, coordinator, weakSelf] {
+        auto context = weakSelf.lock();
+        if (!context || work->unwanted) return;
+        // The rows of the objects this context holds loaded are read without
+        // their values: those objects keep theirs. After a listing just saved
+        // (100,000 radios) a second copy of every row's values, some 60 MB,
+        // was read only to be dropped.
+        auto held = std::make_shared<HeldRows>(context->heldRows(*work->entity));
+        fetchQueue().async([work, coordinator, weakSelf, held] {
             if (work->unwanted) return;
+            std::sort(held->begin(), held->end());
             std::vector<std::shared_ptr<const RowSnapshot>> rows;
             core::ErrorPtr error;
             // Sorted by the store; unsaved changes are laid over at the end.
             bool read = coordinator->fetch(*work->entity, work->predicate.get(), work->request.sortDescriptors(), 0, 0,
-                                           rows, &error, /*longRead=*/true);
+                                           rows, &error, /*longRead=*/true, held->empty() ? nullptr : held.get());
             core::DispatchQueue::main().async([work, weakSelf, rows = std::move(rows), read, error]() mutable {
                 auto self = weakSelf.lock();
                 if (!self) return;
@@ -172,6 +180,14 @@ void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) 
     });
 }
 
+HeldRows ManagedObjectContext::heldRows(const EntityDescription& entity) const {
+    HeldRows held;
+    for (const auto& o : registered_)
+        if (!o->fault_ && !o->inserted_ && !o->id_.isTemporaryID() && o->entity_->isKindOfEntity(entity))
+            held.emplace_back(o->id_.primaryKey(), o->version_);
+    return held;
+}
+
 void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& work) {
     if (!work->wanted()) {
         dropFetchWork(work);
@@ -187,10 +203,15 @@ void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& 
             object = makeObject(row->id.entity(), row->id);
             registerObject(object);
         }
-        if (object->fault_)
-            fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
-        else
-            rereadIfStale(*object, *row);
+        // A row read without its values: the object had them, at that
+        // version, when the read began. One that has let them go since stays
+        // a fault, read when used.
+        if (!row->valuesOmitted) {
+            if (object->fault_)
+                fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
+            else
+                rereadIfStale(*object, *row);
+        }
         work->objects.emplace_back(std::move(object));
     }
     if (!work->shares.finished()) {

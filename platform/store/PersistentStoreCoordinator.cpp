@@ -428,7 +428,7 @@ SQLiteStatement* PersistentStoreCoordinator::prepare(SQLiteDatabase& db, const s
 bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Predicate* predicate,
                                        const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset,
                                        std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error,
-                                       bool longRead) {
+                                       bool longRead, const HeldRows* held) {
     ReadAccess access(*this, longRead);
     SQLiteDatabase& db = *access.db;
     if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
@@ -446,6 +446,18 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
         auto code = entitiesByCode_.find(s->columnInteger(1));
         if (code == entitiesByCode_.end()) continue;
         ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
+        if (held) {
+            std::pair<std::int64_t, std::int64_t> key{s->columnInteger(0), s->columnInteger(2)};
+            auto at = std::lower_bound(held->begin(), held->end(), key);
+            if (at != held->end() && *at == key) {
+                auto row = std::make_shared<RowSnapshot>();
+                row->id = id;
+                row->version = key.second;
+                row->valuesOmitted = true;
+                rows.push_back(std::move(row));
+                continue;
+            }
+        }
         std::shared_ptr<const RowSnapshot> cached;
         {
             std::lock_guard cacheLock(cacheMutex_);
