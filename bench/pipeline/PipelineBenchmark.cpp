@@ -8,7 +8,7 @@
 // the same answer, which must save nothing.
 //
 //   pipeline_bench                  1,000, 5,000, 20,000 and 50,000 records
-//                                   (each three times: medians of the times)
+//                                   (each five times: medians of the times)
 //   pipeline_bench 5000 20000       the sizes given
 //
 // Peak memory is the process's peak resident size (VmHWM, reset through
@@ -245,7 +245,10 @@ int runSize(int records) {
     return objects == static_cast<std::size_t>(records) && again == objects && savedNothing ? 0 : 1;
 }
 
-constexpr int kRepeats = 3;
+// Five processes per size: the second run against the first at 50,000
+// records spread from 0.38 to 0.53 over single processes on a loaded
+// machine, and a median of three still crossed 0.5 now and then.
+constexpr int kRepeats = 5;
 
 struct Figures {
     int records = 0;
