@@ -1,38 +1,10 @@
 #include "radio/core/service/KRMapperWorker.h"
 
-#include <mutex>
-#include <string>
-#include <unordered_map>
-
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "radio/core/model/KRKestrelRadioDocumentController.h"
 
 CORE_DEFINE_CLASS(KRMapperWorker, RUDMapperWorker, [](core::ClassBuilder<KRMapperWorker>& c) { c.noFactory(); })
-
-namespace {
-
-// The texts every record repeats, made once and shared by all of them
-// rather than made again per record (a listing of 100,000 radios kept
-// 100,000 records at once).
-const core::Value& krRecordText(int which) {
-    static const core::Value texts[] = {core::Value("entity"),     core::Value("keys"),     core::Value("fields"),
-                                        core::Value("identifier"), core::Value("existing"), core::Value("relations")};
-    return texts[which];
-}
-enum { kKREntity, kKRKeys, kKRFields, kKRIdentifier, kKRExisting, kKRRelations };
-
-// The entity's name as a text shared by its records (a few names).
-core::Value krSharedEntityName(const std::string& name) {
-    static std::mutex mutex;
-    static auto* names = new std::unordered_map<std::string, core::Value>;  // lives for the process
-    std::lock_guard lock(mutex);
-    auto found = names->find(name);
-    if (found == names->end()) found = names->emplace(name, core::Value(name)).first;
-    return found->second;
-}
-
-}  // namespace
 
 const store::EntityDescription* KRMapperWorker::radioEntityNamed(const std::string& name) {
     auto document = KRKestrelRadioDocumentController::defaultDocument();
@@ -48,10 +20,10 @@ core::Value KRMapperWorker::mappedEntityNamed(const std::string& entityName, con
     // not of the attribute's type would make a second object (or fail the save).
     core::Value key = attribute->coerce(identifier);
     if (!attribute->acceptsValue(key)) return core::Value();
-    return core::Value(core::Dictionary{{krRecordText(kKREntity), krSharedEntityName(entityName)},
-                                        {krRecordText(kKRKeys), core::Dictionary{{krRecordText(kKRIdentifier), key}}},
-                                        {krRecordText(kKRFields), core::Dictionary{{krRecordText(kKRIdentifier), key}}},
-                                        {krRecordText(kKRExisting), true}});
+    return core::Value(core::Dictionary{{"entity", entityName},
+                                        {"keys", core::Dictionary{{"identifier", key}}},
+                                        {"fields", core::Dictionary{{"identifier", key}}},
+                                        {"existing", true}});
 }
 
 core::Value KRMapperWorker::mappedResource(const core::Value& value, core::ErrorPtr* error) {
@@ -87,12 +59,10 @@ core::Value KRMapperWorker::mappedResource(core::ErrorPtr* error) {
         return core::Value();
     }
 
-    core::Dictionary record{
-        {krRecordText(kKREntity), krSharedEntityName(entityName())},
-        {krRecordText(kKRKeys), core::Dictionary{{krRecordText(kKRIdentifier), cleaned.get("identifier")}}},
-        {krRecordText(kKRFields), cleaned}};
+    core::Dictionary record{{"entity", entityName()},
+                            {"keys", core::Dictionary{{"identifier", cleaned.get("identifier")}}},
+                            {"fields", cleaned}};
     core::Dictionary relations;
-    if (buildRelations(fields, relations, error))
-        record.set(krRecordText(kKRRelations), core::Value(std::move(relations)));
+    if (buildRelations(fields, relations, error)) record.set("relations", core::Value(std::move(relations)));
     return core::Value(std::move(record));
 }
