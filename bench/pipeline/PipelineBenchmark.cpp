@@ -8,7 +8,7 @@
 // the same answer, which must save nothing.
 //
 //   pipeline_bench                  1,000, 5,000, 20,000 and 50,000 records
-//                                   (each three times: medians of the times)
+//                                   (each five times: medians of the times)
 //   pipeline_bench 5000 20000       the sizes given
 //
 // Peak memory is the process's peak resident size (VmHWM, reset through
@@ -30,6 +30,7 @@
 
 #include "libs/pipeline/RUDClient.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
+#include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -181,6 +182,11 @@ double baselineSeconds(const std::string& body, const std::string& path) {
 // One size, in this process: prints one line of figures for the parent.
 int runSize(int records) {
     core::RunLoop::main();  // this thread is the main thread
+    // The HTTP library is loaded before anything is measured, as the
+    // programs load it at their start: its mapping and relocation (some
+    // 4 MB of the process and a few milliseconds) are the process's, not
+    // the run's.
+    core::loadCurl();
     std::string dir =
         (std::filesystem::temp_directory_path() / ("kestrel-pipeline-bench-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
@@ -239,7 +245,10 @@ int runSize(int records) {
     return objects == static_cast<std::size_t>(records) && again == objects && savedNothing ? 0 : 1;
 }
 
-constexpr int kRepeats = 3;
+// Five processes per size: the second run against the first at 50,000
+// records spread from 0.38 to 0.53 over single processes on a loaded
+// machine, and a median of three still crossed 0.5 now and then.
+constexpr int kRepeats = 5;
 
 struct Figures {
     int records = 0;

@@ -1,6 +1,9 @@
 #include "libs/forms/HSForm.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
@@ -14,6 +17,28 @@ CORE_DEFINE_CLASS(HSForm, core::Object, [](core::ClassBuilder<HSForm>& c) {
     c.keyPathsAffecting("isValid", {"validated"});
 })
 
+namespace {
+
+// The key of a property in a form's data and cleaned data: one text per
+// name for the process, shared by every form, rather than a new one per
+// form and property (the mappers of a listing of 100,000 radios fill a
+// form per radio, and their records keep the cleaned data). Up to a few
+// hundred names; past that, keys are made as before.
+core::Value hsFormSharedPropertyKey(std::string_view name) {
+    constexpr std::size_t kMostNames = 512;
+    static std::mutex mutex;
+    static auto* keys = new std::unordered_map<std::string, core::Value>;  // lives for the process
+    std::string text(name);
+    std::lock_guard lock(mutex);
+    auto found = keys->find(text);
+    if (found != keys->end()) return found->second;
+    core::Value key(name);
+    if (keys->size() < kMostNames) keys->emplace(std::move(text), key);
+    return key;
+}
+
+}  // namespace
+
 HSForm::HSForm(core::Dictionary data) : data_(std::move(data)) {}
 
 void HSForm::setValidated(bool validated) {
@@ -22,7 +47,7 @@ void HSForm::setValidated(bool validated) {
 }
 
 void HSForm::setValueForFormProperty(const core::Value& value, std::string_view property) {
-    data_.set(core::Value(property), value.isNil() ? core::Value::null() : value);
+    data_.set(hsFormSharedPropertyKey(property), value.isNil() ? core::Value::null() : value);
     setValidated(false);
 }
 
@@ -37,7 +62,7 @@ void HSForm::fullClean() {
         core::ErrorPtr error;
         core::Value value = field->cleanValue(data_.get(name), &error);
         if (!value.isNil()) {
-            cleaned.set(core::Value(name), std::move(value));
+            cleaned.set(hsFormSharedPropertyKey(name), std::move(value));
         } else if (error) {
             errors.emplace_back(name, std::move(error));
         }

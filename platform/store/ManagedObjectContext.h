@@ -346,6 +346,9 @@ private:
     struct FetchWork;
     std::vector<std::shared_ptr<FetchWork>> fetchWorks_;  // the fetches over turns under way
     void readForFetch(const std::shared_ptr<FetchWork>& work);
+    // The row keys and versions of the loaded stored objects of `entity` (and
+    // its sub-entities) that this context holds.
+    std::vector<std::pair<std::int64_t, std::int64_t>> heldRows(const EntityDescription& entity) const;
     void makeFetchedObjects(const std::shared_ptr<FetchWork>& work);
     void finishFetch(const std::shared_ptr<FetchWork>& work);
     void dropFetchWork(const std::shared_ptr<FetchWork>& work);

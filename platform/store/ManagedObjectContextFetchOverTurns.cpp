@@ -33,6 +33,10 @@ struct ManagedObjectContext::FetchWork {
     std::uint64_t storeWrites = 0;      // the context's count when the rows were read
     // Main thread only, once read: the rows, then the objects made from them.
     std::vector<std::shared_ptr<const RowSnapshot>> rows;
+    // The IDs of the null rows, in their order: objects the context held
+    // loaded when the read began (HeldRows).
+    std::vector<ManagedObjectID> heldIDs;
+    std::size_t nextHeld = 0;
     core::Array objects;         // as values: the callers' arrays are made a share at a time
     core::WorkOverTurns shares;  // over `rows`
 
@@ -142,14 +146,25 @@ void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) 
     // Not before the window's first frame: a read of many rows beside it
     // (their memory, the processor) would slow the first picture.
     core::AfterFirstFrame::perform([work, coordinator, weakSelf] {
-        fetchQueue().async([work, coordinator, weakSelf] {
+        auto context = weakSelf.lock();
+        if (!context || work->unwanted) return;
+        // The rows of the objects this context holds loaded are read without
+        // their values: those objects keep theirs. After a listing just saved
+        // (100,000 radios) a second copy of every row's values, some 60 MB,
+        // was read only to be dropped.
+        auto held = std::make_shared<HeldRows>();
+        held->versions = context->heldRows(*work->entity);
+        fetchQueue().async([work, coordinator, weakSelf, held] {
             if (work->unwanted) return;
+            std::sort(held->versions.begin(), held->versions.end());
             std::vector<std::shared_ptr<const RowSnapshot>> rows;
             core::ErrorPtr error;
             // Sorted by the store; unsaved changes are laid over at the end.
-            bool read = coordinator->fetch(*work->entity, work->predicate.get(), work->request.sortDescriptors(), 0, 0,
-                                           rows, &error, /*longRead=*/true);
-            core::DispatchQueue::main().async([work, weakSelf, rows = std::move(rows), read, error]() mutable {
+            bool read =
+                coordinator->fetch(*work->entity, work->predicate.get(), work->request.sortDescriptors(), 0, 0, rows,
+                                   &error, /*longRead=*/true, held->versions.empty() ? nullptr : held.get());
+            held->versions = {};
+            core::DispatchQueue::main().async([work, weakSelf, rows = std::move(rows), held, read, error]() mutable {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 if (!work->wanted()) {
@@ -163,6 +178,8 @@ void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) 
                     return;
                 }
                 work->rows = std::move(rows);
+                work->heldIDs = std::move(held->ids);
+                work->nextHeld = 0;
                 work->objects.clear();
                 work->objects.reserve(work->rows.size());
                 work->shares.restart(work->rows.size());
@@ -170,6 +187,15 @@ void ManagedObjectContext::readForFetch(const std::shared_ptr<FetchWork>& work) 
             });
         });
     });
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> ManagedObjectContext::heldRows(
+    const EntityDescription& entity) const {
+    std::vector<std::pair<std::int64_t, std::int64_t>> held;
+    for (const auto& o : registered_)
+        if (!o->fault_ && !o->inserted_ && !o->id_.isTemporaryID() && o->entity_->isKindOfEntity(entity))
+            held.emplace_back(o->id_.primaryKey(), o->version_);
+    return held;
 }
 
 void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& work) {
@@ -182,15 +208,20 @@ void ManagedObjectContext::makeFetchedObjects(const std::shared_ptr<FetchWork>& 
         // As executeFetchRequest makes them: the registered object when
         // there is one, its values read only when it is a fault.
         std::shared_ptr<const RowSnapshot> row = std::move(work->rows[i]);
-        auto object = objectRegisteredForID(row->id);
+        // No row: the object had its values, at that version, when the read
+        // began. One that has let them go since stays a fault, read when used.
+        const ManagedObjectID& id = row ? row->id : work->heldIDs[work->nextHeld++];
+        auto object = objectRegisteredForID(id);
         if (!object) {
-            object = makeObject(row->id.entity(), row->id);
+            object = makeObject(id.entity(), id);
             registerObject(object);
         }
-        if (object->fault_)
-            fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
-        else
-            rereadIfStale(*object, *row);
+        if (row) {
+            if (object->fault_)
+                fillFromSnapshot(*object, *row, /*takeValues=*/row.use_count() == 1);
+            else
+                rereadIfStale(*object, *row);
+        }
         work->objects.emplace_back(std::move(object));
     }
     if (!work->shares.finished()) {
@@ -225,6 +256,7 @@ void ManagedObjectContext::finishFetch(const std::shared_ptr<FetchWork>& work) {
     dropFetchWork(work);
     core::Array results = std::move(work->objects);
     work->rows = {};
+    work->heldIDs = {};
     if (work->request.includesPendingChanges() && hasPendingChangesFor(*work->entity))
         applyPendingChanges(*work->entity, work->predicate.get(), work->request.sortDescriptors(), results);
     // Each caller gets its answer in a turn of its own: what one does with

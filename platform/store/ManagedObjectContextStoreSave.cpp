@@ -1,5 +1,7 @@
 // ManagedObjectContext: a root context's saves to its store, at once or in
 // the background (rows written on a queue), and what follows a save.
+#include <malloc.h>
+
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
@@ -23,6 +25,9 @@ core::DispatchQueue& saveQueue() {
 
 namespace {
 
+// A save of at least this many rows gives the heap's free pages back once
+// its rows are freed.
+constexpr std::size_t kLargeSave = 10000;
 // How many changed objects a large background save validates and copies in
 // one turn of the main loop.
 constexpr std::size_t kObjectsPreparedPerTurn = 5000;
@@ -232,7 +237,14 @@ void ManagedObjectContext::writeInBackground(const std::shared_ptr<BackgroundSav
                 if (done) done(pending->write->saved, pending->write->error);
             // The rows written (100,000 for a large listing) are freed on
             // the save queue, not in a turn of the main loop.
-            saveQueue().async([write = std::move(pending->write)] {});
+            saveQueue().async([write = std::move(pending->write)]() mutable {
+                // A large save's memory (its rows, and what the objects' own
+                // making left free around them) goes back to the system
+                // once the rows are freed, not kept by the heap for later.
+                bool large = write->changes.inserted.size() + write->changes.updated.size() >= kLargeSave;
+                write.reset();
+                if (large) malloc_trim(0);
+            });
         });
     });
 }

@@ -428,7 +428,7 @@ SQLiteStatement* PersistentStoreCoordinator::prepare(SQLiteDatabase& db, const s
 bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Predicate* predicate,
                                        const std::vector<SortDescriptor>& sorts, std::size_t limit, std::size_t offset,
                                        std::vector<std::shared_ptr<const RowSnapshot>>& rows, core::ErrorPtr* error,
-                                       bool longRead) {
+                                       bool longRead, HeldRows* held) {
     ReadAccess access(*this, longRead);
     SQLiteDatabase& db = *access.db;
     if (!db.isOpen()) return fail(error, makeError(NoStoreError, "the coordinator has no store"));
@@ -439,6 +439,9 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
     SQLiteStatement* s = prepare(db, sql, bindings, error);
     if (!s) return false;
     std::size_t firstRow = rows.size();
+    // Rows sorted here by their keys would leave the held rows' IDs out of
+    // order: such a fetch reads every row.
+    if (sortByKey) held = nullptr;
     while (s->step()) {
         // A row cached at the same version is the same row: skip reading its
         // columns. The cache is locked for the lookup alone, so that a long
@@ -446,6 +449,15 @@ bool PersistentStoreCoordinator::fetch(const EntityDescription& entity, const Pr
         auto code = entitiesByCode_.find(s->columnInteger(1));
         if (code == entitiesByCode_.end()) continue;
         ManagedObjectID id = ManagedObjectID::permanent(*code->second, s->columnInteger(0));
+        if (held) {
+            std::pair<std::int64_t, std::int64_t> key{s->columnInteger(0), s->columnInteger(2)};
+            auto at = std::lower_bound(held->versions.begin(), held->versions.end(), key);
+            if (at != held->versions.end() && *at == key) {
+                rows.push_back(nullptr);
+                held->ids.push_back(id);
+                continue;
+            }
+        }
         std::shared_ptr<const RowSnapshot> cached;
         {
             std::lock_guard cacheLock(cacheMutex_);

@@ -47,6 +47,15 @@ struct RowSnapshot {
     }
 };
 
+// The rows a reader already holds, loaded: (row key, version) pairs of one
+// table, sorted by key. A fetch gives such a row, when the store still has
+// it at that version, as no row (null) in its place and its ID alone in
+// `ids`, in the order of the rows: its columns are not read.
+struct HeldRows {
+    std::vector<std::pair<std::int64_t, std::int64_t>> versions;
+    std::vector<ManagedObjectID> ids;
+};
+
 // One save's worth of writes.
 struct StoreChanges {
     // New rows are held by value (never cached, so never shared) and may
@@ -113,10 +122,11 @@ public:
     // `longRead`: a read of many rows off the thread of the store's users,
     // made on the second connection whenever it is open (their saves and
     // reads do not wait for it; it sees the file as the last finished write
-    // left it, and leaves the row cache as it is).
+    // left it, and leaves the row cache as it is). `held`: rows the caller
+    // holds already, given as null rows at the same version (HeldRows).
     bool fetch(const EntityDescription& entity, const Predicate* predicate, const std::vector<SortDescriptor>& sorts,
                std::size_t limit, std::size_t offset, std::vector<std::shared_ptr<const RowSnapshot>>& rows,
-               core::ErrorPtr* error, bool longRead = false);
+               core::ErrorPtr* error, bool longRead = false, HeldRows* held = nullptr);
     // The IDs of the rows a fetch would read (no column read, in no order).
     bool fetchIDs(const EntityDescription& entity, const Predicate* predicate, std::vector<ManagedObjectID>& ids,
                   core::ErrorPtr* error);

@@ -99,6 +99,8 @@ void loadCurlInBackground() {
     std::call_once(once, [] { DispatchQueue::global().async([] { curlLibrary(); }); });
 }
 
+void loadCurl() { curlLibrary(); }
+
 }  // namespace core
 
 extern "C" {

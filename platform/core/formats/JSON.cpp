@@ -359,7 +359,38 @@ private:
     }
 
     std::vector<std::vector<const Value*>> shapes_;  // per depth: the keys of the last object, in order
-    std::vector<const std::string*> seen_;           // keys of the objects being built (small objects)
+
+    // A longer text that an object repeats from the object before it, under
+    // the same key at the same place (the items of a list naming the same
+    // address or stream), is shared with it rather than made again: a
+    // listing of 100,000 radios held three such texts per radio, some 25 MB
+    // kept by the objects stored from them. One comparison per text, no
+    // table: a text that changes from item to item costs a length check.
+    struct LastText {
+        const std::string* key = nullptr;
+        Value text;
+    };
+    std::vector<std::vector<LastText>> lastTexts_;  // per depth and place, as shapes_
+
+    Value buildFieldValue(simdjson::dom::element element, const Value& key, std::size_t depth, std::size_t index) {
+        if (element.type() != simdjson::dom::element_type::STRING) return build(element, depth + 1);
+        std::string_view text = element.get_string().value_unsafe();
+        if (text.size() <= kShortText) return build(element, depth + 1);
+        noteRead(text);
+        if (depth >= lastTexts_.size()) lastTexts_.resize(depth + 1);
+        std::vector<LastText>& places = lastTexts_[depth];
+        if (index >= places.size()) places.resize(index + 1);
+        LastText& last = places[index];
+        if (last.key == &key.string()) {
+            const std::string& previous = last.text.string();
+            if (previous.size() == text.size() && std::memcmp(previous.data(), text.data(), text.size()) == 0)
+                return last.text;
+        }
+        last.key = &key.string();
+        last.text = Value(text);
+        return last.text;
+    }
+    std::vector<const std::string*> seen_;  // keys of the objects being built (small objects)
 
     const Value& internKey(std::string_view text, std::size_t depth, std::size_t index) {
         if (depth >= shapes_.size()) shapes_.resize(depth + 1);
@@ -436,7 +467,7 @@ private:
                         break;
                     }
                 }
-                Value value = build(field.value, depth + 1);
+                Value value = buildFieldValue(field.value, key, depth, index - 1);
                 if (duplicate) {
                     out.set(key, std::move(value));
                 } else {
@@ -451,7 +482,7 @@ private:
             for (simdjson::dom::key_value_pair field : object) {
                 noteRead(field.key);
                 const Value& key = internKey(field.key, depth, index++);
-                Value value = build(field.value, depth + 1);
+                Value value = buildFieldValue(field.value, key, depth, index - 1);
                 if (seen.insert(&key.string()).second) {
                     out.appendUnchecked(key, std::move(value));
                 } else {
@@ -471,7 +502,7 @@ private:
         for (simdjson::dom::key_value_pair field : object) {
             noteRead(field.key);
             const Value& key = internKey(field.key, depth, index++);
-            Value value = build(field.value, depth + 1);
+            Value value = buildFieldValue(field.value, key, depth, index - 1);
             std::size_t at = 0;
             while (at < size && &entries[at].first.string() != &key.string()) ++at;
             if (at == size) entries[size++].first = key;  // a repeated key keeps its first place

@@ -1,5 +1,7 @@
 #include "radio/core/service/KRBaseDecoderWorker.h"
 
+#include <algorithm>
+
 #include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/threads/DispatchQueue.h"
 
@@ -40,12 +42,23 @@ long KRBaseDecoderWorker::documentStatusCode() const {
     return document() ? statusCodeOfContent(document()->content()) : 0;
 }
 
-core::Ref<RUDResource> KRBaseDecoderWorker::resourcesForElement(const core::Value& element) {
+core::Ref<RUDResource> KRBaseDecoderWorker::resourcesForElement(core::Value element) {
     if (!element.isDictionary()) return nullptr;
     const core::Dictionary& item = element.dictionary();
     auto resource = std::make_shared<RUDResource>();
     resource->setModelName(item.get("model"));
     resource->setIdentifier(item.get("id_type"));
+    // An item of plain values (a radio) keeps its own dictionary as its
+    // fields, less its model and identifier: the same entries in the same
+    // order as a new dictionary would hold, without a second one per item.
+    if (std::none_of(item.begin(), item.end(), [](const auto& entry) { return entry.second.isDictionary(); })) {
+        static const core::Value kModel("model"), kIdentifier("id_type");
+        core::Dictionary& fields = element.mutableDictionary();
+        fields.remove(kModel);
+        fields.remove(kIdentifier);
+        resource->setFields(std::move(fields));
+        return resource;
+    }
 
     core::Dictionary fields;
     for (const auto& [key, value] : item) {
@@ -72,7 +85,7 @@ core::Ref<RUDResource> KRBaseDecoderWorker::resourcesForElement(const core::Valu
     return resource;
 }
 
-core::Value KRBaseDecoderWorker::resourcesOfContent(const core::Value& content, core::ErrorPtr* error) {
+core::Value KRBaseDecoderWorker::resourcesOfContent(core::Value content, core::ErrorPtr* error) {
     const core::Value& root = content.isDictionary() ? content["root_tab"] : core::Value();
     if (root.isNil()) return core::Value();
     const core::Value* items = nullptr;
@@ -83,9 +96,24 @@ core::Value KRBaseDecoderWorker::resourcesOfContent(const core::Value& content, 
     }
     core::Array resources;
     resources.reserve(items->count());
-    for (const core::Value& element : items->array()) {
+    // The items are taken out of the tree one by one when nobody else holds
+    // it (copied otherwise): what is left of each (its dictionary when it
+    // did not become the fields) goes before the next is read, so the tree
+    // and the resources are not both whole at once.
+    core::Value list;
+    if (!content.isShared()) {
+        core::Dictionary& envelope = content.mutableDictionary();
+        core::Value& rootValue = envelope.mutableValueAt(envelope.find("root_tab"));
+        if (!rootValue.isShared()) list = std::move(rootValue.mutableDictionary().mutableValueAt(0));
+    }
+    if (list.isNil()) list = *items;
+    content = core::Value();
+    core::Array& elements = list.mutableArray();
+    for (core::Value& element : elements) {
         if (RUDBackgroundWork::isStopping()) break;  // the application ends: the run goes no further
-        if (auto resource = resourcesForElement(element)) resources.push_back(core::Value(std::move(resource)));
+        if (auto resource = resourcesForElement(std::move(element)))
+            resources.push_back(core::Value(std::move(resource)));
+        element = core::Value();
     }
     return core::Value(std::move(resources));
 }
@@ -100,7 +128,8 @@ bool KRBaseDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBl
     auto self = std::static_pointer_cast<KRBaseDecoderWorker>(ref());
     RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
         core::ErrorPtr error;
-        core::Value resources = resourcesOfContent(self->document()->content(), &error);
+        // The decoder is the answer's last reader: it takes the parsed tree.
+        core::Value resources = resourcesOfContent(self->document()->takeContent(), &error);
         self->completeOnMainQueue(std::move(resources), error);
     });
     return true;

@@ -38,9 +38,13 @@ public:
     // The status of any parsed envelope (the news decoders read it too).
     static long statusCodeOfContent(const core::Value& content);
 
-    // One resource for a JSON object, none for anything else.
-    static core::Ref<RUDResource> resourcesForElement(const core::Value& element);
+    // One resource for a JSON object, none for anything else. An item that
+    // the caller does not share is taken apart, not copied: its dictionary
+    // becomes the fields when none of its values is an object.
+    static core::Ref<RUDResource> resourcesForElement(core::Value element);
     // The resources of the envelope's items, or an error: none without
-    // "root_tab", code 1000 when its first value is not an array.
-    static core::Value resourcesOfContent(const core::Value& content, core::ErrorPtr* error);
+    // "root_tab", code 1000 when its first value is not an array. Each item
+    // is let go as soon as its resource is made when the caller hands the
+    // content over (the decode stage takes the parsed tree).
+    static core::Value resourcesOfContent(core::Value content, core::ErrorPtr* error);
 };

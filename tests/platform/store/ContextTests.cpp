@@ -617,6 +617,33 @@ TEST_F(FetchOverTurnsTest, SeesTheChangesAndTheSavesMadeMeanwhile) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 10), 0);
 }
 
+// A context that holds the objects loaded (a listing just saved) gets its
+// own objects with their values, which it keeps: the rows of those it holds
+// are read without their values. A row another writer changed since is read
+// whole, and an object that let its values go meanwhile reads them when used.
+TEST_F(FetchOverTurnsTest, ObjectsTheContextHoldsKeepTheirValues) {
+    context->setMergePolicy(store::MergePolicy::MergeByPropertyObjectTrump);
+    auto held = fetch("Track", "", {}, {{"identifier"}});
+    ASSERT_EQ(held.size(), static_cast<std::size_t>(kTracks));
+    auto writer = newRootContext();
+    fetch("Track", "identifier == 4", {}, {}, writer).at(0)->setValueForKey(core::Value("a4"), "title");
+    save(writer);  // stored anew: track 4's row is read whole
+    std::optional<core::Array> answer;
+    context->executeFetchRequestOverTurns(
+        request, [&](std::optional<core::Array> objects, core::ErrorPtr) { answer = std::move(objects); });
+    context->refreshObject(held[1], false);  // track 2 lets its values go while the rows are read
+    ASSERT_TRUE(held[1]->isFault());
+    ASSERT_TRUE(testsupport::runUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(identifiers(*answer), fetchedNow(newRootContext()));
+    for (const auto& object : *answer) {
+        auto track = object.objectAs<ManagedObject>();
+        std::int64_t id = track->valueForKey("identifier").integerValue();
+        EXPECT_EQ(track, held.at(static_cast<std::size_t>(id - 1))) << "the context's own object";
+        std::string title = id == 4 ? "a4" : "t" + std::to_string(id % 7);
+        EXPECT_EQ(track->valueForKey("title"), core::Value(title)) << "track " << id;
+    }
+}
+
 TEST_F(ContextTest, AChildFindsItsObjectAgainAfterTheRootGaveItAPermanentID) {
     auto child = newChildContext();
     auto radio = insert("Radio", {{"identifier", 1}, {"title", "first"}}, child);

@@ -289,6 +289,23 @@ TEST(JSONTest, RepeatedSmallObjectsAreSharedButReadAsWritten) {
     EXPECT_EQ(v[1]["o"]["pk"], Value(1));
 }
 
+TEST(JSONTest, ALongerTextThatItemsRepeatIsSharedButReadAsWritten) {
+    // A text under the same key as in the item before shares its payload;
+    // one of the same length that differs, or under another key, is its own.
+    Value v = JSON::parse(R"([{"a":1,"b":2,"c":3,"source":"/streams/kestrel-radio.mp3","title":"Kestrel Radio 1"},
+                              {"a":1,"b":2,"c":3,"source":"/streams/kestrel-radio.mp3","title":"Kestrel Radio 2"},
+                              {"a":1,"b":2,"c":3,"source":"/streams/kestrel-radio.mp4","title":"Kestrel Radio 2"},
+                              {"title":"/streams/kestrel-radio.mp4","source":"/streams/kestrel-radio.mp4"}])");
+    ASSERT_EQ(v.count(), 4u);
+    EXPECT_EQ(&v[0]["source"].string(), &v[1]["source"].string());
+    EXPECT_EQ(&v[1]["title"].string(), &v[2]["title"].string());
+    EXPECT_EQ(v[1]["title"], Value("Kestrel Radio 2"));
+    EXPECT_EQ(v[2]["source"], Value("/streams/kestrel-radio.mp4"));
+    EXPECT_EQ(v[3]["title"], Value("/streams/kestrel-radio.mp4"));
+    EXPECT_EQ(v[3]["source"], Value("/streams/kestrel-radio.mp4"));
+    EXPECT_EQ(v[0]["title"], Value("Kestrel Radio 1"));
+}
+
 TEST(JSONTest, LargeTextsReadEveryTextIntact) {
     // A large answer's texts are read while the reader gives back the part of
     // its buffer it has read: every text of every item must still be whole.

@@ -57,6 +57,34 @@ TEST(RadioDecoder, ASuccessfulEnvelopeGivesOneResourcePerItem) {
     EXPECT_TRUE(second->identifier().isEqual(core::Value("4")));
 }
 
+// The decode stage hands the parsed tree over and the decoder takes it
+// apart item by item; content that a caller keeps is left whole. Either way
+// the resources are the same, fields in the item's order.
+TEST(RadioDecoder, TakesTheTreeApartOnlyWhenHandedOver) {
+    const std::string json = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"radios":[
+        {"model":"radio","title":"Three","id_type":3,"source":"/streams/three.mp3","enabled":null},
+        {"model":"show","id_type":4,"date":{"start":"10:00"},"name":"Four"}]}})";
+    core::Value kept = core::JSON::parse(json);
+    core::Value shared = kept;
+    core::Value fromShared = KRBaseDecoderWorker::resourcesOfContent(shared, nullptr);
+    EXPECT_TRUE(kept.isEqual(core::JSON::parse(json))) << "the caller's content is left as it was";
+    core::Value fromTaken = KRBaseDecoderWorker::resourcesOfContent(core::JSON::parse(json), nullptr);
+    ASSERT_EQ(fromShared.count(), 2u);
+    ASSERT_EQ(fromTaken.count(), 2u);
+    const std::vector<std::vector<std::string>> keys{{"title", "source", "enabled"}, {"start", "name"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto a = fromShared[i].objectAs<RUDResource>();
+        auto b = fromTaken[i].objectAs<RUDResource>();
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->modelName().isEqual(b->modelName()));
+        EXPECT_TRUE(a->identifier().isEqual(b->identifier()));
+        std::vector<std::string> names;
+        for (const auto& [key, value] : b->fields()) names.push_back(key.string());
+        EXPECT_EQ(names, keys[i]);
+        EXPECT_TRUE(a->fields() == b->fields());
+    }
+}
+
 struct EnvelopeCase {
     const char* name;
     const char* json;
