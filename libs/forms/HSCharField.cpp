@@ -29,17 +29,18 @@ HSCharField::HSCharField(std::string label, core::Value initialValue, bool requi
 core::Value HSCharField::cleanValue(const core::Value& value, core::ErrorPtr* error) const {
     core::Value cleaned = HSField::cleanValue(value, error);
     if (cleaned.isNilOrNull()) return cleaned;
-    // A text is handed on as it is (its payload shared, not copied: the
-    // mapped records and the stored objects keep the answer's texts).
-    if (cleaned.isNumber()) {
-        cleaned = core::Value(cleaned.description());
-    } else if (!cleaned.isString()) {
+    std::string text;
+    if (cleaned.isString()) {
+        text = cleaned.string();
+    } else if (cleaned.isNumber()) {
+        text = cleaned.description();
+    } else {
         return fail(error, HSFieldInvalidKindError);
     }
-    auto length = static_cast<std::int64_t>(characterCount(cleaned.string()));
+    auto length = static_cast<std::int64_t>(characterCount(text));
     if (maxLength_.isNumber() && length > maxLength_.integerValue())
         return fail(error, HSFieldTooLongError, "too long");
     if (minLength_.isNumber() && length < minLength_.integerValue())
         return fail(error, HSFieldTooShortError, "too short");
-    return cleaned;
+    return core::Value(std::move(text));
 }
