@@ -18,6 +18,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
@@ -106,14 +107,7 @@ TEST_F(BCLeftSideMenuTest, ListsTheInstancesThemasAndTheNewsInstancesWithoutTheU
 // The menu as the program shows it (kestrel-screens
 // BCLeftSideMenuViewController actu): the development server's first
 // instance, its themas and its active one chosen, the other instances.
-class BCLeftSideMenuProgramTest : public testsupport::ScenarioFixture {
-protected:
-    void SetUp() override { BCClient::resetSharedClient(); }
-    void TearDown() override {
-        testsupport::ScenarioFixture::TearDown();
-        BCClient::resetSharedClient();
-    }
-};
+class BCLeftSideMenuProgramTest : public newstest::ProgramScenarioTest {};
 
 TEST_F(BCLeftSideMenuProgramTest, TheProgramsMenuIsTheGolden) {
     ASSERT_TRUE(openScenarioAsTheProgramDoes("BCLeftSideMenuViewController", "actu"));

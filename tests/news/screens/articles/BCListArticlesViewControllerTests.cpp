@@ -16,6 +16,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
+#include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsDossier.h"
 
@@ -367,14 +368,8 @@ TEST_F(BCListArticlesTest, AFailedAnswerShowsTheErrorViewWithItsTextAndTheHUD) {
 // BCListArticlesViewController data | error): the development server's
 // first instance and its articles, or its list asked of a host that
 // refuses the connection, whose failure the error view and the HUD say.
-class BCListArticlesProgramTest : public testsupport::ScenarioFixture, public testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override { BCClient::resetSharedClient(); }
-    void TearDown() override {
-        testsupport::ScenarioFixture::TearDown();
-        BCClient::resetSharedClient();
-    }
-};
+class BCListArticlesProgramTest : public newstest::ProgramScenarioTest,
+                                  public testing::WithParamInterface<const char*> {};
 
 TEST_P(BCListArticlesProgramTest, TheProgramsListIsTheGolden) {
     const std::string state = GetParam();

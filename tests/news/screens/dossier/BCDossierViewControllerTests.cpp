@@ -21,6 +21,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
+#include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
@@ -247,14 +248,7 @@ TEST_F(BCDossierTest, ADossierAskedOfAHostThatRefusesTheConnectionShowsTheErrorS
 
 // The page as the program shows it (kestrel-screens BCDossierViewController
 // data): the development server's dossier 501 and its articles.
-class BCDossierProgramTest : public testsupport::ScenarioFixture {
-protected:
-    void SetUp() override { BCClient::resetSharedClient(); }
-    void TearDown() override {
-        testsupport::ScenarioFixture::TearDown();
-        BCClient::resetSharedClient();
-    }
-};
+class BCDossierProgramTest : public newstest::ProgramScenarioTest {};
 
 TEST_F(BCDossierProgramTest, TheProgramsDossierIsTheGolden) {
     ASSERT_TRUE(openScenarioAsTheProgramDoes("BCDossierViewController", "data"));

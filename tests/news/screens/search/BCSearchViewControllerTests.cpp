@@ -17,6 +17,7 @@
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
+#include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerNewsComments.h"
 
@@ -169,13 +170,7 @@ TEST_F(BCSearchTest, TheResultsOfASentTextGoToTheDelegateWhenTapped) {
 // The results as the program shows them (kestrel-screens
 // BCSearchViewController results): "e" sent to the development server's
 // search, its three sample articles listed.
-class BCSearchProgramTest : public testsupport::ScenarioFixture {
-protected:
-    void TearDown() override {
-        testsupport::ScenarioFixture::TearDown();
-        BCClient::resetSharedClient();
-    }
-};
+class BCSearchProgramTest : public newstest::ProgramScenarioTest {};
 
 TEST_F(BCSearchProgramTest, TheProgramsResultsAreTheGolden) {
     ASSERT_TRUE(openScenarioAsTheProgramDoes("BCSearchViewController", "results"));
