@@ -24,7 +24,7 @@
 // plus 8 MB, with "met" or "NOT met" ("NOT met" too when the program never
 // asked for the answer).
 //
-//   app_answer_memory_bench
+//   app_answer_memory_bench [listing]   ("listing": the last line only)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +48,7 @@ using benchsupport::valueAfter;
 using Answer = fixtureserver::FixtureServer::Answer;
 
 constexpr const char* kUnderXvfb = "KESTREL_MEMORY_BENCH_UNDER_XVFB";
+constexpr const char* kListingOnly = "KESTREL_MEMORY_BENCH_LISTING_ONLY";
 constexpr const char* kListingPaths[] = {"/radio/api/get_radio.json/", "/actu/mobile/arbo/"};
 constexpr int kHugeItems = 100000;
 
@@ -174,8 +175,10 @@ std::set<std::string> listPathsAsked(const fixtureserver::FixtureServer& server)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The run under Xvfb learns of the argument from the environment.
+    if (argc > 1 && std::string(argv[1]) == "listing") setenv(kListingOnly, "1", 1);
     if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
-    (void)argc;
+    bool listingOnly = std::getenv(kListingOnly) != nullptr;
     benchsupport::setApplicationEnvironment();
     fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA);
     benchsupport::pointServicesAt(server.baseURL());
@@ -183,68 +186,70 @@ int main(int argc, char** argv) {
     const std::string news = std::string("'") + KESTREL_NEWS_PROGRAM + "'";
     const Answer refused{.status = 500, .body = "refused"};
 
-    // Answers of the right shape, 100,000 items where one object or one page is read.
-    server.clearAnswers();
-    double radioServed = peakOfAStart(radio, nullptr, true);
-    double newsServed = peakOfAStart(news);
-    struct Shaped {
-        const char* figure;
-        const std::string* program;
-        double reference;
-        std::vector<std::string> paths;
-        std::string body;
-    };
-    std::vector<Shaped> shaped{
-        {"kestrel-radio, a current track of 100,000 items",
-         &radio,
-         radioServed,
-         {"/radio/api/current_track/1.json", "/radio/api/current_track/2.json", "/radio/api/current_track/3.json"},
-         envelopeOf("events", false, kHugeItems, trackItem)},
-        {"kestrel-radio, a current show of 100,000 items",
-         &radio,
-         radioServed,
-         {"/radio/api/current_show/1.json", "/radio/api/current_show/2.json", "/radio/api/current_show/3.json"},
-         envelopeOf("emissions", false, kHugeItems, showItem)},
-        {"kestrel-news, a news page of 15 answered with 100,000 items",
-         &news,
-         newsServed,
-         {"/actu/mobile/get_fil.json"},
-         envelopeOf("articles", true, kHugeItems, articleItem)},
-    };
-    for (Shaped& s : shaped) {
+    if (!listingOnly) {
+        // Answers of the right shape, 100,000 items where one object or one page is read.
         server.clearAnswers();
-        server.clearRequests();
-        double answerMB = megabytes(s.body);
-        auto answer = jsonAnswer(std::move(s.body));
-        for (const std::string& path : s.paths) server.answer(path, answer);
-        double peak = peakOfAStart(*s.program, nullptr, s.program == &radio);
-        bool wasAsked = false;
-        for (const std::string& path : s.paths) wasAsked = wasAsked || asked(server, path);
-        report(s.figure, peak, s.reference, answerMB, wasAsked);
-    }
+        double radioServed = peakOfAStart(radio, nullptr, true);
+        double newsServed = peakOfAStart(news);
+        struct Shaped {
+            const char* figure;
+            const std::string* program;
+            double reference;
+            std::vector<std::string> paths;
+            std::string body;
+        };
+        std::vector<Shaped> shaped{
+            {"kestrel-radio, a current track of 100,000 items",
+             &radio,
+             radioServed,
+             {"/radio/api/current_track/1.json", "/radio/api/current_track/2.json", "/radio/api/current_track/3.json"},
+             envelopeOf("events", false, kHugeItems, trackItem)},
+            {"kestrel-radio, a current show of 100,000 items",
+             &radio,
+             radioServed,
+             {"/radio/api/current_show/1.json", "/radio/api/current_show/2.json", "/radio/api/current_show/3.json"},
+             envelopeOf("emissions", false, kHugeItems, showItem)},
+            {"kestrel-news, a news page of 15 answered with 100,000 items",
+             &news,
+             newsServed,
+             {"/actu/mobile/get_fil.json"},
+             envelopeOf("articles", true, kHugeItems, articleItem)},
+        };
+        for (Shaped& s : shaped) {
+            server.clearAnswers();
+            server.clearRequests();
+            double answerMB = megabytes(s.body);
+            auto answer = jsonAnswer(std::move(s.body));
+            for (const std::string& path : s.paths) server.answer(path, answer);
+            double peak = peakOfAStart(*s.program, nullptr, s.program == &radio);
+            bool wasAsked = false;
+            for (const std::string& path : s.paths) wasAsked = wasAsked || asked(server, path);
+            report(s.figure, peak, s.reference, answerMB, wasAsked);
+        }
 
-    // A huge list at every list path, in a home a start filled.
-    std::string list = hugeList(60u * 1024 * 1024);
-    double listMB = megabytes(list);
-    for (const std::string* program : {&radio, &news}) {
-        Home filled;
-        server.clearAnswers();
-        server.clearRequests();
-        peakOfAStart(*program, &filled);
-        std::set<std::string> paths = listPathsAsked(server);
-        for (const char* path : kListingPaths) paths.insert(path);
-        for (const std::string& path : paths) server.answer(path, refused);
-        double reference = peakOfAStart(*program, &filled);
-        auto huge = jsonAnswer(list);
-        for (const std::string& path : paths) server.answer(path, huge);
-        server.clearRequests();
-        double peak = peakOfAStart(*program, &filled);
-        int askedFor = 0;
-        for (const std::string& path : paths) askedFor += asked(server, path) ? 1 : 0;
-        std::string figure = std::string(program == &radio ? "kestrel-radio" : "kestrel-news") +
-                             ", a huge list at every list path (" + std::to_string(askedFor) + " of " +
-                             std::to_string(paths.size()) + " asked)";
-        report(figure, peak, reference, listMB, askedFor > 0);
+        // A huge list at every list path, in a home a start filled.
+        std::string list = hugeList(60u * 1024 * 1024);
+        double listMB = megabytes(list);
+        for (const std::string* program : {&radio, &news}) {
+            Home filled;
+            server.clearAnswers();
+            server.clearRequests();
+            peakOfAStart(*program, &filled);
+            std::set<std::string> paths = listPathsAsked(server);
+            for (const char* path : kListingPaths) paths.insert(path);
+            for (const std::string& path : paths) server.answer(path, refused);
+            double reference = peakOfAStart(*program, &filled);
+            auto huge = jsonAnswer(list);
+            for (const std::string& path : paths) server.answer(path, huge);
+            server.clearRequests();
+            double peak = peakOfAStart(*program, &filled);
+            int askedFor = 0;
+            for (const std::string& path : paths) askedFor += asked(server, path) ? 1 : 0;
+            std::string figure = std::string(program == &radio ? "kestrel-radio" : "kestrel-news") +
+                                 ", a huge list at every list path (" + std::to_string(askedFor) + " of " +
+                                 std::to_string(paths.size()) + " asked)";
+            report(figure, peak, reference, listMB, askedFor > 0);
+        }
     }
 
     // A listing of 100,000 radios, kept.

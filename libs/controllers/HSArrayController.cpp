@@ -127,6 +127,22 @@ std::size_t filterAndReadKeys(const core::Array& objects, std::size_t begin, std
     return end;
 }
 
+constexpr std::size_t kReleasedPerTurn = 4096;
+
+void releaseSome(const std::shared_ptr<core::Array>& items) {
+    std::size_t keep = items->size() > kReleasedPerTurn ? items->size() - kReleasedPerTurn : 0;
+    items->erase(items->begin() + static_cast<std::ptrdiff_t>(keep), items->end());
+    if (!items->empty()) core::DispatchQueue::main().async([items] { releaseSome(items); });
+}
+
+// Lets go of a large array a share a turn: when it holds the last
+// references to many objects (a listing whose objects the context replaced
+// since), destroying them all at once would hold the main thread.
+void releaseOverTurns(core::Value held) {
+    if (!held.isArray() || held.isShared() || held.array().size() <= kReleasedPerTurn) return;
+    releaseSome(std::make_shared<core::Array>(std::move(held.mutableArray())));
+}
+
 }  // namespace
 
 void HSArrayController::rearrangeObjects() {
@@ -261,8 +277,7 @@ void HSArrayController::arrangeSome(std::size_t count) {
 
     std::unique_ptr<Arrangement> finished = std::move(arrangement_);
     store::SortDescriptor::sortValuesByKeys(finished->arranged, finished->keys, finished->sorts);
-    storeContent(std::move(finished->content));
-    setProperty("arrangedObjects", arrangedObjects_, core::Value(std::move(finished->arranged)));
+    storeContentAndArrangement(std::move(finished->content), core::Value(std::move(finished->arranged)));
     if (finished->remembered) setSelectedObjects(*finished->remembered);
     for (auto& done : finished->done)
         if (done) done();
@@ -555,6 +570,15 @@ bool HSArrayController::fetchIsArrangement() const {
     return fetching == filterPredicate_ || (fetching && filterPredicate_ && fetching->isEqual(*filterPredicate_));
 }
 
+void HSArrayController::storeContentAndArrangement(core::Value content, core::Value arranged) {
+    core::Value previous = this->content();
+    storeContent(std::move(content));
+    releaseOverTurns(std::move(previous));
+    previous = arrangedObjects_;
+    setProperty("arrangedObjects", arrangedObjects_, std::move(arranged));
+    releaseOverTurns(std::move(previous));
+}
+
 void HSArrayController::setArrangedContent(core::Array objects) {
     finishArrangement();
     std::optional<core::Array> remembered;
@@ -562,7 +586,6 @@ void HSArrayController::setArrangedContent(core::Array objects) {
     // The content and the arrangement share one array (values copy on
     // write): 100,000 objects are not copied for the second.
     core::Value shared(std::move(objects));
-    storeContent(shared);
-    setProperty("arrangedObjects", arrangedObjects_, std::move(shared));
+    storeContentAndArrangement(shared, shared);
     if (remembered) setSelectedObjects(*remembered);
 }

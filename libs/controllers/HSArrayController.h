@@ -142,6 +142,9 @@ private:
     bool fetchIsArrangement() const;
     // Sets fetched objects as content and as arrangement at once.
     void setArrangedContent(core::Array objects);
+    // Sets both; a large content or arrangement set aside is let go of a
+    // share per turn, as the last holder of many objects may be it.
+    void storeContentAndArrangement(core::Value content, core::Value arranged);
 
     core::Value contentSet_;
     core::Value arrangedObjects_{core::Array()};  // always an array

@@ -29,18 +29,17 @@ HSCharField::HSCharField(std::string label, core::Value initialValue, bool requi
 core::Value HSCharField::cleanValue(const core::Value& value, core::ErrorPtr* error) const {
     core::Value cleaned = HSField::cleanValue(value, error);
     if (cleaned.isNilOrNull()) return cleaned;
-    std::string text;
-    if (cleaned.isString()) {
-        text = cleaned.string();
-    } else if (cleaned.isNumber()) {
-        text = cleaned.description();
-    } else {
+    // A text is handed on as it is (its payload shared, not copied: the
+    // mapped records and the stored objects keep the answer's texts).
+    if (cleaned.isNumber()) {
+        cleaned = core::Value(cleaned.description());
+    } else if (!cleaned.isString()) {
         return fail(error, HSFieldInvalidKindError);
     }
-    auto length = static_cast<std::int64_t>(characterCount(text));
+    auto length = static_cast<std::int64_t>(characterCount(cleaned.string()));
     if (maxLength_.isNumber() && length > maxLength_.integerValue())
         return fail(error, HSFieldTooLongError, "too long");
     if (minLength_.isNumber() && length < minLength_.integerValue())
         return fail(error, HSFieldTooShortError, "too short");
-    return core::Value(std::move(text));
+    return cleaned;
 }

@@ -396,6 +396,32 @@ TEST_F(LargeStoredArrayController, AnotherFetchMeanwhileTakesThePlaceOfThePendin
     EXPECT_EQ(identifiersOf(controller->arrangedObjects()), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
 }
 
+// Objects that only the content before held are let go of a share per turn
+// once the new content is set, not all in the turn that sets it; none stays.
+TEST_F(LargeStoredArrayController, ObjectsOnlyTheContentBeforeHeldAreLetGoOfOverTurns) {
+    core::ErrorPtr error;
+    ASSERT_TRUE(context->save(&error));
+    bool done = false;
+    controller->setContentArrangingOverTurns(core::Value(content), [&] { done = true; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+    std::vector<std::weak_ptr<core::Object>> before;
+    for (const auto& object : content) before.push_back(object.object());
+    content.clear();
+    context->reset();  // the fetch makes new objects; the controller holds the old ones alone
+    auto gone = [&] {
+        return std::count_if(before.begin(), before.end(), [](const auto& object) { return object.expired(); });
+    };
+    long goneInTheTurnOfTheChange = -1;
+    watcher->onChange = [&] { core::DispatchQueue::main().async([&] { goneInTheTurnOfTheChange = gone(); }); };
+    done = false;
+    controller->fetchOverTurns([&] { done = true; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return done && goneInTheTurnOfTheChange >= 0; }));
+    watcher->onChange = nullptr;
+    EXPECT_EQ(controller->arrangedObjects().size(), static_cast<std::size_t>(kCount - kCount / 10));
+    EXPECT_LT(goneInTheTurnOfTheChange, static_cast<long>(before.size()) / 2);
+    ASSERT_TRUE(testsupport::runUntil([&] { return gone() == static_cast<long>(before.size()); }));
+}
+
 TEST_F(StoredArrayController, AFetchOfAFewObjectsOverTurnsIsSetAtOnce) {
     insertItem(2, "b");
     insertItem(1, "a");

@@ -156,6 +156,15 @@ INSTANTIATE_TEST_SUITE_P(
         CleanCase{"date infinite text", isoDate, core::Value("inf"), kNil, 5},
         CleanCase{"day missing", isoDay, core::Value(""), kNil, 1}));
 
+// A valid text comes out of a character field as the same text, not a copy
+// of it: a mapped listing keeps the answer's texts once.
+TEST(Field, ACharacterFieldHandsAValidTextOn) {
+    core::Value text("/radio/api/current_show/1.json");
+    core::Value cleaned = charMin2()->cleanValue(text, nullptr);
+    ASSERT_TRUE(cleaned.isString());
+    EXPECT_EQ(&cleaned.string(), &text.string());
+}
+
 TEST(Field, FailureReasonsAndChoiceDetails) {
     core::ErrorPtr error;
     HSCharField::requiredCharField()->cleanValue(core::Value(), &error);
