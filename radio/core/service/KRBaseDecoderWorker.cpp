@@ -86,7 +86,10 @@ core::Ref<RUDResource> KRBaseDecoderWorker::resourcesForElement(core::Value elem
 }
 
 core::Value KRBaseDecoderWorker::resourcesOfContent(core::Value content, core::ErrorPtr* error) {
-    const core::Value& root = content.isDictionary() ? content["root_tab"] : core::Value();
+    // A reference into the content, not a copy: a copy would hold the tree
+    // and keep it whole below.
+    if (!content.isDictionary()) return core::Value();
+    const core::Value& root = content["root_tab"];
     if (root.isNil()) return core::Value();
     const core::Value* items = nullptr;
     if (root.isDictionary() && !root.dictionary().empty()) items = &root.dictionary().entries().front().second;

@@ -58,8 +58,9 @@ TEST(RadioDecoder, ASuccessfulEnvelopeGivesOneResourcePerItem) {
 }
 
 // The decode stage hands the parsed tree over and the decoder takes it
-// apart item by item; content that a caller keeps is left whole. Either way
-// the resources are the same, fields in the item's order.
+// apart item by item: an item's own dictionary becomes its fields, not a
+// copy of it. Content that a caller keeps is left whole. Either way the
+// resources are the same, fields in the item's order.
 TEST(RadioDecoder, TakesTheTreeApartOnlyWhenHandedOver) {
     const std::string json = R"({"errno_tab":{"sess":{"errno":1}},"root_tab":{"radios":[
         {"model":"radio","title":"Three","id_type":3,"source":"/streams/three.mp3","enabled":null},
@@ -68,7 +69,12 @@ TEST(RadioDecoder, TakesTheTreeApartOnlyWhenHandedOver) {
     core::Value shared = kept;
     core::Value fromShared = KRBaseDecoderWorker::resourcesOfContent(shared, nullptr);
     EXPECT_TRUE(kept.isEqual(core::JSON::parse(json))) << "the caller's content is left as it was";
-    core::Value fromTaken = KRBaseDecoderWorker::resourcesOfContent(core::JSON::parse(json), nullptr);
+    core::Value handedOver = core::JSON::parse(json);
+    const void* firstItemsEntries = handedOver["root_tab"]["radios"][0].dictionary().entries().data();
+    core::Value fromTaken = KRBaseDecoderWorker::resourcesOfContent(std::move(handedOver), nullptr);
+    ASSERT_EQ(fromTaken.count(), 2u);
+    EXPECT_EQ(fromTaken[0].objectAs<RUDResource>()->fields().entries().data(), firstItemsEntries)
+        << "the first item's dictionary became its fields";
     ASSERT_EQ(fromShared.count(), 2u);
     ASSERT_EQ(fromTaken.count(), 2u);
     const std::vector<std::vector<std::string>> keys{{"title", "source", "enabled"}, {"start", "name"}};
