@@ -122,7 +122,7 @@ core::Ref<ui::ViewController> KRBootstrapController::launchWithOptions(const cor
     radios_->fetchOverTurns([weakSelf] {
         if (auto self = weakSelf.lock()) self->radiosFetched();
     });
-    lastRadios_ = std::make_shared<const core::Array>(radios_->arrangedObjects());
+    lastRadios_ = radios_->arrangedObjectsValue();
     instances_->fetch();
     core::Ref<ui::ViewController> first;
     if (hasRadiosAndInstances())
@@ -181,10 +181,10 @@ void KRBootstrapController::listRadiosAndInstances() {
     // Listed now: the end of the fetch (its `done` comes a turn later) does
     // not list again.
     listAfterFetch_ = false;
-    lastRadios_ = std::make_shared<const core::Array>(radios_->arrangedObjects());
+    lastRadios_ = radios_->arrangedObjectsValue();
     // Each listing compares with the radios known when it began, so that
     // overlapping listings each tell a change they saw.
-    Radios radiosBefore = lastRadios_;
+    core::Value radiosBefore = lastRadios_;
     willListRadiosAndInstances();
     ++listingsInFlight_;
     auto self = std::static_pointer_cast<KRBootstrapController>(shared_from_this());
@@ -196,7 +196,7 @@ void KRBootstrapController::listRadiosAndInstances() {
         done(false, core::Error::make("diz.tenvora.error", 0, localized(CannotListRadiosText)));
 }
 
-void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const Radios& radiosBefore) {
+void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& error, const core::Value& radiosBefore) {
     bool failed = !success || error;
     if (failed && radios_->arrangedObjects().empty()) {
         --listingsInFlight_;
@@ -216,7 +216,7 @@ void KRBootstrapController::didListRadios(bool success, const core::ErrorPtr& er
 }
 
 void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
-                                             const Radios& radiosBefore) {
+                                             const core::Value& radiosBefore) {
     --listingsInFlight_;
     bool failed = !success || error;
     if (error) CORE_LOG("cannot list Instances: %s", error->description().c_str());
@@ -228,9 +228,9 @@ void KRBootstrapController::didListInstances(bool radiosSucceeded, bool success,
         defaults->synchronize();
     }
     const core::Array& radios = radios_->arrangedObjects();
-    if (!radiosBefore->empty()) {
+    if (!radiosBefore.array().empty()) {
         setRoot(sidePanelViewController());
-        if (!radiosAreSimilar(radios, *radiosBefore))
+        if (!radiosAreSimilar(radios, radiosBefore.array()))
             core::NotificationCenter::defaultCenter().post(KRRadiosDidChangeSignificantlyNotification, this,
                                                            core::Dictionary{{"radios", core::Value(radios)}});
         return;

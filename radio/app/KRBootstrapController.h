@@ -85,7 +85,7 @@ public:
     const core::Ref<KRSideViewPanelController>& sidePanelViewController();
     const core::Ref<KRLoadingViewController>& loadingViewController();
     const core::Ref<KRErrorViewController>& errorViewController();
-    const core::Array& lastRadios() const { return *lastRadios_; }
+    const core::Array& lastRadios() const { return lastRadios_.array(); }
 
     // engagement::PushDelegate: the launch message's fetch shows the
     // network indicator for its length (the indicator counts its users).
@@ -94,11 +94,12 @@ public:
 
 private:
     void setUp();
-    // The radios known when a listing began, shared by its steps: 100,000
-    // radios are not copied from one step to the next.
-    using Radios = std::shared_ptr<const core::Array>;
-    void didListRadios(bool success, const core::ErrorPtr& error, const Radios& radiosBefore);
-    void didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error, const Radios& radiosBefore);
+    // `radiosBefore`: the radios known when the listing began (an array
+    // value, shared by its steps and with the controller's arrangement:
+    // 100,000 radios are not copied).
+    void didListRadios(bool success, const core::ErrorPtr& error, const core::Value& radiosBefore);
+    void didListInstances(bool radiosSucceeded, bool success, const core::ErrorPtr& error,
+                          const core::Value& radiosBefore);
     void setRoot(const core::Ref<ui::ViewController>& controller);
     // The error screen becomes the root, with `error`, or with the text of
     // `reasonKey` when `error` is missing or has no sentence.
@@ -113,7 +114,7 @@ private:
     core::Ref<KRSideViewPanelController> sidePanel_;
     core::Ref<KRLoadingViewController> loading_;
     core::Ref<KRErrorViewController> error_;
-    Radios lastRadios_ = std::make_shared<const core::Array>();
+    core::Value lastRadios_{core::Array()};  // always an array
     int listingsInFlight_ = 0;
     bool listAfterFetch_ = false;
     bool retrievingLaunchMessage_ = false;
