@@ -48,7 +48,6 @@ using benchsupport::valueAfter;
 using Answer = fixtureserver::FixtureServer::Answer;
 
 constexpr const char* kUnderXvfb = "KESTREL_MEMORY_BENCH_UNDER_XVFB";
-constexpr const char* kListingOnly = "KESTREL_MEMORY_BENCH_LISTING_ONLY";
 constexpr const char* kListingPaths[] = {"/radio/api/get_radio.json/", "/actu/mobile/arbo/"};
 constexpr int kHugeItems = 100000;
 
@@ -175,10 +174,8 @@ std::set<std::string> listPathsAsked(const fixtureserver::FixtureServer& server)
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The run under Xvfb learns of the argument from the environment.
-    if (argc > 1 && std::string(argv[1]) == "listing") setenv(kListingOnly, "1", 1);
-    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
-    bool listingOnly = std::getenv(kListingOnly) != nullptr;
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argc, argv)) return *status;
+    bool listingOnly = argc > 1 && std::string(argv[1]) == "listing";
     benchsupport::setApplicationEnvironment();
     fixtureserver::FixtureServer server(KESTREL_DEVSERVER_DATA);
     benchsupport::pointServicesAt(server.baseURL());

@@ -26,7 +26,6 @@
 
 #include "bench/support/ProgramLaunch.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +36,7 @@
 namespace {
 
 using benchsupport::bootMilliseconds;
+using benchsupport::median;
 using benchsupport::run;
 using benchsupport::valueAfter;
 
@@ -71,17 +71,10 @@ void report(const char* figure, double value, double reference, const char* unit
     std::fflush(stdout);
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
-    (void)argc;
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argc, argv)) return *status;
 
     char home[] = "/tmp/kestrel-app-bench-XXXXXX";
     if (!mkdtemp(home)) {

@@ -106,6 +106,7 @@ struct Figure {
     double wall = -1, processor = -1;
     int launches = 0, refused = 0;
     double slowest = 0;
+    bool launchedEachTime = true;  // every start took over at least one second launch
 };
 
 // One start of the program in the current home: its longest turn, and the
@@ -139,7 +140,7 @@ Figure start(const std::string& program, bool secondLaunches, int radios) {
 
 // The same start made several times: the median of its longest turns (wall
 // and processor time each), every second launch made meanwhile.
-Figure median(const std::vector<Figure>& starts) {
+Figure medianOf(const std::vector<Figure>& starts) {
     Figure figure;
     figure.ok = !starts.empty();
     std::vector<double> walls, processors;
@@ -150,15 +151,10 @@ Figure median(const std::vector<Figure>& starts) {
         figure.launches += start.launches;
         figure.refused += start.refused;
         figure.slowest = std::max(figure.slowest, start.slowest);
+        figure.launchedEachTime = figure.launchedEachTime && start.launches > 0;
     }
-    auto middle = [](std::vector<double> values) {
-        if (values.empty()) return -1.0;
-        std::sort(values.begin(), values.end());
-        std::size_t half = values.size() / 2;
-        return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
-    };
-    figure.wall = middle(walls);
-    figure.processor = middle(processors);
+    figure.wall = benchsupport::median(walls);
+    figure.processor = benchsupport::median(processors);
     return figure;
 }
 
@@ -219,7 +215,7 @@ std::vector<Figure> freshStartsOver(fixtureserver::FixtureServer& server, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argc, argv)) return *status;
     int radios = argc > 1 ? std::atoi(argv[1]) : 100000;
     benchsupport::setApplicationEnvironment();
 
@@ -247,8 +243,8 @@ int main(int argc, char** argv) {
     server.stop();
     std::vector<Figure> many, few;
     for (std::size_t i = 0; i < 6; ++i) {
-        many.push_back(median(manyStarts[i]));
-        few.push_back(median(fewStarts[i]));
+        many.push_back(medianOf(manyStarts[i]));
+        few.push_back(medianOf(fewStarts[i]));
     }
 
     static const char* const names[] = {"1. first launch, listing into a fresh store",
@@ -274,11 +270,11 @@ int main(int argc, char** argv) {
         std::printf("%-50s aim <= %.2fx the start over %d (what the store's size adds)  %s\n", "", kAimRatio,
                     kFewRadios, m.ok && f.ok && ratio <= kAimRatio ? "met" : "NOT met");
         if (i == 1 || i == 3) {
-            bool met = m.refused == 0 && m.launches > 0 && m.slowest <= kHandOverAimSeconds;
+            bool met = m.refused == 0 && m.launchedEachTime && m.slowest <= kHandOverAimSeconds;
             std::printf(
-                "%-50s second launches: %d taken over, %d refused, slowest %.2f s  aim: none refused, "
-                "each <= %.0f s  %s\n",
-                "", m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
+                "%-50s second launches over %d starts: %d taken over, %d refused, slowest %.2f s  aim: some "
+                "taken over in each start, none refused, each <= %.0f s  %s\n",
+                "", kRounds, m.launches, m.refused, m.slowest, kHandOverAimSeconds, met ? "met" : "NOT met");
         }
     }
     std::fflush(stdout);

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,18 +22,12 @@
 namespace {
 
 using benchsupport::bootMilliseconds;
+using benchsupport::median;
 using benchsupport::run;
 using benchsupport::valueAfter;
 
 constexpr int kRuns = 5;
 constexpr const char* kUnderXvfb = "KESTREL_ARTICLE_BENCH_UNDER_XVFB";
-
-double median(std::vector<double> values) {
-    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void report(const char* figure, double value, double reference, double aim) {
     bool met = value >= 0 && value <= aim;
@@ -44,8 +37,8 @@ void report(const char* figure, double value, double reference, double aim) {
 
 }  // namespace
 
-int main(int, char** argv) {
-    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argv[0])) return *status;
+int main(int argc, char** argv) {
+    if (auto status = benchsupport::rerunUnderXvfb(kUnderXvfb, argc, argv)) return *status;
     char home[] = "/tmp/kestrel-article-bench-XXXXXX";
     if (!mkdtemp(home)) {
         std::perror("mkdtemp");

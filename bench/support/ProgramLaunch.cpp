@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +34,29 @@ double bootMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1000 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-std::optional<int> rerunUnderXvfb(const char* marker, const char* argv0) {
+double median(std::vector<double> values) {
+    values.erase(std::remove(values.begin(), values.end(), -1.0), values.end());
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv) {
     if (std::getenv(marker)) return std::nullopt;
     setenv(marker, "1", 1);
-    std::string self = argv0;
+    std::string self = argv[0];
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length > 0) self.assign(path, static_cast<std::size_t>(length));
-    int status = std::system(("xvfb-run -a -s '-screen 0 1024x768x24' '" + self + "'").c_str());
+    std::string command = "xvfb-run -a -s '-screen 0 1024x768x24' " + shellQuoted(self);
+    for (int i = 1; i < argc; ++i) command += ' ' + shellQuoted(argv[i]);
+    int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 

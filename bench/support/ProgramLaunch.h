@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
 
@@ -17,10 +18,16 @@ std::string run(const std::string& command, int* status = nullptr);
 double valueAfter(const std::string& text, const char* key);
 // Milliseconds of CLOCK_BOOTTIME, the clock the programs report on.
 double bootMilliseconds();
+// The median of the figures, those of -1 ("no figure") left out; -1 when
+// none is left.
+double median(std::vector<double> values);
+// `text` as one word of a shell command, whatever it holds.
+std::string shellQuoted(const std::string& text);
 // Unless `marker` is set in the environment: sets it and runs this program
-// again under xvfb-run, answering its exit status (the caller returns it).
-// Answers nothing when this is already the run under Xvfb.
-std::optional<int> rerunUnderXvfb(const char* marker, const char* argv0);
+// again, with the same arguments, under xvfb-run, answering its exit status
+// (the caller returns it). Answers nothing when this is already the run
+// under Xvfb.
+std::optional<int> rerunUnderXvfb(const char* marker, int argc, char** argv);
 
 // The environment the benches launch the applications in: GTK drawing
 // without GL and without the accessibility bus (as the window host's tests
