@@ -107,13 +107,17 @@ bool homeShowsItsRadio(const KRHomeViewController& home) {
         showPicture->loading())
         return false;
     const auto& picker = home.radioPickerViewController();
-    long count = picker && picker->collectionView() ? picker->collectionView()->numberOfItemsInSection(0) : 0;
+    return picker && pickerShowsEveryLogo(*picker);
+}
+
+bool pickerShowsEveryLogo(const KRRadioPickerViewController& picker) {
+    const auto& radios = picker.collectionView();
+    long count = radios ? radios->numberOfItemsInSection(0) : 0;
     for (long row = 0; row < count; ++row) {
-        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-            picker->collectionView()->cellForItemAtIndexPath({0, row}));
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(radios->cellForItemAtIndexPath({0, row}));
         if (!cell || !imageShown(cell->imageView(), "img_logo")) return false;
     }
-    return true;
+    return count > 0;
 }
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {
