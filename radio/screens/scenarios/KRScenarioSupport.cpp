@@ -1,6 +1,7 @@
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/threads/RunLoop.h"
@@ -103,8 +104,8 @@ bool homeShowsItsRadio(const KRHomeViewController& home) {
     if (!settled || !coverShown || !showShown || !home.currentTrackBackgroundImageView()->image()) return false;
     // The show's picture in the strip: shown, or its load over.
     const auto& showPicture = home.currentShowRemoteImageController();
-    if (showPicture && showPicture->url().isURL() && !imageShown(showPicture->imageView(), "img_logo") &&
-        showPicture->loading())
+    if (!bcscenarios::pictureSettledOrNone(showPicture,
+                                           showPicture && imageShown(showPicture->imageView(), "img_logo")))
         return false;
     const auto& picker = home.radioPickerViewController();
     return picker && pickerShowsEveryLogo(*picker);
