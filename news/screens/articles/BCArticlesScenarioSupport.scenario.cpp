@@ -2,8 +2,6 @@
 // listed its first page, whether its header's picture is settled.
 #include "news/screens/scenarios/BCScenarioSupport.h"
 
-#include "libs/remoteimage/RIRemoteController.h"
-
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
 
@@ -15,8 +13,7 @@ bool articlesListed(const core::Ref<BCListArticlesViewController>& list) {
 }
 
 bool headerPictureSettled(const core::Ref<BCListArticlesViewController>& list) {
-    const auto& header = list ? list->headerRemoteController() : nullptr;
-    return !header || !header->url().isURL() || pictureSettled(header, pictureLoaded(header));
+    return !list || pictureSettledOrNone(list->headerRemoteController());
 }
 
 bool articlesListed(const core::Ref<BCBrivoListArticlesViewController>& list) {

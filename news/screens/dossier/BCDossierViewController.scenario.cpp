@@ -1,8 +1,7 @@
 // Dossier 501 of the server's first news instance (20 articles, in pages of
 // 15): ready once its first page of articles is listed and its header's
-// picture loaded (when it comes from the server in use). A tapped article
+// picture shown or its load over. A tapped article
 // opens its page; the subscribe button follows or unfollows.
-#include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "news/screens/scenarios/BCSampleData.h"
@@ -59,15 +58,15 @@ const bool registered = scenarios::add({
             dossierHost->shown = page;
             nav->setViewControllers({page}, false);
         });
-        return {navigation, [host, failing, serverURL = request.serverURL] {
+        return {navigation, [host, failing] {
                     auto page = host->shown.lock();
                     if (failing) return page && page->isViewLoaded() && page->state() == ui::ContentStateError;
                     if (!page || !page->isViewLoaded() || page->state() != ui::ContentStateData) return false;
                     const auto& articles = page->articlesRemoteArrayController();
                     if (!articles || articles->isSyncing()) return false;
-                    const auto& header = page->headerRemoteImageController();
-                    return !bcscenarios::pictureFromServer(header, serverURL) ||
-                           (!header->loading() && bcscenarios::pictureLoaded(header));
+                    // The header's picture shown or its load over, wherever
+                    // it comes from (the instance's media host).
+                    return bcscenarios::pictureSettledOrNone(page->headerRemoteImageController());
                 }};
     },
     .playsRadio = false,

@@ -145,9 +145,12 @@ bool pictureLoaded(const core::Ref<RIRemoteController>& controller) {
            view->image() != BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png");
 }
 
-bool pictureFromServer(const core::Ref<RIRemoteController>& controller, const std::string& serverURL) {
-    return controller && controller->url().isURL() &&
-           controller->url().url().absoluteString().starts_with(serverURL + "/");
+bool pictureSettledOrNone(const core::Ref<RIRemoteController>& controller, bool shown) {
+    return !controller || !controller->url().isURL() || pictureSettled(controller, shown);
+}
+
+bool pictureSettledOrNone(const core::Ref<RIRemoteController>& controller) {
+    return pictureSettledOrNone(controller, pictureLoaded(controller));
 }
 
 }  // namespace bcscenarios

@@ -91,9 +91,12 @@ bool dossierListed(const core::Ref<BCDossierViewController>& page);
 bool pictureSettled(const core::Ref<RIRemoteController>& controller, bool shown);
 // Whether the controller's picture is loaded (not the placeholder).
 bool pictureLoaded(const core::Ref<RIRemoteController>& controller);
-// Whether the controller's picture comes from `serverURL` (the samples'
-// media name the fixed port, which a server on another port does not serve).
-bool pictureFromServer(const core::Ref<RIRemoteController>& controller, const std::string& serverURL);
+// Whether a screen has no picture left to wait for from `controller`: no
+// controller or no URL, else the picture `shown` or its load over, wherever
+// it comes from (the instance's media host as much as the server in use).
+bool pictureSettledOrNone(const core::Ref<RIRemoteController>& controller, bool shown);
+// The same, the picture shown once it is loaded (pictureLoaded).
+bool pictureSettledOrNone(const core::Ref<RIRemoteController>& controller);
 
 // Whether an article's page is shown, its page loaded in the web view and
 // laid out by the engine: a script that measures the page has answered (a

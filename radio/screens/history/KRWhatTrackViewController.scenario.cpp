@@ -11,14 +11,12 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/ValueConversions.h"
-#include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/TableView.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRTrackHistoryRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/history/KRTrackCellController.h"
 #include "radio/screens/history/KRWhatTrackViewController.h"
-#include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/scenarios/KRSampleData.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
@@ -74,14 +72,7 @@ const bool registered = scenarios::add({
                             !history->trackHistoryRemoteArrayController()->arrangedObjects().empty() ||
                             table->numberOfRowsInSection(0) != 0)
                             return false;
-                        auto& radios = *history->radioPickerViewController()->collectionView();
-                        long count = radios.numberOfItemsInSection(0);
-                        for (long row = 0; row < count; ++row) {
-                            auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-                                radios.cellForItemAtIndexPath({0, row}));
-                            if (!cell || !krscenarios::imageShown(cell->imageView(), "img_logo")) return false;
-                        }
-                        return count > 0;
+                        return krscenarios::pickerShowsEveryLogo(*history->radioPickerViewController());
                     }
                     if (table->numberOfRowsInSection(0) == 0) return false;
                     auto row = std::dynamic_pointer_cast<KRTrackCellController>(

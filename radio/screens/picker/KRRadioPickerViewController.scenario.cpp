@@ -40,16 +40,6 @@ void tapItem(KRRadioPickerViewController& picker, long row) {
     picker.didSelectItemAtIndexPath(collection, {0, row});
 }
 
-bool logosShown(KRRadioPickerViewController& picker, long* count) {
-    *count = picker.collectionView()->numberOfItemsInSection(0);
-    for (long row = 0; row < *count; ++row) {
-        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-            picker.collectionView()->cellForItemAtIndexPath({0, row}));
-        if (!cell || !krscenarios::imageShown(cell->imageView(), "img_logo")) return false;
-    }
-    return *count > 0;
-}
-
 const bool registered = scenarios::add({
     .name = "KRRadioPickerViewController",
     .family = "radio/picker",
@@ -63,8 +53,9 @@ const bool registered = scenarios::add({
         return {std::make_shared<PickerHost>(picker),
                 [shown, tapped] {
                     auto screen = shown.lock();
-                    long count = 0;
-                    if (!screen || !screen->collectionView() || !logosShown(*screen, &count) || count < 2) return false;
+                    if (!screen || !krscenarios::pickerShowsEveryLogo(*screen) ||
+                        screen->collectionView()->numberOfItemsInSection(0) < 2)
+                        return false;
                     if (!*tapped) {
                         *tapped = true;
                         tapItem(*screen, 1);

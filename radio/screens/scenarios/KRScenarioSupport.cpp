@@ -1,6 +1,7 @@
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
 #include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/scenarios/BCScenarioSupport.h"
 #include "news/services/lists/BCInstanceRemoteArrayController.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/threads/RunLoop.h"
@@ -103,17 +104,21 @@ bool homeShowsItsRadio(const KRHomeViewController& home) {
     if (!settled || !coverShown || !showShown || !home.currentTrackBackgroundImageView()->image()) return false;
     // The show's picture in the strip: shown, or its load over.
     const auto& showPicture = home.currentShowRemoteImageController();
-    if (showPicture && showPicture->url().isURL() && !imageShown(showPicture->imageView(), "img_logo") &&
-        showPicture->loading())
+    if (!bcscenarios::pictureSettledOrNone(showPicture,
+                                           showPicture && imageShown(showPicture->imageView(), "img_logo")))
         return false;
     const auto& picker = home.radioPickerViewController();
-    long count = picker && picker->collectionView() ? picker->collectionView()->numberOfItemsInSection(0) : 0;
+    return picker && pickerShowsEveryLogo(*picker);
+}
+
+bool pickerShowsEveryLogo(const KRRadioPickerViewController& picker) {
+    const auto& radios = picker.collectionView();
+    long count = radios ? radios->numberOfItemsInSection(0) : 0;
     for (long row = 0; row < count; ++row) {
-        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(
-            picker->collectionView()->cellForItemAtIndexPath({0, row}));
+        auto cell = std::dynamic_pointer_cast<KRRadioCollectionViewCell>(radios->cellForItemAtIndexPath({0, row}));
         if (!cell || !imageShown(cell->imageView(), "img_logo")) return false;
     }
-    return true;
+    return count > 0;
 }
 
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder) {

@@ -2,7 +2,8 @@
 // What the radio's screen scenarios share: the radio's navigation stack,
 // a client of the server in use, the stand-in page a pushed screen sits
 // over, and the check of a shown picture (the check of a picture's load is
-// the news scenarios' bcscenarios::pictureSettled).
+// the news scenarios' bcscenarios::pictureSettled), and whether the radio
+// picker shows every logo.
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 
 class KRClient;
 class KRHomeViewController;
+class KRRadioPickerViewController;
 class KRVideoChannel;
 namespace ui {
 class ImageView;
@@ -65,6 +67,11 @@ core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std:
 // failed, the track's cover and its blurred copy, the show on air in its
 // strip with its picture's load over, and every radio's logo in its picker.
 bool homeShowsItsRadio(const KRHomeViewController& home);
+
+// Whether the radio picker shows every radio's logo: it has cells, each
+// showing its radio's logo (not the placeholder); false with no collection
+// view or no radio.
+bool pickerShowsEveryLogo(const KRRadioPickerViewController& picker);
 
 // Whether `view` shows a picture other than the placeholder named.
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);
