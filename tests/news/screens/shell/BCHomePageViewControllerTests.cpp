@@ -21,6 +21,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
@@ -132,14 +133,14 @@ TEST_F(KitHomeTest, OnePagePerInstanceTheFirstNewsInstanceFirstAndNoPageBeyondTh
 // The pager as the program shows it (kestrel-screens BCHomePageViewController
 // actu): the development server's instances, the first news instance's page
 // listed.
-class KitHomeProgramTest : public testsupport::ScenarioFixture {
+class KitHomeProgramTest : public newstest::ProgramScenarioTest {
 protected:
     void SetUp() override {
+        newstest::ProgramScenarioTest::SetUp();
         core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
     }
     void TearDown() override {
-        testsupport::ScenarioFixture::TearDown();
-        BCClient::resetSharedClient();
+        newstest::ProgramScenarioTest::TearDown();
         ads::AdServer::resetForTesting();
     }
 };

@@ -25,6 +25,7 @@
 #include "radio/screens/history/KRTrackCellController.h"
 #include "radio/screens/history/KRWhatTrackViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerRadioClock.h"
@@ -203,13 +204,7 @@ TEST_F(KRWhatTrackTest, AnEmptyHourShowsTheHeaderOverAnEmptyList) {
 // KRWhatTrackViewController empty): the development server's radios
 // listed, the first one's history asked after the server was asked for an
 // hour that played nothing.
-class KRWhatTrackProgramTest : public testsupport::ScenarioFixture {
-protected:
-    void TearDown() override {
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        testsupport::ScenarioFixture::TearDown();
-    }
-};
+class KRWhatTrackProgramTest : public radiotest::ProgramScenarioTest {};
 
 TEST_F(KRWhatTrackProgramTest, TheProgramsEmptyHourIsTheGolden) {
     ASSERT_TRUE(openScenarioAsTheProgramDoes("KRWhatTrackViewController", "empty"));

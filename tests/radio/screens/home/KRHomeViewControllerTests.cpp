@@ -38,6 +38,7 @@
 #include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
@@ -226,16 +227,7 @@ TEST_F(KRHomeScreenTest, TheStripShowsTheShowsPictureAndTheLogoForAShowWithout) 
 // show): the development server's radios listed, the first played by the
 // shared player over GStreamer (the development server's stream), its show
 // on air and its track's cover.
-class KRHomeProgramTest : public testsupport::ScenarioFixture {
-protected:
-    void TearDown() override {
-        const auto& player = KRRadioPlayerController::sharedInstance();
-        player->setRadio(nullptr);
-        player->setTracking(false);
-        runUntil([&] { return player->trackRemoteObjectController()->readsInFlight() == 0; });
-        testsupport::ScenarioFixture::TearDown();
-    }
-};
+class KRHomeProgramTest : public radiotest::ProgramScenarioTest {};
 
 TEST_F(KRHomeProgramTest, TheProgramsHomeIsTheGolden) {
     ASSERT_TRUE(openScenarioAsTheProgramDoes("KRHomeViewController", "show"));

@@ -10,12 +10,12 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ctime>
 #include <string_view>
 
 #include "libs/remoteimage/RIRemoteController.h"
 #include "platform/core/files/Bundle.h"
+#include "platform/core/formats/Text.h"
 #include "platform/gfx/Font.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -40,6 +40,7 @@
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tests/radio/core/audio/ScriptedAudioPlayer.h"
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
@@ -121,8 +122,6 @@ protected:
                       .headers = {{"Date", httpDate(now)}}};
     }
 
-    static bool showsStopped(const KRRadioPlayerViewController& player) { return showsStoppedButtons(player); }
-
     // A player controller of the test's own over the shared audio controller:
     // the shared one would keep the first test's store for its track reads.
     core::Ref<KRRadioPlayerController> controller = std::make_shared<KRRadioPlayerController>(
@@ -170,7 +169,7 @@ TEST_F(KRRadioPlayerScreenTest, PressingStopShowsStoppedAndPlayPreparesAgain) {
 
     ASSERT_TRUE(host().tap(*player->playButton()));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateStopped);
-    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_TRUE(showsStoppedButtons(*player));
 
     ASSERT_TRUE(host().tap(*player->playButton()));  // from stopped: prepares again
     EXPECT_EQ(controller->state(), KRRadioPlayerStatePreparing);
@@ -205,14 +204,14 @@ TEST_F(KRRadioPlayerScreenTest, AStreamThatCannotPlayShowsStoppedWithItsError) {
     // The player's own reason, a sentence as the audio player gives it.
     players.back()->fail(core::Error::make("test", 7, "La diffusion de la radio s'est interrompue."));
     ASSERT_EQ(controller->state(), KRRadioPlayerStateFailed);
-    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_TRUE(showsStoppedButtons(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
     EXPECT_EQ(player->errorLabel()->text(), "Lecture impossible : la diffusion de la radio s'est interrompue.");
 
     // A radio whose stream address is unusable fails at once: never "playing".
     controller->setRadio(radio(4, "not a url"));
     EXPECT_EQ(controller->state(), KRRadioPlayerStateFailed);
-    EXPECT_TRUE(showsStopped(*player));
+    EXPECT_TRUE(showsStoppedButtons(*player));
     EXPECT_FALSE(player->errorLabel()->isHidden());
 
     // Playing again takes the error away.
@@ -527,51 +526,44 @@ TEST_F(KRRadioPlayerScreenTest, TheErrorShownIsThatOfTheScreensOwnPlayer) {
 
 // ---- the scenario's states, as kestrel-screens draws them -----------------------------
 
-// The player's scenario over the development server's data (its radios and
-// its clock, pinned at the screens' moment), no player handed by the test:
-// the scenario hands the shared player the server's first radio, whose
-// stream the real GStreamer player plays, or its own player whose streams a
-// refusing host serves.
+// The player's scenario as the program opens it, over the development
+// server's data (its radios and its clock, pinned at the screens' moment),
+// no player handed by the test: the scenario hands the shared player the
+// server's first radio, whose stream the real GStreamer player plays, or its
+// own player whose streams a refusing host serves.
 struct ScenarioCase {
     const char* state;
     KRRadioPlayerState playerState;
 };
 
-class KRRadioPlayerScenarioTest : public testsupport::ScenarioFixture,
+class KRRadioPlayerScenarioTest : public radiotest::ProgramScenarioTest,
                                   public testing::WithParamInterface<ScenarioCase> {
 protected:
     void SetUp() override {
-        setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        radiotest::ProgramScenarioTest::SetUp();
         KRAudioController::sharedInstance()->setPlayerFactory(nullptr);  // the real player
-        devserver::installRadioClock(server, KESTREL_DEVSERVER_DATA, server.baseURL());
     }
     void TearDown() override {
+        // The failed states' player is the scenario's own, not the shared one.
         if (player) {
             const auto& controller = player->radioPlayerController();
             controller->setRadio(nullptr);
             runUntil([&] { return controller->trackRemoteObjectController()->readsInFlight() == 0; });
         }
         player.reset();
-        testsupport::ScenarioFixture::TearDown();
+        radiotest::ProgramScenarioTest::TearDown();
     }
 
-    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     core::Ref<KRRadioPlayerViewController> player;
 };
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 TEST_P(KRRadioPlayerScenarioTest, ShowsTheFirstRadioOfTheDevelopmentServer) {
     const ScenarioCase& c = GetParam();
-    auto shown = [&](ui::ViewController& screen) {
-        if (auto* made = dynamic_cast<KRRadioPlayerViewController*>(&screen))
-            player = std::static_pointer_cast<KRRadioPlayerViewController>(made->shared_from_this());
-    };
-    ASSERT_TRUE(openScenario("KRRadioPlayerViewController", c.state, server.baseURL(), shown));
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRRadioPlayerViewController", c.state));
     ASSERT_TRUE(runUntilScenarioReady());
+    auto playerHost = loadedScenarioScreen<KRPlayerHostViewController>();
+    ASSERT_TRUE(playerHost);
+    player = playerHost->player();
     ASSERT_TRUE(player);
     const auto& controller = player->radioPlayerController();
     ASSERT_TRUE(controller->radio());
@@ -592,7 +584,7 @@ TEST_P(KRRadioPlayerScenarioTest, ShowsTheFirstRadioOfTheDevelopmentServer) {
     } else {
         // The track on air at the screens' moment, its cover shown.
         devserver::ScheduledTrack onAir = devserver::trackAt(1, static_cast<std::time_t>(testsupport::ScreenMoment));
-        EXPECT_EQ(title->text(), upperCase(onAir.title));
+        EXPECT_EQ(title->text(), core::uppercasedText(onAir.title));
         EXPECT_EQ(artist->text(), onAir.artist);
         EXPECT_NE(ui::nameOfImage(player->currentTrackImageView()->image()), "current_track_placeholder");
         bool playing = c.playerState == KRRadioPlayerStatePlaying;

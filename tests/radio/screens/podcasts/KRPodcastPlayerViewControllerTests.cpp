@@ -18,7 +18,6 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/NowPlayingInfoCenter.h"
-#include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Slider.h"
@@ -35,10 +34,10 @@
 #include "radio/screens/podcasts/KRPodcastPlayerViewController.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 #include "tests/radio/core/RadioTestSupport.h"
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
-#include "tools/devserver/DevServerShows.h"
 
 namespace {
 
@@ -525,10 +524,10 @@ TEST_F(KRPodcastPlayerTest, PlaysTheDevelopmentServersFileThroughGStreamer) {
 
 // ---- the scenario's states, as kestrel-screens draws them -----------------------------
 
-// The podcast player's scenario over the development server's shows (its
-// first show's first episode, its six-second file played by GStreamer; the
-// show's picture from the media host, which this server answers), no player
-// handed by the test.
+// The podcast player's scenario as the program opens it, over the
+// development server's shows (its first show's first episode, its
+// six-second file played by GStreamer; the show's picture from the media
+// host, which that server answers), no player handed by the test.
 struct PodcastScenarioCase {
     const char* state;
     KRPodcastPlayerState playerState;
@@ -536,36 +535,25 @@ struct PodcastScenarioCase {
     const char* remaining;
 };
 
-class KRPodcastPlayerScenarioTest : public testsupport::ScenarioFixture,
+class KRPodcastPlayerScenarioTest : public radiotest::ProgramScenarioTest,
                                     public testing::WithParamInterface<PodcastScenarioCase> {
 protected:
     void SetUp() override {
-        setenv("GST_REGISTRY", KESTREL_GST_REGISTRY, 0);
+        radiotest::ProgramScenarioTest::SetUp();
         KRAudioController::sharedInstance()->setPlayerFactory({});  // the real player
-        devserver::installShows(server, server.baseURL());
-        net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("127.0.0.1", 8642)});
     }
     void TearDown() override {
         KRPodcastPlayerController::sharedInstance()->stop();
         KRPodcastPlayerController::sharedInstance()->setPodcast(nullptr);
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        net::HTTPFetcher::setConnectToForTesting({});
-        testsupport::ScenarioFixture::TearDown();
+        radiotest::ProgramScenarioTest::TearDown();
     }
-
-    testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
 };
 
 TEST_P(KRPodcastPlayerScenarioTest, PlaysTheFirstEpisodeOfTheDevelopmentServer) {
     const PodcastScenarioCase& c = GetParam();
-    std::weak_ptr<KRPodcastPlayerViewController> shown;
-    auto standIn = [&](ui::ViewController& screen) {
-        if (dynamic_cast<KRPodcastPlayerViewController*>(&screen))
-            shown = std::static_pointer_cast<KRPodcastPlayerViewController>(screen.shared_from_this());
-    };
-    ASSERT_TRUE(openScenario("KRPodcastPlayerViewController", c.state, server.baseURL(), standIn));
+    ASSERT_TRUE(openScenarioAsTheProgramDoes("KRPodcastPlayerViewController", c.state));
     ASSERT_TRUE(runUntilScenarioReady());
-    auto screen = shown.lock();
+    auto screen = loadedScenarioScreen<KRPodcastPlayerViewController>();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), "EARLY FLIGHT");
     EXPECT_EQ(screen->titleLabel()->text(), "Early Flight, spécial printemps");

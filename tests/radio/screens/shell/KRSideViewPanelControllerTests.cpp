@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "radio/screens/home/KRHomeViewController.h"
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/radio/screens/shell/ShellScreensTestSupport.h"
 
 namespace {
@@ -73,9 +74,13 @@ TEST_F(KRShellTest, EachChoiceSetsItsCentreTheChoiceIsRememberedAndTheFooterBrin
 // The drawer as the program shows it (kestrel-screens
 // KRSideViewPanelController menu-open): the development server's radios,
 // news instances and shows in the menu.
-class KRShellProgramTest : public KRShellTest {
+class KRShellProgramTest : public radiotest::ProgramScenarioTest {
 protected:
-    void SetUp() override {}
+    void TearDown() override {
+        radiotest::ProgramScenarioTest::TearDown();
+        // The news client is made afresh for the next test (its own home and store).
+        BCClient::resetSharedClient();
+    }
 };
 
 TEST_F(KRShellProgramTest, TheProgramsOpenMenuIsTheGolden) {

@@ -4,6 +4,7 @@
 // through GStreamer, or its failure shown).
 #include <gtest/gtest.h>
 
+#include "tests/radio/screens/RadioProgramScenarioTest.h"
 #include "tests/radio/screens/shows/ShowsScreensTestSupport.h"
 
 namespace {
@@ -55,12 +56,13 @@ TEST_F(KRShowsScreensTest, ItsTabShowsTheDescriptionThenThePodcastsAgain) {
 // The page as the program shows it (kestrel-screens
 // KRShowDetailsViewController podcasts | about): the development server's
 // first show, its podcasts dated from the screens' moment, its presentation.
-class KRShowDetailsProgramTest : public testsupport::ScenarioFixture, public testing::WithParamInterface<const char*> {
+class KRShowDetailsProgramTest : public radiotest::ProgramScenarioTest,
+                                 public testing::WithParamInterface<const char*> {
 protected:
     void TearDown() override {
         if (auto page = loadedScenarioScreen<KRShowDetailsViewController>(0))
             runUntil([&] { return !page->podcastsRemoteArrayController()->isUpdating(); });
-        testsupport::ScenarioFixture::TearDown();
+        radiotest::ProgramScenarioTest::TearDown();
     }
 };
 
