@@ -366,9 +366,15 @@ private:
     // listing of 100,000 radios held three such texts per radio, some 25 MB
     // kept by the objects stored from them. One comparison per text, no
     // table: a text that changes from item to item costs a length check.
+    // A place whose text has changed at each of the last kLastTextMisses
+    // items (titles, addresses of articles) stops being remembered, but for
+    // one item in 256, so that it costs no copy of a Value per text; one
+    // repeat makes it remembered again.
+    static constexpr std::uint32_t kLastTextMisses = 8;
     struct LastText {
         const std::string* key = nullptr;
         Value text;
+        std::uint32_t misses = 0;
     };
     std::vector<std::vector<LastText>> lastTexts_;  // per depth and place, as shapes_
 
@@ -383,8 +389,11 @@ private:
         LastText& last = places[index];
         if (last.key == &key.string()) {
             const std::string& previous = last.text.string();
-            if (previous.size() == text.size() && std::memcmp(previous.data(), text.data(), text.size()) == 0)
+            if (previous.size() == text.size() && std::memcmp(previous.data(), text.data(), text.size()) == 0) {
+                last.misses = 0;
                 return last.text;
+            }
+            if (++last.misses > kLastTextMisses && last.misses % 256 != 0) return Value(text);
         }
         last.key = &key.string();
         last.text = Value(text);

@@ -306,6 +306,25 @@ TEST(JSONTest, ALongerTextThatItemsRepeatIsSharedButReadAsWritten) {
     EXPECT_EQ(v[0]["title"], Value("Kestrel Radio 1"));
 }
 
+TEST(JSONTest, AFieldThatChangesAtEveryItemStillSharesALaterRunOfRepeats) {
+    // The reader stops remembering a text that changes from item to item,
+    // but looks again now and then: a long run of one text after many
+    // different ones ends up shared, and every text reads back as written.
+    std::string text = "[";
+    for (int i = 0; i < 600; ++i) {
+        std::string source = i < 40 ? "/streams/station-" + std::to_string(i) + ".mp3" : "/streams/one-station.mp3";
+        text += (i ? "," : "");
+        text += R"({"id":)" + std::to_string(i) + R"(,"source":")" + source + "\"}";
+    }
+    text += "]";
+    Value v = JSON::parse(text);
+    ASSERT_EQ(v.count(), 600u);
+    EXPECT_EQ(v[39]["source"], Value("/streams/station-39.mp3"));
+    EXPECT_EQ(v[40]["source"], Value("/streams/one-station.mp3"));
+    EXPECT_EQ(&v[598]["source"].string(), &v[599]["source"].string());
+    EXPECT_EQ(v[599]["source"], Value("/streams/one-station.mp3"));
+}
+
 TEST(JSONTest, LargeTextsReadEveryTextIntact) {
     // A large answer's texts are read while the reader gives back the part of
     // its buffer it has read: every text of every item must still be whole.
