@@ -57,6 +57,17 @@ void KRBootstrapController::setUp() {
                                          [weak](const core::Notification&) {
                                              if (auto self = weak.lock()) self->didLogout();
                                          }));
+    // The window back at the front: the error screen lists again at once.
+    tokens_.push_back(
+        center.addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const core::Notification&) {
+            auto self = weak.lock();
+            if (self && self->showsErrorScreen()) self->retry_.tryNow();
+        }));
+    // No listing starts once the program ends.
+    tokens_.push_back(
+        center.addObserver(ui::ApplicationWillTerminateNotification, nullptr, [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->retry_.end();
+        }));
     // The system's network monitor loads its modules when first asked: that
     // waits for the first frame, which needs no network status.
     core::AfterFirstFrame::perform([weak] {
@@ -166,10 +177,28 @@ bool KRBootstrapController::shouldListRadiosAndInstances() const {
 
 void KRBootstrapController::setRoot(const core::Ref<ui::ViewController>& controller) {
     if (window_ && window_->rootViewController() != controller) window_->setRootViewController(controller);
+    // Off the error screen: nothing more to try.
+    if (!showsErrorScreen()) retry_.stop();
+}
+
+bool KRBootstrapController::showsErrorScreen() const {
+    return window_ && error_ && window_->rootViewController() == error_;
 }
 
 void KRBootstrapController::willListRadiosAndInstances() {
-    if (!hasRadiosAndInstances()) setRoot(loadingViewController());
+    // A listing again from the error screen keeps it until one succeeds.
+    if (!hasRadiosAndInstances() && !listingAgainFromErrorScreen_) setRoot(loadingViewController());
+}
+
+void KRBootstrapController::listAgainFromErrorScreen() {
+    // A listing under way ends on the error screen, which asks for the next
+    // try, or leaves it.
+    if (!showsErrorScreen() || listingsInFlight_ > 0) return;
+    listingAgainFromErrorScreen_ = true;
+    listRadiosAndInstances();
+    listingAgainFromErrorScreen_ = false;
+    // One that could not start leaves the screen as it was: later, then.
+    if (listingsInFlight_ == 0 && showsErrorScreen() && !retry_.isScheduled()) retry_.scheduleNext();
 }
 
 void KRBootstrapController::listRadiosAndInstances() {
@@ -252,6 +281,9 @@ void KRBootstrapController::showErrorScreen(const core::ErrorPtr& error, const c
         shown = core::Error::make("diz.tenvora.error", 0, localized(reasonKey));
     errorViewController()->setError(shown);
     setRoot(errorViewController());
+    // The last listing under way failed: list again later. (One still under
+    // way asks when it ends, or leaves the screen.)
+    if (showsErrorScreen() && listingsInFlight_ == 0) retry_.scheduleNext();
 }
 
 bool KRBootstrapController::radiosAreSimilar(const core::Array& radios, const core::Array& others) {

@@ -11,6 +11,13 @@
 // when the web service comes back while radios or instances are missing,
 // and empties the stored news users on a news logout.
 //
+// While the error screen shows, it lists again by itself: 2, 4, 8, 16 and 32
+// seconds after the failures in a row, then every 50 seconds
+// (HSRetrySchedule), and at once when the application becomes active (its
+// window comes back to the front). Such a listing keeps the error screen
+// until one succeeds; the tries stop once the screen is left, and for good
+// at will-terminate.
+//
 //   auto bootstrap = KRBootstrapController::create();
 //   bootstrap->setWindow(window);
 //   window->setRootViewController(bootstrap->launchWithOptions({}));
@@ -30,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "libs/controllers/HSRetrySchedule.h"
 #include "libs/engagement/EngagementAgent.h"
 #include "platform/core/objects/Error.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -78,6 +86,10 @@ public:
 
     // Listings started and not yet ended.
     int listingsInFlight() const { return listingsInFlight_; }
+    // Whether the error screen is the window's root.
+    bool showsErrorScreen() const;
+    // The tries to list again while the error screen shows.
+    const HSRetrySchedule& listingRetry() const { return retry_; }
 
     const core::Ref<net::Reachability>& reachability() const { return reachability_; }
     const core::Ref<KRRadioRemoteArrayController>& radioRemoteArrayController() const { return radios_; }
@@ -106,6 +118,9 @@ private:
     void showErrorScreen(const core::ErrorPtr& error, const char* reasonKey);
     // The stored radios are read: a listing asked for meanwhile starts.
     void radiosFetched();
+    // A try of the retry schedule: lists again, keeping the error screen,
+    // while it shows and no listing runs.
+    void listAgainFromErrorScreen();
 
     core::Ref<ui::Window> window_;
     core::Ref<net::Reachability> reachability_;
@@ -118,5 +133,8 @@ private:
     int listingsInFlight_ = 0;
     bool listAfterFetch_ = false;
     bool retrievingLaunchMessage_ = false;
+    bool listingAgainFromErrorScreen_ = false;
+    // Declared last, destroyed first: its timer never outlives what its try uses.
+    HSRetrySchedule retry_{[this] { listAgainFromErrorScreen(); }};
     std::vector<core::NotificationCenter::Token> tokens_;
 };

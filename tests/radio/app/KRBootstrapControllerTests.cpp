@@ -2,7 +2,7 @@
 // host, against the development server's files served by a fixture server
 // in place of 127.0.0.1:8642 (the build's default hosts): the first launch,
 // the launches with stored lists, the failures (no server, no radio, no
-// news), the radio picked last across a start, the radios-changed notice,
+// news), the error screen listing again by itself, the radio picked last across a start, the radios-changed notice,
 // the logout, the launch message's network indicator, and the delegate's
 // calls. Each test runs in a process of its own, as CTest runs them (the
 // stores and defaults are per process).
@@ -378,6 +378,80 @@ TEST_F(KRBootstrapTest, NoServerShowsTheErrorScreenThenListsAgainWhenTheServerCo
     ASSERT_TRUE(listed(bootstrap));
     EXPECT_TRUE(rootIs<KRSideViewPanelController>());
     EXPECT_GT(lastListing(), 0);
+}
+
+// The service answers errors, then radios: the error screen lists again by
+// itself 2, then 4, then 8 s (of the manual clock) after each failure, and
+// stays on screen meanwhile; the listing that succeeds shows the side panel,
+// and nothing is tried again after it, becoming active included.
+TEST_F(KRBootstrapTest, TheErrorScreenListsAgainAtGrowingIntervalsUntilAListingSucceeds) {
+    testsupport::ScopedManualClock clock;
+    server.answer("/radio/api/get_radio.json/", {.status = 500, .body = "down"});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    // The clock's seconds from the end of the last listing to the next one.
+    auto nextTry = [&] {
+        double failed = clock.now().secondsSince1970;
+        EXPECT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
+        double waited = clock.now().secondsSince1970 - failed;
+        EXPECT_TRUE(rootIs<KRErrorViewController>()) << "the error screen stays while it lists again";
+        EXPECT_TRUE(listed(bootstrap));
+        return waited;
+    };
+    ASSERT_NEAR(nextTry(), 2, 1e-6);
+    EXPECT_TRUE(rootIs<KRErrorViewController>());
+    ASSERT_NEAR(nextTry(), 4, 1e-6);
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 3u);
+    server.clearAnswers();  // the service is back
+    ASSERT_NEAR(nextTry(), 8, 1e-6);
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_GT(lastListing(), 0);
+    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
+    auto app = ui::Application::sharedApplication();
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, becoming active lists nothing";
+}
+
+// No server, then the server back: the window coming back to the front
+// lists at once, without the clock moving.
+TEST_F(KRBootstrapTest, BecomingActiveOnTheErrorScreenListsAtOnce) {
+    testsupport::ScopedManualClock clock;
+    serveNothing();
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap, 30));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
+    serveAt8642(server);
+    auto app = ui::Application::sharedApplication();
+    app->resignActive();
+    const core::Date before = clock.now();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    EXPECT_TRUE(rootIs<KRErrorViewController>());
+    ASSERT_TRUE(listed(bootstrap));
+    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 1u);
+    EXPECT_LT(clock.now().secondsSince1970 - before.secondsSince1970, HSRetrySchedule::FirstInterval);
+}
+
+// At the program's end the error screen stops listing again: no try left.
+TEST_F(KRBootstrapTest, NothingIsListedAgainAfterWillTerminate) {
+    testsupport::ScopedManualClock clock;
+    server.answer("/radio/api/get_radio.json/", {.status = 500, .body = "down"});
+    auto bootstrap = launch();
+    ASSERT_TRUE(listed(bootstrap));
+    ASSERT_TRUE(rootIs<KRErrorViewController>());
+    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
+    auto app = ui::Application::sharedApplication();
+    core::NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification, app.get());
+    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
+    testsupport::runFor(120);
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0);
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 1u);
 }
 
 // A broken answer (a JSON string never closed): the error screen shows a

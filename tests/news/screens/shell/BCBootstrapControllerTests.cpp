@@ -1,8 +1,8 @@
 // The kit's start-up controller through the headless host against a
 // fixture server under the news hosts: the
 // root by stored instances, the status bar over the loading screen, the daily listing, the error screen with the
-// listing's error or the live connection text, a listing again when the
-// network comes back, overlapping listings, the changed-instances notice,
+// listing's error or the live connection text, the error screen listing
+// again by itself, a listing again when the network comes back, overlapping listings, the changed-instances notice,
 // the clean-up after a logout and a stored reader whose password the
 // service now refuses.
 #include <gtest/gtest.h>
@@ -238,6 +238,90 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
     net::Reachability::setSimulatedStatusForTesting(net::ReachableViaWiFi);
     ASSERT_TRUE(testsupport::runUntil([&] { return listings() == 2 && bootstrap->listingsInFlight() == 0; }));
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+}
+
+// The service answers errors, then the instances: the error screen lists
+// again by itself 2, then 4, then 8 s (of the manual clock) after each
+// failure, and stays on screen meanwhile; the listing that succeeds shows
+// the side menu, and nothing is tried again after it, becoming active
+// included.
+TEST_F(BCBootstrapTest, TheErrorScreenListsAgainAtGrowingIntervalsUntilAListingSucceeds) {
+    testsupport::ScopedManualClock clock;
+    server.answer("/actu/mobile/arbo/", json("{}", 500));
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    // The clock's seconds from the end of the last listing to the next one.
+    auto nextTry = [&] {
+        double failed = clock.now().secondsSince1970;
+        EXPECT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
+        double waited = clock.now().secondsSince1970 - failed;
+        EXPECT_TRUE(rootIs<BCErrorViewController>()) << "the error screen stays while it lists again";
+        EXPECT_TRUE(settled());
+        return waited;
+    };
+    ASSERT_NEAR(nextTry(), 2, 1e-6);
+    EXPECT_TRUE(rootIs<BCErrorViewController>());
+    ASSERT_NEAR(nextTry(), 4, 1e-6);
+    EXPECT_EQ(listings(), 3u);
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));  // the service is back
+    ASSERT_NEAR(nextTry(), 8, 1e-6);
+    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
+    auto app = ui::Application::sharedApplication();
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, becoming active lists nothing";
+    EXPECT_EQ(listings(), 4u);
+}
+
+// The server down, then back: the window coming back to the front lists at
+// once, without the clock moving; after will-terminate nothing is tried.
+TEST_F(BCBootstrapTest, BecomingActiveOnTheErrorScreenListsAtOnceUntilTheProgramEnds) {
+    testsupport::ScopedManualClock clock;
+    server.answer("/actu/mobile/arbo/",
+                  testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
+    auto app = ui::Application::sharedApplication();
+    // Becoming active again while the server is still down: listed at once,
+    // the error screen stays.
+    app->resignActive();
+    const double before = clock.now().secondsSince1970;
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rootIs<BCErrorViewController>());
+    EXPECT_EQ(listings(), 2u);
+    EXPECT_TRUE(bootstrap->listingRetry().isScheduled());
+
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
+    EXPECT_EQ(listings(), 3u);
+    EXPECT_LT(clock.now().secondsSince1970 - before, HSRetrySchedule::FirstInterval);
+}
+
+TEST_F(BCBootstrapTest, NothingIsListedAgainAfterWillTerminate) {
+    testsupport::ScopedManualClock clock;
+    server.answer("/actu/mobile/arbo/", json("{}", 500));
+    launch();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(rootIs<BCErrorViewController>());
+    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
+    auto app = ui::Application::sharedApplication();
+    core::NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification, app.get());
+    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
+    testsupport::runFor(120);
+    app->resignActive();
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0);
+    EXPECT_EQ(listings(), 1u);
 }
 
 TEST_F(BCBootstrapTest, OverlappingListingsEachApplyTheirResultOnce) {
