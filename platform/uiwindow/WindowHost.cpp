@@ -618,21 +618,34 @@ bool WindowHost::sendKey(unsigned keyval, unsigned modifiers) {
                                                                   {GDK_KEY_KP_End, EditingKey::End}};
     for (const auto& [key, editingKey] : editingKeys)
         if (keyval == key) return window->sendEditingKey(editingKey);
+    const bool control = (modifiers & GDK_CONTROL_MASK) != 0;
+    const bool otherModifier = (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) != 0;
+    // Tab and Shift+Tab move the keyboard between the text inputs; Return
+    // and Escape answer an alert in front (Return is typed otherwise). A
+    // Tab the toolkit does not take (no text input) is GTK's, which moves
+    // its own focus (into a web page).
     switch (keyval) {
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+        case GDK_KEY_ISO_Left_Tab:
+            if (otherModifier) return false;
+            return window->sendKeyCommand(
+                keyval == GDK_KEY_ISO_Left_Tab || (modifiers & GDK_SHIFT_MASK) ? KeyCommand::BackTab : KeyCommand::Tab);
+        case GDK_KEY_Escape:
+            return window->sendKeyCommand(KeyCommand::Escape);
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
         case GDK_KEY_ISO_Enter:
-            return window->sendText("\n");
+            return window->sendKeyCommand(KeyCommand::Return);
         case GDK_KEY_BackSpace:
             return window->sendDeleteBackward();
         default:
             break;
     }
-    const bool control = (modifiers & GDK_CONTROL_MASK) != 0;
     if (control && !(modifiers & (GDK_ALT_MASK | GDK_SUPER_MASK)) && (keyval == GDK_KEY_a || keyval == GDK_KEY_A)) {
         return window->sendEditingKey(EditingKey::SelectAll);
     }
-    if (modifiers & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SUPER_MASK)) {
+    if (otherModifier) {
         return false;  // shortcuts are not text
     }
     gunichar character = gdk_keyval_to_unicode(keyval);

@@ -16,8 +16,10 @@
 //   change shows again.
 // - The pointer's first button is the one touch (down, moves, up); keys go
 //   to the key window's first responder as text through GTK's input method
-//   (so composed characters arrive whole), Return as "\n", Backspace as
-//   delete-backward.
+//   (so composed characters arrive whole), Backspace as delete-backward;
+//   Tab, Shift+Tab, Return and Escape go to the key window as key commands
+//   (Window::sendKeyCommand: the next field, an alert's buttons, Return
+//   otherwise typed as "\n").
 // - Web views run WebKitGTK, placed in a GtkOverlay over the drawing area
 //   at their frames (WebKitWebViewEngine.h).
 // - The desktop window's keyboard focus is the application's active state;

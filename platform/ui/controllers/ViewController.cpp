@@ -374,6 +374,14 @@ Responder* ViewController::nextResponder() const {
 
 Window* ViewController::responderWindow() const { return view_ ? view_->window() : nullptr; }
 
+bool ViewController::becomeFirstResponder() {
+    if (Window* window = responderWindow())
+        if (Responder* current = window->firstResponder();
+            current != nullptr && current != this && current->isTextInput())
+            return false;
+    return Responder::becomeFirstResponder();
+}
+
 }  // namespace ui
 
 CORE_DEFINE_CLASS(ui::ViewController, ui::Responder, [](core::ClassBuilder<ui::ViewController>& c) {

@@ -188,6 +188,11 @@ public:
     // ---- responder chain -----------------------------------------------------
     Responder* nextResponder() const override;
     Window* responderWindow() const override;
+    // A screen becomes the first responder to hear the remote-control
+    // events (a player); it never takes the keyboard from a text input of
+    // its window: while one has it, the answer is false, and the events
+    // come up the input's chain to the application and its delegate.
+    bool becomeFirstResponder() override;
 
 protected:
     // Lays out what the controller's view holds, after the view itself.

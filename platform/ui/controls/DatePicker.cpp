@@ -216,6 +216,7 @@ bool DatePicker::scrollByWheel(gfx::Point point, double dy) {
 }
 
 bool DatePicker::sendKey(Window& window, Key key) {
+    if (window.viewTakingKeys() != nullptr) return false;
     auto* picker = dynamic_cast<DatePicker*>(window.firstResponder());
     return picker != nullptr && picker->pressKey(key);
 }

@@ -34,6 +34,11 @@ class Window;
 // the arrows, Home and End.
 enum class EditingKey : int { SelectAll, DeleteForward, Left, Right, Up, Down, Home, End };
 
+// Keys that a window answers as a whole (Window::sendKeyCommand): Tab and
+// Shift+Tab move the keyboard between the text inputs; Return and Escape
+// answer an alert in front (its default and its cancel button).
+enum class KeyCommand : int { Tab, BackTab, Return, Escape };
+
 class Responder : public core::Object {
     CORE_OBJECT(Responder)
 public:
@@ -71,6 +76,9 @@ public:
     virtual bool insertText(std::string_view text);
     virtual bool deleteBackward();
     virtual bool pressEditingKey(EditingKey key);
+    // Whether this responder is a text input (a text field, an editable
+    // text view): Tab and Shift+Tab move the keyboard among those.
+    virtual bool isTextInput() const { return false; }
 
     // Called on each object of an interface file once every object of the
     // file is made and connected.

@@ -547,6 +547,16 @@ View* View::hitTest(gfx::Point point, const Event* event) {
     return this;
 }
 
+gfx::Rect View::visibleRectInWindow() const {
+    Window* w = window();
+    if (w == nullptr) return {};
+    gfx::Rect visible = convertRectToView(bounds(), nullptr).intersection(w->bounds());
+    for (View* ancestor = superview(); ancestor != nullptr && !visible.isEmpty(); ancestor = ancestor->superview())
+        if (ancestor->clipsToBounds())
+            visible = visible.intersection(ancestor->convertRectToView(ancestor->bounds(), nullptr));
+    return visible;
+}
+
 void View::addGestureRecognizer(const core::Ref<GestureRecognizer>& recognizer) {
     if (!recognizer) return;
     if (recognizer->view_ != nullptr && recognizer->view_ != this)

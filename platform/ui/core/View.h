@@ -209,6 +209,19 @@ public:
     // gesture wins over the same gesture around it. None by default; a
     // control keeps its taps (Control), an enabled slider every touch.
     virtual bool keepsTouchFromSuperviewRecognizer(const GestureRecognizer& recognizer) const { return false; }
+    // The part of the bounds that the window and every clipping ancestor
+    // leave visible, in window coordinates (empty outside a window).
+    gfx::Rect visibleRectInWindow() const;
+
+    // ---- keys --------------------------------------------------------------
+    // Whether this view, shown as a subview of its window, takes the keys
+    // while it is there (an alert shown): the window hands it Return,
+    // Escape, Tab and Shift+Tab (pressKeyCommand), and nothing typed reaches
+    // the views behind it. No by default.
+    virtual bool takesKeysInFront() const { return false; }
+    // A key command to a view that takes the keys in front; false when it
+    // does nothing with it.
+    virtual bool pressKeyCommand(KeyCommand command) { return false; }
 
     // ---- drawing -----------------------------------------------------------
     // Paints the view's own content within `rect` (the part to draw, in the

@@ -1,6 +1,7 @@
 #include "platform/ui/core/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/GestureRecognizer.h"
@@ -201,6 +202,7 @@ void Window::sendEvent(const Event& event) {
 
 bool Window::sendText(std::string_view text) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (viewTakingKeys() != nullptr) return false;
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->insertText(text)) return true;
     return false;
@@ -208,6 +210,7 @@ bool Window::sendText(std::string_view text) {
 
 bool Window::sendDeleteBackward() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (viewTakingKeys() != nullptr) return false;
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->deleteBackward()) return true;
     return false;
@@ -215,9 +218,102 @@ bool Window::sendDeleteBackward() {
 
 bool Window::sendEditingKey(EditingKey key) {
     CORE_CHECK_THREAD(ui::mainThreadChecker());
+    if (viewTakingKeys() != nullptr) return false;
     for (Responder* r = firstResponder(); r != nullptr; r = r->nextResponder())
         if (r->pressEditingKey(key)) return true;
     return false;
+}
+
+View* Window::viewTakingKeys() const {
+    const auto& views = subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->takesKeysInFront() && !(*it)->isHidden()) return it->get();
+    return nullptr;
+}
+
+namespace {
+
+void collectTextInputs(View& view, std::vector<View*>& out) {
+    if (view.isHidden() || !view.isUserInteractionEnabled() || view.alpha() < 0.01) return;
+    if (view.isTextInput() && view.canBecomeFirstResponder()) out.push_back(&view);
+    for (const auto& subview : view.subviews()) collectTextInputs(*subview, out);
+}
+
+}  // namespace
+
+std::vector<View*> Window::textInputsInReadingOrder() {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    layoutPass();
+    std::vector<View*> inputs;
+    collectTextInputs(*this, inputs);
+    // Only those a tap could reach: not behind an overlay, a sheet, a
+    // screen in front, nor scrolled or clipped out of sight.
+    struct Placed {
+        View* view;
+        gfx::Rect rect;
+    };
+    std::vector<Placed> reachable;
+    for (View* input : inputs) {
+        gfx::Rect visible = input->visibleRectInWindow();
+        if (visible.isEmpty()) continue;
+        View* hit = hitTest(visible.center(), nullptr);
+        if (hit != nullptr && hit->isDescendantOfView(input))
+            reachable.push_back({input, input->convertRectToView(input->bounds(), nullptr)});
+    }
+    // Lines top to bottom (tops within a point are one line), each left to
+    // right; the tree's order settles the rest.
+    std::stable_sort(reachable.begin(), reachable.end(), [](const Placed& a, const Placed& b) {
+        double ta = std::round(a.rect.minY()), tb = std::round(b.rect.minY());
+        if (ta != tb) return ta < tb;
+        return a.rect.minX() < b.rect.minX();
+    });
+    std::vector<View*> out;
+    out.reserve(reachable.size());
+    for (const auto& placed : reachable) out.push_back(placed.view);
+    return out;
+}
+
+bool Window::sendKeyCommand(KeyCommand command) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    auto keep = std::static_pointer_cast<Window>(ref());
+    if (View* front = viewTakingKeys()) {
+        auto keepFront = front->ref();
+        front->pressKeyCommand(command);
+        return true;
+    }
+    switch (command) {
+        case KeyCommand::Return:
+            return sendText("\n");
+        case KeyCommand::Escape:
+            return false;
+        case KeyCommand::Tab:
+        case KeyCommand::BackTab:
+            break;
+    }
+    std::vector<View*> inputs = textInputsInReadingOrder();
+    if (inputs.empty()) return false;
+    bool backward = command == KeyCommand::BackTab;
+    Responder* current = firstResponder();
+    std::size_t count = inputs.size();
+    auto at = std::find(inputs.begin(), inputs.end(), current);
+    // From none, the first (the last going back); from one, the one after
+    // it (before it), round the end. An input that refuses to begin editing
+    // is passed over; one that refuses to end keeps the keyboard (each next
+    // input asks it again, as a tap on each would).
+    std::size_t start = 0;
+    if (at != inputs.end()) {
+        auto index = static_cast<std::size_t>(at - inputs.begin());
+        start = backward ? (index + count - 1) % count : (index + 1) % count;
+    } else if (backward) {
+        start = count - 1;
+    }
+    std::vector<core::Ref<core::Object>> keepInputs;
+    for (View* input : inputs) keepInputs.push_back(input->ref());
+    for (std::size_t step = 0; step < count; ++step) {
+        View* next = inputs[backward ? (start + count - step) % count : (start + step) % count];
+        if (next == current || next->becomeFirstResponder()) break;
+    }
+    return true;
 }
 
 // ---- drawing -----------------------------------------------------------------

@@ -52,6 +52,21 @@ public:
     bool sendText(std::string_view text);
     bool sendDeleteBackward();
     bool sendEditingKey(EditingKey key);
+    // Tab, Shift+Tab, Return and Escape. A view in front that takes the keys
+    // (View::takesKeysInFront: an alert) answers them alone. Otherwise Tab
+    // and Shift+Tab give the keyboard to the next or the previous of the
+    // text inputs (textInputsInReadingOrder, going round; from none, the
+    // first or the last), Return is typed ("\n", sendText) and Escape is
+    // not taken. While a view in front takes the keys, sendText,
+    // sendDeleteBackward and sendEditingKey reach nobody (they answer false).
+    bool sendKeyCommand(KeyCommand command);
+    // The front-most subview of the window that takes the keys, or null.
+    View* viewTakingKeys() const;
+    // The text inputs (Responder::isTextInput) that could take the keyboard
+    // now (canBecomeFirstResponder) and that a tap could reach (at the
+    // centre of their visible part the hit test finds them), in reading
+    // order: top to bottom, then left to right.
+    std::vector<View*> textInputsInReadingOrder();
     // Draws the window (laid out first) onto `canvas`, only within `dirtyRect`.
     void drawInto(gfx::Canvas& canvas, const gfx::Rect& dirtyRect);
     // The window's picture at the screen's scale.

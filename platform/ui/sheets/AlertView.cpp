@@ -154,6 +154,24 @@ void AlertView::buttonPressed(core::Object* sender) {
     finish(button->tag(), true);
 }
 
+long AlertView::defaultButtonIndex() const {
+    for (long i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_) return i;
+    return cancelIndex_;
+}
+
+bool AlertView::pressKeyCommand(KeyCommand command) {
+    long index = -1;
+    if (command == KeyCommand::Return)
+        index = defaultButtonIndex();
+    else if (command == KeyCommand::Escape)
+        index = cancelIndex_;
+    Button* button = buttonAtIndex(index);
+    if (button == nullptr) return false;
+    buttonPressed(button);
+    return true;
+}
+
 void AlertView::dismissWithClickedButtonIndex(long index, bool) {
     if (visible_) finish(index, false);
 }

@@ -5,6 +5,12 @@
 // button tells the delegate (held weakly) clickedButtonAtIndex, then
 // willDismiss / didDismiss with the index, and takes the alert away.
 //
+// While shown it takes the keys (View::takesKeysInFront): Return presses
+// its default button (the first one that is not the cancel button, or the
+// cancel button when it is the only one), Escape its cancel button (an
+// alert without one ignores Escape), each as a tap would; nothing typed
+// reaches the views behind it.
+//
 //   auto alert = std::make_shared<ui::AlertView>("Erreur", "Réseau absent", delegate, "OK",
 //                                                std::vector<std::string>{"Réessayer"});
 //   alert->show();
@@ -51,6 +57,9 @@ public:
     std::string buttonTitleAtIndex(long index) const;
     // -1 when there is none.
     long cancelButtonIndex() const { return cancelIndex_; }
+    // The button Return presses: the first that is not the cancel button,
+    // else the cancel button; -1 without buttons.
+    long defaultButtonIndex() const;
 
     // Shows the alert over the key window (a programming error without one).
     void show();
@@ -65,6 +74,8 @@ public:
     gfx::Rect boxFrame() const { return box_ ? box_->frame() : gfx::Rect{}; }
 
     void buttonPressed(core::Object* sender);
+    bool takesKeysInFront() const override { return visible_; }
+    bool pressKeyCommand(KeyCommand command) override;
     void describeForDump(core::Dictionary& out) const override;
 
 private:

@@ -74,14 +74,8 @@ bool HeadlessHost::tap(View& view) {
     Window* window = view.window();
     if (window == nullptr) return false;
     window->layoutPass();
-    gfx::Rect visible = view.bounds();
     // The centre of the part of the view inside each clipping ancestor and the window.
-    gfx::Rect inWindow = view.convertRectToView(visible, nullptr).intersection(window->bounds());
-    for (View* ancestor = view.superview(); ancestor != nullptr && !inWindow.isEmpty();
-         ancestor = ancestor->superview()) {
-        if (ancestor->clipsToBounds())
-            inWindow = inWindow.intersection(ancestor->convertRectToView(ancestor->bounds(), nullptr));
-    }
+    gfx::Rect inWindow = view.visibleRectInWindow();
     if (inWindow.isEmpty()) return false;
     gfx::Point point = inWindow.center();
     View* hit = window->hitTest(point, nullptr);
@@ -157,7 +151,11 @@ bool HeadlessHost::typeText(std::string_view text) {
     return window != nullptr && window->sendText(text);
 }
 
-bool HeadlessHost::pressReturn() { return typeText("\n"); }
+bool HeadlessHost::pressKey(KeyCommand command) {
+    CORE_CHECK_THREAD(ui::mainThreadChecker());
+    Window* window = targetWindow(nullptr);
+    return window != nullptr && window->sendKeyCommand(command);
+}
 
 bool HeadlessHost::pressBackspace() {
     CORE_CHECK_THREAD(ui::mainThreadChecker());

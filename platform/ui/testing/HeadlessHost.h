@@ -13,6 +13,7 @@
 //   auto window = host.makeWindow(rootController);      // key and visible
 //   host.tap(*button);                                   // down and up at its centre
 //   host.typeText("hello"); host.pressReturn();
+//   host.pressKey(ui::KeyCommand::Tab);                  // the next text input takes the keyboard
 //   host.finishAnimations();
 //   std::string json = host.dumpTree();                  // the key window's tree
 //   host.snapshotToPNG(*window, path);
@@ -64,7 +65,11 @@ public:
     void scroll(View& view, gfx::Point offset);
     // Text typed on the keyboard, to the key window's first responder.
     bool typeText(std::string_view text);
-    bool pressReturn();
+    // Tab, Shift+Tab, Return or Escape, as the window host sends them
+    // (Window::sendKeyCommand: an alert in front answers them, Tab moves
+    // the keyboard between the text inputs, Return is typed).
+    bool pressKey(KeyCommand command);
+    bool pressReturn() { return pressKey(KeyCommand::Return); }
     bool pressBackspace();
     // A key that edits without typing (Ctrl+A, Delete, an arrow, Home, End).
     bool pressEditingKey(EditingKey key);

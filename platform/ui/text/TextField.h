@@ -162,6 +162,7 @@ public:
     bool insertText(std::string_view text) override;
     bool deleteBackward() override;
     bool pressEditingKey(EditingKey key) override;
+    bool isTextInput() const override { return true; }
 
     void touchesEnded(const std::vector<TouchPtr>& touches, const Event& event) override;
     void layoutSubviews() override;

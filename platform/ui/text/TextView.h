@@ -85,6 +85,7 @@ public:
     bool replaceCharactersInRange(TextRange range, const std::string& replacement);
 
     bool canBecomeFirstResponder() const override { return editable_; }
+    bool isTextInput() const override { return true; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void didLoseFirstResponder() override;

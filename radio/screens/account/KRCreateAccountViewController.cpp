@@ -24,6 +24,7 @@ CORE_DEFINE_CLASS(KRCreateAccountViewController, KRBaseViewController,
                       ui::registerAction(c, "changeGender:", &C::changeGender);
                       ui::registerAction(c, "changeAgree:", &C::changeAgree);
                       ui::registerAction(c, "changeBirthDate:", &C::changeBirthDate);
+                      ui::registerAction(c, "takeBirthDate:", &C::takeBirthDate);
                       ui::registerAction(c, "didPickBirthDate:", &C::didPickBirthDate);
                   })
 
@@ -188,6 +189,7 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     core::Date now = core::Date::now();
     birthDatePicker_->setMaximumDate(now);
     birthDatePicker_->setDate(birthDate_.value_or(now));
+    pickerOpenedOn_ = birthDatePicker_->date();
     if (datePickerView_->superview()) datePickerView_->removeFromSuperview();
     datePickerView_->setAlpha(0);
     datePickerView_->setFrame(view()->bounds());
@@ -199,9 +201,15 @@ void KRCreateAccountViewController::changeBirthDate(core::Object*) {
     ui::View::animate(0.3, [overlay] { overlay->setAlpha(1.0); });
 }
 
+void KRCreateAccountViewController::takeBirthDate(core::Object*) { setBirthDate(birthDatePicker_->date()); }
+
 void KRCreateAccountViewController::didPickBirthDate(core::Object* sender) {
-    if (sender == birthDatePicker_.get()) setBirthDate(birthDatePicker_->date());
-    if (!datePickerView_->superview()) return;
+    bool open = datePickerView_->superview() != nullptr;
+    // The date the picker shows is the one taken, even when its wheel has
+    // not rested yet; a picker never turned takes none.
+    if (sender == birthDatePicker_.get() || (open && birthDatePicker_->date() != pickerOpenedOn_))
+        setBirthDate(birthDatePicker_->date());
+    if (!open) return;
     auto overlay = datePickerView_;
     ui::View::animate(
         0.3, [overlay] { overlay->setAlpha(0); }, [overlay](bool) { overlay->removeFromSuperview(); });

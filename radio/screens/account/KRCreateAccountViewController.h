@@ -13,9 +13,11 @@
 //
 // The create button is enabled only while the three typed fields hold text
 // and the terms are accepted, so the request never carries a refused
-// agreement; a tap while the requests run sends nothing more. Opening and
-// closing the date picker without choosing a date leaves the birth date
-// unset. An error shows for 6 s (and hides at the next keystroke).
+// agreement; a tap while the requests run sends nothing more. The date
+// picker stays open while its wheels turn (by touch, keys or the mouse
+// wheel), each rest taking the date, until "Ok" or a tap around its sheet;
+// opening and closing it without turning it leaves the birth date unset.
+// An error shows for 6 s (and hides at the next keystroke).
 
 #include <optional>
 #include <string>
@@ -69,6 +71,11 @@ public:
     void changeGender(core::Object* sender);
     void changeAgree(core::Object* sender);
     void changeBirthDate(core::Object* sender);
+    // A turn of the picker's wheels (once it rests): the birth date, shown
+    // in the three fields; the picker stays open.
+    void takeBirthDate(core::Object* sender);
+    // "Ok" or a tap around the picker's sheet: the date the picker shows is
+    // taken (when it was turned since it opened), then the picker closes.
     void didPickBirthDate(core::Object* sender);
     void showErrorLabel(const std::string& text);
     void hideErrorLabel();
@@ -105,5 +112,6 @@ private:
     core::Ref<BCInstance> instance_;
     std::weak_ptr<KRCreateAccountViewControllerDelegate> delegate_;
     std::optional<core::Date> birthDate_;
+    core::Date pickerOpenedOn_;
     bool sending_ = false;
 };

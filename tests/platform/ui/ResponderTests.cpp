@@ -11,6 +11,8 @@
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/testing/HeadlessHost.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextField.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
 
@@ -215,6 +217,24 @@ TEST_F(ResponderTest, RemoteControlEventsGoToTheFirstResponderWhileReceiving) {
     app->endReceivingRemoteControlEvents();
     app->sendRemoteControlEvent(ui::EventSubtype::RemoteControlPlay);
     EXPECT_EQ(controller->remote.size(), 5u);
+}
+
+// A screen that asks for the remote-control events as it appears beside a
+// form (a footer player) leaves the keyboard to the field that has it, and
+// takes the first responder from anything else.
+TEST_F(ResponderTest, AScreenNeverTakesTheKeyboardFromATextInput) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 400, 300, 30});
+    controller->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_FALSE(controller->becomeFirstResponder());
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_TRUE(ui::Keyboard::shared().isVisible());
+
+    auto sink = std::make_shared<uitest::TextSink>(gfx::Rect{0, 0, 10, 10});
+    controller->view()->addSubview(sink);
+    ASSERT_TRUE(sink->becomeFirstResponder());
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_TRUE(controller->becomeFirstResponder());
 }
 
 class Refuser : public ui::GestureRecognizerDelegate {

@@ -1,6 +1,6 @@
 // Bars and sheets: bar button items in a navigation bar (their actions, the
-// back button), the alert view's buttons and delegate, the action sheet's
-// blocks, through the headless host's drivers.
+// back button), the alert view's buttons, keys and delegate, the action
+// sheet's blocks, through the headless host's drivers.
 #include <gtest/gtest.h>
 
 #include "platform/ui/core/Action.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/ui/text/TextField.h"
 #include "platform/ui/testing/ControlDrivers.h"
 #include "tests/platform/ui/Probe.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -191,6 +192,73 @@ TEST_F(SheetTest, AlertIsDrawnOverTheWindowOnADimmedBackdrop) {
     gfx::Rect box = alert->boxFrame();
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, 5, 600), gfx::Color::colorWithWhite(0.6)));  // dimmed
     EXPECT_TRUE(uitest::colorNear(uitest::colorAt(image, box.minX() + 4, box.midY()), gfx::Color{0.97, 0.97, 0.97, 1}));
+}
+
+// Return presses the alert's default button, Escape its cancel button, each
+// as a tap would; other keys are the alert's and do nothing.
+struct AlertKeyCase {
+    const char* name;
+    const char* cancel;
+    std::vector<std::string> others;
+    ui::KeyCommand key;
+    long pressed;  // -1: the alert stays
+};
+
+class AlertKeyTest : public SheetTest, public testing::WithParamInterface<AlertKeyCase> {};
+
+TEST_P(AlertKeyTest, TheKeyAnswersItsButton) {
+    const AlertKeyCase& c = GetParam();
+    auto delegate = std::make_shared<uitest::RecordingAlertDelegate>();
+    auto alert = std::make_shared<ui::AlertView>("Ouverture impossible", "Message", delegate, c.cancel, c.others);
+    alert->show();
+    EXPECT_TRUE(host.pressKey(c.key)) << "an alert in front takes the keys";
+    if (c.pressed < 0) {
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_TRUE(delegate->log.empty());
+        return;
+    }
+    std::string index = std::to_string(c.pressed);
+    EXPECT_EQ(delegate->log,
+              (std::vector<std::string>{"clicked " + index, "willDismiss " + index, "didDismiss " + index + " gone"}));
+    EXPECT_FALSE(alert->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AlertKeyTest,
+    testing::Values(AlertKeyCase{"ReturnOnTheOnlyButton", "Ok", {}, ui::KeyCommand::Return, 0},
+                    AlertKeyCase{"EscapeOnTheOnlyButton", "Ok", {}, ui::KeyCommand::Escape, 0},
+                    AlertKeyCase{
+                        "ReturnOnTheFirstOther", "Annuler", {"Réessayer", "Réglages"}, ui::KeyCommand::Return, 1},
+                    AlertKeyCase{"EscapeOnTheCancel", "Annuler", {"Réessayer", "Réglages"}, ui::KeyCommand::Escape, 0},
+                    AlertKeyCase{"ReturnWithoutCancel", "", {"Oui", "Non"}, ui::KeyCommand::Return, 0},
+                    AlertKeyCase{"EscapeWithoutCancel", "", {"Oui", "Non"}, ui::KeyCommand::Escape, -1},
+                    AlertKeyCase{"Tab", "Ok", {}, ui::KeyCommand::Tab, -1},
+                    AlertKeyCase{"ShiftTab", "Ok", {}, ui::KeyCommand::BackTab, -1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A field that has the keyboard behind an alert hears nothing of the keys
+// until the alert is gone; the second of two alerts answers first.
+TEST_F(SheetTest, AnAlertKeepsTheKeysFromTheFieldBehindIt) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{20, 100, 300, 30});
+    first->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto delegate = std::make_shared<uitest::RecordingAlertDelegate>();
+    auto alert = std::make_shared<ui::AlertView>("Premier", "", delegate, "Ok");
+    auto second = std::make_shared<ui::AlertView>("Second", "", delegate, "Fermer");
+    alert->show();
+    second->show();
+    EXPECT_FALSE(host.typeText("a"));
+    EXPECT_FALSE(host.pressBackspace());
+    EXPECT_FALSE(host.pressEditingKey(ui::EditingKey::SelectAll));
+    EXPECT_TRUE(host.pressReturn());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(host.pressKey(ui::KeyCommand::Escape));
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(host.typeText("b"));
+    EXPECT_EQ(field->text(), "b");
 }
 
 // ---- action sheet ---------------------------------------------------------------

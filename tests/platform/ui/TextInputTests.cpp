@@ -253,6 +253,75 @@ TEST_F(TextInputTest, ReturnClearAndEditingChangedActions) {
     EXPECT_TRUE(delegate->journal.empty());
 }
 
+// Tab and Shift+Tab go round the inputs a tap could reach, in reading
+// order whatever the tree's order: what is typed after a Tab goes into the
+// next field. Disabled, hidden, covered and clipped inputs are passed over,
+// and so is one whose delegate refuses to begin; one that refuses to end
+// keeps the keyboard.
+TEST_F(TextInputTest, TabAndShiftTabGoRoundTheReachableInputsInReadingOrder) {
+    auto second = addField(2, 200);
+    auto first = addField(1, 100);
+    auto right = std::make_shared<ui::TextField>(gfx::Rect{200, 300, 150, 30});
+    auto left = std::make_shared<ui::TextField>(gfx::Rect{20, 300.4, 150, 30});
+    for (const auto& field : {right, left}) controller->view()->addSubview(field);
+    auto disabled = addField(5, 350);
+    disabled->setEnabled(false);
+    auto hidden = addField(6, 380);
+    hidden->setHidden(true);
+    auto clip = std::make_shared<ui::View>(gfx::Rect{0, 420, 375, 20});
+    clip->setClipsToBounds(true);
+    auto clipped = std::make_shared<ui::TextField>(gfx::Rect{20, 40, 300, 30});
+    clip->addSubview(clipped);
+    controller->view()->addSubview(clip);
+    auto covered = addField(8, 450);
+    controller->view()->addSubview(std::make_shared<ui::View>(gfx::Rect{0, 440, 375, 50}));
+    auto notes = std::make_shared<ui::TextView>(gfx::Rect{20, 500, 300, 60});
+    auto readOnly = std::make_shared<ui::TextView>(gfx::Rect{20, 570, 300, 30});
+    readOnly->setEditable(false);
+    auto refusing = std::make_shared<InputDelegate>();
+    refusing->allowBegin = false;
+    auto refused = std::make_shared<ui::TextField>(gfx::Rect{20, 610, 300, 30});
+    refused->setDelegate(refusing);
+    for (const auto& view : std::vector<core::Ref<ui::View>>{notes, readOnly, refused})
+        controller->view()->addSubview(view);
+
+    std::vector<ui::View*> forward = {first.get(), second.get(), left.get(), right.get(), notes.get()};
+    EXPECT_EQ(window->textInputsInReadingOrder(),
+              (std::vector<ui::View*>{first.get(), second.get(), left.get(), right.get(), notes.get(), refused.get()}));
+    for (std::size_t round = 0; round < forward.size() + 1; ++round) {
+        ASSERT_TRUE(host.pressKey(ui::KeyCommand::Tab));
+        EXPECT_EQ(window->firstResponder(), forward[round % forward.size()]) << "Tab " << round + 1;
+    }
+    for (std::size_t round = 0; round < forward.size(); ++round) {
+        ASSERT_TRUE(host.pressKey(ui::KeyCommand::BackTab));
+        EXPECT_EQ(window->firstResponder(), forward[(2 * forward.size() - 1 - round) % forward.size()])
+            << "Shift+Tab " << round + 1;
+    }
+    // From nothing, Shift+Tab begins at the end.
+    window->endEditing(true);
+    ASSERT_TRUE(host.pressKey(ui::KeyCommand::BackTab));
+    EXPECT_EQ(window->firstResponder(), notes.get());
+
+    // A name, Tab, a password: each in its own field.
+    window->endEditing(true);
+    host.pressKey(ui::KeyCommand::Tab);
+    host.typeText("nina");
+    host.pressKey(ui::KeyCommand::Tab);
+    host.typeText("secret");
+    EXPECT_EQ(first->text(), "nina");
+    EXPECT_EQ(second->text(), "secret");
+
+    delegate->allowEnd = false;
+    EXPECT_TRUE(host.pressKey(ui::KeyCommand::Tab));
+    EXPECT_EQ(window->firstResponder(), second.get());
+    delegate->allowEnd = true;
+
+    // With nothing to reach the key is not the window's (the host's own).
+    controller->view()->addSubview(std::make_shared<ui::View>(controller->view()->bounds()));
+    EXPECT_FALSE(host.pressKey(ui::KeyCommand::Tab));
+    EXPECT_TRUE(window->textInputsInReadingOrder().empty());
+}
+
 TEST_F(TextInputTest, SelectAllIsReplacedByTypingRemovedByDeleteKeysAndDroppedByCaretKeysAndTouches) {
     using ui::EditingKey;
     auto field = addField(1, 100);

@@ -1,8 +1,9 @@
 // The window host's smoke test: a real GTK 4 window on a virtual X server
 // (the test runs itself again under xvfb-run), a root controller with a
 // button, a click through the X server, the button's action, a screenshot
-// rendered by GTK in process and probed, and the ways out (SIGTERM, the
-// close button) posting will-terminate.
+// rendered by GTK in process and probed, keys (text, editing keys, Tab
+// between fields, Return and Escape on an alert), and the ways out
+// (SIGTERM, the close button) posting will-terminate.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -307,6 +308,25 @@ TEST(WindowHostTest, ShowsAScreenTakesAClickAndTerminatesOnSigtermOrClose) {
             runCommand("xdotool type --delay 0 w");
             ASSERT_TRUE(testsupport::runUntil([&] { return field->text() == "yzw"; })) << field->text();
             field->removeFromSuperview();
+        }
+
+        // Tab and Shift+Tab move the keyboard between the fields: a name,
+        // Tab, a password, each in its own field.
+        {
+            auto name = std::make_shared<ui::TextField>(gfx::Rect{20, 300, 335, 40});
+            auto password = std::make_shared<ui::TextField>(gfx::Rect{20, 350, 335, 40});
+            controller->view()->addSubview(password);
+            controller->view()->addSubview(name);
+            ASSERT_TRUE(name->becomeFirstResponder());
+            runCommand("xdotool type --delay 0 nina");
+            runCommand("xdotool key Tab");
+            runCommand("xdotool type --delay 0 pw");
+            ASSERT_TRUE(testsupport::runUntil([&] { return password->text() == "pw"; })) << password->text();
+            EXPECT_EQ(name->text(), "nina");
+            runCommand("xdotool key shift+Tab");
+            ASSERT_TRUE(testsupport::runUntil([&] { return name->isFirstResponder(); }));
+            name->removeFromSuperview();
+            password->removeFromSuperview();
         }
 
         // The mouse wheel scrolls the scroll view under the pointer.
@@ -1159,4 +1179,20 @@ TEST(WindowHostTest, TakesItsTitleAndSaysWhenNoProgramOpensAnAddress) {
     EXPECT_EQ(alert->title(), ui::Application::CannotOpenURLTitle);
     ASSERT_TRUE(testsupport::runUntil([&] { return !window->displayPending(); }));
     if (const char* keep = g_getenv("KESTREL_KEEP_ALERT_SCREENSHOT")) host.screenshot()->writePNG(keep);
+
+    // Return answers the alert's button, and so does Escape the next time
+    // (its only button is its cancel button). The pointer over the window
+    // gives it the keyboard.
+    runCommand("xdotool mousemove --sync --window " + std::to_string(host.nativeWindowId()) + " 5 5");
+    for (const char* key : {"Return", "Escape"}) {
+        if (!alert) {
+            ui::Application::sharedApplication()->openURL(*core::URL::parse("https://example.org/jeux"));
+            for (const auto& view : window->subviews())
+                if (auto shown = std::dynamic_pointer_cast<ui::AlertView>(view)) alert = shown;
+            ASSERT_TRUE(alert);
+        }
+        runCommand(std::string("xdotool key ") + key);
+        EXPECT_TRUE(testsupport::runUntil([&] { return !alert->isVisible(); })) << key << " left the alert";
+        alert = nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 // The radio's change of password in the headless host: the kit's form
-// above the footer player, titled "MON MOT DE PASSE"; a change and a cancel
-// each pop it, back to the settings.
+// above the footer player, titled "MON MOT DE PASSE", its current password
+// taking the keyboard on arrival; a change and a cancel each pop it, back to
+// the settings.
 #include <gtest/gtest.h>
 
 #include "radio/screens/account/KRChangePasswordViewController.h"
@@ -45,6 +46,22 @@ TEST_F(KRNewsWrappersTest, AChangeOrACancelPopsTheForm) {
         host().finishAnimations();
         EXPECT_EQ(navigationController()->topViewController(), settings.get()) << (changed ? "changed" : "cancelled");
     }
+}
+
+// Pushed from the settings, the form's current password takes the keyboard
+// as the screen arrives, and keeps it when the footer player asks for the
+// remote-control events as it appears: what the person types goes into it.
+TEST_F(KRNewsWrappersTest, TheChangeOfPasswordTakesTheKeyboardOnArrival) {
+    auto settings = KRSettingsViewController::initWithInstance(firstInstance());
+    openInCentre(settings);
+    settings->didSelectChangePassword(*settings->settingsViewController());
+    host().finishAnimations();
+    auto* change = dynamic_cast<KRChangePasswordViewController*>(navigationController()->topViewController());
+    ASSERT_TRUE(change);
+    const auto& field = change->changePasswordViewController()->oldPasswordTextField();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(host().typeText("s3cret"));
+    EXPECT_EQ(field->text(), "s3cret");
 }
 
 }  // namespace

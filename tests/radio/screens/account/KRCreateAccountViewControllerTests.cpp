@@ -2,7 +2,8 @@
 // server's news session (a fixture server in place of 127.0.0.1:8642): the
 // form sent and the delegate told, a name taken, the checks before
 // sending, one sign-up per tap however often it is tapped, the birth date
-// set only by a choice, and the terms required.
+// set only by a choice on a picker that stays open until "Ok" or a tap
+// around it, Tab through the fields, and the terms required.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "news/services/model/BCInstance.h"
 #include "platform/net/HTTPFetcher.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/core/Window.h"
 #include "radio/screens/account/KRAttributionTracker.h"
@@ -168,9 +170,10 @@ TEST_F(KRCreateAccountTest, TheChecksBeforeSendingTheTermsAndTheBirthDate) {
     EXPECT_EQ(signUpRequests(), 0u);
 }
 
-// The opened picker has the keys: three pages up are thirty years back on
-// the year wheel, taken as the birth date once the wheel rests.
-TEST_F(KRCreateAccountTest, TheKeysTurnTheOpenedPickerAndItsDateIsTakenOnceItRests) {
+// The opened picker stays open while its wheels turn: three pages up on the
+// keys, then ten notches of the mouse wheel, each rest taking the date into
+// the three fields; "Ok" closes it on the date it shows.
+TEST_F(KRCreateAccountTest, ThePickerStaysOpenAcrossKeysAndWheelNotchesUntilOk) {
     auto form = openForm();
     ASSERT_TRUE(form);
     form->changeBirthDate(nullptr);
@@ -180,13 +183,69 @@ TEST_F(KRCreateAccountTest, TheKeysTurnTheOpenedPickerAndItsDateIsTakenOnceItRes
     int year = std::stoi(picker->wheels().back().text);
     ui::Window* window = form->view()->window();
     ASSERT_TRUE(window);
+    auto taken = [&] { return form->birthDate() && *form->birthDate() == picker->date(); };
+
     for (int page = 0; page < 3; ++page) EXPECT_TRUE(ui::DatePicker::sendKey(*window, ui::DatePicker::Key::PageUp));
     EXPECT_EQ(picker->wheels().back().text, std::to_string(year - 30));
     EXPECT_FALSE(form->birthDate().has_value()) << "not while the wheel turns";
-    ASSERT_TRUE(runUntil([&] { return form->birthDate().has_value(); }, 30));
-    EXPECT_EQ(*form->birthDate(), picker->date());
+    ASSERT_TRUE(runUntil(taken, 30));
+    EXPECT_EQ(form->yearTextField()->text(), std::to_string(year - 30));
+    EXPECT_TRUE(form->datePickerView()->superview()) << "open after the keys";
+
+    // The mouse wheel over the year's column, a notch at a time, resting
+    // after the first two and the last.
+    gfx::Point overYear = picker->convertPointToView({picker->bounds().width() * 5 / 6, 108}, nullptr);
+    for (int notch = 1; notch <= 10; ++notch) {
+        EXPECT_TRUE(ui::DatePicker::sendWheel(*window, overYear, -ui::DatePicker::WheelNotch));
+        if (notch > 2 && notch < 10) continue;
+        ASSERT_TRUE(runUntil(taken, 30)) << "notch " << notch;
+        EXPECT_TRUE(form->datePickerView()->superview()) << "open after notch " << notch;
+        EXPECT_EQ(form->yearTextField()->text(), std::to_string(year - 30 - notch));
+    }
+
+    ui::Button* ok = nullptr;
+    for (const auto& sheetView : form->datePickerView()->subviews())
+        for (const auto& view : sheetView->subviews())
+            if (auto* button = dynamic_cast<ui::Button*>(view.get()); button && button->title() == "Ok") ok = button;
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(host().tap(*ok));
     host().finishAnimations();
     EXPECT_FALSE(form->datePickerView()->superview());
+    EXPECT_EQ(*form->birthDate(), picker->date());
+}
+
+// A tap on the dimmed part around the sheet closes the picker too, taking
+// the date it shows even when its wheel has not rested yet.
+TEST_F(KRCreateAccountTest, ATapAroundThePickersSheetClosesItOnTheDateItShows) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    form->changeBirthDate(nullptr);
+    host().finishAnimations();
+    const auto& picker = form->birthDatePicker();
+    int year = std::stoi(picker->wheels().back().text);
+    EXPECT_TRUE(ui::DatePicker::sendKey(*form->view()->window(), ui::DatePicker::Key::PageUp));
+    ASSERT_TRUE(host().tapAt({187, 150}));
+    host().finishAnimations();
+    EXPECT_FALSE(form->datePickerView()->superview());
+    ASSERT_TRUE(form->birthDate().has_value());
+    EXPECT_EQ(*form->birthDate(), picker->date());
+    EXPECT_EQ(form->yearTextField()->text(), std::to_string(year - 10));
+}
+
+// Tab and Shift+Tab go round the three typed fields.
+TEST_F(KRCreateAccountTest, TabGoesRoundTheTypedFields) {
+    auto form = openForm();
+    ASSERT_TRUE(form);
+    host().finishAnimations();
+    ASSERT_TRUE(form->usernameTextField()->isFirstResponder());
+    host().typeText("nina");
+    for (const auto& next : {form->passwordTextField(), form->emailTextField(), form->usernameTextField()}) {
+        EXPECT_TRUE(host().pressKey(ui::KeyCommand::Tab));
+        EXPECT_TRUE(next->isFirstResponder()) << next->placeholder();
+    }
+    EXPECT_TRUE(host().pressKey(ui::KeyCommand::BackTab));
+    EXPECT_TRUE(form->emailTextField()->isFirstResponder());
+    EXPECT_EQ(form->usernameTextField()->text(), "nina");
 }
 
 TEST_F(KRCreateAccountTest, OpeningAndClosingThePickerWithoutAChoiceSetsNoBirthDate) {
