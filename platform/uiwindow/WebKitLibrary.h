@@ -36,6 +36,8 @@ namespace ui {
     X(webkit_navigation_policy_decision_get_navigation_action) \
     X(webkit_navigation_action_get_request)                    \
     X(webkit_navigation_action_get_navigation_type)            \
+    X(webkit_navigation_action_is_user_gesture)                \
+    X(webkit_navigation_action_is_redirect)                    \
     X(webkit_policy_decision_use)                              \
     X(webkit_policy_decision_ignore)                           \
     X(webkit_uri_request_new)                                  \

@@ -346,6 +346,12 @@ struct WebKitWebViewEngine::Native {
             webkit().webkit_navigation_policy_decision_get_navigation_action(asNavigationDecision(decision));
         const char* uri = webkit().webkit_uri_request_get_uri(webkit().webkit_navigation_action_get_request(action));
         WebViewNavigationType kind = navigationType(webkit().webkit_navigation_action_get_navigation_type(action));
+        // A person's click or key, unless a redirect took it elsewhere: the
+        // server's doing, not the person's.
+        WebViewNavigationStarter starter = webkit().webkit_navigation_action_is_user_gesture(action) &&
+                                                   !webkit().webkit_navigation_action_is_redirect(action)
+                                               ? WebViewNavigationStarter::Person
+                                               : WebViewNavigationStarter::Page;
         std::string text = uri ? uri : "";
         if (kind == WebViewNavigationType::Other && !engine->pendingURI_.empty() && text == engine->pendingURI_) {
             // The web view's own load: its delegate was asked already.
@@ -354,7 +360,7 @@ struct WebKitWebViewEngine::Native {
             return TRUE;
         }
         auto request = requestForURI(uri);
-        if (!engine->webView_.engineShouldStartLoad(*request, kind)) {
+        if (!engine->webView_.engineShouldStartLoad(*request, kind, starter)) {
             webkit().webkit_policy_decision_ignore(decision);  // refused: never loads
             return TRUE;
         }
@@ -561,26 +567,6 @@ bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
 
 namespace {
 
-// Whether a view presented over the web view's screen lies over `frame` (the
-// web view's, in window points): a later subview of the window, where
-// alerts, action sheets, presented screens and full-screen ads go, that is
-// shown. The toolkit draws those in the drawing area, under the engine's
-// view: the page is hidden while one of them is there.
-bool presentedOverWebView(const View& webView, const Window& window, const gfx::Rect& frame) {
-    const View* screen = &webView;
-    while (screen->superview() != nullptr && screen->superview() != &window) screen = screen->superview();
-    if (screen->superview() != &window) return false;
-    bool above = false;
-    for (const auto& view : window.subviews()) {
-        if (view.get() == screen) {
-            above = true;
-            continue;
-        }
-        if (above && !view->isHidden() && view->alpha() > 0 && view->frame().intersects(frame)) return true;
-    }
-    return false;
-}
-
 // The engine's view as GTK last drew it, at the toolkit's scale: nullptr
 // when it was never drawn.
 gfx::ImagePtr drawnPictureOf(GtkWidget* widget, double scale) {
@@ -625,10 +611,10 @@ void WebKitWebViewEngine::updatePlacement() {
     GdkRectangle place{static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
                        static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height()))};
     shown = shown && place.width > 0 && place.height > 0;
-    // Under a presented view the page's picture stands in for it, drawn by
-    // the toolkit under what is presented; the engine's view comes back
-    // when that goes.
-    bool covered = shown && presentedOverWebView(webView_, *window, frame);
+    // Under a presented view (the toolkit says when) the page's picture
+    // stands in for it, drawn by the toolkit under what is presented; the
+    // engine's view comes back when that goes.
+    bool covered = shown && webView_.isUnderPresentedView();
     if (covered != native_->covered) {
         native_->covered = covered;
         webView_.engineShowsPicture(covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr);

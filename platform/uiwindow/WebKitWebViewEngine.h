@@ -5,11 +5,16 @@
 // shown window and not hidden.
 //
 // - Navigations: every navigation action comes through WebKit's
-//   decide-policy signal and asks the web view's delegate with its kind
-//   (link clicked, form submitted, back-forward, reload, form resubmitted,
-//   other); a refusal ignores the decision, so the page never loads. Loads
-//   the web view itself started (an HTML string, a request) were asked
-//   before they began and are not asked again.
+//   decide-policy signal and asks the web view (its rules, then its
+//   delegate) with its kind (link clicked, form submitted, back-forward,
+//   reload, form resubmitted, other) and who started it (a person when
+//   WebKit says a user gesture did and it is no redirect, else the page);
+//   a refusal ignores the decision, so the page never loads. Loads the web
+//   view itself started (an HTML string, a request) were asked before they
+//   began and are not asked again.
+// - While the web view says something presented covers it
+//   (WebView::isUnderPresentedView), the engine's view is hidden and the
+//   web view draws the page's last picture.
 // - Loads: load-changed gives did-start (started) and did-finish
 //   (finished); load-failed gives did-fail with WebKit's error (domain,
 //   code, message), except a load that a refused decision interrupted; a

@@ -1,6 +1,5 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,7 +14,6 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/net/URLRequest.h"
-#include "platform/ui/core/Application.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -38,52 +36,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// The same address, an empty path being the root: a web engine asks about
-// "http://host" as "http://host/".
-bool sameAddress(const core::URL& a, const core::URL& b) {
-    auto root = [](const std::string& path) { return path.empty() ? std::string("/") : path; };
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port() &&
-           root(a.path()) == root(b.path()) && a.query() == b.query();
-}
-
-// The addresses of the frames `html` embeds (the src of its iframe and frame
-// elements), resolved against `base`: the only documents besides the page
-// itself that load inside it.
-std::vector<core::URL> articleFrameAddresses(const std::string& html, const std::optional<core::URL>& base) {
-    std::string lower = html;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::vector<core::URL> addresses;
-    for (std::size_t at = lower.find("<"); at != std::string::npos; at = lower.find('<', at + 1)) {
-        std::size_t name = at + 1;
-        bool frame = lower.compare(name, 6, "iframe") == 0
-                         ? (name += 6, true)
-                         : (lower.compare(name, 5, "frame") == 0 && (name += 5, true));
-        if (!frame || name >= lower.size() || std::isalnum(static_cast<unsigned char>(lower[name]))) continue;
-        std::size_t end = lower.find('>', name);
-        if (end == std::string::npos) break;
-        // The src attribute: quoted with either mark, or bare.
-        for (std::size_t src = lower.find("src", name); src != std::string::npos && src < end;
-             src = lower.find("src", src + 3)) {
-            if (!std::isspace(static_cast<unsigned char>(lower[src - 1]))) continue;
-            std::size_t value = lower.find_first_not_of(" \t\r\n", src + 3);
-            if (value >= end || lower[value] != '=') continue;
-            value = lower.find_first_not_of(" \t\r\n", value + 1);
-            if (value >= end) break;
-            char quote = html[value];
-            std::size_t stop =
-                (quote == '"' || quote == '\'') ? html.find(quote, ++value) : html.find_first_of(" \t\r\n>", value);
-            if (stop == std::string::npos || stop > end) stop = end;
-            std::string text = html.substr(value, stop - value);
-            for (std::size_t amp = text.find("&amp;"); amp != std::string::npos; amp = text.find("&amp;", amp + 1))
-                text.erase(amp + 1, 4);
-            auto address = base ? core::URL::parse(text, *base) : core::URL::parse(text);
-            if (address) addresses.push_back(*address);
-            break;
-        }
-    }
-    return addresses;
 }
 
 // "%XX" sequences back to their bytes; a "%" that starts none stays.
@@ -264,29 +216,19 @@ void BCDetailsArticleViewController::loadPage() {
     auto base = pageBaseURL();
     auto html = toHTML(*shown);
     pageLoaded_ = false;
-    frameAddresses_ = articleFrameAddresses(html.value_or(""), base);
     // No page template: an empty page, and nothing else is reported.
     webView_->loadHTMLString(html.value_or(""), base.value_or(core::URL()));
 }
 
-bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView& webView, const net::URLRequest& request,
                                                                 ui::WebViewNavigationType type) {
     const core::URL& url = request.url();
-    if (type == ui::WebViewNavigationType::Other) {
-        // The page's own load (its HTML string at the news host) and the
-        // frames its markup embeds (an external paragraph's) load inside.
-        // Anything else the page would move to by itself (a refresh to
-        // another address) would leave the article blank: the web goes out
-        // as a link does, other schemes go nowhere.
-        auto base = pageBaseURL();
-        if (url.scheme() == "about" || (base && sameAddress(url, *base))) return true;
-        for (const core::URL& frame : frameAddresses_)
-            if (sameAddress(url, frame)) return true;
-        if (url.scheme() == "http" || url.scheme() == "https") {
-            if (const auto& app = ui::Application::sharedApplication()) app->openURL(url);
-        }
-        return false;
-    }
+    // The web view keeps the page in place (its interface file says so):
+    // what the page loads by itself reaches this screen only when it is the
+    // page's own load (its HTML string at the news host) or a frame its
+    // markup embeds (an external paragraph's), which load inside; a refresh,
+    // a redirect or a frame's own navigation elsewhere is refused before.
+    if (type == ui::WebViewNavigationType::Other) return true;
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();
     if (url.scheme() == "local") {
@@ -306,10 +248,10 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView&, co
         }
         return false;
     }
-    // Only the web leaves for the system browser; other schemes are refused.
-    if (url.scheme() == "http" || url.scheme() == "https") {
-        if (const auto& app = ui::Application::sharedApplication()) app->openURL(url);
-    }
+    // Only the web leaves for the system browser, and only from a person's
+    // click (the web view refuses a link the page follows by itself); other
+    // schemes are refused.
+    if (url.scheme() == "http" || url.scheme() == "https") webView.openOutside(url);
     return false;
 }
 

@@ -115,6 +115,4 @@ private:
     bool followedDossiersAsked_ = false;
     core::NotificationCenter::Token loginToken_;
     bool pageLoaded_ = false;
-    // The frames the page shown embeds (they load inside it).
-    std::vector<core::URL> frameAddresses_;
 };

@@ -1,8 +1,14 @@
 #include "platform/ui/web/WebView.h"
 
+#include <cctype>
+#include <utility>
+
+#include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/core/EnumNames.h"
 #include "platform/ui/core/Host.h"
+#include "platform/ui/core/Window.h"
 #include "platform/ui/nib/Nib.h"
 #include "platform/ui/core/ValueConversions.h"
 #include "platform/net/URLError.h"
@@ -19,6 +25,51 @@ core::Ref<net::URLRequest> requestFor(const core::URL& url) {
     if (!url.isEmpty()) return net::URLRequest::requestWithURL(url);
     // An HTML string without a base URL is a blank page's.
     return net::URLRequest::requestWithURL(*core::URL::parse("about:blank"));
+}
+
+// The same address, an empty path being the root: a web engine asks about
+// "http://host" as "http://host/".
+bool samePageAddress(const core::URL& a, const core::URL& b) {
+    auto root = [](const std::string& path) { return path.empty() ? std::string("/") : path; };
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port() == b.port() &&
+           root(a.path()) == root(b.path()) && a.query() == b.query();
+}
+
+// The addresses of the frames `html` embeds (the src of its iframe and frame
+// elements, "&amp;" read as "&"), resolved against `base` when there is one.
+std::vector<core::URL> embeddedFrameAddresses(const std::string& html, const core::URL& base) {
+    std::string lower = html;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<core::URL> addresses;
+    for (std::size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
+        std::size_t name = at + 1;
+        bool frame = lower.compare(name, 6, "iframe") == 0
+                         ? (name += 6, true)
+                         : (lower.compare(name, 5, "frame") == 0 && (name += 5, true));
+        if (!frame || name >= lower.size() || std::isalnum(static_cast<unsigned char>(lower[name]))) continue;
+        std::size_t end = lower.find('>', name);
+        if (end == std::string::npos) break;
+        // The src attribute: quoted with either mark, or bare.
+        for (std::size_t src = lower.find("src", name); src != std::string::npos && src < end;
+             src = lower.find("src", src + 3)) {
+            if (!std::isspace(static_cast<unsigned char>(lower[src - 1]))) continue;
+            std::size_t value = lower.find_first_not_of(" \t\r\n", src + 3);
+            if (value >= end || lower[value] != '=') continue;
+            value = lower.find_first_not_of(" \t\r\n", value + 1);
+            if (value >= end) break;
+            char quote = html[value];
+            std::size_t stop =
+                (quote == '"' || quote == '\'') ? html.find(quote, ++value) : html.find_first_of(" \t\r\n>", value);
+            if (stop == std::string::npos || stop > end) stop = end;
+            std::string text = html.substr(value, stop - value);
+            for (std::size_t amp = text.find("&amp;"); amp != std::string::npos; amp = text.find("&amp;", amp + 1))
+                text.erase(amp + 1, 4);
+            auto address = base.isEmpty() ? core::URL::parse(text) : core::URL::parse(text, base);
+            if (address) addresses.push_back(*address);
+            break;
+        }
+    }
+    return addresses;
 }
 
 }  // namespace
@@ -49,15 +100,35 @@ WebViewEngine& WebView::engine() {
 
 void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) {
     auto request = requestFor(baseURL);
-    if (!engineShouldStartLoad(*request, WebViewNavigationType::Other)) return;
+    if (!askDelegate(*request, WebViewNavigationType::Other, false)) return;
     request_ = request;
+    rememberPageAddresses(request->url(), html);
     engine().loadHTMLString(html, baseURL);
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
-    if (!engineShouldStartLoad(request, WebViewNavigationType::Other)) return;
+    if (!askDelegate(request, WebViewNavigationType::Other, false)) return;
     request_ = request.copy();
+    rememberPageAddresses(request.url(), {});
     engine().loadRequest(*request_);
+}
+
+void WebView::rememberPageAddresses(const core::URL& page, const std::string& html) {
+    pendingPageAddress_ = page;
+    frameAddresses_ = embeddedFrameAddresses(html, page.scheme() == "about" ? core::URL() : page);
+}
+
+bool WebView::takePageAddress(const core::URL& url) {
+    if (pendingPageAddress_ && samePageAddress(url, *pendingPageAddress_)) {
+        pendingPageAddress_.reset();
+        return true;
+    }
+    for (auto it = frameAddresses_.begin(); it != frameAddresses_.end(); ++it) {
+        if (!samePageAddress(url, *it)) continue;
+        frameAddresses_.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void WebView::stopLoading() { engine().stopLoading(); }
@@ -74,14 +145,62 @@ void WebView::evaluateScript(const std::string& script, ScriptCompletion complet
     engine().evaluateScript(script, std::move(completion));
 }
 
-bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type) {
+bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type,
+                                    WebViewNavigationStarter starter) {
+    auto keep = ref();
+    bool personsClick = starter == WebViewNavigationStarter::Person && type == WebViewNavigationType::LinkClicked;
+    if (keepsPageInPlace_ && !personsClick && !takePageAddress(request.url())) {
+        CORE_LOG("kept the page in place: refused a navigation (kind %d) to %@ that no click on a link started",
+                 static_cast<int>(type), core::Value(request.url().absoluteString()));
+        return false;
+    }
+    return askDelegate(request, type, personsClick);
+}
+
+bool WebView::askDelegate(const net::URLRequest& request, WebViewNavigationType type, bool personsClick) {
     auto keep = ref();
     auto delegate = delegate_.lock();
-    return !delegate || delegate->shouldStartLoadWithRequest(*this, request, type);
+    if (!delegate) return true;
+    bool outer = std::exchange(askingAboutClick_, personsClick);
+    bool allowed = delegate->shouldStartLoadWithRequest(*this, request, type);
+    askingAboutClick_ = outer;
+    return allowed;
+}
+
+bool WebView::openOutside(const core::URL& url) {
+    if (!askingAboutClick_) {
+        CORE_LOG("refused to hand %@ to the system: no click on a link asked for it",
+                 core::Value(url.absoluteString()));
+        return false;
+    }
+    const auto& application = Application::sharedApplication();
+    return application && application->openURL(url);
+}
+
+bool WebView::isUnderPresentedView() const {
+    const Window* shownIn = window();
+    if (shownIn == nullptr) return false;
+    // The web view's screen: its ancestor that is a subview of the window.
+    const View* screen = this;
+    while (screen->superview() != nullptr && screen->superview() != shownIn) screen = screen->superview();
+    if (screen->superview() != shownIn) return false;
+    gfx::Rect frame = convertRectToView(bounds(), nullptr);
+    bool above = false;
+    for (const auto& view : shownIn->subviews()) {
+        if (view.get() == screen) {
+            above = true;
+            continue;
+        }
+        if (above && !view->isHidden() && view->alpha() > 0 && view->frame().intersects(frame)) return true;
+    }
+    return false;
 }
 
 void WebView::engineDidStartLoad() {
     auto keep = ref();
+    // The page's own load has begun: the page's address now loads only
+    // through a person's click.
+    pendingPageAddress_.reset();
     if (auto delegate = delegate_.lock()) delegate->didStartLoad(*this);
 }
 
@@ -140,8 +259,22 @@ void RecordingWebViewEngine::loadRequest(const net::URLRequest& request) {
 }
 
 bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationType type) {
+    return navigate(url, type, WebViewNavigationStarter::Person);
+}
+
+bool RecordingWebViewEngine::pageNavigates(const core::URL& url, WebViewNavigationType type) {
+    return navigate(url, type, WebViewNavigationStarter::Page);
+}
+
+bool RecordingWebViewEngine::frameLoads(const core::URL& url) {
+    return webView_.engineShouldStartLoad(*net::URLRequest::requestWithURL(url), WebViewNavigationType::Other,
+                                          WebViewNavigationStarter::Page);
+}
+
+bool RecordingWebViewEngine::navigate(const core::URL& url, WebViewNavigationType type,
+                                      WebViewNavigationStarter starter) {
     auto request = net::URLRequest::requestWithURL(url);
-    if (!webView_.engineShouldStartLoad(*request, type)) return false;  // refused: the page stays
+    if (!webView_.engineShouldStartLoad(*request, type, starter)) return false;  // refused: the page stays
     if (auto current = webView_.request()) history_.push_back({current, html_});
     html_.clear();
     baseURL_ = url;
@@ -162,14 +295,17 @@ void RecordingWebViewEngine::cancelLoad() {
 
 void RecordingWebViewEngine::reload() {
     auto current = webView_.request();
-    if (!current || !webView_.engineShouldStartLoad(*current, WebViewNavigationType::Reload)) return;
+    if (!current ||
+        !webView_.engineShouldStartLoad(*current, WebViewNavigationType::Reload, WebViewNavigationStarter::Page))
+        return;
     startLoad(current);
 }
 
 void RecordingWebViewEngine::goBack() {
     if (history_.empty()) return;
     auto [previous, html] = history_.back();
-    if (!webView_.engineShouldStartLoad(*previous, WebViewNavigationType::BackForward)) return;
+    if (!webView_.engineShouldStartLoad(*previous, WebViewNavigationType::BackForward, WebViewNavigationStarter::Page))
+        return;
     history_.pop_back();
     // A page that came from an HTML string shows that HTML again.
     html_ = std::move(html);
@@ -234,6 +370,7 @@ void RecordingWebViewEngine::failLoadOfURL(const core::URL& url, core::ErrorPtr 
 CORE_DEFINE_CLASS(ui::WebView, ui::View, [](core::ClassBuilder<ui::WebView>& c) {
     using ui::WebView;
     c.property("scalesPageToFit", &WebView::scalesPageToFit, &WebView::setScalesPageToFit);
+    c.property("keepsPageInPlace", &WebView::keepsPageInPlace, &WebView::setKeepsPageInPlace);
     c.property("loading", &WebView::isLoading);
     c.property("canGoBack", &WebView::canGoBack);
     c.property("scrollView", &WebView::scrollView);

@@ -16,6 +16,14 @@
 // stopLoading or another load cuts short failing with
 // net::URLErrorCancelled.
 //
+// Only a person's click on a link hands an address to the system: the
+// delegate calls openOutside(url) while it is asked, and the web view hands
+// it on only when a click on a link started that navigation (the engine
+// tells who started each one). A web view that keeps its page in place
+// (setKeepsPageInPlace) also refuses, before its delegate hears of it, every
+// navigation the page starts by itself to anything but its own load and
+// the frames its markup embeds.
+//
 //   web->setDelegate(screen);
 //   web->loadHTMLString(html, core::URL::fromString("http://host/"));
 //   web->evaluateScript("document.title", [](std::optional<std::string> result, core::ErrorPtr error) {...});
@@ -24,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/objects/Error.h"
 #include "platform/core/formats/URL.h"
@@ -51,6 +60,13 @@ enum class WebViewNavigationType : int {
     FormResubmitted = 4,
     Other = 5,
 };
+
+// Who started a navigation, as the engine tells it: a person's click or key
+// on the page, or the page by itself (a refresh in its markup, a script, a
+// redirect, even of a person's click, a frame loading or moving). The
+// application's own reload and going back reach the engine as the page's:
+// the window's engine cannot tell them apart.
+enum class WebViewNavigationStarter { Page, Person };
 
 // Every method is optional: the default allows every navigation.
 class WebViewDelegate {
@@ -119,6 +135,36 @@ public:
     // an HTML string), or null before any load.
     const core::Ref<net::URLRequest>& request() const { return request_; }
 
+    // Off by default. On, a page loaded from then on stays in place: a
+    // navigation that no person's click on a link started goes through (to
+    // the delegate) only when it is the page's own load or the load of a
+    // frame its markup embeds (the src of its iframe and frame elements,
+    // resolved against the base URL), each once per page loaded. Anything
+    // else (a refresh in the markup to another address, or to its own
+    // once loaded, a script, a redirect, a form sent by itself, a frame's
+    // own navigation, a frame inside a frame) is refused with a log line
+    // saying what, and the page stays as it was. For pages made of the
+    // application's HTML, whose every address the web view knows.
+    bool keepsPageInPlace() const { return keepsPageInPlace_; }
+    void setKeepsPageInPlace(bool keeps) { keepsPageInPlace_ = keeps; }
+
+    // Hands `url` to the system (Application::openURL: the desktop's
+    // browser, its mail program) when the navigation the delegate is being
+    // asked about was started by a person's click on a link; otherwise
+    // (outside such a question, or a navigation the page started by itself)
+    // refuses with a log line. Answers whether it was handed on. The
+    // delegate calls it from shouldStartLoadWithRequest, and refuses the
+    // navigation there.
+    bool openOutside(const core::URL& url);
+
+    // Whether something the toolkit presents over the page lies over the
+    // web view's frame: a later subview of its window than the web view's
+    // screen (where alerts, action sheets, presented screens and full-screen
+    // ads go) that is shown (not hidden, not transparent). An engine whose
+    // page is a view of its own over the drawing hides it meanwhile and
+    // hands its last picture to engineShowsPicture. False outside a window.
+    bool isUnderPresentedView() const;
+
     // The page's scroll view (screens set its delegate). It fills the web
     // view; the recording engine's pages scroll there. The window host's
     // engine scrolls its page itself and does not move it.
@@ -136,8 +182,10 @@ public:
     WebViewEngine& engine();
 
     // ---- for engines ------------------------------------------------------------
-    // Asks the delegate about a navigation; answers whether it may load.
-    bool engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type);
+    // Asks about a navigation (the web view's own rules, then the
+    // delegate); answers whether it may load.
+    bool engineShouldStartLoad(const net::URLRequest& request, WebViewNavigationType type,
+                               WebViewNavigationStarter starter);
     void engineDidStartLoad();
     void engineDidFinishLoad();
     void engineDidFailLoad(const core::ErrorPtr& error);
@@ -145,9 +193,9 @@ public:
     void engineDidCommit(const core::Ref<net::URLRequest>& request) { request_ = request; }
     // The page's picture as it was last shown, which the view draws itself
     // while the engine's own view is hidden under something presented over
-    // it (an alert, an action sheet, a screen over the full screen), so
-    // that these are drawn over the page and take its touches; null when
-    // the engine shows the page again.
+    // it (isUnderPresentedView: an alert, an action sheet, a screen over the
+    // full screen), so that these are drawn over the page and take its
+    // touches; null when the engine shows the page again.
     void engineShowsPicture(gfx::ImagePtr picture);
     const gfx::ImagePtr& enginePicture() const { return enginePicture_; }
 
@@ -159,8 +207,22 @@ protected:
     void boundsSizeDidChange(gfx::Size oldSize) override;
 
 private:
+    // Asks the delegate; `personsClick` tells openOutside meanwhile.
+    bool askDelegate(const net::URLRequest& request, WebViewNavigationType type, bool personsClick);
+    // Whether `url` is the page's own load still to come or a frame its
+    // markup embeds not loaded yet; takes it when it is.
+    bool takePageAddress(const core::URL& url);
+    // The page's addresses, of the HTML string or request loaded last.
+    void rememberPageAddresses(const core::URL& page, const std::string& html);
+
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<WebViewEngine> engine_;
+    bool keepsPageInPlace_ = false;
+    // While the delegate is asked about a person's click on a link.
+    bool askingAboutClick_ = false;
+    // The page's own load until it started, and its frames not loaded yet.
+    std::optional<core::URL> pendingPageAddress_;
+    std::vector<core::URL> frameAddresses_;
     core::Ref<net::URLRequest> request_;
     core::Ref<ScrollView> scrollView_;
     bool scalesPageToFit_ = false;
@@ -191,8 +253,16 @@ public:
     // Every load that happened (accepted by the delegate), in order.
     const std::vector<core::URL>& loadedURLs() const { return loadedURLs_; }
     // The page's user follows a link (or sends a form, with `type`): the
-    // delegate is asked; answers whether the page loads it.
+    // web view is asked about a person's navigation; answers whether the
+    // page loads it.
     bool followLink(const core::URL& url, WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+    // The page moves to `url` by itself (a refresh in its markup, a script,
+    // a redirect; a form it sends, with `type`): asked as the page's;
+    // answers whether the page loads it (then as followLink does).
+    bool pageNavigates(const core::URL& url, WebViewNavigationType type = WebViewNavigationType::Other);
+    // One of the page's frames loads `url` (or moves there): asked as the
+    // page's; answers whether the frame may. The page itself stays.
+    bool frameLoads(const core::URL& url);
     // The result a script gets (every other script gets ""), or its failure.
     void setScriptResult(const std::string& script, std::string result);
     void setScriptError(const std::string& script, core::ErrorPtr error);
@@ -202,6 +272,7 @@ public:
     void failLoadOfURL(const core::URL& url, core::ErrorPtr error);
 
 private:
+    bool navigate(const core::URL& url, WebViewNavigationType type, WebViewNavigationStarter starter);
     void startLoad(const core::Ref<net::URLRequest>& request);
     // Ends the load in flight with a cancelled failure.
     void cancelLoad();

@@ -9,7 +9,6 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/core/Application.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
@@ -76,12 +75,14 @@ void KRVideoWebsiteViewController::viewWillDisappear(bool animated) {
     if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
-bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+bool KRVideoWebsiteViewController::shouldStartLoadWithRequest(ui::WebView& webView, const net::URLRequest& request,
                                                               ui::WebViewNavigationType) {
     const core::URL& url = request.url();
     if (loadsInside(url)) return true;
     if (isHandedToSystem(url)) {
-        ui::Application::sharedApplication()->openURL(url);
+        // Only from a person's click on a link: the web view refuses (and
+        // logs) an address the site goes to by itself.
+        webView.openOutside(url);
         return false;
     }
     CORE_LOG("refused a navigation to %@", core::Value(url.absoluteString()));

@@ -8,8 +8,9 @@
 //   auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
 //
 // Only http and https pages load inside the screen. A mailto: or tel: link
-// is handed to the system (ui::Application::openURL) and never loads here;
-// any other scheme is refused. A load that fails after a page has loaded
+// a person clicks is handed to the system (ui::WebView::openOutside) and
+// never loads here; one the site goes to by itself goes nowhere; any other
+// scheme is refused. A load that fails after a page has loaded
 // (a followed link the host refuses) keeps the page shown; a load cut short
 // by the next one is no failure. Main thread only.
 

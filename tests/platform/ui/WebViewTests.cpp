@@ -1,28 +1,40 @@
 // The web view over its recording engine: every navigation asks the
-// delegate, a refused one never loads, loads finish on the run loop, and
-// scripts answer what the test scripted.
+// delegate, a refused one never loads, only a person's click hands an
+// address to the system, a page kept in place goes nowhere by itself, loads
+// finish on the run loop, scripts answer what the test scripted, and what
+// is presented over the page covers it.
 #include <gtest/gtest.h>
 
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/testing/TextInputDrivers.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/sheets/AlertView.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/core/Window.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace uitest {
 
-// Writes down every call and refuses the URLs it is told to.
+// Writes down every call and refuses the URLs it is told to; addresses at
+// `outsideHost` it hands to the system (and refuses), as a page's delegate
+// does with links that leave.
 class WebJournal : public core::Object, public ui::WebViewDelegate {
     CORE_OBJECT(WebJournal)
 public:
     std::vector<std::string> calls;
     std::vector<std::string> refused;
+    std::string outsideHost;
 
-    bool shouldStartLoadWithRequest(ui::WebView&, const net::URLRequest& request,
+    bool shouldStartLoadWithRequest(ui::WebView& web, const net::URLRequest& request,
                                     ui::WebViewNavigationType type) override {
         const std::string& url = request.url().absoluteString();
         calls.push_back("should " + url + " " + std::to_string(static_cast<int>(type)));
+        if (!outsideHost.empty() && request.url().host() == outsideHost) {
+            web.openOutside(request.url());
+            return false;
+        }
         return std::find(refused.begin(), refused.end(), url) == refused.end();
     }
     void didStartLoad(ui::WebView& web) override { calls.push_back("start " + web.request()->url().absoluteString()); }
@@ -171,6 +183,190 @@ TEST_F(WebViewTest, ScriptsAnswerTheirScriptedResults) {
     ASSERT_TRUE(testsupport::runUntil([&] { return results.size() == 3; }));
     EXPECT_EQ(results, (std::vector<std::string>{"=Accueil", "=", "error syntax error"}));
     EXPECT_EQ(engine.evaluatedScripts(), (std::vector<std::string>{"document.title", "scrollTo(12)", "broken("}));
+}
+
+// Who moves the page in a case of the table below.
+enum class MovedBy {
+    PersonsLink,  // a person's click on a link
+    PersonsForm,  // a person sends a form
+    Page,         // the page by itself (a refresh, a redirect), with the case's kind
+    Frame,        // one of its frames loads or moves
+};
+
+struct PageNavigationCase {
+    const char* name;
+    MovedBy by;
+    ui::WebViewNavigationType type;
+    const char* url;
+    // Whether it loads (the frame, or the page) in a page kept in place, and
+    // in a page that is not.
+    bool loadsKept;
+    bool loadsFree;
+    // Whether the address reaches the system's handler (either page).
+    bool handedToSystem;
+};
+
+class WebViewPageNavigationTest : public WebViewTest, public ::testing::WithParamInterface<PageNavigationCase> {
+protected:
+    bool move(const PageNavigationCase& c) {
+        auto& engine = ui::testing::recordingEngine(*web);
+        core::URL to = url(c.url);
+        switch (c.by) {
+            case MovedBy::PersonsLink:
+                return engine.followLink(to);
+            case MovedBy::PersonsForm:
+                return engine.followLink(to, ui::WebViewNavigationType::FormSubmitted);
+            case MovedBy::Page:
+                return engine.pageNavigates(to, c.type);
+            case MovedBy::Frame:
+                return engine.frameLoads(to);
+        }
+        return false;
+    }
+};
+
+// An article's page (its HTML at the news host, a frame of the news host
+// and one of a player's site) moved by its reader or by itself. Only the
+// reader's click on a link hands an address to the system (the
+// application's opened URLs stand for the system's handler); kept in place,
+// the page loads nothing but its frames, once each, and stays as it was,
+// the refusal logged; not kept, what it loads is its delegate's choice.
+TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStays) {
+    const PageNavigationCase& c = GetParam();
+    const std::string html =
+        "<p>article</p><iframe src=\"/embed/1?a=1&amp;b=2\"></iframe><FRAME SRC='https://player.example/v/2'>";
+    journal->outsideHost = "elsewhere.example";
+    const auto& app = ui::Application::sharedApplication();
+    ASSERT_TRUE(app);
+    auto& engine = ui::testing::recordingEngine(*web);
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept in place" : "not kept");
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString(html, url("http://news.example"));
+        finishLoads();
+        // Its frames load as the page loads: in a page kept in place, each once.
+        if (c.by != MovedBy::Frame || std::string(c.url) != "https://player.example/v/2") {
+            ASSERT_TRUE(engine.frameLoads(url("https://player.example/v/2")));
+        }
+        ASSERT_TRUE(engine.frameLoads(url("http://news.example/embed/1?a=1&b=2")));
+        std::size_t opened = app->openedURLs().size();
+        std::size_t loads = engine.loadedURLs().size();
+        journal->calls.clear();
+        testsupport::LogCapture log;
+
+        bool loadsThere = move(c);
+        EXPECT_EQ(loadsThere, kept ? c.loadsKept : c.loadsFree);
+        std::string handed = app->openedURLs().size() > opened ? app->openedURLs().back().absoluteString() : "";
+        EXPECT_EQ(handed, c.handedToSystem ? c.url : "");
+        EXPECT_EQ(app->openedURLs().size(), opened + (c.handedToSystem ? 1 : 0));
+        if (!loadsThere) {
+            // The page stays as it was.
+            EXPECT_EQ(engine.html(), html);
+            EXPECT_EQ(web->request()->url(), url("http://news.example"));
+            EXPECT_FALSE(web->isLoading());
+            // Refused aloud: by the web view kept in place, or as the
+            // delegate would hand it out.
+            if (!c.handedToSystem) {
+                EXPECT_TRUE(log.contains(c.url)) << log.text();
+            }
+        }
+        // Kept in place, the delegate hears only of what may load and of a
+        // person's click.
+        if (kept && c.by != MovedBy::PersonsLink) {
+            EXPECT_EQ(!journal->calls.empty(), loadsThere) << testing::PrintToString(journal->calls);
+        }
+        finishLoads();
+        EXPECT_EQ(engine.loadedURLs().size(), loads + (loadsThere && c.by != MovedBy::Frame ? 1 : 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebViewPageNavigationTest,
+    ::testing::Values(
+        // A refresh in the markup, at once or after a delay: the engine asks alike.
+        PageNavigationCase{"RefreshElsewhere", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "http://elsewhere.example/moved", false, false, false},
+        PageNavigationCase{"RefreshToTheNewsHost", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "http://news.example/actu/2", false, true, false},
+        PageNavigationCase{"RefreshToItsOwnAddress", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "http://news.example/", false, true, false},
+        PageNavigationCase{"RefreshInsideAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "http://elsewhere.example/from-frame", false, false, false},
+        PageNavigationCase{"AFrameOfAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "https://ads.example/slot", false, true, false},
+        PageNavigationCase{"ItsFrameAgain", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "http://news.example/embed/1?a=1&b=2", false, true, false},
+        PageNavigationCase{"ItsFrameWhenItLoads", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "https://player.example/v/2", true, true, false},
+        PageNavigationCase{"AFormThatSendsItself", MovedBy::Page, ui::WebViewNavigationType::FormSubmitted,
+                           "http://elsewhere.example/form", false, false, false},
+        PageNavigationCase{"AScriptFollowsALink", MovedBy::Page, ui::WebViewNavigationType::LinkClicked,
+                           "http://elsewhere.example/script", false, false, false},
+        PageNavigationCase{"APersonsFormGoesNowhere", MovedBy::PersonsForm, ui::WebViewNavigationType::FormSubmitted,
+                           "http://elsewhere.example/post", false, false, false},
+        PageNavigationCase{"AClickedLinkLeaves", MovedBy::PersonsLink, ui::WebViewNavigationType::LinkClicked,
+                           "http://elsewhere.example/clicked", false, false, true},
+        PageNavigationCase{"AClickedLinkInsideLoadsInside", MovedBy::PersonsLink,
+                           ui::WebViewNavigationType::LinkClicked, "http://news.example/actu/3", true, true, false}),
+    [](const ::testing::TestParamInfo<PageNavigationCase>& param) { return std::string(param.param.name); });
+
+// Outside a question about a person's click, nothing is handed out.
+TEST_F(WebViewTest, OpenOutsideOutsideAQuestionHandsNothingOut) {
+    const auto& app = ui::Application::sharedApplication();
+    std::size_t opened = app->openedURLs().size();
+    testsupport::LogCapture log;
+    EXPECT_FALSE(web->openOutside(url("https://example.org/")));
+    EXPECT_EQ(app->openedURLs().size(), opened);
+    EXPECT_TRUE(log.contains("https://example.org/")) << log.text();
+}
+
+// What the toolkit presents over the page (a later subview of the window,
+// shown, over the web view's frame) covers it; a view under the screen, or
+// one hidden, transparent or beside the page, does not.
+TEST_F(WebViewTest, WhatIsPresentedOverThePageCoversIt) {
+    host.finishAnimations();
+    EXPECT_FALSE(web->isUnderPresentedView());
+    struct Cover {
+        const char* name;
+        gfx::Rect frame;
+        bool below;  // put under the screen rather than over it
+        bool hidden;
+        double alpha;
+        bool covers;
+    };
+    const std::vector<Cover> covers{
+        {"OverThePage", {40, 200, 300, 200}, false, false, 1, true},
+        {"OverAnEdgeOfIt", {0, 600, 375, 67}, false, false, 1, true},
+        {"OverTheBarOnly", {0, 0, 375, 64}, false, false, 1, false},
+        {"Hidden", {40, 200, 300, 200}, false, true, 1, false},
+        {"Transparent", {40, 200, 300, 200}, false, false, 0, false},
+        {"UnderTheScreen", {40, 200, 300, 200}, true, false, 1, false},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.name);
+        auto view = std::make_shared<ui::View>(c.frame);
+        view->setHidden(c.hidden);
+        view->setAlpha(c.alpha);
+        if (c.below)
+            window->insertSubview(view, 0);
+        else
+            window->addSubview(view);
+        EXPECT_EQ(web->isUnderPresentedView(), c.covers);
+        view->removeFromSuperview();
+        EXPECT_FALSE(web->isUnderPresentedView());
+    }
+    // An alert shown over the screen covers the page until it is answered.
+    auto alert =
+        std::make_shared<ui::AlertView>("Écrire à la rédaction ?", "studio@example.org",
+                                        std::weak_ptr<ui::AlertViewDelegate>(), "Annuler", std::vector<std::string>{});
+    alert->show();
+    EXPECT_TRUE(web->isUnderPresentedView());
+    alert->dismissWithClickedButtonIndex(0, false);
+    host.finishAnimations();
+    EXPECT_FALSE(web->isUnderPresentedView());
+    // Out of the window, nothing covers it.
+    web->removeFromSuperview();
+    EXPECT_FALSE(web->isUnderPresentedView());
 }
 
 }  // namespace uitest

@@ -864,6 +864,155 @@ TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) 
     ASSERT_TRUE(testsupport::runUntil([&] { return pageClicks() == 1; })) << testing::PrintToString(delegate->calls);
 }
 
+namespace {
+
+// A page's delegate as an article's or a site's is: addresses at
+// elsewhere.invalid it hands to the system (and refuses), everything else
+// loads inside.
+class LeavingPageDelegate : public WebProbeDelegate {
+public:
+    bool shouldStartLoadWithRequest(ui::WebView& web, const net::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
+        WebProbeDelegate::shouldStartLoadWithRequest(web, request, type);
+        if (request.url().host() != "elsewhere.invalid") return true;
+        web.openOutside(request.url());
+        return false;
+    }
+};
+
+// The desktop's handler of http and https addresses, for this process: a
+// program that writes each address it is given as a line of `record`.
+void installRecordingURLHandler(const std::string& record) {
+    const std::string home = testsupport::TemporaryHome::path();
+    const std::string program = home + "/record-url.sh";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications + "/kestrel-test-record-url.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Record URL\nNoDisplay=true\nExec=" << program
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::filesystem::create_directories(g_get_user_config_dir());
+    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=kestrel-test-record-url.desktop\n"
+           "x-scheme-handler/https=kestrel-test-record-url.desktop\n";
+}
+
+// What the recording handler was given, one address a line.
+std::string recordedURLs(const std::string& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// A page opens nothing by itself: a refresh in its markup (at once or after
+// a second), one inside a frame its markup embeds and a form its script
+// sends are refused, the page stays as it was and a log line says what was
+// refused; only a person's click on a link reaches the desktop's handler (a
+// recording one). Both for a page kept in place (an article's: only its own
+// load and its frames load) and for one that is not (a site's), whose
+// delegate would hand each of these addresses out.
+TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    const std::string record = testsupport::TemporaryHome::path() + "/opened-urls.txt";
+    installRecordingURLHandler(record);
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    // The frame the pages embed moves itself elsewhere at once.
+    ui::WindowHost::registerLocalScheme("kestrel-test", [](const std::string& url) -> std::optional<std::string> {
+        if (url != "kestrel-test://frame/refresh") return std::nullopt;
+        return std::string(
+            "<html><head><meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/from-frame'></head>"
+            "<body>frame</body></html>");
+    });
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const auto& application = ui::Application::sharedApplication();
+
+    struct Case {
+        const char* name;
+        std::string markup;   // the page's head and body
+        std::string refused;  // the address the page goes to by itself
+        const char* script;   // the page's own script, or nothing
+    };
+    const std::vector<Case> cases{
+        {"refresh now", "<meta http-equiv='refresh' content='0;url=http://elsewhere.invalid/now'>",
+         "http://elsewhere.invalid/now", nullptr},
+        {"refresh after 1 s", "<meta http-equiv='refresh' content='1;url=http://elsewhere.invalid/later'>",
+         "http://elsewhere.invalid/later", nullptr},
+        {"refresh inside a frame", "<iframe src='kestrel-test://frame/refresh'></iframe>",
+         "http://elsewhere.invalid/from-frame", nullptr},
+        {"a form that sends itself",
+         "<form id='f' action='http://elsewhere.invalid/form'><input name='q' value='1'></form>",
+         "http://elsewhere.invalid/form?q=1", "document.getElementById('f').submit(); 'sent'"},
+    };
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            testsupport::LogCapture log;
+            auto delegate = std::make_shared<LeavingPageDelegate>();
+            auto web = addWebView(*controller->view(), delegate);
+            web->setKeepsPageInPlace(kept);
+            // At the news host as an article's base is written: the engine
+            // asks about its own load as "http://news.invalid/".
+            web->loadHTMLString("<html><head><title>" + std::string(c.name) + "</title></head><body>" + c.markup +
+                                    "<p>article</p></body></html>",
+                                *core::URL::parse("http://news.invalid"));
+            if (!webPageEnded(*delegate)) {
+                std::printf("web engine unavailable: the page did not load within 30 s\n");
+                GTEST_SKIP() << "the web engine could not start";
+            }
+            ASSERT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+            std::size_t opened = application->openedURLs().size();
+            if (c.script) {
+                EXPECT_EQ(evaluate(*web, c.script), "sent");
+            }
+            // Refused, and said so.
+            ASSERT_TRUE(testsupport::runUntil([&] { return log.contains(c.refused); }, 30))
+                << log.text() << testing::PrintToString(delegate->calls);
+            EXPECT_EQ(evaluate(*web, "document.title"), c.name);
+            EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()").value_or("").find("article"), 0u);
+            EXPECT_EQ(web->request()->url().host(), "news.invalid");
+            EXPECT_EQ(application->openedURLs().size(), opened);
+            web->removeFromSuperview();
+        }
+    }
+
+    // A person's click on a link goes out, to the desktop's handler.
+    auto delegate = std::make_shared<LeavingPageDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString(
+        "<html><body style='margin:0;background:#0000ff'><a href='http://elsewhere.invalid/clicked' "
+        "style='display:block;width:100vw;height:100vh'>link</a></body></html>",
+        *core::URL::parse("http://news.invalid"));
+    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    // The page is drawn (its blue where the click goes): it takes clicks.
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            gfx::ImagePtr shot = engine->placedFrame() ? host.screenshot() : nullptr;
+            if (!shot) return false;
+            gfx::Color c =
+                shot->pixelColor(static_cast<int>(187 * shot->scale()), static_cast<int>(300 * shot->scale()));
+            return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1;
+        },
+        30))
+        << "the page is not drawn";
+    clickAt(host, {187, 300});
+    ASSERT_TRUE(testsupport::runUntil([&] { return recordedURLs(record).find("clicked") != std::string::npos; }, 30))
+        << "the clicked link did not reach the desktop's handler: " << testing::PrintToString(delegate->calls);
+    // Nothing else ever did.
+    EXPECT_EQ(recordedURLs(record), "http://elsewhere.invalid/clicked\n");
+    ASSERT_FALSE(application->openedURLs().empty());
+    EXPECT_EQ(application->openedURLs().back().absoluteString(), "http://elsewhere.invalid/clicked");
+    EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()"), "link");
+}
+
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {
     if (testsupport::rerunUnderPrivateXvfb()) return;
     // The child process has made no web view yet: its library can be one

@@ -3,7 +3,8 @@
 // instance the test's server lists, the test's delegate handed to it) or, for
 // a page of the test's own stored article, made here: a complete stored
 // article shows at once at the news host, the page's links (a table of links and what each does: only http and
-// https leave, a local link without an article number opens nothing), a
+// https leave, a local link without an article number opens nothing), what
+// the page loads by itself (its frames only; nothing leaves, the page stays), a
 // hostile dossier identifier handed to the page's script as a JSON string,
 // and an article without a dossier that ends its loading.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/sheets/AlertView.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
@@ -206,14 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"OtherLoadOfAFileIsRefused", "file:///etc/passwd", ui::WebViewNavigationType::Other, "", ""}),
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
-// The page's own load is at the news host, however the engine writes it
-// (a web engine asks about "http://host" as "http://host/"), and the frames
-// its markup embeds (an external paragraph's, at the server or elsewhere)
-// load inside. Anything else the page moves to by itself (a refresh to
-// another address) would leave the article blank: the web goes out as a
-// link does, nothing of another scheme loads or leaves. The scenario's news
-// host is the server.
-TEST_F(BCDetailsArticleTest, OnlyThePagesOwnLoadAndItsFramesLoadInsideTheRestLeaves) {
+// The frames the page's markup embeds (an external paragraph's, at the
+// server or elsewhere) load inside, once each as the page loads. Anything
+// else the page or a frame moves to by itself (a refresh to another address
+// or to its own, a frame's own navigation) is refused: the article stays,
+// nothing leaves for the browser. The scenario's news host is the server.
+TEST_F(BCDetailsArticleTest, OnlyItsFramesLoadInsideAndNothingLeavesByItself) {
     const std::string host = server.baseURL();
     auto external = [](int identifier, const std::string& html) {
         return core::Value(core::Dictionary{{"model", "pexterne"}, {"id_type", identifier}, {"data", html}});
@@ -224,53 +224,59 @@ TEST_F(BCDetailsArticleTest, OnlyThePagesOwnLoadAndItsFramesLoadInsideTheRestLea
         external(3, "<iframe data-src=\"https://tracker.example.net/\" src=https://player.example.com/v/3>")});
     ASSERT_NE(engine().html().find("video.example.org"), std::string::npos) << "the frames are in the page";
     const auto& app = ui::Application::sharedApplication();
+    std::size_t openedBefore = app->openedURLs().size();
+    const std::string html = engine().html();
     struct OtherCase {
         std::string url;
+        bool frame;  // a frame's load, else the page's own move
         bool loadsInside;
-        std::string opened;  // what leaves for the system browser ("" for nothing)
     };
     const std::vector<OtherCase> cases{
-        {host, true, ""},
-        {host + "/", true, ""},
-        {"about:blank", true, ""},
-        {host + "/embed/101.html?a=1&b=2", true, ""},
-        {"https://video.example.org/embed/7", true, ""},
-        {"https://player.example.com/v/3", true, ""},
-        // A refresh of the page to elsewhere, even to the server or a
-        // frame's site.
-        {"http://example.com/elsewhere", false, "http://example.com/elsewhere"},
-        {host + "/actu/101.html", false, host + "/actu/101.html"},
-        {"https://video.example.org/other", false, "https://video.example.org/other"},
-        {"https://tracker.example.net/", false, "https://tracker.example.net/"},
-        {"file:///etc/passwd", false, ""},
-        {"data:text/html,x", false, ""},
-        {"ftp://example.com/file", false, ""},
+        {host + "/embed/101.html?a=1&b=2", true, true},
+        {"https://video.example.org/embed/7", true, true},
+        {"https://player.example.com/v/3", true, true},
+        // Once each: a frame that loads its address again moves by itself.
+        {"https://player.example.com/v/3", true, false},
+        {"https://video.example.org/other", true, false},
+        {"https://tracker.example.net/", true, false},
+        // A refresh of the page, to elsewhere, to the server, a frame's
+        // site, or its own address once loaded.
+        {"http://example.com/elsewhere", false, false},
+        {host + "/actu/101.html", false, false},
+        {"https://video.example.org/embed/7", false, false},
+        {host, false, false},
+        {host + "/", false, false},
+        {"about:blank", false, false},
+        {"file:///etc/passwd", false, false},
+        {"data:text/html,x", false, false},
+        {"ftp://example.com/file", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        std::size_t openedBefore = app->openedURLs().size();
-        EXPECT_EQ(page->shouldStartLoadWithRequest(*page->webView(), net::URLRequest(*core::URL::parse(c.url)),
-                                                   ui::WebViewNavigationType::Other),
-                  c.loadsInside);
-        std::string opened = app->openedURLs().size() > openedBefore ? app->openedURLs().back().absoluteString() : "";
-        EXPECT_EQ(opened, c.opened);
+        auto url = *core::URL::parse(c.url);
+        EXPECT_EQ(c.frame ? engine().frameLoads(url) : engine().pageNavigates(url), c.loadsInside);
     }
+    EXPECT_EQ(app->openedURLs().size(), openedBefore) << app->openedURLs().back().absoluteString();
+    EXPECT_EQ(engine().html(), html);
 }
 
 // The page moving itself to another address, as a refresh in its markup
-// does: the recording engine follows it as the window's engine asks, the
-// page stays as it was and the address leaves for the browser.
-TEST_F(BCDetailsArticleTest, ARefreshToAnotherAddressLeavesThePageAsItWas) {
+// does: the recording engine asks as the window's engine asks, the page
+// stays as it was, nothing leaves for the browser, and a log line says
+// what was refused.
+TEST_F(BCDetailsArticleTest, ARefreshToAnotherAddressIsRefusedAndThePageStays) {
     openScenarioPage();
     const auto& app = ui::Application::sharedApplication();
     std::size_t openedBefore = app->openedURLs().size();
     std::string html = engine().html();
     auto loadsBefore = engine().loadedURLs().size();
-    EXPECT_FALSE(engine().followLink(*core::URL::parse("http://example.com/moved"), ui::WebViewNavigationType::Other));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(engine().pageNavigates(*core::URL::parse("http://example.com/moved")));
     EXPECT_EQ(engine().html(), html);
     EXPECT_EQ(engine().loadedURLs().size(), loadsBefore);
-    ASSERT_EQ(app->openedURLs().size(), openedBefore + 1);
-    EXPECT_EQ(app->openedURLs().back().absoluteString(), "http://example.com/moved");
+    EXPECT_EQ(page->dataState(), ui::ContentStateData);
+    EXPECT_EQ(app->openedURLs().size(), openedBefore);
+    EXPECT_TRUE(log.contains("http://example.com/moved")) << log.text();
 }
 
 // A reader who signs in afresh has no followed dossier in the store yet:

@@ -85,7 +85,8 @@ TEST_F(KRVideoWebsiteTest, LoadsTheChannelsPageAndFadesItIn) {
     ASSERT_TRUE(loaded(*screen));
 }
 
-// Where a navigation goes, by scheme.
+// Where a navigation goes, by scheme: what goes to the system goes only from
+// a click, never when the site goes there by itself.
 struct Navigation {
     const char* name;
     const char* url;
@@ -104,6 +105,12 @@ TEST_P(KRVideoWebsitePolicyTest, OnlyWebPagesLoadInside) {
     std::size_t opened = app->openedURLs().size();
     auto url = core::URL::parse(c.url);
     ASSERT_TRUE(url) << c.url;
+    // The site going there by itself (a refresh, a redirect) loads what a
+    // click loads inside, and hands nothing to the system.
+    if (!c.loadsInside) {
+        EXPECT_FALSE(engine(*screen).pageNavigates(*url));
+        EXPECT_EQ(app->openedURLs().size(), opened);
+    }
     EXPECT_EQ(ui::testing::followWebLink(*screen->webView(), *url), c.loadsInside);
     ASSERT_EQ(app->openedURLs().size(), opened + (c.handedToSystem ? 1 : 0));
     if (c.handedToSystem) {
