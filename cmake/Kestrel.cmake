@@ -181,8 +181,27 @@ endfunction()
 # interface file (<Class>.ui.xml) that lives beside its class in the source
 # tree, copied into its bundle. Programs in the build tree find that folder
 # first (core::Bundle::mainBundle looks beside the executable and above it);
-# the tests are pointed at it by tests/support.
+# the tests are pointed at it by tests/support. Its Info.json names the radio;
+# an application with a name of its own has a main bundle of its own
+# (kestrel_application_bundle).
 set(KESTREL_BUNDLE_DIR ${PROJECT_BINARY_DIR}/resources)
+
+# kestrel_application_bundle(<dir> INFO <Info.json> [LEAVE_OUT <path>...])
+# A program's own main bundle in <dir>, where the program finds it before
+# the shared one (put it in the program's build folder, as "resources"):
+# every file of ${KESTREL_BUNDLE_DIR} but its Info.json and the files whose
+# source is a LEAVE_OUT path or lies under a LEAVE_OUT folder, and INFO as
+# its Info.json (the program's name and version). kestrel_desktop_application's BUNDLE is that
+# folder. Made by kestrel_assemble_bundles with the shared bundle.
+function(kestrel_application_bundle dir)
+  cmake_parse_arguments(ARG "" "INFO" "LEAVE_OUT" ${ARGN})
+  if(NOT ARG_INFO)
+    message(FATAL_ERROR "kestrel_application_bundle(${dir}): INFO names the bundle's Info.json")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KESTREL_APPLICATION_BUNDLES ${dir})
+  set_property(GLOBAL PROPERTY KESTREL_APPLICATION_BUNDLE_INFO_${dir} ${ARG_INFO})
+  set_property(GLOBAL PROPERTY KESTREL_APPLICATION_BUNDLE_LEAVE_OUT_${dir} "${ARG_LEAVE_OUT}")
+endfunction()
 
 # kestrel_interface_files(TARGET [BUNDLE <folder under resources/>])
 # Every *.ui.xml under the current source folder (its sub-folders included)
@@ -243,17 +262,56 @@ function(kestrel_assemble_bundles)
       VERBATIM)
     list(APPEND outputs ${output})
   endforeach()
-  add_custom_target(kestrel_bundles ALL DEPENDS ${outputs})
+  kestrel_remove_stale_bundle_files(${KESTREL_BUNDLE_DIR} "${destinations}")
 
-  # A file removed or moved in the sources leaves the build's copy too (the
-  # files other rules draw into the bundle stay: the applications' icons).
+  # Each application's own bundle: the same files but Info.json and those
+  # it leaves out, and its own Info.json.
+  get_property(bundles GLOBAL PROPERTY KESTREL_APPLICATION_BUNDLES)
+  foreach(dir ${bundles})
+    get_property(info GLOBAL PROPERTY KESTREL_APPLICATION_BUNDLE_INFO_${dir})
+    get_property(leave_out GLOBAL PROPERTY KESTREL_APPLICATION_BUNDLE_LEAVE_OUT_${dir})
+    file(RELATIVE_PATH shown ${PROJECT_BINARY_DIR} ${dir})
+    set(kept Info.json)
+    add_custom_command(OUTPUT ${dir}/Info.json
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${info} ${dir}/Info.json
+      DEPENDS ${info} COMMENT "Bundling ${shown}/Info.json" VERBATIM)
+    list(APPEND outputs ${dir}/Info.json)
+    foreach(destination source IN ZIP_LISTS destinations sources)
+      if(destination STREQUAL "Info.json")
+        continue()
+      endif()
+      set(left FALSE)
+      foreach(path ${leave_out})
+        string(FIND "${source}" "${path}/" under)
+        if(source STREQUAL path OR under EQUAL 0)
+          set(left TRUE)
+        endif()
+      endforeach()
+      if(left)
+        continue()
+      endif()
+      list(APPEND kept ${destination})
+      add_custom_command(OUTPUT ${dir}/${destination}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${dir}/${destination}
+        DEPENDS ${source} COMMENT "Bundling ${shown}/${destination}" VERBATIM)
+      list(APPEND outputs ${dir}/${destination})
+    endforeach()
+    kestrel_remove_stale_bundle_files(${dir} "${kept}")
+  endforeach()
+  add_custom_target(kestrel_bundles ALL DEPENDS ${outputs})
+endfunction()
+
+# A file removed or moved in the sources leaves the bundle's copy in <dir>
+# too (the files other rules draw into the bundle stay: the applications'
+# icons, KESTREL_BUNDLE_GENERATED, as absolute paths).
+function(kestrel_remove_stale_bundle_files dir destinations)
   get_property(generated GLOBAL PROPERTY KESTREL_BUNDLE_GENERATED)
-  list(APPEND destinations ${generated})
-  file(GLOB_RECURSE built RELATIVE ${KESTREL_BUNDLE_DIR} ${KESTREL_BUNDLE_DIR}/*)
+  file(GLOB_RECURSE built RELATIVE ${dir} ${dir}/*)
   foreach(relative ${built})
     list(FIND destinations ${relative} found)
-    if(found EQUAL -1)
-      file(REMOVE ${KESTREL_BUNDLE_DIR}/${relative})
+    list(FIND generated ${dir}/${relative} drawn)
+    if(found EQUAL -1 AND drawn EQUAL -1)
+      file(REMOVE ${dir}/${relative})
     endif()
   endforeach()
 endfunction()
@@ -314,9 +372,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/KestrelDesktopExec.cmake)
 set(KESTREL_ICON_SIZES 48 64 128 256)
 
 # kestrel_desktop_application(<name> PROGRAM <target> ENTRY <name.desktop.in>
-#                             ICON <name.svg> METAINFO <id.metainfo.xml.in>)
+#                             ICON <name.svg> METAINFO <id.metainfo.xml.in>
+#                             [BUNDLE <dir>])
 # An application on the desktop, under its name (the program's, its desktop
-# entry's and its icon's):
+# entry's and its icon's), whose main bundle is BUNDLE (its own, made by
+# kestrel_application_bundle) or else the shared ${KESTREL_BUNDLE_DIR}:
 # - the build puts in <build>/share its desktop entry (running the program of
 #   the build), its icon (the SVG, and PNGs of KESTREL_ICON_SIZES that
 #   kestrel-render-icon draws from it, also drawn into the main bundle for the
@@ -331,7 +391,10 @@ set(KESTREL_ICON_SIZES 48 64 128 256)
 # and @KESTREL_APPSTREAM_SCREENSHOTS_URL@ where the screenshots are
 # published; the metadata's <screenshots> is left out when that is empty.
 function(kestrel_desktop_application name)
-  cmake_parse_arguments(ARG "" "PROGRAM;ENTRY;ICON;METAINFO" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;ENTRY;ICON;METAINFO;BUNDLE" "" ${ARGN})
+  if(NOT ARG_BUNDLE)
+    set(ARG_BUNDLE ${KESTREL_BUNDLE_DIR})
+  endif()
   get_filename_component(metainfo_name ${ARG_METAINFO} NAME)
   string(REGEX REPLACE "\\.in$" "" metainfo_name ${metainfo_name})
   set(share ${PROJECT_BINARY_DIR}/share)
@@ -356,11 +419,11 @@ function(kestrel_desktop_application name)
     # from: drawn PNGs, so that the running program never loads the SVG
     # loader (some 6 MB of resident memory) to show its own icon.
     set(bundled icons/hicolor/${size}x${size}/apps/${name}.png)
-    add_custom_command(OUTPUT ${KESTREL_BUNDLE_DIR}/${bundled}
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${png} ${KESTREL_BUNDLE_DIR}/${bundled}
+    add_custom_command(OUTPUT ${ARG_BUNDLE}/${bundled}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${png} ${ARG_BUNDLE}/${bundled}
       DEPENDS ${png} COMMENT "Bundling ${bundled}" VERBATIM)
-    list(APPEND outputs ${KESTREL_BUNDLE_DIR}/${bundled})
-    set_property(GLOBAL APPEND PROPERTY KESTREL_BUNDLE_GENERATED ${bundled})
+    list(APPEND outputs ${ARG_BUNDLE}/${bundled})
+    set_property(GLOBAL APPEND PROPERTY KESTREL_BUNDLE_GENERATED ${ARG_BUNDLE}/${bundled})
   endforeach()
 
   # The AppStream metadata, beside the entry.
@@ -387,7 +450,7 @@ function(kestrel_desktop_application name)
   # which names the installed program by its path under the prefix the
   # installation is given (`--prefix`), known only then.
   install(TARGETS ${ARG_PROGRAM} RUNTIME DESTINATION libexec/${name} COMPONENT ${name})
-  install(DIRECTORY ${KESTREL_BUNDLE_DIR}/ DESTINATION libexec/${name}/resources COMPONENT ${name})
+  install(DIRECTORY ${ARG_BUNDLE}/ DESTINATION libexec/${name}/resources COMPONENT ${name})
   set(KESTREL_APP_EXEC "@KESTREL_APP_INSTALLED_EXEC@")
   configure_file(${ARG_ENTRY} ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop.install @ONLY)
   install(CODE "

@@ -17,6 +17,10 @@ HSLimitOffsetRemoteArrayController::HSLimitOffsetRemoteArrayController(std::uint
 
 void HSLimitOffsetRemoteArrayController::resetRange() {
     CORE_CHECK_THREAD(threadChecker_);
+    // Kept from the last pages answered: a reset after a reset that nothing
+    // answered knows no more than before it.
+    if (!beforeReset_ && nextExpectedLocation_ > 0)
+        beforeReset_ = Paging{hasRetrievedAll_, nextExpectedLocation_, pagedObjects_, listedObjects_};
     pendingClientRequests_.clear();
     range_ = {0, pageSize_};
     nextExpectedLocation_ = 0;
@@ -93,10 +97,31 @@ void HSLimitOffsetRemoteArrayController::handleAnswer(std::uint64_t token, HSRan
         complete = objects.count() < asked.length || added == 0;
         nextExpectedLocation_ = asked.location + asked.length;
     }
+    if (asked.location == 0 && inPlace) {
+        if (objects.isArray() && !error)
+            beforeReset_.reset();
+        else
+            restorePagingBeforeReset();
+    }
     core::Value result(asked.location != 0 || (objects.isArray() && !error) ? pagedObjects_ : core::Array{});
     if (complete) setHasRetrievedAll(true);
     if (asked.location == 0 && objects.isArray() && !error) setContent(result);
     if (!completion) return;
     core::Value reported = error ? core::Value() : result;
     core::DispatchQueue::main().async([completion, reported, error] { completion(reported, error); });
+}
+
+void HSLimitOffsetRemoteArrayController::restorePagingBeforeReset() {
+    if (!beforeReset_) return;
+    Paging before = std::move(*beforeReset_);
+    beforeReset_.reset();
+    // Only while the objects shown are still the pages it held, in any order.
+    const core::Array& shown = contentArray();
+    if (shown.size() != before.pagedObjects.size()) return;
+    for (const core::Value& object : shown)
+        if (!before.listedObjects.count(object)) return;
+    pagedObjects_ = std::move(before.pagedObjects);
+    listedObjects_ = std::move(before.listedObjects);
+    nextExpectedLocation_ = before.nextExpectedLocation;
+    setHasRetrievedAll(before.hasRetrievedAll);
 }

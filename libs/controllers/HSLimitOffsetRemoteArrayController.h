@@ -17,6 +17,13 @@
 // held: when an earlier page is missing (its read failed or was dropped),
 // the next list asks for that page again instead of leaving a gap.
 //
+// A list started again (resetRange) whose first page fails keeps what the
+// paging knew before: the objects shown are still those pages, so
+// hasRetrievedAll and the next page are theirs again (a list of two with
+// nothing more offers no more; one with more asks for the page after it).
+// That holds only while the content is those pages: a content that changed
+// meanwhile (another subject's objects) keeps the reset's state.
+//
 // An object already listed is not appended again, and a page that brings
 // nothing new ends the paging as a short page does (hasRetrievedAll): a
 // server that answers the same objects whatever the offset would otherwise
@@ -26,6 +33,7 @@
 // page range and the pending requests need no guard of their own.
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include "libs/controllers/HSRemoteArrayController.h"
@@ -44,7 +52,8 @@ public:
 
     std::uint32_t pageSize() const noexcept { return pageSize_; }
 
-    // Back to the first page; forgets the pending requests and clears hasRetrievedAll.
+    // Back to the first page; forgets the pending requests and clears
+    // hasRetrievedAll (until a failed first page brings back what it knew).
     void resetRange();
     // One page on; forgets the pending requests.
     void setNextRange();
@@ -83,6 +92,17 @@ private:
         bool operator()(const core::Value& a, const core::Value& b) const { return a.isEqual(b); }
     };
     std::unordered_set<core::Value, ValueHash, ValueEqual> listedObjects_;
+    // What the paging knew before a reset that no first page has answered
+    // yet: brought back when that page fails.
+    struct Paging {
+        bool hasRetrievedAll = false;
+        std::uint32_t nextExpectedLocation = 0;
+        core::Array pagedObjects;
+        std::unordered_set<core::Value, ValueHash, ValueEqual> listedObjects;
+    };
+    std::optional<Paging> beforeReset_;
+    // Brings back beforeReset_ when the content is still its pages.
+    void restorePagingBeforeReset();
     std::unordered_set<std::uint64_t> pendingClientRequests_;
     std::uint64_t lastToken_ = 0;
 };

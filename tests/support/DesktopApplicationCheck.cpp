@@ -138,12 +138,29 @@ std::vector<std::string> desktopApplicationProblems(const DesktopApplication& ap
         if (access((root.parent_path() / "bin" / binary).c_str(), X_OK) != 0)
             problems.push_back("it provides " + binary + ", which is not in " + (root.parent_path() / "bin").string());
     }
-    // Its newest release (the first listed) is the version the program gives.
-    std::string infoJson = readText(fs::path(KESTREL_RESOURCES_DIR) / "Info.json");
-    std::size_t key = infoJson.find("\"CFBundleShortVersionString\"");
-    std::size_t open = key == std::string::npos ? key : infoJson.find('"', infoJson.find(':', key));
-    std::string version =
-        open == std::string::npos ? "" : infoJson.substr(open + 1, infoJson.find('"', open + 1) - open - 1);
+    // The program's own main bundle, found as the program finds it (the
+    // first "resources" folder beside it or above it), names the
+    // application, and its newest release (the first listed) is the version
+    // that bundle gives.
+    fs::path bundle;
+    for (fs::path dir = fs::path(program).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (fs::is_directory(dir / "resources")) {
+            bundle = dir / "resources";
+            break;
+        }
+        if (dir == dir.root_path()) break;
+    }
+    std::string infoJson = bundle.empty() ? "" : readText(bundle / "Info.json");
+    auto infoText = [&](std::string_view name) {
+        std::size_t key = infoJson.find("\"" + std::string(name) + "\"");
+        std::size_t open = key == std::string::npos ? key : infoJson.find('"', infoJson.find(':', key));
+        return open == std::string::npos ? std::string()
+                                         : infoJson.substr(open + 1, infoJson.find('"', open + 1) - open - 1);
+    };
+    if (infoText("CFBundleDisplayName") != application.displayName)
+        problems.push_back("the main bundle beside " + program + " (" + bundle.string() + ") names " +
+                           infoText("CFBundleDisplayName") + ", not " + application.displayName);
+    std::string version = infoText("CFBundleShortVersionString");
     if (version.empty() || text.find("<releases>\n    <release version=\"" + version + "\"") == std::string::npos)
         problems.push_back(metainfo.string() + " does not list the release " + version + " first");
     for (const std::string& expected :

@@ -5,7 +5,8 @@
 // holds), its icon (the SVG and the PNG sizes of the icon theme) and its
 // AppStream metadata (appstreamcli validate passes, fetching what it names;
 // its launchable is the entry; each binary it provides is in the prefix's
-// bin; its newest release is the main bundle's version), under a share
+// bin; its newest release is the version of the program's own main bundle,
+// which names the application), under a share
 // folder: the build's (<build>/share) or an installed prefix's
 // (installComponent).
 //

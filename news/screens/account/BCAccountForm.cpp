@@ -1,6 +1,16 @@
 #include "news/screens/account/BCAccountForm.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "libs/remoteimage/RIRemoteController.h"
+#include "news/screens/base/BCBrivoKitBundle.h"
+#include "news/services/model/BCInstance.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/store/FetchRequest.h"
+#include "platform/store/Predicate.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/core/ValueConversions.h"
@@ -8,6 +18,33 @@
 
 namespace {
 constexpr const char* HideErrorLabelAction = "hideErrorLabel";
+
+// The logo a form shows for `instance`: its own, or for the user's own feed
+// the first news instance's.
+std::optional<core::URL> accountFormLogoURL(const core::Ref<BCInstance>& instance) {
+    if (!instance) return std::nullopt;
+    if (auto url = instance->mediaURL()) return url;
+    auto* context = instance->managedObjectContext();
+    if (instance->identifier().integerValue() != BCInstance::UserInstanceIdentifier || !context) return std::nullopt;
+    store::FetchRequest request("Instance");
+    request.setPredicate(store::Predicate::withFormat(
+        "identifier != %@", {core::Value(static_cast<std::int64_t>(BCInstance::UserInstanceIdentifier))}));
+    request.setSortDescriptors(BCInstance::instanceSortDescriptors());
+    core::ErrorPtr error;
+    auto others = context->executeFetchRequest(request, &error);
+    if (!others) return std::nullopt;  // the store is a cache: no logo then
+    for (const auto& object : *others)
+        if (auto other = std::dynamic_pointer_cast<BCInstance>(object))
+            if (auto url = other->mediaURL()) return url;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BCShowInstanceLogo(RIRemoteController& loader, const core::Ref<BCInstance>& instance) {
+    if (auto imageView = loader.imageView())
+        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
+    if (auto url = accountFormLogoURL(instance)) loader.setUrl(url);
 }
 
 void BCShowErrorLabel(core::Object& owner, ui::Label& label, const std::string* text) {

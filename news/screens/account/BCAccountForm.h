@@ -18,6 +18,9 @@
 #include "platform/ui/text/Label.h"
 #include "platform/ui/text/TextField.h"
 
+class BCInstance;
+class RIRemoteController;
+
 // How long an account form's error label stays visible.
 inline constexpr double BCAccountFormErrorDuration = 3.0;
 
@@ -62,3 +65,10 @@ void BCObserve(std::vector<core::NotificationCenter::Token>& tokens, const char*
 }
 // Removes the observations of `tokens`.
 void BCStopObserving(std::vector<core::NotificationCenter::Token>& tokens);
+
+// The header's logo of a form opened for `instance`: the transparent
+// placeholder in the loader's image view, then the instance's logo. The
+// user's own feed has no logo of its own: its forms show the logo of the
+// first news instance that has one (in the menu's order), so that every way
+// into the login shows a logo.
+void BCShowInstanceLogo(RIRemoteController& loader, const core::Ref<BCInstance>& instance);

@@ -87,10 +87,7 @@ void BCLoginViewController::viewDidLoad() {
     }
     notSubscribedLabel_->setTextColor(color);
 
-    if (auto imageView = remoteImageController_->imageView())
-        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-    if (instance_)
-        if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
+    BCShowInstanceLogo(*remoteImageController_, instance_);
 
     registerButton_->setBackgroundColor(color);
     connectButton_->setBackgroundColor(color);

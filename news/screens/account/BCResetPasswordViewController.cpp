@@ -49,10 +49,7 @@ void BCResetPasswordViewController::viewDidLoad() {
     headerLabel_->setTextColor(color);
     BCRefont(*headerLabel_, bc_mediumFontWith);
     headerImageView_->setBackgroundColor(color);
-    if (auto imageView = remoteImageController_->imageView())
-        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-    if (instance_)
-        if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
+    BCShowInstanceLogo(*remoteImageController_, instance_);
     if (resetPasswordButton_->titleLabel()) {
         resetPasswordButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         resetPasswordButton_->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);

@@ -3,7 +3,7 @@
 // menu (BCInstanceMenuTableViewCell, from the kit bundle's interface file of
 // this name). The row's title is bound to its object's name, upper-cased;
 // selected, it shows the ambient colour of the instance (the
-// application's colour when there is none).
+// application's colour when there is none), made readable on the menu.
 
 #include "news/screens/airmenu/BCMenuCellController.h"
 #include "platform/ui/core/View.h"

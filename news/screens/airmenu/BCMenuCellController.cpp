@@ -36,5 +36,9 @@ void BCMenuCellController::configureForObject(const core::Value& object) {
     auto row = std::dynamic_pointer_cast<BCMenuTableViewCell>(cell());
     auto instance = ambientInstance(object);
     auto ambient = instance ? instance->systemAmbientColor() : std::nullopt;
-    if (row) row->setSelectedTitleColor(ambient.value_or(bc_brivoAppColor().value_or(bc_backgroundColor())));
+    // The colour made readable on the menu's dark backdrop whatever the
+    // instance chose (a dark blue would be lost on it).
+    if (row)
+        row->setSelectedTitleColor(
+            bc_menuChosenColor(ambient.value_or(bc_brivoAppColor().value_or(bc_backgroundColor()))));
 }

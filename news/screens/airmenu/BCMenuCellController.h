@@ -5,7 +5,8 @@
 // clear background, the title in the menu's face and grey, its text bound to
 // the object's name (through titleBindingOptions). Each object gives the row
 // the ambient colour of ambientInstance(object) as its selected colour (the
-// application's colour when there is none). The binding ends with the row.
+// application's colour when there is none), lightened when need be to read
+// on the menu's backdrop (bc_menuChosenColor). The binding ends with the row.
 
 #include "libs/controllers/HSObjectController.h"
 #include "libs/tablekit/DODCellController.h"

@@ -3,7 +3,7 @@
 // menu (BCThemaMenuTableViewCell, from the kit bundle's interface file of
 // this name). The row's title is bound to its object's name;
 // selected, it shows the ambient colour of the thema's instance (the
-// application's colour when there is none).
+// application's colour when there is none), made readable on the menu.
 
 #include "news/screens/airmenu/BCMenuCellController.h"
 

@@ -27,9 +27,5 @@ void BCArticleCellController::configureForObject(const core::Value& object) {
     titleLabel()->setText(article ? article->title() : "");
     core::Value date = article ? article->publishedDate() : core::Value();
     dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    auto url = article ? article->media100x177URL() : std::nullopt;
-    remoteImageController()->setUrl(url);
-    // An article without a picture shows the placeholder, also in a row
-    // that showed another article's picture (which the loader clears).
-    if (!url) BCShowPlaceholder(*remoteImageController());
+    showPicture(article ? article->media100x177URL() : std::nullopt);
 }

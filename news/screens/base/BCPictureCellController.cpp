@@ -12,3 +12,8 @@ void BCPictureCellController::prepareForReuse() {
     DODCellController::prepareForReuse();
     if (isCellLoaded()) BCShowPlaceholder(*remoteImageController_);
 }
+
+void BCPictureCellController::showPicture(const std::optional<core::URL>& url) {
+    remoteImageController_->setUrl(url);
+    if (!url) BCShowPlaceholder(*remoteImageController_);
+}

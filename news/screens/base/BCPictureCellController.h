@@ -3,7 +3,10 @@
 // share (the article, comment and followed-dossier rows): their cell comes
 // from the kit bundle's interface file named after the row's class, whose
 // picture loads through remoteImageController and whose title is
-// titleLabel. A loaded row about to be reused shows the placeholder.
+// titleLabel. A loaded row about to be reused shows the placeholder, and
+// showPicture gives a row its object's picture, or the placeholder when it
+// has none (also in a row that showed another object's picture, which the
+// loader clears when given no URL).
 //
 // Before its cell loads only configureForObject (a row the kit measures),
 // prepareForReuse and the destructor may run, and they check that once;
@@ -23,4 +26,8 @@ public:
 
     UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::Label, titleLabel)
+
+protected:
+    // The picture at `url`, or the placeholder without one. A loaded row only.
+    void showPicture(const std::optional<core::URL>& url);
 };

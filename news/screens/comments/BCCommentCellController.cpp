@@ -49,5 +49,7 @@ void BCCommentCellController::configureForObject(const core::Value& object) {
     contentLabel_->setText(comment ? comment->content() : "");
     core::Value date = comment ? comment->publishedDate() : core::Value();
     dateLabel_->setText(date.isDate() ? bc_formatRelativeDate(date.date()) : "");
-    remoteImageController()->setUrl(comment ? comment->media100x177URL() : std::nullopt);
+    // An author without a picture shows the placeholder, also in a row
+    // reused from an author who had one.
+    showPicture(comment ? comment->media100x177URL() : std::nullopt);
 }

@@ -26,7 +26,7 @@ public:
     static CensusClient& sharedClient();
 
     // The context of the running application: the main bundle's name and
-    // version ("KestrelRadio 1.0").
+    // version ("KestrelNews 1.0" in the news application).
     static std::string applicationContext();
 
     void setAppContext(std::string context);

@@ -29,6 +29,14 @@ gfx::Color bc_menuCellTitleColor();
 // lightest part); bc_menuCellTitleColor stays in the palette.
 gfx::Color bc_menuCellTextColor();
 gfx::Color bc_menuSelectedCellTitleColor();
+// The lightest part of the kit menu's backdrop under the menu (the kit's
+// "Light.png"), which every text of the menu must read against.
+gfx::Color bc_menuBackdropLightestColor();
+// What a chosen row of the kit menu shows for an instance's colour: the
+// colour itself (opaque) when it reads at least 4.5:1 against
+// bc_menuBackdropLightestColor, else the colour lightened towards white
+// just enough to read so: a dark blue becomes a light blue, never grey.
+gfx::Color bc_menuChosenColor(gfx::Color color);
 gfx::Color bc_searchFieldBackgroundColor();
 gfx::Color bc_brivoFrProfileImageBorderColor();
 gfx::Color bc_brivoFrProfileFooterTextColor();

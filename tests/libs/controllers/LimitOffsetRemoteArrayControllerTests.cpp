@@ -28,6 +28,12 @@ public:
         requests.pop_front();
         completion(core::Value(std::move(objects)), nullptr);
     }
+    // Fails the oldest request.
+    void fail() {
+        auto completion = std::move(requests.front().second);
+        requests.pop_front();
+        completion(core::Value(), core::Error::make("test", 1));
+    }
 };
 CORE_DEFINE_CLASS(PagesOfSeven, HSLimitOffsetRemoteArrayController)
 
@@ -78,6 +84,58 @@ TEST(LimitOffsetDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
     auto pages = std::make_shared<PagesOfSeven>();
     EXPECT_DEATH(std::thread([&] { pages->setNextRange(); }).join(),
                  "used on thread [0-9]+.*, but it belongs to thread [0-9]+");
+}
+
+// A list started again whose first page fails is still the pages it
+// showed: whether more follow and which page comes next are theirs again,
+// unless the content changed meanwhile (another subject's objects) or the
+// list starts again twice (what the first reset knew still holds).
+TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
+    struct Case {
+        const char* name;
+        std::vector<int> first;    // the answer before the reset
+        std::vector<int> content;  // set before the failure, when not empty
+        int resets;
+        bool retrievedAll;        // after the failure
+        std::uint32_t nextAsked;  // the offset of the next page asked for
+    };
+    const Case cases[] = {
+        {"a short list", {1, 2, 3}, {}, 1, true, 7},
+        {"a full page", {1, 2, 3, 4, 5, 6, 7}, {}, 1, false, 7},
+        {"started again twice", {1, 2, 3}, {}, 2, true, 7},
+        {"another subject's objects", {1, 2, 3}, {8, 9}, 1, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pages = std::make_shared<PagesOfSeven>();
+        bool done = false;
+        pages->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
+        core::Array first;
+        for (int n : c.first) first.push_back(core::Value(n));
+        auto completion = std::move(pages->requests.front().second);
+        pages->requests.pop_front();
+        completion(core::Value(first), nullptr);
+        ASSERT_TRUE(testsupport::runUntil([&] { return done; }));
+        // Started again (twice: before the first one's answer), then failed.
+        int completions = 0;
+        for (int i = 0; i < c.resets; ++i) {
+            pages->resetRange();
+            EXPECT_FALSE(pages->hasRetrievedAll()) << "unknown until the first page answers";
+            if (!c.content.empty()) {
+                core::Array other;
+                for (int n : c.content) other.push_back(core::Value(n));
+                pages->setContent(core::Value(other));
+            }
+            pages->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { ++completions; });
+        }
+        while (!pages->requests.empty()) pages->fail();
+        ASSERT_TRUE(testsupport::runUntil([&] { return completions == 1; }));
+        EXPECT_EQ(pages->hasRetrievedAll(), c.retrievedAll);
+        pages->setNextRange();
+        pages->listObjectsWithCompletionBlock(nullptr);
+        ASSERT_FALSE(pages->requests.empty());
+        EXPECT_EQ(pages->requests.back().first.get("de"), core::Value(c.nextAsked));
+    }
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ protected:
         shots = (fs::path(cache && *cache ? cache : fs::temp_directory_path().c_str()) / "shots").string();
         fs::remove_all(shots);
     }
+    // For `env`: the services on this server, and no KESTREL_RESOURCES (the
+    // tests' own, the shared bundle): the program finds its own main bundle
+    // beside it, as it does when a person runs it.
     std::string environment() const {
         std::string base = server.baseURL();
-        return "KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
+        return "-u KESTREL_RESOURCES KESTREL_SITE_BASE_URL=" + base + " KESTREL_MEDIA_BASE_URL=" + base +
                " KESTREL_ADSERVER_BASE_URL=" + base + " KESTREL_SCREENSHOT_DIR='" + shots + "' ";
     }
     // The home pager: the bar in the first news instance's colour (#8AB824)
@@ -71,6 +74,38 @@ protected:
 TEST_F(KestrelNews, HeadlessItListsTheInstancesAndShowsTheHomePager) {
     ASSERT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY " + environment() + "'" KESTREL_NEWS_PROGRAM "'"), 0);
     expectHome();
+}
+
+// It says its own name and version, never the radio's, wherever it says
+// who it is: to its audience measurement (the census client's context) and
+// to the services (each request's User-Agent), from its own main bundle.
+TEST_F(KestrelNews, ItGivesItsOwnNameAndVersionToItsAudienceMeasurementAndTheServices) {
+    std::string log = shots + "-log.txt";
+    ASSERT_EQ(
+        run("(env -u DISPLAY -u WAYLAND_DISPLAY " + environment() + "'" KESTREL_NEWS_PROGRAM "' >'" + log + "' 2>&1)"),
+        0);
+    std::ifstream in(log);
+    std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string census;
+    const std::string context = "census: application context ";
+    if (auto at = lines.find(context); at != std::string::npos)
+        census = lines.substr(at + context.size(), lines.find('\n', at) - at - context.size());
+    std::string agent;
+    for (const auto& request : server.requests())
+        if (request.path == "/actu/mobile/arbo/") agent = request.header("User-Agent").value_or("");
+    struct Said {
+        const char* where;
+        std::string what;
+        std::string expected;  // what it begins with
+    };
+    const Said said[] = {
+        {"to the audience measurement", census, "KestrelNews 1.0"},
+        {"to the services", agent, "Kestrel Actualités 1 ("},
+    };
+    for (const auto& s : said) {
+        EXPECT_TRUE(s.what.starts_with(s.expected)) << s.where << ": \"" << s.what << "\"";
+        EXPECT_EQ(s.what.find("Radio"), std::string::npos) << s.where << ": \"" << s.what << "\"";
+    }
 }
 
 // In a window it is its own application: its title, its window's class

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "news/screens/airmenu/BCInstanceMenuTableViewCell.h"
 #include "news/screens/airmenu/BCLeftSideMenuViewController.h"
@@ -46,6 +48,22 @@ double contrast(gfx::Color a, gfx::Color b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// How far `color` is `base` lightened towards white (0 for `base` itself,
+// 1 for white), or none when it is not one of those mixes: another hue.
+std::optional<double> towardsWhite(gfx::Color color, gfx::Color base) {
+    std::optional<double> amount;
+    for (auto [c, b] : {std::pair{color.red, base.red}, {color.green, base.green}, {color.blue, base.blue}}) {
+        if (b >= 0.999) {
+            if (c < 0.999) return std::nullopt;
+            continue;
+        }
+        double a = (c - b) / (1 - b);
+        if (a < -1e-6 || (amount && std::abs(*amount - a) > 1e-6)) return std::nullopt;
+        amount = a;
+    }
+    return amount.value_or(0);
+}
+
 std::string labelText(const core::Ref<ui::TableViewCell>& cell) {
     if (auto row = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell)) return row->titleLabel()->text();
     if (auto row = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell)) return row->titleLabel()->text();
@@ -80,6 +98,20 @@ protected:
     }
     core::Ref<ui::TableViewCell> cell(long section, long row) {
         return menu->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, section));
+    }
+    // The lightest colour of the menu's backdrop under the menu's width.
+    gfx::Color lightestBackdrop() {
+        auto backdrop = BCKitImageNamed("Light.png");
+        EXPECT_TRUE(backdrop);
+        gfx::Color lightest = gfx::Color::black();
+        if (!backdrop) return lightest;
+        double menuWidth = menu->view()->bounds().width() * backdrop->scale();
+        for (int y = 0; y < backdrop->pixelHeight(); y += 2)
+            for (int x = 0; x < std::min<int>(backdrop->pixelWidth(), static_cast<int>(menuWidth)); x += 2) {
+                gfx::Color c = backdrop->pixelColor(x, y);
+                if (c.red + c.green + c.blue > lightest.red + lightest.green + lightest.blue) lightest = c;
+            }
+        return lightest;
     }
 
     std::vector<core::Ref<BCInstance>> instances;
@@ -129,28 +161,62 @@ TEST_F(BCLeftSideMenuTest, TheShownInstanceAndItsActiveThemaAreHighlightedInTheI
     auto selected = menu->tableView()->indexPathsForSelectedRows();
     EXPECT_NE(std::find(selected.begin(), selected.end(), ui::IndexPath::forRow(0, 1)), selected.end());
     EXPECT_NE(std::find(selected.begin(), selected.end(), ui::IndexPath::forRow(1, 0)), selected.end());
+    // The instance's green, lightened to read on the backdrop (the next test).
     gfx::Color green = *gfx::Color::fromHex("#8AB824");
     auto thema = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
-    EXPECT_EQ(thema->titleLabel()->textColor(), green);
+    EXPECT_TRUE(towardsWhite(thema->titleLabel()->textColor(), green));
     EXPECT_EQ(std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 0))->titleLabel()->textColor(),
               bc_menuCellTextColor());
     auto instance = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 0));
-    EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(), std::optional<gfx::Color>(green));
+    EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(),
+              std::optional<gfx::Color>(thema->titleLabel()->textColor()));
     EXPECT_EQ(instance->titleLabel()->textColor(), bc_menuCellTextColor()) << "an instance's title keeps its grey";
+}
+
+// Whatever colour an instance has, its chosen thema's title and its chosen
+// row's mark read at least 4.5:1 on the backdrop's lightest part: the
+// instance's own colour when it reads so, else that colour lightened
+// towards white (its hue kept), as little as reading needs.
+TEST_F(BCLeftSideMenuTest, AChosenRowReadsOnTheBackdropWhateverTheInstancesColour) {
+    const gfx::Color lightest = lightestBackdrop();
+    struct Case {
+        const char* colour;
+        bool keptAsItIs;
+    };
+    const Case cases[] = {
+        {"#27327E", false},  // dark blue, 1.4:1 as it is
+        {"#8AB824", false},  // the kit's green, 2.8:1
+        {"#000000", false},  // black
+        {"#5A5D5D", false},  // the backdrop's own grey
+        {"#E2001A", false},  // red
+        {"#FFD700", true},   // a gold that reads as it is
+        {"#FFFFFF", true},   // white
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour);
+        instances[1]->setValueForKey(core::Value(std::string(c.colour + 1)), "ambientColor");
+        menu->reloadData();
+        host().finishAnimations();
+        host().layout();
+        auto thema = std::dynamic_pointer_cast<BCThemaMenuTableViewCell>(cell(0, 1));
+        auto instance = std::dynamic_pointer_cast<BCInstanceMenuTableViewCell>(cell(1, 0));
+        ASSERT_TRUE(thema && thema->isSelected() && instance && instance->isSelected());
+        const gfx::Color shown = thema->titleLabel()->textColor();
+        EXPECT_GE(contrast(shown, lightest), 4.5) << shown.hexString();
+        if (!c.keptAsItIs) {
+            EXPECT_LE(contrast(shown, lightest), 4.8) << shown.hexString() << " is lighter than reading needs";
+        }
+        auto amount = towardsWhite(shown, *gfx::Color::fromHex(c.colour));
+        ASSERT_TRUE(amount) << shown.hexString() << " is not the instance's colour lightened";
+        EXPECT_EQ(*amount < 1e-6, c.keptAsItIs) << shown.hexString();
+        EXPECT_EQ(instance->selectionIndicatorView()->backgroundColor(), std::optional<gfx::Color>(shown));
+    }
 }
 
 // Every text of the menu that is not chosen reads on the menu's backdrop:
 // 4.5:1 at least against its lightest part under the menu's width.
 TEST_F(BCLeftSideMenuTest, UnchosenRowsAndButtonsAreReadableOnTheBackdrop) {
-    auto backdrop = BCKitImageNamed("Light.png");
-    ASSERT_TRUE(backdrop);
-    gfx::Color lightest = gfx::Color::black();
-    double menuWidth = menu->view()->bounds().width() * backdrop->scale();
-    for (int y = 0; y < backdrop->pixelHeight(); y += 2)
-        for (int x = 0; x < std::min<int>(backdrop->pixelWidth(), static_cast<int>(menuWidth)); x += 2) {
-            gfx::Color c = backdrop->pixelColor(x, y);
-            if (c.red + c.green + c.blue > lightest.red + lightest.green + lightest.blue) lightest = c;
-        }
+    const gfx::Color lightest = lightestBackdrop();
     std::vector<std::pair<std::string, gfx::Color>> texts{
         {"Mon flux", menu->myFluxButton()->titleColorForState(ui::ControlStateNormal)},
         {"Jeux concours", menu->contestButton()->titleColorForState(ui::ControlStateNormal)},

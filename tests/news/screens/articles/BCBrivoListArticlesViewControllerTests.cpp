@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
+#include "news/screens/account/BCBrivoResetPasswordViewController.h"
+#include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/article/BCBrivoDetailsArticleViewController.h"
 #include "news/screens/articles/BCBrivoListArticlesViewController.h"
 #include "news/screens/search/BCSearchViewController.h"
@@ -217,6 +220,59 @@ TEST_F(KitWrappersTest, TheOwnFeedsLoginButtonOpensTheLoginThatClosesOnTheFeed) 
     ASSERT_TRUE(runUntil([&] { return page->presentedViewController() == nullptr; }));
     host().finishAnimations();
     EXPECT_EQ(top(), page.get());
+}
+
+// Every way into the login shows a logo in its header, and its forgotten
+// password form the same one: an instance's page its instance's, the user's
+// own feed, which has none of its own, the first news instance's.
+TEST_F(KitWrappersTest, EveryWayIntoTheLoginShowsALogoTheOwnFeedsTheFirstInstances) {
+    auto sport = kittest::storeInstances(1, 2).back();
+    const std::string actuLogo = server.baseURL() + "/logos/actu.png";
+    const std::string sportLogo = server.baseURL() + "/logos/sport.png";
+    for (const auto& [instance, logo] : {std::pair{instances[1], actuLogo}, std::pair{sport, sportLogo}}) {
+        instance->setValueForKey(core::Value(logo), "mediaURLString");
+        instance->setMediaURL(std::nullopt);
+    }
+    core::ErrorPtr error;
+    ASSERT_TRUE(newstest::newsContext()->save(&error));
+    struct Case {
+        const char* way;
+        core::Ref<BCInstance> page;
+        bool loginButton;  // else the bar's profile button
+        std::string logo;
+    };
+    const Case cases[] = {
+        {"Mon Flux's SE CONNECTER", instances[0], true, actuLogo},
+        {"Mon Flux's profile button", instances[0], false, actuLogo},
+        {"Brivo Actu's profile button", instances[1], false, actuLogo},
+        {"Brivo Sport's profile button", sport, false, sportLogo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        auto page = BCBrivoListArticlesViewController::initWithInstance(c.page, BCShellScreens());
+        open(page, {.navigation = true});
+        if (c.loginButton) {
+            const auto& list = page->listArticlesViewController();
+            ASSERT_TRUE(runUntil([&] { return list->state() == ui::ContentStateError; }));
+            host().finishAnimations();
+            ASSERT_TRUE(list->loginButton() && host().tap(*list->loginButton()));
+        } else {
+            page->openProfile(nullptr);
+        }
+        host().finishAnimations();
+        auto* login = dynamic_cast<BCBrivoLoginViewController*>(page->presentedViewController());
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->loginViewController()->remoteImageController()->urlString(), c.logo);
+
+        login->shouldResetPassword(*login->loginViewController());
+        host().finishAnimations();
+        auto* reset = dynamic_cast<BCBrivoResetPasswordViewController*>(login->presentedViewController());
+        ASSERT_TRUE(reset);
+        EXPECT_EQ(reset->resetPasswordViewController()->remoteImageController()->urlString(), c.logo);
+        BCDismissPresented(*login, false);
+        BCDismissPresented(*page, false);
+        host().finishAnimations();
+    }
 }
 
 TEST_F(KitWrappersTest, TwoSearchesOpenedAndCancelledLeaveNoSearchScreen) {

@@ -185,6 +185,49 @@ TEST_F(BCListArticlesTest, TheFirstArticleIsTheHeaderAndTheOthersAreRowsThenPage
     EXPECT_FALSE(list->refreshControl()->isRefreshing());
 }
 
+// A pull to refresh that fails leaves the list as it was, and what it knew
+// of more articles with it: a list of two with nothing more offers no
+// "Plus d'articles"; a full page still offers it, and the offer brings the
+// page after the one shown.
+TEST_F(BCListArticlesTest, AFailedRefreshOffersMoreOnlyWhenThereIsMore) {
+    struct Case {
+        int articles;        // in the first answer
+        bool more;           // offered after the failed refresh
+        long rowsAfterMore;  // after tapping the offer: a short page of five more
+    };
+    const Case cases[] = {{2, false, 0}, {15, true, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.articles);
+        server.clearRequests();
+        server.answer("/actu/mobile/get_fil.json", json(page(1, c.articles)));
+        ASSERT_TRUE(openList());
+        ASSERT_TRUE(settled(1));
+        ASSERT_TRUE(runUntil([&] { return rows() == c.articles - 1 + (c.more ? 1 : 0); })) << rows();
+        ASSERT_EQ(moreCellShown(), c.more);
+
+        server.answer("/actu/mobile/get_fil.json", json("{}", 500));
+        list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        ASSERT_TRUE(settled(2));
+        ASSERT_TRUE(runUntil([&] { return !list->refreshControl()->isRefreshing(); }));
+        host().finishAnimations();
+        EXPECT_EQ(list->state(), ui::ContentStateData) << "the articles stay";
+        EXPECT_EQ(moreCellShown(), c.more);
+        EXPECT_EQ(list->moreArticlesTitleLabel()->isHidden(), !c.more);
+        EXPECT_EQ(rows(), c.articles - 1 + (c.more ? 1 : 0));
+        if (!c.more) continue;
+
+        server.answer("/actu/mobile/get_fil.json", json(page(16, 5)));
+        // The failure's HUD, over the list while it shows, has left.
+        ASSERT_TRUE(runUntil([&] { return hudCount() == 0; }, 20));
+        long moreRow = rows() - 1;
+        ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+        ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+        ASSERT_TRUE(settled(3));
+        EXPECT_EQ(listQueries().back(), "id_thema=10&a=15&de=15&v=2") << "the page after the one shown";
+        EXPECT_TRUE(runUntil([&] { return rows() == c.rowsAfterMore; })) << rows();
+    }
+}
+
 // At a later start the stored articles show at once; until the first page
 // answers, the load-more row turns its indicator rather than offering
 // "Plus d'articles", and a short answer then takes the row away.

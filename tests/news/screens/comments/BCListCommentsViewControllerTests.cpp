@@ -103,8 +103,8 @@ protected:
         return loadedScenarioScreen<Screen>();
     }
     static gfx::ImagePtr placeholder() { return BCImageNamed(core::Bundle::mainBundle(), "placeholder-152x152.png"); }
-    // The picture of the row's author is shown (not the placeholder).
-    bool pictureShown(long row) {
+    // The view of the row's author's picture, when the row is on screen.
+    ui::ImageView* authorPicture(long row) {
         auto cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row));
         std::function<ui::ImageView*(ui::View&)> find = [&](ui::View& view) -> ui::ImageView* {
             // The author's picture (the cell's own standard image view has no size).
@@ -114,7 +114,11 @@ protected:
                 if (auto* found = find(*sub)) return found;
             return nullptr;
         };
-        auto* image = cell ? find(*cell) : nullptr;
+        return cell ? find(*cell) : nullptr;
+    }
+    // The picture of the row's author is shown (not the placeholder).
+    bool pictureShown(long row) {
+        auto* image = authorPicture(row);
         return image && image->image() && image->image() != placeholder();
     }
     bool listed(long rowCount) {
@@ -197,6 +201,45 @@ TEST_F(BCCommentsTest, CommentsComeInPagesOfFifteenUntilAllFortyThenTheMoreCellG
     EXPECT_FALSE(list->tableView()->indexPathForSelectedRow());
     EXPECT_EQ(list->commentsRemoteArrayController()->selectionIndexes().size(), 0u);
     EXPECT_EQ(requests("/diz/api/get"), 3u);
+}
+
+// One author in five has a picture. As the rows are reused down the list
+// of 40 and back up, each row shows its own author's picture, or the
+// placeholder for an author without one: never the empty circle a row
+// reused from an author with a picture was left with.
+TEST_F(BCCommentsTest, AnAuthorWithoutPictureShowsThePlaceholderAlsoInAReusedRow) {
+    list = openFromScenario<BCListCommentsViewController>("BCListCommentsViewController", "data");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(listed(16));
+    for (long moreRow : {15L, 30L}) {
+        ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+        ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+        ASSERT_TRUE(listed(moreRow == 15 ? 31 : 40));
+    }
+    int withPicture = 0, without = 0;
+    auto expectEachRowsOwnPicture = [&](long stop) {
+        ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, stop)));
+        host().finishAnimations();
+        const auto& comments = list->commentsRemoteArrayController()->arrangedObjects();
+        for (const auto& path : list->tableView()->indexPathsForVisibleRows()) {
+            auto comment = comments.at(static_cast<std::size_t>(path.row)).objectAs<BCComment>();
+            ASSERT_TRUE(comment);
+            auto* picture = authorPicture(path.row);
+            ASSERT_TRUE(picture) << "row " << path.row;
+            if (comment->media100x177URL()) {
+                ++withPicture;
+                EXPECT_TRUE(runUntil([&] { return pictureShown(path.row); }))
+                    << "row " << path.row << " (" << comment->login() << ") shows no picture of its own";
+            } else {
+                ++without;
+                EXPECT_EQ(picture->image(), placeholder())
+                    << "row " << path.row << " (" << comment->login() << ") after scrolling to " << stop;
+            }
+        }
+    };
+    for (long stop : {8L, 16L, 24L, 32L, 39L, 30L, 20L, 10L, 0L}) expectEachRowsOwnPicture(stop);
+    EXPECT_GT(withPicture, 5);
+    EXPECT_GT(without, 20);
 }
 
 TEST_F(BCCommentsTest, APostedCommentListsOnceAtTheTopWhenTheListShowsAgain) {
