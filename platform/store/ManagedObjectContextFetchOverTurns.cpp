@@ -63,7 +63,10 @@ struct ManagedObjectContext::FetchWork {
 };
 
 core::DispatchQueue& fetchQueue() {
-    static auto* queue = new core::DispatchQueue("store.fetch");  // lives for the process
+    static auto* queue = [] {
+        waitForTheQueuesAtTheProgramsEnd();
+        return new core::DispatchQueue("store.fetch");  // lives for the process
+    }();
     return *queue;
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/store/BackgroundSaves.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/ManagedObjectContextWork.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -19,8 +19,16 @@ namespace store {
 // ---- saving in the background ----------------------------------------------------------
 
 core::DispatchQueue& saveQueue() {
-    static auto* queue = new core::DispatchQueue("store.save");  // lives for the process
+    static auto* queue = [] {
+        waitForTheQueuesAtTheProgramsEnd();
+        return new core::DispatchQueue("store.save");  // lives for the process
+    }();
     return *queue;
+}
+
+void waitForTheQueuesAtTheProgramsEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] { core::ProgramEnd::add(waitForBackgroundSaves); });
 }
 
 namespace {
