@@ -63,10 +63,7 @@ struct ManagedObjectContext::FetchWork {
 };
 
 core::DispatchQueue& fetchQueue() {
-    static auto* queue = [] {
-        waitForTheQueuesAtTheProgramsEnd();
-        return new core::DispatchQueue("store.fetch");  // lives for the process
-    }();
+    static auto* queue = new core::DispatchQueue("store.fetch");  // lives for the process
     return *queue;
 }
 
@@ -100,6 +97,7 @@ ManagedObjectContext::PendingFetch ManagedObjectContext::executeFetchRequestOver
                                                                                       FetchCompletion completion) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     CORE_ASSERT(core::DispatchQueue::main().isCurrent(), "a fetch over turns is made on the main thread");
+    waitForBackgroundWorkAtTheProgramsEnd();  // no read of the file after it
     auto caller = std::make_shared<FetchOverTurns>();
     caller->completion = std::move(completion);
     core::ErrorPtr error;

@@ -19,14 +19,11 @@ namespace store {
 // ---- saving in the background ----------------------------------------------------------
 
 core::DispatchQueue& saveQueue() {
-    static auto* queue = [] {
-        waitForTheQueuesAtTheProgramsEnd();
-        return new core::DispatchQueue("store.save");  // lives for the process
-    }();
+    static auto* queue = new core::DispatchQueue("store.save");  // lives for the process
     return *queue;
 }
 
-void waitForTheQueuesAtTheProgramsEnd() {
+void waitForBackgroundWorkAtTheProgramsEnd() {
     static std::once_flag once;
     std::call_once(once, [] { core::ProgramEnd::add(waitForBackgroundSaves); });
 }
@@ -53,6 +50,9 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     CORE_ASSERT(!parent_ && type_ != ConcurrencyType::PrivateQueue,
                 "a background save writes a root main-queue or confinement context");
+    // A save still being prepared over turns, when the main loop no longer
+    // turns, is written all the same.
+    waitForBackgroundWorkAtTheProgramsEnd();
     auto save = std::make_shared<BackgroundSave>();
     save->completions.push_back(std::move(completion));
     if (!coordinator_ || !coordinator_->hasStore()) {

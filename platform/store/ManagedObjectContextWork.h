@@ -54,9 +54,10 @@ struct ManagedObjectContext::Preparation {
 core::DispatchQueue& saveQueue();
 // The serial queue on which fetches over turns read their rows.
 core::DispatchQueue& fetchQueue();
-// Made with the first of the two queues: the program's end
-// (core::ProgramEnd) then waits for their work, waitForBackgroundSaves.
-void waitForTheQueuesAtTheProgramsEnd();
+// Called as a background save or a fetch over turns begins (once a process
+// needs it: the first time): the program's end (core::ProgramEnd) then
+// waits for their work, waitForBackgroundSaves, before the queues stop.
+void waitForBackgroundWorkAtTheProgramsEnd();
 
 // Waits until the writes of every background save begun so far, and the
 // reads of the fetches over turns, have ended; called on the main thread, it

@@ -2,13 +2,16 @@
 // did-save notifications and merges, validation, lifecycle hooks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <thread>
 
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/store/SQLiteDatabase.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -950,6 +953,29 @@ TEST_F(BackgroundSaveTest, ALargeSaveIsPreparedOverSeveralTurnsAndAChangeMeanwhi
     auto rows = stored();
     EXPECT_EQ(rows.size(), 3u * kRadios);
     EXPECT_EQ(rows[1 + kRadios].first, "changed meanwhile");
+}
+
+using BackgroundSaveDeathTest = BackgroundSaveTest;
+
+// A background save begun before the program ends reaches the file, even a
+// large one still being prepared over turns of the main loop, which turns no
+// more: the store's first background save registered its wait with the
+// program's end (core::ProgramEnd), which runs it before the queues stop.
+// The end is for good, so a copy of the test program ends.
+TEST_F(BackgroundSaveDeathTest, ASaveBegunBeforeTheProgramEndsReachesTheFile) {
+    constexpr int kRadios = 12000;  // prepared over two turns
+    EXPECT_EXIT(
+        {
+            auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+            main->setPersistentStoreCoordinator(coordinator);
+            for (int i = 1; i <= kRadios; ++i) insert("Radio", {{"identifier", i}, {"title", "radio"}}, main);
+            main->saveInBackground({}, nullptr);
+            core::ProgramEnd::end();
+            std::fprintf(stderr, "rows in the file: %zu\n", stored().size());
+            std::fflush(stderr);
+            ::_exit(0);
+        },
+        testing::ExitedWithCode(0), "rows in the file: 12000\n");
 }
 
 // save() while a write runs waits for it, so rows are written in the order
