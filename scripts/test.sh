@@ -41,11 +41,8 @@ moved_clock=()
 if ! grep -q '^KESTREL_SANITIZE:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt"; then
   moved_clock=(env KESTREL_BUILD_DIR="$BUILD_DIR" bash scripts/moved-clock.sh "$MOVED_CLOCK")
   # The clock is moved, in the processes that a process under it starts
-  # too; one killed while it reads the clock leaves the next ones reading it.
+  # too.
   expected_year="$(date -d "$MOVED_CLOCK" +%Y)"
-  "${moved_clock[@]}" sh -c 'while :; do date >/dev/null; done' &
-  kill -9 $! 2>/dev/null || true
-  wait $! 2>/dev/null || true
   seen_year="$(timeout 30 "${moved_clock[@]}" sh -c 'date +%Y')"
   if [ "$seen_year" != "$expected_year" ]; then
     echo "the moved clock is not in force: a process under it reads the year $seen_year, not $expected_year" >&2

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "platform/core/formats/JSON.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -240,6 +242,8 @@ bool reportGoal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    core::Paths::setApplicationFolderName("core_bench");
+    core::ProgramEnd programEnd;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

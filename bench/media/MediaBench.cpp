@@ -23,6 +23,7 @@
 #include "platform/core/threads/RunLoop.h"
 #include "radio/core/audio/KRAudioController.h"
 #include "tests/platform/media/MediaServer.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ std::pair<std::string, pid_t> startServer() {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("media_bench");
+    core::ProgramEnd programEnd;
     setenv("KESTREL_AUDIO_SINK", "fakesink sync=true", 0);
     auto [url, server] = startServer();
     if (url.empty()) {

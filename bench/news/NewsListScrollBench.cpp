@@ -31,6 +31,8 @@
 #include "tests/support/TemporaryHome.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRoutes.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ Run scrollList(const std::string& serverURL, int count) {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("news_list_scroll_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     testsupport::ScopedHome scopedHome("kestrel-news-scroll");
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);

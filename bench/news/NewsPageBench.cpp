@@ -29,6 +29,8 @@
 #include "platform/core/threads/RunLoop.h"
 #include "platform/net/URLRequest.h"
 #include "tests/support/FixtureServer.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ void useCaches(const std::string& path) {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("news_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     std::string home =
         (std::filesystem::temp_directory_path() / ("kestrel-news-bench-" + std::to_string(getpid()))).string();
@@ -200,6 +204,7 @@ int main() {
         "%.2fx the plain concatenation; aim: at most 3x: %s\n",
         pageMedian, kHtmlRounds, pageLength, pageMedian / micros[micros.size() / 2],
         pageMedian / micros[micros.size() / 2] <= 3 ? "met" : "NOT met");
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::filesystem::remove_all(home);
     return pageLength > 0 && allRead && again == static_cast<std::size_t>(kArticles) && savedNothing ? 0 : 1;
 }

@@ -24,6 +24,8 @@
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -80,6 +82,8 @@ int pageToTheEnd(const core::Ref<BCThemaArticlesRemoteArrayController>& controll
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("news_paging_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     testsupport::ScopedHome scopedHome("kestrel-news-paging-bench");
     const std::string& home = scopedHome.path();

@@ -36,6 +36,8 @@
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
 #include "tests/support/FixtureServer.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -241,6 +243,7 @@ int runSize(int records) {
 
     std::printf("%d %zu %.4f %.4f %.4f %.0f %.4f %.0f %zu %d\n", records, body.size(), first, save, baseline, peak,
                 second, secondPeak, objects, savedNothing ? 1 : 0);
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::filesystem::remove_all(dir);
     return objects == static_cast<std::size_t>(records) && again == objects && savedNothing ? 0 : 1;
 }
@@ -260,6 +263,8 @@ struct Figures {
 }  // namespace
 
 int main(int argc, char** argv) {
+    core::Paths::setApplicationFolderName("pipeline_bench");
+    core::ProgramEnd programEnd;
     if (argc == 3 && std::string(argv[1]) == "--one") return runSize(std::atoi(argv[2]));
 
     std::vector<int> sizes;

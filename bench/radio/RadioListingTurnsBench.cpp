@@ -22,6 +22,8 @@
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -96,6 +98,8 @@ void print(const char* name, const Round& round) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    core::Paths::setApplicationFolderName("radio_listing_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     testsupport::ScopedHome scopedHome("kestrel-listing-bench");

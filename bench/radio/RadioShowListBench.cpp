@@ -18,6 +18,8 @@
 #include "radio/core/lists/KRShowRemoteArrayController.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TemporaryHome.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -86,6 +88,8 @@ std::size_t listToTheEnd(const core::Ref<KRShowRemoteArrayController>& shows) {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("radio_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     testsupport::ScopedHome scopedHome("kestrel-radio-bench");
     const std::string& home = scopedHome.path();

@@ -28,6 +28,8 @@
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controls/ImageView.h"
 #include "tests/libs/remoteimage/SampleImages.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -166,6 +168,8 @@ int run() {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("remoteimage_bench");
+    core::ProgramEnd programEnd;
     char pattern[] = "/tmp/remoteimage-bench-XXXXXX";
     const char* home = mkdtemp(pattern);
     if (!home) {
@@ -175,6 +179,7 @@ int main() {
     setenv("XDG_CACHE_HOME", (std::string(home) + "/cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
     int status = run();
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return status;

@@ -19,6 +19,8 @@
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/core/Screen.h"
 #include "platform/ui/core/Window.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("airmenu_bench");
+    core::ProgramEnd programEnd;
     auto& loop = core::RunLoop::main();  // this thread is the main thread
     ui::HeadlessHost host;               // a phone at scale 2
     // The container with its pages of rows, as its screen scenario makes it.

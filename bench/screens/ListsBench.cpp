@@ -46,6 +46,8 @@
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/devserver/DevServerVideos.h"
 #include "tools/fixtureserver/FixtureServer.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -162,6 +164,8 @@ core::Ref<ui::ViewController> scenarioScreen(const char* name, const char* state
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("lists_bench");
+    core::ProgramEnd programEnd;
     auto& loop = core::RunLoop::main();
     std::string home =
         (std::filesystem::temp_directory_path() / ("kestrel-lists-bench-" + std::to_string(getpid()))).string();
@@ -283,6 +287,7 @@ int main() {
             frame->width, frame->height, size.width, size.height, ui::Screen::mainScreen()->scale(), median(times),
             median(times) < 16 ? "met" : "NOT met");
     }
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -31,6 +31,8 @@
 #include "radio/core/service/KRClient.h"
 #include "tools/devserver/DevServerRadioClock.h"
 #include "tools/fixtureserver/FixtureServer.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ double residentMegabytes() {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("screens_bench");
+    core::ProgramEnd programEnd;
     core::RunLoop::main();  // this thread is the main thread
     std::string home =
         (std::filesystem::temp_directory_path() / ("kestrel-screens-bench-" + std::to_string(getpid()))).string();
@@ -152,6 +156,7 @@ int main() {
         "%s\n",
         playing, beforeStream, playing <= 80 ? "met" : "NOT met");
     controller->setRadio(nullptr);
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -28,6 +28,8 @@
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/ManagedObjectModel.h"
 #include "platform/store/PersistentStoreCoordinator.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace {
 
@@ -222,6 +224,8 @@ void largeSave(const std::filesystem::path& dir, const std::shared_ptr<const sto
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("store_bench");
+    core::ProgramEnd programEnd;
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("store-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -358,6 +362,7 @@ int main() {
     root.reset();
     coordinator.reset();
 
+    core::ProgramEnd::end();  // the writes done and the queues stopped before the folder goes
     std::error_code ec;
     if (!std::getenv("STORE_BENCH_KEEP"))
         fs::remove_all(dir, ec);

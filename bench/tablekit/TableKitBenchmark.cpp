@@ -20,6 +20,8 @@
 #include "platform/ui/testing/HeadlessHost.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/core/Window.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 class BenchItem : public core::Object, public DODMagicCellContent {
     CORE_OBJECT(BenchItem)
@@ -116,6 +118,8 @@ double microsecondsPerChange(int objects, int changes, bool withTable) {
 }  // namespace
 
 int main() {
+    core::Paths::setApplicationFolderName("tablekit_bench");
+    core::ProgramEnd programEnd;
     struct Size {
         int objects;
         int changes;

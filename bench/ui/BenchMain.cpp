@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
+
 int main(int argc, char** argv) {
+    core::Paths::setApplicationFolderName("ui_bench");
+    core::ProgramEnd programEnd;
     setenv("KESTREL_RESOURCES", KESTREL_BENCH_RESOURCES, 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

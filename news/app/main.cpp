@@ -21,7 +21,6 @@
 
 #include <glib.h>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "news/app/BCAppDelegate.h"
 #include "news/app/BCKitEnvironmentPlugin.h"
 #include "news/app/BCProbes.h"
@@ -30,7 +29,7 @@
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/formats/CurlLibrary.h"
 #include "platform/core/threads/AfterFirstFrame.h"
-#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/testing/HeadlessHost.h"
@@ -97,21 +96,16 @@ struct Hosts {
     }
 };
 
-// However main ends, the pipelines' threads are stopped and joined before
-// anything is torn down: the statics they read die with exit().
-struct PipelinesStopped {
-    ~PipelinesStopped() { RUDBackgroundWork::stopAll(10); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Its folders, lock, keychain file and user defaults are its own, named
     // after it: the radio's, in the same home, stay the radio's.
     core::Paths::setApplicationFolderName(DesktopEntry);
-    // However main ends, the queues' threads are gone before exit() tears
-    // down what their work uses.
-    core::QueuesStoppedAtEnd queuesStopped;
+    // However main ends, the program ends in order (the store's writes
+    // reach the file, the queues' threads are gone) before exit() tears down
+    // what their work uses.
+    core::ProgramEnd programEnd;
     auto& loop = core::RunLoop::main();  // this thread is the main thread
     if (auto error = BCKitEnvironmentPlugin::deploymentError()) {
         std::fprintf(stderr, "kestrel-news: %s\n", error->c_str());
@@ -124,7 +118,6 @@ int main(int argc, char** argv) {
     Hosts hosts;
     if (!hosts.open(probes.takesPictures())) return 1;
 
-    PipelinesStopped pipelinesStopped;
     auto application = ui::Application::sharedApplication();
     auto delegate = std::make_shared<BCAppDelegate>();
     application->setDelegate(delegate);

@@ -826,7 +826,7 @@ void ManagedObjectContext::rereadIfStale(ManagedObject& object, const RowSnapsho
         mergePolicy_ == MergePolicy::Error)
         return;
     ++mutations_;
-    refreshFromSnapshot(object, row, true);
+    refreshFromSnapshot(object, row, keepsLocalChanges());
 }
 
 void ManagedObjectContext::refreshFromSnapshot(ManagedObject& object, const RowSnapshot& row, bool keepLocalChanges) {
@@ -924,14 +924,13 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const core
     auto* sender = notification.objectAs<ManagedObjectContext>();
     // A child's save has already put its changes into this context.
     if (sender == this || (sender && sender->parent_.get() == this)) return;
-    bool keepLocal = mergePolicy_ != MergePolicy::MergeByPropertyStoreTrump && mergePolicy_ != MergePolicy::Rollback;
     for (const char* key : {UpdatedObjectsKey, InsertedObjectsKey}) {
         const core::Value& objects = notification.userInfo[key];
         if (!objects.isSet()) continue;
         for (const core::Value& v : objects.set()) {
             auto* saved = dynamic_cast<ManagedObject*>(v.isObject() ? v.object().get() : nullptr);
             if (!saved) continue;
-            if (auto object = objectRegisteredForID(saved->objectID())) refreshFromSource(*object, keepLocal);
+            if (auto object = objectRegisteredForID(saved->objectID())) refreshFromSource(*object, keepsLocalChanges());
         }
     }
     const core::Value& deleted = notification.userInfo[DeletedObjectsKey];

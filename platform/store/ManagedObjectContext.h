@@ -91,6 +91,13 @@ public:
 
     MergePolicy mergePolicy() const noexcept { return mergePolicy_; }
     void setMergePolicy(MergePolicy policy) { mergePolicy_ = policy; }
+    // Whether an object read again keeps this context's unsaved changes,
+    // key by key, wherever the values come from: a fetch that finds a row
+    // another writer changed, and the merge of another context's save. The
+    // incoming values win under MergeByPropertyStoreTrump and Rollback.
+    bool keepsLocalChanges() const noexcept {
+        return mergePolicy_ != MergePolicy::MergeByPropertyStoreTrump && mergePolicy_ != MergePolicy::Rollback;
+    }
 
     // A count that moves with every change to the context's objects (a value
     // set, an object inserted, deleted, refreshed or turned into a fault):
@@ -286,8 +293,9 @@ private:
     void refreshFromSource(ManagedObject& object, bool keepLocalChanges);
     void refreshFromSnapshot(ManagedObject& object, const RowSnapshot& snapshot, bool keepLocalChanges);
     // A fetched row that another writer changed since the registered object
-    // read it: the object takes its values, keeping its own changes (root
-    // contexts whose policy merges, not under MergePolicy::Error).
+    // read it: the object takes its values, keeping its own changes as
+    // keepsLocalChanges() says (root contexts whose policy merges, not under
+    // MergePolicy::Error).
     void rereadIfStale(ManagedObject& object, const RowSnapshot& row);
     // After a save that read rows again (StoreChanges::reread, vanished).
     void takeRereadRows(const StoreChanges& changes, std::vector<core::Ref<ManagedObject>>& updated,

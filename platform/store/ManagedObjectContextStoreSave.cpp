@@ -8,7 +8,7 @@
 
 #include "platform/core/diagnostics/Assert.h"
 #include "platform/core/objects/NotificationCenter.h"
-#include "platform/store/BackgroundSaves.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/ManagedObjectContextWork.h"
 #include "platform/store/ManagedObjectModel.h"
@@ -21,6 +21,11 @@ namespace store {
 core::DispatchQueue& saveQueue() {
     static auto* queue = new core::DispatchQueue("store.save");  // lives for the process
     return *queue;
+}
+
+void waitForBackgroundWorkAtTheProgramsEnd() {
+    static std::once_flag once;
+    std::call_once(once, [] { core::ProgramEnd::add(waitForBackgroundSaves); });
 }
 
 namespace {
@@ -45,6 +50,9 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     CORE_ASSERT(!parent_ && type_ != ConcurrencyType::PrivateQueue,
                 "a background save writes a root main-queue or confinement context");
+    // A save still being prepared over turns, when the main loop no longer
+    // turns, is written all the same.
+    waitForBackgroundWorkAtTheProgramsEnd();
     auto save = std::make_shared<BackgroundSave>();
     save->completions.push_back(std::move(completion));
     if (!coordinator_ || !coordinator_->hasStore()) {

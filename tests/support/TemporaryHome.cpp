@@ -11,7 +11,7 @@
 #include <map>
 #include <system_error>
 
-#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace testsupport {
 
@@ -146,9 +146,9 @@ void TemporaryHome::OnTestEnd(const testing::TestInfo&) {
 void TemporaryHome::OnTestProgramEnd(const testing::UnitTest&) {
     // Work a test left on the queues (a fetch's answer merged into a store,
     // a save) may still be under way and open a store in the home: the
-    // queues stop before it goes, so that nothing is made in a folder being
-    // removed.
-    core::DispatchQueue::stopAll(30);
+    // program ends (its writes done, its queues stopped) before the home
+    // goes, so that nothing is made in a folder being removed.
+    core::ProgramEnd::end();
     removeHome(programHome_);
     programHome_.clear();
     gCurrentHome.clear();
@@ -160,6 +160,11 @@ ScopedHome::ScopedHome(const char* prefix) {
     if (!path_.empty()) pointEnvironmentAt(path_);
 }
 
-ScopedHome::~ScopedHome() { removeHome(path_); }
+ScopedHome::~ScopedHome() {
+    // The program ends first (its writes done, its queues stopped), so that
+    // nothing is made in the folder being removed.
+    core::ProgramEnd::end();
+    removeHome(path_);
+}
 
 }  // namespace testsupport

@@ -49,7 +49,8 @@ private:
 
 // A fresh home for a program that runs outside GoogleTest (a bench): made
 // under $TMPDIR (else /tmp) with the layout above, the environment pointed
-// into it as for a test, and removed when it goes.
+// into it as for a test, and removed when it goes, once it has ended the
+// program (core::ProgramEnd::end, which its main holds).
 class ScopedHome {
 public:
     explicit ScopedHome(const char* prefix);

@@ -1,11 +1,13 @@
 // The main of every test executable: GoogleTest with the project's
-// listeners. Every test gets its own temporary home (TemporaryHome) and
-// starts with the real clock and an empty run loop (RunLoopIsolation).
+// listeners. The program names itself and holds its end as every program
+// does; every test gets its own temporary home (TemporaryHome) and starts
+// with the real clock and an empty run loop (RunLoopIsolation).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/TemporaryHome.h"
 
@@ -22,6 +24,18 @@ extern "C" const char* __ubsan_default_options() { return KESTREL_UBSAN_OPTIONS;
 #endif
 
 int main(int argc, char** argv) {
+    // A test program's folders are named "kestrel-tests", unless
+    // KESTREL_TEST_APPLICATION names them otherwise: a test runs a copy of
+    // its program (a death test's child) as another application so, or,
+    // set empty, unnamed.
+    const char* name = std::getenv("KESTREL_TEST_APPLICATION");
+    if (!name) name = "kestrel-tests";
+    if (*name) core::Paths::setApplicationFolderName(name);
+    // The end of the test program, with a longer limit for the queues'
+    // threads than a program's: a loaded machine runs the tests.
+    // TemporaryHome ends it after the last test, before it removes the
+    // program's home.
+    core::ProgramEnd programEnd(30);
     // The tests read the build's assembled resources (resources/ with the
     // interface files gathered from beside their classes) and play audio to a
     // sink that needs no sound device, however they are started (CTest or by
@@ -48,8 +62,5 @@ int main(int argc, char** argv) {
     auto& listeners = testing::UnitTest::GetInstance()->listeners();
     listeners.Append(new testsupport::TemporaryHome);
     listeners.Append(new testsupport::RunLoopIsolation);
-    int status = RUN_ALL_TESTS();
-    // No work of the queues runs on while exit() tears down what it uses.
-    core::DispatchQueue::stopAll(30);
-    return status;
+    return RUN_ALL_TESTS();
 }

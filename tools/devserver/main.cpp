@@ -14,6 +14,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/core/files/Paths.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "tools/fixtureserver/FixtureServer.h"
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRoutes.h"
@@ -23,6 +25,10 @@ constexpr int Port = 8642;
 }
 
 int main(int argc, char** argv) {
+    // However main ends, it ends as every program does (no queue of the
+    // core's runs on while exit() tears down).
+    core::Paths::setApplicationFolderName("devserver");
+    core::ProgramEnd programEnd;
     std::string root = KESTREL_DEVSERVER_DATA;
     int port = Port;
     std::time_t start = devserver::startMoment();

@@ -17,8 +17,10 @@
 
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/core/threads/Clock.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/MPRISService.h"
@@ -37,7 +39,6 @@
 #include "tools/devserver/DevServerPresent.h"
 #include "tools/devserver/DevServerRoutes.h"
 #include "tools/fixtureserver/FixtureServer.h"
-#include "platform/core/threads/DispatchQueue.h"
 
 namespace {
 
@@ -245,9 +246,12 @@ void list() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // However main ends, the queues' threads are gone before exit() tears
-    // down what their work uses.
-    core::QueuesStoppedAtEnd queuesStopped;
+    // Its folders (in the run's own home) are named after it.
+    core::Paths::setApplicationFolderName("kestrel-screens");
+    // However main ends, the program ends in order (the stores' writes reach
+    // the file, the queues' threads are gone) before exit() tears down what
+    // their work uses.
+    core::ProgramEnd programEnd;
     scenarios::setReporterName("kestrel-screens");
     // The players' network time-out, read once from its setting.
     media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(

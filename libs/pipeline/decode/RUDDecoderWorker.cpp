@@ -189,7 +189,7 @@ bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock compl
         resources.reserve(content.count());
         SharedResources shared;
         for (core::Value& element : content.mutableArray()) {
-            if (RUDBackgroundWork::isStopping()) return;  // the application ends
+            if (core::DispatchQueue::stopping()) return;  // the application ends
             resources.push_back(core::Value(resourceTaking(element, shared)));
             element = core::Value();  // what is left of the element goes now
         }

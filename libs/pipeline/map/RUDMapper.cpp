@@ -28,7 +28,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         // stretch at a time, not faulted in one by one.
         core::HeapGrowth heapGrowth;
         for (core::Value& item : input.mutableArray()) {
-            if (RUDBackgroundWork::isStopping()) return;  // the application ends
+            if (core::DispatchQueue::stopping()) return;  // the application ends
             heapGrowth.populate();
             auto resource = item.objectAs<RUDResource>();
             CORE_ASSERT(resource, "the map stage reads resources, not %s", item.typeName());

@@ -236,7 +236,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         // pages are put in place a stretch at a time.
         core::HeapGrowth heapGrowth;
         for (std::size_t i = 0; i < resources.size(); ++i) {
-            if (RUDBackgroundWork::isStopping()) return;  // the application ends: nothing reaches the caller
+            if (core::DispatchQueue::stopping()) return;  // the application ends: nothing reaches the caller
             heapGrowth.populate();
             core::Value& resource = resources[i];
             if (unchanged.isUnchanged(i)) {
@@ -300,7 +300,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
         core::Array objects;
         objects.reserve(ids.size());
         for (std::size_t next = 0; !failure && ids.size() - next > kLookedUpPerVisit;) {
-            if (RUDBackgroundWork::isStopping()) return;
+            if (core::DispatchQueue::stopping()) return;
             std::size_t end = next + kLookedUpPerVisit;
             core::DispatchQueue::main().sync([&] { lookUp(*parent, ids, next, end, objects); });
             next = end;

@@ -1,5 +1,6 @@
 #include "platform/core/diagnostics/Log.h"
 
+#include <errno.h>
 #include <syslog.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "platform/core/diagnostics/Assert.h"
-#include "platform/core/files/Paths.h"
 #include "platform/core/objects/Error.h"
 #include "platform/core/objects/Object.h"
 
@@ -31,13 +31,11 @@ LogSink& sink() {
 
 void openSystemLog() {
     static std::once_flag once;
-    // The system log names the application as its folders do; openlog keeps
-    // the pointer, so the name lives as long as the process.
-    static std::string ident;
-    std::call_once(once, [] {
-        ident = Paths::applicationFolderName();
-        openlog(ident.c_str(), LOG_PID, LOG_USER);
-    });
+    // The system log names the program by its executable (kestrel-radio,
+    // kestrel-news), whether or not it has named its folders yet (a line
+    // may come first, or say that it forgot); openlog keeps the pointer,
+    // which lives as long as the process.
+    std::call_once(once, [] { openlog(program_invocation_short_name, LOG_PID, LOG_USER); });
 }
 
 // Formats one integer or double conversion with printf itself, so that flags,

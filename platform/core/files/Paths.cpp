@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 
 namespace core {
@@ -30,14 +31,16 @@ std::string baseDirectory(const char* variable, const char* fallback) {
     return withoutTrailingSlashes(Paths::homeDirectory()) + "/" + fallback;
 }
 
-std::mutex& folderNameMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// The program's name, and whether it was read: once read, it stays.
+struct Naming {
+    std::mutex mutex;
+    std::string name;
+    bool read = false;
+};
 
-std::string& folderName() {
-    static std::string name(Paths::DefaultApplicationFolderName);
-    return name;
+Naming& naming() {
+    static auto* programNaming = new Naming;  // never destroyed: read until the process ends
+    return *programNaming;
 }
 
 std::string applicationDirectory(const char* variable, const char* fallback, bool create) {
@@ -53,16 +56,24 @@ std::string applicationDirectory(const char* variable, const char* fallback, boo
 }  // namespace
 
 std::string Paths::applicationFolderName() {
-    std::lock_guard lock(folderNameMutex());
-    return folderName();
+    Naming& n = naming();
+    std::lock_guard lock(n.mutex);
+    CORE_ASSERT(!n.name.empty(),
+                "the program reads its folders unnamed: its main names it first thing "
+                "(core::Paths::setApplicationFolderName)");
+    n.read = true;
+    return n.name;
 }
 
 bool Paths::setApplicationFolderName(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
         return false;
-    std::lock_guard lock(folderNameMutex());
-    folderName() = name;
+    Naming& n = naming();
+    std::lock_guard lock(n.mutex);
+    CORE_ASSERT(!n.read, "the program is named \"%.*s\" after its folders were read under the name \"%s\"",
+                static_cast<int>(name.size()), name.data(), n.name.c_str());
+    n.name = name;
     return true;
 }
 

@@ -3,10 +3,12 @@
 // base-directory rules: configuration under $XDG_CONFIG_HOME (else
 // ~/.config), caches under $XDG_CACHE_HOME (else ~/.cache) and data under
 // $XDG_DATA_HOME (else ~/.local/share), each in a folder named after the
-// application: "kestrel-radio" unless the program names itself otherwise
-// first thing in main (the news application: "kestrel-news"), so that two
-// applications in one home never share a store, a lock, a keychain file or
-// their user defaults.
+// application, so that two applications in one home never share a store, a
+// lock, a keychain file or their user defaults. There is no default name:
+// every program names itself first thing in main ("kestrel-radio",
+// "kestrel-news", "kestrel-screens", "kestrel-tests", ...), and a program
+// that reads a folder unnamed, or names itself once a folder was read, stops
+// on an assertion that says so.
 //
 // The environment is read on every call, never remembered: tests give each
 // test its own home by changing these variables.
@@ -21,17 +23,15 @@ namespace core {
 
 class Paths {
 public:
-    // The folder of the application inside each XDG base directory, unless
-    // the program names another.
-    static constexpr std::string_view DefaultApplicationFolderName = "kestrel-radio";
-
-    // The application's folder name: DefaultApplicationFolderName until
-    // setApplicationFolderName names another. A program sets it first thing
-    // in main, before anything reads a folder (the user defaults, the stores,
-    // the keychain file, the image cache, the single-instance lock). A name
-    // that is not a plain file-name part (empty, ".", "..", a "/") is refused
-    // (false) and the name stays as it was.
+    // The application's folder name, named by setApplicationFolderName; read
+    // unnamed, it is an assertion. Every folder below reads it.
     static std::string applicationFolderName();
+    // Names the program, first thing in main, before anything reads a folder
+    // (the user defaults, the stores, the keychain, the image cache, the
+    // single-instance lock). A name that is not a plain file-name part
+    // (empty, ".", "..", a "/") is refused (false) and the name stays as it
+    // was. Naming the program once its name was read is an assertion: what
+    // was read (a store opened, a lock taken) would stay under the old name.
     static bool setApplicationFolderName(std::string_view name);
 
     // $HOME, else the home directory of the user's account.

@@ -34,8 +34,8 @@
 // assertion): nothing on the queue's thread could handle it; sync hands an
 // exception of its work back to its caller instead.
 //
-// At the program's end, once its last work is sent, main calls
-// DispatchQueue::stopAll() (or holds a QueuesStoppedAtEnd): nothing of the queues' threads runs after it, so
+// At the program's end, the core::ProgramEnd that main holds calls
+// DispatchQueue::stopAll(): nothing of the queues' threads runs after it, so
 // the exit handlers (the libraries' own among them) may tear down what
 // that work used.
 //
@@ -71,7 +71,8 @@ public:
     static DispatchQueue& main();
     static DispatchQueue& global();
 
-    // For the program's end, on the main thread: the queues other than main
+    // For the program's end (core::ProgramEnd calls it, last), on the main
+    // thread: the queues other than main
     // take no more work (what is sent to them later is dropped, delayed
     // work too), the work queued but not begun is dropped, and the work
     // under way finishes; sync still runs its work, on its caller's thread.
@@ -120,19 +121,6 @@ private:
     void syncVoid(const std::function<void()>& work) const;
 
     std::shared_ptr<Impl> impl_;
-};
-
-// Held by a program's main from its first line: however main ends, the
-// queues are stopped (DispatchQueue::stopAll) when it goes, last.
-//
-//   int main() {
-//       core::QueuesStoppedAtEnd queuesStopped;
-//       ...
-struct QueuesStoppedAtEnd {
-    QueuesStoppedAtEnd() = default;
-    ~QueuesStoppedAtEnd() { DispatchQueue::stopAll(); }
-    QueuesStoppedAtEnd(const QueuesStoppedAtEnd&) = delete;
-    QueuesStoppedAtEnd& operator=(const QueuesStoppedAtEnd&) = delete;
 };
 
 template <class F>

@@ -14,14 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/files/Paths.h"
 #include "platform/core/files/SingleInstance.h"
 #include "platform/core/memory/StartUpHeap.h"
-#include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/media/PlaybinAudioPlayer.h"
-#include "platform/store/BackgroundSaves.h"
 #include "radio/app/program/KRApplicationRunner.h"
 #include "radio/app/program/KRProbes.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
@@ -49,22 +48,15 @@ std::optional<int> becomeRunningInstance(core::SingleInstance& instance, const s
     return std::nullopt;
 }
 
-// However main ends, the pipelines' threads are stopped and joined before
-// anything is torn down: the statics they read die with exit(). A listing's
-// rows still being written reach the file first.
-struct PipelinesStopped {
-    ~PipelinesStopped() {
-        RUDBackgroundWork::stopAll(10);
-        store::waitForBackgroundSaves();
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // However main ends, the queues' threads are gone before exit() tears
-    // down what their work uses.
-    core::QueuesStoppedAtEnd queuesStopped;
+    // Its folders, lock, keychain and user defaults are named after it.
+    core::Paths::setApplicationFolderName("kestrel-radio");
+    // However main ends, the program ends in order (a listing's rows still
+    // being written reach the file, the pipelines' threads are stopped and
+    // joined) before exit() tears down the statics their work reads.
+    core::ProgramEnd programEnd;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The players' network time-out, read once from its setting.
     media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(
@@ -85,7 +77,6 @@ int main(int argc, char** argv) {
 
     probes.willLaunch();
     KRApplicationRunner runner;
-    PipelinesStopped pipelinesStopped;
     std::string error;
     if (!runner.start(&error)) {
         std::fprintf(stderr, "kestrel-radio: no display: %s\n", error.c_str());

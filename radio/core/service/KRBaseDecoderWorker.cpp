@@ -113,7 +113,7 @@ core::Value KRBaseDecoderWorker::resourcesOfContent(core::Value content, core::E
     content = core::Value();
     core::Array& elements = list.mutableArray();
     for (core::Value& element : elements) {
-        if (RUDBackgroundWork::isStopping()) break;  // the application ends: the run goes no further
+        if (core::DispatchQueue::stopping()) break;  // the application ends: the run goes no further
         if (auto resource = resourcesForElement(std::move(element)))
             resources.push_back(core::Value(std::move(resource)));
         element = core::Value();

@@ -2,7 +2,10 @@
 // public calls the way the account store uses them.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/core/files/Paths.h"
 #include "platform/keychain/FileKeychainStore.h"
@@ -26,12 +30,60 @@ using keychain::Query;
 
 Data bytes(std::string_view text) { return Data(text.begin(), text.end()); }
 
-// The process names itself as another application for a while (as the news
-// application does in its main), then as the default again.
-struct NamedKeychainApplication {
-    explicit NamedKeychainApplication(std::string_view name) { core::Paths::setApplicationFolderName(name); }
-    ~NamedKeychainApplication() { core::Paths::setApplicationFolderName(core::Paths::DefaultApplicationFolderName); }
-};
+// Another application in the same home: this test program started again
+// under the name "kestrel-news" (KESTREL_TEST_APPLICATION, read by the test
+// main), running only the helper below, on the same data folder, bus and
+// keychain setting. Its exit status says what it found (0: all as asked).
+constexpr const char* kOtherApplicationStep = "KESTREL_KEYCHAIN_OTHER_APPLICATION";
+constexpr const char* kParentDataHome = "KESTREL_KEYCHAIN_PARENT_DATA_HOME";
+const Query kAlice{"account-1", "alice"};
+
+// Run only as that other application. "add": it does not find this
+// program's item, and keeps one of its own; "remove": it reads its own
+// back and removes it.
+TEST(KeychainOtherApplicationHelper, KeepsItsOwnItems) {
+    const char* step = std::getenv(kOtherApplicationStep);
+    if (!step) {
+        GTEST_SKIP() << "a helper of the keychain tests";
+    }
+    ::setenv("XDG_DATA_HOME", std::getenv(kParentDataHome), 1);
+    int status = 0;
+    Data read;
+    if (core::Paths::applicationFolderName() != "kestrel-news")
+        status = 10;
+    else if (keychain::FileKeychainStore::directoryPath().find("/kestrel-news/") == std::string::npos)
+        status = 11;
+    else if (std::string(step) == "add" && Keychain::copyMatching(kAlice, nullptr) != keychain::StatusItemNotFound)
+        status = 12;
+    else if (std::string(step) == "add" && Keychain::add(kAlice, bytes("the news's")) != keychain::StatusSuccess)
+        status = 13;
+    else if (std::string(step) == "remove" &&
+             (Keychain::copyMatching(kAlice, &read) != keychain::StatusSuccess || read != bytes("the news's")))
+        status = 14;
+    else if (std::string(step) == "remove" && Keychain::remove(kAlice) != keychain::StatusSuccess)
+        status = 15;
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+// Runs `step` as the other application; answers its exit status.
+int asTheNewsApplication(const char* step) {
+    std::vector<std::string> added = {std::string(kOtherApplicationStep) + "=" + step,
+                                      std::string(kParentDataHome) + "=" + std::getenv("XDG_DATA_HOME"),
+                                      "KESTREL_TEST_APPLICATION=kestrel-news"};
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    for (std::string& entry : added) environment.push_back(entry.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=KeychainOtherApplicationHelper.KeepsItsOwnItems";
+    char* arguments[] = {program.data(), filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, arguments, environment.data()) != 0) return -1;
+    int status = 0;
+    if (!testsupport::runUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60)) return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+}
 
 // Every test runs in its own temporary home (tests/support), so no test sees
 // another's items; the setting picks the file store.
@@ -86,23 +138,19 @@ unsigned modeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
-// Two applications in one home keep their own files: the news application's
-// items never reach the radio's, nor the other way round.
+// Two applications in one home keep their own files: the other
+// application's items never reach this program's, nor the other way round.
 TEST_F(FileKeychainTest, EachApplicationKeepsItsOwnFile) {
-    const Query alice{"account-1", "alice"};
-    ASSERT_EQ(Keychain::add(alice, bytes("the radio's")), keychain::StatusSuccess);
-    std::string radioFile = itemsPath();
-    EXPECT_NE(radioFile.find("/kestrel-radio/"), std::string::npos) << radioFile;
-    {
-        NamedKeychainApplication news("kestrel-news");
-        EXPECT_NE(itemsPath().find("/kestrel-news/"), std::string::npos) << itemsPath();
-        EXPECT_EQ(Keychain::copyMatching(alice, nullptr), keychain::StatusItemNotFound);
-        ASSERT_EQ(Keychain::add(alice, bytes("the news's")), keychain::StatusSuccess);
-        EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
-    }
+    ASSERT_EQ(Keychain::add(kAlice, bytes("ours")), keychain::StatusSuccess);
+    std::string ownFile = itemsPath();
+    EXPECT_NE(ownFile.find("/kestrel-tests/"), std::string::npos) << ownFile;
+    ASSERT_EQ(asTheNewsApplication("add"), 0);
     Data read;
-    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
-    EXPECT_EQ(read, bytes("the radio's"));
+    ASSERT_EQ(Keychain::copyMatching(kAlice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("ours"));
+    ASSERT_EQ(asTheNewsApplication("remove"), 0);
+    ASSERT_EQ(Keychain::copyMatching(kAlice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("ours"));
 }
 
 TEST_F(FileKeychainTest, FileIsPrivateToTheUser) {
@@ -371,25 +419,22 @@ TEST_F(SecretServiceKeychainTest, ItemLifecycleLivesInTheService) {
 }
 
 // In the Secret Service too each application reads and removes only its
-// own items: a sign-out of the news application leaves the radio's
+// own items: a sign-out of the other application leaves this program's
 // password where it was.
 TEST_F(SecretServiceKeychainTest, EachApplicationSeesOnlyItsOwnItems) {
     startKeyring(Keyring::Unlocked);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Keychain::storeName(), "secret-service");
-    const Query alice{"account-1", "alice"};
-    ASSERT_EQ(Keychain::add(alice, bytes("the radio's")), keychain::StatusSuccess);
-    {
-        NamedKeychainApplication news("kestrel-news");
-        EXPECT_EQ(Keychain::copyMatching(alice, nullptr), keychain::StatusItemNotFound);
-        ASSERT_EQ(Keychain::add(alice, bytes("the news's")), keychain::StatusSuccess);
-        EXPECT_EQ(itemsInService(alice), 2);
-        EXPECT_EQ(Keychain::remove(alice), keychain::StatusSuccess);
-    }
+    ASSERT_EQ(Keychain::add(kAlice, bytes("ours")), keychain::StatusSuccess);
+    ASSERT_EQ(asTheNewsApplication("add"), 0);
+    EXPECT_EQ(itemsInService(kAlice), 2);
     Data read;
-    ASSERT_EQ(Keychain::copyMatching(alice, &read), keychain::StatusSuccess);
-    EXPECT_EQ(read, bytes("the radio's"));
-    EXPECT_EQ(itemsInService(alice), 1);
+    ASSERT_EQ(Keychain::copyMatching(kAlice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("ours"));
+    ASSERT_EQ(asTheNewsApplication("remove"), 0);
+    ASSERT_EQ(Keychain::copyMatching(kAlice, &read), keychain::StatusSuccess);
+    EXPECT_EQ(read, bytes("ours"));
+    EXPECT_EQ(itemsInService(kAlice), 1);
     EXPECT_FALSE(std::filesystem::exists(itemsFile()));
 }
 

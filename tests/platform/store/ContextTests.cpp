@@ -2,13 +2,16 @@
 // did-save notifications and merges, validation, lifecycle hooks.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <thread>
 
 #include "platform/core/objects/NotificationCenter.h"
+#include "platform/core/threads/ProgramEnd.h"
 #include "platform/store/SQLiteDatabase.h"
 #include "platform/store/StoreError.h"
 #include "tests/platform/store/StoreTestSupport.h"
@@ -364,29 +367,64 @@ TEST_F(ContextTest, DidSaveCarriesTheSavedObjectsAndAnotherContextMergesIt) {
     EXPECT_EQ(fetch("Radio", "", {}, {}, other).size(), 2u);
 }
 
-TEST_F(ContextTest, TheMergePolicyDecidesWhichChangedValueAMergeKeeps) {
-    auto radio = insert("Radio", {{"identifier", 1}, {"title", "stored"}, {"listeners", 1}});
+// One rule decides whether an object read again keeps its context's unsaved
+// change, whichever way the new values come: the merge of another context's
+// save, or a fetch of the store that finds the row at a later version. The incoming
+// values win under "store trump" and "roll back"; the keys changed only
+// elsewhere are taken under every policy. Under "error" a fetch reads no
+// row again (the save fails instead).
+TEST_F(ContextTest, OneRuleDecidesWhatAMergeAndAFetchThatReadsARowAgainKeep) {
+    using store::MergePolicy;
+    struct Case {
+        MergePolicy policy;
+        const char* name;
+        bool keepsLocalChanges;
+        bool fetchReadsAgain;
+    };
+    const Case cases[] = {
+        {MergePolicy::Error, "error", true, false},
+        {MergePolicy::MergeByPropertyStoreTrump, "store trump", false, true},
+        {MergePolicy::MergeByPropertyObjectTrump, "object trump", true, true},
+        {MergePolicy::Overwrite, "overwrite", true, true},
+        {MergePolicy::Rollback, "rollback", false, true},
+    };
+    auto radio = insert("Radio", {{"identifier", 1}, {"title", "stored"}, {"listeners", 0}});
     save();
-    for (auto policy :
-         {store::MergePolicy::MergeByPropertyObjectTrump, store::MergePolicy::MergeByPropertyStoreTrump}) {
-        bool storeWins = policy == store::MergePolicy::MergeByPropertyStoreTrump;
-        SCOPED_TRACE(storeWins ? "store trump" : "object trump");
-        auto mine = newRootContext();
-        mine->setMergePolicy(policy);
-        auto local = mine->existingObjectWithID(radio->objectID(), nullptr);
-        local->setValueForKey(core::Value("mine"), "title");
-        auto theirs = newRootContext();
-        auto remote = theirs->existingObjectWithID(radio->objectID(), nullptr);
-        remote->setValueForKey(core::Value(storeWins ? "theirs (store)" : "theirs (object)"), "title");
-        remote->setValueForKey(core::Value(storeWins ? 3 : 2), "listeners");
-        std::optional<core::Notification> saved;
-        auto token = core::NotificationCenter::defaultCenter().addObserver(
-            ManagedObjectContext::DidSaveNotification, theirs.get(), [&](const core::Notification& n) { saved = n; });
-        save(theirs);
-        core::NotificationCenter::defaultCenter().removeObserver(token);
-        mine->mergeChangesFromContextDidSaveNotification(*saved);
-        EXPECT_EQ(local->valueForKey("title"), storeWins ? remote->valueForKey("title") : core::Value("mine"));
-        EXPECT_EQ(local->valueForKey("listeners"), remote->valueForKey("listeners"));  // unchanged here: always taken
+    int listeners = 0;  // as stored
+    for (const Case& c : cases) {
+        for (bool byFetch : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byFetch ? ", a fetch" : ", a merge"));
+            auto mine = newRootContext();
+            mine->setMergePolicy(c.policy);
+            auto local = mine->existingObjectWithID(radio->objectID(), nullptr);
+            ASSERT_TRUE(local);
+            local->setValueForKey(core::Value("mine"), "title");
+            auto theirs = newRootContext();
+            auto remote = theirs->existingObjectWithID(radio->objectID(), nullptr);
+            remote->setValueForKey(core::Value("theirs " + std::to_string(listeners + 1)), "title");
+            remote->setValueForKey(core::Value(listeners + 1), "listeners");
+            std::optional<core::Notification> saved;
+            auto token = core::NotificationCenter::defaultCenter().addObserver(
+                ManagedObjectContext::DidSaveNotification, theirs.get(),
+                [&](const core::Notification& n) { saved = n; });
+            save(theirs);
+            core::NotificationCenter::defaultCenter().removeObserver(token);
+            ASSERT_TRUE(saved);
+            if (byFetch) {
+                // A read of the store itself, past the unsaved change.
+                store::FetchRequest request("Radio");
+                request.setIncludesPendingChanges(false);
+                EXPECT_EQ(mine->executeFetchRequest(request, nullptr), std::optional(std::vector{local}));
+            } else
+                mine->mergeChangesFromContextDidSaveNotification(*saved);
+
+            bool readAgain = !byFetch || c.fetchReadsAgain;
+            EXPECT_EQ(local->valueForKey("title"),
+                      readAgain && !c.keepsLocalChanges ? remote->valueForKey("title") : core::Value("mine"));
+            EXPECT_EQ(local->valueForKey("listeners"), core::Value(readAgain ? listeners + 1 : listeners));
+            EXPECT_EQ(mine->hasChanges(), !readAgain || c.keepsLocalChanges);
+            listeners += 1;
+        }
     }
 }
 
@@ -915,6 +953,29 @@ TEST_F(BackgroundSaveTest, ALargeSaveIsPreparedOverSeveralTurnsAndAChangeMeanwhi
     auto rows = stored();
     EXPECT_EQ(rows.size(), 3u * kRadios);
     EXPECT_EQ(rows[1 + kRadios].first, "changed meanwhile");
+}
+
+using BackgroundSaveDeathTest = BackgroundSaveTest;
+
+// A background save begun before the program ends reaches the file, even a
+// large one still being prepared over turns of the main loop, which turns no
+// more: the store's first background save registered its wait with the
+// program's end (core::ProgramEnd), which runs it before the queues stop.
+// The end is for good, so a copy of the test program ends.
+TEST_F(BackgroundSaveDeathTest, ASaveBegunBeforeTheProgramEndsReachesTheFile) {
+    constexpr int kRadios = 12000;  // prepared over two turns
+    EXPECT_EXIT(
+        {
+            auto main = ManagedObjectContext::create(ManagedObjectContext::ConcurrencyType::MainQueue);
+            main->setPersistentStoreCoordinator(coordinator);
+            for (int i = 1; i <= kRadios; ++i) insert("Radio", {{"identifier", i}, {"title", "radio"}}, main);
+            main->saveInBackground({}, nullptr);
+            core::ProgramEnd::end();
+            std::fprintf(stderr, "rows in the file: %zu\n", stored().size());
+            std::fflush(stderr);
+            ::_exit(0);
+        },
+        testing::ExitedWithCode(0), "rows in the file: 12000\n");
 }
 
 // save() while a write runs waits for it, so rows are written in the order

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/files/Paths.h"
 #include "platform/core/files/SingleInstance.h"
@@ -50,51 +53,91 @@ TEST_P(PathsTest, FollowsTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathsTest,
                          testing::Values(PathsCase{"config", "XDG_CONFIG_HOME", "/xdg-config",
-                                                   core::Paths::configDirectory, "/xdg-config/kestrel-radio"},
+                                                   core::Paths::configDirectory, "/xdg-config/kestrel-tests"},
                                          PathsCase{"config_trailing_slash", "XDG_CONFIG_HOME", "/xdg-config/",
-                                                   core::Paths::configDirectory, "/xdg-config/kestrel-radio"},
+                                                   core::Paths::configDirectory, "/xdg-config/kestrel-tests"},
                                          PathsCase{"config_fallback", "XDG_CONFIG_HOME", std::nullopt,
-                                                   core::Paths::configDirectory, "/.config/kestrel-radio"},
+                                                   core::Paths::configDirectory, "/.config/kestrel-tests"},
                                          PathsCase{"config_relative_ignored", "XDG_CONFIG_HOME", "relative/config",
-                                                   core::Paths::configDirectory, "/.config/kestrel-radio"},
+                                                   core::Paths::configDirectory, "/.config/kestrel-tests"},
                                          PathsCase{"caches", "XDG_CACHE_HOME", "/xdg-cache",
-                                                   core::Paths::cachesDirectory, "/xdg-cache/kestrel-radio"},
+                                                   core::Paths::cachesDirectory, "/xdg-cache/kestrel-tests"},
                                          PathsCase{"caches_fallback", "XDG_CACHE_HOME", "",
-                                                   core::Paths::cachesDirectory, "/.cache/kestrel-radio"},
+                                                   core::Paths::cachesDirectory, "/.cache/kestrel-tests"},
                                          PathsCase{"data", "XDG_DATA_HOME", "/xdg-data", core::Paths::dataDirectory,
-                                                   "/xdg-data/kestrel-radio"},
+                                                   "/xdg-data/kestrel-tests"},
                                          PathsCase{"data_fallback", "XDG_DATA_HOME", std::nullopt,
-                                                   core::Paths::dataDirectory, "/.local/share/kestrel-radio"}),
+                                                   core::Paths::dataDirectory, "/.local/share/kestrel-tests"}),
                          [](const testing::TestParamInfo<PathsCase>& p) { return std::string(p.param.name); });
 
-// Two applications in one home: each folder, the user defaults' file and
-// the single-instance lock are named after the application that runs; a
-// name that is no plain file-name part is refused and changes nothing.
-TEST(Paths, EachApplicationHasFoldersNamedAfterIt) {
-    struct Restore {
-        ~Restore() { core::Paths::setApplicationFolderName(core::Paths::DefaultApplicationFolderName); }
-    } restore;
-    EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-radio");
-    std::string radioConfig = core::Paths::configDirectory(false);
-    ASSERT_TRUE(core::Paths::setApplicationFolderName("kestrel-news"));
+// Each folder, the user defaults' file and the single-instance lock are
+// named after the program (the test programs name themselves
+// "kestrel-tests"); a name that is no plain file-name part is refused and
+// changes nothing.
+TEST(Paths, TheFoldersAreNamedAfterTheProgram) {
+    EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-tests");
     for (auto directory : {core::Paths::configDirectory, core::Paths::cachesDirectory, core::Paths::dataDirectory,
                            core::Paths::runtimeDirectory}) {
         std::string path = directory(true);
-        EXPECT_TRUE(path.ends_with("/kestrel-news")) << path;
+        EXPECT_TRUE(path.ends_with("/kestrel-tests")) << path;
         EXPECT_TRUE(fs::is_directory(path)) << path;
     }
     EXPECT_EQ(core::UserDefaults::standardUserDefaults()->filePath(),
               core::Paths::configDirectory(false) + "/" + std::string(core::UserDefaults::FileName));
-    {
-        core::SingleInstance news("kestrel-news");
-        ASSERT_EQ(news.acquire({}, nullptr), core::SingleInstance::Role::Primary);
-        EXPECT_TRUE(fs::exists(core::Paths::runtimeDirectory(false) + "/kestrel-news.lock"));
-    }
     for (const char* refused : {"", ".", "..", "a/b"}) {
         EXPECT_FALSE(core::Paths::setApplicationFolderName(refused)) << refused;
-        EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-news");
+        EXPECT_EQ(core::Paths::applicationFolderName(), "kestrel-tests");
     }
-    EXPECT_FALSE(fs::exists(radioConfig)) << "nothing of the radio's was made";
+}
+
+// Two applications in one home: a copy of the test program named as
+// another application (KESTREL_TEST_APPLICATION, read by the test main)
+// keeps its folders, user defaults and lock in folders named after it, and
+// makes nothing of this program's.
+TEST(PathsDeathTest, AnotherApplicationInTheSameHomeHasFoldersOfItsOwn) {
+    constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+    // The copy runs in a home of its own: it points its folders at this
+    // test's, which these variables hand it.
+    ScopedEnvironment environment;
+    environment.set("KESTREL_TEST_APPLICATION", "kestrel-news");
+    for (const char* variable : kVariables) environment.set(std::string("PARENT_") + variable, std::getenv(variable));
+    std::string ownConfig = core::Paths::configDirectory(false);
+    EXPECT_EXIT(
+        {
+            for (const char* variable : kVariables)
+                ::setenv(variable, std::getenv((std::string("PARENT_") + variable).c_str()), 1);
+            bool named = core::Paths::applicationFolderName() == "kestrel-news";
+            for (auto directory : {core::Paths::configDirectory, core::Paths::cachesDirectory,
+                                   core::Paths::dataDirectory, core::Paths::runtimeDirectory})
+                named = named && directory(true).ends_with("/kestrel-news");
+            named = named && core::UserDefaults::standardUserDefaults()->filePath() ==
+                                 core::Paths::configDirectory(false) + "/" + std::string(core::UserDefaults::FileName);
+            core::SingleInstance news("kestrel-news");
+            named = named && news.acquire({}, nullptr) == core::SingleInstance::Role::Primary &&
+                    fs::exists(core::Paths::runtimeDirectory(false) + "/kestrel-news.lock");
+            std::fprintf(stderr, "named after it: %s\n", named ? "yes" : "no");
+            std::fflush(stderr);
+            ::_exit(0);
+        },
+        testing::ExitedWithCode(0), "named after it: yes");
+    for (const char* variable : kVariables)
+        EXPECT_TRUE(fs::is_directory(std::string(std::getenv(variable)) + "/kestrel-news")) << variable;
+    EXPECT_FALSE(fs::exists(ownConfig)) << "nothing of this program's was made";
+}
+
+// A program names itself before anything reads its folders: reading them
+// unnamed, or naming it once they were read, stops it with a message that
+// says so (what was opened would stay under the old name, or under none).
+TEST(PathsDeathTest, AReadUnnamedAndANamingAfterAReadAreAssertions) {
+    EXPECT_DEATH(
+        {
+            core::Paths::cachesDirectory(false);
+            core::Paths::setApplicationFolderName("kestrel-news");
+        },
+        "named \"kestrel-news\" after its folders were read under the name \"kestrel-tests\"");
+    ScopedEnvironment environment;
+    environment.set("KESTREL_TEST_APPLICATION", "");
+    EXPECT_DEATH(core::Paths::cachesDirectory(false), "reads its folders unnamed");
 }
 
 TEST(Paths, UncreatableDirectoryIsEmptyAndLogged) {

@@ -41,7 +41,7 @@ void checkHome() {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << variable;
     }
     // Fresh: nothing but the folders made for it.
-    EXPECT_FALSE(std::filesystem::exists(env("XDG_CONFIG_HOME") + "/kestrel-radio"));
+    EXPECT_FALSE(std::filesystem::exists(env("XDG_CONFIG_HOME") + "/kestrel-tests"));
 
     if (!gPreviousHome.empty()) {
         EXPECT_NE(gPreviousHome, home);
@@ -51,8 +51,8 @@ void checkHome() {
     gPreviousHome = home;
     gPreviousRuntime = env("XDG_RUNTIME_DIR");
     // Leave something behind for the next test not to see.
-    std::filesystem::create_directories(env("XDG_CONFIG_HOME") + "/kestrel-radio");
-    std::ofstream(env("XDG_CONFIG_HOME") + "/kestrel-radio/defaults.json") << "{}";
+    std::filesystem::create_directories(env("XDG_CONFIG_HOME") + "/kestrel-tests");
+    std::ofstream(env("XDG_CONFIG_HOME") + "/kestrel-tests/defaults.json") << "{}";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ std::vector<std::string> directoryListing(const fs::path& dir) {
 // Each test runs in its own temporary home (tests/support/TemporaryHome.h).
 class UserDefaultsTest : public testing::Test {
 protected:
-    std::string file_ = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kestrel-radio/defaults.json";
+    std::string file_ = std::string(std::getenv("XDG_CONFIG_HOME")) + "/kestrel-tests/defaults.json";
 
     void SetUp() override { core::UserDefaults::resetStandardUserDefaults(); }
     void TearDown() override { core::UserDefaults::resetStandardUserDefaults(); }
@@ -264,7 +264,7 @@ TEST_F(UserDefaultsTest, StandardDefaultsLiveInTheConfigFolder) {
     environment.set("XDG_CONFIG_HOME", TemporaryHome::path() + "/other-config");
     auto fresh = core::UserDefaults::standardUserDefaults();
     EXPECT_NE(fresh, defaults);
-    EXPECT_EQ(fresh->filePath(), TemporaryHome::path() + "/other-config/kestrel-radio/defaults.json");
+    EXPECT_EQ(fresh->filePath(), TemporaryHome::path() + "/other-config/kestrel-tests/defaults.json");
     EXPECT_EQ(fresh->integerForKey("diz.tenvora.kLastPickedRadioKey"), 0);
 }
 
@@ -282,7 +282,7 @@ TEST_F(UserDefaultsTest, UnsavedChangesAreWrittenAtExit) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    EXPECT_EQ(core::UserDefaults(parentConfig + "/kestrel-radio/defaults.json").stringForKey("pending"), "at exit");
+    EXPECT_EQ(core::UserDefaults(parentConfig + "/kestrel-tests/defaults.json").stringForKey("pending"), "at exit");
 }
 
 }  // namespace
