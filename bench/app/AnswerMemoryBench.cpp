@@ -16,15 +16,18 @@
 //     answers (pictures and streams aside), in a home that start filled
 //     (its stored radios ask for their current track and show too),
 //     against the same home's start with every list refused (a 500);
-//   - kestrel-radio: a listing of 100,000 radios (an envelope of 22 MB),
-//     the radios kept in memory afterwards, in a fresh home, against a
-//     fresh home's start with the lists refused.
+//   - the listings: kestrel-radio's of 100,000 radios (an envelope of
+//     22 MB), the radios kept in memory afterwards, in a fresh home, against
+//     a fresh home's start with the lists refused; kestrel-news's listing
+//     of instances holding 100,000 themas (an envelope of 7 MB), in a fresh
+//     home, against a fresh home's start with the development server's own
+//     answers (two instances, five themas).
 // Each line gives the peak, the reference start's peak, what the answer
 // added (their difference) against the pipeline's aim of 4 times the answer
 // plus 8 MB, with "met" or "NOT met" ("NOT met" too when the program never
 // asked for the answer).
 //
-//   app_answer_memory_bench [listing]   ("listing": the last line only)
+//   app_answer_memory_bench [listing]   ("listing": the listings' lines only)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +96,22 @@ std::string articleItem(int i) {
     return R"({"model":"article","id_type":)" + n + R"(,"titre":"Article )" + n +
            R"(","aresum":"Trois jours de concerts.","login":"La rédaction","published_date":"2015-06-01 10:00:00",)" +
            R"("id_thema":10,"id_world_index":501,"nom_world":"Festivals","is_liked":0})";
+}
+
+// The news service's listing of one instance (the development server's
+// first, its hosts this machine's) holding `count` themas.
+std::string themasAnswer(int count) {
+    std::string body =
+        R"({"errno_tab":{"sess":{"errno":1,"msg":"ok"}},"root_tab":{"instances":{"1":{"model":"instance",)"
+        R"("id_type":1,"name":"Brivo Actu","sub_domain":"127","domain":"0.0.1","media_sub_domain":"127",)"
+        R"("media_domain":"0.0.1","ambient_color":"#8AB824","items":[)";
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) body += ',';
+        std::string n = std::to_string(i);
+        body += R"({"model":"thema","id_type":)" + n + R"(,"name":"Thème )" + n + R"(","order":)" + n + "}";
+    }
+    body += "]}}}}";
+    return body;
 }
 
 struct Home {
@@ -257,6 +276,17 @@ int main(int argc, char** argv) {
     double listingMB = megabytes(listing);
     server.answer("/radio/api/get_radio.json/", Answer{.contentType = "application/json", .body = std::move(listing)});
     report("kestrel-radio, a listing of 100,000 radios (kept)", peakOfAStart(radio), radioRefused, listingMB);
+
+    // A listing of instances holding 100,000 themas.
+    server.clearAnswers();
+    double newsStart = peakOfAStart(news);
+    std::string themas = themasAnswer(kHugeItems);
+    double themasMB = megabytes(themas);
+    server.answer("/actu/mobile/arbo/", jsonAnswer(std::move(themas)));
+    server.clearRequests();
+    double themasPeak = peakOfAStart(news);
+    report("kestrel-news, a listing of instances with 100,000 themas", themasPeak, newsStart, themasMB,
+           asked(server, "/actu/mobile/arbo/"));
     server.stop();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/gfx/ImageCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,60 @@ std::uint32_t premultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
     return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
 }
 
+std::uint32_t pngWord(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The bytes of compressed image data the file holds: every IDAT chunk's
+// data up to IEND or the end of the bytes given (a chunk cut short counts
+// what there is of it).
+std::uint64_t pngImageDataLength(const std::uint8_t* data, std::size_t length) {
+    std::uint64_t present = 0;
+    std::uint64_t at = 8;
+    while (at + 8 <= length) {
+        std::uint32_t chunkLength = pngWord(data + at);
+        const std::uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) present += std::min<std::uint64_t>(chunkLength, length - at - 8);
+        at += std::uint64_t(chunkLength) + 12;
+    }
+    return present;
+}
+
+// The fewest bytes of compressed image data that can hold the rows of the
+// header at the start of `data` (read by libpng already, so it is there
+// and valid). The rows hold at least width x height x bits-per-pixel bits
+// (more with the filter bytes and the interlaced passes), and deflate
+// gives at most 1032 bytes for one: 258 bytes, its longest copy, for its
+// shortest code of a length and a distance, two bits.
+std::uint64_t minimumPNGImageDataLength(const std::uint8_t* data, std::size_t length) {
+    if (length < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return 0;
+    std::uint64_t width = pngWord(data + 16), height = pngWord(data + 20);
+    unsigned depth = data[24];
+    unsigned channels = 0;
+    switch (data[25]) {
+        case 0:  // grey
+        case 3:  // palette
+            channels = 1;
+            break;
+        case 4:  // grey and alpha
+            channels = 2;
+            break;
+        case 2:  // RGB
+            channels = 3;
+            break;
+        case 6:  // RGBA
+            channels = 4;
+            break;
+        default:
+            return 0;
+    }
+    constexpr std::uint64_t DeflateLargestRatio = 1032;
+    // Divided first so that no product overflows (width x height fits: at
+    // most 2^62); rounded down, it stays a floor.
+    return width * height / DeflateLargestRatio * channels * depth / 8;
+}
+
 bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
                std::string& error) {
     png_image image;
@@ -41,6 +96,16 @@ bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPi
     if (std::uint64_t(image.width) * image.height > maxPixels) {
         error = "PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                 " pixels is larger than allowed";
+        png_image_free(&image);
+        return false;
+    }
+    // The pixels' memory is taken only once the file shows the data that
+    // fills it: a header declaring millions of pixels over a few bytes of
+    // data is refused here, not after that memory was allocated and cleared.
+    std::uint64_t present = pngImageDataLength(data, length);
+    if (present < minimumPNGImageDataLength(data, length)) {
+        error = "truncated PNG: " + std::to_string(present) + " bytes of image data cannot hold " +
+                std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels";
         png_image_free(&image);
         return false;
     }

@@ -16,7 +16,10 @@ struct Decoded {
 };
 
 // Decodes PNG or JPEG data (told by its signature). On failure returns false
-// with `error` set to a one-line reason.
+// with `error` set to a one-line reason. A file whose data is too short for
+// the size its header declares (a JPEG shorter than minimumJPEGLength, a PNG
+// with less compressed image data than deflate needs for its rows) is
+// refused before any pixel memory is allocated.
 bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error);
 
 // The fewest bytes a Huffman-coded JPEG of `width` x `height` pixels can

@@ -29,6 +29,8 @@ const char* failureSentence(AudioPlayer::ErrorCode code) {
             return "Le serveur est injoignable.";
         case AudioPlayer::ErrorCodeRefused:
             return "Le serveur refuse de servir ce média.";
+        case AudioPlayer::ErrorCodeNoAnswer:
+            return "Le serveur ne répond pas.";
         case AudioPlayer::ErrorCodeTimedOut:
             return "Le serveur ne répond plus.";
         case AudioPlayer::ErrorCodeConnectionLost:

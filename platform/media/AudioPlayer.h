@@ -11,10 +11,10 @@
 // or the server stopped.
 //
 // Every failure's error is of ErrorDomain, its code saying what went wrong
-// (the server cannot be reached, it no longer answers, the media is not
-// found or cannot be decoded, ...) and its description a French sentence
-// that says it to a listener; what the library said is kept in the user
-// info for the logs.
+// (the server cannot be reached, it does not answer or no longer does, the
+// media is not found or cannot be decoded, ...) and its description a
+// French sentence that says it to a listener; what the library said is
+// kept in the user info for the logs.
 //
 // The base class holds the observable state and the rules that every player
 // keeps (a dropped player reports nothing more); PlaybinAudioPlayer plays
@@ -79,6 +79,9 @@ public:
         ErrorCodeStreamEnded = 7,
         // "Ce média ne peut pas être lu.": content nothing here decodes.
         ErrorCodeUnsupported = 8,
+        // "Le serveur ne répond pas.": no answer within the network time-out
+        // (the connection taken, or never refused, and nothing said).
+        ErrorCodeNoAnswer = 9,
     };
     // An error of ErrorDomain with `code` and its French description;
     // `detail` (what the library said) goes under "NSDebugDescription".

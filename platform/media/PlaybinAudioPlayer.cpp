@@ -24,6 +24,10 @@ constexpr guint kBufferingCheckMilliseconds = 250;
 // 128 kbit/s stream. GStreamer's own (2 MB) held 4 MB of a stream that the
 // server sends faster than it plays, for the whole time it plays.
 constexpr gint kNetworkBufferBytes = 256 * 1024;
+// How long past the player's network time-out the network source's own
+// time-out is: the player's watch, every 250 ms on the main loop, decides
+// first even on a loaded machine.
+constexpr double kSourceTimeoutMarginSeconds = 5;
 
 // What the network said of the transfer so far, for telling failures apart.
 struct PlaybinNetworkAnswer {
@@ -383,6 +387,17 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
 }
 
 void PlaybinAudioPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
+    // The network source gives up on its own after its time-out (15 s),
+    // saying only that it failed, which reads as a server that cannot be
+    // reached: its own is set past the player's, so that the player's watch
+    // tells a server that does not answer, or no longer does.
+    if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
+        spec && spec->value_type == G_TYPE_UINT) {
+        guint own = 0;
+        g_object_get(source, "timeout", &own, nullptr);
+        double past = std::ceil(static_cast<Impl*>(data)->networkTimeout) + kSourceTimeoutMarginSeconds;
+        if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
+    }
     GstPad* pad = gst_element_get_static_pad(source, "src");
     if (!pad) return;
     gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
@@ -408,8 +423,14 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     g_source_unref(d.networkCheck);
     d.networkCheck = nullptr;
     if (over) return G_SOURCE_REMOVE;
-    CORE_LOG("%@: no data for %g s, the network time-out: failing", player.url().absoluteString(), d.networkTimeout);
-    player.failAndStop(errorWithCode(ErrorCodeTimedOut, "no data within the network time-out"));
+    // A server that never said anything (no status, no data) does not
+    // answer: it took the connection, or never refused it, and stays
+    // silent. One that answered and then sent nothing no longer answers.
+    bool neverAnswered = d.answer.lastStatus < 0 && d.lastData.load(std::memory_order_relaxed) == 0;
+    CORE_LOG("%@: no %s for %g s, the network time-out: failing", player.url().absoluteString(),
+             neverAnswered ? "answer" : "data", d.networkTimeout);
+    player.failAndStop(neverAnswered ? errorWithCode(ErrorCodeNoAnswer, "no answer within the network time-out")
+                                     : errorWithCode(ErrorCodeTimedOut, "no data within the network time-out"));
     return G_SOURCE_REMOVE;
 }
 

@@ -189,7 +189,7 @@ void BCClient::process(const std::string& path, const std::optional<core::URL>& 
 
 void BCClient::listInstance(Completion completion) {
     CORE_CHECK_THREAD(threadChecker_);
-    process("/actu/mobile/arbo/", hostURL(), std::move(completion));
+    process("/actu/mobile/arbo/", hostURL(), std::move(completion), InstanceListingMaximumBodySize);
 }
 
 void BCClient::listLatestArticlesFromHostname(const std::optional<core::URL>& host, const Options& options,

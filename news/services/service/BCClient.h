@@ -119,6 +119,14 @@ public:
     // nothing of it is read or stored. 0 (the fetcher's own bound) for
     // options that ask for no count, or for more than that bound holds.
     static std::size_t maximumBodySizeForPage(const Options& options);
+    // The largest answer to the listing of instances (listInstance): a few
+    // instances with their themas are a few kilobytes; this holds some
+    // 3,500 themas, whose listing still costs the program no more than the
+    // pipeline's aim (4 times the answer plus 8 MB), where 100,000 (7 MB)
+    // took its peak from 175 to 340 MB. An answer past it is refused as it
+    // arrives, like a page's (net::URLErrorDataLengthExceedsMaximum), and
+    // the instances stored stay as they are.
+    static constexpr std::size_t InstanceListingMaximumBodySize = 256 * 1024;
 
     // ---- reads (through the pipeline) --------------------------------------------------
     void listInstance(Completion completion);

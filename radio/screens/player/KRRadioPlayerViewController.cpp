@@ -47,6 +47,8 @@ std::string radioFailureText(const core::Error& error) {
         switch (error.code()) {
             case media::AudioPlayer::ErrorCodeCannotConnect:
                 return localized("Le serveur de la radio est injoignable.");
+            case media::AudioPlayer::ErrorCodeNoAnswer:
+                return localized("Le serveur de la radio ne répond pas.");
             case media::AudioPlayer::ErrorCodeTimedOut:
                 return localized("Le serveur de la radio ne répond plus.");
             case media::AudioPlayer::ErrorCodeConnectionLost:

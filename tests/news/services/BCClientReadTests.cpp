@@ -221,6 +221,44 @@ TEST_F(NewsClientReads, FailuresReachTheCallerAndLeaveTheStoreUnchanged) {
     }
 }
 
+// The listing of instances answered with far more themas than a site has:
+// refused as it arrives, past its bound, before anything of it is read, and
+// the instances and themas stored stay; thousands of themas within the bound
+// are read.
+TEST_F(NewsClientReads, AnInstanceListingPastItsBoundIsRefusedAndTheStoredOneStays) {
+    auto listingOf = [](int themas) {
+        core::Array items;
+        for (int i = 1; i <= themas; ++i)
+            items.push_back(core::Value(core::Dictionary{
+                {"model", "thema"}, {"id_type", i}, {"name", "Thema " + std::to_string(i)}, {"order", i}}));
+        return listAnswer({core::Value(core::Dictionary{{"model", "instance"},
+                                                        {"id_type", 1},
+                                                        {"name", "Brivo Actu"},
+                                                        {"sub_domain", "fr"},
+                                                        {"domain", "brivo.test"},
+                                                        {"items", items}})},
+                          "instances");
+    };
+    std::string thousands = listingOf(2000);
+    ASSERT_LT(thousands.size(), BCClient::InstanceListingMaximumBodySize);
+    server.answer("/actu/mobile/arbo/", json(thousands));
+    Result read = run([&](auto done) { client->listInstance(done); });
+    ASSERT_FALSE(read.error) << read.error->description();
+    ASSERT_EQ(read.value.count(), 1u);
+    EXPECT_EQ(read.value[std::size_t{0}].objectAs<BCInstance>()->themaSet().size(), 2000u);
+
+    std::string huge = listingOf(10000);
+    ASSERT_GT(huge.size(), BCClient::InstanceListingMaximumBodySize);
+    server.answer("/actu/mobile/arbo/", json(huge));
+    Result refused = run([&](auto done) { client->listInstance(done); });
+    ASSERT_TRUE(refused.error);
+    EXPECT_TRUE(refused.error->is(net::URLErrorDomain, net::URLErrorDataLengthExceedsMaximum))
+        << refused.error->description();
+    EXPECT_TRUE(refused.value.isNilOrNull());
+    EXPECT_EQ(fetch("Instance").size(), 1u);
+    EXPECT_EQ(fetch("Thema").size(), 2000u);
+}
+
 // The server chooses the models of nested items: one the mapper does not know
 // ("nosuch") or one of another entity than the relationship's ("diz", a
 // comment among an instance's themas) is skipped with one log line, and the

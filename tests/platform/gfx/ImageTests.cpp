@@ -69,6 +69,28 @@ std::string pngHeader(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+void appendPNGChunk(std::string& png, const std::string& typeAndData) {
+    appendBigEndian(png, static_cast<std::uint32_t>(typeAndData.size() - 4), 4);
+    png += typeAndData;
+    appendBigEndian(png, crc32(typeAndData), 4);
+}
+
+// A whole PNG file, every chunk well formed, whose header declares `width` x
+// `height` 8-bit RGBA pixels and whose image data is a complete compressed
+// stream of nothing.
+std::string pngWithoutImageData(std::uint32_t width, std::uint32_t height) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header = "IHDR";
+    appendBigEndian(header, width, 4);
+    appendBigEndian(header, height, 4);
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    appendPNGChunk(png, header);
+    // zlib's header, one final stored block of no bytes, the empty checksum.
+    appendPNGChunk(png, std::string("IDAT\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 15));
+    appendPNGChunk(png, "IEND");
+    return png;
+}
+
 // The markers of a JPEG up to its scan, declaring `width` x `height`.
 std::string jpegHeader(std::uint32_t width, std::uint32_t height) {
     std::string jpeg("\xff\xd8", 2);
@@ -162,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInput{"TruncatedPNG", pngOf16x16().substr(0, 60), "PNG"},
                     BadInput{"HugePNG", pngHeader(20000, 20000), "larger than allowed"},
                     BadInput{"HugeJPEG", jpegHeader(60000, 60000), "larger than allowed"},
+                    // A 68-byte file declaring 5000x5000 pixels: refused
+                    // before 100 MB of pixels are allocated and cleared.
+                    BadInput{"PNGDeclaringMoreThanItsData", pngWithoutImageData(5000, 5000),
+                             "11 bytes of image data cannot hold 5000x5000 pixels"},
                     // A scan cut in the middle and closed by an end marker
                     // would be padded with grey, in either JPEG mode.
                     BadInput{"JPEGScanCutAtEndMarker", truncated(fixture("scan-cut-at-eoi.jpg"), 1),
@@ -191,6 +217,18 @@ TEST(ImageTest, ALimitOfPixelsIsCheckedFromTheHeader) {
     EXPECT_NE(Image::fromData(jpeg.data(), jpeg.size(), 1, pixels), nullptr);
     EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, pixels - 1), nullptr);
     EXPECT_EQ(log.count("larger than allowed"), 2u) << log.text();
+}
+
+// The check of a PNG's data against its declared size never refuses a real
+// file: a blank picture compresses close to deflate's largest ratio.
+TEST(ImageTest, APNGCompressedAsFarAsDeflateGoesDecodes) {
+    std::vector<std::uint8_t> png = Image::blank(2000, 2000)->pngData();
+    ASSERT_LT(png.size(), 2000u * 2000 * 4 / 1000) << "compressed near the largest ratio";
+    testsupport::LogCapture log;
+    ImagePtr image = Image::fromData(png.data(), png.size());
+    ASSERT_NE(image, nullptr) << log.text();
+    EXPECT_EQ(image->pixelWidth(), 2000);
+    EXPECT_EQ(image->pixelColor(1999, 1999), Color::clear());
 }
 
 class NamedImageTest : public testing::Test {

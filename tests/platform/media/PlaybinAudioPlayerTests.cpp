@@ -2,6 +2,11 @@
 // decoded at real speed into the fakesink that KESTREL_AUDIO_SINK names.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +130,10 @@ TEST_F(PlaybinAudioPlayerTest, SeekingMovesTheCurrentTimeAndIsNoSecondPreparatio
     EXPECT_GT(player->currentTime(), kToneDuration - 0.3);
 }
 
+// Who is asked: the fixture server, a loopback port where nothing listens,
+// or one whose server takes the connection and never answers.
+enum class Asked { FixtureServer, NothingListening, SilentServer };
+
 struct FailureCase {
     const char* name;
     const char* path;
@@ -132,8 +141,9 @@ struct FailureCase {
     AudioPlayer::ErrorCode code;
     // The description a screen shows: a French sentence, not GStreamer's words.
     const char* description;
-    // Asked of a loopback port where nothing listens, not of the fixture server.
-    bool refused = false;
+    Asked asked = Asked::FixtureServer;
+    // The player's network time-out (0: the one players start with).
+    double networkTimeout = 0;
 };
 
 // A loopback port where nothing listens: one the system just handed out.
@@ -142,6 +152,33 @@ int closedLoopbackPort() {
     return probe.port();
 }
 
+// A loopback server that takes every connection (the system completes it
+// for the listening socket) and never answers: nothing reads or writes.
+class SilentLoopbackServer {
+public:
+    SilentLoopbackServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentLoopbackServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentLoopbackServer(const SilentLoopbackServer&) = delete;
+    SilentLoopbackServer& operator=(const SilentLoopbackServer&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest, public testing::WithParamInterface<FailureCase> {};
@@ -149,9 +186,14 @@ class PlaybinAudioPlayerFailureTest : public PlaybinAudioPlayerTest, public test
 TEST_P(PlaybinAudioPlayerFailureTest, FailsWithAnErrorAndStaysFailed) {
     const FailureCase& c = GetParam();
     if (c.answer.status != 0) server.answer(c.path, c.answer);
-    std::string url =
-        c.refused ? "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + c.path : server.url(c.path);
+    SilentLoopbackServer silent;
+    ASSERT_NE(silent.port(), 0);
+    std::string url = c.asked == Asked::NothingListening
+                          ? "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + c.path
+                      : c.asked == Asked::SilentServer ? "http://127.0.0.1:" + std::to_string(silent.port()) + c.path
+                                                       : server.url(c.path);
     auto player = prepare(url);
+    if (c.networkTimeout > 0) static_cast<media::PlaybinAudioPlayer&>(*player).setNetworkTimeout(c.networkTimeout);
     ASSERT_TRUE(runUntil([&] { return player->status() == AudioPlayerStatus::Failed; }, kTimeout));
     ASSERT_NE(player->error(), nullptr);
     EXPECT_EQ(player->error()->domain(), AudioPlayer::ErrorDomain);
@@ -186,7 +228,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 {.status = 0},
                                 AudioPlayer::ErrorCodeCannotConnect,
                                 "Le serveur est injoignable.",
-                                /*refused=*/true},
+                                Asked::NothingListening},
+                    // The server is reached and says nothing: past a short
+                    // time-out, and past the one players start with, which
+                    // the network source's own time-out would otherwise
+                    // end first, saying only that the source failed.
+                    FailureCase{"ConnectionTakenAndNeverAnswered",
+                                "/live.mp3",
+                                {.status = 0},
+                                AudioPlayer::ErrorCodeNoAnswer,
+                                "Le serveur ne répond pas.",
+                                Asked::SilentServer,
+                                /*networkTimeout=*/1},
+                    FailureCase{"ConnectionTakenAndNeverAnsweredForTheStartingTimeOut",
+                                "/live.mp3",
+                                {.status = 0},
+                                AudioPlayer::ErrorCodeNoAnswer,
+                                "Le serveur ne répond pas.",
+                                Asked::SilentServer},
                     FailureCase{
                         "WebPage",
                         "/media/page.mp3",

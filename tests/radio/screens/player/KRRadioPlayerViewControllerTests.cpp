@@ -274,6 +274,7 @@ TEST_F(KRRadioPlayerScreenTest, TheFailureLineSaysWhatHappenedToTheRadio) {
     using Player = media::AudioPlayer;
     const std::pair<Player::ErrorCode, const char*> cases[] = {
         {Player::ErrorCodeCannotConnect, "Lecture impossible : le serveur de la radio est injoignable."},
+        {Player::ErrorCodeNoAnswer, "Lecture impossible : le serveur de la radio ne répond pas."},
         {Player::ErrorCodeTimedOut, "Lecture impossible : le serveur de la radio ne répond plus."},
         {Player::ErrorCodeConnectionLost, "Lecture impossible : la connexion au serveur de la radio a été perdue."},
         {Player::ErrorCodeStreamEnded, "Lecture impossible : la diffusion de la radio s'est interrompue."},
@@ -312,8 +313,8 @@ TEST_F(KRRadioPlayerScreenTest, TheFooterShowsTheWholeFailureLineAtThePhonesWidt
     // The radio's stream ended first.
     for (Player::ErrorCode code :
          {Player::ErrorCodeStreamEnded, Player::ErrorCodePlaybackFailed, Player::ErrorCodeNotFound,
-          Player::ErrorCodeCannotConnect, Player::ErrorCodeRefused, Player::ErrorCodeTimedOut,
-          Player::ErrorCodeConnectionLost, Player::ErrorCodeUnsupported}) {
+          Player::ErrorCodeCannotConnect, Player::ErrorCodeRefused, Player::ErrorCodeNoAnswer,
+          Player::ErrorCodeTimedOut, Player::ErrorCodeConnectionLost, Player::ErrorCodeUnsupported}) {
         SCOPED_TRACE(code);
         controller->setRadio(radio(++identifier, "http://127.0.0.1/radio.mp3"));
         players.back()->becomeReady();
