@@ -9,8 +9,9 @@
 CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController)
 
 core::Ref<KRChangePasswordViewController> KRChangePasswordViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
+    core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRChangePasswordViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->instance_ = instance;
     screen->change_ = BCChangePasswordViewController::initWithInstance(std::move(instance));
     screen->change_->setDelegate(screen);
@@ -26,7 +27,8 @@ void KRChangePasswordViewController::viewDidLoad() {
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("MON MOT DE PASSE", "", "Localizable"));
     setupBackBarButtonItem();
     ui::embedChildViewController(*this, change_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRChangePasswordViewController::didCancel(BCChangePasswordViewController&) {

@@ -1,10 +1,12 @@
 #pragma once
 // KRChangePasswordViewController: the radio's change-password screen: the
 // news kit's form above the footer player, titled "MON MOT DE PASSE"; a
-// change or a cancel pops it.
+// change or a cancel pops it. The footer plays through the player
+// controller it is handed.
 
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -13,7 +15,8 @@ class KRRadioPlayerViewController;
 class KRChangePasswordViewController : public KRBaseViewController, public BCChangePasswordViewControllerDelegate {
     UI_OBJECT(KRChangePasswordViewController)
 public:
-    static core::Ref<KRChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
+    static core::Ref<KRChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance,
+                                                                      const KRScreenDependencies& dependencies);
     ~KRChangePasswordViewController() override;
     void viewDidLoad() override;
     bool answersDidCancel() const override { return true; }
@@ -28,4 +31,5 @@ private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCChangePasswordViewController> change_;
     core::Ref<KRRadioPlayerViewController> player_;
+    KRScreenDependencies dependencies_;
 };

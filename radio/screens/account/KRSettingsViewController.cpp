@@ -9,8 +9,10 @@
 
 CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController)
 
-core::Ref<KRSettingsViewController> KRSettingsViewController::initWithInstance(core::Ref<BCInstance> instance) {
+core::Ref<KRSettingsViewController> KRSettingsViewController::initWithInstance(
+    core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRSettingsViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->instance_ = instance;
     screen->settings_ = BCSettingsViewController::initWithInstance(std::move(instance));
     screen->settings_->setDelegate(screen);
@@ -26,10 +28,12 @@ void KRSettingsViewController::viewDidLoad() {
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("PARAMÈTRES", "", "Localizable"));
     setupBackBarButtonItem();
     ui::embedChildViewController(*this, settings_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRSettingsViewController::didSelectChangePassword(BCSettingsViewController&) {
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRChangePasswordViewController::initWithInstance(instance_), true);
+        navigation->pushViewController(KRChangePasswordViewController::initWithInstance(instance_, dependencies_),
+                                       true);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // KRSettingsViewController: the radio's settings: the news kit's settings
 // above the footer player, titled "PARAMÈTRES"; it opens the
-// change-password screen.
+// change-password screen. The footer plays through the player controller it
+// is handed, which it hands on.
 
 #include "news/screens/settings/BCSettingsViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -13,7 +15,8 @@ class KRRadioPlayerViewController;
 class KRSettingsViewController : public KRBaseViewController, public BCSettingsViewControllerDelegate {
     UI_OBJECT(KRSettingsViewController)
 public:
-    static core::Ref<KRSettingsViewController> initWithInstance(core::Ref<BCInstance> instance);
+    static core::Ref<KRSettingsViewController> initWithInstance(core::Ref<BCInstance> instance,
+                                                                const KRScreenDependencies& dependencies);
     ~KRSettingsViewController() override;
     void viewDidLoad() override;
     bool answersDidSelectChangePassword() const override { return true; }
@@ -26,4 +29,5 @@ private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCSettingsViewController> settings_;
     core::Ref<KRRadioPlayerViewController> player_;
+    KRScreenDependencies dependencies_;
 };
