@@ -7,25 +7,6 @@
 
 namespace newstest {
 
-namespace {
-
-std::string decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 Answer json(const std::string& body, int status) {
     return Answer{.status = status, .contentType = "application/json", .body = body};
 }
@@ -91,16 +72,7 @@ core::Value userItem(int identifier) {
 
 core::Dictionary formFields(const std::string& body) {
     core::Dictionary fields;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        std::string pair = body.substr(start, end - start);
-        std::size_t equals = pair.find('=');
-        fields.set(decode(pair.substr(0, equals)),
-                   core::Value(equals == std::string::npos ? std::string() : decode(pair.substr(equals + 1))));
-        start = end + 1;
-    }
+    for (auto& [name, value] : fixtureserver::FixtureServer::formFields(body)) fields.set(name, core::Value(value));
     return fields;
 }
 
