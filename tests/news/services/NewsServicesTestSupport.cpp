@@ -1,6 +1,7 @@
 #include "tests/news/services/NewsServicesTestSupport.h"
 
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -50,6 +51,17 @@ core::Value articleItem(int identifier, const std::string& date, int thema, int 
                                         {"published_date", date},
                                         {"id_thema", thema},
                                         {"id_world_index", dossier}});
+}
+
+std::string articlesPage(int first, int count, const std::function<void(int n, core::Dictionary& item)>& dress) {
+    core::Array items;
+    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
+    for (int n = first; n < first + count; ++n) {
+        auto item = articleItem(n, server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)))).dictionary();
+        if (dress) dress(n, item);
+        items.push_back(core::Value(item));
+    }
+    return dataAnswer(items);
 }
 
 core::Value dossierItem(int identifier, double weight, int thema) {
