@@ -1,7 +1,6 @@
 #include "radio/screens/account/KRSettingsViewController.h"
 
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/screens/account/KRChangePasswordViewController.h"
@@ -11,23 +10,16 @@ CORE_DEFINE_CLASS(KRSettingsViewController, KRBaseViewController)
 
 core::Ref<KRSettingsViewController> KRSettingsViewController::initWithInstance(
     core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
-    auto screen = std::make_shared<KRSettingsViewController>();
+    auto screen = make<KRSettingsViewController>(std::move(instance), &BCSettingsViewController::initWithInstance);
     screen->dependencies_ = dependencies.checked();
-    screen->instance_ = instance;
-    screen->settings_ = BCSettingsViewController::initWithInstance(std::move(instance));
-    screen->settings_->setDelegate(screen);
     return screen;
-}
-
-KRSettingsViewController::~KRSettingsViewController() {
-    if (settings_) settings_->setDelegate({});
 }
 
 void KRSettingsViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("PARAMÈTRES", "", "Localizable"));
     setupBackBarButtonItem();
-    ui::embedChildViewController(*this, settings_, contentContainerView().get());
+    embedScreen(contentContainerView().get());
     player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
                                                        dependencies_.radioPlayerController);
 }
