@@ -1,6 +1,8 @@
 #include "news/screens/account/BCAccountForm.h"
 
+#include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/resources/BCColors.h"
+#include "platform/core/files/Bundle.h"
 #include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Layer.h"
 #include "platform/ui/core/LayoutConstraint.h"
@@ -44,6 +46,13 @@ void BCAccountForm::viewDidLoad() {
     root->addConstraint(LayoutConstraint::make(contentView_, LayoutAttribute::Width, LayoutRelation::Equal, root,
                                                LayoutAttribute::Width, 1.0, 0));
     root->setNeedsLayout();
+    if (headerImageView_) headerImageView_->setBackgroundColor(instanceColor());
+    if (remoteImageController_) {
+        if (auto imageView = remoteImageController_->imageView())
+            imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
+        if (instance_)
+            if (auto url = instance_->mediaURL()) remoteImageController_->setUrl(url);
+    }
 }
 
 void BCAccountForm::viewWillAppear(bool animated) {

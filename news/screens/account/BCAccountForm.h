@@ -3,8 +3,8 @@
 // password, change password) and all they share: the instance the form is
 // made for, the outlets every form's interface file connects (the scroll
 // view and its content view, the cancel button, the spinner, the error
-// label, the labels set in the kit's face), the content view held to the
-// screen's size, the scroll view's bottom inset that follows the keyboard
+// label, the labels set in the kit's face; the instance's band and logo in
+// the forms that show them), the content view held to the screen's size, the scroll view's bottom inset that follows the keyboard
 // (the field being edited scrolled into view), the field that takes the
 // keyboard as the form appears (and again once it has appeared, when no
 // field of the form has it: pushed, the form was not in the window yet as
@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/base/BCBaseViewController.h"
 #include "news/services/model/BCInstance.h"
 #include "platform/core/objects/Notification.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/View.h"
 #include "platform/ui/lists/ScrollView.h"
 #include "platform/ui/nib/Outlet.h"
@@ -43,7 +45,8 @@ public:
 
     const core::Ref<BCInstance>& instance() const { return instance_; }
 
-    // The content view held to the root view's size.
+    // The content view held to the root view's size; the band in the
+    // instance's colour and its logo (the placeholder until it loads).
     void viewDidLoad() override;
     // The first field takes the keyboard (firstField), and again once the
     // form has appeared when no field of it holds the keyboard.
@@ -61,6 +64,10 @@ public:
     UI_OUTLET(ui::Button, cancelButton)
     UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
     UI_OUTLET(ui::Label, errorLabel)
+    // The instance's band and logo, in the forms that show them (the login,
+    // the reset; the change of password has none).
+    UI_OPTIONAL_OUTLET(ui::ImageView, headerImageView)
+    UI_OPTIONAL_OUTLET(RIRemoteController, remoteImageController)
     // The labels in the kit's face (an outlet collection).
     std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
     void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }

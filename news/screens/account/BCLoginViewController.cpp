@@ -54,17 +54,11 @@ void BCLoginViewController::viewDidLoad() {
     resetPasswordButton_->setTitle(appText("Mot de passe oublié ?"), ui::ControlStateNormal);
 
     auto color = instanceColor();
-    headerImageView_->setBackgroundColor(color);
     for (const auto& label : allLabels()) {
         label->setTextColor(color);
         refont(*label, bc_mediumFontWith);
     }
     notSubscribedLabel_->setTextColor(color);
-
-    if (auto imageView = remoteImageController_->imageView())
-        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-    if (instance())
-        if (auto url = instance()->mediaURL()) remoteImageController_->setUrl(url);
 
     registerButton_->setBackgroundColor(color);
     connectButton_->setBackgroundColor(color);

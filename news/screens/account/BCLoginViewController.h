@@ -27,11 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/account/BCAccountForm.h"
 #include "news/screens/account/BCLoginViewControllerDelegate.h"
 #include "news/services/model/BCUser.h"
-#include "platform/ui/controls/ImageView.h"
 
 // The user default that keeps the user name of the last login attempt.
 inline constexpr const char* BCLastUsernameDefaultsKey = "diz.tenvora.brivo.kLastUsername";
@@ -72,8 +70,6 @@ public:
 
     // ---- outlets -------------------------------------------------------------
     UI_OUTLET(ui::Label, headerLabel)
-    UI_OUTLET(ui::ImageView, headerImageView)
-    UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::Label, instanceNameLabel)
     UI_OUTLET(ui::Label, notSubscribedLabel)
     UI_OUTLET(ui::TextField, usernameTextField)

@@ -30,11 +30,6 @@ void BCResetPasswordViewController::viewDidLoad() {
     headerLabel_->setText(core::Bundle::mainBundle()->localizedString("Oublié ?"));
     headerLabel_->setTextColor(color);
     refont(*headerLabel_, bc_mediumFontWith);
-    headerImageView_->setBackgroundColor(color);
-    if (auto imageView = remoteImageController_->imageView())
-        imageView->setImage(BCImageNamed(core::Bundle::mainBundle(), "placeholder-transparent-76x76.png"));
-    if (instance())
-        if (auto url = instance()->mediaURL()) remoteImageController_->setUrl(url);
     if (resetPasswordButton_->titleLabel()) {
         resetPasswordButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         resetPasswordButton_->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);

@@ -23,10 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "libs/remoteimage/RIRemoteController.h"
 #include "news/screens/account/BCAccountForm.h"
 #include "news/screens/account/BCResetPasswordViewControllerDelegate.h"
-#include "platform/ui/controls/ImageView.h"
 
 class BCResetPasswordViewController : public BCAccountForm {
     UI_OBJECT(BCResetPasswordViewController)
@@ -51,8 +49,6 @@ public:
     bool shouldReturn(ui::TextField& textField) override;
 
     UI_OUTLET(ui::Label, headerLabel)
-    UI_OUTLET(ui::ImageView, headerImageView)
-    UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::TextField, usernameTextField)
     UI_OUTLET(ui::Button, resetPasswordButton)
 
