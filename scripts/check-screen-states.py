@@ -1,24 +1,30 @@
 #!/usr/bin/env python3
-"""Checks that the Markdown pages of the tree name only screens and states
-that `kestrel-screens --list` knows: the registry of screen scenarios is the
-one list of screens and states, and a page that names one keeps no copy of
-it that could go stale.
+"""Checks that the Markdown pages of the tree name screens, states and
+goldens only as `kestrel-screens --list` and the goldens' folder know them,
+both ways: the registry of screen scenarios is the one list of screens and
+states, so a page that names one keeps no copy of it that could go stale,
+and a page that lists them lists them whole (or, better, points at
+`kestrel-screens --list` and lists nothing).
 
-    python3 scripts/check-screen-states.py KESTREL_SCREENS [SOURCE_DIR]   # exit 1, naming each unknown one
+    python3 scripts/check-screen-states.py KESTREL_SCREENS [SOURCE_DIR]   # exit 1, naming each fault
 
 Three forms are read in every `*.md` of the tree (outside build folders):
 
 - a command, `kestrel-screens NAME STATE ...`: NAME is a listed screen, and
   STATE (when given, not an option) one of its states, or any text for a
   screen whose argument is free;
-- a screen and its states, `` `NAME` (`state`, `state`; ...) ``: the
-  backticked words before the first ";", ":" or ")" are states of NAME;
-- a row's goldens, `` `NAME` ... (goldens `state`, `state`) ``: each is a
-  state of the first listed screen the line names.
+- a list of a screen's states, `` `NAME` (`state`, `state`; ...) ``: the
+  backticked words before the first ";", ":" or ")" are states of NAME,
+  and they are all of its named states;
+- a list of a row's goldens, `` `NAME` ... (goldens `state`, `state`) ``:
+  each is a golden of the first listed screen the line names (a file
+  `tests/fixtures/screens/<application>/<family>/NAME.<state>.json`), and
+  they are all of its goldens.
 
-Each unknown one is printed as
+Each fault is printed as
 
     radio/screens/player/README.md:21: KRRadioPlayerViewController has no state "full.paused" (kestrel-screens --list)
+    radio/screens/player/README.md:22: the list of KRRadioPlayerViewController's states leaves out "full.failed" (kestrel-screens --list)
 """
 
 import os
@@ -27,6 +33,7 @@ import subprocess
 import sys
 
 SKIPPED_FOLDERS = {".git", "build", "node_modules"}
+GOLDENS_FOLDER = os.path.join("tests", "fixtures", "screens")
 COMMAND = re.compile(r"kestrel-screens\s+([A-Z][A-Za-z0-9_]*)(?:[ \t]+([^\s`#]+))?")
 SCREEN_STATES = re.compile(r"`([A-Z][A-Za-z0-9_]*)`\s+\(([^;:)]*)")
 GOLDENS = re.compile(r"goldens?\s+((?:`[^`]+`(?:,\s*|\s+and\s+)?)+)")
@@ -62,9 +69,22 @@ def markdown_files(root):
                 yield os.path.join(folder, name)
 
 
-def check_line(line, screens):
+def goldens_of(root):
+    """The goldens of the tree: screen name -> set of states with a golden."""
+    goldens = {}
+    folder = os.path.join(root, GOLDENS_FOLDER)
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            if name.endswith(".json") and "." in name[: -len(".json")]:
+                screen, _, state = name[: -len(".json")].partition(".")
+                goldens.setdefault(screen, set()).add(state)
+    return goldens
+
+
+def check_line(line, screens, goldens=None):
     """The complaints about one line of Markdown."""
     complaints = []
+    goldens = goldens if goldens is not None else {}
 
     def knows(name, state):
         states, free = screens[name]
@@ -84,26 +104,34 @@ def check_line(line, screens):
         name = match.group(1)
         if name not in screens:
             continue
-        for state in TICKED.findall(match.group(2)):
-            if STATE.match(state):
-                knows(name, state)
-    goldens = list(GOLDENS.finditer(line))
-    if goldens:
+        listed = [state for state in TICKED.findall(match.group(2)) if STATE.match(state)]
+        for state in listed:
+            knows(name, state)
+        if listed:
+            for state in sorted(screens[name][0] - set(listed)):
+                complaints.append(f"the list of {name}'s states leaves out \"{state}\"")
+    matches = list(GOLDENS.finditer(line))
+    if matches:
         named = [n for n in TICKED.findall(line) if n in screens]
         if named:
-            for match in goldens:
-                for state in TICKED.findall(match.group(1)):
-                    knows(named[0], state)
+            screen = named[0]
+            listed = [state for match in matches for state in TICKED.findall(match.group(1))]
+            for state in listed:
+                if state not in goldens.get(screen, set()):
+                    complaints.append(f'{screen} has no golden "{state}"')
+            for state in sorted(goldens.get(screen, set()) - set(listed)):
+                complaints.append(f"the list of {screen}'s goldens leaves out \"{state}\"")
     return complaints
 
 
 def check(root, screens):
     failures = []
+    goldens = goldens_of(root)
     for path in markdown_files(root):
         relative = os.path.relpath(path, root)
         with open(path, encoding="utf-8") as f:
             for number, line in enumerate(f, 1):
-                for complaint in check_line(line, screens):
+                for complaint in check_line(line, screens, goldens):
                     failures.append(f"{relative}:{number}: {complaint} (kestrel-screens --list)")
     return failures
 

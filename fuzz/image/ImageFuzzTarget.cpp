@@ -1,7 +1,7 @@
 // Image file bytes through gfx (gfx::Image::fromData, PNG and JPEG) and the
-// remote images' decoder (RIImageDecoding: the plain-JPEG road straight into
-// the pixels, else gfx, within the 16-megapixel limit). A picture decoded
-// has a size within its limit and its pixels; the remote decoder gives an
+// remote images' decoding step (RIImageDecoding: gfx within the
+// 16-megapixel limit, quiet on bytes that are no image). A picture decoded
+// has a size within its limit and its pixels; the remote step gives an
 // image only where gfx does, and then the same one, pixel for pixel.
 
 #include <cstring>

@@ -1,7 +1,5 @@
 #include "libs/remoteimage/RIImageDecoding.h"
 
-#include "libs/remoteimage/RIJPEGDecoder.h"
-
 #include <cstdint>
 #include <cstring>
 
@@ -20,5 +18,5 @@ bool RIImageDecoding::looksLikeImage(const void* bytes, std::size_t length) {
 
 gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length) {
     if (!looksLikeImage(bytes, length)) return nullptr;
-    return RIJPEGDecoder::imageFromData(bytes, length, MaxPixels);
+    return gfx::Image::fromData(bytes, length, 1, MaxPixels);
 }

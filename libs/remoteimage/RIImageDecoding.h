@@ -1,10 +1,10 @@
 #pragma once
 // RIImageDecoding: how the remote images turn bytes into a picture, the one
 // step shared by the network path and the disk cache (and measured by the
-// benchmark). Plain JPEGs are decoded by RIJPEGDecoder straight into the
-// image's pixels, everything else by gfx, at scale 1; both refuse a
-// truncated or damaged file, and a picture of more than MaxPixels (told by
-// the header, before decoding), with one log line each. Bytes that are no PNG or JPEG at
+// benchmark). The picture is gfx's (gfx::Image::fromData, straight into the
+// image's pixels), at scale 1; a truncated or damaged file, and a picture of
+// more than MaxPixels (told by the header, before decoding), give none, with
+// gfx's one log line. Bytes that are no PNG or JPEG at
 // all (an error page, an empty body) give no image without a log line:
 // such a body is an answer of the server, not a fault of ours, and a list
 // that shows it in every row would otherwise fill the log.

@@ -24,6 +24,9 @@ public:
 
     std::function<void(const core::Value&)> objectSelectedHandler;
     std::function<void(std::size_t)> extraCellHandler;
+    // Given each cell controller made for the section's rows, before its
+    // cell loads (didMakeCellController).
+    std::function<void(DODCellController&)> cellControllerMadeHandler;
     bool editable = false;
     bool automaticallyUpdatesSelection = true;
     bool preserveSelectionFlag = false;
@@ -47,6 +50,9 @@ public:
     void commitDeletionForObjectAtIndex(std::size_t index) override;
     std::optional<bool> canEditObjectAtIndex(std::size_t index) override { return editable; }
     const core::Class* cellControllerClass() const override { return controllerClass; }
+    void didMakeCellController(DODCellController& controller) override {
+        if (cellControllerMadeHandler) cellControllerMadeHandler(controller);
+    }
     std::vector<core::Ref<ui::TableViewCell>> extraCells() const override { return cells; }
 
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,

@@ -18,6 +18,8 @@
 #include "platform/core/threads/ThreadChecker.h"
 #include "platform/ui/lists/TableViewCell.h"
 
+class DODCellController;
+
 class DODSectionDescriptionProtocol : public core::Object {
     CORE_OBJECT(DODSectionDescriptionProtocol)
 
@@ -51,6 +53,10 @@ public:
     virtual void commitDeletionForObjectAtIndex(std::size_t index) {}
     virtual std::optional<bool> canEditObjectAtIndex(std::size_t index) { return std::nullopt; }
     virtual const core::Class* cellControllerClass() const { return nullptr; }
+    // Each cell controller the table makes for the section's rows (those it
+    // shows and those it measures), before its cell loads: where the screen
+    // that describes the section hands its rows their collaborators.
+    virtual void didMakeCellController(DODCellController& controller) {}
     // Ready-made cells shown as the last rows of the section.
     virtual std::vector<core::Ref<ui::TableViewCell>> extraCells() const { return {}; }
 

@@ -195,6 +195,7 @@ core::Ref<DODCellController> DODTableViewController::makeCellController(
     auto controller = std::dynamic_pointer_cast<DODCellController>(cls->instantiate());
     CORE_ASSERT(controller != nullptr, "nil cell controller (unexpected");
     controller->initWithSectionDescription(section);
+    section->didMakeCellController(*controller);
     return controller;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -158,7 +160,11 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 struct JPEGState {
     jpeg_decompress_struct info;
     JPEGErrorManager errors;
-    std::uint8_t* rows = nullptr;  // malloc'd BGRA or ARGB rows
+    // The caller's pixels, filled in place: each row is read straight into
+    // the picture's own memory (BGRA or ARGB bytes, a native ARGB word
+    // each; CMYK inks, turned into such words afterwards), so that the
+    // picture is never held twice.
+    std::vector<std::uint32_t>* pixels = nullptr;
     std::uint64_t maxPixels = 0;
     bool tooLarge = false;
     bool tooShort = false;  // the data cannot hold the declared size
@@ -201,8 +207,10 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     if (s->cmyk) {
         s->info.out_color_space = JCS_CMYK;
     } else {
+        // The bytes of a native ARGB32 word, the alpha byte set to 0xFF by
+        // the library: JPEG has no alpha, every pixel is opaque.
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        s->info.out_color_space = JCS_EXT_BGRA;  // bytes of a native ARGB32 word
+        s->info.out_color_space = JCS_EXT_BGRA;
 #else
         s->info.out_color_space = JCS_EXT_ARGB;
 #endif
@@ -210,16 +218,21 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     jpeg_start_decompress(&s->info);
     s->width = s->info.output_width;
     s->height = s->info.output_height;
-    std::size_t stride = std::size_t(s->width) * 4;
-    s->rows = static_cast<std::uint8_t*>(std::malloc(stride * s->height));
-    if (!s->rows) {
+    try {
+        s->pixels->resize(std::size_t(s->width) * s->height);
+    } catch (const std::bad_alloc&) {
         std::snprintf(s->errors.message, sizeof s->errors.message, "out of memory");
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
+    auto* base = reinterpret_cast<JSAMPLE*>(s->pixels->data());
+    const std::size_t stride = std::size_t(s->width) * 4;
     while (s->info.output_scanline < s->info.output_height) {
-        JSAMPROW row = s->rows + stride * s->info.output_scanline;
-        jpeg_read_scanlines(&s->info, &row, 1);
+        JSAMPROW rows[4];
+        JDIMENSION count = 0;
+        for (; count < 4 && s->info.output_scanline + count < s->info.output_height; ++count)
+            rows[count] = base + stride * (s->info.output_scanline + count);
+        jpeg_read_scanlines(&s->info, rows, count);
     }
     s->invertedCMYK = s->info.saw_Adobe_marker;
     jpeg_finish_decompress(&s->info);
@@ -227,13 +240,32 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
     return 0;
 }
 
+// Turns the CMYK inks read into `pixels` (four bytes a pixel) into opaque
+// ARGB words, in place: each pixel's bytes are read before its word is
+// written.
+void inksToColours(std::vector<std::uint32_t>& pixels, bool inverted) {
+    for (auto& pixel : pixels) {
+        const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
+        unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // Now each is the light let through (255 = no ink).
+        unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
+        pixel = 0xff000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
 bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
                 std::string& error) {
-    auto* state = new JPEGState{};
+    auto state = std::make_unique<JPEGState>();
+    state->pixels = &out.pixels;
     state->maxPixels = maxPixels;
     state->length = length;
-    int failed = runJPEG(state, data, length);
-    bool ok = false;
+    const int failed = runJPEG(state.get(), data, length);
     if (state->tooLarge) {
         error = "JPEG of " + std::to_string(state->width) + "x" + std::to_string(state->height) +
                 " pixels is larger than allowed";
@@ -242,36 +274,15 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxP
                 "x" + std::to_string(state->height) + " pixels";
     } else if (failed) {
         error = std::string("truncated or damaged JPEG: ") + state->errors.message;
-    } else {
-        out.width = static_cast<int>(state->width);
-        out.height = static_cast<int>(state->height);
-        out.pixels.resize(std::size_t(out.width) * out.height);
-        if (state->cmyk) {
-            for (std::size_t i = 0; i < out.pixels.size(); ++i) {
-                const std::uint8_t* ink = state->rows + i * 4;
-                unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
-                if (!state->invertedCMYK) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
-                }
-                // Now each is the light let through (255 = no ink).
-                unsigned r = (c * k + 127) / 255, g = (m * k + 127) / 255, b = (y * k + 127) / 255;
-                out.pixels[i] = 0xff000000u | (r << 16) | (g << 8) | b;
-            }
-        } else {
-            // JPEG has no alpha: every pixel is opaque, the copy is exact.
-            std::memcpy(out.pixels.data(), state->rows, out.pixels.size() * 4);
-            for (auto& p : out.pixels) {
-                p |= 0xff000000u;
-            }
-        }
-        ok = true;
     }
-    std::free(state->rows);
-    delete state;
-    return ok;
+    if (failed) {
+        out.pixels = {};
+        return false;
+    }
+    if (state->cmyk) inksToColours(out.pixels, state->invertedCMYK);
+    out.width = static_cast<int>(state->width);
+    out.height = static_cast<int>(state->height);
+    return true;
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/ui/core/Appearance.h"
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/ValueConversions.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRRadioRemoteArrayController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/base/KRLocalized.h"
@@ -92,7 +95,13 @@ void KRBootstrapController::customizeUI() {
 }
 
 const core::Ref<KRSideViewPanelController>& KRBootstrapController::sidePanelViewController() {
-    if (!sidePanel_) sidePanel_ = KRSideViewPanelController::create();
+    // The application's own players, which every screen is handed from
+    // here; the lists read from the environment's host (no client).
+    if (!sidePanel_)
+        sidePanel_ =
+            KRSideViewPanelController::create({.radioPlayerController = KRRadioPlayerController::sharedInstance(),
+                                               .podcastPlayerController = KRPodcastPlayerController::sharedInstance(),
+                                               .audioController = KRAudioController::sharedInstance()});
     return sidePanel_;
 }
 

@@ -3,7 +3,8 @@
 // sets the application-wide look, sets up the ad-server client and the
 // engagement agent (whose push delegate it is), registers for pushes, shows
 // the radios and news instances already stored, and chooses the window's
-// root: the side panel when both are stored, else the loading screen while
+// root: the side panel (handed the application's shared players, which it
+// hands on to every screen it shows) when both are stored, else the loading screen while
 // it lists them from the two web services, then the side panel, or the
 // error screen when no radio can be listed or none is known; that screen
 // always says why (the listing's error, else the general reason: no radio

@@ -102,7 +102,7 @@ std::size_t number(const std::string& text, std::size_t fallback) {
 }
 
 std::optional<std::string> field(const std::string& query, const std::string& name) {
-    for (const auto& [key, value] : queryFields(query))
+    for (const auto& [key, value] : fixtureserver::FixtureServer::formFields(query))
         if (key == name) return value;
     return std::nullopt;
 }

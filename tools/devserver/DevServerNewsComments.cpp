@@ -21,22 +21,6 @@ namespace {
 using Answer = fixtureserver::FixtureServer::Answer;
 using Request = fixtureserver::FixtureServer::Request;
 
-std::string decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name) {
     for (const auto& [key, value] : fields)
         if (key == name) return value;
@@ -203,18 +187,6 @@ struct Posted {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> queryFields(const std::string& query) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    std::istringstream in(query);
-    std::string pair;
-    while (std::getline(in, pair, '&')) {
-        std::size_t equals = pair.find('=');
-        if (equals == std::string::npos) continue;
-        fields.emplace_back(decode(pair.substr(0, equals)), decode(pair.substr(equals + 1)));
-    }
-    return fields;
-}
-
 std::string commentsAnswer(long article, std::size_t offset, std::size_t count, const std::vector<std::string>& posted,
                            std::time_t now) {
     std::vector<std::string> all(posted.rbegin(), posted.rend());
@@ -254,7 +226,7 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
     auto posted = std::make_shared<Posted>();
 
     server.answer("/diz/api/get", [posted, now](const Request& request) {
-        auto fields = queryFields(request.query);
+        auto fields = fixtureserver::FixtureServer::formFields(request.query);
         long article = static_cast<long>(number(field(fields, "id_type"), 0));
         std::vector<std::string> kept;
         {
@@ -268,7 +240,7 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
 
     server.answer("/diz/api/post/", [posted, isSignedIn, now](const Request& request) {
         if (request.method != "POST" || !isSignedIn(request)) return status(-1, "Non connecté");
-        auto fields = queryFields(request.body);
+        auto fields = fixtureserver::FixtureServer::formFields(request.body);
         long article = static_cast<long>(number(field(fields, "id_type"), 0));
         std::string text = field(fields, "texte");
         if (article <= 0 || field(fields, "type") != "article") return status(-1, "Article inconnu");
@@ -280,7 +252,7 @@ void installNewsComments(fixtureserver::FixtureServer& server, SessionCheck isSi
     });
 
     auto search = [now](const Request& request) {
-        auto fields = queryFields(request.query);
+        auto fields = fixtureserver::FixtureServer::formFields(request.query);
         std::string query = field(fields, "q");
         std::size_t offset = number(field(fields, "de"), 0);
         std::size_t count = number(field(fields, "a"), 15);

@@ -32,9 +32,6 @@ namespace devserver {
 using bcscenarios::ManyCommentsArticle;
 inline constexpr int ManyCommentsCount = 40;
 
-// One query string's fields, decoded ("a+b" and "a%20b" give "a b").
-std::vector<std::pair<std::string, std::string>> queryFields(const std::string& query);
-
 // The answer to a comment page for `article` (`offset`, `count`), with the
 // posted comments `posted` (oldest first, each a JSON item) before the
 // made-up ones; dates count back from `now`.

@@ -22,31 +22,10 @@ using Request = fixtureserver::FixtureServer::Request;
 
 constexpr const char* CookieName = "brivo_sess";
 
-std::string decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
+// A form body's fields by name (the last of a name repeated).
 std::map<std::string, std::string> formFields(const std::string& body) {
     std::map<std::string, std::string> fields;
-    std::istringstream in(body);
-    std::string pair;
-    while (std::getline(in, pair, '&')) {
-        std::size_t equals = pair.find('=');
-        if (equals == std::string::npos) continue;
-        fields[decode(pair.substr(0, equals))] = decode(pair.substr(equals + 1));
-    }
+    for (auto& [name, value] : fixtureserver::FixtureServer::formFields(body)) fields[name] = std::move(value);
     return fields;
 }
 

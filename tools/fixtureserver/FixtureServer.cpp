@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <condition_variable>
 #include <csignal>
@@ -81,7 +82,40 @@ void dropConnection(int serverPort, int clientPort) {
     ::closedir(fds);
 }
 
+// "+" as a space and "%XX" as the byte of those two hexadecimal digits.
+std::string formDecoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned byte = 0;
+        const char* digits = text.data() + i + 1;
+        if (text[i] == '%' && i + 2 < text.size() && std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+            out += static_cast<char>(byte);
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+FixtureServer::FormFields FixtureServer::formFields(std::string_view text) {
+    FormFields fields;
+    while (!text.empty()) {
+        std::size_t end = text.find('&');
+        std::string_view field = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (field.empty()) continue;
+        std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos)
+            fields.emplace_back(formDecoded(field), std::string());
+        else
+            fields.emplace_back(formDecoded(field.substr(0, equals)), formDecoded(field.substr(equals + 1)));
+    }
+    return fields;
+}
 
 std::optional<std::string> FixtureServer::Request::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {

@@ -115,6 +115,14 @@ public:
     // The media type served for a file name, by its extension.
     static std::string contentTypeForPath(std::string_view path);
 
+    // The fields of a query string or a form body ("a=1&b=2"), in their
+    // order, each name and value decoded: "+" is a space and "%XX" the byte
+    // of those two hexadecimal digits ("a+b" and "a%20b" give "a b"); a "%"
+    // not followed by two such digits stays as it is. A field without "="
+    // has an empty value; empty fields ("a=1&&b=2") are left out.
+    using FormFields = std::vector<std::pair<std::string, std::string>>;
+    static FormFields formFields(std::string_view text);
+
     struct Impl;
 
 private:

@@ -9,18 +9,20 @@
 
 #include "news/screens/account/BCChangePasswordViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/core/View.h"
 #include "platform/ui/nib/Outlet.h"
 
-class BCBrivoChangePasswordViewController : public BCBaseViewController, public BCChangePasswordViewControllerDelegate {
+class BCBrivoChangePasswordViewController
+    : public BCKitScreenPage<BCBaseViewController, BCChangePasswordViewController>,
+      public BCChangePasswordViewControllerDelegate {
     UI_OBJECT(BCBrivoChangePasswordViewController)
 public:
     static core::Ref<BCBrivoChangePasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCBrivoChangePasswordViewController() = default;
 
-    const core::Ref<BCInstance>& instance() const { return instance_; }
-    const core::Ref<BCChangePasswordViewController>& changePasswordViewController() const { return form_; }
+    const core::Ref<BCChangePasswordViewController>& changePasswordViewController() const { return screen_; }
 
     void viewDidLoad() override;
     bool shouldAutorotate() const { return false; }
@@ -33,8 +35,4 @@ public:
     UI_OUTLET(ui::View, contentContainerView)
     UI_OUTLET(ui::View, footerContainerView)
     UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
-
-private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCChangePasswordViewController> form_;
 };

@@ -3,7 +3,6 @@
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Application.h"
 
 CORE_DEFINE_CLASS(BCBrivoLoginViewController, BCBaseViewController)
@@ -16,16 +15,12 @@ void BCDismissPresented(ui::ViewController& host, bool animated, std::function<v
 }
 
 core::Ref<BCBrivoLoginViewController> BCBrivoLoginViewController::initFromInstance(core::Ref<BCInstance> instance) {
-    auto wrapper = std::make_shared<BCBrivoLoginViewController>();
-    wrapper->instance_ = instance;
-    wrapper->form_ = BCLoginViewController::initFromInstance(std::move(instance));
-    wrapper->form_->setDelegate(std::static_pointer_cast<BCBrivoLoginViewController>(wrapper->ref()));
-    return wrapper;
+    return make<BCBrivoLoginViewController>(std::move(instance), &BCLoginViewController::initFromInstance);
 }
 
 void BCBrivoLoginViewController::viewDidLoad() {
     BCBaseViewController::viewDidLoad();
-    ui::embedChildViewController(*this, form_, view().get());
+    embedScreen(view().get());
 }
 
 void BCBrivoLoginViewController::didLogin(BCLoginViewController&, const core::Ref<BCUser>& user) {
@@ -58,7 +53,7 @@ void BCBrivoLoginViewController::shouldResetPassword(BCLoginViewController& form
 void BCBrivoLoginViewController::didResetPasswordForUsername(BCBrivoResetPasswordViewController&,
                                                              const std::string& username,
                                                              const core::Ref<BCInstance>&) {
-    form_->fill(core::Dictionary{{"login", core::Value(username)}});
+    screen_->fill(core::Dictionary{{"login", core::Value(username)}});
     BCDismissPresented(*this, true);
 }
 

@@ -13,6 +13,7 @@
 #include "news/screens/account/BCLoginViewController.h"
 #include "news/screens/account/BCBrivoResetPasswordViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 #include "platform/ui/core/View.h"
 #include "news/screens/account/BCBrivoLoginViewControllerDelegate.h"
 
@@ -23,7 +24,7 @@ class BCBrivoLoginViewController;
 // stack; without a presented screen, `host` itself is dismissed.
 void BCDismissPresented(ui::ViewController& host, bool animated, std::function<void()> completion = nullptr);
 
-class BCBrivoLoginViewController : public BCBaseViewController,
+class BCBrivoLoginViewController : public BCKitScreenPage<BCBaseViewController, BCLoginViewController>,
                                    public BCLoginViewControllerDelegate,
                                    public BCBrivoResetPasswordViewControllerDelegate {
     CORE_OBJECT(BCBrivoLoginViewController)
@@ -31,8 +32,7 @@ public:
     static core::Ref<BCBrivoLoginViewController> initFromInstance(core::Ref<BCInstance> instance);
     BCBrivoLoginViewController() = default;
 
-    const core::Ref<BCInstance>& instance() const { return instance_; }
-    const core::Ref<BCLoginViewController>& loginViewController() const { return form_; }
+    const core::Ref<BCLoginViewController>& loginViewController() const { return screen_; }
     void setDelegate(std::weak_ptr<BCBrivoLoginViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<BCBrivoLoginViewControllerDelegate> delegate() const { return delegate_.lock(); }
     // The registration page: the news host followed by the main bundle's
@@ -58,7 +58,5 @@ public:
     void didCancel(BCBrivoResetPasswordViewController&) override;
 
 private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCLoginViewController> form_;
     std::weak_ptr<BCBrivoLoginViewControllerDelegate> delegate_;
 };

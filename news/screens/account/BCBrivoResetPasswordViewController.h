@@ -10,17 +10,19 @@
 #include "news/screens/account/BCBrivoResetPasswordViewControllerDelegate.h"
 #include "news/screens/account/BCResetPasswordViewController.h"
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 
-class BCBrivoResetPasswordViewController : public BCBaseViewController, public BCResetPasswordViewControllerDelegate {
+class BCBrivoResetPasswordViewController : public BCKitScreenPage<BCBaseViewController, BCResetPasswordViewController>,
+                                           public BCResetPasswordViewControllerDelegate {
     CORE_OBJECT(BCBrivoResetPasswordViewController)
 public:
     static core::Ref<BCBrivoResetPasswordViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCBrivoResetPasswordViewController() = default;
 
-    const core::Ref<BCInstance>& instance() const { return instance_; }
-    const core::Ref<BCResetPasswordViewController>& resetPasswordViewController() const { return form_; }
-    const std::string& originalUsername() const { return originalUsername_; }
-    void setOriginalUsername(std::string username) { originalUsername_ = std::move(username); }
+    const core::Ref<BCResetPasswordViewController>& resetPasswordViewController() const { return screen_; }
+    // The name the form shows first (read when its view loads).
+    const std::string& originalUsername() const { return screen_->originalUsername(); }
+    void setOriginalUsername(std::string username) { screen_->setOriginalUsername(std::move(username)); }
     void setDelegate(std::weak_ptr<BCBrivoResetPasswordViewControllerDelegate> delegate) {
         delegate_ = std::move(delegate);
     }
@@ -34,8 +36,5 @@ public:
     void didResetPasswordForUsername(BCResetPasswordViewController&, const std::string& username) override;
 
 private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCResetPasswordViewController> form_;
-    std::string originalUsername_;
     std::weak_ptr<BCBrivoResetPasswordViewControllerDelegate> delegate_;
 };

@@ -1,7 +1,6 @@
 #include "news/screens/account/BCLoginViewController.h"
 
 #include "libs/formsui/HSFindFirstResponder.h"
-#include "news/screens/account/BCAccountForm.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "platform/core/files/Bundle.h"
 #include "news/screens/base/BCFonts.h"
@@ -9,14 +8,11 @@
 #include "news/services/service/BCClient.h"
 #include "platform/core/files/UserDefaults.h"
 #include "platform/core/diagnostics/Log.h"
-#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/core/Application.h"
-#include "platform/ui/text/Keyboard.h"
 
-CORE_DEFINE_CLASS(BCLoginViewController, BCBaseViewController, [](core::ClassBuilder<BCLoginViewController>& c) {
+CORE_DEFINE_CLASS(BCLoginViewController, BCAccountForm, [](core::ClassBuilder<BCLoginViewController>& c) {
     using C = BCLoginViewController;
-    c.property("allLabels", &C::allLabels, &C::setAllLabels);
     ui::registerAction(c, "connect:", &C::connect);
     ui::registerAction(c, "registerUser:", &C::registerUser);
     ui::registerAction(c, "resetPassword:", &C::resetPassword);
@@ -33,68 +29,43 @@ std::string appText(std::string_view key) { return core::Bundle::mainBundle()->l
 
 core::Ref<BCLoginViewController> BCLoginViewController::initFromInstance(core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<BCLoginViewController>();
-    screen->instance_ = std::move(instance);
-    auto& center = core::NotificationCenter::defaultCenter();
-    std::weak_ptr<BCLoginViewController> weak = screen;
-    auto observe = [&](const char* name, const core::Object* sender,
-                       void (BCLoginViewController::*handler)(const core::Notification&)) {
-        screen->tokens_.push_back(center.addObserver(name, sender, [weak, handler](const core::Notification& note) {
-            if (auto self = weak.lock()) ((*self).*handler)(note);
-        }));
-    };
-    observe(ui::KeyboardDidShowNotification, nullptr, &BCLoginViewController::keyboardDidShow);
-    observe(ui::KeyboardWillHideNotification, nullptr, &BCLoginViewController::keyboardWillBeHidden);
+    setUp(*screen, std::move(instance));
     auto client = BCClient::sharedClient();
-    observe(BCClientDidLoginNotification, client.get(), &BCLoginViewController::didLogin);
-    observe(BCClientDidLogoutNotification, client.get(), &BCLoginViewController::didLogout);
-    observe(BCClientDidFailToLoginNotification, client.get(), &BCLoginViewController::didFailToLogin);
+    screen->observe(BCClientDidLoginNotification, client.get(), &BCLoginViewController::didLogin);
+    screen->observe(BCClientDidLogoutNotification, client.get(), &BCLoginViewController::didLogout);
+    screen->observe(BCClientDidFailToLoginNotification, client.get(), &BCLoginViewController::didFailToLogin);
     return screen;
 }
 
-BCLoginViewController::~BCLoginViewController() {
-    core::RunLoop::main().cancelPreviousPerformRequests(*this);
-    for (auto token : tokens_) core::NotificationCenter::defaultCenter().removeObserver(token);
-}
-
-gfx::Color BCLoginViewController::instanceColor() const {
-    if (instance_)
-        if (auto color = instance_->systemAmbientColor()) return *color;
-    return bc_brivoAppColor().value_or(gfx::Color::black());
-}
-
 void BCLoginViewController::viewDidLoad() {
-    BCBaseViewController::viewDidLoad();
+    BCAccountForm::viewDidLoad();
     view()->setBackgroundColor(gfx::Color::white());
-    BCPinContentToRoot(*view(), *contentView_);
 
-    if (instance_ && !instance_->name().empty())
+    if (instance() && !instance()->name().empty())
         instanceNameLabel_->setText(core::formatString(appText("à %@"), {core::Bundle::applicationDisplayName()}));
 
     headerLabel_->setText(appText("Connecte-toi"));
     usernameTextField_->setPlaceholder(appText("Nom d'utilisateur ou email"));
     passwordTextField_->setPlaceholder(appText("Mot de passe"));
     notSubscribedLabel_->setText(appText("Tu n'as pas encore de compte ?"));
-    cancelButton_->setTitle(appText("ANNULER"), ui::ControlStateNormal);
+    cancelButton()->setTitle(appText("ANNULER"), ui::ControlStateNormal);
     connectButton_->setTitle(appText("SE CONNECTER"), ui::ControlStateNormal);
     registerButton_->setTitle(appText("INSCRIS-TOI"), ui::ControlStateNormal);
     resetPasswordButton_->setTitle(appText("Mot de passe oublié ?"), ui::ControlStateNormal);
 
     auto color = instanceColor();
-    headerImageView_->setBackgroundColor(color);
-    for (const auto& label : allLabels_) {
+    for (const auto& label : allLabels()) {
         label->setTextColor(color);
-        BCRefont(*label, bc_mediumFontWith);
+        refont(*label, bc_mediumFontWith);
     }
     notSubscribedLabel_->setTextColor(color);
-
-    BCShowInstanceLogo(*remoteImageController_, instance_);
 
     registerButton_->setBackgroundColor(color);
     connectButton_->setBackgroundColor(color);
     resetPasswordButton_->setFont(
         bc_mediumFontWith(resetPasswordButton_->font() ? resetPasswordButton_->font()->pointSize() : 15));
     resetPasswordButton_->setTitleColor(color, ui::ControlStateNormal);
-    for (const auto& button : {registerButton_, cancelButton_, connectButton_}) BCRoundButton(*button, bc_boldFontWith);
+    for (const auto& button : {registerButton_, cancelButton(), connectButton_}) roundButton(*button, bc_boldFontWith);
 
     std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
     for (const auto& field : {usernameTextField_, passwordTextField_}) {
@@ -112,40 +83,19 @@ void BCLoginViewController::viewDidLoad() {
     updateConnectButtonState();
 }
 
-void BCLoginViewController::viewDidLayoutSubviews() {
-    BCBaseViewController::viewDidLayoutSubviews();
-    BCFitScrollContent(*scrollView_, *contentView_);
-}
-
 void BCLoginViewController::viewWillAppear(bool animated) {
     ui::Application::sharedApplication()->setStatusBarHidden(true, animated);
-    BCBaseViewController::viewWillAppear(animated);
-    focusFirstEmptyField();
-}
-
-void BCLoginViewController::viewDidAppear(bool animated) {
-    BCBaseViewController::viewDidAppear(animated);
-    if (!usernameTextField_->isFirstResponder() && !passwordTextField_->isFirstResponder()) focusFirstEmptyField();
-}
-
-void BCLoginViewController::focusFirstEmptyField() {
-    if (BCFieldHasText(*usernameTextField_)) {
-        passwordTextField_->becomeFirstResponder();
-    } else {
-        usernameTextField_->becomeFirstResponder();
-    }
+    BCAccountForm::viewWillAppear(animated);
 }
 
 void BCLoginViewController::viewWillDisappear(bool animated) {
     ui::Application::sharedApplication()->setStatusBarHidden(false, animated);
-    BCBaseViewController::viewWillDisappear(animated);
+    BCAccountForm::viewWillDisappear(animated);
 }
 
 std::string BCLoginViewController::username() const { return isViewLoaded() ? usernameTextField_->text() : ""; }
 
-bool BCLoginViewController::canConnect() const {
-    return BCFieldHasText(*usernameTextField_) && BCFieldHasText(*passwordTextField_);
-}
+bool BCLoginViewController::canConnect() const { return hasText(*usernameTextField_) && hasText(*passwordTextField_); }
 
 // The connect button is active while both fields hold text and no login
 // runs, so that a second tap during a login sends nothing.
@@ -176,11 +126,6 @@ bool BCLoginViewController::shouldReturn(ui::TextField& textField) {
     return true;
 }
 
-bool BCLoginViewController::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange, const std::string&) {
-    hideErrorLabel();
-    return true;
-}
-
 void BCLoginViewController::connect(core::Object*) {
     if (loggingIn_) return;
     if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
@@ -193,7 +138,7 @@ void BCLoginViewController::connect(core::Object*) {
     defaults->setObject(core::Value(username()), BCLastUsernameDefaultsKey);
     defaults->synchronize();
     hideErrorLabel();
-    activityIndicator_->startAnimating();
+    activityIndicator()->startAnimating();
     loggingIn_ = true;
     updateConnectButtonState();
     std::weak_ptr<BCLoginViewController> weak = std::static_pointer_cast<BCLoginViewController>(ref());
@@ -206,7 +151,7 @@ void BCLoginViewController::connect(core::Object*) {
 
 void BCLoginViewController::loginDidComplete(bool granted, const core::ErrorPtr& error) {
     loggingIn_ = false;
-    activityIndicator_->stopAnimating();
+    activityIndicator()->stopAnimating();
     updateConnectButtonState();
     if (!granted || error) showErrorLabel();
 }
@@ -243,24 +188,9 @@ void BCLoginViewController::didFailToLogin(const core::Notification& notificatio
         }
     }
     if (text.empty()) text = appText("Connexion impossible");
-    BCShowErrorLabel(*this, *errorLabel_, &text);
+    showErrorLabel(&text);
 }
 
 void BCLoginViewController::didLogout(const core::Notification&) {
     if (isViewLoaded()) showErrorLabel();
-}
-
-void BCLoginViewController::showErrorLabel() { BCShowErrorLabel(*this, *errorLabel_); }
-
-void BCLoginViewController::hideErrorLabel() { BCHideErrorLabel(*this, *errorLabel_); }
-
-void BCLoginViewController::keyboardDidShow(const core::Notification& notification) {
-    if (!isViewLoaded()) return;
-    BCInsetForKeyboard(*view(), *scrollView_, notification);
-    if (!BCScrollToFieldWhenEditing(*scrollView_, *usernameTextField_))
-        BCScrollToFieldWhenEditing(*scrollView_, *passwordTextField_);
-}
-
-void BCLoginViewController::keyboardWillBeHidden(const core::Notification&) {
-    if (isViewLoaded()) BCResetKeyboardInset(*scrollView_);
 }

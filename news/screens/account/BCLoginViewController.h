@@ -13,43 +13,33 @@
 // While a login runs the connect button is inactive and a second connect
 // sends nothing; the button comes back with the answer. Main thread only.
 //
-// Before its view loads only the notifications it observes from its making
-// (the keyboard's, the client's login and logout), `fill` and `username`
-// may run: each checks isViewLoaded() once (a fill then does nothing, the
-// user name is empty); every other member runs with its outlets there.
+// The first empty field takes the keyboard as the form appears (the
+// password field once the name is there), and again once it has appeared
+// when no field holds it: coming back from a form presented over it, the
+// login was not in the window yet as it was about to appear. What the three
+// forms share is BCAccountForm's. Before its view loads only the
+// notifications it observes from its making (the keyboard's, the client's
+// login and logout), `fill` and `username` may run: each checks
+// isViewLoaded() once (a fill then does nothing, the user name is empty);
+// every other member runs with its outlets there.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "libs/remoteimage/RIRemoteController.h"
-#include "news/screens/base/BCBaseViewController.h"
-#include "news/services/model/BCInstance.h"
-#include "news/services/model/BCUser.h"
-#include "platform/core/objects/NotificationCenter.h"
-#include "platform/ui/controls/ActivityIndicatorView.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/lists/ScrollView.h"
-#include "platform/ui/text/Label.h"
-#include "platform/ui/text/TextField.h"
-#include "platform/ui/nib/Outlet.h"
-#include "platform/ui/core/View.h"
+#include "news/screens/account/BCAccountForm.h"
 #include "news/screens/account/BCLoginViewControllerDelegate.h"
-
-class BCLoginViewController;
+#include "news/services/model/BCUser.h"
 
 // The user default that keeps the user name of the last login attempt.
 inline constexpr const char* BCLastUsernameDefaultsKey = "diz.tenvora.brivo.kLastUsername";
 
-class BCLoginViewController : public BCBaseViewController, public ui::TextFieldDelegate {
+class BCLoginViewController : public BCAccountForm {
     UI_OBJECT(BCLoginViewController)
 public:
     static core::Ref<BCLoginViewController> initFromInstance(core::Ref<BCInstance> instance);
     BCLoginViewController() = default;
-    ~BCLoginViewController() override;
 
-    const core::Ref<BCInstance>& instance() const { return instance_; }
     void setDelegate(std::weak_ptr<BCLoginViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<BCLoginViewControllerDelegate> delegate() const { return delegate_.lock(); }
 
@@ -64,15 +54,9 @@ public:
     bool isLoggingIn() const { return loggingIn_; }
 
     void viewDidLoad() override;
-    // The first empty field takes the keyboard as the form appears (the
-    // password field once the name is there), and again once it has
-    // appeared when no field holds it: coming back from a form presented
-    // over it, the login was not in the window yet as it was about to
-    // appear.
+    // The status bar hides while the login shows.
     void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    void viewDidLayoutSubviews() override;
 
     // Actions (the interface file's buttons).
     void connect(core::Object* sender);
@@ -83,15 +67,9 @@ public:
 
     // ui::TextFieldDelegate
     bool shouldReturn(ui::TextField& textField) override;
-    bool shouldChangeCharactersInRange(ui::TextField& textField, ui::TextRange range,
-                                       const std::string& replacement) override;
 
     // ---- outlets -------------------------------------------------------------
-    UI_OUTLET(ui::ScrollView, scrollView)
-    UI_OUTLET(ui::View, contentView)
     UI_OUTLET(ui::Label, headerLabel)
-    UI_OUTLET(ui::ImageView, headerImageView)
-    UI_OUTLET(RIRemoteController, remoteImageController)
     UI_OUTLET(ui::Label, instanceNameLabel)
     UI_OUTLET(ui::Label, notSubscribedLabel)
     UI_OUTLET(ui::TextField, usernameTextField)
@@ -99,28 +77,20 @@ public:
     UI_OUTLET(ui::Button, connectButton)
     UI_OUTLET(ui::Button, registerButton)
     UI_OUTLET(ui::Button, resetPasswordButton)
-    UI_OUTLET(ui::Button, cancelButton)
-    UI_OUTLET(ui::ActivityIndicatorView, activityIndicator)
-    UI_OUTLET(ui::Label, errorLabel)
-    std::vector<core::Ref<ui::Label>> allLabels() const { return allLabels_; }
-    void setAllLabels(std::vector<core::Ref<ui::Label>> labels) { allLabels_ = std::move(labels); }
+
+protected:
+    std::vector<core::Ref<ui::TextField>> fields() const override { return {usernameTextField_, passwordTextField_}; }
+    // The first empty one.
+    const core::Ref<ui::TextField>& firstField() const override {
+        return hasText(*usernameTextField_) ? passwordTextField_ : usernameTextField_;
+    }
 
 private:
-    void keyboardDidShow(const core::Notification& notification);
-    void keyboardWillBeHidden(const core::Notification& notification);
     void didLogin(const core::Notification& notification);
     void didFailToLogin(const core::Notification& notification);
     void didLogout(const core::Notification& notification);
-    void showErrorLabel();
-    void hideErrorLabel();
-    void focusFirstEmptyField();
     void loginDidComplete(bool granted, const core::ErrorPtr& error);
-    gfx::Color instanceColor() const;
 
-    core::Ref<BCInstance> instance_;
     std::weak_ptr<BCLoginViewControllerDelegate> delegate_;
-    std::vector<core::NotificationCenter::Token> tokens_;
     bool loggingIn_ = false;
-
-    std::vector<core::Ref<ui::Label>> allLabels_;
 };

@@ -1,21 +1,16 @@
 #include "news/screens/account/BCResetPasswordViewController.h"
 
 #include "libs/formsui/HSFindFirstResponder.h"
-#include "news/screens/account/BCAccountForm.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
 #include "news/screens/base/BCFonts.h"
-#include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "news/services/service/BCServiceRefusal.h"
-#include "platform/core/threads/RunLoop.h"
 #include "platform/ui/core/Action.h"
 #include "platform/ui/sheets/AlertView.h"
-#include "platform/ui/text/Keyboard.h"
 
-CORE_DEFINE_CLASS(BCResetPasswordViewController, BCBaseViewController,
+CORE_DEFINE_CLASS(BCResetPasswordViewController, BCAccountForm,
                   [](core::ClassBuilder<BCResetPasswordViewController>& c) {
                       using C = BCResetPasswordViewController;
-                      c.property("allLabels", &C::allLabels, &C::setAllLabels);
                       ui::registerAction(c, "reset:", &C::reset);
                       ui::registerAction(c, "cancel:", &C::cancel);
                   })
@@ -23,33 +18,18 @@ CORE_DEFINE_CLASS(BCResetPasswordViewController, BCBaseViewController,
 core::Ref<BCResetPasswordViewController> BCResetPasswordViewController::initWithInstance(
     core::Ref<BCInstance> instance) {
     auto screen = std::make_shared<BCResetPasswordViewController>();
-    screen->instance_ = std::move(instance);
-    std::weak_ptr<BCResetPasswordViewController> weak = screen;
-    BCObserve(screen->tokens_, ui::KeyboardDidShowNotification, nullptr, weak,
-              &BCResetPasswordViewController::keyboardDidShow);
-    BCObserve(screen->tokens_, ui::KeyboardWillHideNotification, nullptr, weak,
-              &BCResetPasswordViewController::keyboardWillBeHidden);
+    setUp(*screen, std::move(instance));
     return screen;
 }
 
-BCResetPasswordViewController::~BCResetPasswordViewController() {
-    core::RunLoop::main().cancelPreviousPerformRequests(*this);
-    BCStopObserving(tokens_);
-}
-
 void BCResetPasswordViewController::viewDidLoad() {
-    BCBaseViewController::viewDidLoad();
-    BCPinContentToRoot(*view(), *contentView_);
-    gfx::Color color = bc_brivoAppColor().value_or(gfx::Color::black());
-    if (instance_)
-        if (auto ambient = instance_->systemAmbientColor()) color = *ambient;
-    for (const auto& button : {resetPasswordButton_, cancelButton_}) BCRoundButton(*button, bc_menuCellFontWith);
-    for (const auto& label : allLabels_) BCRefont(*label, bc_menuCellFontWith);
+    BCAccountForm::viewDidLoad();
+    gfx::Color color = instanceColor();
+    for (const auto& button : {resetPasswordButton_, cancelButton()}) roundButton(*button, bc_menuCellFontWith);
+    for (const auto& label : allLabels()) refont(*label, bc_menuCellFontWith);
     headerLabel_->setText(core::Bundle::mainBundle()->localizedString("Oublié ?"));
     headerLabel_->setTextColor(color);
-    BCRefont(*headerLabel_, bc_mediumFontWith);
-    headerImageView_->setBackgroundColor(color);
-    BCShowInstanceLogo(*remoteImageController_, instance_);
+    refont(*headerLabel_, bc_mediumFontWith);
     if (resetPasswordButton_->titleLabel()) {
         resetPasswordButton_->titleLabel()->setLineBreakMode(gfx::LineBreakMode::WordWrap);
         resetPasswordButton_->titleLabel()->setTextAlignment(gfx::TextAlignment::Center);
@@ -64,25 +44,9 @@ void BCResetPasswordViewController::viewDidLoad() {
     updateResetButtonState();
 }
 
-void BCResetPasswordViewController::viewWillAppear(bool animated) {
-    BCBaseViewController::viewWillAppear(animated);
-    usernameTextField_->becomeFirstResponder();
-}
-
-void BCResetPasswordViewController::viewDidAppear(bool animated) {
-    BCBaseViewController::viewDidAppear(animated);
-    // Pushed, the form was not in the window yet when it was about to appear.
-    if (!usernameTextField_->isFirstResponder()) usernameTextField_->becomeFirstResponder();
-}
-
-void BCResetPasswordViewController::viewDidLayoutSubviews() {
-    BCBaseViewController::viewDidLayoutSubviews();
-    BCFitScrollContent(*scrollView_, *contentView_);
-}
-
 std::string BCResetPasswordViewController::username() const { return isViewLoaded() ? usernameTextField_->text() : ""; }
 
-bool BCResetPasswordViewController::canReset() const { return BCFieldHasText(*usernameTextField_); }
+bool BCResetPasswordViewController::canReset() const { return hasText(*usernameTextField_); }
 
 // Inactive while a reset runs, so that a second tap sends nothing.
 void BCResetPasswordViewController::updateResetButtonState() {
@@ -95,15 +59,10 @@ bool BCResetPasswordViewController::shouldReturn(ui::TextField& textField) {
     return true;
 }
 
-bool BCResetPasswordViewController::shouldChangeCharactersInRange(ui::TextField&, ui::TextRange, const std::string&) {
-    hideErrorLabel();
-    return true;
-}
-
 void BCResetPasswordViewController::reset(core::Object*) {
     if (resetting_) return;
     if (auto responder = HSFindFirstResponder(*view())) responder->resignFirstResponder();
-    activityIndicator_->startAnimating();
+    activityIndicator()->startAnimating();
     resetting_ = true;
     updateResetButtonState();
     std::weak_ptr<BCResetPasswordViewController> weak = std::static_pointer_cast<BCResetPasswordViewController>(ref());
@@ -113,7 +72,7 @@ void BCResetPasswordViewController::reset(core::Object*) {
 }
 
 void BCResetPasswordViewController::resetDidComplete(bool success, const core::ErrorPtr& error) {
-    activityIndicator_->stopAnimating();
+    activityIndicator()->stopAnimating();
     resetting_ = false;
     updateResetButtonState();
     if (success && !error) {
@@ -128,26 +87,10 @@ void BCResetPasswordViewController::resetDidComplete(bool success, const core::E
     }
     std::string message = BCKitLocalizedString("Impossible de ré-initialiser le mot de passe");
     if (auto refusal = BCServiceRefusalText(error, BCClientAPIErrorResetPassword)) message = *refusal;
-    showErrorLabel(message);
+    showErrorLabel(&message);
 }
 
 void BCResetPasswordViewController::cancel(core::Object*) {
     auto delegate = delegate_.lock();
     if (delegate && delegate->answersDidCancel()) delegate->didCancel(*this);
-}
-
-void BCResetPasswordViewController::showErrorLabel(const std::string& text) {
-    BCShowErrorLabel(*this, *errorLabel_, &text);
-}
-
-void BCResetPasswordViewController::hideErrorLabel() { BCHideErrorLabel(*this, *errorLabel_); }
-
-void BCResetPasswordViewController::keyboardDidShow(const core::Notification& notification) {
-    if (!isViewLoaded()) return;
-    BCInsetForKeyboard(*view(), *scrollView_, notification);
-    BCScrollToFieldWhenEditing(*scrollView_, *usernameTextField_);
-}
-
-void BCResetPasswordViewController::keyboardWillBeHidden(const core::Notification&) {
-    if (isViewLoaded()) BCResetKeyboardInset(*scrollView_);
 }

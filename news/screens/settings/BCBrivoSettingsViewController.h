@@ -4,19 +4,20 @@
 // the kit's change-password page. No footer.
 
 #include "news/screens/base/BCBaseViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 #include "news/screens/settings/BCSettingsViewController.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
-class BCBrivoSettingsViewController : public BCBaseViewController, public BCSettingsViewControllerDelegate {
+class BCBrivoSettingsViewController : public BCKitScreenPage<BCBaseViewController, BCSettingsViewController>,
+                                      public BCSettingsViewControllerDelegate {
     UI_OBJECT(BCBrivoSettingsViewController)
 public:
     static core::Ref<BCBrivoSettingsViewController> initWithInstance(core::Ref<BCInstance> instance);
     BCBrivoSettingsViewController() = default;
 
-    const core::Ref<BCInstance>& instance() const { return instance_; }
-    const core::Ref<BCSettingsViewController>& settingsViewController() const { return settings_; }
+    const core::Ref<BCSettingsViewController>& settingsViewController() const { return screen_; }
 
     void viewDidLoad() override;
     bool answersDidSelectChangePassword() const override { return true; }
@@ -25,8 +26,4 @@ public:
     UI_OUTLET(ui::View, contentContainerView)
     UI_OUTLET(ui::View, footerContainerView)
     UI_OUTLET(ui::LayoutConstraint, footerHeightLayoutConstraint)
-
-private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCSettingsViewController> settings_;
 };

@@ -1,7 +1,6 @@
 #include "radio/screens/account/KRChangePasswordViewController.h"
 
 #include "platform/core/files/Bundle.h"
-#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
@@ -9,24 +8,20 @@
 CORE_DEFINE_CLASS(KRChangePasswordViewController, KRBaseViewController)
 
 core::Ref<KRChangePasswordViewController> KRChangePasswordViewController::initWithInstance(
-    core::Ref<BCInstance> instance) {
-    auto screen = std::make_shared<KRChangePasswordViewController>();
-    screen->instance_ = instance;
-    screen->change_ = BCChangePasswordViewController::initWithInstance(std::move(instance));
-    screen->change_->setDelegate(screen);
+    core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
+    auto screen =
+        make<KRChangePasswordViewController>(std::move(instance), &BCChangePasswordViewController::initWithInstance);
+    screen->dependencies_ = dependencies.checked();
     return screen;
-}
-
-KRChangePasswordViewController::~KRChangePasswordViewController() {
-    if (change_) change_->setDelegate({});
 }
 
 void KRChangePasswordViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("MON MOT DE PASSE", "", "Localizable"));
     setupBackBarButtonItem();
-    ui::embedChildViewController(*this, change_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    embedScreen(contentContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRChangePasswordViewController::didCancel(BCChangePasswordViewController&) {

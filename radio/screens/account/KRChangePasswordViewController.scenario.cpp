@@ -16,7 +16,7 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen = KRChangePasswordViewController::initWithInstance(instance);
+        auto screen = KRChangePasswordViewController::initWithInstance(instance, krscenarios::dependencies(request));
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,

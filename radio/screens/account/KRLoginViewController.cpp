@@ -1,21 +1,12 @@
 #include "radio/screens/account/KRLoginViewController.h"
 
-#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Screen.h"
 #include "radio/screens/account/KRAttributionTracker.h"
 
 CORE_DEFINE_CLASS(KRLoginViewController, KRBaseViewController)
 
 core::Ref<KRLoginViewController> KRLoginViewController::initFromInstance(core::Ref<BCInstance> instance) {
-    auto screen = std::make_shared<KRLoginViewController>();
-    screen->instance_ = instance;
-    screen->login_ = BCLoginViewController::initFromInstance(std::move(instance));
-    screen->login_->setDelegate(screen);
-    return screen;
-}
-
-KRLoginViewController::~KRLoginViewController() {
-    if (login_) login_->setDelegate({});
+    return make<KRLoginViewController>(std::move(instance), &BCLoginViewController::initFromInstance);
 }
 
 // A plain full-screen view: the form fills it.
@@ -27,7 +18,7 @@ void KRLoginViewController::loadView() {
 
 void KRLoginViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
-    ui::embedChildViewController(*this, login_, view().get());
+    embedScreen(view().get());
 }
 
 void KRLoginViewController::didLogin(BCLoginViewController& form, const core::Ref<BCUser>& user) {
@@ -60,7 +51,7 @@ void KRLoginViewController::createAccountControllerDidCreateUser(KRCreateAccount
                                                                  const core::Dictionary& user,
                                                                  const core::Ref<BCInstance>&) {
     // "login" and "password" make the form log in at once.
-    login_->fill(user);
+    screen_->fill(user);
     dismissViewController(true);
 }
 
@@ -70,7 +61,7 @@ void KRLoginViewController::createAccountControllerDidCancel(KRCreateAccountView
 
 void KRLoginViewController::resetPasswordControllerDidReset(KRResetPasswordViewController&, const std::string& username,
                                                             const core::Ref<BCInstance>&) {
-    login_->fill(core::Dictionary{{"login", username}});
+    screen_->fill(core::Dictionary{{"login", username}});
     dismissViewController(true);
 }
 

@@ -12,24 +12,23 @@
 //   presentViewController(login, true);
 
 #include "news/screens/account/BCLoginViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 #include "radio/screens/account/KRCreateAccountViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/account/KRResetPasswordViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
 
-class KRLoginViewController : public KRBaseViewController,
+class KRLoginViewController : public BCKitScreenPage<KRBaseViewController, BCLoginViewController>,
                               public BCLoginViewControllerDelegate,
                               public KRCreateAccountViewControllerDelegate,
                               public KRResetPasswordViewControllerDelegate {
     CORE_OBJECT(KRLoginViewController)
 public:
     static core::Ref<KRLoginViewController> initFromInstance(core::Ref<BCInstance> instance);
-    ~KRLoginViewController() override;
 
     std::shared_ptr<KRLoginViewControllerDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<KRLoginViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
-    const core::Ref<BCInstance>& instance() const { return instance_; }
-    const core::Ref<BCLoginViewController>& loginViewController() const { return login_; }
+    const core::Ref<BCLoginViewController>& loginViewController() const { return screen_; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -53,7 +52,5 @@ public:
     void resetPasswordControllerDidCancel(KRResetPasswordViewController& controller) override;
 
 private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCLoginViewController> login_;
     std::weak_ptr<KRLoginViewControllerDelegate> delegate_;
 };

@@ -22,9 +22,11 @@ CORE_DEFINE_CLASS(KRProfileViewController, KRBaseViewController, [](core::ClassB
 
 core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::Ref<BCUser> user,
                                                                          core::Ref<BCInstance> instance,
-                                                                         DossierPage dossierPage) {
+                                                                         DossierPage dossierPage,
+                                                                         const KRScreenDependencies& dependencies) {
     CORE_ASSERT(dossierPage, "a profile needs the dossier page it opens");
     auto screen = std::make_shared<KRProfileViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->dossierPage_ = std::move(dossierPage);
     screen->user_ = user;
     screen->instance_ = instance;
@@ -67,7 +69,8 @@ void KRProfileViewController::viewDidLoad() {
     if (auto button = header_->notConnectedButton())
         button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
     if (auto label = header_->notConnectedTitleHeaderLabel()) label->setText(localized("Connectez-vous"));
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 core::Ref<ui::ViewController> KRProfileViewController::headerViewControllerForProfileViewController(
@@ -86,7 +89,7 @@ void KRProfileViewController::updateSettingsButton() {
 void KRProfileViewController::showSettings(core::Object*) {
     if (!BCUser::currentUser()) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRSettingsViewController::initWithInstance(instance_), true);
+        navigation->pushViewController(KRSettingsViewController::initWithInstance(instance_, dependencies_), true);
 }
 
 void KRProfileViewController::didSelectDossier(BCProfileViewController&, const core::Ref<BCDossier>& dossier) {

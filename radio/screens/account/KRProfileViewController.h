@@ -8,7 +8,8 @@
 // KRDossierViewController, a news wrapper this family does not include).
 // With nobody signed in (after a logout), the header's "à Kestrel Radio"
 // button presents the radio's login over the side panel; a login or a
-// cancel dismisses it.
+// cancel dismisses it. Its footer plays through the player controller it is
+// handed, which it hands on to the settings it opens.
 
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "news/screens/profile/BCProfileViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/ui/controllers/BarButtonItem.h"
 #include "platform/ui/nib/Outlet.h"
@@ -38,7 +40,8 @@ public:
                                                                     const core::Ref<BCInstance>& instance)>;
 
     static core::Ref<KRProfileViewController> initWithUser(core::Ref<BCUser> user, core::Ref<BCInstance> instance,
-                                                           DossierPage dossierPage);
+                                                           DossierPage dossierPage,
+                                                           const KRScreenDependencies& dependencies);
     ~KRProfileViewController() override;
 
     void viewDidLoad() override;
@@ -77,4 +80,5 @@ private:
     DossierPage dossierPage_;
     core::Ref<ui::BarButtonItem> settingsButton_;
     std::vector<core::NotificationCenter::Token> tokens_;
+    KRScreenDependencies dependencies_;
 };

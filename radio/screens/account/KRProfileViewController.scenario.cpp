@@ -17,8 +17,11 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen =
-            KRProfileViewController::initWithUser(nullptr, instance, KRDossierViewController::initWithDossier);
+        auto dependencies = krscenarios::dependencies(request);
+        auto dossierPage = [dependencies](std::string dossierIdentifier, const core::Ref<BCInstance>& of) {
+            return KRDossierViewController::initWithDossier(std::move(dossierIdentifier), of, dependencies);
+        };
+        auto screen = KRProfileViewController::initWithUser(nullptr, instance, dossierPage, dependencies);
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,

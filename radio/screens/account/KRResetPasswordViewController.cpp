@@ -1,21 +1,12 @@
 #include "radio/screens/account/KRResetPasswordViewController.h"
 
-#include "platform/ui/controllers/ChildEmbedding.h"
 #include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(KRResetPasswordViewController, KRBaseViewController)
 
 core::Ref<KRResetPasswordViewController> KRResetPasswordViewController::initFromInstance(
     core::Ref<BCInstance> instance) {
-    auto screen = std::make_shared<KRResetPasswordViewController>();
-    screen->instance_ = instance;
-    screen->reset_ = BCResetPasswordViewController::initWithInstance(std::move(instance));
-    screen->reset_->setDelegate(screen);
-    return screen;
-}
-
-KRResetPasswordViewController::~KRResetPasswordViewController() {
-    if (reset_) reset_->setDelegate({});
+    return make<KRResetPasswordViewController>(std::move(instance), &BCResetPasswordViewController::initWithInstance);
 }
 
 // A plain full-screen view: the form fills it.
@@ -27,8 +18,7 @@ void KRResetPasswordViewController::loadView() {
 
 void KRResetPasswordViewController::viewDidLoad() {
     KRBaseViewController::viewDidLoad();
-    reset_->setOriginalUsername(originalUsername_);
-    ui::embedChildViewController(*this, reset_, view().get());
+    embedScreen(view().get());
 }
 
 void KRResetPasswordViewController::didCancel(BCResetPasswordViewController&) {

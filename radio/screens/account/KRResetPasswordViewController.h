@@ -4,21 +4,21 @@
 // login screen) of the reset, with the name reset, or of the cancel.
 
 #include "news/screens/account/BCResetPasswordViewController.h"
+#include "news/screens/base/BCKitScreenPage.h"
 #include "radio/screens/base/KRBaseViewController.h"
 #include "radio/screens/account/KRResetPasswordViewControllerDelegate.h"
 
-class KRResetPasswordViewController;
-
-class KRResetPasswordViewController : public KRBaseViewController, public BCResetPasswordViewControllerDelegate {
+class KRResetPasswordViewController : public BCKitScreenPage<KRBaseViewController, BCResetPasswordViewController>,
+                                      public BCResetPasswordViewControllerDelegate {
     CORE_OBJECT(KRResetPasswordViewController)
 public:
     static core::Ref<KRResetPasswordViewController> initFromInstance(core::Ref<BCInstance> instance);
-    ~KRResetPasswordViewController() override;
 
     void setDelegate(std::weak_ptr<KRResetPasswordViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
-    const std::string& originalUsername() const { return originalUsername_; }
-    void setOriginalUsername(std::string name) { originalUsername_ = std::move(name); }
-    const core::Ref<BCResetPasswordViewController>& resetPasswordViewController() const { return reset_; }
+    // The name the form shows first (read when its view loads).
+    const std::string& originalUsername() const { return screen_->originalUsername(); }
+    void setOriginalUsername(std::string name) { screen_->setOriginalUsername(std::move(name)); }
+    const core::Ref<BCResetPasswordViewController>& resetPasswordViewController() const { return screen_; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -29,8 +29,5 @@ public:
     void didResetPasswordForUsername(BCResetPasswordViewController&, const std::string& username) override;
 
 private:
-    core::Ref<BCInstance> instance_;
-    core::Ref<BCResetPasswordViewController> reset_;
-    std::string originalUsername_;
     std::weak_ptr<KRResetPasswordViewControllerDelegate> delegate_;
 };

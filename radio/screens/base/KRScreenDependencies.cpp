@@ -1,15 +1,9 @@
 #include "radio/screens/base/KRScreenDependencies.h"
 
-#include "radio/core/audio/KRAudioController.h"
-#include "radio/core/audio/KRPodcastPlayerController.h"
-#include "radio/core/audio/KRRadioPlayerController.h"
+#include "platform/core/diagnostics/Assert.h"
 
-KRScreenDependencies KRScreenDependencies::shared() { return KRScreenDependencies{}.resolved(); }
-
-KRScreenDependencies KRScreenDependencies::resolved() const {
-    KRScreenDependencies full = *this;
-    if (!full.radioPlayerController) full.radioPlayerController = KRRadioPlayerController::sharedInstance();
-    if (!full.podcastPlayerController) full.podcastPlayerController = KRPodcastPlayerController::sharedInstance();
-    if (!full.audioController) full.audioController = KRAudioController::sharedInstance();
-    return full;
+const KRScreenDependencies& KRScreenDependencies::checked() const {
+    CORE_ASSERT(radioPlayerController != nullptr,
+                "a radio screen is handed its radio player controller where it is made");
+    return *this;
 }

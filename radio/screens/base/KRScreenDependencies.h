@@ -1,14 +1,16 @@
 #pragma once
 // KRScreenDependencies: what a radio screen works with, handed to it where
-// it is made (the shell, a screen opening another, a scenario): the radio
-// player controller it shows and drives, and the client its lists are read
-// through. A screen passes its own on to the screens it opens.
+// it is made (the application, a screen opening another, a scenario, a
+// test): the radio player controller it shows and drives, the client its
+// lists are read through, and for the podcast player the podcasts' player
+// and the audio controller under both. A screen passes its own on to the
+// screens it opens; no screen reaches for the shared controllers itself.
 //
-//   auto home = KRHomeViewController::create(KRScreenDependencies::shared());
-//   auto list = KRShowsListViewController::create(dependencies());   // from a screen
+//   auto panel = KRSideViewPanelController::create(dependencies);      // the application's
+//   auto list = KRShowsListViewController::create(dependencies_);      // from a screen
 //
-// An empty member stands for the program's own: the shared controllers,
-// the environment's host.
+// An empty client stands for the environment's host. Every screen needs the
+// radio player controller (the footer player plays through it).
 
 #include "platform/core/objects/Object.h"
 
@@ -25,9 +27,7 @@ struct KRScreenDependencies {
     core::Ref<KRPodcastPlayerController> podcastPlayerController{};
     core::Ref<KRAudioController> audioController{};
 
-    // The program's own: the shared controllers, the environment's host (no
-    // client of its own).
-    static KRScreenDependencies shared();
-    // These, the shared controllers in place of empty ones.
-    KRScreenDependencies resolved() const;
+    // These, once checked to hold the radio player controller (a screen
+    // made without one is a programming error, stopped here with a message).
+    const KRScreenDependencies& checked() const;
 };

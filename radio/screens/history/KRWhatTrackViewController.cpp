@@ -20,12 +20,12 @@
 
 CORE_DEFINE_CLASS(KRWhatTrackViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRWhatTrackViewController>& c) {
-                      c.factory([] { return KRWhatTrackViewController::create(); });
+                      c.noFactory();  // made with its dependencies only
                   })
 
 core::Ref<KRWhatTrackViewController> KRWhatTrackViewController::create(const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRWhatTrackViewController>();
-    auto given = dependencies.resolved();
+    auto given = dependencies.checked();
     screen->radioPlayerController_ = std::move(given.radioPlayerController);
     if (given.client) screen->trackHistoryRemoteArrayController_->setClient(std::move(given.client));
     return screen;

@@ -6,7 +6,7 @@
 // starts from the playing radio; the history is listed again only when the
 // radio shown changes.
 //
-//   auto screen = KRWhatTrackViewController::create(KRScreenDependencies::shared());
+//   auto screen = KRWhatTrackViewController::create(dependencies_);
 //   navigationController->setViewControllers({screen});
 //
 // The spinner turns while a listing runs and always stops: a listing that
@@ -48,8 +48,8 @@ public:
 
     // The screen over the player controller handed (the radio it starts
     // from, its footer) and the client the history is read through (the
-    // shared controller, the environment's host when empty).
-    static core::Ref<KRWhatTrackViewController> create(const KRScreenDependencies& dependencies = {});
+    // environment's host when empty).
+    static core::Ref<KRWhatTrackViewController> create(const KRScreenDependencies& dependencies);
     KRWhatTrackViewController();
 
     const core::Ref<KRRadio>& radio() const { return radio_; }

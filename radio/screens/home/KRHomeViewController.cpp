@@ -45,7 +45,7 @@ double pointSize(const core::Ref<ui::Label>& label, double fallback) {
 
 CORE_DEFINE_CLASS(KRHomeViewController, KRBaseViewController, [](core::ClassBuilder<KRHomeViewController>& c) {
     using H = KRHomeViewController;
-    c.factory([] { return std::static_pointer_cast<core::Object>(H::create()); });
+    c.noFactory();  // made with its dependencies only
     c.property("statusBarHidden", &H::statusBarHidden);
     ui::registerAction(c, "share:", &H::share);
     ui::registerAction(c, "openAllShows:", &H::openAllShows);
@@ -55,9 +55,8 @@ CORE_DEFINE_CLASS(KRHomeViewController, KRBaseViewController, [](core::ClassBuil
 
 core::Ref<KRHomeViewController> KRHomeViewController::create(const KRScreenDependencies& dependencies) {
     auto home = std::make_shared<KRHomeViewController>();
-    auto given = dependencies.resolved();
-    home->radioPlayerController_ = std::move(given.radioPlayerController);
-    home->client_ = std::move(given.client);
+    home->dependencies_ = dependencies.checked();
+    home->radioPlayerController_ = home->dependencies_.radioPlayerController;
     home->registerForFavoriteChangeNotification();
     return home;
 }
@@ -110,7 +109,7 @@ void KRHomeViewController::viewDidLoad() {
 
     currentShowRemoteObjectController_ =
         KRCurrentShowRemoteObjectController::initWithRadio(radioPlayerController_->radio());
-    if (client_) currentShowRemoteObjectController_->setClient(client_);
+    if (dependencies_.client) currentShowRemoteObjectController_->setClient(dependencies_.client);
     std::weak_ptr<KRHomeViewController> weak = self;
     currentShowRemoteObjectController_->setReadCompletionHandler([weak](bool success, core::ErrorPtr error) {
         if (auto home = weak.lock()) home->showHeaderDidRead(success, error);
@@ -328,7 +327,7 @@ void KRHomeViewController::openAllShows(core::Object*) {
     auto navigation = navigationController();
     if (!navigation) return;
     // The list reads where this screen reads, and its footer plays what this screen plays.
-    auto list = KRShowsListViewController::create({.radioPlayerController = radioPlayerController_, .client = client_});
+    auto list = KRShowsListViewController::create(dependencies_);
     navigation->pushViewController(list, true);
 }
 

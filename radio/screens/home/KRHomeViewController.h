@@ -5,7 +5,7 @@
 // track's cover, the playing radio's name and the radio picker under the
 // title "OUR RADIOS".
 //
-//   auto home = KRHomeViewController::create(KRScreenDependencies::shared());   // observes the player's radio
+//   auto home = KRHomeViewController::create(dependencies_);   // observes the player's radio
 //   auto navigation = std::make_shared<ui::NavigationController>(home);
 //
 // The radio that plays at start is the one picked last (the user-defaults
@@ -70,9 +70,9 @@ public:
     static constexpr double InterstitialTimeout = 5.0;
 
     // The screen over the player controller and client it is handed (the
-    // program's own for an empty member); observes the controller's radio.
-    // The list of shows it opens gets the same.
-    static core::Ref<KRHomeViewController> create(const KRScreenDependencies& dependencies = {});
+    // environment's host for an empty client); observes the controller's
+    // radio. The list of shows it opens gets the same.
+    static core::Ref<KRHomeViewController> create(const KRScreenDependencies& dependencies);
     KRHomeViewController();
     ~KRHomeViewController() override;
 
@@ -153,7 +153,8 @@ private:
     core::Ref<KRCurrentShowRemoteObjectController> currentShowRemoteObjectController_;
     core::Ref<KRRadioPlayerController> radioPlayerController_;
     core::Ref<ads::InterstitialView> adInterstitial_;
-    core::Ref<KRClient> client_;
+    // What it was handed, handed on to the screens it opens.
+    KRScreenDependencies dependencies_;
     bool statusBarHidden_ = false;
     bool registeredForRadio_ = false;
     bool bound_ = false;

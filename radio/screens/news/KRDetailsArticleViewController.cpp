@@ -34,8 +34,9 @@ core::Ref<BCInstance> instanceOf(const core::Ref<BCArticle>& article) {
 }  // namespace
 
 core::Ref<KRDetailsArticleViewController> KRDetailsArticleViewController::initWithArticle(
-    const core::Ref<BCArticle>& article) {
+    const core::Ref<BCArticle>& article, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRDetailsArticleViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->page_ = BCDetailsArticleViewController::initWithArticle(article);
     screen->page_->setDelegate(screen);
     screen->instance_ = instanceOf(article);
@@ -44,8 +45,10 @@ core::Ref<KRDetailsArticleViewController> KRDetailsArticleViewController::initWi
 }
 
 core::Ref<KRDetailsArticleViewController> KRDetailsArticleViewController::initWithArticle(
-    const core::Value& articleIdentifier, const core::Ref<BCInstance>& instance) {
+    const core::Value& articleIdentifier, const core::Ref<BCInstance>& instance,
+    const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRDetailsArticleViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->page_ = BCDetailsArticleViewController::initWithArticle(articleIdentifier, instance);
     screen->page_->setDelegate(screen);
     screen->instance_ = instance;
@@ -68,7 +71,8 @@ void KRDetailsArticleViewController::viewDidLoad() {
     });
     page_->setDelegate(std::static_pointer_cast<KRDetailsArticleViewController>(self));
     ui::embedChildViewController(*this, page_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRDetailsArticleViewController::viewWillAppear(bool animated) {
@@ -128,7 +132,8 @@ void KRDetailsArticleViewController::openComments(core::Object*) {
 }
 
 void KRDetailsArticleViewController::pushComments(const core::Ref<BCArticle>& article) {
-    auto screen = KRListCommentsViewController::initWithArticle(article, instance_ ? instance_ : instanceOf(article));
+    auto screen = KRListCommentsViewController::initWithArticle(article, instance_ ? instance_ : instanceOf(article),
+                                                                dependencies_);
     if (auto navigation = navigationController(); navigation && screen) navigation->pushViewController(screen, true);
 }
 
@@ -143,13 +148,14 @@ void KRDetailsArticleViewController::handleSubscriptionForDossier(const std::str
 void KRDetailsArticleViewController::didSelectArticle(BCDetailsArticleViewController&,
                                                       const core::Value& articleIdentifier) {
     if (auto navigation = navigationController())
-        navigation->pushViewController(initWithArticle(articleIdentifier, instance_), true);
+        navigation->pushViewController(initWithArticle(articleIdentifier, instance_, dependencies_), true);
 }
 
 void KRDetailsArticleViewController::didSelectDossier(BCDetailsArticleViewController&,
                                                       const std::string& dossierIdentifier) {
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDossierViewController::initWithDossier(dossierIdentifier, instance_), true);
+        navigation->pushViewController(
+            KRDossierViewController::initWithDossier(dossierIdentifier, instance_, dependencies_), true);
 }
 
 void KRDetailsArticleViewController::loginViewControllerDidLogin(KRLoginViewController&, const core::Ref<BCUser>&) {

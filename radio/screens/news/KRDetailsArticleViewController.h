@@ -3,10 +3,12 @@
 // news kit's article page above the footer player, gives the share and
 // comments bar buttons, sends the page tag "details_article" (level 2 "7")
 // at every appearance, opens related articles and dossiers in radio
-// wrappers and asks the reader to sign in before a follow.
+// wrappers and asks the reader to sign in before a follow. Its footer plays
+// through the player controller it is handed, which it hands on to the
+// pages it opens.
 //
-//   auto page = KRDetailsArticleViewController::initWithArticle(article);
-//   auto page = KRDetailsArticleViewController::initWithArticle(core::Value(9001), instance);
+//   auto page = KRDetailsArticleViewController::initWithArticle(article, dependencies_);
+//   auto page = KRDetailsArticleViewController::initWithArticle(core::Value(9001), instance, dependencies_);
 //
 // An article whose thema (or instance) is unknown still makes a page (with
 // no instance). The comments opened before the page has read its article
@@ -15,6 +17,7 @@
 #include "news/screens/article/BCDetailsArticleViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -28,9 +31,11 @@ class KRDetailsArticleViewController : public KRBaseViewController,
                                        public KRLoginViewControllerDelegate {
     UI_OBJECT(KRDetailsArticleViewController)
 public:
-    static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article);
+    static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Ref<BCArticle>& article,
+                                                                     const KRScreenDependencies& dependencies);
     static core::Ref<KRDetailsArticleViewController> initWithArticle(const core::Value& articleIdentifier,
-                                                                     const core::Ref<BCInstance>& instance);
+                                                                     const core::Ref<BCInstance>& instance,
+                                                                     const KRScreenDependencies& dependencies);
     ~KRDetailsArticleViewController() override;
 
     void viewDidLoad() override;
@@ -66,4 +71,5 @@ private:
     core::Value articleIdentifier_;
     core::Ref<KRRadioPlayerViewController> player_;
     core::Ref<BCArticleRemoteObjectController> commentsArticleReader_;
+    KRScreenDependencies dependencies_;
 };

@@ -20,7 +20,8 @@ const bool registered = scenarios::add({
         if (!bcscenarios::articleArgument(request, &identifier, error)) return {};
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen = KRDetailsArticleViewController::initWithArticle(core::Value(identifier), instance);
+        auto screen = KRDetailsArticleViewController::initWithArticle(core::Value(identifier), instance,
+                                                                      krscenarios::dependencies(request));
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = true,

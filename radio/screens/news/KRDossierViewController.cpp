@@ -14,8 +14,10 @@
 CORE_DEFINE_CLASS(KRDossierViewController, KRBaseViewController)
 
 core::Ref<KRDossierViewController> KRDossierViewController::initWithDossier(std::string dossierIdentifier,
-                                                                            const core::Ref<BCInstance>& instance) {
+                                                                            const core::Ref<BCInstance>& instance,
+                                                                            const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRDossierViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->instance_ = instance;
     screen->page_ = BCDossierViewController::initWithDossier(std::move(dossierIdentifier), instance);
     screen->page_->setDelegate(screen);
@@ -32,7 +34,8 @@ void KRDossierViewController::viewDidLoad() {
     setupBackBarButtonItem();
     page_->setDelegate(std::static_pointer_cast<KRDossierViewController>(shared_from_this()));
     ui::embedChildViewController(*this, page_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRDossierViewController::viewWillAppear(bool animated) {
@@ -43,7 +46,7 @@ void KRDossierViewController::viewWillAppear(bool animated) {
 void KRDossierViewController::didSelectArticle(BCDossierViewController&, const core::Ref<BCArticle>& article) {
     if (!article) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article), true);
+        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article, dependencies_), true);
 }
 
 void KRDossierViewController::handleSubscribeToDossierToggle(BCDossierViewController&,

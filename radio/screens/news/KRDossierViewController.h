@@ -3,13 +3,15 @@
 // kit's dossier page above the footer player, titles itself "DOSSIER",
 // sends the page tag "details_dossier" (level 2 "7") at every appearance,
 // opens an article in the radio's article page and asks the reader to sign
-// in before a follow or unfollow.
+// in before a follow or unfollow. Its footer plays through the player
+// controller it is handed, which it hands on to the articles it opens.
 //
-//   auto page = KRDossierViewController::initWithDossier("42", instance);
+//   auto page = KRDossierViewController::initWithDossier("42", instance, dependencies_);
 
 #include "news/screens/dossier/BCDossierViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -22,7 +24,8 @@ class KRDossierViewController : public KRBaseViewController,
     UI_OBJECT(KRDossierViewController)
 public:
     static core::Ref<KRDossierViewController> initWithDossier(std::string dossierIdentifier,
-                                                              const core::Ref<BCInstance>& instance);
+                                                              const core::Ref<BCInstance>& instance,
+                                                              const KRScreenDependencies& dependencies);
     ~KRDossierViewController() override;
 
     void viewDidLoad() override;
@@ -48,4 +51,5 @@ private:
     core::Ref<BCDossierViewController> page_;
     core::Ref<BCInstance> instance_;
     core::Ref<KRRadioPlayerViewController> player_;
+    KRScreenDependencies dependencies_;
 };

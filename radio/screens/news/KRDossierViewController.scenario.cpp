@@ -16,8 +16,8 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen =
-            KRDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier), instance);
+        auto screen = KRDossierViewController::initWithDossier(std::to_string(bcscenarios::ManyArticlesDossier),
+                                                               instance, krscenarios::dependencies(request));
         std::weak_ptr<KRDossierViewController> shown = screen;
         return {krscenarios::inCentreNavigation(screen), [shown] {
                     auto loaded = shown.lock();

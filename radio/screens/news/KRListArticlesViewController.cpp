@@ -12,9 +12,11 @@
 
 CORE_DEFINE_CLASS(KRListArticlesViewController, KRBaseViewController)
 
-core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(core::Ref<BCInstance> instance) {
+core::Ref<KRListArticlesViewController> KRListArticlesViewController::initWithInstance(
+    core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRListArticlesViewController>();
     screen->instance_ = std::move(instance);
+    screen->dependencies_ = dependencies.checked();
     return screen;
 }
 
@@ -29,7 +31,8 @@ void KRListArticlesViewController::viewDidLoad() {
     list_ = BCListArticlesViewController::initWithInstance(instance_);
     list_->setDelegate(std::static_pointer_cast<KRListArticlesViewController>(shared_from_this()));
     ui::embedChildViewController(*this, list_, contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRListArticlesViewController::viewWillAppear(bool animated) {
@@ -41,5 +44,5 @@ void KRListArticlesViewController::didSelectArticle(BCListArticlesViewController
                                                     const core::Ref<BCArticle>& article) {
     if (!article) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article), true);
+        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article, dependencies_), true);
 }

@@ -3,13 +3,15 @@
 // the news kit's article list for the instance (its active thema) above the
 // radio's footer player, titles itself "LES ACTUALITES", sends a page tag
 // (the instance's name, level 2 "7") at every appearance and pushes a
-// tapped article in the radio's article page.
+// tapped article in the radio's article page. Its footer plays through the
+// player controller it is handed, which it hands on to the pages it opens.
 //
 //   instance->setActiveThema(thema);
-//   auto screen = KRListArticlesViewController::initWithInstance(instance);
+//   auto screen = KRListArticlesViewController::initWithInstance(instance, dependencies_);
 
 #include "news/screens/articles/BCListArticlesViewController.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -19,7 +21,8 @@ class KRRadioPlayerViewController;
 class KRListArticlesViewController : public KRBaseViewController, public BCListArticlesViewControllerDelegate {
     UI_OBJECT(KRListArticlesViewController)
 public:
-    static core::Ref<KRListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance);
+    static core::Ref<KRListArticlesViewController> initWithInstance(core::Ref<BCInstance> instance,
+                                                                    const KRScreenDependencies& dependencies);
     ~KRListArticlesViewController() override;
 
     void viewDidLoad() override;
@@ -37,4 +40,5 @@ private:
     core::Ref<BCInstance> instance_;
     core::Ref<BCListArticlesViewController> list_;
     core::Ref<KRRadioPlayerViewController> player_;
+    KRScreenDependencies dependencies_;
 };

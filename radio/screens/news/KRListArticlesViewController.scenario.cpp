@@ -15,7 +15,7 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen = KRListArticlesViewController::initWithInstance(instance);
+        auto screen = KRListArticlesViewController::initWithInstance(instance, krscenarios::dependencies(request));
         std::weak_ptr<KRListArticlesViewController> shown = screen;
         return {krscenarios::inCentreNavigation(screen), [shown] {
                     auto loaded = shown.lock();

@@ -20,9 +20,10 @@ CORE_DEFINE_CLASS(KRListCommentsViewController, KRBaseViewController,
                       ui::registerAction(c, "openPostComment:", &C::openPostComment);
                   })
 
-core::Ref<KRListCommentsViewController> KRListCommentsViewController::initWithArticle(core::Ref<BCArticle> article,
-                                                                                      core::Ref<BCInstance> instance) {
+core::Ref<KRListCommentsViewController> KRListCommentsViewController::initWithArticle(
+    core::Ref<BCArticle> article, core::Ref<BCInstance> instance, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRListCommentsViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->article_ = std::move(article);
     screen->instance_ = std::move(instance);
     return screen;
@@ -36,7 +37,8 @@ void KRListCommentsViewController::viewDidLoad() {
         {KRBarButtonItem::barButtonItemWithImageNamed("btn_compose.png", shared_from_this(), "openPostComment:")});
     ui::embedChildViewController(*this, BCListCommentsViewController::initWithArticle(article_, instance_),
                                  contentContainerView().get());
-    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get());
+    player_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView().get(),
+                                                       dependencies_.radioPlayerController);
 }
 
 void KRListCommentsViewController::viewWillAppear(bool animated) {

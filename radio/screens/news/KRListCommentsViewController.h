@@ -6,10 +6,12 @@
 // screen for the signed-in reader, or the login first, then the posting
 // screen as the new reader. No posting screen is pushed when none can be
 // made (an article whose site has no address to post to): one log line.
+// Its footer plays through the player controller it is handed.
 
 #include "news/screens/comments/BCListCommentsViewController.h"
 #include "radio/screens/account/KRLoginViewControllerDelegate.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 #include "platform/ui/core/View.h"
 
@@ -21,7 +23,8 @@ class KRListCommentsViewController : public KRBaseViewController, public KRLogin
     UI_OBJECT(KRListCommentsViewController)
 public:
     static core::Ref<KRListCommentsViewController> initWithArticle(core::Ref<BCArticle> article,
-                                                                   core::Ref<BCInstance> instance);
+                                                                   core::Ref<BCInstance> instance,
+                                                                   const KRScreenDependencies& dependencies);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -42,4 +45,5 @@ private:
     core::Ref<BCArticle> article_;
     core::Ref<BCInstance> instance_;
     core::Ref<KRRadioPlayerViewController> player_;
+    KRScreenDependencies dependencies_;
 };

@@ -22,11 +22,12 @@ const bool registered = scenarios::add({
         auto navigation = krscenarios::inCentreNavigation(std::make_shared<krscenarios::StandInPage>());
         std::weak_ptr<ui::NavigationController> weak = navigation;
         auto shown = std::make_shared<std::weak_ptr<KRListCommentsViewController>>();
-        bcscenarios::withArticle(request, identifier, [weak, shown](core::Ref<BCArticle> article) {
+        auto dependencies = krscenarios::dependencies(request);
+        bcscenarios::withArticle(request, identifier, [weak, shown, dependencies](core::Ref<BCArticle> article) {
             auto nav = weak.lock();
             if (!nav) return;
             auto list = KRListCommentsViewController::initWithArticle(
-                article, article->thema() ? article->thema()->instance() : nullptr);
+                article, article->thema() ? article->thema()->instance() : nullptr, dependencies);
             *shown = list;
             nav->setViewControllers({list}, false);
         });

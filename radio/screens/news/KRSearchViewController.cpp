@@ -10,8 +10,10 @@
 
 CORE_DEFINE_CLASS(KRSearchViewController, KRBaseViewController)
 
-core::Ref<KRSearchViewController> KRSearchViewController::initWithInstance(core::Ref<BCInstance> instance) {
+core::Ref<KRSearchViewController> KRSearchViewController::initWithInstance(core::Ref<BCInstance> instance,
+                                                                           const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRSearchViewController>();
+    screen->dependencies_ = dependencies.checked();
     screen->instance_ = instance;
     screen->search_ = BCSearchViewController::initWithInstance(std::move(instance));
     screen->search_->setDelegate(screen);
@@ -63,5 +65,5 @@ void KRSearchViewController::didCancelSearchViewController(BCSearchViewControlle
 void KRSearchViewController::didSelectArticle(BCSearchViewController&, const core::Ref<BCArticle>& article) {
     if (!article) return;
     if (auto navigation = navigationController())
-        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article), true);
+        navigation->pushViewController(KRDetailsArticleViewController::initWithArticle(article, dependencies_), true);
 }

@@ -5,20 +5,23 @@
 // screen's navigation bar; a result opens in the radio's article page
 // (pushed inside the presented stack), a cancel dismisses the search. The
 // field takes the keyboard as the screen appears, and the cancel button
-// works from the start, typing or not. No page tag, no footer player.
+// works from the start, typing or not. No page tag, no footer player; the
+// article pages it opens get the player controller it is handed.
 //
-//   auto search = KRSearchViewController::initWithInstance(instance);
+//   auto search = KRSearchViewController::initWithInstance(instance, dependencies_);
 //   search->setBgImage(snapshotOfTheSidePanel);
 
 #include "news/screens/search/BCSearchViewController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "radio/screens/base/KRBaseViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "platform/ui/nib/Outlet.h"
 
 class KRSearchViewController : public KRBaseViewController, public BCSearchViewControllerDelegate {
     UI_OBJECT(KRSearchViewController)
 public:
-    static core::Ref<KRSearchViewController> initWithInstance(core::Ref<BCInstance> instance);
+    static core::Ref<KRSearchViewController> initWithInstance(core::Ref<BCInstance> instance,
+                                                              const KRScreenDependencies& dependencies);
     ~KRSearchViewController() override;
 
     void viewDidLoad() override;
@@ -41,4 +44,5 @@ private:
     core::Ref<BCSearchViewController> search_;
     gfx::ImagePtr given_;
     gfx::ImagePtr bgImage_;
+    KRScreenDependencies dependencies_;
 };

@@ -15,7 +15,7 @@ const bool registered = scenarios::add({
     .make = [](const scenarios::Request& request, std::string* error) -> scenarios::Scene {
         auto instance = bcscenarios::firstInstanceNow(request, error);
         if (!instance) return {};
-        auto screen = KRSearchViewController::initWithInstance(instance);
+        auto screen = KRSearchViewController::initWithInstance(instance, krscenarios::dependencies(request));
         return scenarios::readyOnceLoaded(krscenarios::inCentreNavigation(screen), screen);
     },
     .playsRadio = false,

@@ -4,6 +4,7 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/core/formats/Text.h"
@@ -91,11 +92,10 @@ core::Ref<KRRadioPlayerViewController> KRRadioPlayerViewController::embedFooter(
     return player;
 }
 
-KRRadioPlayerViewController::KRRadioPlayerViewController() : KRRadioPlayerViewController(KRRadioPlayerModeFull) {}
-
 KRRadioPlayerViewController::KRRadioPlayerViewController(KRRadioPlayerMode mode,
                                                          core::Ref<KRRadioPlayerController> controller)
-    : radioPlayerController_(controller ? std::move(controller) : KRRadioPlayerController::sharedInstance()) {
+    : radioPlayerController_(std::move(controller)) {
+    CORE_ASSERT(radioPlayerController_ != nullptr, "a radio player is handed its player controller where it is made");
     setMode(mode);
 }
 

@@ -2,13 +2,16 @@
 // KRRadioPlayerViewController: the player of the station's stream, in two
 // modes chosen at creation: the full player of the home screen and the
 // footer bar of the other radio screens. It shows the track on air of the
-// radio the shared KRRadioPlayerController plays (title in capitals,
-// artist, cover), a play/stop button with its spinner and a share button.
+// radio that the KRRadioPlayerController it is handed plays (title in
+// capitals, artist, cover), a play/stop button with its spinner and a share
+// button. Its maker hands it the controller (the screen that embeds it
+// passes on the one it was handed).
 //
 // A host embeds it as a child view controller and pins its view to a
 // container of its own; every screen with a footer bar does it in one call:
 //
-//   trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get());
+//   trackPlayerViewController_ =
+//       KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
 //
 // While on screen (between viewDidAppear and viewWillDisappear) it is the
 // first responder for the remote-control events (play, pause and stop stop
@@ -65,20 +68,16 @@ extern const char* const KRRadioPlayerViewControllerContext;
 class KRRadioPlayerViewController : public KRBaseViewController {
     UI_OBJECT(KRRadioPlayerViewController)
 public:
-    // The screen of `mode` over `controller`, else over
-    // KRRadioPlayerController::sharedInstance().
+    // The screen of `mode` over `controller` (required).
     static core::Ref<KRRadioPlayerViewController> initWithMode(KRRadioPlayerMode mode,
-                                                               core::Ref<KRRadioPlayerController> controller = nullptr);
-    // A new footer-mode player, a child of `parent`, its view pinned to the
-    // four edges of `container` ("H:|[playerView]|", "V:|[playerView]|"); a
-    // null container leaves the view unplaced. It plays through `controller`
-    // when one is given, else through the shared player controller.
+                                                               core::Ref<KRRadioPlayerController> controller);
+    // A new footer-mode player over `controller`, a child of `parent`, its
+    // view pinned to the four edges of `container` ("H:|[playerView]|",
+    // "V:|[playerView]|"); a null container leaves the view unplaced.
     static core::Ref<KRRadioPlayerViewController> embedFooter(ui::ViewController& parent, ui::View* container,
-                                                              core::Ref<KRRadioPlayerController> controller = nullptr);
+                                                              core::Ref<KRRadioPlayerController> controller);
 
-    KRRadioPlayerViewController();
-    explicit KRRadioPlayerViewController(KRRadioPlayerMode mode,
-                                         core::Ref<KRRadioPlayerController> controller = nullptr);
+    KRRadioPlayerViewController(KRRadioPlayerMode mode, core::Ref<KRRadioPlayerController> controller);
     ~KRRadioPlayerViewController() override;
 
     KRRadioPlayerMode mode() const { return mode_; }

@@ -16,6 +16,7 @@
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/model/KRRadio.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/base/KRScreenDependencies.h"
 #include "radio/screens/scenarios/KRPlayerHostViewController.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
 
@@ -89,7 +90,7 @@ const bool registered = scenarios::add({
             played = ownRadioPlayerController(KRAudioController::sharedInstance(), request);
         bool failed = state.ends_with(".failed");
         if (!played && failed) played = ownRadioPlayerController(refusedAudioController(), request);
-        if (!played) played = KRRadioPlayerController::sharedInstance();
+        if (!played) played = krscenarios::dependencies(request).radioPlayerController;
         auto player =
             KRRadioPlayerViewController::initWithMode(full ? KRRadioPlayerModeFull : KRRadioPlayerModeFooter, played);
         auto host = std::make_shared<KRPlayerHostViewController>(player);

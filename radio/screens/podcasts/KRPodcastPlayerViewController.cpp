@@ -7,6 +7,7 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/remoteimage/RIRemoteController.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/formats/DateFormatter.h"
 #include "platform/core/formats/Text.h"
 #include "platform/core/threads/RunLoop.h"
@@ -86,7 +87,9 @@ void KRPodcastPlayerViewController::setUp(core::Ref<KRPodcast> podcast, gfx::Ima
                                           const KRScreenDependencies& dependencies) {
     podcast_ = std::move(podcast);
     podcastImage_ = std::move(image);
-    auto given = dependencies.resolved();
+    auto given = dependencies.checked();
+    CORE_ASSERT(given.podcastPlayerController && given.audioController,
+                "the podcast player is handed the podcasts' player and the audio controller where it is made");
     podcastPlayerController_ = std::move(given.podcastPlayerController);
     radioPlayerController_ = std::move(given.radioPlayerController);
     audioController_ = std::move(given.audioController);

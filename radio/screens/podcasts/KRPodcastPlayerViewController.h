@@ -64,10 +64,10 @@ public:
     // The screen for `podcast`, with the image the opener shows for its show
     // (or null; used only for sharing), over the players the opener hands it
     // (the podcast player, the radio's it stops and resumes, the audio
-    // player under both; the shared ones for empty members). Observes the
-    // podcast player's state and its update notification from now on.
+    // player under both, each required). Observes the podcast player's
+    // state and its update notification from now on.
     static core::Ref<KRPodcastPlayerViewController> initWithPodcast(core::Ref<KRPodcast> podcast, gfx::ImagePtr image,
-                                                                    const KRScreenDependencies& dependencies = {});
+                                                                    const KRScreenDependencies& dependencies);
     KRPodcastPlayerViewController();
     ~KRPodcastPlayerViewController() override;
 

@@ -1,9 +1,14 @@
 #pragma once
 // What the radio's screen scenarios share: the radio's navigation stack,
-// a client of the server in use, the stand-in page a pushed screen sits
-// over, and the check of a shown picture (the check of a picture's load is
-// the news scenarios' bcscenarios::pictureSettled), and whether the radio
-// picker shows every logo.
+// a client of the server in use, what the screens are handed (the
+// request's parts, else the program's shared players: the scenarios stand
+// in for the application that makes the screens), the stand-in page a
+// pushed screen sits over, and the checks of a shown picture, of the home
+// showing its radio and of the radio picker showing every logo (the check
+// of a picture's load is the news scenarios' bcscenarios::pictureSettled).
+// What needs no screen is defined in KRScenarioSupport.cpp; what opens a
+// family's screens beside that family (<family>/KR<Family>ScenarioSupport.scenario.cpp),
+// so that this header names no screen family.
 
 #include <functional>
 #include <string>
@@ -11,12 +16,12 @@
 #include "libs/scenarios/ScreenScenario.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "radio/screens/base/KRScreenDependencies.h"
 
 class KRClient;
 class KRHomeViewController;
 class KRRadioPickerViewController;
 class KRVideoChannel;
+struct KRScreenDependencies;
 namespace ui {
 class ImageView;
 }
@@ -28,6 +33,7 @@ core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewCo
 
 // `root` in a navigation stack with the look of the shell's centre (the
 // side panel's opaque bar), as the radio shows its screens of the news kit.
+// (shell/KRShellScenarioSupport.scenario.cpp)
 core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root);
 
 // Lists the server's news instances into the news store, as the
@@ -48,7 +54,8 @@ core::Ref<KRClient> radioClient(const scenarios::Request& request);
 
 // What the screens are handed: a client of the request's server, and the
 // request's parts of the controllers' types (a test's own, over scripted
-// audio players), else the program's shared ones.
+// audio players), else the program's shared ones, as the application hands
+// them.
 KRScreenDependencies dependencies(const scenarios::Request& request);
 
 // The page a screen is pushed over when that page is not itself shown (the
@@ -66,11 +73,12 @@ core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std:
 // Whether the home screen shows its radio settled: the stream playing or
 // failed, the track's cover and its blurred copy, the show on air in its
 // strip with its picture's load over, and every radio's logo in its picker.
+// (home/KRHomeScenarioSupport.scenario.cpp)
 bool homeShowsItsRadio(const KRHomeViewController& home);
 
 // Whether the radio picker shows every radio's logo: it has cells, each
 // showing its radio's logo (not the placeholder); false with no collection
-// view or no radio.
+// view or no radio. (picker/KRPickerScenarioSupport.scenario.cpp)
 bool pickerShowsEveryLogo(const KRRadioPickerViewController& picker);
 
 // Whether `view` shows a picture other than the placeholder named.

@@ -1,5 +1,6 @@
 #include "radio/screens/shell/KRMenuItemCellController.h"
 
+#include "platform/core/diagnostics/Assert.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 #include "radio/core/model/KRRadio.h"
@@ -15,7 +16,12 @@ const char* const CellContext = "diz.tenvora.kKRMenuItemCellControllerContext";
 }
 
 KRMenuItemCellController::~KRMenuItemCellController() {
-    if (observing_) KRRadioPlayerController::sharedInstance()->removeObserver(*this, "radio", CellContext);
+    if (observing_) radioPlayerController_->removeObserver(*this, "radio", CellContext);
+}
+
+void KRMenuItemCellController::setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
+    CORE_ASSERT(!isCellLoaded(), "a menu row is handed its radio player controller before its cell loads");
+    radioPlayerController_ = std::move(controller);
 }
 
 void KRMenuItemCellController::setSelectedRadio(core::Ref<KRRadio> radio) {
@@ -44,8 +50,9 @@ void KRMenuItemCellController::cellDidLoad() {
             label->setBackgroundColor(std::nullopt);
         }
     }
-    setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
-    KRRadioPlayerController::sharedInstance()->addObserver(*this, "radio", core::ObservingOptionNone, CellContext);
+    if (!radioPlayerController_) return;
+    setSelectedRadio(radioPlayerController_->radio());
+    radioPlayerController_->addObserver(*this, "radio", core::ObservingOptionNone, CellContext);
     observing_ = true;
 }
 
@@ -71,7 +78,7 @@ void KRMenuItemCellController::update() {
 void KRMenuItemCellController::observeValueForKeyPath(std::string_view keyPath, core::Object& object,
                                                       const core::Change& change, core::ObservationContext context) {
     if (context == CellContext) {
-        setSelectedRadio(KRRadioPlayerController::sharedInstance()->radio());
+        setSelectedRadio(radioPlayerController_->radio());
         return;
     }
     DODCellController::observeValueForKeyPath(keyPath, object, change, context);

@@ -31,7 +31,7 @@
 
 CORE_DEFINE_CLASS(KRMenuViewController, KRBaseViewController, [](core::ClassBuilder<KRMenuViewController>& c) {
     using C = KRMenuViewController;
-    c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
+    c.noFactory();  // made with its dependencies only
     ui::registerAction(c, "showProfile:", &C::showProfile);
 })
 
@@ -52,7 +52,7 @@ std::optional<long> indexOf(const core::Array& objects, const core::Value& item)
 
 core::Ref<KRMenuViewController> KRMenuViewController::create(const KRScreenDependencies& dependencies) {
     auto menu = std::make_shared<KRMenuViewController>();
-    menu->radioPlayerController_ = dependencies.resolved().radioPlayerController;
+    menu->radioPlayerController_ = dependencies.checked().radioPlayerController;
     menu->setUp();
     return menu;
 }
@@ -264,6 +264,10 @@ core::Ref<DODSectionDescriptionProtocol> KRMenuViewController::sectionDescriptio
     section->controllerClass = core::Class::named("KRMenuItemCellController");
     section->preserveSelectionFlag = true;
     section->objectSelectedHandler = std::move(handler);
+    // Each row ticks the radio of the menu's player controller.
+    section->cellControllerMadeHandler = [player = radioPlayerController_](DODCellController& row) {
+        if (auto* item = dynamic_cast<KRMenuItemCellController*>(&row)) item->setRadioPlayerController(player);
+    };
     section->setSectionIdentifier("menu-" + std::to_string(index));
     return section;
 }

@@ -7,7 +7,7 @@
 // screen to show; the row of the current choice stays highlighted and is
 // found again after reloads; the playing radio's row follows the player.
 //
-//   auto menu = KRMenuViewController::create(KRScreenDependencies::shared());
+//   auto menu = KRMenuViewController::create(dependencies_);
 //   menu->setDelegate(sidePanel);      // KRMenuViewControllerDelegate, weak
 //
 // The news section follows the stored news instances: instances listed
@@ -57,10 +57,9 @@ public:
     };
     static constexpr long NumberOfSections = 5;
 
-    // Made over the player controller handed (the shared one when empty),
-    // whose radio it marks and sets, then set up (observations hold it
-    // weakly).
-    static core::Ref<KRMenuViewController> create(const KRScreenDependencies& dependencies = {});
+    // Made over the player controller handed, whose radio it marks and sets
+    // (and its rows tick), then set up (observations hold it weakly).
+    static core::Ref<KRMenuViewController> create(const KRScreenDependencies& dependencies);
     KRMenuViewController();
     ~KRMenuViewController() override;
 

@@ -23,13 +23,12 @@
 
 CORE_DEFINE_CLASS(KRSideViewPanelController, KRSidePanelContainer,
                   [](core::ClassBuilder<KRSideViewPanelController>& c) {
-                      c.factory(
-                          [] { return std::static_pointer_cast<core::Object>(KRSideViewPanelController::create()); });
+                      c.noFactory();  // made with its dependencies only
                   })
 
 core::Ref<KRSideViewPanelController> KRSideViewPanelController::create(const KRScreenDependencies& dependencies) {
     auto panel = std::make_shared<KRSideViewPanelController>();
-    panel->dependencies_ = dependencies.resolved();
+    panel->dependencies_ = dependencies.checked();
     panel->setUp();
     return panel;
 }
@@ -100,7 +99,7 @@ void KRSideViewPanelController::menuVcDidSelectThema(KRMenuViewController&, cons
         return;
     }
     instance->setActiveThema(thema);
-    setCenter(newCenterNavigation(KRListArticlesViewController::initWithInstance(instance)));
+    setCenter(newCenterNavigation(KRListArticlesViewController::initWithInstance(instance, dependencies_)));
 }
 
 void KRSideViewPanelController::menuVcDidSelectRadio(KRMenuViewController&, const core::Ref<KRRadio>&) {
@@ -148,8 +147,7 @@ void KRSideViewPanelController::menuVcDidSelectVideoChannel(KRMenuViewController
 void KRSideViewPanelController::menuVcDidSelectProfileFromInstance(KRMenuViewController&,
                                                                    const core::Ref<BCInstance>& instance) {
     if (auto user = BCUser::currentUser()) {
-        setCenter(newCenterNavigation(
-            KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier)));
+        setCenter(newCenterNavigation(profilePage(user, instance)));
         return;
     }
     // Nobody signed in: the login, over the side panel; the centre stays.
@@ -162,9 +160,16 @@ void KRSideViewPanelController::loginViewControllerDidLogin(KRLoginViewControlle
     // The profile of the instance the login came from.
     auto instance = login.instance();
     dismissViewController(true);
-    if (auto user = BCUser::currentUser())
-        setCenter(newCenterNavigation(
-            KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier)));
+    if (auto user = BCUser::currentUser()) setCenter(newCenterNavigation(profilePage(user, instance)));
+}
+
+core::Ref<ui::ViewController> KRSideViewPanelController::profilePage(const core::Ref<BCUser>& user,
+                                                                     const core::Ref<BCInstance>& instance) {
+    auto dependencies = dependencies_;
+    auto dossierPage = [dependencies](std::string dossierIdentifier, const core::Ref<BCInstance>& of) {
+        return KRDossierViewController::initWithDossier(std::move(dossierIdentifier), of, dependencies);
+    };
+    return KRProfileViewController::initWithUser(user, instance, dossierPage, dependencies_);
 }
 
 void KRSideViewPanelController::loginViewControllerDidCancel(KRLoginViewController&) { dismissViewController(true); }
@@ -176,7 +181,7 @@ void KRSideViewPanelController::menuVcDidSelectSearchFromInstance(KRMenuViewCont
         return;
     }
     // Over a picture of the whole side panel, blurred by the search screen.
-    auto search = KRSearchViewController::initWithInstance(instance);
+    auto search = KRSearchViewController::initWithInstance(instance, dependencies_);
     if (isViewLoaded()) search->setBgImage(view()->snapshot(1.0));
     auto navigation = std::make_shared<ui::NavigationController>(search);
     navigation->navigationBar()->setTranslucent(true);

@@ -8,7 +8,7 @@
 // footer player brings the home screen back (popped to its root); the
 // account entry with nobody signed in presents the login.
 //
-//   auto panel = KRSideViewPanelController::create();
+//   auto panel = KRSideViewPanelController::create(dependencies);   // the application's players
 //   window->setRootViewController(panel);
 //
 // Main thread only.
@@ -28,9 +28,8 @@ public:
     static constexpr double MenuWidth = 256.0;
 
     // Made, then set up (the footer observation holds it weakly). The
-    // menu and every screen the centre shows are handed `dependencies`
-    // (the program's own for empty members).
-    static core::Ref<KRSideViewPanelController> create(const KRScreenDependencies& dependencies = {});
+    // menu and every screen the centre shows are handed `dependencies`.
+    static core::Ref<KRSideViewPanelController> create(const KRScreenDependencies& dependencies);
     KRSideViewPanelController();
     ~KRSideViewPanelController() override;
 
@@ -67,6 +66,8 @@ private:
     KRScreenDependencies dependencies_;
     core::Ref<ui::NavigationController> newCenterNavigation(const core::Ref<ui::ViewController>& root);
     void setCenter(const core::Ref<ui::NavigationController>& navigation);
+    // The reader's profile, its dossiers opening in the radio's dossier page.
+    core::Ref<ui::ViewController> profilePage(const core::Ref<BCUser>& user, const core::Ref<BCInstance>& instance);
 
     core::Ref<KRMenuViewController> menuVC_;
     core::Ref<ui::NavigationController> menuNavController_;

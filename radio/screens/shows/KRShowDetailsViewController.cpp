@@ -53,7 +53,7 @@ CORE_DEFINE_CLASS(KRShowDetailsViewController, KRBaseViewController,
 core::Ref<KRShowDetailsViewController> KRShowDetailsViewController::initWithShow(
     core::Ref<KRShow> show, const KRScreenDependencies& dependencies) {
     auto page = std::make_shared<KRShowDetailsViewController>();
-    page->dependencies_ = dependencies.resolved();
+    page->dependencies_ = dependencies.checked();
     page->show_ = std::move(show);
     page->podcastsRemoteArrayController_ = KRPodcastRemoteArrayController::initWithShow(page->show_);
     if (page->dependencies_.client) page->podcastsRemoteArrayController_->setClient(page->dependencies_.client);

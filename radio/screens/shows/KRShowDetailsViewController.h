@@ -63,9 +63,9 @@ public:
 
     // The page of `show`; its podcasts are read through the client handed
     // (the environment's host when none), its footer plays through the
-    // player controller handed (the shared one when none).
+    // player controller handed; the podcast players it opens get the same.
     static core::Ref<KRShowDetailsViewController> initWithShow(core::Ref<KRShow> show,
-                                                               const KRScreenDependencies& dependencies = {});
+                                                               const KRScreenDependencies& dependencies);
     KRShowDetailsViewController();
     ~KRShowDetailsViewController() override;
 

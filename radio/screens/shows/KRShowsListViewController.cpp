@@ -16,17 +16,14 @@
 
 CORE_DEFINE_CLASS(KRShowsListViewController, KRBaseViewController,
                   [](core::ClassBuilder<KRShowsListViewController>& c) {
-                      using C = KRShowsListViewController;
-                      c.factory([] { return std::static_pointer_cast<core::Object>(C::create()); });
+                      c.noFactory();  // made with its dependencies only
                   })
 
 core::Ref<KRShowsListViewController> KRShowsListViewController::create(const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRShowsListViewController>();
-    auto given = dependencies.resolved();
-    screen->radioPlayerController_ = std::move(given.radioPlayerController);
-    screen->client_ = std::move(given.client);
+    screen->dependencies_ = dependencies.checked();
     screen->showRemoteArrayController_ = KRShowRemoteArrayController::create();
-    if (screen->client_) screen->showRemoteArrayController_->setClient(screen->client_);
+    if (const auto& client = screen->dependencies_.client) screen->showRemoteArrayController_->setClient(client);
     screen->showRemoteArrayController_->fetch(nullptr);
     return screen;
 }
@@ -52,8 +49,7 @@ core::Ref<DODSectionDescriptionProtocol> KRShowsListViewController::sectionDescr
 
 void KRShowsListViewController::_didSelectShow(const core::Ref<KRShow>& show) {
     if (!show) return;
-    auto page = KRShowDetailsViewController::initWithShow(
-        show, {.radioPlayerController = radioPlayerController_, .client = client_});
+    auto page = KRShowDetailsViewController::initWithShow(show, dependencies_);
     if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }
 
@@ -62,8 +58,8 @@ void KRShowsListViewController::viewDidLoad() {
     navigationItem()->setTitle(core::Bundle::mainBundle()->localizedString("LES PODCASTS", "", "Localizable"));
     setupBackBarButtonItem();
 
-    trackPlayerViewController_ =
-        KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(), radioPlayerController_);
+    trackPlayerViewController_ = KRRadioPlayerViewController::embedFooter(*this, footerContainerView_.get(),
+                                                                          dependencies_.radioPlayerController);
 
     if (const auto& table = tableController()) {
         table->view()->setRowHeight(RowHeight);

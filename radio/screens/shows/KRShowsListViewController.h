@@ -37,9 +37,9 @@ public:
 
     // A new list (fetches the stored shows), its shows listed through the
     // client handed (the environment's host when none), its footer playing
-    // through the player controller handed (the shared one when none); the
-    // pages opened from it get the same.
-    static core::Ref<KRShowsListViewController> create(const KRScreenDependencies& dependencies = {});
+    // through the player controller handed; the pages opened from it get the
+    // same.
+    static core::Ref<KRShowsListViewController> create(const KRScreenDependencies& dependencies);
     KRShowsListViewController();
     ~KRShowsListViewController() override;
 
@@ -53,7 +53,7 @@ public:
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {
         return trackPlayerViewController_;
     }
-    const core::Ref<KRClient>& client() const { return client_; }
+    const core::Ref<KRClient>& client() const { return dependencies_.client; }
 
     core::Ref<DODSectionDescriptionProtocol> sectionDescriptionAtIndex(DODTableViewController& controller,
                                                                        long index) override;
@@ -67,6 +67,6 @@ private:
     core::Ref<DODTableViewController> tableController_;
     core::Ref<KRShowRemoteArrayController> showRemoteArrayController_;
     core::Ref<KRRadioPlayerViewController> trackPlayerViewController_;
-    core::Ref<KRRadioPlayerController> radioPlayerController_;
-    core::Ref<KRClient> client_;
+    // What it was handed, handed on to the pages it opens.
+    KRScreenDependencies dependencies_;
 };

@@ -4,6 +4,7 @@
 #include "libs/bindings/HSBindings.h"
 #include "libs/bindings/HSBlocksValueTransformer.h"
 #include "libs/tablekit/DODCellControllerRegistration.h"
+#include "platform/core/diagnostics/Assert.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/formats/Text.h"
 #include "platform/ui/core/Action.h"
@@ -34,6 +35,11 @@ KRVideoCellController::~KRVideoCellController() {
     HSBindings::unbind(*shortDescriptionLabel_, "text");
     HSBindings::unbind(*remoteImageController_, "url");
     HSBindings::unbind(*activityIndicator_, "hidden");
+}
+
+void KRVideoCellController::setRadioPlayerController(core::Ref<KRRadioPlayerController> controller) {
+    CORE_ASSERT(!isCellLoaded(), "a video row is handed its radio player controller before its cell loads");
+    radioPlayerController_ = std::move(controller);
 }
 
 const core::Ref<HSObjectController>& KRVideoCellController::objectController() {
@@ -115,9 +121,10 @@ void KRVideoCellController::startPlayer(core::Object*) {
 void KRVideoCellController::playerViewDidBecomeReady(KRVideoPlayerView& playerView) {
     activityIndicator_->stopAnimating();
     setState(KRVideoCellStatePlaying, true);
-    const auto& radioPlayer = KRRadioPlayerController::sharedInstance();
-    shouldRestartRadioPlayer_ = radioPlayer->state() == KRRadioPlayerStatePlaying;
-    radioPlayer->stop();
+    if (radioPlayerController_) {
+        shouldRestartRadioPlayer_ = radioPlayerController_->state() == KRRadioPlayerStatePlaying;
+        radioPlayerController_->stop();
+    }
     playerView.playVideo();
 }
 
@@ -146,7 +153,7 @@ void KRVideoCellController::receivedPlaybackStartedNotification(const core::Noti
 void KRVideoCellController::restoreRadioState() {
     if (!shouldRestartRadioPlayer_) return;
     shouldRestartRadioPlayer_ = false;
-    KRRadioPlayerController::sharedInstance()->play();
+    radioPlayerController_->play();
 }
 
 void KRVideoCellController::setState(KRVideoCellState state, bool animated) {

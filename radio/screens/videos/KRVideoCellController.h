@@ -11,7 +11,8 @@
 // and shows its thumbnail again. The station's stream stops while a video
 // plays: a row whose video becomes ready while the stream plays stops it
 // and starts it again when its video ends (or when the row lets go of its
-// video for another one).
+// video for another one). The stream is that of the radio player
+// controller the list hands the row as it makes it, before its cell loads.
 //
 // A row that is reused pauses and clears its video before it shows another
 // one; a video that fails to load (an identifier the media host does not
@@ -40,6 +41,8 @@ class ImageView;
 class Label;
 }  // namespace ui
 
+class KRRadioPlayerController;
+
 inline constexpr const char* KRVideoCellControllerPlaybackStartedNotification = "diz.tenvora.youtubeplayer";
 
 enum KRVideoCellState : long {
@@ -57,6 +60,10 @@ public:
     void cellDidLoad() override;
     void configureForObject(const core::Value& object) override;
     void prepareForReuse() override;
+
+    // The player of the station's stream; handed by the list that makes the
+    // row, before its cell loads.
+    void setRadioPlayerController(core::Ref<KRRadioPlayerController> controller);
 
     const core::Ref<HSObjectController>& objectController();
     KRVideoCellState state() const { return state_; }
@@ -89,6 +96,7 @@ private:
     void applyStateVisibility();
 
     core::Ref<HSObjectController> objectController_;
+    core::Ref<KRRadioPlayerController> radioPlayerController_;
     KRVideoCellState state_ = KRVideoCellStateIdle;
     bool shouldRestartRadioPlayer_ = false;
     bool bound_ = false;

@@ -14,4 +14,4 @@ class KRBaseViewController;
 class KRVideoChannel;
 
 core::Ref<KRBaseViewController> kr_screenForVideoChannel(const core::Ref<KRVideoChannel>& channel,
-                                                         const KRScreenDependencies& dependencies = {});
+                                                         const KRScreenDependencies& dependencies);

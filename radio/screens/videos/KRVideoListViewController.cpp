@@ -15,6 +15,7 @@
 #include "radio/core/model/KRVideoChannel.h"
 #include "radio/core/tagging/ATInternetController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/videos/KRVideoCellController.h"
 #include "radio/screens/base/KRLocalized.h"
 
 CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
@@ -25,7 +26,7 @@ CORE_DEFINE_CLASS(KRVideoListViewController, KRBaseViewController,
 core::Ref<KRVideoListViewController> KRVideoListViewController::initWithVideoChannel(
     core::Ref<KRVideoChannel> channel, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRVideoListViewController>();
-    auto given = dependencies.resolved();
+    auto given = dependencies.checked();
     screen->videoChannel_ = std::move(channel);
     screen->radioPlayerController_ = std::move(given.radioPlayerController);
     if (given.client) screen->videoRemoteArrayController_->setClient(std::move(given.client));
@@ -48,6 +49,10 @@ core::Ref<DODSectionDescriptionProtocol> KRVideoListViewController::sectionDescr
                                                                                               long) {
     auto section = DODArrayControllerSectionDescription::make(videoRemoteArrayController_);
     if (!videoRemoteArrayController_->hasRetrievedAll()) section->cells = {moreArticlesCell_};
+    // A video row stops the stream of the screen's player controller while it plays.
+    section->cellControllerMadeHandler = [player = radioPlayerController_](DODCellController& row) {
+        if (auto* video = dynamic_cast<KRVideoCellController*>(&row)) video->setRadioPlayerController(player);
+    };
     std::weak_ptr<KRVideoListViewController> weak =
         std::static_pointer_cast<KRVideoListViewController>(shared_from_this());
     section->extraCellHandler = [weak](std::size_t) {

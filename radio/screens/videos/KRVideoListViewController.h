@@ -41,11 +41,12 @@ class KRVideoListViewController : public KRBaseViewController, public DODTableVi
 public:
     static constexpr double RowHeight = 101.0;
 
-    // The screen of `channel`, its footer playing through the player
-    // controller handed and its videos listed through the client handed (the
-    // program's own for empty members).
+    // The screen of `channel`, its footer and its rows' videos (which stop
+    // the stream while they play) over the player controller handed, its
+    // videos listed through the client handed (the environment's host when
+    // empty).
     static core::Ref<KRVideoListViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel,
-                                                                     const KRScreenDependencies& dependencies = {});
+                                                                     const KRScreenDependencies& dependencies);
     KRVideoListViewController();
 
     const core::Ref<KRVideoChannel>& videoChannel() const { return videoChannel_; }

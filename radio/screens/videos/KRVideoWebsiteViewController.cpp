@@ -23,7 +23,7 @@ CORE_DEFINE_CLASS(KRVideoWebsiteViewController, KRBaseViewController,
 core::Ref<KRVideoWebsiteViewController> KRVideoWebsiteViewController::initWithVideoChannel(
     core::Ref<KRVideoChannel> channel, const KRScreenDependencies& dependencies) {
     auto screen = std::make_shared<KRVideoWebsiteViewController>();
-    auto given = dependencies.resolved();
+    auto given = dependencies.checked();
     screen->videoChannel_ = std::move(channel);
     screen->radioPlayerController_ = std::move(given.radioPlayerController);
     return screen;

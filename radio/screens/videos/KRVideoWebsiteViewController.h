@@ -38,10 +38,9 @@ class KRVideoWebsiteViewController : public KRBaseViewController,
     UI_OBJECT(KRVideoWebsiteViewController)
 public:
     // The screen of `channel`, its footer playing through the player
-    // controller handed (the
-    // program's own for empty members).
+    // controller handed.
     static core::Ref<KRVideoWebsiteViewController> initWithVideoChannel(core::Ref<KRVideoChannel> channel,
-                                                                        const KRScreenDependencies& dependencies = {});
+                                                                        const KRScreenDependencies& dependencies);
 
     const core::Ref<KRVideoChannel>& videoChannel() const { return videoChannel_; }
     const core::Ref<KRRadioPlayerViewController>& trackPlayerViewController() const {

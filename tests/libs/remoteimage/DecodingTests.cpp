@@ -1,40 +1,68 @@
-// The decoding step of every load: plain JPEGs decoded straight into the
-// image give exactly gfx's pixels; what the fast road does not take goes to
-// gfx; bytes that are no image give nothing, quietly.
+// The decoding step of every load: a JPEG gives libjpeg-turbo's own pixels,
+// opaque, at scale 1, a PNG gfx's; a damaged file gives nothing with one
+// log line; bytes that are no image give nothing, quietly.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
 
 #include "libs/remoteimage/RIImageDecoding.h"
-#include "libs/remoteimage/RIJPEGDecoder.h"
 #include "tests/libs/remoteimage/SampleImages.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
 
-TEST(RIImageDecodingTest, APlainJPEGGivesGfxsPixelsAtScaleOne) {
+// libjpeg-turbo alone: the file into the bytes of native ARGB words, alpha
+// set (the layout of a picture's pixels).
+std::vector<std::uint32_t> libjpegPixels(const core::Data& bytes) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    info.out_color_space = JCS_EXT_BGRA;
+#else
+    info.out_color_space = JCS_EXT_ARGB;
+#endif
+    jpeg_start_decompress(&info);
+    std::vector<std::uint32_t> pixels(std::size_t(info.output_width) * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row =
+            reinterpret_cast<JSAMPLE*>(pixels.data() + std::size_t(info.output_width) * info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+TEST(RIImageDecodingTest, AJPEGGivesLibjpegsOwnOpaquePixelsAtScaleOne) {
     for (auto [width, height] : {std::pair{1, 1}, {17, 9}, {640, 427}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         core::Data bytes = sampleimages::jpeg(width, height, 120);
-        auto fast = RIJPEGDecoder::decodePlainJPEG(bytes.data(), bytes.size());
-        auto reference = gfx::Image::fromData(bytes.data(), bytes.size(), 1);
-        ASSERT_TRUE(fast && reference);
-        EXPECT_EQ(fast->pixelWidth(), width);
-        EXPECT_EQ(fast->pixelHeight(), height);
-        EXPECT_EQ(fast->scale(), 1);
-        EXPECT_EQ(std::memcmp(fast->pixels(), reference->pixels(), std::size_t(width) * height * 4), 0)
-            << width << "x" << height;
+        auto image = RIImageDecoding::imageFromData(bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), width);
+        EXPECT_EQ(image->pixelHeight(), height);
+        EXPECT_EQ(image->scale(), 1);
+        std::vector<std::uint32_t> expected = libjpegPixels(bytes);
+        ASSERT_EQ(expected.size(), std::size_t(width) * height);
+        EXPECT_EQ(std::memcmp(image->pixels(), expected.data(), expected.size() * 4), 0);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(image->pixels()[i] >> 24, 0xffu) << "pixel " << i << " is opaque";
     }
 }
 
-TEST(RIImageDecodingTest, PNGsAndRefusedJPEGsGoToGfx) {
-    core::Data png = sampleimages::png(5, 3, 0x123456);
-    EXPECT_EQ(RIJPEGDecoder::decodePlainJPEG(png.data(), png.size()), nullptr);
-    auto image = RIImageDecoding::imageFromData(png);
+TEST(RIImageDecodingTest, APNGGivesItsColourAndADamagedJPEGNothingWithOneLogLine) {
+    auto image = RIImageDecoding::imageFromData(sampleimages::png(5, 3, 0x123456));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelColor(1, 1), gfx::Color::fromRGB255(0x12, 0x34, 0x56));
 
     core::Data cut = sampleimages::truncated(sampleimages::jpeg(64, 64), 0.7);
-    EXPECT_EQ(RIJPEGDecoder::decodePlainJPEG(cut.data(), cut.size()), nullptr);
     testsupport::LogCapture log;
     EXPECT_EQ(RIImageDecoding::imageFromData(cut), nullptr);
     EXPECT_EQ(log.lines().size(), 1u) << log.text();  // gfx's one line with the reason

@@ -252,6 +252,34 @@ TEST_F(ArraySectionTest, TapsSelectObjectsOrRunTheExtraCellHandler) {
     EXPECT_EQ(array->selectionIndex(), 1u);
 }
 
+// A screen hands its rows their collaborators where the table makes them:
+// each cell controller made for the section, shown or measuring, passes its
+// handler before its cell loads.
+TEST_F(ArraySectionTest, EachRowMadeIsHandedToTheSectionBeforeItsCellLoads) {
+    std::vector<const DODCellController*> handed;
+    section->cellControllerMadeHandler = [&](DODCellController& row) {
+        EXPECT_FALSE(row.isCellLoaded());
+        EXPECT_EQ(row.sectionDescription(), section);
+        handed.push_back(&row);
+    };
+    auto reload = [&] {
+        handed.clear();
+        tableController->reloadData();
+        table->reloadData();
+        host.layout();
+    };
+    reload();
+    std::vector<const DODCellController*> shown;
+    for (const auto& row : tableController->cellControllers()) shown.push_back(row.get());
+    EXPECT_EQ(handed, shown);
+    ASSERT_EQ(handed.size(), 3u);
+
+    tableController->setUsesCellHeightFromCellLayout(true);
+    reload();
+    // The rows shown and the one that measures them.
+    EXPECT_EQ(handed.size(), tableController->cellControllers().size() + 1);
+}
+
 TEST_F(ArraySectionTest, DeletionRemovesTheObjectOnlyWhereTheSectionIsEditable) {
     EXPECT_FALSE(tableController->canEditRowAtIndexPath(*table, {0, 1}).value_or(true));
     section->editable = true;

@@ -1,9 +1,13 @@
 #pragma once
-// The kit's own wrappers' tests (login, comments, profile, settings, the
-// instance page) share one fixture: a fixture server under the news hosts
-// with its ads, stored instances (the first also listed by the server, so
-// that a wrapper's scenario shows it), an article of a thema and a reader,
-// and a recording login delegate.
+// The tests of the kit's own screens (its wrappers, its home pager, its
+// interstitials) share one end, KitScreensTest: the screens' requests end
+// while the test's server still answers, then the news hosts, the shared
+// news client and the ad server are set back for the next test. The
+// wrappers' tests (login, comments, profile, settings, the instance page)
+// share one fixture on it, KitWrappersTest: a fixture server under the news
+// hosts with its ads, stored instances (the first also listed by the
+// server, so that a wrapper's scenario shows it), an article of a thema and
+// a reader, and a recording login delegate.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +40,21 @@ struct LoginHost : BCBrivoLoginViewControllerDelegate {
     void didCancel(BCBrivoLoginViewController&) override { calls.push_back("cancel"); }
 };
 
-class KitWrappersTest : public testsupport::ScenarioFixture {
+class KitScreensTest : public testsupport::ScenarioFixture {
+protected:
+    void TearDown() override {
+        // What the screens asked of the server ends while it still answers.
+        kittest::waitForServerWork();
+        testsupport::ScenarioFixture::TearDown();
+        net::HTTPFetcher::setConnectToForTesting({});
+        BCClient::resetSharedClient();
+        ads::AdServer::resetForTesting();
+    }
+
+    testsupport::FixtureServer server;
+};
+
+class KitWrappersTest : public KitScreensTest {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
@@ -53,14 +71,6 @@ protected:
         core::ErrorPtr error;
         ASSERT_TRUE(context->save(&error));
     }
-    void TearDown() override {
-        // What the screens asked of the server ends while it still answers.
-        kittest::waitForServerWork();
-        testsupport::ScenarioFixture::TearDown();
-        net::HTTPFetcher::setConnectToForTesting({});
-        BCClient::resetSharedClient();
-        ads::AdServer::resetForTesting();
-    }
     ui::ViewController* top() { return navigationController()->topViewController(); }
     // The wrapper `name` as its scenario shows it in `state`, over the
     // server's first instance (instances[1]): the scenario's root or the top
@@ -74,7 +84,6 @@ protected:
         return stack.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(stack.back());
     }
 
-    testsupport::FixtureServer server;
     std::vector<core::Ref<BCInstance>> instances;
     core::Ref<BCArticle> article;
     core::Ref<BCUser> reader;

@@ -1,30 +1,12 @@
 #include "tests/news/services/NewsServicesTestSupport.h"
 
 #include "libs/pipeline/form/RUDMutablePOSTURLRequest.h"
+#include "platform/core/formats/DateFormatter.h"
 #include "platform/core/formats/JSON.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace newstest {
-
-namespace {
-
-std::string decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 Answer json(const std::string& body, int status) {
     return Answer{.status = status, .contentType = "application/json", .body = body};
@@ -71,6 +53,17 @@ core::Value articleItem(int identifier, const std::string& date, int thema, int 
                                         {"id_world_index", dossier}});
 }
 
+std::string articlesPage(int first, int count, const std::function<void(int n, core::Dictionary& item)>& dress) {
+    core::Array items;
+    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
+    for (int n = first; n < first + count; ++n) {
+        auto item = articleItem(n, server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)))).dictionary();
+        if (dress) dress(n, item);
+        items.push_back(core::Value(item));
+    }
+    return dataAnswer(items);
+}
+
 core::Value dossierItem(int identifier, double weight, int thema) {
     return core::Value(core::Dictionary{{"model", "world"},
                                         {"id_type", identifier},
@@ -91,16 +84,7 @@ core::Value userItem(int identifier) {
 
 core::Dictionary formFields(const std::string& body) {
     core::Dictionary fields;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        std::string pair = body.substr(start, end - start);
-        std::size_t equals = pair.find('=');
-        fields.set(decode(pair.substr(0, equals)),
-                   core::Value(equals == std::string::npos ? std::string() : decode(pair.substr(equals + 1))));
-        start = end + 1;
-    }
+    for (auto& [name, value] : fixtureserver::FixtureServer::formFields(body)) fields.set(name, core::Value(value));
     return fields;
 }
 

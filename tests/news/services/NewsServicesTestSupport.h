@@ -40,6 +40,11 @@ std::string statusAnswer(const std::string& entry, const core::Value& status, co
 
 core::Value articleItem(int identifier, const std::string& date = "2015-06-01 10:00:00", int thema = 10,
                         int dossier = 501);
+// A page of the article lists' answer: articles first..first+count-1 of
+// thema 10 and dossier 501, article n published n hours and ten minutes
+// before now (so that the rows' relative dates read the same on every run);
+// `dress`, when given, adds to article n's item (its title, its picture).
+std::string articlesPage(int first, int count, const std::function<void(int n, core::Dictionary& item)>& dress = {});
 core::Value dossierItem(int identifier, double weight = 1, int thema = 10);
 core::Value commentItem(int identifier, const std::string& date = "2015-06-01 10:00:00");
 core::Value userItem(int identifier = ReaderIdentifier);

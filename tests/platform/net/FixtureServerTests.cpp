@@ -66,3 +66,32 @@ TEST(FixtureServerPortTest, ASecondServerOnAServedPortDoesNotListen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query string's or a form body's fields, decoded, in their order.
+struct FormFieldsCase {
+    const char* text;
+    fixtureserver::FixtureServer::FormFields fields;
+};
+
+class FixtureServerFormFieldsTest : public testing::TestWithParam<FormFieldsCase> {};
+
+TEST_P(FixtureServerFormFieldsTest, DecodesEachNameAndValue) {
+    EXPECT_EQ(fixtureserver::FixtureServer::formFields(GetParam().text), GetParam().fields) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FixtureServerFormFieldsTest,
+    testing::Values(FormFieldsCase{"", {}}, FormFieldsCase{"a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+                    FormFieldsCase{"q=le+festival&r=le%20festival", {{"q", "le festival"}, {"r", "le festival"}}},
+                    FormFieldsCase{"login=l%C3%A9a%2Bmarc",
+                                   {{"login",
+                                     "l\xc3\xa9"
+                                     "a+marc"}}},
+                    // Not an escape: kept as sent.
+                    FormFieldsCase{"p=100%&q=%zz&r=%4", {{"p", "100%"}, {"q", "%zz"}, {"r", "%4"}}},
+                    FormFieldsCase{"a=1&&flag&b=", {{"a", "1"}, {"flag", ""}, {"b", ""}}},
+                    FormFieldsCase{"x=1&x=2", {{"x", "1"}, {"x", "2"}}}));
+
+}  // namespace

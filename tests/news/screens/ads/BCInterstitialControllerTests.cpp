@@ -15,6 +15,7 @@
 #include "libs/ads/AdServer.h"
 #include "platform/net/HTTPFetcher.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
@@ -25,20 +26,12 @@ long storedCount() {
         core::UserDefaults::standardUserDefaults()->integerForKey(BCInterstitialController::CountKey));
 }
 
-class BCInterstitialTest : public testsupport::ScenarioFixture {
+class BCInterstitialTest : public kitwrapperstest::KitScreensTest {
 protected:
     void SetUp() override {
         kittest::serveAds(server);
         core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCInterstitialController::CountKey);
         pacing = BCInterstitialController::sharedInstance().get();
-    }
-    void TearDown() override {
-        // What the pager asked of the server ends while it still answers.
-        kittest::waitForServerWork();
-        testsupport::ScenarioFixture::TearDown();
-        net::HTTPFetcher::setConnectToForTesting({});
-        BCClient::resetSharedClient();
-        ads::AdServer::resetForTesting();
     }
 
     // The paced screen, one request per appearance: the kit's home pager as
@@ -55,7 +48,6 @@ protected:
         return std::dynamic_pointer_cast<BCHomePageViewController>(scenarioRoot());
     }
 
-    testsupport::FixtureServer server;
     ui::View screenView{gfx::Rect{0, 0, 375, 667}};
     BCInterstitialController* pacing = nullptr;
 };

@@ -19,12 +19,13 @@
 #include "platform/ui/sheets/ActivityViewController.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/screens/ScenarioFixture.h"
 
 namespace {
 
-class KitArticleWrapperTest : public testsupport::ScenarioFixture {
+class KitArticleWrapperTest : public kitwrapperstest::KitScreensTest {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
@@ -47,14 +48,6 @@ protected:
         core::ErrorPtr error;
         ASSERT_TRUE(context->save(&error));
     }
-    void TearDown() override {
-        // What the screens asked of the server ends while it still answers.
-        kittest::waitForServerWork();
-        testsupport::ScenarioFixture::TearDown();
-        net::HTTPFetcher::setConnectToForTesting({});
-        BCClient::resetSharedClient();
-        ads::AdServer::resetForTesting();
-    }
     // The page as its scenario shows it: article 7 of the first instance's
     // active thema, listed by this server (the headless host lays no web
     // page out: the page is taken once shown, not once ready).
@@ -69,7 +62,6 @@ protected:
         return wrapper->footerContainerView()->frame().size.height;
     }
 
-    testsupport::FixtureServer server;
     std::vector<core::Ref<BCInstance>> instances;
     core::Ref<BCArticle> article;
     core::Ref<BCBrivoDetailsArticleViewController> wrapper;

@@ -30,7 +30,7 @@
 
 namespace {
 
-class KitListPageTest : public testsupport::ScenarioFixture {
+class KitListPageTest : public kitwrapperstest::KitScreensTest {
 protected:
     void SetUp() override {
         kittest::routeKitHosts(server);
@@ -39,14 +39,6 @@ protected:
         server.answer("/actu/mobile/get_fil.json", newstest::json(newstest::dataAnswer(items)));
         instances = kittest::storeInstances(2);
         kittest::serveInstances(server, 2);
-    }
-    void TearDown() override {
-        // What the screens asked of the server ends while it still answers.
-        kittest::waitForServerWork();
-        testsupport::ScenarioFixture::TearDown();
-        net::HTTPFetcher::setConnectToForTesting({});
-        BCClient::resetSharedClient();
-        ads::AdServer::resetForTesting();
     }
     // The page as its scenario shows it: the server's first instance
     // (instances[1]), ready once its articles are listed.
@@ -62,7 +54,6 @@ protected:
     }
     double footerHeight() { return page->footerContainerView()->frame().size.height; }
 
-    testsupport::FixtureServer server;
     std::vector<core::Ref<BCInstance>> instances;
     core::Ref<BCBrivoListArticlesViewController> page;
 };

@@ -9,7 +9,6 @@
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
 #include "news/services/resources/BCColors.h"
-#include "platform/core/formats/DateFormatter.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/sheets/ProgressHUD.h"
@@ -36,21 +35,13 @@ public:
     void shouldLogin(BCListArticlesViewController&) override { ++loginsAsked; }
 };
 
-// Articles first..first+count-1, article n published n hours and ten
-// minutes ago (so that the rows' relative dates read the same on every run),
-// each with a title long enough to wrap and an abstract.
+// Articles first..first+count-1, each with a title long enough to wrap and
+// an abstract.
 std::string page(int first, int count) {
-    core::Array items;
-    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
-    for (int i = 0; i < count; ++i) {
-        int n = first + i;
-        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
-        auto item = newstest::articleItem(n, date).dictionary();
+    return newstest::articlesPage(first, count, [](int n, core::Dictionary& item) {
         item.set("titre", "Article " + std::to_string(n) + " : le festival d'été ouvre ses portes ce week-end");
         item.set("resum", "Trois jours de concerts en plein air, des scènes dans toute la ville.");
-        items.push_back(core::Value(item));
-    }
-    return newstest::dataAnswer(items);
+    });
 }
 
 class BCListArticlesTest : public testsupport::ScenarioFixture {
@@ -251,18 +242,11 @@ TEST_F(BCListArticlesTest, StoredArticlesShowNoLoadMoreOfferBeforeTheFirstAnswer
 // and up again show the placeholder for an article without one, never the
 // blank left where another article's picture was.
 TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReusedRow) {
-    core::Array items;
-    core::DateFormatter format("yyyy-MM-dd HH:mm:ss");
-    for (int n = 1; n <= 15; ++n) {
-        std::string date = format.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
-        auto item = newstest::articleItem(n, date).dictionary();
-        if (n % 3 == 0) {
-            item.set("id_galerie_media", 9001);
-            item.set("fingerprint_media", 3);
-        }
-        items.push_back(core::Value(item));
-    }
-    server.answer("/actu/mobile/get_fil.json", json(newstest::dataAnswer(items)));
+    server.answer("/actu/mobile/get_fil.json", json(newstest::articlesPage(1, 15, [](int n, core::Dictionary& item) {
+                      if (n % 3 != 0) return;
+                      item.set("id_galerie_media", 9001);
+                      item.set("fingerprint_media", 3);
+                  })));
     openList();
     ASSERT_TRUE(settled(1));
     ASSERT_TRUE(runUntil([&] { return rows() == 15; }));
@@ -511,18 +495,6 @@ TEST_F(BCListArticlesTest, TheUsersFeedWithoutAReaderOffersTheLoginWhereTheHostO
     EXPECT_EQ(list->loginButton()->superview(), nullptr) << "a signed-in reader follows no dossier yet";
 }
 
-// Articles first..first+count-1 of the followed dossier 501.
-std::string feedPage(int first, int count) {
-    core::Array items;
-    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
-    for (int i = 0; i < count; ++i) {
-        int n = first + i;
-        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
-        items.push_back(newstest::articleItem(n, date, 10, 501));
-    }
-    return newstest::dataAnswer(items);
-}
-
 // The user's feed follows the session: a login reloads it at once with the
 // reader (a new controller, the reader's dossiers, then their articles); a
 // logout reloads it without one (the not-signed-in text, no HUD).
@@ -536,7 +508,7 @@ TEST_F(BCListArticlesTest, LoginAndLogoutReloadTheUsersFeedWithTheNewReader) {
     auto anonymous = list->remoteArrayController();
 
     server.answer("/like/api/get_membre_world.json", json(newstest::listAnswer({newstest::dossierItem(501)})));
-    server.answer(FeedPath, json(feedPage(1, 4)));
+    server.answer(FeedPath, json(newstest::articlesPage(1, 4)));
     ASSERT_TRUE(signIn());
     ASSERT_TRUE(runUntil([&] {
         return list->state() == ui::ContentStateData && list->rowsController() &&

@@ -13,7 +13,6 @@
 #include "news/services/model/BCUser.h"
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
-#include "platform/core/formats/DateFormatter.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/core/Window.h"
@@ -67,19 +66,11 @@ public:
     }
 };
 
-// Articles first..first+count-1 of dossier 501, article n published n hours
-// and ten minutes ago (the rows' relative dates read the same on every run).
+// Articles first..first+count-1 of dossier 501.
 std::string page(int first, int count) {
-    core::Array items;
-    core::DateFormatter server("yyyy-MM-dd HH:mm:ss");
-    for (int i = 0; i < count; ++i) {
-        int n = first + i;
-        std::string date = server.string(core::Date::now().addingSeconds(-(n * 3600.0 + 600)));
-        auto item = newstest::articleItem(n, date, 10, 501).dictionary();
+    return newstest::articlesPage(first, count, [](int n, core::Dictionary& item) {
         item.set("titre", "Article " + std::to_string(n) + " : la tournée d'automne passe par la ville");
-        items.push_back(core::Value(item));
-    }
-    return newstest::dataAnswer(items);
+    });
 }
 
 class BCDossierTest : public testsupport::ScenarioFixture {

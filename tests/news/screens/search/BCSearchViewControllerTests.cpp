@@ -90,7 +90,7 @@ protected:
         std::vector<std::string> texts;
         for (const auto& request : server.requests())
             if (request.path == SearchPath) {
-                for (const auto& [name, value] : devserver::queryFields(request.query))
+                for (const auto& [name, value] : fixtureserver::FixtureServer::formFields(request.query))
                     if (name == "q") texts.push_back(value);
             }
         return texts;

@@ -21,6 +21,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/screens/KitShellTestSupport.h"
+#include "tests/news/screens/KitWrappersTestSupport.h"
 #include "tests/news/screens/NewsProgramScenarioTest.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -53,7 +54,7 @@ core::Value lastPage() {
     return core::UserDefaults::standardUserDefaults()->objectForKey(BCHomePageViewController::LastPageKey);
 }
 
-class KitHomeTest : public testsupport::ScenarioFixture {
+class KitHomeTest : public kitwrapperstest::KitScreensTest {
 protected:
     void SetUp() override {
         // Every news host reaches the server, the media host too: nothing waits on a name lookup.
@@ -63,14 +64,6 @@ protected:
         core::UserDefaults::standardUserDefaults()->removeObjectForKey(BCHomePageViewController::LastPageKey);
         instances = kittest::storeInstances(2);
         kittest::serveInstances(server, 2);
-    }
-    void TearDown() override {
-        // What the screens asked of the server ends while it still answers.
-        kittest::waitForServerWork();
-        testsupport::ScenarioFixture::TearDown();
-        net::HTTPFetcher::setConnectToForTesting({});
-        BCClient::resetSharedClient();
-        ads::AdServer::resetForTesting();
     }
     // The pager as its scenario shows it, over this test's instances
     // (stored, and listed by its server): ready once the page shown has
@@ -101,7 +94,6 @@ protected:
         return ok;
     }
 
-    testsupport::FixtureServer server;
     std::vector<core::Ref<BCInstance>> instances;
 };
 

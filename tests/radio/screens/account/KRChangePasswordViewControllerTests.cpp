@@ -32,7 +32,7 @@ TEST_F(KRNewsWrappersTest, TheChangeOfPasswordShowsTheKitsFormAboveTheFooterPlay
 TEST_F(KRNewsWrappersTest, AChangeOrACancelPopsTheForm) {
     auto instance = firstInstance();
     for (bool changed : {true, false}) {
-        auto settings = KRSettingsViewController::initWithInstance(instance);
+        auto settings = KRSettingsViewController::initWithInstance(instance, radiotest::sharedPlayers());
         openInCentre(settings);
         settings->didSelectChangePassword(*settings->settingsViewController());
         host().finishAnimations();

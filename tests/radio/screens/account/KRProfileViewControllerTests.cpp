@@ -60,7 +60,8 @@ TEST_F(KRNewsWrappersTest, AChosenDossierOpensInThePageTheProfileWasGiven) {
             EXPECT_EQ(from, instance);
             asked.push_back(dossier);
             return page;
-        });
+        },
+        radiotest::sharedPlayers());
     openInCentre(profile);
     auto context = BCBrivoServicesDocumentController::defaultDocument()->managedObjectContext();
     auto dossier = std::dynamic_pointer_cast<BCDossier>(context->insertNewObject("Dossier"));
@@ -85,8 +86,8 @@ TEST_F(KRNewsWrappersTest, TheProfilesRemoveButtonUnfollowsItsDossier) {
         [&](bool, core::ErrorPtr) { done = true; });
     ASSERT_TRUE(runUntil([&] { return done; }));
     ASSERT_TRUE(BCUser::currentUser());
-    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
-                                                         KRDossierViewController::initWithDossier);
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance, radioDossierPage(),
+                                                         radiotest::sharedPlayers());
     openInCentre(profile);
     auto table = profile->profileViewController()->tableView();
     ASSERT_TRUE(runUntil([&] { return table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 0; }));
@@ -131,8 +132,8 @@ TEST_F(KRNewsWrappersTest, TheSettingsButtonIsInTheBarOnlyWhileAReaderIsSignedIn
         return runUntil([&] { return done && BCUser::currentUser(); });
     };
     ASSERT_TRUE(signIn());
-    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance,
-                                                         KRDossierViewController::initWithDossier);
+    auto profile = KRProfileViewController::initWithUser(BCUser::currentUser(), instance, radioDossierPage(),
+                                                         radiotest::sharedPlayers());
     openInCentre(profile);
     ASSERT_EQ(profile->navigationItem()->rightBarButtonItems().size(), 1u);
     ASSERT_TRUE(ui::testing::tapBarButtonItem(host(), *profile->settingsButton()));
@@ -163,7 +164,8 @@ TEST_F(KRNewsWrappersTest, TheProfileShowsTheWholeMembershipLineInFrench) {
     user->setValueForKey(core::Value(std::int64_t{42}), "identifier");
     user->setValueForKey(core::Value(*core::DateFormatter("yyyy-MM-dd HH:mm:ss").date("2013-09-15 08:00:00")),
                          "subscriptionDate");
-    auto profile = KRProfileViewController::initWithUser(user, instance, KRDossierViewController::initWithDossier);
+    auto profile =
+        KRProfileViewController::initWithUser(user, instance, radioDossierPage(), radiotest::sharedPlayers());
     openInCentre(profile);
     host().layout();
     auto subtitle = profile->profileHeaderViewController()->profileSubtitleButton();

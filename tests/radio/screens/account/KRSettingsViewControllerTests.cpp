@@ -27,7 +27,7 @@ TEST_F(KRNewsWrappersTest, TheSettingsShowTheKitsButtonsAboveTheFooterPlayer) {
 
 TEST_F(KRNewsWrappersTest, TheSettingsChangePasswordButtonPushesTheRadiosForm) {
     auto instance = firstInstance();
-    auto settings = KRSettingsViewController::initWithInstance(instance);
+    auto settings = KRSettingsViewController::initWithInstance(instance, radiotest::sharedPlayers());
     openInCentre(settings);
     auto button = settings->settingsViewController()->changePasswordButton();
     ASSERT_TRUE(button);

@@ -92,7 +92,7 @@ TEST_F(KRNewsWrappersTest, AnArticleWithoutThemaStillMakesAPage) {
     ASSERT_TRUE(article);
     article->setValueForKey(core::Value(777), "identifier");
     article->setValueForKey(core::Value("Sans rubrique"), "title");
-    auto page = KRDetailsArticleViewController::initWithArticle(article);
+    auto page = KRDetailsArticleViewController::initWithArticle(article, radiotest::sharedPlayers());
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->instance());
     open(page, {.navigation = true});

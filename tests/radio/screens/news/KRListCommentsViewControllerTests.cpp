@@ -62,7 +62,7 @@ TEST_F(KRNewsWrappersTest, TheCommentsAskForALoginAndNeverPushAnEmptyPostingScre
     auto context = instance->managedObjectContext();
     auto lone = std::dynamic_pointer_cast<BCArticle>(context->insertNewObject("Article"));
     lone->setValueForKey(core::Value(778), "identifier");
-    auto orphan = KRListCommentsViewController::initWithArticle(lone, nullptr);
+    auto orphan = KRListCommentsViewController::initWithArticle(lone, nullptr, radiotest::sharedPlayers());
     navigationController()->pushViewController(orphan, false);
     host().finishAnimations();
     std::size_t depth = navigationController()->viewControllers().size();

@@ -40,6 +40,7 @@
 #include "radio/screens/news/KRListCommentsViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "tests/radio/screens/ScreenDependencies.h"
 #include "tests/support/FixtureServer.h"
 #include "tools/devserver/DevServerNewsSession.h"
 #include "news/services/service/BCClient.h"
@@ -64,6 +65,13 @@ protected:
         instances->listObjectsWithCompletionBlock([&](bool, core::ErrorPtr) { done = true; });
         EXPECT_TRUE(runUntil([&] { return done; }));
         return instances->arrangedObjects().empty() ? nullptr : instances->arrangedObjects()[0].objectAs<BCInstance>();
+    }
+    // The radio's dossier page over the shared players, as the side panel
+    // hands it to a profile.
+    static KRProfileViewController::DossierPage radioDossierPage() {
+        return [](std::string dossier, const core::Ref<BCInstance>& instance) {
+            return KRDossierViewController::initWithDossier(std::move(dossier), instance, radiotest::sharedPlayers());
+        };
     }
     // In a navigation controller with the side panel's centre look.
     void openInCentre(const core::Ref<ui::ViewController>& screen) {

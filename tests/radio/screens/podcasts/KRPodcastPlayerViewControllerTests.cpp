@@ -38,6 +38,7 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RunLoopDrivers.h"
 #include "tests/support/screens/ScenarioFixture.h"
+#include "tests/radio/screens/ScreenDependencies.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ protected:
         open(std::make_shared<ShowPage>(), {.navigation = true});
         // The application's bar: the station's red under white items.
         navigationController()->navigationBar()->setBarTintColor(kr_navigationBarColor());
-        auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr);
+        auto screen = KRPodcastPlayerViewController::initWithPodcast(podcast, nullptr, radiotest::sharedPlayers());
         navigationController()->pushViewController(screen, false);
         host().finishAnimations();
         host().layout();

@@ -5,6 +5,9 @@
 // the search bar.
 #include <gtest/gtest.h>
 
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
+#include "tests/radio/core/audio/ScriptedAudioPlayer.h"
 #include "tests/radio/screens/shell/ShellScreensTestSupport.h"
 
 namespace {
@@ -78,6 +81,44 @@ TEST_F(KRShellTest, ThePodcastsBeginWithAllShowsAndEachTapHighlightsTheRowTapped
     EXPECT_TRUE(dynamic_cast<KRVideoWebsiteViewController*>(centreRoot(*panel).get()));
     EXPECT_EQ(highlightedRows(*menu), (std::vector<ui::IndexPath>{{KRMenuViewController::SectionWhatTrack, 0}}));
     EXPECT_EQ(menu->lastSelectedItem().object(), menu->whatIsThisTrackItem());
+}
+
+// The radios' rows tick the radio of the player controller the menu is
+// handed (here the test's own, over scripted players), never another's.
+TEST_F(KRShellTest, TheRadioRowsTickTheRadioOfThePlayerControllerTheMenuIsHanded) {
+    addRadios();
+    std::vector<core::Ref<ScriptedAudioPlayer>> players;
+    auto audio = std::make_shared<KRAudioController>();
+    useScriptedPlayers(*audio, players);
+    auto own = std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
+    ASSERT_TRUE(openScenario("KRMenuViewController", "", "http://127.0.0.1:8642", {}, {own}));
+    ASSERT_TRUE(runUntilScenarioReady());
+    auto menu = std::dynamic_pointer_cast<KRMenuViewController>(navigationController()->viewControllers().front());
+    ASSERT_TRUE(menu);
+    const core::Array radios = menu->radioRemoteArrayController()->arrangedObjects();
+    ASSERT_EQ(radios.size(), 3u);
+    auto ticked = [&] {
+        std::vector<long> rows;
+        auto table = menu->tableView();
+        for (long row = 0; row < table->numberOfRowsInSection(KRMenuViewController::SectionRadios); ++row) {
+            table->scrollToRowAtIndexPath({KRMenuViewController::SectionRadios, row},
+                                          ui::TableViewScrollPosition::Middle, false);
+            host().layout();
+            auto item = std::dynamic_pointer_cast<KRMenuItemCellController>(
+                menu->tableController()->cellControllerForRowAtIndexPath({KRMenuViewController::SectionRadios, row}));
+            if (item && item->showTick()) rows.push_back(row);
+        }
+        return rows;
+    };
+    EXPECT_EQ(ticked(), std::vector<long>{});
+    own->setRadio(radios[1].objectAs<KRRadio>());
+    EXPECT_EQ(ticked(), std::vector<long>{1});
+    // The program's shared player choosing another radio ticks nothing here.
+    KRRadioPlayerController::sharedInstance()->setRadio(radios[2].objectAs<KRRadio>());
+    EXPECT_EQ(ticked(), std::vector<long>{1});
+    own->setRadio(radios[0].objectAs<KRRadio>());
+    EXPECT_EQ(ticked(), std::vector<long>{0});
+    own->setRadio(nullptr);
 }
 
 TEST_F(KRShellTest, EachVideoChannelRowShowsTheChannelsTitle) {

@@ -34,6 +34,7 @@
 #include "radio/screens/shows/KRShowDetailsViewController.h"
 #include "radio/screens/shows/KRShowsListViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
+#include "tests/radio/screens/ScreenDependencies.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/screens/ScenarioFixture.h"
 #include "tools/devserver/DevServerShows.h"
@@ -123,7 +124,9 @@ protected:
         "De la musique et des nouvelles pour bien commencer la journée.";
 
     core::Ref<KRShowDetailsViewController> openPage(const core::Ref<KRShow>& show) {
-        auto page = KRShowDetailsViewController::initWithShow(show, {.client = client});
+        auto players = radiotest::sharedPlayers();
+        players.client = client;
+        auto page = KRShowDetailsViewController::initWithShow(show, players);
         shownPage = page;
         open(page, {.navigation = true});
         styleBar();

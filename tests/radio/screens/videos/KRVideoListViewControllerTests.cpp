@@ -2,9 +2,10 @@
 // server's 40 videos: pages of 30, the more row and the rest; a failed next
 // page that keeps the rows; the empty and failed first pages. Then real
 // playback of the sample clip through GStreamer inside the rows: one video
-// at a time, the station's stream stopped while a video plays and started
-// again after, a reused row that lets go of its video, an unknown video
-// back to its thumbnail.
+// at a time, the station's stream (that of the player controller the list
+// is handed, the test's own over scripted players) stopped while a video
+// plays and started again after, a reused row that lets go of its video, an
+// unknown video back to its thumbnail.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "platform/ui/testing/TableDrivers.h"
 #include "platform/ui/text/Label.h"
 #include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/lists/KRCurrentTrackRemoteObjectController.h"
 #include "radio/core/lists/KRVideoRemoteArrayController.h"
@@ -49,28 +51,24 @@ constexpr double kPlayTimeout = 25;
 class KRVideoListTest : public testsupport::ScenarioFixture {
 protected:
     KRVideoListTest() {
-        // The shared radio player as a fresh run finds it: no radio, stopped.
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        KRRadioPlayerController::sharedInstance()->stop();
-        // Nor a radio of an earlier test's store to read the track of when
-        // the footer player switches tracking on.
-        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
+        useScriptedPlayers(*audio, players);
         devserver::installVideos(server, server.baseURL(), KESTREL_SAMPLE_CLIP);
         KRVideoPlayerView::setMediaHostURL(core::URL::parse(server.baseURL()));
     }
     void TearDown() override {
-        KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
-        KRRadioPlayerController::sharedInstance()->setTracking(false);
-        KRRadioPlayerController::sharedInstance()->trackRemoteObjectController()->setRadio(nullptr);
+        stream->setRadio(nullptr);
+        stream->setTracking(false);
+        // Its track reads in flight end before this test's store goes away.
+        runUntil([&] { return stream->trackRemoteObjectController()->readsInFlight() == 0; });
         testsupport::ScenarioFixture::TearDown();
-        KRAudioController::sharedInstance()->setPlayerFactory(nullptr);
         KRVideoPlayerView::setMediaHostURL(std::nullopt);
     }
 
     // The list as its scenario makes it: the "Vidéos" channel in the
-    // radio's navigation, its videos read from this server.
+    // radio's navigation, its videos read from this server, over this
+    // test's player controller.
     core::Ref<KRVideoListViewController> openList() {
-        if (!openScenario("KRVideoListViewController", "list", server.baseURL())) return nullptr;
+        if (!openScenario("KRVideoListViewController", "list", server.baseURL(), {}, {stream})) return nullptr;
         auto navigation = navigationController();
         if (!navigation || navigation->viewControllers().empty()) return nullptr;
         return std::dynamic_pointer_cast<KRVideoListViewController>(navigation->viewControllers().front());
@@ -86,17 +84,16 @@ protected:
 
     // The station's stream, playing through scripted players.
     core::Ref<KRRadio> playStream() {
-        useScriptedPlayers(*KRAudioController::sharedInstance(), players);
         auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert(
             "Radio",
             {{"identifier", 1}, {"title", "Radio 1"}, {"sourceURL", server.url("/stream.mp3")}, {"enabled", true}}));
-        KRRadioPlayerController::sharedInstance()->setRadio(radio);
+        stream->setRadio(radio);
         EXPECT_TRUE(runUntil([&] { return !players.empty(); }));
         players.back()->becomeReady();
         EXPECT_TRUE(runUntil([&] { return radioState() == KRRadioPlayerStatePlaying; }));
         return radio;
     }
-    static KRRadioPlayerState radioState() { return KRRadioPlayerController::sharedInstance()->state(); }
+    KRRadioPlayerState radioState() const { return stream->state(); }
 
     static bool showsThumbnail(const KRVideoCellController& cell) {
         return cell.state() == KRVideoCellStateIdle && !cell.imageView()->isHidden() &&
@@ -105,6 +102,10 @@ protected:
 
     testsupport::FixtureServer server{KESTREL_DEVSERVER_DATA};
     std::vector<core::Ref<ScriptedAudioPlayer>> players;
+    core::Ref<KRAudioController> audio = std::make_shared<KRAudioController>();
+    // The station's stream that the list and its rows are handed.
+    core::Ref<KRRadioPlayerController> stream =
+        std::make_shared<KRRadioPlayerController>(audio, std::make_shared<KRPodcastPlayerController>(audio));
 };
 
 TEST_F(KRVideoListTest, ListsThirtyThenTheMoreRowThenTheRest) {

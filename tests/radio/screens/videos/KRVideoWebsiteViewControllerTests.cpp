@@ -25,6 +25,7 @@
 #include "radio/screens/videos/KRVideoWebsiteViewController.h"
 #include "tests/radio/core/RadioTestSupport.h"
 #include "tests/support/screens/ScenarioFixture.h"
+#include "tests/radio/screens/ScreenDependencies.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(KRVideoWebsiteTest, AFirstPageThatFailsShowsTheErrorsTextAndACancelledLoa
     auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
         "VideoChannel", {{"identifier", "tv"}, {"title", "Kestrel TV"}, {"order", 2}, {"channelType", 2}}));
     channel->setWebsiteURLString(kSite);
-    auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
+    auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel, radiotest::sharedPlayers());
     screen->view();  // loads the view: the page starts loading
     ASSERT_EQ(screen->dataState(), ui::ContentStateLoading);
     auto& web = *screen->webView();
@@ -214,7 +215,7 @@ class KRVideoChannelScreensTest : public testsupport::ScreenFixture, public test
 TEST_P(KRVideoChannelScreensTest, OpensTheScreenOfItsTypeOnly) {
     auto channel = std::dynamic_pointer_cast<KRVideoChannel>(radiotest::insert(
         "VideoChannel", {{"identifier", "c"}, {"title", "C"}, {"order", 0}, {"channelType", GetParam().type}}));
-    auto screen = kr_screenForVideoChannel(channel);
+    auto screen = kr_screenForVideoChannel(channel, radiotest::sharedPlayers());
     EXPECT_EQ(screen ? screen->className() : std::string(), GetParam().screen);
 }
 
@@ -223,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Types, KRVideoChannelScreensTest,
                                          ChannelType{2, "KRVideoWebsiteViewController"}, ChannelType{0, ""},
                                          ChannelType{3, ""}, ChannelType{-1, ""}));
 
-TEST(KRVideoChannelScreens, NoChannelOpensNothing) { EXPECT_EQ(kr_screenForVideoChannel(nullptr), nullptr); }
+TEST(KRVideoChannelScreens, NoChannelOpensNothing) {
+    EXPECT_EQ(kr_screenForVideoChannel(nullptr, radiotest::sharedPlayers()), nullptr);
+}
 
 }  // namespace
