@@ -52,7 +52,7 @@ TEST_F(KRNewsWrappersTest, AChangeOrACancelPopsTheForm) {
 // as the screen arrives, and keeps it when the footer player asks for the
 // remote-control events as it appears: what the person types goes into it.
 TEST_F(KRNewsWrappersTest, TheChangeOfPasswordTakesTheKeyboardOnArrival) {
-    auto settings = KRSettingsViewController::initWithInstance(firstInstance());
+    auto settings = KRSettingsViewController::initWithInstance(firstInstance(), radiotest::sharedPlayers());
     openInCentre(settings);
     settings->didSelectChangePassword(*settings->settingsViewController());
     host().finishAnimations();
