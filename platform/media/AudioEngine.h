@@ -1,5 +1,6 @@
 #pragma once
-// media::prepareAudioEngineInBackground: loading the audio engine ahead.
+// media::prepareAudioEngineInBackground: loading the audio engine ahead;
+// media::finishDroppedPlayers: the audio engine's last work at the end.
 //
 // GStreamer and its plug-in registry load when the first player needs them
 // (in a fresh home the registry is a scan of every plug-in, about 0.6 s). A
@@ -13,5 +14,25 @@
 namespace media {
 
 void prepareAudioEngineInBackground();
+
+// A player dropped while its stream's request waits for the server's answer
+// keeps its pipeline, muted, until that answer (or the request's failure)
+// has come, at most 20 s: stopping the request in the instant the answer
+// arrives can crash the network library. The main run loop stops those
+// pipelines; at the program's end, once its last player is dropped, main
+// calls this, which waits for them at most `limitSeconds` and then stops
+// those still waiting. Answers whether every one ended by itself. Main
+// thread only.
+bool finishDroppedPlayers(double limitSeconds);
+
+// Held by a program's main from its start, after its core::QueuesStoppedAtEnd:
+// however main ends, finishDroppedPlayers (5 s at most) runs when it goes,
+// after whatever dropped the last players.
+struct DroppedPlayersFinishedAtEnd {
+    DroppedPlayersFinishedAtEnd() = default;
+    ~DroppedPlayersFinishedAtEnd() { finishDroppedPlayers(5); }
+    DroppedPlayersFinishedAtEnd(const DroppedPlayersFinishedAtEnd&) = delete;
+    DroppedPlayersFinishedAtEnd& operator=(const DroppedPlayersFinishedAtEnd&) = delete;
+};
 
 }  // namespace media

@@ -21,6 +21,7 @@
 #include "platform/core/threads/Clock.h"
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/media/MPRISService.h"
 #include "platform/media/PlaybinAudioPlayer.h"
 #include "platform/ui/core/Application.h"
@@ -248,6 +249,9 @@ int main(int argc, char** argv) {
     // However main ends, the queues' threads are gone before exit() tears
     // down what their work uses.
     core::QueuesStoppedAtEnd queuesStopped;
+    // However main ends, the players dropped while their stream's request
+    // waited for its answer are stopped before the queues.
+    media::DroppedPlayersFinishedAtEnd droppedPlayersFinished;
     scenarios::setReporterName("kestrel-screens");
     // The players' network time-out, read once from its setting.
     media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(

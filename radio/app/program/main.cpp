@@ -20,6 +20,7 @@
 #include "platform/core/memory/StartUpHeap.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/RunLoop.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/media/PlaybinAudioPlayer.h"
 #include "platform/store/BackgroundSaves.h"
 #include "radio/app/program/KRApplicationRunner.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     // However main ends, the queues' threads are gone before exit() tears
     // down what their work uses.
     core::QueuesStoppedAtEnd queuesStopped;
+    // However main ends, the players dropped while their stream's request
+    // waited for its answer are stopped before the queues.
+    media::DroppedPlayersFinishedAtEnd droppedPlayersFinished;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The players' network time-out, read once from its setting.
     media::PlaybinAudioPlayer::setDefaultNetworkTimeout(media::PlaybinAudioPlayer::networkTimeoutFromSetting(
