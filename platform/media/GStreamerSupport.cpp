@@ -132,6 +132,8 @@ struct PlaybinPipeline::SourceActivity {
     // the source's start, and from a seek, which may ask again, until the
     // answer's headers (or the request's failure) or data.
     std::atomic<bool> awaitingAnswer{false};
+    // An element of the pipeline failed (an error message).
+    std::atomic<bool> failed{false};
     // The pipeline was let go of: its bus keeps no message any more.
     std::atomic<bool> letGo{false};
 };
@@ -198,6 +200,7 @@ GstBusSyncReply onBusSync(GstBus*, GstMessage* message, gpointer data) {
         const GstStructure* structure = gst_message_get_structure(message);
         if (structure && gst_structure_has_name(structure, "http-headers")) activity.awaitingAnswer.store(false);
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        activity.failed.store(true);
         GstObject* origin = GST_MESSAGE_SRC(message);
         if (origin && GST_IS_ELEMENT(origin) && !GST_IS_BIN(origin) &&
             GST_OBJECT_FLAG_IS_SET(origin, GST_ELEMENT_FLAG_SOURCE))
@@ -220,12 +223,56 @@ void stopPipeline(GstElement* playbin) {
 
 constexpr guint kLetGoCheckMilliseconds = 20;
 
-// The pipelines let go of while their network request was open (main
-// thread only).
+// Whether the pipeline still prepares: its state change to paused waits for
+// the first data to reach its sinks (the stream's type being found, its
+// decoders set up).
+bool isPreparing(GstElement* playbin) {
+    return gst_element_get_state(playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
+}
+
+// Holds back data and the type of the data (which would start the
+// decoders' set-up); the events before them (the stream's start, the
+// answer's headers) pass, so that the source goes on to its request.
+GstPadProbeReturn holdBack(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM && event &&
+        GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_PASS;
+    return GST_PAD_PROBE_OK;
+}
+
+// Blocks what the pipeline's source sends on (see holdBack) until the
+// pipeline stops, which flushes the pad and lets the thread go. Answers the
+// source's pad (a reference) with the block's id, or null.
+GstPad* holdBackSource(GstElement* playbin, gulong& probe) {
+    GstElement* source = nullptr;
+    g_object_get(playbin, "source", &source, nullptr);
+    if (!source) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    gst_object_unref(source);
+    if (!pad) return nullptr;
+    probe = gst_pad_add_probe(
+        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM), &holdBack,
+        nullptr, nullptr);
+    if (probe) return pad;
+    gst_object_unref(pad);
+    return nullptr;
+}
+
+// The pipelines let go of while their network request was open or while
+// they still prepared (main thread only).
+//
+// A pipeline whose request waits has its source held back: once the answer
+// came (past the instant that crashes the network library) nothing has gone
+// downstream, and it stops at once. One that prepares, data already
+// flowing, is left to finish: stopping it while its decoders are being set
+// up crashes the decoding bin (a query from the network queue's thread
+// reaches a decoding chain already freed). Each is muted meanwhile.
 struct LetGoPipelines {
     struct Kept {
         GstElement* playbin;  // a reference of its own
         SourceActivityRef source;
+        bool heldBack;    // waits for the request's end, else for the preparation's
         gint64 deadline;  // g_get_monotonic_time
     };
     std::vector<Kept> kept;
@@ -237,18 +284,24 @@ struct LetGoPipelines {
         return *pipelines;
     }
 
-    // Stops the kept pipelines whose request is over or past its deadline
+    static bool isOver(const Kept& kept) {
+        if (kept.source->failed.load()) return true;
+        if (kept.heldBack) return !kept.source->awaitingAnswer.load();
+        return !isPreparing(kept.playbin);
+    }
+
+    // Stops the kept pipelines whose wait is over or past its deadline
     // (every one when `all`); answers how many are still kept.
     std::size_t stopFinished(bool all) {
         gint64 now = g_get_monotonic_time();
         for (std::size_t i = 0; i < kept.size();) {
             bool overdue = now >= kept[i].deadline;
-            if (!all && !overdue && kept[i].source->awaitingAnswer.load()) {
+            if (!all && !overdue && !isOver(kept[i])) {
                 ++i;
                 continue;
             }
             if (overdue)
-                CORE_LOG("a player let go of waited %g s for its server's answer: stopped",
+                CORE_LOG("a player let go of waited %g s for its server's answer or its preparation: stopped",
                          PlaybinPipeline::LetGoLimitSeconds);
             GstElement* playbin = kept[i].playbin;
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
@@ -266,16 +319,29 @@ struct LetGoPipelines {
         return G_SOURCE_REMOVE;
     }
 
-    void keep(GstElement* playbin, SourceActivityRef source) {
-        // Nothing is heard of it meanwhile: the answer may start the playback asked for.
+    // Keeps a pipeline that must not be stopped yet, or answers false.
+    bool keepIfBusy(GstElement* playbin, const SourceActivityRef& source) {
+        bool heldBack = false;
+        gulong probe = 0;
+        if (source->awaitingAnswer.load())
+            if (GstPad* pad = holdBackSource(playbin, probe)) {
+                heldBack = source->awaitingAnswer.load();
+                // The answer, or data, came before the block: what passed
+                // is being prepared, which is waited for instead.
+                if (!heldBack) gst_pad_remove_probe(pad, probe);
+                gst_object_unref(pad);
+            }
+        if (!heldBack && !isPreparing(playbin)) return false;
         g_object_set(playbin, "mute", TRUE, nullptr);
         auto deadline =
             g_get_monotonic_time() + static_cast<gint64>(PlaybinPipeline::LetGoLimitSeconds * G_USEC_PER_SEC);
-        kept.push_back(Kept{playbin, std::move(source), deadline});
-        if (check) return;
-        check = g_timeout_source_new(kLetGoCheckMilliseconds);
-        g_source_set_callback(check, &LetGoPipelines::onCheck, nullptr, nullptr);
-        g_source_attach(check, g_main_context_default());
+        kept.push_back(Kept{playbin, source, heldBack, deadline});
+        if (!check) {
+            check = g_timeout_source_new(kLetGoCheckMilliseconds);
+            g_source_set_callback(check, &LetGoPipelines::onCheck, nullptr, nullptr);
+            g_source_attach(check, g_main_context_default());
+        }
+        return true;
     }
 
     void stopChecking() {
@@ -330,8 +396,10 @@ void PlaybinPipeline::teardown() {
     GstElement* playbin = std::exchange(playbin_, nullptr);
     SourceActivityRef source = std::exchange(source_, nullptr);
     if (!playbin) return;
-    if (source) source->letGo.store(true);
-    if (source && source->awaitingAnswer.load()) return LetGoPipelines::shared().keep(playbin, std::move(source));
+    if (source) {
+        source->letGo.store(true);
+        if (!source->failed.load() && LetGoPipelines::shared().keepIfBusy(playbin, source)) return;
+    }
     stopPipeline(playbin);
 }
 

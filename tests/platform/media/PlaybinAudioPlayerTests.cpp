@@ -254,27 +254,31 @@ TEST_F(PlaybinAudioPlayerTest, DroppedPlayerReportsNothingMore) {
 }
 
 // A player may be let go of at any point of its connection (a listener
-// switching stations quickly): at once, while the server holds its answer
-// back, in the instant the answer goes out, while the stream comes in. None
-// of that may bring the program down, and every player let go of hangs up.
+// switching stations quickly): while the server holds its answer back, in
+// the instant the answer goes out, while the stream's type is found and its
+// decoder set up, once ready, at once. None of that may bring the program
+// down, and every player let go of hangs up.
 TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) {
     using Clock = std::chrono::steady_clock;
-    constexpr int kAnswerDelayMs = 10;
-    media.setAnswerDelay(kAnswerDelayMs);
+    media.setAnswerDelay(10);
     // Waits (busy, to the microsecond) until `reached` holds, at most kTimeout.
     auto waitFor = [](const std::function<bool()>& reached) {
         auto deadline = Clock::now() + std::chrono::duration<double>(kTimeout);
         while (!reached() && Clock::now() < deadline) std::this_thread::yield();
         return reached();
     };
-    enum class Point { AtOnce, WhileHeld, AsTheAnswerGoesOut, WhileReady };
+    enum class Point { WhileHeld, AsTheAnswerGoesOut, WhileItPrepares, WhenReady, AtOnce };
     struct Case {
         Point point;
         int count;
+        // After the answer went out: the i-th player is let go of i steps later.
+        std::chrono::microseconds step{0};
     };
     int made = 0;
-    for (const Case& c : {Case{Point::WhileHeld, 4}, Case{Point::AsTheAnswerGoesOut, 100}, Case{Point::WhileReady, 4},
-                          Case{Point::AtOnce, 4}}) {
+    for (const Case& c :
+         {Case{Point::WhileHeld, 4}, Case{Point::AsTheAnswerGoesOut, 100, std::chrono::microseconds(15)},
+          Case{Point::WhileItPrepares, 24, std::chrono::microseconds(2500)}, Case{Point::WhenReady, 4},
+          Case{Point::AtOnce, 4}}) {
         for (int i = 0; i < c.count; ++i, ++made) {
             SCOPED_TRACE(testing::Message() << "player " << made);
             int opened = media.streamsOpened();
@@ -282,21 +286,21 @@ TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) 
             auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
             if (i % 2) player->play();  // a player asked to play is let go of alike
             switch (c.point) {
-                case Point::AtOnce:
-                    break;
                 case Point::WhileHeld:
                     ASSERT_TRUE(waitFor([&] { return media.streamsOpened() > opened; }));
                     break;
-                case Point::AsTheAnswerGoesOut: {
-                    // From the answer's first bytes to about a millisecond after.
+                case Point::AsTheAnswerGoesOut:
+                case Point::WhileItPrepares: {
                     ASSERT_TRUE(waitFor([&] { return media.answersSent() > answered; }));
-                    auto at = Clock::now() + std::chrono::microseconds(15 * i);
+                    auto at = Clock::now() + c.step * i;
                     while (Clock::now() < at) std::this_thread::yield();
                     break;
                 }
-                case Point::WhileReady:
+                case Point::WhenReady:
                     ASSERT_TRUE(runUntil(
                         [&] { return isReady(player) || player->status() == AudioPlayerStatus::Failed; }, kTimeout));
+                    break;
+                case Point::AtOnce:
                     break;
             }
             player->drop();
