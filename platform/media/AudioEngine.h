@@ -15,10 +15,10 @@ namespace media {
 
 void prepareAudioEngineInBackground();
 
-// A player dropped while its stream's request waits for the server's answer
-// keeps its pipeline, muted, until that answer (or the request's failure)
-// has come, at most 20 s: stopping the request in the instant the answer
-// arrives can crash the network library. The main run loop stops those
+// A player dropped while its stream's request waits for the server's answer,
+// or while its pipeline prepares, keeps its pipeline, muted, until that
+// answer came or the preparation is over, at most 20 s: stopping it in those
+// moments can crash GStreamer's libraries. The main run loop stops those
 // pipelines; at the program's end, once its last player is dropped, main
 // calls this, which waits for them at most `limitSeconds` and then stops
 // those still waiting. Answers whether every one ended by itself. Main

@@ -45,15 +45,17 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
 // pipeline: messages still queued, or posted while the pipeline winds down,
 // are dropped and no handler runs after it.
 //
-// Stopping a pipeline whose network source waits for its server's answer
-// can crash the process: the network library, handed the answer in the
-// instant the request is cancelled, reads freed state on the source's own
-// thread. So teardown sets the pipeline to null at once (which joins its
-// streaming threads) only while no request of its network source is open;
-// otherwise the pipeline, muted and paused, is kept until the answer (or
-// the request's failure) has come, at most LetGoLimitSeconds, then set to
-// null on the main run loop. finishLetGo() waits for those at the
-// program's end.
+// Stopping a pipeline crashes GStreamer's libraries in two moments: the
+// instant its network source's answer arrives (the network library reads
+// freed state on the source's own thread) and while its decoders are set
+// up (the decoding bin). So teardown sets the pipeline to null at once
+// (which joins its streaming threads) only when neither is possible: no
+// request of its network source open, its preparation over (or failed).
+// Otherwise the pipeline is kept, muted: a pending request has its source
+// held back until the answer (or the request's failure) has come, a
+// preparation is left to finish; then, or after LetGoLimitSeconds, the main
+// run loop sets it to null. finishLetGo() waits for those at the program's
+// end. See "Letting go of a player" in the README.
 //
 //   if (!d.pipeline.make(failure, ErrorDomain, ErrorCodeSetupFailed)) return fail(failure);
 //   g_object_set(d.pipeline.element(), "uri", uri, nullptr);

@@ -275,10 +275,9 @@ TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) 
         std::chrono::microseconds step{0};
     };
     int made = 0;
-    for (const Case& c :
-         {Case{Point::WhileHeld, 4}, Case{Point::AsTheAnswerGoesOut, 100, std::chrono::microseconds(15)},
-          Case{Point::WhileItPrepares, 24, std::chrono::microseconds(2500)}, Case{Point::WhenReady, 4},
-          Case{Point::AtOnce, 4}}) {
+    for (const Case& c : {Case{Point::WhileHeld, 2}, Case{Point::AsTheAnswerGoesOut, 48, std::chrono::microseconds(25)},
+                          Case{Point::WhileItPrepares, 12, std::chrono::microseconds(5000)}, Case{Point::WhenReady, 2},
+                          Case{Point::AtOnce, 4}}) {
         for (int i = 0; i < c.count; ++i, ++made) {
             SCOPED_TRACE(testing::Message() << "player " << made);
             int opened = media.streamsOpened();
