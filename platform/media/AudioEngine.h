@@ -1,5 +1,6 @@
 #pragma once
-// media::prepareAudioEngineInBackground: loading the audio engine ahead.
+// media::prepareAudioEngineInBackground: loading the audio engine ahead;
+// media::finishDroppedPlayers: the audio engine's last work at the end.
 //
 // GStreamer and its plug-in registry load when the first player needs them
 // (in a fresh home the registry is a scan of every plug-in, about 0.6 s). A
@@ -13,5 +14,15 @@
 namespace media {
 
 void prepareAudioEngineInBackground();
+
+// A player dropped while its stream's request waits for the server's answer,
+// or while its pipeline prepares, keeps its pipeline, muted, until that
+// answer came or the preparation is over, at most 20 s: stopping it in those
+// moments can crash GStreamer's libraries. The main run loop stops those
+// pipelines; at the program's end core::ProgramEnd runs
+// finishDroppedPlayers(5) (registered when the first such pipeline is kept),
+// which waits for them at most `limitSeconds` and then stops those still
+// waiting. Answers whether every one ended by itself. Main thread only.
+bool finishDroppedPlayers(double limitSeconds);
 
 }  // namespace media

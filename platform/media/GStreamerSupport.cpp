@@ -1,12 +1,17 @@
 #include "platform/media/GStreamerSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/DispatchQueue.h"
+#include "platform/core/threads/ProgramEnd.h"
 
 namespace media::gstreamer {
 
@@ -116,6 +121,245 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
     return sink;
 }
 
+// What the pipeline's source does, written by GStreamer's threads (its
+// streaming thread, the network library's thread) and read by the player
+// and the let-go pipelines on the main thread.
+struct PlaybinPipeline::SourceActivity {
+    // When the source last delivered data (g_get_monotonic_time), 0 before.
+    std::atomic<gint64> lastData{0};
+    // The source fetches over the network (HTTP).
+    std::atomic<bool> network{false};
+    // A request of the network source waits for its server's answer: from
+    // the source's start, and from a seek, which may ask again, until the
+    // answer's headers (or the request's failure) or data.
+    std::atomic<bool> awaitingAnswer{false};
+    // An element of the pipeline failed (an error message).
+    std::atomic<bool> failed{false};
+    // The pipeline was let go of: its bus keeps no message any more.
+    std::atomic<bool> letGo{false};
+};
+
+namespace {
+
+using SourceActivityRef = std::shared_ptr<PlaybinPipeline::SourceActivity>;
+
+// GStreamer's callbacks hold the activity through a reference of their own,
+// released with the callback (the pad's probe, the bus's sync handler, the
+// signal): a pipeline let go of can outlive its player.
+gpointer newActivityRef(const SourceActivityRef& activity) { return new SourceActivityRef(activity); }
+void deleteActivityRef(gpointer data) { delete static_cast<SourceActivityRef*>(data); }
+void deleteActivityRefClosure(gpointer data, GClosure*) { deleteActivityRef(data); }
+PlaybinPipeline::SourceActivity& activityOf(gpointer data) { return **static_cast<SourceActivityRef*>(data); }
+
+bool isNetworkSource(GstElement* source) {
+    if (!GST_IS_URI_HANDLER(source)) return false;
+    gchar* uri = gst_uri_handler_get_uri(GST_URI_HANDLER(source));
+    bool network = uri && (gst_uri_has_protocol(uri, "http") || gst_uri_has_protocol(uri, "https"));
+    g_free(uri);
+    return network;
+}
+
+// The source's streaming thread, or a seeking thread for the flush.
+GstPadProbeReturn onSourcePadItem(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    PlaybinPipeline::SourceActivity& activity = activityOf(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & (GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST)) {
+        activity.lastData.store(g_get_monotonic_time(), std::memory_order_relaxed);
+        activity.awaitingAnswer.store(false);  // it reads an answer
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event) return GST_PAD_PROBE_OK;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP && activity.network.load())
+        activity.awaitingAnswer.store(true);  // a seek: the source may ask its server again
+    else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS)
+        activity.awaitingAnswer.store(false);  // nothing more to ask for
+    return GST_PAD_PROBE_OK;
+}
+
+// Emitted on the thread that changes the pipeline's state (the main thread)
+// before the source starts.
+void onSourceSetup(GstElement*, GstElement* source, gpointer data) {
+    PlaybinPipeline::SourceActivity& activity = activityOf(data);
+    bool network = isNetworkSource(source);
+    activity.network.store(network);
+    activity.awaitingAnswer.store(network);
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    if (!pad) return;
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &onSourcePadItem, newActivityRef(*static_cast<SourceActivityRef*>(data)), &deleteActivityRef);
+    gst_object_unref(pad);
+}
+
+// The posting thread of each message. The network source posts its answer's
+// headers (status 0 when none came) once the request is over, and fails
+// with an error message.
+GstBusSyncReply onBusSync(GstBus*, GstMessage* message, gpointer data) {
+    PlaybinPipeline::SourceActivity& activity = activityOf(data);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+        const GstStructure* structure = gst_message_get_structure(message);
+        if (structure && gst_structure_has_name(structure, "http-headers")) activity.awaitingAnswer.store(false);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        activity.failed.store(true);
+        GstObject* origin = GST_MESSAGE_SRC(message);
+        if (origin && GST_IS_ELEMENT(origin) && !GST_IS_BIN(origin) &&
+            GST_OBJECT_FLAG_IS_SET(origin, GST_ELEMENT_FLAG_SOURCE))
+            activity.awaitingAnswer.store(false);
+    }
+    return activity.letGo.load() ? GST_BUS_DROP : GST_BUS_PASS;
+}
+
+// Sets the pipeline to null, which joins its streaming threads, and drops
+// what its bus still holds; takes the caller's reference.
+void stopPipeline(GstElement* playbin) {
+    GstBus* bus = gst_element_get_bus(playbin);
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    gst_object_unref(playbin);
+    if (bus) {
+        gst_bus_set_flushing(bus, TRUE);
+        gst_object_unref(bus);
+    }
+}
+
+constexpr guint kLetGoCheckMilliseconds = 20;
+// How long the program's end waits for the pipelines still kept.
+constexpr double kLetGoAtEndSeconds = 5;
+
+// Whether the pipeline still prepares: its state change to paused waits for
+// the first data to reach its sinks (the stream's type being found, its
+// decoders set up).
+bool isPreparing(GstElement* playbin) {
+    return gst_element_get_state(playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC;
+}
+
+// Holds back data and the type of the data (which would start the
+// decoders' set-up); the events before them (the stream's start, the
+// answer's headers) pass, so that the source goes on to its request.
+GstPadProbeReturn holdBack(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM && event &&
+        GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_PASS;
+    return GST_PAD_PROBE_OK;
+}
+
+// Blocks what the pipeline's source sends on (see holdBack) until the
+// pipeline stops, which flushes the pad and lets the thread go. Answers the
+// source's pad (a reference) with the block's id, or null.
+GstPad* holdBackSource(GstElement* playbin, gulong& probe) {
+    GstElement* source = nullptr;
+    g_object_get(playbin, "source", &source, nullptr);
+    if (!source) return nullptr;
+    GstPad* pad = gst_element_get_static_pad(source, "src");
+    gst_object_unref(source);
+    if (!pad) return nullptr;
+    probe = gst_pad_add_probe(
+        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BLOCK | GST_PAD_PROBE_TYPE_DATA_DOWNSTREAM), &holdBack,
+        nullptr, nullptr);
+    if (probe) return pad;
+    gst_object_unref(pad);
+    return nullptr;
+}
+
+// The pipelines let go of while their network request was open or while
+// they still prepared (main thread only).
+//
+// A pipeline whose request waits has its source held back: once the answer
+// came (past the instant that crashes the network library) nothing has gone
+// downstream, and it stops at once. One that prepares, data already
+// flowing, is left to finish: stopping it while its decoders are being set
+// up crashes the decoding bin (a query from the network queue's thread
+// reaches a decoding chain already freed). Each is muted meanwhile.
+struct LetGoPipelines {
+    struct Kept {
+        GstElement* playbin;  // a reference of its own
+        SourceActivityRef source;
+        bool heldBack;    // waits for the request's end, else for the preparation's
+        gint64 deadline;  // g_get_monotonic_time
+    };
+    std::vector<Kept> kept;
+    // Looks every 20 ms while a pipeline is kept.
+    GSource* check = nullptr;
+
+    static LetGoPipelines& shared() {
+        static auto* pipelines = new LetGoPipelines;  // lives for the process
+        return *pipelines;
+    }
+
+    static bool isOver(const Kept& kept) {
+        if (kept.source->failed.load()) return true;
+        if (kept.heldBack) return !kept.source->awaitingAnswer.load();
+        return !isPreparing(kept.playbin);
+    }
+
+    // Stops the kept pipelines whose wait is over or past its deadline
+    // (every one when `all`); answers how many are still kept.
+    std::size_t stopFinished(bool all) {
+        gint64 now = g_get_monotonic_time();
+        for (std::size_t i = 0; i < kept.size();) {
+            bool overdue = now >= kept[i].deadline;
+            if (!all && !overdue && !isOver(kept[i])) {
+                ++i;
+                continue;
+            }
+            if (overdue)
+                CORE_LOG("a player let go of waited %g s for its server's answer or its preparation: stopped",
+                         PlaybinPipeline::LetGoLimitSeconds);
+            GstElement* playbin = kept[i].playbin;
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+            stopPipeline(playbin);
+        }
+        return kept.size();
+    }
+
+    static gboolean onCheck(gpointer) {
+        LetGoPipelines& pipelines = shared();
+        if (pipelines.stopFinished(false) > 0) return G_SOURCE_CONTINUE;
+        // The source is released here, by returning G_SOURCE_REMOVE.
+        g_source_unref(pipelines.check);
+        pipelines.check = nullptr;
+        return G_SOURCE_REMOVE;
+    }
+
+    // Keeps a pipeline that must not be stopped yet, or answers false.
+    bool keepIfBusy(GstElement* playbin, const SourceActivityRef& source) {
+        bool heldBack = false;
+        gulong probe = 0;
+        if (source->awaitingAnswer.load())
+            if (GstPad* pad = holdBackSource(playbin, probe)) {
+                heldBack = source->awaitingAnswer.load();
+                // The answer, or data, came before the block: what passed
+                // is being prepared, which is waited for instead.
+                if (!heldBack) gst_pad_remove_probe(pad, probe);
+                gst_object_unref(pad);
+            }
+        if (!heldBack && !isPreparing(playbin)) return false;
+        g_object_set(playbin, "mute", TRUE, nullptr);
+        // The program's end waits for the pipelines still kept, bounded.
+        static std::once_flag atEnd;
+        std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishLetGo(kLetGoAtEndSeconds); }); });
+        auto deadline =
+            g_get_monotonic_time() + static_cast<gint64>(PlaybinPipeline::LetGoLimitSeconds * G_USEC_PER_SEC);
+        kept.push_back(Kept{playbin, source, heldBack, deadline});
+        if (!check) {
+            check = g_timeout_source_new(kLetGoCheckMilliseconds);
+            g_source_set_callback(check, &LetGoPipelines::onCheck, nullptr, nullptr);
+            g_source_attach(check, g_main_context_default());
+        }
+        return true;
+    }
+
+    void stopChecking() {
+        if (!check) return;
+        g_source_destroy(check);
+        g_source_unref(check);
+        check = nullptr;
+    }
+};
+
+}  // namespace
+
 bool PlaybinPipeline::make(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode) {
     teardown();
     playbin_ = gst_element_factory_make("playbin", nullptr);
@@ -124,6 +368,12 @@ bool PlaybinPipeline::make(core::ErrorPtr& failure, const std::string& errorDoma
         return false;
     }
     gst_object_ref_sink(playbin_);
+    source_ = std::make_shared<SourceActivity>();
+    g_signal_connect_data(playbin_, "source-setup", G_CALLBACK(&onSourceSetup), newActivityRef(source_),
+                          &deleteActivityRefClosure, static_cast<GConnectFlags>(0));
+    GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, &onBusSync, newActivityRef(source_), &deleteActivityRef);
+    gst_object_unref(bus);
     return true;
 }
 
@@ -135,22 +385,44 @@ void PlaybinPipeline::watchBus(GstBusFunc handler, gpointer data) {
     g_source_attach(busWatch_, g_main_context_default());
 }
 
+gint64 PlaybinPipeline::lastSourceData() const {
+    return source_ ? source_->lastData.load(std::memory_order_relaxed) : 0;
+}
+
 void PlaybinPipeline::teardown() {
     if (busWatch_) {
         g_source_destroy(busWatch_);
         g_source_unref(busWatch_);
         busWatch_ = nullptr;
     }
-    if (playbin_) {
-        gst_element_set_state(playbin_, GST_STATE_NULL);
-        gst_object_unref(playbin_);
-        playbin_ = nullptr;
-    }
     if (bus_) {
-        gst_bus_set_flushing(bus_, TRUE);
         gst_object_unref(bus_);
         bus_ = nullptr;
     }
+    GstElement* playbin = std::exchange(playbin_, nullptr);
+    SourceActivityRef source = std::exchange(source_, nullptr);
+    if (!playbin) return;
+    if (source) {
+        source->letGo.store(true);
+        if (!source->failed.load() && LetGoPipelines::shared().keepIfBusy(playbin, source)) return;
+    }
+    stopPipeline(playbin);
+}
+
+bool finishLetGo(double limitSeconds) {
+    LetGoPipelines& pipelines = LetGoPipelines::shared();
+    auto until = g_get_monotonic_time() + static_cast<gint64>(std::max(0.0, limitSeconds) * G_USEC_PER_SEC);
+    std::size_t left = pipelines.stopFinished(false);
+    while (left > 0 && g_get_monotonic_time() < until) {
+        g_usleep(5000);
+        left = pipelines.stopFinished(false);
+    }
+    if (left > 0) {
+        CORE_LOG("%zu players let go of still wait for their server's answer at the end: stopped", left);
+        pipelines.stopFinished(true);
+    }
+    pipelines.stopChecking();
+    return left == 0;
 }
 
 }  // namespace media::gstreamer

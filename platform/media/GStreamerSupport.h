@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/objects/Error.h"
@@ -40,22 +41,38 @@ core::ErrorPtr errorFromGError(const GError* error, const gchar* debug);
 GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode);
 
 // A player's playbin and the watch on its bus, owned together. Main thread
-// only. Teardown (also on destruction) destroys the bus watch, sets the
-// pipeline to null, which joins its streaming threads, and flushes the bus:
-// messages still queued, or posted while the pipeline winds down, are
-// dropped and no handler runs after it.
+// only. Teardown (also on destruction) destroys the bus watch and stops the
+// pipeline: messages still queued, or posted while the pipeline winds down,
+// are dropped and no handler runs after it.
+//
+// Stopping a pipeline crashes GStreamer's libraries in two moments: the
+// instant its network source's answer arrives (the network library reads
+// freed state on the source's own thread) and while its decoders are set
+// up (the decoding bin). So teardown sets the pipeline to null at once
+// (which joins its streaming threads) only when neither is possible: no
+// request of its network source open, its preparation over (or failed).
+// Otherwise the pipeline is kept, muted: a pending request has its source
+// held back until the answer (or the request's failure) has come, a
+// preparation is left to finish; then, or after LetGoLimitSeconds, the main
+// run loop sets it to null. finishLetGo() waits for those at the program's
+// end. See "Letting go of a player" in the README.
 //
 //   if (!d.pipeline.make(failure, ErrorDomain, ErrorCodeSetupFailed)) return fail(failure);
 //   g_object_set(d.pipeline.element(), "uri", uri, nullptr);
 //   d.pipeline.watchBus(&Impl::onBusMessage, this);
 class PlaybinPipeline {
 public:
+    // How long a pipeline let go of mid-request is kept at most: past the
+    // network source's own time-out (15 s), after which its request fails.
+    static constexpr double LetGoLimitSeconds = 20;
+
     PlaybinPipeline() = default;
     ~PlaybinPipeline() { teardown(); }
     PlaybinPipeline(const PlaybinPipeline&) = delete;
     PlaybinPipeline& operator=(const PlaybinPipeline&) = delete;
 
-    // Makes the playbin, its floating reference taken here. False with
+    // Makes the playbin, its floating reference taken here, and follows its
+    // source (the data it delivers, its network request). False with
     // `failure` set when GStreamer has no playbin.
     bool make(core::ErrorPtr& failure, const std::string& errorDomain, long setupErrorCode);
     // Hands the bus's messages to `handler` on the default main context,
@@ -64,12 +81,25 @@ public:
     void watchBus(GstBusFunc handler, gpointer data);
     // The playbin, or null before make and after teardown.
     GstElement* element() const { return playbin_; }
+    // When the pipeline's source last delivered data (g_get_monotonic_time),
+    // 0 before it did. Any thread.
+    gint64 lastSourceData() const;
     void teardown();
+
+    struct SourceActivity;
 
 private:
     GstElement* playbin_ = nullptr;
     GstBus* bus_ = nullptr;
     GSource* busWatch_ = nullptr;
+    std::shared_ptr<SourceActivity> source_;
 };
+
+// The pipelines let go of while their network request was open and still
+// kept: waits until each has been set to null, at most `limitSeconds`, then
+// sets the others to null all the same. For the program's end, on the main
+// thread, once its last player is dropped (the run loop no longer turns for
+// them). Answers whether every one ended by itself in time.
+bool finishLetGo(double limitSeconds);
 
 }  // namespace media::gstreamer

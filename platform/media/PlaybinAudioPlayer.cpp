@@ -39,6 +39,22 @@ struct PlaybinNetworkAnswer {
 
 bool playbinIsNetworkURL(const core::URL& url) { return url.scheme() == "http" || url.scheme() == "https"; }
 
+// The network source gives up on its own after its time-out (15 s), saying
+// only that it failed, which reads as a server that cannot be reached: its
+// own is set past the player's (`data`, a copy the signal owns), so that the
+// player's watch tells a server that does not answer, or no longer does.
+// Emitted on the thread that changes the pipeline's state, before the source
+// starts.
+void playbinSetSourceTimeoutPast(GstElement*, GstElement* source, gpointer data) {
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
+    if (!spec || spec->value_type != G_TYPE_UINT) return;
+    guint own = 0;
+    g_object_get(source, "timeout", &own, nullptr);
+    double past = std::ceil(*static_cast<const double*>(data)) + kSourceTimeoutMarginSeconds;
+    if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
+}
+void playbinDeleteSourceTimeout(gpointer data, GClosure*) { delete static_cast<double*>(data); }
+
 // The player's failure for a GStreamer error posted by `origin`: what went
 // wrong for the listener, GStreamer's words kept for the logs. Connection
 // failures come from the network source as a flow error (no message of
@@ -118,10 +134,9 @@ struct PlaybinAudioPlayer::Impl {
     // the player once none came for the time-out.
     double networkTimeout = DefaultNetworkTimeout;
     GSource* networkCheck = nullptr;
-    // When the wait being watched began, and when the source last gave data
-    // (written by its streaming thread), on the monotonic clock in µs.
+    // When the wait being watched began, on the monotonic clock in µs (the
+    // pipeline tells when its source last gave data).
     gint64 waitBegan = 0;
-    std::atomic<gint64> lastData{0};
     // While buffering, the buffer's level is also asked for now and then:
     // the message that it is full can be lost (the network source's queue
     // may fill up while the thread that would report it waits for the
@@ -143,8 +158,6 @@ struct PlaybinAudioPlayer::Impl {
     static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data);
     static gboolean onBufferingCheck(gpointer data);
     static gboolean onNetworkCheck(gpointer data);
-    static void onSourceSetup(GstElement*, GstElement* source, gpointer data);
-    static GstPadProbeReturn onSourceData(GstPad*, GstPadProbeInfo*, gpointer data);
 
     // Buffering began or ended: pauses or plays as the caller asked.
     void setBuffering(PlaybinAudioPlayer& player, bool now) {
@@ -282,9 +295,9 @@ void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
     gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio+soft-volume");
     g_object_set(playbin, "uri", url().absoluteString().c_str(), "audio-sink", sink, "volume", volume(), nullptr);
     g_object_set(playbin, "buffer-size", kNetworkBufferBytes, nullptr);
-    // The network time-out watches the data the source delivers.
-    g_signal_connect(playbin, "source-setup", G_CALLBACK(&Impl::onSourceSetup), &d);
 
+    g_signal_connect_data(playbin, "source-setup", G_CALLBACK(&playbinSetSourceTimeoutPast),
+                          new double(d.networkTimeout), &playbinDeleteSourceTimeout, static_cast<GConnectFlags>(0));
     d.pipeline.watchBus(&Impl::onBusMessage, this);
 
     switch (gst_element_set_state(playbin, GST_STATE_PAUSED)) {
@@ -386,36 +399,11 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
     return G_SOURCE_CONTINUE;
 }
 
-void PlaybinAudioPlayer::Impl::onSourceSetup(GstElement*, GstElement* source, gpointer data) {
-    // The network source gives up on its own after its time-out (15 s),
-    // saying only that it failed, which reads as a server that cannot be
-    // reached: its own is set past the player's, so that the player's watch
-    // tells a server that does not answer, or no longer does.
-    if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
-        spec && spec->value_type == G_TYPE_UINT) {
-        guint own = 0;
-        g_object_get(source, "timeout", &own, nullptr);
-        double past = std::ceil(static_cast<Impl*>(data)->networkTimeout) + kSourceTimeoutMarginSeconds;
-        if (own != 0 && own < past) g_object_set(source, "timeout", static_cast<guint>(past), nullptr);
-    }
-    GstPad* pad = gst_element_get_static_pad(source, "src");
-    if (!pad) return;
-    gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                      &Impl::onSourceData, data, nullptr);
-    gst_object_unref(pad);
-}
-
-GstPadProbeReturn PlaybinAudioPlayer::Impl::onSourceData(GstPad*, GstPadProbeInfo*, gpointer data) {
-    // The source's streaming thread: only the time is written.
-    static_cast<Impl*>(data)->lastData.store(g_get_monotonic_time(), std::memory_order_relaxed);
-    return GST_PAD_PROBE_OK;
-}
-
 gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     auto& player = *static_cast<PlaybinAudioPlayer*>(data);
     core::Ref<core::Object> keepAlive = player.ref();
     Impl& d = *player.impl_;
-    gint64 quietSince = std::max(d.waitBegan, d.lastData.load(std::memory_order_relaxed));
+    gint64 quietSince = std::max(d.waitBegan, d.pipeline.lastSourceData());
     double quiet = static_cast<double>(g_get_monotonic_time() - quietSince) / 1e6;
     bool over = player.isDropped() || !d.pipeline.element();
     if (!over && quiet < d.networkTimeout) return G_SOURCE_CONTINUE;
@@ -426,7 +414,7 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
     // A server that never said anything (no status, no data) does not
     // answer: it took the connection, or never refused it, and stays
     // silent. One that answered and then sent nothing no longer answers.
-    bool neverAnswered = d.answer.lastStatus < 0 && d.lastData.load(std::memory_order_relaxed) == 0;
+    bool neverAnswered = d.answer.lastStatus < 0 && d.pipeline.lastSourceData() == 0;
     CORE_LOG("%@: no %s for %g s, the network time-out: failing", player.url().absoluteString(),
              neverAnswered ? "answer" : "data", d.networkTimeout);
     player.failAndStop(neverAnswered ? errorWithCode(ErrorCodeNoAnswer, "no answer within the network time-out")
@@ -435,13 +423,12 @@ gboolean PlaybinAudioPlayer::Impl::onNetworkCheck(gpointer data) {
 }
 
 void PlaybinAudioPlayer::failAndStop(core::ErrorPtr failure) {
-    // A failed pipeline is stopped at once so that it lets go of its
-    // connection; the player stays, failed, until its owner drops it.
+    // A failed pipeline is torn down at once so that it lets go of its
+    // connection (as a drop does, see GStreamerSupport.h); the player stays,
+    // failed, until its owner drops it.
     Impl& d = *impl_;
-    d.setState(GST_STATE_NULL);
     d.wantsPlaying = false;
-    d.stopNetworkCheck();
-    d.stopBufferingCheck();
+    d.teardown();
     for (auto& completion : d.takeSeekCompletions()) completion(false);
     reportFailure(std::move(failure));
 }

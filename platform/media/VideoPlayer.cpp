@@ -4,6 +4,7 @@
 #include <gst/video/video.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "platform/core/diagnostics/Log.h"
@@ -32,8 +33,8 @@ core::ErrorPtr videoSetupError(std::string description) {
 
 }  // namespace
 
-// Shared with the sink's streaming thread, which fills `latest`; the
-// pipeline is set to null (which joins that thread) before this goes.
+// Shared with the sink's streaming thread, which fills `latest` and holds
+// its own reference (a pipeline let go of mid-request outlives its player).
 struct VideoPlayer::Impl {
     gstreamer::PlaybinPipeline pipeline;
     bool prerolled = false;
@@ -90,12 +91,12 @@ void VideoPlayer::Impl::takeSample(GstSample* sample) {
 }
 
 GstFlowReturn VideoPlayer::Impl::onNewSample(GstAppSink* sink, gpointer data) {
-    static_cast<Impl*>(data)->takeSample(gst_app_sink_pull_sample(sink));
+    (*static_cast<std::shared_ptr<Impl>*>(data))->takeSample(gst_app_sink_pull_sample(sink));
     return GST_FLOW_OK;
 }
 
 GstFlowReturn VideoPlayer::Impl::onNewPreroll(GstAppSink* sink, gpointer data) {
-    static_cast<Impl*>(data)->takeSample(gst_app_sink_pull_preroll(sink));
+    (*static_cast<std::shared_ptr<Impl>*>(data))->takeSample(gst_app_sink_pull_preroll(sink));
     return GST_FLOW_OK;
 }
 
@@ -146,7 +147,10 @@ void VideoPlayer::start(const core::ErrorPtr& initializationFailure) {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &Impl::onNewSample;
     callbacks.new_preroll = &Impl::onNewPreroll;
-    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, impl_.get(), nullptr);
+    // The sink holds the state it fills for as long as it lives: a pipeline
+    // let go of mid-request outlives its player (GStreamerSupport.h).
+    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, new std::shared_ptr<Impl>(impl_),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<Impl>*>(data); });
     gst_object_unref(frames);
 
     // Video and sound; no subtitles.
@@ -207,8 +211,9 @@ void VideoPlayer::fail(core::ErrorPtr error) {
     status_ = VideoPlayerStatus::Failed;
     error_ = error;
     wantsPlaying_ = false;
-    // A failed pipeline lets go of its connection at once.
-    if (impl_->pipeline.element()) gst_element_set_state(impl_->pipeline.element(), GST_STATE_NULL);
+    // A failed pipeline is torn down at once, so that it lets go of its
+    // connection (as a drop does, see GStreamerSupport.h).
+    impl_->pipeline.teardown();
     if (errorHandler_) errorHandler_(std::move(error));
 }
 

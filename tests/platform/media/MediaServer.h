@@ -7,6 +7,10 @@
 //                encoding, no length), repeating bare MP3 frames (no header
 //                that would give a length) until the listener hangs up or
 //                the server stops.
+//   heldStreamURL()  the same stream, its answer held back for
+//                setAnswerDelay() first: a listener can be let go of while
+//                its request waits, as the answer goes out, or while the
+//                stream comes in; answersSent() counts the answers begun.
 // The fixture server answers whole bodies with a fixed status, which rules
 // out both byte ranges and endless answers.
 //
@@ -36,19 +40,17 @@ public:
             // request with 206 and the range.
             response.set_content(file_, "audio/mpeg");
         });
-        server_.Get(kStreamPath, [this](const httplib::Request&, httplib::Response& response) {
+        server_.Get(kStreamPath, [this](const httplib::Request&, httplib::Response& response) { stream(response); });
+        server_.Get(kHeldStreamPath, [this](const httplib::Request&, httplib::Response& response) {
+            // Counted open from the request on: a listener that hangs up
+            // while its answer is held back is seen when the answer fails.
             ++streamsOpened_;
             ++openStreams_;
-            response.set_chunked_content_provider(
-                "audio/mpeg",
-                [this](std::size_t offset, httplib::DataSink& sink) {
-                    if (stopping_ || frames_.empty()) return false;
-                    // Go on inside the repeated frames where the last chunk ended.
-                    std::size_t start = offset % frames_.size();
-                    std::size_t length = std::min(kChunkSize, frames_.size() - start);
-                    return sink.write(frames_.data() + start, length);
-                },
-                [this](bool) { --openStreams_; });
+            auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerDelayMs_.load());
+            while (!stopping_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++answersSent_;
+            streamBody(response);
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return;
@@ -66,6 +68,10 @@ public:
     bool isListening() const { return port_ > 0; }
     std::string fileURL() const { return baseURL() + kFilePath; }
     std::string streamURL() const { return baseURL() + kStreamPath; }
+    std::string heldStreamURL() const { return baseURL() + kHeldStreamPath; }
+    // How long heldStreamURL() holds its answer back (milliseconds).
+    void setAnswerDelay(int milliseconds) { answerDelayMs_ = milliseconds; }
+    int answersSent() const { return answersSent_; }
     // Streams being sent now, and streams begun since the server started.
     int openStreams() const { return openStreams_; }
     int streamsOpened() const { return streamsOpened_; }
@@ -81,6 +87,28 @@ public:
 private:
     static constexpr const char* kFilePath = "/tone.mp3";
     static constexpr const char* kStreamPath = "/live.mp3";
+    static constexpr const char* kHeldStreamPath = "/held/live.mp3";
+
+    void stream(httplib::Response& response) {
+        ++streamsOpened_;
+        ++openStreams_;
+        streamBody(response);
+    }
+
+    // The endless answer of a stream counted open; counted closed once the
+    // listener hangs up or the server stops.
+    void streamBody(httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "audio/mpeg",
+            [this](std::size_t offset, httplib::DataSink& sink) {
+                if (stopping_ || frames_.empty()) return false;
+                // Go on inside the repeated frames where the last chunk ended.
+                std::size_t start = offset % frames_.size();
+                std::size_t length = std::min(kChunkSize, frames_.size() - start);
+                return sink.write(frames_.data() + start, length);
+            },
+            [this](bool) { --openStreams_; });
+    }
     static constexpr std::size_t kChunkSize = 4096;
 
     std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -93,6 +121,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<int> openStreams_{0};
     std::atomic<int> streamsOpened_{0};
+    std::atomic<int> answerDelayMs_{0};
+    std::atomic<int> answersSent_{0};
 };
 
 }  // namespace testsupport

@@ -7,12 +7,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/core/objects/NotificationCenter.h"
 #include "platform/core/files/Paths.h"
 #include "platform/core/formats/URL.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/PlaybinAudioPlayer.h"
 #include "tests/platform/media/MediaServer.h"
@@ -41,6 +45,14 @@ constexpr const char* kTonePath = "/media/tone.mp3";
 constexpr const char* kToneFramesPath = "/media/tone-frames.mp3";
 // Generous: the media plays at real speed on a loaded CI machine.
 constexpr double kTimeout = 60;
+
+// The players that tests drop mid-request end before the program does.
+class DroppedPlayersFinished : public testing::Environment {
+public:
+    void TearDown() override { EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)); }
+};
+[[maybe_unused]] testing::Environment* const droppedPlayersFinished =
+    testing::AddGlobalTestEnvironment(new DroppedPlayersFinished);
 
 std::string readFixture(const std::string& relativePath) {
     return core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + relativePath).value_or("");
@@ -298,6 +310,76 @@ TEST_F(PlaybinAudioPlayerTest, DroppedPlayerReportsNothingMore) {
     EXPECT_TRUE(statusesOf(0).empty());
     EXPECT_EQ(dropped->status(), AudioPlayerStatus::Unknown);
     EXPECT_EQ(endsOf(dropped), 0);
+}
+
+// A player may be let go of at any point of its connection (a listener
+// switching stations quickly): while the server holds its answer back, in
+// the instant the answer goes out, while the stream's type is found and its
+// decoder set up, once ready, at once. None of that may bring the program
+// down, and every player let go of hangs up.
+TEST_F(PlaybinAudioPlayerTest, PlayersLetGoOfAtAnyPointOfTheirConnectionHangUp) {
+    using Clock = std::chrono::steady_clock;
+    media.setAnswerDelay(10);
+    // Waits (busy, to the microsecond) until `reached` holds, at most kTimeout.
+    auto waitFor = [](const std::function<bool()>& reached) {
+        auto deadline = Clock::now() + std::chrono::duration<double>(kTimeout);
+        while (!reached() && Clock::now() < deadline) std::this_thread::yield();
+        return reached();
+    };
+    enum class Point { WhileHeld, AsTheAnswerGoesOut, WhileItPrepares, WhenReady, AtOnce };
+    struct Case {
+        Point point;
+        int count;
+        // After the answer went out: the i-th player is let go of i steps later.
+        std::chrono::microseconds step{0};
+    };
+    int made = 0;
+    for (const Case& c : {Case{Point::WhileHeld, 2}, Case{Point::AsTheAnswerGoesOut, 48, std::chrono::microseconds(25)},
+                          Case{Point::WhileItPrepares, 12, std::chrono::microseconds(5000)}, Case{Point::WhenReady, 2},
+                          Case{Point::AtOnce, 4}}) {
+        for (int i = 0; i < c.count; ++i, ++made) {
+            SCOPED_TRACE(testing::Message() << "player " << made);
+            int opened = media.streamsOpened();
+            int answered = media.answersSent();
+            auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
+            if (i % 2) player->play();  // a player asked to play is let go of alike
+            switch (c.point) {
+                case Point::WhileHeld:
+                    ASSERT_TRUE(waitFor([&] { return media.streamsOpened() > opened; }));
+                    break;
+                case Point::AsTheAnswerGoesOut:
+                case Point::WhileItPrepares: {
+                    ASSERT_TRUE(waitFor([&] { return media.answersSent() > answered; }));
+                    auto at = Clock::now() + c.step * i;
+                    while (Clock::now() < at) std::this_thread::yield();
+                    break;
+                }
+                case Point::WhenReady:
+                    ASSERT_TRUE(runUntil(
+                        [&] { return isReady(player) || player->status() == AudioPlayerStatus::Failed; }, kTimeout));
+                    break;
+                case Point::AtOnce:
+                    break;
+            }
+            player->drop();
+            // It hangs up (one let go of at once may not have called yet).
+            ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
+        }
+    }
+    // Those still waiting for their answer end by themselves once it came.
+    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout));
+    ASSERT_TRUE(runUntil([&] { return media.openStreams() == 0; }, kTimeout));
+}
+
+// At the program's end, a player let go of whose server never answers is
+// stopped once the time given has passed: no thread of it is left.
+TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedWithinTheLimit) {
+    media.setAnswerDelay(600 * 1000);  // held until the server stops
+    auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
+    ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == 1; }, kTimeout));
+    player->drop();
+    EXPECT_FALSE(media::finishDroppedPlayers(0.2));
+    EXPECT_TRUE(media::finishDroppedPlayers(0)) << "none is left";
 }
 
 // The network time-out a program reads from its setting: seconds, else the

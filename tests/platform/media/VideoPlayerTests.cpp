@@ -133,4 +133,20 @@ TEST_F(VideoPlayerTest, ADroppedPlayerReportsNothingMore) {
     EXPECT_TRUE(player->isDropped());
 }
 
+// A player let go of while its request waits for the server keeps its
+// pipeline until the answer came (GStreamerSupport.h), also once released:
+// it reports nothing, and the pipeline ends by itself.
+TEST_F(VideoPlayerTest, APlayerLetGoOfBeforeItsAnswerIsHeardOfNoMoreAndEnds) {
+    {
+        auto player = make("/videos/kr-video-1.webm");
+        player->play();
+        player->drop();
+    }
+    EXPECT_TRUE(media::finishDroppedPlayers(kVideoTimeout));
+    testsupport::drainMainLoop();
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(frameNotices, 0);
+    EXPECT_TRUE(errors.empty());
+}
+
 }  // namespace
