@@ -275,6 +275,32 @@ struct AddressSlot {
     std::size_t hash = 0;  // the address itself
 };
 
+// Whether `a` and `b` hold the same `size` bytes. Keys and short texts are
+// compared for most values of an answer, and a call to memcmp costs several
+// times the comparison of so few bytes: up to 16 bytes are compared here as
+// two words (or two halves, or three bytes) that cover them, overlapping in
+// the middle, reading nothing outside the texts.
+inline bool sameBytes(const char* a, const char* b, std::size_t size) {
+    if (size > 16) return std::memcmp(a, b, size) == 0;
+    if (size >= 8) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size >= 4) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
 // A short text's hash (never 0), from its bytes read as two words.
 std::size_t shortTextHash(std::string_view text) {
     std::uint64_t low = 0, high = 0;
@@ -349,7 +375,7 @@ private:
         std::size_t hash = shortTextHash(text);
         if (const ValueSlot* known = texts_.find(hash, [text](const ValueSlot& slot) {
                 const std::string& string = slot.value.string();
-                return string.size() == text.size() && std::memcmp(string.data(), text.data(), text.size()) == 0;
+                return string.size() == text.size() && sameBytes(string.data(), text.data(), text.size());
             })) {
             return known->value;
         }
@@ -358,56 +384,107 @@ private:
         return value;
     }
 
-    std::vector<std::vector<const Value*>> shapes_;  // per depth: the keys of the last object, in order
-
+    // What the builder remembers of each place of the objects it reads: a
+    // position at one depth, which the objects of a list fill item after
+    // item.
+    //
+    // The key read there last: the objects of a list usually spell their
+    // keys in the same order, so the builder first guesses that the n-th key
+    // of an object is the one read at that place before, and hashes only
+    // when the guess is wrong. A place that gets another key forgets the rest.
+    //
     // A longer text that an object repeats from the object before it, under
     // the same key at the same place (the items of a list naming the same
     // address or stream), is shared with it rather than made again: a
     // listing of 100,000 radios held three such texts per radio, some 25 MB
     // kept by the objects stored from them. One comparison per text, no
     // table: a text that changes from item to item costs a length check.
-    // A place whose text has changed at each of the last kLastTextMisses
-    // items (titles, addresses of articles) stops being remembered, but for
-    // one item in 256, so that it costs no copy of a Value per text; one
-    // repeat makes it remembered again.
-    static constexpr std::uint32_t kLastTextMisses = 8;
-    struct LastText {
-        const std::string* key = nullptr;
+    // A place whose text has changed at each of the last kPlaceMisses items
+    // (titles, addresses of articles) stops being remembered, but for one
+    // item in 256, so that it costs no copy of a Value per text; one repeat
+    // makes it remembered again.
+    //
+    // Small objects are looked up among the shared ones while that pays at
+    // their place: once a place has looked up kObjectTrial objects and found
+    // fewer than one in eight (an author different in every article), it
+    // builds them without the lookup, which hashes every text they hold, but
+    // for one item in 256; one found then starts the count again. (A few
+    // shows or owners in any order are found often enough to stay shared.)
+    //
+    // Only the first kPlaces positions of an object have a place, so that an
+    // object of many keys costs no more than a bounded row.
+    static constexpr std::uint32_t kPlaceMisses = 8;
+    static constexpr std::uint32_t kObjectTrial = 32;
+    static constexpr std::size_t kPlaces = 64;
+    struct Place {
+        const Value* key = nullptr;  // an entry of keys_ (map entries never move)
         Value text;
-        std::uint32_t misses = 0;
+        std::uint32_t textMisses = 0;
+        std::uint32_t objectLookups = 0, objectsFound = 0, objectsBuilt = 0;
     };
-    std::vector<std::vector<LastText>> lastTexts_;  // per depth and place, as shapes_
+    std::vector<std::vector<Place>> places_;  // per depth, per position
 
-    Value buildFieldValue(simdjson::dom::element element, const Value& key, std::size_t depth, std::size_t index) {
-        if (element.type() != simdjson::dom::element_type::STRING) return build(element, depth + 1);
+    static bool looksAgain(std::uint32_t misses) { return misses <= kPlaceMisses || misses % 256 == 0; }
+
+    static bool objectsPay(const Place& place) {
+        return place.objectLookups < kObjectTrial || place.objectsFound * 8 >= place.objectLookups;
+    }
+    static bool looksUpObjects(Place& place) { return objectsPay(place) || ++place.objectsBuilt % 256 == 0; }
+    static void countLookup(Place& place, bool found) {
+        if (found && !objectsPay(place)) {
+            place.objectLookups = place.objectsFound = 0;
+            return;
+        }
+        ++place.objectLookups;
+        place.objectsFound += found;
+    }
+
+    // The places of an object of `count` entries at `depth` (its first
+    // kPlaces). Its values are built in deeper rows only, and growing
+    // places_ moves rows without moving their places, so the pointer stays
+    // good while the object is built.
+    Place* placesFor(std::size_t depth, std::size_t count) {
+        if (depth >= places_.size()) places_.resize(depth + 1);
+        std::vector<Place>& row = places_[depth];
+        if (row.size() < count) row.resize(std::min(count, kPlaces));
+        return row.data();
+    }
+    static Place* placeAt(Place* row, std::size_t index) { return index < kPlaces ? row + index : nullptr; }
+
+    Value buildFieldValue(simdjson::dom::element element, Place* place, std::size_t depth) {
+        using Type = simdjson::dom::element_type;
+        if (!place) return build(element, depth + 1);
+        Type type = element.type();
+        if (type == Type::OBJECT) {
+            simdjson::dom::object object = element.get_object().value_unsafe();
+            if (object.size() > kSmallObject) return buildObject(object, depth + 1);
+            bool looks = looksUpObjects(*place), found = false;
+            Value value = buildObject(object, depth + 1, looks, &found);
+            if (looks) countLookup(*place, found);
+            return value;
+        }
+        if (type != Type::STRING) return build(element, depth + 1);
         std::string_view text = element.get_string().value_unsafe();
         if (text.size() <= kShortText) return build(element, depth + 1);
         noteRead(text);
-        if (depth >= lastTexts_.size()) lastTexts_.resize(depth + 1);
-        std::vector<LastText>& places = lastTexts_[depth];
-        if (index >= places.size()) places.resize(index + 1);
-        LastText& last = places[index];
-        if (last.key == &key.string()) {
-            const std::string& previous = last.text.string();
+        if (place->text) {
+            const std::string& previous = place->text.string();
             if (previous.size() == text.size() && std::memcmp(previous.data(), text.data(), text.size()) == 0) {
-                last.misses = 0;
-                return last.text;
+                place->textMisses = 0;
+                return place->text;
             }
-            if (++last.misses > kLastTextMisses && last.misses % 256 != 0) return Value(text);
+            if (!looksAgain(++place->textMisses)) return Value(text);
         }
-        last.key = &key.string();
-        last.text = Value(text);
-        return last.text;
+        place->text = Value(text);
+        return place->text;
     }
     std::vector<const std::string*> seen_;  // keys of the objects being built (small objects)
 
-    const Value& internKey(std::string_view text, std::size_t depth, std::size_t index) {
-        if (depth >= shapes_.size()) shapes_.resize(depth + 1);
-        std::vector<const Value*>& shape = shapes_[depth];
-        if (index < shape.size()) {
-            const std::string& guess = shape[index]->string();
-            if (guess.size() == text.size() && std::memcmp(guess.data(), text.data(), text.size()) == 0) {
-                return *shape[index];
+    const Value& internKey(std::string_view text, Place* place) {
+        if (place && place->key) {
+            const std::string& guess = place->key->string();
+            if (guess.size() == text.size() && sameBytes(guess.data(), text.data(), text.size())) {
+                return *place->key;
             }
         }
         auto it = keys_.find(text);
@@ -416,12 +493,7 @@ private:
             std::string_view stable = key.string();  // the payload outlives the map entry
             it = keys_.emplace(stable, std::move(key)).first;
         }
-        // Map entries never move, so the shape can point at them.
-        if (index < shape.size()) {
-            shape[index] = &it->second;
-        } else if (index == shape.size()) {
-            shape.push_back(&it->second);
-        }
+        if (place) *place = Place{&it->second, Value(), 0, 0, 0, 0};
         return it->second;
     }
 
@@ -455,11 +527,14 @@ private:
         releasedUpTo_ = upTo;
     }
 
-    Value buildObject(simdjson::dom::object object, std::size_t depth) {
+    // `mayShare` false builds a small object without looking it up among the
+    // shared ones; `found`, when given, says whether it was found there.
+    Value buildObject(simdjson::dom::object object, std::size_t depth, bool mayShare = true, bool* found = nullptr) {
         std::size_t count = object.size();
-        if (count <= kSmallObject && sharing()) return buildSmallObject(object, depth);
+        if (count <= kSmallObject && mayShare && sharing()) return buildSmallObject(object, depth, found);
         Dictionary out;
         reserveEntries(out, count);
+        Place* places = placesFor(depth, count);
         std::size_t index = 0;
         if (count <= 16) {
             // Small objects: remember the keys on a stack shared by the
@@ -467,7 +542,8 @@ private:
             std::size_t base = seen_.size();
             for (simdjson::dom::key_value_pair field : object) {
                 noteRead(field.key);
-                const Value& key = internKey(field.key, depth, index++);
+                Place* place = placeAt(places, index++);
+                const Value& key = internKey(field.key, place);
                 const std::string* address = &key.string();
                 bool duplicate = false;
                 for (std::size_t i = base; i < seen_.size(); ++i) {
@@ -476,7 +552,7 @@ private:
                         break;
                     }
                 }
-                Value value = buildFieldValue(field.value, key, depth, index - 1);
+                Value value = buildFieldValue(field.value, place, depth);
                 if (duplicate) {
                     out.set(key, std::move(value));
                 } else {
@@ -490,8 +566,9 @@ private:
             seen.reserve(count);
             for (simdjson::dom::key_value_pair field : object) {
                 noteRead(field.key);
-                const Value& key = internKey(field.key, depth, index++);
-                Value value = buildFieldValue(field.value, key, depth, index - 1);
+                Place* place = placeAt(places, index++);
+                const Value& key = internKey(field.key, place);
+                Value value = buildFieldValue(field.value, place, depth);
                 if (seen.insert(&key.string()).second) {
                     out.appendUnchecked(key, std::move(value));
                 } else {
@@ -499,19 +576,21 @@ private:
                 }
             }
         }
-        if (out.size() <= kSmallObject) return sharedObject(std::move(out));
+        if (out.size() <= kSmallObject && mayShare) return sharedObject(std::move(out), found);
         return Value(std::move(out));
     }
 
     // A small object is built on the stack first and looked up there, so an
     // object that repeats costs no allocation at all.
-    Value buildSmallObject(simdjson::dom::object object, std::size_t depth) {
+    Value buildSmallObject(simdjson::dom::object object, std::size_t depth, bool* found) {
         Dictionary::Entry entries[kSmallObject];
+        Place* places = placesFor(depth, object.size());
         std::size_t size = 0, index = 0;
         for (simdjson::dom::key_value_pair field : object) {
             noteRead(field.key);
-            const Value& key = internKey(field.key, depth, index++);
-            Value value = buildFieldValue(field.value, key, depth, index - 1);
+            Place* place = placeAt(places, index++);
+            const Value& key = internKey(field.key, place);
+            Value value = buildFieldValue(field.value, place, depth);
             std::size_t at = 0;
             while (at < size && &entries[at].first.string() != &key.string()) ++at;
             if (at == size) entries[size++].first = key;  // a repeated key keeps its first place
@@ -519,7 +598,10 @@ private:
         }
         std::size_t hash;
         if (shareable(entries, size, hash)) {
-            if (const Value* found = findShared(entries, size, hash)) return *found;
+            if (const Value* known = findShared(entries, size, hash)) {
+                if (found) *found = true;
+                return *known;
+            }
         } else {
             hash = 0;
         }
@@ -640,10 +722,13 @@ private:
     }
 
     // A small object built the general way (one that spelled a key twice).
-    Value sharedObject(Dictionary&& out) {
+    Value sharedObject(Dictionary&& out, bool* found) {
         std::size_t hash;
         if (!sharing() || !shareable(out.entries().data(), out.size(), hash)) return Value(std::move(out));
-        if (const Value* found = findShared(out.entries().data(), out.size(), hash)) return *found;
+        if (const Value* known = findShared(out.entries().data(), out.size(), hash)) {
+            if (found) *found = true;
+            return *known;
+        }
         Value value(std::move(out));
         remember(value, hash);
         return value;

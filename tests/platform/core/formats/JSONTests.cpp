@@ -325,6 +325,35 @@ TEST(JSONTest, AFieldThatChangesAtEveryItemStillSharesALaterRunOfRepeats) {
     EXPECT_EQ(v[599]["source"], Value("/streams/one-station.mp3"));
 }
 
+TEST(JSONTest, SmallObjectsStaySharedWhereTheyRepeatAndAgainAfterARunOfUniqueOnes) {
+    // A list of items that each name an owner: `owner(i)` gives the i-th.
+    auto list = [](int count, auto owner) {
+        std::string text = "[";
+        for (int i = 0; i < count; ++i) {
+            int id = owner(i);
+            text += (i ? "," : "");
+            text += R"({"id":)" + std::to_string(i) + R"(,"owner":{"id":)" + std::to_string(id) +
+                    R"(,"name":"Owner )" + std::to_string(id) + R"("}})";
+        }
+        return JSON::parse(text + "]");
+    };
+
+    // Twenty owners in turn: each comes back often enough to stay shared.
+    Value turns = list(300, [](int i) { return i % 20; });
+    ASSERT_EQ(turns.count(), 300u);
+    for (int i = 20; i < 300; ++i)
+        ASSERT_EQ(&turns[i - 20]["owner"].dictionary(), &turns[i]["owner"].dictionary()) << i;
+    EXPECT_EQ(turns[299]["owner"]["name"], Value("Owner 19"));
+
+    // Forty different owners, then one: the reader stops looking owners up,
+    // but looks again now and then, so the long run ends up shared.
+    Value run = list(600, [](int i) { return i < 40 ? i : 77; });
+    ASSERT_EQ(run.count(), 600u);
+    EXPECT_EQ(run[39]["owner"]["name"], Value("Owner 39"));
+    EXPECT_EQ(&run[598]["owner"].dictionary(), &run[599]["owner"].dictionary());
+    EXPECT_EQ(run[599]["owner"], Value(core::Dictionary{{"id", 77}, {"name", "Owner 77"}}));
+}
+
 TEST(JSONTest, LargeTextsReadEveryTextIntact) {
     // A large answer's texts are read while the reader gives back the part of
     // its buffer it has read: every text of every item must still be whole.
