@@ -332,8 +332,8 @@ TEST(JSONTest, SmallObjectsStaySharedWhereTheyRepeatAndAgainAfterARunOfUniqueOne
         for (int i = 0; i < count; ++i) {
             int id = owner(i);
             text += (i ? "," : "");
-            text += R"({"id":)" + std::to_string(i) + R"(,"owner":{"id":)" + std::to_string(id) +
-                    R"(,"name":"Owner )" + std::to_string(id) + R"("}})";
+            text += R"({"id":)" + std::to_string(i) + R"(,"owner":{"id":)" + std::to_string(id) + R"(,"name":"Owner )" +
+                    std::to_string(id) + R"("}})";
         }
         return JSON::parse(text + "]");
     };
