@@ -275,6 +275,18 @@ struct AddressSlot {
     std::size_t hash = 0;  // the address itself
 };
 
+// Whether the first and the last sizeof(Word) of `size` bytes (at least
+// that many) are the same in `a` and `b`: together they cover them all.
+template <class Word>
+bool sameEnds(const char* a, const char* b, std::size_t size) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + size - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether `a` and `b` hold the same `size` bytes. Keys and short texts are
 // compared for most values of an answer, and a call to memcmp costs several
 // times the comparison of so few bytes: up to 16 bytes are compared here as
@@ -282,22 +294,8 @@ struct AddressSlot {
 // the middle, reading nothing outside the texts.
 inline bool sameBytes(const char* a, const char* b, std::size_t size) {
     if (size > 16) return std::memcmp(a, b, size) == 0;
-    if (size >= 8) {
-        std::uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + size - 8, 8);
-        std::memcpy(&b1, b + size - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (size >= 4) {
-        std::uint32_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + size - 4, 4);
-        std::memcpy(&b1, b + size - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (size >= 8) return sameEnds<std::uint64_t>(a, b, size);
+    if (size >= 4) return sameEnds<std::uint32_t>(a, b, size);
     return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
 

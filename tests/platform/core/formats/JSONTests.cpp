@@ -223,6 +223,30 @@ TEST(JSONTest, ReadsTextsBeyondTheReusedBuffer) {
     EXPECT_EQ(JSON::parse("[1]"), Value(core::Array{Value(1)}));  // the small path still works afterwards
 }
 
+TEST(JSONTest, AKeyOrShortTextThatDiffersInOneByteFromTheOneBeforeIsItsOwn) {
+    // The reader guesses each key (and finds short texts) by comparing with
+    // one it read before: a key or text of the same length that differs in
+    // any single byte must not be taken for it.
+    for (std::size_t size = 1; size <= 20; ++size) {
+        std::string same(size, 'k');
+        std::string text = "[{\"" + same + "\":\"" + same + "\"}";
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = same;
+            other[at] = 'x';
+            text += ",{\"" + other + "\":\"" + other + "\"}";
+        }
+        Value v = JSON::parse(text + "]");
+        ASSERT_EQ(v.count(), size + 1) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = same;
+            other[at] = 'x';
+            const auto& entry = v[at + 1].dictionary().entries().front();
+            ASSERT_EQ(entry.first, Value(other)) << size << " " << at;
+            ASSERT_EQ(entry.second, Value(other)) << size << " " << at;
+        }
+    }
+}
+
 TEST(JSONTest, LargeTextsReadOneAfterAnotherAndAtOnce) {
     // Texts above 1 MiB share the process's large-text parser, one thread at
     // a time (another thread meanwhile gets a parser of its own): each read
