@@ -88,15 +88,20 @@ struct ErrorScreenOwner {
 
 void postApplication(const char* name) { core::NotificationCenter::defaultCenter().post(name, nullptr); }
 
+class ErrorScreenRetry : public ::testing::Test {
+protected:
+    ErrorScreenRetry() { app.retry = &retry; }
+
+    testsupport::ScopedManualClock clock;
+    ErrorScreenOwner app;
+    HSErrorScreenRetry retry{app.owner(clock)};
+    const double start = clock.now().secondsSince1970;
+};
+
 // Failed listings on the error screen are tried again 2, then 4 s later, a
 // try keeping the screen (isListingAgain); one that starts nothing is tried
 // again later; leaving the screen stops the tries.
-TEST(ErrorScreenRetry, ListsAgainOnTheScheduleUntilTheScreenIsLeft) {
-    testsupport::ScopedManualClock clock;
-    ErrorScreenOwner app;
-    HSErrorScreenRetry retry(app.owner(clock));
-    app.retry = &retry;
-    const double start = clock.now().secondsSince1970;
+TEST_F(ErrorScreenRetry, ListsAgainOnTheScheduleUntilTheScreenIsLeft) {
     EXPECT_FALSE(retry.isListingAgain());
     retry.listingDidFail();
     ASSERT_TRUE(testsupport::runUntil([&] { return app.listings.size() == 1; }));
@@ -134,12 +139,7 @@ TEST(ErrorScreenRetry, ListsAgainOnTheScheduleUntilTheScreenIsLeft) {
 
 // Becoming active lists at once on the error screen (not beside a listing
 // under way, not off the screen); after will-terminate nothing is listed.
-TEST(ErrorScreenRetry, BecomingActiveListsAtOnceUntilTheProgramEnds) {
-    testsupport::ScopedManualClock clock;
-    ErrorScreenOwner app;
-    HSErrorScreenRetry retry(app.owner(clock));
-    app.retry = &retry;
-    const double start = clock.now().secondsSince1970;
+TEST_F(ErrorScreenRetry, BecomingActiveListsAtOnceUntilTheProgramEnds) {
     retry.listingDidFail();
     postApplication(HSApplicationDidBecomeActiveNotification);
     ASSERT_EQ(app.listings.size(), 1u);
