@@ -9,8 +9,8 @@ HSErrorScreenRetry::HSErrorScreenRetry(Owner owner) : owner_(std::move(owner)) {
         if (owner_.showsErrorScreen()) schedule_.tryNow();
     }));
     // No listing starts once the program ends.
-    tokens_.push_back(center.addObserver(HSApplicationWillTerminateNotification, nullptr,
-                                         [this](const auto&) { schedule_.end(); }));
+    tokens_.push_back(
+        center.addObserver(HSApplicationWillTerminateNotification, nullptr, [this](const auto&) { schedule_.end(); }));
 }
 
 HSErrorScreenRetry::~HSErrorScreenRetry() {

@@ -48,8 +48,7 @@ TEST(JSONPlacePolicy, ObjectsAreLookedUpWhileOneInEightIsFound) {
     EXPECT_EQ(looked[PlacePolicy::ObjectTrial + 1], 32 + 511);
 
     // A find at such a look starts the trial again.
-    while (!unique.looksUpObject()) {
-    }
+    while (!unique.looksUpObject()) {}
     unique.objectLookedUp(true);
     for (std::uint32_t i = 0; i < PlacePolicy::ObjectTrial; ++i) {
         ASSERT_TRUE(unique.looksUpObject()) << i;
