@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     }
     BCProbes probes;
     if (auto status = probes.prepare()) return *status;
-    core::SingleInstance instance("kestrel-news");
+    core::SingleInstance instance;  // named after the program
     if (auto status = becomeRunningInstance(instance, {argv + 1, argv + argc})) return *status;
     Hosts hosts;
     if (!hosts.open(probes.takesPictures())) return 1;

@@ -371,7 +371,7 @@ private:
     // Validates a changed object as its change asks (insert, update or
     // delete); a failure adds its error to `errors`.
     static void validateChange(ManagedObject& object, std::vector<core::ErrorPtr>& errors);
-    friend void waitForBackgroundSaves();
+    friend void waitForBackgroundSavesAndReads();
     void collectRow(StoreChanges& changes, const core::Ref<ManagedObject>& object, bool isNew, bool borrow) const;
 };
 

@@ -97,7 +97,7 @@ ManagedObjectContext::PendingFetch ManagedObjectContext::executeFetchRequestOver
                                                                                       FetchCompletion completion) {
     if (type_ == ConcurrencyType::MainQueue) CORE_CHECK_THREAD(mainThreadChecker_);
     CORE_ASSERT(core::DispatchQueue::main().isCurrent(), "a fetch over turns is made on the main thread");
-    waitForBackgroundWorkAtTheProgramsEnd();  // no read of the file after it
+    registerBackgroundWorkWaitAtTheProgramsEnd();  // no read of the file after it
     auto caller = std::make_shared<FetchOverTurns>();
     caller->completion = std::move(completion);
     core::ErrorPtr error;

@@ -23,9 +23,9 @@ core::DispatchQueue& saveQueue() {
     return *queue;
 }
 
-void waitForBackgroundWorkAtTheProgramsEnd() {
+void registerBackgroundWorkWaitAtTheProgramsEnd() {
     static std::once_flag once;
-    std::call_once(once, [] { core::ProgramEnd::add(waitForBackgroundSaves); });
+    std::call_once(once, [] { core::ProgramEnd::add(waitForBackgroundSavesAndReads); });
 }
 
 namespace {
@@ -40,7 +40,7 @@ constexpr std::size_t kObjectsPreparedPerTurn = 5000;
 constexpr std::size_t kObjectsPreparedAtOnce = 10000;
 
 // The contexts whose background save is being prepared, for
-// waitForBackgroundSaves (a context drops out when it is gone).
+// waitForBackgroundSavesAndReads (a context drops out when it is gone).
 std::mutex gPreparingMutex;
 std::vector<std::weak_ptr<ManagedObjectContext>> gPreparing;
 
@@ -52,7 +52,7 @@ void ManagedObjectContext::saveInBackground(std::vector<BatchUpdate> updates, Sa
                 "a background save writes a root main-queue or confinement context");
     // A save still being prepared over turns, when the main loop no longer
     // turns, is written all the same.
-    waitForBackgroundWorkAtTheProgramsEnd();
+    registerBackgroundWorkWaitAtTheProgramsEnd();
     auto save = std::make_shared<BackgroundSave>();
     save->completions.push_back(std::move(completion));
     if (!coordinator_ || !coordinator_->hasStore()) {
@@ -257,7 +257,7 @@ void ManagedObjectContext::writeInBackground(const std::shared_ptr<BackgroundSav
     });
 }
 
-void waitForBackgroundSaves() {
+void waitForBackgroundSavesAndReads() {
     // Saves still being prepared (on the main thread) are prepared now and
     // their writes begun.
     std::vector<std::weak_ptr<ManagedObjectContext>> preparing;

@@ -54,10 +54,10 @@ struct ManagedObjectContext::Preparation {
 core::DispatchQueue& saveQueue();
 // The serial queue on which fetches over turns read their rows.
 core::DispatchQueue& fetchQueue();
-// Called as a background save or a fetch over turns begins (once a process
-// needs it: the first time): the program's end (core::ProgramEnd) then
-// waits for their work, waitForBackgroundSaves, before the queues stop.
-void waitForBackgroundWorkAtTheProgramsEnd();
+// Called as a background save or a fetch over turns begins: registers, the
+// first time, waitForBackgroundSavesAndReads as a stop of the program's end
+// (core::ProgramEnd), which runs it before the queues stop.
+void registerBackgroundWorkWaitAtTheProgramsEnd();
 
 // Waits until the writes of every background save begun so far, and the
 // reads of the fetches over turns, have ended; called on the main thread, it
@@ -65,7 +65,7 @@ void waitForBackgroundWorkAtTheProgramsEnd();
 // preparing. For the program's end, so that the rows reach the file and
 // exit() never tears down what a write still uses. Not from the save queue
 // itself.
-void waitForBackgroundSaves();
+void waitForBackgroundSavesAndReads();
 
 // Checks a fetch request and resolves its entity and predicate.
 bool checkRequest(const ManagedObjectContext& context, const FetchRequest& request, const EntityDescription*& entity,

@@ -60,17 +60,6 @@ void KRBootstrapController::setUp() {
                                          [weak](const core::Notification&) {
                                              if (auto self = weak.lock()) self->didLogout();
                                          }));
-    // The window back at the front: the error screen lists again at once.
-    tokens_.push_back(
-        center.addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const core::Notification&) {
-            auto self = weak.lock();
-            if (self && self->showsErrorScreen()) self->retry_.tryNow();
-        }));
-    // No listing starts once the program ends.
-    tokens_.push_back(
-        center.addObserver(ui::ApplicationWillTerminateNotification, nullptr, [weak](const core::Notification&) {
-            if (auto self = weak.lock()) self->retry_.end();
-        }));
     // The system's network monitor loads its modules when first asked: that
     // waits for the first frame, which needs no network status.
     core::AfterFirstFrame::perform([weak] {
@@ -186,8 +175,7 @@ bool KRBootstrapController::shouldListRadiosAndInstances() const {
 
 void KRBootstrapController::setRoot(const core::Ref<ui::ViewController>& controller) {
     if (window_ && window_->rootViewController() != controller) window_->setRootViewController(controller);
-    // Off the error screen: nothing more to try.
-    if (!showsErrorScreen()) retry_.stop();
+    retry_.rootDidChange();
 }
 
 bool KRBootstrapController::showsErrorScreen() const {
@@ -196,18 +184,7 @@ bool KRBootstrapController::showsErrorScreen() const {
 
 void KRBootstrapController::willListRadiosAndInstances() {
     // A listing again from the error screen keeps it until one succeeds.
-    if (!hasRadiosAndInstances() && !listingAgainFromErrorScreen_) setRoot(loadingViewController());
-}
-
-void KRBootstrapController::listAgainFromErrorScreen() {
-    // A listing under way ends on the error screen, which asks for the next
-    // try, or leaves it.
-    if (!showsErrorScreen() || listingsInFlight_ > 0) return;
-    listingAgainFromErrorScreen_ = true;
-    listRadiosAndInstances();
-    listingAgainFromErrorScreen_ = false;
-    // One that could not start leaves the screen as it was: later, then.
-    if (listingsInFlight_ == 0 && showsErrorScreen() && !retry_.isScheduled()) retry_.scheduleNext();
+    if (!hasRadiosAndInstances() && !retry_.isListingAgain()) setRoot(loadingViewController());
 }
 
 void KRBootstrapController::listRadiosAndInstances() {
@@ -290,9 +267,7 @@ void KRBootstrapController::showErrorScreen(const core::ErrorPtr& error, const c
         shown = core::Error::make("diz.tenvora.error", 0, localized(reasonKey));
     errorViewController()->setError(shown);
     setRoot(errorViewController());
-    // The last listing under way failed: list again later. (One still under
-    // way asks when it ends, or leaves the screen.)
-    if (showsErrorScreen() && listingsInFlight_ == 0) retry_.scheduleNext();
+    retry_.listingDidFail();
 }
 
 bool KRBootstrapController::radiosAreSimilar(const core::Array& radios, const core::Array& others) {

@@ -11,13 +11,7 @@
 // could be listed, or the service listed none), and the log says it too. It lists again
 // when the web service comes back while radios or instances are missing,
 // and empties the stored news users on a news logout.
-//
-// While the error screen shows, it lists again by itself: 2, 4, 8, 16 and 32
-// seconds after the failures in a row, then every 50 seconds
-// (HSRetrySchedule), and at once when the application becomes active (its
-// window comes back to the front). Such a listing keeps the error screen
-// until one succeeds; the tries stop once the screen is left, and for good
-// at will-terminate.
+// While the error screen shows, it lists again by itself (HSErrorScreenRetry).
 //
 //   auto bootstrap = KRBootstrapController::create();
 //   bootstrap->setWindow(window);
@@ -38,7 +32,7 @@
 #include <memory>
 #include <vector>
 
-#include "libs/controllers/HSRetrySchedule.h"
+#include "libs/controllers/HSErrorScreenRetry.h"
 #include "libs/engagement/EngagementAgent.h"
 #include "platform/core/objects/Error.h"
 #include "platform/core/objects/NotificationCenter.h"
@@ -89,8 +83,6 @@ public:
     int listingsInFlight() const { return listingsInFlight_; }
     // Whether the error screen is the window's root.
     bool showsErrorScreen() const;
-    // The tries to list again while the error screen shows.
-    const HSRetrySchedule& listingRetry() const { return retry_; }
 
     const core::Ref<net::Reachability>& reachability() const { return reachability_; }
     const core::Ref<KRRadioRemoteArrayController>& radioRemoteArrayController() const { return radios_; }
@@ -119,9 +111,6 @@ private:
     void showErrorScreen(const core::ErrorPtr& error, const char* reasonKey);
     // The stored radios are read: a listing asked for meanwhile starts.
     void radiosFetched();
-    // A try of the retry schedule: lists again, keeping the error screen,
-    // while it shows and no listing runs.
-    void listAgainFromErrorScreen();
 
     core::Ref<ui::Window> window_;
     core::Ref<net::Reachability> reachability_;
@@ -134,8 +123,9 @@ private:
     int listingsInFlight_ = 0;
     bool listAfterFetch_ = false;
     bool retrievingLaunchMessage_ = false;
-    bool listingAgainFromErrorScreen_ = false;
-    // Declared last, destroyed first: its timer never outlives what its try uses.
-    HSRetrySchedule retry_{[this] { listAgainFromErrorScreen(); }};
     std::vector<core::NotificationCenter::Token> tokens_;
+    // Declared last, destroyed first: its timer never outlives what its try uses.
+    HSErrorScreenRetry retry_{{.listNow = [this] { listRadiosAndInstances(); },
+                               .showsErrorScreen = [this] { return showsErrorScreen(); },
+                               .listingUnderWay = [this] { return listingsInFlight_ > 0; }}};
 };

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/core/formats/Text.h"
 #include "tools/devserver/DevServerPresent.h"
 
 namespace devserver {
@@ -38,22 +39,6 @@ std::size_t number(const std::string& text, std::size_t fallback) {
     }
 }
 
-// A text as a JSON string (quotes, backslashes and control characters escaped).
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (static_cast<unsigned char>(ch) < 0x20) {
-            out += ch == '\n' ? "\\n" : " ";
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 std::string trimmed(const std::string& text) {
     auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     auto first = std::find_if_not(text.begin(), text.end(), blank);
@@ -69,14 +54,16 @@ std::string lowered(std::string text) {
 Answer status(int code, const std::string& message) {
     return Answer{.contentType = "application/json",
                   .body = "{\"errno_tab\": {\"sess\": {\"errno\": " + std::to_string(code) +
-                          ", \"msg\": " + quoted(message) + "}}}"};
+                          ", \"msg\": " + core::quoted(message, core::QuoteEscapes::JSON) + "}}}"};
 }
 
 std::string commentItem(long identifier, const std::string& text, const std::string& login, int member,
                         const std::string& date, bool withPicture) {
     std::string item = "{\"model\": \"diz\", \"id_type\": " + std::to_string(identifier) +
-                       ", \"texte\": " + quoted(text) + ", \"login\": " + quoted(login) +
-                       ", \"id_membre\": " + std::to_string(member) + ", \"date\": " + quoted(date);
+                       ", \"texte\": " + core::quoted(text, core::QuoteEscapes::JSON) +
+                       ", \"login\": " + core::quoted(login, core::QuoteEscapes::JSON) +
+                       ", \"id_membre\": " + std::to_string(member) +
+                       ", \"date\": " + core::quoted(date, core::QuoteEscapes::JSON);
     if (withPicture) item += ", \"id_galerie_media\": 9200, \"fingerprint_media\": 1";
     return item + "}";
 }

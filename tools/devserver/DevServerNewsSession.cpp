@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/core/formats/Text.h"
 #include "tools/devserver/DevServerPresent.h"
 
 namespace devserver {
@@ -29,26 +30,11 @@ std::map<std::string, std::string> formFields(const std::string& body) {
     return fields;
 }
 
-// A text as a JSON string (quotes, backslashes and control characters escaped).
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (static_cast<unsigned char>(ch) < 0x20) {
-            out += ' ';
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 Answer status(const std::string& entry, int code, const std::string& message) {
     return Answer{.contentType = "application/json",
-                  .body = "{\"errno_tab\": {" + quoted(entry) + ": {\"errno\": " + std::to_string(code) +
-                          ", \"msg\": " + quoted(message) + "}}}"};
+                  .body = "{\"errno_tab\": {" + core::quoted(entry, core::QuoteEscapes::JSON) +
+                          ": {\"errno\": " + std::to_string(code) +
+                          ", \"msg\": " + core::quoted(message, core::QuoteEscapes::JSON) + "}}}"};
 }
 
 std::string newToken() {

@@ -1,4 +1,5 @@
 #include "tools/devserver/DevServerRadioClock.h"
+#include "platform/core/formats/Text.h"
 #include "tools/devserver/DevServerPresent.h"
 
 #include <algorithm>
@@ -112,16 +113,6 @@ std::string localDate(std::time_t when) {
     return text;
 }
 
-// The texts here are the code's own; none needs escaping but quotes and backslashes.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string envelope(const std::string& listName, const std::string& items) {
     return R"({"errno_tab": {"sess": {"errno": 1, "msg": ""}}, "root_tab": {")" + listName + R"(": [)" + items + "]}}";
 }
@@ -129,12 +120,14 @@ std::string envelope(const std::string& listName, const std::string& items) {
 std::string eventJSON(const ScheduledTrack& track, const std::string& baseURL) {
     std::ostringstream out;
     out << R"({"model": "radio_event", "id_type": )" << track.eventID << R"(, "id_radio": )" << track.radio
-        << R"(, "title": )" << quoted(track.title) << R"(, "artist": )" << quoted(track.artist) << R"(, "album": )"
-        << quoted(track.album) << R"(, "cover": )"
-        << quoted(baseURL + "/media/cover-" + std::to_string(track.cover) + ".png") << R"(, "duration": )"
-        << track.duration << R"(, "date_created": )" << quoted(localDate(track.start)) << R"(, "date_end": )"
-        << quoted(localDate(track.end())) << R"(, "c_origine": "playlist", "id_radio_event": )" << track.eventID
-        << R"(, "id_media": 7})";
+        << R"(, "title": )" << core::quoted(track.title, core::QuoteEscapes::JSON) << R"(, "artist": )"
+        << core::quoted(track.artist, core::QuoteEscapes::JSON) << R"(, "album": )"
+        << core::quoted(track.album, core::QuoteEscapes::JSON) << R"(, "cover": )"
+        << core::quoted(baseURL + "/media/cover-" + std::to_string(track.cover) + ".png", core::QuoteEscapes::JSON)
+        << R"(, "duration": )" << track.duration << R"(, "date_created": )"
+        << core::quoted(localDate(track.start), core::QuoteEscapes::JSON) << R"(, "date_end": )"
+        << core::quoted(localDate(track.end()), core::QuoteEscapes::JSON)
+        << R"(, "c_origine": "playlist", "id_radio_event": )" << track.eventID << R"(, "id_media": 7})";
     return out.str();
 }
 
@@ -171,11 +164,12 @@ std::string radiosAnswer(const std::string& baseURL) {
     for (int radio = 1; radio <= RadioCount; ++radio) {
         std::string n = std::to_string(radio);
         if (!items.empty()) items += ", ";
-        items += R"({"model": "radio", "id_type": )" + n + R"(, "title": )" + quoted(titles[radio - 1]) +
-                 R"(, "source": )" + quoted(baseURL + "/streams/radio-" + n + ".mp3") +
+        items += R"({"model": "radio", "id_type": )" + n + R"(, "title": )" +
+                 core::quoted(titles[radio - 1], core::QuoteEscapes::JSON) + R"(, "source": )" +
+                 core::quoted(baseURL + "/streams/radio-" + n + ".mp3", core::QuoteEscapes::JSON) +
                  R"(, "fetchProgram": "/radio/api/current_show/)" + n +
                  R"(.json", "fetchTrack": "/radio/api/current_track/)" + n + R"(.json", "media": )" +
-                 quoted(baseURL + "/media/radio-" + n + ".png") + "}";
+                 core::quoted(baseURL + "/media/radio-" + n + ".png", core::QuoteEscapes::JSON) + "}";
     }
     return envelope("radios", items);
 }
@@ -201,16 +195,18 @@ std::string currentShowAnswer(int radio, std::time_t now) {
     radio = clampRadio(radio);
     const Show& show = Shows[static_cast<std::size_t>((now / 3600 + radio - 1) % std::size(Shows))];
     std::ostringstream out;
-    out << R"({"model": "emission", "id_type": )" << show.identifier << R"(, "name": )" << quoted(show.name)
-        << R"(, "resum": )" << quoted(show.summary) << R"(, "id_radio": )" << radio
+    out << R"({"model": "emission", "id_type": )" << show.identifier << R"(, "name": )"
+        << core::quoted(show.name, core::QuoteEscapes::JSON) << R"(, "resum": )"
+        << core::quoted(show.summary, core::QuoteEscapes::JSON) << R"(, "id_radio": )" << radio
         << R"(, "media": {"id_galerie_media": )" << show.media
         << R"(, "type": "emission", "fingerprint": 1, "format": "jpg"}})";
     return envelope("emissions", out.str());
 }
 
 std::string adAnswer(const std::string& kind, const std::string& baseURL) {
-    return R"({"kind": )" + quoted(kind == "banner" ? "banner" : "interstitial") + R"(, "image": )" +
-           quoted(baseURL + "/media/ad-sample.png") + R"(, "link": "https://example.org/kestrel-sample-offer"})";
+    return R"({"kind": )" + core::quoted(kind == "banner" ? "banner" : "interstitial", core::QuoteEscapes::JSON) +
+           R"(, "image": )" + core::quoted(baseURL + "/media/ad-sample.png", core::QuoteEscapes::JSON) +
+           R"(, "link": "https://example.org/kestrel-sample-offer"})";
 }
 
 void installRadioClock(fixtureserver::FixtureServer& server, const std::string& dataRoot, const std::string& baseURL,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/formats/Text.h"
 #include "tools/devserver/DevServerPresent.h"
 
 namespace devserver {
@@ -68,15 +69,6 @@ const std::vector<SampleShow>& sampleShows() {
     return shows;
 }
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // The episode's date: a day before `now`'s, at the episode's hour, in local
 // time. Counting in days and hours keeps the texts the same in every time
 // zone for one `now`.
@@ -95,10 +87,12 @@ std::string episodeDate(const Episode& episode, std::time_t now) {
 std::string episodeJSON(const SampleShow& show, const Episode& episode, const std::string& baseURL, std::time_t now) {
     std::string created = episodeDate(episode, now);
     std::ostringstream out;
-    out << R"({"model": "podcast", "id_type": )" << episode.identifier << R"(, "name": )" << quoted(episode.name)
-        << R"(, "description": )" << quoted(episode.description) << R"(, "type": "audio", "date": {"create_at": )"
-        << quoted(created) << R"(, "last_update": )" << quoted(created) << R"(}, "url": )"
-        << quoted(baseURL + "/streams/" + show.file) << "}";
+    out << R"({"model": "podcast", "id_type": )" << episode.identifier << R"(, "name": )"
+        << core::quoted(episode.name, core::QuoteEscapes::JSON) << R"(, "description": )"
+        << core::quoted(episode.description, core::QuoteEscapes::JSON) << R"(, "type": "audio", "date": {"create_at": )"
+        << core::quoted(created, core::QuoteEscapes::JSON) << R"(, "last_update": )"
+        << core::quoted(created, core::QuoteEscapes::JSON) << R"(}, "url": )"
+        << core::quoted(baseURL + "/streams/" + show.file, core::QuoteEscapes::JSON) << "}";
     return out.str();
 }
 
@@ -120,15 +114,17 @@ std::string showsAnswer(const std::string& baseURL, std::time_t now) {
     for (const auto& show : sampleShows()) {
         if (!firstShow) items << ", ";
         firstShow = false;
-        items << R"({"model": "emission", "id_type": )" << show.identifier << R"(, "name": )" << quoted(show.name)
-              << R"(, "resum": )" << quoted(show.summary) << R"(, "id_radio": )" << show.radio
+        items << R"({"model": "emission", "id_type": )" << show.identifier << R"(, "name": )"
+              << core::quoted(show.name, core::QuoteEscapes::JSON) << R"(, "resum": )"
+              << core::quoted(show.summary, core::QuoteEscapes::JSON) << R"(, "id_radio": )" << show.radio
               << R"(, "media": {"id_galerie_media": )" << show.media
               << R"(, "type": "emission", "fingerprint": 1, "format": "jpg"}, "podcasts": {)";
         bool firstEpisode = true;
         for (const auto& episode : show.episodes) {
             if (!firstEpisode) items << ", ";
             firstEpisode = false;
-            items << quoted(std::to_string(episode.identifier)) << ": " << episodeJSON(show, episode, baseURL, now);
+            items << core::quoted(std::to_string(episode.identifier), core::QuoteEscapes::JSON) << ": "
+                  << episodeJSON(show, episode, baseURL, now);
         }
         items << "}}";
     }

@@ -1,6 +1,6 @@
 #include "libs/pipeline/atom/RUDAtomDecoderWorker.h"
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/formats/XMLElement.h"
@@ -90,7 +90,7 @@ core::ErrorPtr notAFeed(const std::string& why) {
 bool RUDAtomDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBlock) {
     setCompletionBlock(std::move(completionBlock));
     auto self = std::static_pointer_cast<RUDAtomDecoderWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
+    core::DispatchQueue::global().async([self] {
         auto content = self->document()->content().objectAs<CDWXMLContent>();
         std::optional<core::XMLElement> root;
         if (content && content->document()) root = content->document()->root();

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "libs/pipeline/core/RUDNetworkActivityIndicator.h"
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "libs/pipeline/core/RUDPipelineError.h"
 #include "libs/pipeline/decode/RUDResource.h"
 #include "libs/pipeline/parse/RUDParsedDocument.h"
@@ -97,8 +97,7 @@ void RUDPipelineObject::continueWithInput(core::Value output, core::ErrorPtr err
     // A large intermediate output (a whole parsed answer, its resources, the
     // mapped records) is freed off the main thread while the next stage works.
     // Only plain data goes: objects of a store must die on their own thread.
-    if (isPlainIntermediate(previous))
-        RUDBackgroundWork::run(core::DispatchQueue::global(), [previous = std::move(previous)] {});
+    if (isPlainIntermediate(previous)) core::DispatchQueue::global().async([previous = std::move(previous)] {});
     if (more) {
         startCurrentStage();
         return;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "libs/pipeline/registry/RUDDecoderRegistry.h"
 #include "platform/core/threads/DispatchQueue.h"
 
@@ -171,7 +171,7 @@ core::Ref<RUDResource> RUDDjangoJSONDecoderWorker::resourceFromServerRepresentat
 bool RUDDjangoJSONDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBlock) {
     setCompletionBlock(std::move(completionBlock));
     auto self = std::static_pointer_cast<RUDDjangoJSONDecoderWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
+    core::DispatchQueue::global().async([self] {
         // The decoder is the answer's last reader: it takes the parsed tree,
         // which then dies element by element as it turns into resources.
         core::Value content = self->document()->takeContent();

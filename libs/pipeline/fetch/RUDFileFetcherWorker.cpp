@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/RunLoop.h"
 
@@ -217,7 +217,7 @@ void RUDFileFetcherWorker::startFetching() {
     auto self = std::static_pointer_cast<RUDFileFetcherWorker>(ref());
     std::string path = urlRequest()->url().path();
     std::string extension = urlRequest()->url().pathExtension();
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self, path, extension, answerQueue] {
+    core::DispatchQueue::global().async([self, path, extension, answerQueue] {
         core::ErrorPtr error;
         std::optional<core::Data> data = readRegularFile(path, &error);
         net::HTTPHeaders headers;

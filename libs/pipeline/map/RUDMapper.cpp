@@ -1,6 +1,6 @@
 #include "libs/pipeline/map/RUDMapper.h"
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/map/RUDMapperWorker.h"
 #include "platform/core/diagnostics/Assert.h"
@@ -19,7 +19,7 @@ bool RUDMapper::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     // alive at once.
     core::Value input = run->takeCurrentInput();
     CORE_ASSERT(input.isArray(), "the mapper's input must be an array, not %s", input.typeName());
-    RUDBackgroundWork::run(queue(), [run, input = std::move(input)]() mutable {
+    queue().async([run, input = std::move(input)]() mutable {
         core::Array mapped;
         mapped.reserve(input.count());
         RUDMapperWorker::NestedRecords nestedRecords;

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "libs/pipeline/core/RUDPipelineObject.h"
 #include "libs/pipeline/merge/RUDBasicMergerWorker.h"
 #include "libs/pipeline/merge/RUDManagedObjectCache.h"
@@ -199,7 +199,7 @@ bool RUDMerger::processInput(const core::Ref<RUDPipelineObject>& run, core::Erro
     core::Ref<store::ManagedObjectContext> parent = managedObjectContext();
     store::MergePolicy policy = parent->mergePolicy();
 
-    RUDBackgroundWork::run(queue(), [run, input = std::move(input), parent, policy]() mutable {
+    queue().async([run, input = std::move(input), parent, policy]() mutable {
         auto child = store::ManagedObjectContext::create(store::ManagedObjectContext::ConcurrencyType::Confinement);
         child->setParentContext(parent);
         child->setMergePolicy(policy);

@@ -1,6 +1,6 @@
 #include "libs/pipeline/parse/RUDParserWorker.h"
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "libs/pipeline/registry/RUDParserRegistry.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/formats/JSON.h"
@@ -51,7 +51,7 @@ std::string_view bytesOf(const core::Data& data) {
 
 bool CDWJSONParserWorker::parseWithCompletionBlock(CompletionBlock completionBlock) {
     auto self = std::static_pointer_cast<CDWJSONParserWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self, completionBlock = std::move(completionBlock)] {
+    core::DispatchQueue::global().async([self, completionBlock = std::move(completionBlock)] {
         core::ErrorPtr error;
         // The parser is the body's last reader: it takes it, reads it in place
         // when the body left room for the reader's wide loads, and frees it
@@ -69,7 +69,7 @@ bool CDWJSONParserWorker::parseWithCompletionBlock(CompletionBlock completionBlo
 
 bool CDWXMLParserWorker::parseWithCompletionBlock(CompletionBlock completionBlock) {
     auto self = std::static_pointer_cast<CDWXMLParserWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self, completionBlock = std::move(completionBlock)] {
+    core::DispatchQueue::global().async([self, completionBlock = std::move(completionBlock)] {
         // The XML layer never reads the network, loads a DTD or expands entities.
         core::ErrorPtr error;
         auto xml = core::XMLDocument::parse(bytesOf(self->fetchedData()->data()), &error, "UTF-8");

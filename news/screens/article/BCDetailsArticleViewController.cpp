@@ -13,6 +13,7 @@
 #include "news/services/resources/BCColors.h"
 #include "news/services/service/BCClient.h"
 #include "platform/core/diagnostics/Log.h"
+#include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/core/ContentState.h"
@@ -31,36 +32,12 @@ std::optional<core::URL> hostOf(const core::Ref<BCArticle>& article) {
     return instance ? instance->hostURL() : std::nullopt;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" sequences back to their bytes; a "%" that starts none stays.
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 // The value after `prefix` up to the next "=", decoded; none without the prefix.
 std::optional<std::string> valueAfter(std::string_view specifier, std::string_view prefix) {
     if (specifier.substr(0, prefix.size()) != prefix) return std::nullopt;
     std::string_view value = specifier.substr(prefix.size());
     value = value.substr(0, value.find('='));
-    return percentDecoded(value);
+    return core::URL::percentDecoded(value);
 }
 
 }  // namespace

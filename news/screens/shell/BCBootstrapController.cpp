@@ -55,17 +55,6 @@ core::Ref<BCBootstrapController> BCBootstrapController::create() {
                                                     bootstrap->reachability_.get(), [weak](const auto&) {
                                                         if (auto self = weak.lock()) self->reachabilityDidChange();
                                                     }));
-    // The window back at the front: the error screen lists again at once.
-    bootstrap->tokens_.push_back(
-        center.addObserver(ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const auto&) {
-            auto self = weak.lock();
-            if (self && self->showsErrorScreen()) self->retry_.tryNow();
-        }));
-    // No listing starts once the program ends.
-    bootstrap->tokens_.push_back(
-        center.addObserver(ui::ApplicationWillTerminateNotification, nullptr, [weak](const auto&) {
-            if (auto self = weak.lock()) self->retry_.end();
-        }));
     bootstrap->reachability_->startNotifier();
     customizeUI();
     // Makes the user's own instance too.
@@ -95,8 +84,7 @@ std::size_t BCBootstrapController::storedInstanceCount() {
 
 void BCBootstrapController::setRoot(const core::Ref<ui::ViewController>& root) {
     if (window_ && window_->rootViewController() != root) window_->setRootViewController(root);
-    // Off the error screen: nothing more to try.
-    if (!showsErrorScreen()) retry_.stop();
+    retry_.rootDidChange();
 }
 
 bool BCBootstrapController::showsErrorScreen() const {
@@ -202,18 +190,7 @@ void BCBootstrapController::listInstances() {
 
 void BCBootstrapController::willListInstances() {
     // A listing again from the error screen keeps it until one succeeds.
-    if (storedInstanceCount() < 2 && !listingAgainFromErrorScreen_) setRoot(loadingViewController());
-}
-
-void BCBootstrapController::listAgainFromErrorScreen() {
-    // A listing under way ends on the error screen, which asks for the next
-    // try, or leaves it.
-    if (!showsErrorScreen() || listingsInFlight_ > 0) return;
-    listingAgainFromErrorScreen_ = true;
-    listInstances();
-    listingAgainFromErrorScreen_ = false;
-    // One that could not start leaves the screen as it was: later, then.
-    if (listingsInFlight_ == 0 && showsErrorScreen() && !retry_.isScheduled()) retry_.scheduleNext();
+    if (storedInstanceCount() < 2 && !retry_.isListingAgain()) setRoot(loadingViewController());
 }
 
 void BCBootstrapController::didListInstances(bool success, const core::ErrorPtr& error) {
@@ -250,9 +227,7 @@ void BCBootstrapController::showErrorScreen(const core::ErrorPtr& error, const c
         shown = core::Error::make("diz.tenvora.error", 0, BCKitLocalizedString(reasonKey));
     errorViewController()->setError(shown);
     setRoot(errorViewController());
-    // The last listing under way failed: list again later. (One still under
-    // way asks when it ends, or leaves the screen.)
-    if (showsErrorScreen() && listingsInFlight_ == 0) retry_.scheduleNext();
+    retry_.listingDidFail();
 }
 
 bool BCBootstrapController::instancesAreSimilarTo(const core::Array& instances, const core::Array& others) {

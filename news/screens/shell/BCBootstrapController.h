@@ -18,15 +18,9 @@
 // show" means a real one: two stored instances or more. A listing that
 // starts while another runs applies its own result once, against what the
 // earlier one left. Main thread only.
-//
-// While the error screen shows, it lists again by itself: 2, 4, 8, 16 and 32
-// seconds after the failures in a row, then every 50 seconds
-// (HSRetrySchedule), and at once when the application becomes active (its
-// window comes back to the front). Such a listing keeps the error screen
-// until one succeeds; the tries stop once the screen is left, and for good
-// at will-terminate.
+// While the error screen shows, it lists again by itself (HSErrorScreenRetry).
 
-#include "libs/controllers/HSRetrySchedule.h"
+#include "libs/controllers/HSErrorScreenRetry.h"
 #include "libs/engagement/EngagementAgent.h"
 #include "news/screens/shell/BCErrorViewController.h"
 #include "news/screens/shell/BCLoadingViewController.h"
@@ -63,8 +57,6 @@ public:
     int listingsInFlight() const { return listingsInFlight_; }
     // Whether the error screen is the window's root.
     bool showsErrorScreen() const;
-    // The tries to list again while the error screen shows.
-    const HSRetrySchedule& listingRetry() const { return retry_; }
 
     // The root screen to show; starts the listing when one is due.
     core::Ref<ui::ViewController> launchWithOptions(const core::Dictionary& options);
@@ -94,9 +86,6 @@ private:
     // The error screen becomes the root, with `error`, or with the text of
     // `reasonKey` when `error` is missing or has no sentence.
     void showErrorScreen(const core::ErrorPtr& error, const char* reasonKey);
-    // A try of the retry schedule: lists again, keeping the error screen,
-    // while it shows and no listing runs.
-    void listAgainFromErrorScreen();
 
     core::Ref<ui::Window> window_;
     core::Ref<net::Reachability> reachability_;
@@ -105,8 +94,9 @@ private:
     core::Ref<BCErrorViewController> error_;
     core::Array lastInstances_;
     int listingsInFlight_ = 0;
-    bool listingAgainFromErrorScreen_ = false;
     std::vector<core::NotificationCenter::Token> tokens_;
     // Declared last, destroyed first: its timer never outlives what its try uses.
-    HSRetrySchedule retry_{[this] { listAgainFromErrorScreen(); }};
+    HSErrorScreenRetry retry_{{.listNow = [this] { listInstances(); },
+                               .showsErrorScreen = [this] { return showsErrorScreen(); },
+                               .listingUnderWay = [this] { return listingsInFlight_ > 0; }}};
 };

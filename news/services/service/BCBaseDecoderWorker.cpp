@@ -1,6 +1,6 @@
 #include "news/services/service/BCBaseDecoderWorker.h"
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(BCBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<BCBaseDecoderWorker>& c) {
@@ -124,7 +124,7 @@ bool BCBaseDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBl
         return true;
     }
     auto self = std::static_pointer_cast<BCBaseDecoderWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
+    core::DispatchQueue::global().async([self] {
         core::ErrorPtr error;
         core::Value resources = self->resourcesOfDocument(&error);
         self->completeOnMainQueue(std::move(resources), error);

@@ -1,6 +1,5 @@
 #include "platform/core/files/SingleInstance.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,13 +25,6 @@ constexpr int AnswerTimeoutMilliseconds = 5000;
 // How long the first instance waits for a connected launch's arguments.
 constexpr int ReadTimeoutMilliseconds = 2000;
 constexpr char Acknowledgement = 'k';
-
-bool isPlainInstanceName(const std::string& name) {
-    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-')) return false;
-    return true;
-}
 
 SingleInstance::Role failed(ErrorPtr* error, long code, const std::string& why) {
     if (error) *error = Error::make(SingleInstanceErrorDomain, code, why);
@@ -66,8 +58,8 @@ bool waitFor(int fd, short events, int milliseconds) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string name, std::string directory)
-    : name_(std::move(name)), directory_(std::move(directory)) {}
+SingleInstance::SingleInstance(std::string directory)
+    : name_(Paths::applicationFolderName()), directory_(std::move(directory)) {}
 
 SingleInstance::~SingleInstance() {
     if (sourceId_) g_source_remove(sourceId_);
@@ -81,8 +73,6 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Role SingleInstance::acquire(const std::vector<std::string>& arguments, ErrorPtr* error) {
     if (role_ == Role::Primary) return role_;
-    if (!isPlainInstanceName(name_))
-        return role_ = failed(error, SingleInstanceBadName, "\"" + name_ + "\" is not a plain file-name part");
     if (directory_.empty()) directory_ = Paths::runtimeDirectory(true);
     if (directory_.empty() || !Paths::createDirectories(directory_))
         return role_ = failed(error, SingleInstanceNoDirectory, systemError("cannot make the runtime directory"));

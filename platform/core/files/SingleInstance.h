@@ -1,12 +1,15 @@
 #pragma once
 // core::SingleInstance: one running instance of an application per user. The
 // first launch takes an exclusive lock on "<name>.lock" in the user's runtime
-// directory and listens on "<name>.socket" beside it; a later launch finds
-// the lock taken, hands its arguments (what it was asked to open) over the
-// socket to the first, and ends. The first hears them on the main run loop.
+// directory and listens on "<name>.socket" beside it, <name> being the
+// program's (core::Paths); a later launch finds the lock taken, hands its
+// arguments (what it was asked to open) over the socket to the first, and
+// ends. The first hears them on the main run loop.
 //
 //   int main(int argc, char** argv) {
-//       core::SingleInstance instance("kestrel-radio");
+//       core::Paths::setApplicationFolderName("kestrel-radio");
+//       ...
+//       core::SingleInstance instance;
 //       core::ErrorPtr error;
 //       switch (instance.acquire({argv + 1, argv + argc}, &error)) {
 //           case core::SingleInstance::Role::HandedOver: return 0;  // the first one shows them
@@ -32,7 +35,6 @@ namespace core {
 
 inline constexpr const char* SingleInstanceErrorDomain = "core.SingleInstance";
 enum SingleInstanceError : long {
-    SingleInstanceBadName = 1,      // the name is not a plain file-name part
     SingleInstanceNoDirectory = 2,  // the runtime directory cannot be made or used
     SingleInstanceNoAnswer = 3,     // the running instance took no hand-over
 };
@@ -46,9 +48,9 @@ public:
     };
     using HandOverHandler = std::function<void(const std::vector<std::string>& arguments)>;
 
-    // `name`: the application's own, a plain file-name part. `directory`:
+    // Named after the program (Paths::applicationFolderName()). `directory`:
     // where the lock and socket live (Paths::runtimeDirectory() when empty).
-    explicit SingleInstance(std::string name, std::string directory = {});
+    explicit SingleInstance(std::string directory = {});
     // The primary lets go of its lock and removes its socket.
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "platform/core/formats/Base64.h"
+#include "platform/core/formats/JSONPlacePolicy.h"
 #include "platform/core/formats/Text.h"
 #include "platform/core/memory/HeapGrowth.h"
 #include "platform/core/memory/LargePages.h"
@@ -275,29 +276,8 @@ struct AddressSlot {
     std::size_t hash = 0;  // the address itself
 };
 
-// Whether the first and the last sizeof(Word) of `size` bytes (at least
-// that many) are the same in `a` and `b`: together they cover them all.
-template <class Word>
-bool sameEnds(const char* a, const char* b, std::size_t size) {
-    Word a0, a1, b0, b1;
-    std::memcpy(&a0, a, sizeof(Word));
-    std::memcpy(&b0, b, sizeof(Word));
-    std::memcpy(&a1, a + size - sizeof(Word), sizeof(Word));
-    std::memcpy(&b1, b + size - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-// Whether `a` and `b` hold the same `size` bytes. Keys and short texts are
-// compared for most values of an answer, and a call to memcmp costs several
-// times the comparison of so few bytes: up to 16 bytes are compared here as
-// two words (or two halves, or three bytes) that cover them, overlapping in
-// the middle, reading nothing outside the texts.
-inline bool sameBytes(const char* a, const char* b, std::size_t size) {
-    if (size > 16) return std::memcmp(a, b, size) == 0;
-    if (size >= 8) return sameEnds<std::uint64_t>(a, b, size);
-    if (size >= 4) return sameEnds<std::uint32_t>(a, b, size);
-    return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
-}
+// Whether `a` and `b` hold the same `size` bytes.
+inline bool sameBytes(const char* a, const char* b, std::size_t size) { return std::memcmp(a, b, size) == 0; }
 
 // A short text's hash (never 0), from its bytes read as two words.
 std::size_t shortTextHash(std::string_view text) {
@@ -384,7 +364,7 @@ private:
 
     // What the builder remembers of each place of the objects it reads: a
     // position at one depth, which the objects of a list fill item after
-    // item.
+    // item. When it looks, and when it stops, is the PlacePolicy's.
     //
     // The key read there last: the objects of a list usually spell their
     // keys in the same order, so the builder first guesses that the n-th key
@@ -397,68 +377,41 @@ private:
     // listing of 100,000 radios held three such texts per radio, some 25 MB
     // kept by the objects stored from them. One comparison per text, no
     // table: a text that changes from item to item costs a length check.
-    // A place whose text has changed at each of the last kPlaceMisses items
-    // (titles, addresses of articles) stops being remembered, but for one
-    // item in 256, so that it costs no copy of a Value per text; one repeat
-    // makes it remembered again.
+    // A place whose text keeps changing stops taking each new one (which
+    // costs a copy of a Value per text) and keeps comparing with the one it
+    // remembers: a repeat of that text makes it take texts again at once, a
+    // run of another text is taken at its next look.
     //
     // Small objects are looked up among the shared ones while that pays at
-    // their place: once a place has looked up kObjectTrial objects and found
-    // fewer than one in eight (an author different in every article), it
-    // builds them without the lookup, which hashes every text they hold, but
-    // for one item in 256; one found then starts the count again. (A few
-    // shows or owners in any order are found often enough to stay shared.)
-    //
-    // Only the first kPlaces positions of an object have a place, so that an
-    // object of many keys costs no more than a bounded row.
-    static constexpr std::uint32_t kPlaceMisses = 8;
-    static constexpr std::uint32_t kObjectTrial = 32;
-    static constexpr std::size_t kPlaces = 64;
+    // their place (an author different in every article does not; a few
+    // shows or owners in any order are found often enough to stay shared).
     struct Place {
         const Value* key = nullptr;  // an entry of keys_ (map entries never move)
         Value text;
-        std::uint32_t textMisses = 0;
-        std::uint32_t objectLookups = 0, objectsFound = 0, objectsBuilt = 0;
+        PlacePolicy policy;
     };
     std::vector<std::vector<Place>> places_;  // per depth, per position
 
-    static bool looksAgain(std::uint32_t misses) { return misses <= kPlaceMisses || misses % 256 == 0; }
-
-    static bool objectsPay(const Place& place) {
-        return place.objectLookups < kObjectTrial || place.objectsFound * 8 >= place.objectLookups;
-    }
-    static bool looksUpObjects(Place& place) { return objectsPay(place) || ++place.objectsBuilt % 256 == 0; }
-    static void countLookup(Place& place, bool found) {
-        if (found && !objectsPay(place)) {
-            place.objectLookups = place.objectsFound = 0;
-            return;
-        }
-        ++place.objectLookups;
-        place.objectsFound += found;
-    }
-
-    // The places of an object of `count` entries at `depth` (its first
-    // kPlaces). Its values are built in deeper rows only, and growing
-    // places_ moves rows without moving their places, so the pointer stays
-    // good while the object is built.
+    // The places of an object of `count` entries at `depth`. Its values are
+    // built in deeper rows only, and growing places_ moves rows without
+    // moving their places, so the pointer stays good while the object is
+    // built.
     Place* placesFor(std::size_t depth, std::size_t count) {
         if (depth >= places_.size()) places_.resize(depth + 1);
         std::vector<Place>& row = places_[depth];
-        if (row.size() < count) row.resize(std::min(count, kPlaces));
+        if (row.size() < count) row.resize(count);
         return row.data();
     }
-    static Place* placeAt(Place* row, std::size_t index) { return index < kPlaces ? row + index : nullptr; }
 
     Value buildFieldValue(simdjson::dom::element element, Place* place, std::size_t depth) {
         using Type = simdjson::dom::element_type;
-        if (!place) return build(element, depth + 1);
         Type type = element.type();
         if (type == Type::OBJECT) {
             simdjson::dom::object object = element.get_object().value_unsafe();
             if (object.size() > kSmallObject) return buildObject(object, depth + 1);
-            bool looks = looksUpObjects(*place), found = false;
+            bool looks = place->policy.looksUpObject(), found = false;
             Value value = buildObject(object, depth + 1, looks, &found);
-            if (looks) countLookup(*place, found);
+            if (looks) place->policy.objectLookedUp(found);
             return value;
         }
         if (type != Type::STRING) return build(element, depth + 1);
@@ -468,10 +421,10 @@ private:
         if (place->text) {
             const std::string& previous = place->text.string();
             if (previous.size() == text.size() && std::memcmp(previous.data(), text.data(), text.size()) == 0) {
-                place->textMisses = 0;
+                place->policy.textRepeated();
                 return place->text;
             }
-            if (!looksAgain(++place->textMisses)) return Value(text);
+            if (!place->policy.remembersChangedText()) return Value(text);
         }
         place->text = Value(text);
         return place->text;
@@ -479,7 +432,7 @@ private:
     std::vector<const std::string*> seen_;  // keys of the objects being built (small objects)
 
     const Value& internKey(std::string_view text, Place* place) {
-        if (place && place->key) {
+        if (place->key) {
             const std::string& guess = place->key->string();
             if (guess.size() == text.size() && sameBytes(guess.data(), text.data(), text.size())) {
                 return *place->key;
@@ -491,7 +444,7 @@ private:
             std::string_view stable = key.string();  // the payload outlives the map entry
             it = keys_.emplace(stable, std::move(key)).first;
         }
-        if (place) *place = Place{&it->second, Value(), 0, 0, 0, 0};
+        *place = Place{&it->second, Value(), PlacePolicy()};
         return it->second;
     }
 
@@ -540,7 +493,7 @@ private:
             std::size_t base = seen_.size();
             for (simdjson::dom::key_value_pair field : object) {
                 noteRead(field.key);
-                Place* place = placeAt(places, index++);
+                Place* place = places + index++;
                 const Value& key = internKey(field.key, place);
                 const std::string* address = &key.string();
                 bool duplicate = false;
@@ -564,7 +517,7 @@ private:
             seen.reserve(count);
             for (simdjson::dom::key_value_pair field : object) {
                 noteRead(field.key);
-                Place* place = placeAt(places, index++);
+                Place* place = places + index++;
                 const Value& key = internKey(field.key, place);
                 Value value = buildFieldValue(field.value, place, depth);
                 if (seen.insert(&key.string()).second) {
@@ -586,7 +539,7 @@ private:
         std::size_t size = 0, index = 0;
         for (simdjson::dom::key_value_pair field : object) {
             noteRead(field.key);
-            Place* place = placeAt(places, index++);
+            Place* place = places + index++;
             const Value& key = internKey(field.key, place);
             Value value = buildFieldValue(field.value, place, depth);
             std::size_t at = 0;

@@ -70,9 +70,9 @@ int hexValue(char c) {
     return -1;
 }
 
-// Percent-decoded, so that a part curl re-encoded ("é" as "%c3%a9")
-// compares equal to the part as written.
-std::string percentDecoded(std::string_view text) {
+}  // namespace
+
+std::string URL::percentDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
@@ -85,13 +85,12 @@ std::string percentDecoded(std::string_view text) {
     return out;
 }
 
-}  // namespace
-
 // Whether the resolved URL holds the query and the fragment that the
 // reference `text` spells out (a reference with a query or fragment always
 // gives its own to the result).
 bool URL::keepsQueryAndFragment(std::string_view text, const URL& url) {
     std::size_t hash = text.find('#');
+    // Compared percent-decoded: curl re-encodes a part ("é" as "%c3%a9").
     if (hash != std::string_view::npos && percentDecoded(text.substr(hash + 1)) != percentDecoded(url.fragment_))
         return false;
     std::string_view beforeFragment = text.substr(0, hash);

@@ -48,6 +48,10 @@ public:
     std::string pathExtension() const;
     bool isFileURL() const noexcept { return scheme_ == "file"; }
 
+    // Each "%XX" (two hexadecimal digits) back to its byte; a "%" that
+    // starts no such sequence stays as it is.
+    static std::string percentDecoded(std::string_view text);
+
     friend bool operator==(const URL& a, const URL& b) { return a.string_ == b.string_; }
 
 private:

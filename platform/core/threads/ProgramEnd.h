@@ -1,36 +1,12 @@
 #pragma once
-// core::ProgramEnd: the one way a program ends. Every program's main holds
-// one from its first lines, right after naming itself (core::Paths); however
-// main ends (its last line, an early return), when the holder goes, or at
-// ProgramEnd::end() before that, it
-//
-//   1. runs the stops that the program's parts registered (ProgramEnd::add),
-//      in the order they were registered, each once, on the main thread, the
-//      queues still running: the store's waits for its background saves
-//      and for the reads of its fetches over turns, so that no row is lost;
-//   2. stops the dispatch queues (DispatchQueue::stopAll): work not begun is
-//      dropped, long work ends at its next step (DispatchQueue::stopping():
-//      the pipelines' stages, the loops of their decoders), and every thread
-//      of the queues is joined;
-//
-// so that nothing of the program's threads runs while exit() tears down the
-// statics and the libraries' state (OpenSSL's locks, GObject's types) that
-// their work uses. A part registers its stop when it first starts the work
-// that the stop ends, so that no program's main names a stop of its own:
-//
-//   int main(int argc, char** argv) {
-//       core::Paths::setApplicationFolderName("kestrel-news");
-//       core::ProgramEnd programEnd;
-//       ...
-//
-//   static std::once_flag once;   // where the part's work first begins
-//   std::call_once(once, [] { core::ProgramEnd::add(waitForTheWrites); });
-//
-// The platform's layer holds the object, and the layers above register with
-// it: the platform includes nothing above it (scripts/check-folders.py).
-// The main run loop turns no more during the end: a stop waits for its
-// queues (sync), never for the main loop. One ProgramEnd is held at a time,
-// on the main thread.
+// core::ProgramEnd: the one way a program ends. Every main holds one right
+// after naming itself (core::Paths). When it goes, or at end(), it runs the
+// stops the parts registered as their work first began (the store's wait for
+// its background saves and reads, the media's bounded wait for the players it
+// let go of), then stops the dispatch queues and joins their threads, so that
+// nothing of theirs runs while exit() tears down the statics and libraries.
+// The platform holds it and the layers above register, so no main names a
+// stop of its own. One at a time, on the main thread.
 
 #include <functional>
 
@@ -46,7 +22,9 @@ public:
     ProgramEnd(const ProgramEnd&) = delete;
     ProgramEnd& operator=(const ProgramEnd&) = delete;
 
-    // Registers `stop` for the program's end, from any thread. A stop
+    // Registers `stop` for the program's end, from any thread, once (where
+    // the work it ends first begins: std::call_once). A stop may wait for
+    // queues (sync), never for the main loop, which turns no more. A stop
     // registered during the end (by an earlier stop) runs in its turn; one
     // registered after the end is dropped, as the work it would end can no
     // longer run. Registering in a program that never held a ProgramEnd is

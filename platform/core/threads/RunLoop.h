@@ -140,6 +140,10 @@ public:
         PendingWork(const PendingWork&) = delete;
         PendingWork& operator=(const PendingWork&) = delete;
     };
+    // Whether any PendingWork lives: queued or running work of the dispatch
+    // queues, a fetch under way. Tests wait for none before they take down
+    // what that work uses.
+    static bool hasWorkInFlight();
 
     class Impl;
 
@@ -165,7 +169,6 @@ private:
     // Work in flight (counted by PendingWork), for the manual clock.
     static void workBegan();
     static void workEnded();
-    static bool hasWorkInFlight();
 
     std::unique_ptr<Impl> impl_;
 };

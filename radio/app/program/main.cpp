@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         std::printf("usage: kestrel-radio [--empty-window]\n");
         return 0;
     }
-    core::SingleInstance instance("kestrel-radio");
+    core::SingleInstance instance;  // named after the program
     if (auto status = becomeRunningInstance(instance, arguments)) return *status;
     if (auto status = probes.becameRunningInstance()) return *status;
     // The heap the first frame is drawn in, made ready while the display opens.

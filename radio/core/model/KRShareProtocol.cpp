@@ -74,11 +74,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KRShareProtocol> KRShareProtocol::forObject(const core::Ref<store::ManagedObject>& object) {
-    if (auto track = std::dynamic_pointer_cast<KRTrack>(object)) return std::make_unique<TrackShare>(track);
-    if (auto show = std::dynamic_pointer_cast<KRShow>(object)) return std::make_unique<ShowShare>(show);
-    if (auto podcast = std::dynamic_pointer_cast<KRPodcast>(object)) return std::make_unique<PodcastShare>(podcast);
-    return nullptr;
+std::unique_ptr<KRShareProtocol> KRShareProtocol::forObject(const core::Ref<store::ManagedObject>& object,
+                                                            core::Ref<KRRadioPlayerController> player) {
+    std::unique_ptr<KRShareProtocol> share;
+    if (auto track = std::dynamic_pointer_cast<KRTrack>(object))
+        share = std::make_unique<TrackShare>(track);
+    else if (auto show = std::dynamic_pointer_cast<KRShow>(object))
+        share = std::make_unique<ShowShare>(show);
+    else if (auto podcast = std::dynamic_pointer_cast<KRPodcast>(object))
+        share = std::make_unique<PodcastShare>(podcast);
+    if (share) share->player_ = std::move(player);
+    return share;
 }
 
 std::optional<std::string> KRShareProtocol::storeURL() {
@@ -87,8 +93,8 @@ std::optional<std::string> KRShareProtocol::storeURL() {
     return link.string();
 }
 
-std::string KRShareProtocol::radioName() {
-    const auto& radio = KRRadioPlayerController::sharedInstance()->radio();
+std::string KRShareProtocol::radioName(const KRRadioPlayerController* player) {
+    const auto& radio = player ? player->radio() : nullptr;
     std::string title = radio ? radio->title() : std::string();
     return title.empty() ? DefaultRadioName : title;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // KRShareProtocol: what the share sheets need of a track, a show or a
 // podcast: an image, a title and a description of the item, the sheet's
-// title and two ready-made texts that name the radio the radio player holds
-// ("Kestrel Radio" when it holds none) and the application's store link.
+// title and two ready-made texts that name the radio the screen's radio
+// player holds ("Kestrel Radio" when it holds none) and the application's
+// store link.
 //
-//   auto share = KRShareProtocol::forObject(track);   // null for other objects
+//   auto share = KRShareProtocol::forObject(track, radioPlayerController_);  // null for other objects
 //   std::string text = share->twitterText();
 //
 // The model classes declare the protocol (KRShareProtocolName); its
@@ -24,6 +25,8 @@
 #include "platform/store/ManagedObject.h"
 #include "radio/core/model/KRMenuItemProtocol.h"
 
+class KRRadioPlayerController;
+
 class KRShareProtocol {
 public:
     // The longest short share text, in UTF-16 code units (a message with a link).
@@ -34,7 +37,10 @@ public:
     virtual ~KRShareProtocol() = default;
 
     // The adapter of a KRTrack, KRShow or KRPodcast; null for anything else.
-    static std::unique_ptr<KRShareProtocol> forObject(const core::Ref<store::ManagedObject>& object);
+    // `player`: the radio player the screen was handed, read when a text is
+    // made (none: DefaultRadioName).
+    static std::unique_ptr<KRShareProtocol> forObject(const core::Ref<store::ManagedObject>& object,
+                                                      core::Ref<KRRadioPlayerController> player);
 
     virtual std::optional<core::URL> shareImageURL() const = 0;
     virtual std::string shareItemTitle() const = 0;
@@ -45,8 +51,8 @@ public:
 
     // storeURL: the Info dictionary's "KRStoreApplicationURL", or none.
     static std::optional<std::string> storeURL();
-    // The title of the radio the radio player holds, else DefaultRadioName.
-    static std::string radioName();
+    // The title of the radio `player` holds, else DefaultRadioName.
+    static std::string radioName(const KRRadioPlayerController* player);
 
     // The full text: head, " <first>", " - <second>" (each only when not
     // empty), " sur <radio>" and " (<store link>)" when there is one.
@@ -64,4 +70,10 @@ public:
     // The longest prefix of whole characters (extended grapheme clusters)
     // of at most `units` UTF-16 code units.
     static std::string prefixOfWholeCharacters(const std::string& text, std::size_t units);
+
+protected:
+    std::string radioName() const { return radioName(player_.get()); }
+
+private:
+    core::Ref<KRRadioPlayerController> player_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "libs/pipeline/core/RUDBackgroundWork.h"
+#include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/DispatchQueue.h"
 
 CORE_DEFINE_CLASS(KRBaseDecoderWorker, RUDDecoderWorker, [](core::ClassBuilder<KRBaseDecoderWorker>& c) {
@@ -129,7 +129,7 @@ bool KRBaseDecoderWorker::decodeWithCompletionBlock(CompletionBlock completionBl
         return true;
     }
     auto self = std::static_pointer_cast<KRBaseDecoderWorker>(ref());
-    RUDBackgroundWork::run(core::DispatchQueue::global(), [self] {
+    core::DispatchQueue::global().async([self] {
         core::ErrorPtr error;
         // The decoder is the answer's last reader: it takes the parsed tree.
         core::Value resources = resourcesOfContent(self->document()->takeContent(), &error);

@@ -23,10 +23,11 @@ const std::vector<std::string>& kr_excludedShareActivityTypes() {
 }
 
 core::Ref<ui::ActivityViewController> kr_share(ui::ViewController& controller, core::Object*,
-                                               const core::Ref<store::ManagedObject>& toShare, const gfx::ImagePtr&) {
+                                               const core::Ref<store::ManagedObject>& toShare, const gfx::ImagePtr&,
+                                               core::Ref<KRRadioPlayerController> radioPlayer) {
     // The sheet has no popover on this toolkit (it covers the window), so the
     // sender is not needed as an anchor.
-    auto provider = std::make_shared<KRTextActivityItemProvider>(toShare);
+    auto provider = std::make_shared<KRTextActivityItemProvider>(toShare, std::move(radioPlayer));
     auto sheet = std::make_shared<ui::ActivityViewController>(std::vector<core::Value>{core::Value(provider)});
     sheet->setExcludedActivityTypes(kr_excludedShareActivityTypes());
     controller.presentViewController(sheet, true);

@@ -2,9 +2,10 @@
 // The share sheet of the player, home and show screens: one text provider
 // over the shared object (a track, a show or a podcast), every system kind
 // excluded but posting to Facebook and to Twitter, presented animated over
-// `controller`. The image is not shared (the sheet shares text only).
+// `controller`; the texts name the radio of the radio player the screen was
+// handed. The image is not shared (the sheet shares text only).
 //
-//   kr_share(*this, sender, radio->currentTrack(), coverImage);
+//   kr_share(*this, sender, radio->currentTrack(), coverImage, radioPlayerController_);
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/store/ManagedObject.h"
 
+class KRRadioPlayerController;
 namespace ui {
 class ActivityViewController;
 class ViewController;
@@ -23,4 +25,5 @@ const std::vector<std::string>& kr_excludedShareActivityTypes();
 // Answers the sheet it presented.
 core::Ref<ui::ActivityViewController> kr_share(ui::ViewController& controller, core::Object* sender,
                                                const core::Ref<store::ManagedObject>& toShare,
-                                               const gfx::ImagePtr& image);
+                                               const gfx::ImagePtr& image,
+                                               core::Ref<KRRadioPlayerController> radioPlayer);

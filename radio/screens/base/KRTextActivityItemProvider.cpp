@@ -6,11 +6,12 @@ CORE_DEFINE_CLASS(KRTextActivityItemProvider, ui::ActivityItemProvider)
 
 KRTextActivityItemProvider::KRTextActivityItemProvider() : ui::ActivityItemProvider(core::Value(std::string())) {}
 
-KRTextActivityItemProvider::KRTextActivityItemProvider(core::Ref<store::ManagedObject> toShare)
-    : ui::ActivityItemProvider(core::Value(std::string())), toShare_(std::move(toShare)) {}
+KRTextActivityItemProvider::KRTextActivityItemProvider(core::Ref<store::ManagedObject> toShare,
+                                                       core::Ref<KRRadioPlayerController> player)
+    : ui::ActivityItemProvider(core::Value(std::string())), toShare_(std::move(toShare)), player_(std::move(player)) {}
 
 core::Value KRTextActivityItemProvider::item() {
-    auto share = KRShareProtocol::forObject(toShare_);
+    auto share = KRShareProtocol::forObject(toShare_, player_);
     if (!share) return core::Value(std::string());
     if (activityType() == ui::ActivityTypePostToFacebook) return core::Value(share->facebookText());
     if (activityType() == ui::ActivityTypePostToTwitter) return core::Value(share->twitterText());

@@ -20,6 +20,7 @@
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/scenarios/KRSampleData.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
+#include "radio/screens/picker/KRPickerScenarioSupport.h"
 
 namespace {
 

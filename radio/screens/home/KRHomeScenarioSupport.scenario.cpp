@@ -10,6 +10,8 @@
 #include "radio/core/model/KRShow.h"
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
+#include "radio/screens/home/KRHomeScenarioSupport.h"
+#include "radio/screens/picker/KRPickerScenarioSupport.h"
 
 namespace krscenarios {
 

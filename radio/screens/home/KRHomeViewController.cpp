@@ -320,7 +320,7 @@ void KRHomeViewController::share(core::Object* sender) {
         show = currentShowRemoteObjectController_->content().objectAs<store::ManagedObject>();
     gfx::ImagePtr image;
     if (currentShowRemoteImageController_->imageView()) image = currentShowRemoteImageController_->imageView()->image();
-    kr_share(*this, sender, show, image);
+    kr_share(*this, sender, show, image, radioPlayerController_);
 }
 
 void KRHomeViewController::openAllShows(core::Object*) {

@@ -11,6 +11,7 @@
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/player/KRRadioPlayerViewController.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
+#include "radio/screens/home/KRHomeScenarioSupport.h"
 
 namespace {
 

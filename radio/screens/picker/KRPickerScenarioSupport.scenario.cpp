@@ -6,6 +6,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
+#include "radio/screens/picker/KRPickerScenarioSupport.h"
 
 namespace krscenarios {
 

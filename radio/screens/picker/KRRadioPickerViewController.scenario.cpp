@@ -11,6 +11,7 @@
 #include "radio/screens/picker/KRRadioCollectionViewCell.h"
 #include "radio/screens/picker/KRRadioPickerViewController.h"
 #include "radio/screens/scenarios/KRScenarioSupport.h"
+#include "radio/screens/picker/KRPickerScenarioSupport.h"
 
 namespace {
 

@@ -233,7 +233,7 @@ void KRRadioPlayerViewController::share(core::Object* sender) {
     if (radioPlayerController_ && radioPlayerController_->radio())
         track = radioPlayerController_->radio()->currentTrack();
     auto imageView = currentTrackImageView();
-    kr_share(*this, sender, track, imageView ? imageView->image() : nullptr);
+    kr_share(*this, sender, track, imageView ? imageView->image() : nullptr, radioPlayerController_);
 }
 
 void KRRadioPlayerViewController::didTapFooter(core::Object*) {

@@ -227,7 +227,9 @@ void KRPodcastPlayerViewController::sliderDidChanged(core::Object*) {
     _syncSlider();
 }
 
-void KRPodcastPlayerViewController::share(core::Object* sender) { kr_share(*this, sender, podcast_, podcastImage_); }
+void KRPodcastPlayerViewController::share(core::Object* sender) {
+    kr_share(*this, sender, podcast_, podcastImage_, radioPlayerController_);
+}
 
 std::string KRPodcastPlayerViewController::formatDuration(std::int64_t seconds) {
     if (seconds < 0) seconds = 0;

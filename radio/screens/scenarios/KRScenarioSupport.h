@@ -1,14 +1,11 @@
 #pragma once
-// What the radio's screen scenarios share: the radio's navigation stack,
-// a client of the server in use, what the screens are handed (the
-// request's parts, else the program's shared players: the scenarios stand
-// in for the application that makes the screens), the stand-in page a
-// pushed screen sits over, and the checks of a shown picture, of the home
-// showing its radio and of the radio picker showing every logo (the check
-// of a picture's load is the news scenarios' bcscenarios::pictureSettled).
-// What needs no screen is defined in KRScenarioSupport.cpp; what opens a
-// family's screens beside that family (<family>/KR<Family>ScenarioSupport.scenario.cpp),
-// so that this header names no screen family.
+// What the radio's screen scenarios share that needs no screen family: the
+// radio's navigation stack, a client of the server in use, what the screens
+// are handed (the request's parts, else the program's shared players: the
+// scenarios stand in for the application that makes the screens), the
+// stand-in page a pushed screen sits over and the check of a shown picture.
+// What opens a family's screens sits beside that family
+// (<family>/KR<Family>ScenarioSupport.h).
 
 #include <functional>
 #include <string>
@@ -18,8 +15,6 @@
 #include "platform/ui/controllers/ViewController.h"
 
 class KRClient;
-class KRHomeViewController;
-class KRRadioPickerViewController;
 class KRVideoChannel;
 struct KRScreenDependencies;
 namespace ui {
@@ -30,11 +25,6 @@ namespace krscenarios {
 
 // `root` in a navigation stack whose bar has the radio's red and title font.
 core::Ref<ui::NavigationController> inRadioNavigation(const core::Ref<ui::ViewController>& root);
-
-// `root` in a navigation stack with the look of the shell's centre (the
-// side panel's opaque bar), as the radio shows its screens of the news kit.
-// (shell/KRShellScenarioSupport.scenario.cpp)
-core::Ref<ui::NavigationController> inCentreNavigation(const core::Ref<ui::ViewController>& root);
 
 // Lists the server's news instances into the news store, as the
 // application does at start-up (the menu's news section reads them there);
@@ -69,17 +59,6 @@ public:
 // The development server's video channel `identifier` of `type`
 // (KRVideoChannelType), made in the radio's store when it is not there.
 core::Ref<KRVideoChannel> videoChannel(const std::string& identifier, const std::string& title, long type);
-
-// Whether the home screen shows its radio settled: the stream playing or
-// failed, the track's cover and its blurred copy, the show on air in its
-// strip with its picture's load over, and every radio's logo in its picker.
-// (home/KRHomeScenarioSupport.scenario.cpp)
-bool homeShowsItsRadio(const KRHomeViewController& home);
-
-// Whether the radio picker shows every radio's logo: it has cells, each
-// showing its radio's logo (not the placeholder); false with no collection
-// view or no radio. (picker/KRPickerScenarioSupport.scenario.cpp)
-bool pickerShowsEveryLogo(const KRRadioPickerViewController& picker);
 
 // Whether `view` shows a picture other than the placeholder named.
 bool imageShown(const core::Ref<ui::ImageView>& view, const char* placeholder);

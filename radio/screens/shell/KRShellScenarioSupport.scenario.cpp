@@ -5,6 +5,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "radio/screens/base/KRLook.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "radio/screens/shell/KRShellScenarioSupport.h"
 
 namespace krscenarios {
 

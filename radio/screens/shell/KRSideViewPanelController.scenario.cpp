@@ -12,6 +12,7 @@
 #include "radio/screens/home/KRHomeViewController.h"
 #include "radio/screens/shell/KRMenuViewController.h"
 #include "radio/screens/shell/KRSideViewPanelController.h"
+#include "radio/screens/home/KRHomeScenarioSupport.h"
 
 namespace {
 

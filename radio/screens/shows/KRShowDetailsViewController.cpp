@@ -219,7 +219,7 @@ void KRShowDetailsViewController::changeMode(core::Object*) {
 void KRShowDetailsViewController::share(core::Object* sender) {
     gfx::ImagePtr image;
     if (remoteImageController_->imageView()) image = remoteImageController_->imageView()->image();
-    kr_share(*this, sender, show_, image);
+    kr_share(*this, sender, show_, image, dependencies_.radioPlayerController);
 }
 
 // ---- bindings --------------------------------------------------------------------------

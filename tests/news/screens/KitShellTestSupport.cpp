@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "libs/ads/AdServer.h"
-#include "libs/pipeline/core/RUDBackgroundWork.h"
 #include "platform/core/formats/JSON.h"
 #include "news/services/service/BCClient.h"
+#include "platform/core/threads/RunLoop.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/gfx/Image.h"
 #include "tests/news/services/NewsTestSupport.h"
@@ -105,7 +105,7 @@ core::Ref<BCThema> thema(const std::string& identifier) {
 
 void waitForServerWork() {
     testsupport::runUntil(
-        [] { return net::HTTPFetcher::fetchesUnderWayCount() == 0 && RUDBackgroundWork::inFlight() == 0; });
+        [] { return net::HTTPFetcher::fetchesUnderWayCount() == 0 && !core::RunLoop::hasWorkInFlight(); });
 }
 
 }  // namespace kittest

@@ -34,8 +34,9 @@ void serveInstances(testsupport::FixtureServer& server, int count, int first = 1
 core::Ref<BCThema> thema(const std::string& identifier);
 
 // Waits until what the screens asked of the server has ended: no fetch
-// under way and no pipeline work (parse, map, merge) queued or running, so
-// that a test's end never takes down a store or model that work still uses.
+// under way and no work of the dispatch queues (the pipelines' parse, map
+// and merge among it) queued or running, so that a test's end never takes
+// down a store or model that work still uses.
 void waitForServerWork();
 
 }  // namespace kittest

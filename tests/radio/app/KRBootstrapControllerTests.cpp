@@ -289,7 +289,7 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     context->reset();
     const std::size_t stored = static_cast<std::size_t>(kRadios);
 
-    core::SingleInstance primary("kestrel-radio");
+    core::SingleInstance primary;
     ASSERT_EQ(primary.acquire({}, nullptr), core::SingleInstance::Role::Primary);
     std::atomic<int> handedOver{0};
     primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
@@ -299,7 +299,7 @@ TEST_F(KRBootstrapTest, AStartOverAHundredThousandStoredRadiosKeepsTheMainLoopTu
     std::thread launcher([&] {
         while (!started) std::this_thread::yield();
         while (!done) {
-            core::SingleInstance second("kestrel-radio");
+            core::SingleInstance second;
             if (second.acquire({"--raise"}, nullptr) != core::SingleInstance::Role::HandedOver) ++refused;
         }
         launcherEnded = true;
@@ -380,78 +380,42 @@ TEST_F(KRBootstrapTest, NoServerShowsTheErrorScreenThenListsAgainWhenTheServerCo
     EXPECT_GT(lastListing(), 0);
 }
 
-// The service answers errors, then radios: the error screen lists again by
-// itself 2, then 4, then 8 s (of the manual clock) after each failure, and
-// stays on screen meanwhile; the listing that succeeds shows the side panel,
-// and nothing is tried again after it, becoming active included.
-TEST_F(KRBootstrapTest, TheErrorScreenListsAgainAtGrowingIntervalsUntilAListingSucceeds) {
+// The error screen's retry as this application wires it (its schedule is
+// HSErrorScreenRetry's, tested with it): the service answers errors, the
+// error screen lists again 2 s (of the manual clock) after the failure and
+// stays on screen meanwhile; becoming active lists at once; once the
+// service is back the side panel shows and nothing is tried again,
+// becoming active included.
+TEST_F(KRBootstrapTest, TheErrorScreenListsAgainByItselfUntilAListingSucceeds) {
     testsupport::ScopedManualClock clock;
     server.answer("/radio/api/get_radio.json/", {.status = 500, .body = "down"});
     auto bootstrap = launch();
     ASSERT_TRUE(listed(bootstrap));
     ASSERT_TRUE(rootIs<KRErrorViewController>());
-    // The clock's seconds from the end of the last listing to the next one.
-    auto nextTry = [&] {
-        double failed = clock.now().secondsSince1970;
-        EXPECT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
-        double waited = clock.now().secondsSince1970 - failed;
-        EXPECT_TRUE(rootIs<KRErrorViewController>()) << "the error screen stays while it lists again";
-        EXPECT_TRUE(listed(bootstrap));
-        return waited;
-    };
-    ASSERT_NEAR(nextTry(), 2, 1e-6);
+    double failed = clock.now().secondsSince1970;
+    ASSERT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
+    EXPECT_NEAR(clock.now().secondsSince1970 - failed, 2, 1e-6);
+    EXPECT_TRUE(rootIs<KRErrorViewController>()) << "the error screen stays while it lists again";
+    ASSERT_TRUE(listed(bootstrap));
     EXPECT_TRUE(rootIs<KRErrorViewController>());
-    ASSERT_NEAR(nextTry(), 4, 1e-6);
-    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 3u);
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 2u);
+
     server.clearAnswers();  // the service is back
-    ASSERT_NEAR(nextTry(), 8, 1e-6);
+    auto app = ui::Application::sharedApplication();
+    app->resignActive();
+    const double before = clock.now().secondsSince1970;
+    app->becomeActive();
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1) << "at once";
+    EXPECT_TRUE(rootIs<KRErrorViewController>());
+    ASSERT_TRUE(listed(bootstrap));
     EXPECT_TRUE(rootIs<KRSideViewPanelController>());
     EXPECT_GT(lastListing(), 0);
-    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
-    auto app = ui::Application::sharedApplication();
-    app->resignActive();
-    app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, becoming active lists nothing";
-}
-
-// No server, then the server back: the window coming back to the front
-// lists at once, without the clock moving.
-TEST_F(KRBootstrapTest, BecomingActiveOnTheErrorScreenListsAtOnce) {
-    testsupport::ScopedManualClock clock;
-    serveNothing();
-    auto bootstrap = launch();
-    ASSERT_TRUE(listed(bootstrap, 30));
-    ASSERT_TRUE(rootIs<KRErrorViewController>());
-    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
-    serveAt8642(server);
-    auto app = ui::Application::sharedApplication();
-    app->resignActive();
-    const core::Date before = clock.now();
-    app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
-    EXPECT_TRUE(rootIs<KRErrorViewController>());
-    ASSERT_TRUE(listed(bootstrap));
-    EXPECT_TRUE(rootIs<KRSideViewPanelController>());
-    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 1u);
-    EXPECT_LT(clock.now().secondsSince1970 - before.secondsSince1970, HSRetrySchedule::FirstInterval);
-}
-
-// At the program's end the error screen stops listing again: no try left.
-TEST_F(KRBootstrapTest, NothingIsListedAgainAfterWillTerminate) {
-    testsupport::ScopedManualClock clock;
-    server.answer("/radio/api/get_radio.json/", {.status = 500, .body = "down"});
-    auto bootstrap = launch();
-    ASSERT_TRUE(listed(bootstrap));
-    ASSERT_TRUE(rootIs<KRErrorViewController>());
-    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
-    auto app = ui::Application::sharedApplication();
-    core::NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification, app.get());
-    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
+    EXPECT_LT(clock.now().secondsSince1970 - before, HSRetrySchedule::FirstInterval);
     testsupport::runFor(120);
     app->resignActive();
     app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 0);
-    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 1u);
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, nothing is listed again";
+    EXPECT_EQ(requestsFor("/radio/api/get_radio.json"), 3u);
 }
 
 // A broken answer (a JSON string never closed): the error screen shows a

@@ -240,88 +240,41 @@ TEST_F(BCBootstrapTest, NoServerThenTheErrorScreenAndAListingAgainWhenTheNetwork
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());
 }
 
-// The service answers errors, then the instances: the error screen lists
-// again by itself 2, then 4, then 8 s (of the manual clock) after each
-// failure, and stays on screen meanwhile; the listing that succeeds shows
-// the side menu, and nothing is tried again after it, becoming active
-// included.
-TEST_F(BCBootstrapTest, TheErrorScreenListsAgainAtGrowingIntervalsUntilAListingSucceeds) {
+// The error screen's retry as this application wires it (its schedule is
+// HSErrorScreenRetry's, tested with it): the service answers errors, the
+// error screen lists again 2 s (of the manual clock) after the failure and
+// stays on screen meanwhile; becoming active lists at once; once the
+// service is back the side menu shows and nothing is tried again, becoming
+// active included.
+TEST_F(BCBootstrapTest, TheErrorScreenListsAgainByItselfUntilAListingSucceeds) {
     testsupport::ScopedManualClock clock;
     server.answer("/actu/mobile/arbo/", json("{}", 500));
     launch();
     ASSERT_TRUE(settled());
     ASSERT_TRUE(rootIs<BCErrorViewController>());
-    // The clock's seconds from the end of the last listing to the next one.
-    auto nextTry = [&] {
-        double failed = clock.now().secondsSince1970;
-        EXPECT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
-        double waited = clock.now().secondsSince1970 - failed;
-        EXPECT_TRUE(rootIs<BCErrorViewController>()) << "the error screen stays while it lists again";
-        EXPECT_TRUE(settled());
-        return waited;
-    };
-    ASSERT_NEAR(nextTry(), 2, 1e-6);
-    EXPECT_TRUE(rootIs<BCErrorViewController>());
-    ASSERT_NEAR(nextTry(), 4, 1e-6);
-    EXPECT_EQ(listings(), 3u);
-    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));  // the service is back
-    ASSERT_NEAR(nextTry(), 8, 1e-6);
-    EXPECT_TRUE(rootIs<BCSideMenuViewController>());
-    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
-    auto app = ui::Application::sharedApplication();
-    app->resignActive();
-    app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, becoming active lists nothing";
-    EXPECT_EQ(listings(), 4u);
-}
-
-// The server down, then back: the window coming back to the front lists at
-// once, without the clock moving; after will-terminate nothing is tried.
-TEST_F(BCBootstrapTest, BecomingActiveOnTheErrorScreenListsAtOnceUntilTheProgramEnds) {
-    testsupport::ScopedManualClock clock;
-    server.answer("/actu/mobile/arbo/",
-                  testsupport::FixtureServer::Answer{.drop = testsupport::FixtureServer::Answer::Drop::BeforeAnswer});
-    launch();
-    ASSERT_TRUE(settled());
-    ASSERT_TRUE(rootIs<BCErrorViewController>());
-    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
-    auto app = ui::Application::sharedApplication();
-    // Becoming active again while the server is still down: listed at once,
-    // the error screen stays.
-    app->resignActive();
-    const double before = clock.now().secondsSince1970;
-    app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    double failed = clock.now().secondsSince1970;
+    ASSERT_TRUE(testsupport::runUntil([&] { return bootstrap->listingsInFlight() == 1; }));
+    EXPECT_NEAR(clock.now().secondsSince1970 - failed, 2, 1e-6);
+    EXPECT_TRUE(rootIs<BCErrorViewController>()) << "the error screen stays while it lists again";
     ASSERT_TRUE(settled());
     EXPECT_TRUE(rootIs<BCErrorViewController>());
     EXPECT_EQ(listings(), 2u);
-    EXPECT_TRUE(bootstrap->listingRetry().isScheduled());
 
-    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));
+    server.answer("/actu/mobile/arbo/", json(instanceTree(2)));  // the service is back
+    auto app = ui::Application::sharedApplication();
     app->resignActive();
+    const double before = clock.now().secondsSince1970;
     app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 1);
+    EXPECT_EQ(bootstrap->listingsInFlight(), 1) << "at once";
+    EXPECT_TRUE(rootIs<BCErrorViewController>());
     ASSERT_TRUE(settled());
     EXPECT_TRUE(rootIs<BCSideMenuViewController>());
-    EXPECT_EQ(listings(), 3u);
     EXPECT_LT(clock.now().secondsSince1970 - before, HSRetrySchedule::FirstInterval);
-}
-
-TEST_F(BCBootstrapTest, NothingIsListedAgainAfterWillTerminate) {
-    testsupport::ScopedManualClock clock;
-    server.answer("/actu/mobile/arbo/", json("{}", 500));
-    launch();
-    ASSERT_TRUE(settled());
-    ASSERT_TRUE(rootIs<BCErrorViewController>());
-    ASSERT_TRUE(bootstrap->listingRetry().isScheduled());
-    auto app = ui::Application::sharedApplication();
-    core::NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification, app.get());
-    EXPECT_FALSE(bootstrap->listingRetry().isScheduled());
     testsupport::runFor(120);
     app->resignActive();
     app->becomeActive();
-    EXPECT_EQ(bootstrap->listingsInFlight(), 0);
-    EXPECT_EQ(listings(), 1u);
+    EXPECT_EQ(bootstrap->listingsInFlight(), 0) << "off the error screen, nothing is listed again";
+    EXPECT_EQ(listings(), 3u);
 }
 
 TEST_F(BCBootstrapTest, OverlappingListingsEachApplyTheirResultOnce) {

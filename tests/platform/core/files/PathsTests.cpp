@@ -112,7 +112,7 @@ TEST(PathsDeathTest, AnotherApplicationInTheSameHomeHasFoldersOfItsOwn) {
                 named = named && directory(true).ends_with("/kestrel-news");
             named = named && core::UserDefaults::standardUserDefaults()->filePath() ==
                                  core::Paths::configDirectory(false) + "/" + std::string(core::UserDefaults::FileName);
-            core::SingleInstance news("kestrel-news");
+            core::SingleInstance news;
             named = named && news.acquire({}, nullptr) == core::SingleInstance::Role::Primary &&
                     fs::exists(core::Paths::runtimeDirectory(false) + "/kestrel-news.lock");
             std::fprintf(stderr, "named after it: %s\n", named ? "yes" : "no");

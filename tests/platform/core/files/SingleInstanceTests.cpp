@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr const char* AppName = "kestrel-test-app";
-
 // Exit codes of the helper: its role.
 int exitCodeOf(core::SingleInstance::Role role) {
     switch (role) {
@@ -39,7 +37,7 @@ TEST(SingleInstanceHelper, LaunchesAndReportsItsRole) {
     if (!directory) {
         GTEST_SKIP() << "a helper of the SingleInstance tests";
     }
-    core::SingleInstance instance(AppName, directory);
+    core::SingleInstance instance(directory);
     core::ErrorPtr error;
     auto role = instance.acquire({"open", "kestrel://radio/3", "deux mots"}, &error);
     if (error) std::fprintf(stderr, "helper: %s\n", error->description().c_str());
@@ -75,7 +73,7 @@ protected:
 };
 
 TEST_F(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirstAndEnds) {
-    core::SingleInstance first(AppName, directory);
+    core::SingleInstance first(directory);
     core::ErrorPtr error;
     ASSERT_EQ(first.acquire({}, &error), core::SingleInstance::Role::Primary) << error->description();
     std::vector<std::vector<std::string>> handed;
@@ -94,23 +92,13 @@ TEST_F(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirstAndEnds) {
 
 TEST_F(SingleInstance, OnceTheFirstHasEndedTheNextLaunchRunsItself) {
     {
-        core::SingleInstance first(AppName, directory);
+        core::SingleInstance first(directory);
         ASSERT_EQ(first.acquire({}, nullptr), core::SingleInstance::Role::Primary);
     }
     EXPECT_EQ(exitCode(launchSecond()), exitCodeOf(core::SingleInstance::Role::Primary));
     // A socket left behind (an instance that was killed) is no obstacle either.
-    core::SingleInstance again(AppName, directory);
+    core::SingleInstance again(directory);
     EXPECT_EQ(again.acquire({}, nullptr), core::SingleInstance::Role::Primary);
-}
-
-TEST_F(SingleInstance, ANameThatIsNoPlainFileNameIsRefused) {
-    for (const char* name : {"", "..", "a/b", "../x", "sp ace"}) {
-        core::SingleInstance instance(name, directory);
-        core::ErrorPtr error;
-        EXPECT_EQ(instance.acquire({}, &error), core::SingleInstance::Role::Failed) << name;
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code(), core::SingleInstanceBadName);
-    }
 }
 
 }  // namespace

@@ -149,4 +149,13 @@ TEST(URLTest, FileURLsRoundTripTheirPath) {
     EXPECT_EQ(relative.lastPathComponent(), "x.png");
 }
 
+// Each "%XX" gives its byte, in either case; a "%" that starts none stays.
+TEST(URLTest, PercentDecodedGivesEachEncodedByteBack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"caf%C3%A9", "café"}, {"%2f%2F", "//"}, {"100%", "100%"},     {"%4", "%4"},
+        {"%zz1", "%zz1"},      {"%%41", "%A"},   {"a+b%20c", "a+b c"}, {"", ""},
+    };
+    for (const auto& [text, decoded] : cases) EXPECT_EQ(URL::percentDecoded(text), decoded) << text;
+}
+
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     auto radios = KRRadioRemoteArrayController::create();
     radios->setClient(clientForServer());
 
-    core::SingleInstance primary("kestrel-radio");
+    core::SingleInstance primary;
     ASSERT_EQ(primary.acquire({}, nullptr), core::SingleInstance::Role::Primary);
     std::atomic<int> handedOver{0};
     primary.setHandOverHandler([&](const std::vector<std::string>&) { ++handedOver; });
@@ -159,7 +159,7 @@ TEST_F(RadioLists, AHundredThousandRadiosAreListedWhileTheMainLoopKeepsTurning) 
     std::thread launcher([&] {
         while (!done) {
             auto start = std::chrono::steady_clock::now();
-            core::SingleInstance second("kestrel-radio");
+            core::SingleInstance second;
             if (second.acquire({"--raise"}, nullptr) != core::SingleInstance::Role::HandedOver) ++refused;
             double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             slowestHandOver = std::max(slowestHandOver.load(), seconds);

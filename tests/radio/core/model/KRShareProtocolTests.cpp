@@ -12,6 +12,8 @@
 #include "radio/core/model/KRMenuItemThemaObject.h"
 #include "radio/core/model/KRPodcast.h"
 #include "radio/core/model/KRRadio.h"
+#include "radio/core/audio/KRAudioController.h"
+#include "radio/core/audio/KRPodcastPlayerController.h"
 #include "radio/core/audio/KRRadioPlayerController.h"
 #include "radio/core/model/KRShareProtocol.h"
 #include "radio/core/model/KRShow.h"
@@ -29,7 +31,11 @@ std::string repeat(const std::string& piece, std::size_t times) {
 TEST(ShareTexts, TrackTextsNameTheRadioHeldOrTheStation) {
     auto track = radiotest::insert(
         "Track", {{"identifier", 1}, {"artist", "A"}, {"title", "T"}, {"coverURLString", "http://c.test/1.jpg"}});
-    auto share = KRShareProtocol::forObject(track);
+    // The player the screen was handed: not the shared one.
+    auto player = std::make_shared<KRRadioPlayerController>(
+        KRAudioController::sharedInstance(),
+        std::make_shared<KRPodcastPlayerController>(KRAudioController::sharedInstance()));
+    auto share = KRShareProtocol::forObject(track, player);
     ASSERT_TRUE(share);
     EXPECT_EQ(share->facebookText(), "#now playing  A - T sur Kestrel Radio");
     EXPECT_EQ(share->twitterText(), share->facebookText());
@@ -38,21 +44,23 @@ TEST(ShareTexts, TrackTextsNameTheRadioHeldOrTheStation) {
     EXPECT_EQ(share->shareTitle(), "PARTAGER CE TITRE");
     EXPECT_EQ(share->shareImageURL()->absoluteString(), "http://c.test/1.jpg");
 
-    // A radio held by the player names itself (it has no stream: nothing plays).
+    // A radio held by the player names itself (it has no stream: nothing
+    // plays), read when the text is made; none given: the station.
     auto radio = std::dynamic_pointer_cast<KRRadio>(radiotest::insert("Radio", {{"identifier", 3}, {"title", "R"}}));
-    KRRadioPlayerController::sharedInstance()->setRadio(radio);
+    player->setRadio(radio);
     EXPECT_EQ(share->facebookText(), "#now playing  A - T sur R");
-    KRRadioPlayerController::sharedInstance()->setRadio(nullptr);
+    EXPECT_EQ(KRShareProtocol::forObject(track, nullptr)->facebookText(), "#now playing  A - T sur Kestrel Radio");
+    player->setRadio(nullptr);
 
     EXPECT_EQ(KRShareProtocol::fullText("#now playing ", "", "T", "R", std::nullopt), "#now playing  - T sur R");
     EXPECT_EQ(KRShareProtocol::fullText("#now playing ", "A", "T", "R", std::string("http://s.test/app")),
               "#now playing  A - T sur R (http://s.test/app)");
-    EXPECT_FALSE(KRShareProtocol::forObject(radio));
+    EXPECT_FALSE(KRShareProtocol::forObject(radio, player));
 }
 
 TEST(ShareTexts, ShowAndPodcastTexts) {
     auto show = radiotest::insert("Show", {{"identifier", 1}, {"name", "Matin"}, {"showDescription", "Le reveil"}});
-    auto share = KRShareProtocol::forObject(show);
+    auto share = KRShareProtocol::forObject(show, nullptr);
     EXPECT_EQ(share->facebookText(), "#now listening  Matin - Le reveil sur Kestrel Radio");
     EXPECT_EQ(share->twitterText(), "#now listening Matin - Le reveil sur Kestrel Radio");
     EXPECT_EQ(share->shareTitle(), "PARTAGER CETTE ÉMISSION");
@@ -60,7 +68,7 @@ TEST(ShareTexts, ShowAndPodcastTexts) {
 
     auto podcast =
         radiotest::insert("Podcast", {{"identifier", 2}, {"name", "Episode 1"}, {"podcastDescription", "Le debut"}});
-    auto podcastShare = KRShareProtocol::forObject(podcast);
+    auto podcastShare = KRShareProtocol::forObject(podcast, nullptr);
     EXPECT_EQ(podcastShare->facebookText(), "#now listening podcast Episode 1 - Le debut sur Kestrel Radio");
     EXPECT_EQ(podcastShare->twitterText(), "#now listening podcast Episode 1 - Le debut sur Kestrel Radio");
     EXPECT_EQ(podcastShare->shareTitle(), "PARTAGER CE PODCAST");

@@ -17,12 +17,12 @@ class ShareSheetTest : public testsupport::ScreenFixture {};
 
 TEST_F(ShareSheetTest, OnlyFacebookAndTwitterWithTheirTexts) {
     auto track = radiotest::insert("Track", {{"identifier", 41}, {"artist", "Nina"}, {"title", "Feeling Good"}});
-    auto share = KRShareProtocol::forObject(track);
+    auto share = KRShareProtocol::forObject(track, nullptr);
     ASSERT_TRUE(share);
 
     auto screen = std::make_shared<KRBaseViewController>();
     open(screen);
-    auto sheet = kr_share(*screen, nullptr, track, nullptr);
+    auto sheet = kr_share(*screen, nullptr, track, nullptr, nullptr);
     host().finishAnimations();
     EXPECT_EQ(screen->presentedViewController(), sheet.get());
     EXPECT_EQ(sheet->availableActivityTypes(),
@@ -33,12 +33,12 @@ TEST_F(ShareSheetTest, OnlyFacebookAndTwitterWithTheirTexts) {
               (std::vector<core::Value>{core::Value(share->facebookText())}));
     EXPECT_EQ(sheet->itemsForActivityType(ui::ActivityTypePostToTwitter),
               (std::vector<core::Value>{core::Value(share->twitterText())}));
-    auto provider = std::make_shared<KRTextActivityItemProvider>(track);
+    auto provider = std::make_shared<KRTextActivityItemProvider>(track, nullptr);
     EXPECT_EQ(provider->itemForActivityType(ui::ActivityTypeMail), core::Value(std::string()));
     EXPECT_EQ(provider->placeholderItem(), core::Value(std::string()));
     // An object that cannot be shared gives the empty text.
     auto radio = radiotest::insert("Radio", {{"identifier", 77}});
-    EXPECT_EQ(KRTextActivityItemProvider(radio).itemForActivityType(ui::ActivityTypePostToTwitter),
+    EXPECT_EQ(KRTextActivityItemProvider(radio, nullptr).itemForActivityType(ui::ActivityTypePostToTwitter),
               core::Value(std::string()));
 
     // Choosing Twitter hands the twitter text to the posting stand-in.

@@ -493,7 +493,9 @@ TEST_F(KRRadioPlayerScreenTest, ShareOffersTheTracksTexts) {
     host().finishAnimations();
     auto* sheet = dynamic_cast<ui::ActivityViewController*>(player->presentedViewController());
     ASSERT_TRUE(sheet);
-    auto share = KRShareProtocol::forObject(track);
+    auto share = KRShareProtocol::forObject(track, controller);
+    // The texts name the radio of the player the screen was handed.
+    EXPECT_EQ(share->facebookText(), "#now playing  Miles Davis - So What sur Radio 10");
     EXPECT_EQ(sheet->availableActivityTypes(),
               (std::vector<std::string>{ui::ActivityTypePostToFacebook, ui::ActivityTypePostToTwitter}));
     EXPECT_EQ(sheet->itemsForActivityType(ui::ActivityTypePostToFacebook),
