@@ -44,8 +44,9 @@ public:
     void pause();
     void resume();
 
-    // Starts the source on the mount and waits until the server lists it.
-    bool startSource();
+    // Starts the source on the mount (an MP3 tone at `kbps`, at the pace it
+    // plays) and waits until the server lists it.
+    bool startSource(int kbps = 64);
     // Ends the source's process: the stream ends for its listeners.
     void stopSource();
     bool sourceRuns() const;
