@@ -130,7 +130,7 @@ IcecastServer::IcecastServer() : folder_(TemporaryHome::path() + "/icecast") {
     config << "<icecast>\n"
            << "  <location>test</location><admin>test@localhost</admin>\n"
            << "  <limits><clients>20</clients><sources>2</sources><source-timeout>10</source-timeout>"
-           << "<burst-on-connect>1</burst-on-connect></limits>\n"
+           << "<burst-on-connect>1</burst-on-connect><burst-size>65535</burst-size></limits>\n"
            << "  <authentication><source-password>" << password_ << "</source-password>"
            << "<admin-user>admin</admin-user><admin-password>" << password_ << "</admin-password></authentication>\n"
            << "  <hostname>127.0.0.1</hostname>\n"

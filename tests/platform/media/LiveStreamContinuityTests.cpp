@@ -211,16 +211,17 @@ protected:
 // The station's stream as Icecast sends it (a burst of 64 KB on connect,
 // then 128 kbit/s at the pace it plays), with four busy loops beside: the
 // first play, then a stop and a play again, three times, each heard for
-// 20 s without a hole and without a wait for data. (The network queue's
-// level seemed to fall about a second after the burst filled it, which
-// paused the playback for about a second: seen in one play after a stop
-// in two, on any machine.)
+// 20 s without a hole and without a wait for data. (A player that paused
+// whenever the network queue read under full went quiet for about a second,
+// a second after the burst, in the later plays of a run: the burst's rate
+// made a queue holding seconds of sound read 5 %.)
 TEST_F(LiveStreamContinuityTest, AStreamArrivingAsFastAsItPlaysIsHeardWithoutAHoleAfterStopThenPlay) {
     testsupport::IcecastServer icecast;
     ASSERT_TRUE(icecast.start()) << icecast.failure();
     ASSERT_TRUE(icecast.startSource(128)) << icecast.failure();
     BusyLoops load(4);
-    for (const char* round : {"first play", "play after a stop", "play after a second stop", "play after a third stop"}) {
+    for (const char* round :
+         {"first play", "play after a stop", "play after a second stop", "play after a third stop"}) {
         SCOPED_TRACE(round);
         int waits = 0;
         ASSERT_NO_FATAL_FAILURE(listenOnce(icecast.streamURL(), waits));
