@@ -127,14 +127,13 @@ struct PlaybinAudioPlayer::Impl {
     // What the caller asked for, so that buffering can pause and resume.
     bool wantsPlaying = false;
     bool buffering = false;
-    // The playback has begun (the pipeline was set playing with its buffer
-    // filled). From then on only a buffer that runs dry holds it up: the
-    // network queue's level below full says little then. Its percentage
-    // divides the bytes it holds by the rate they came in at, which a
-    // server's burst on connect (64 KB at once from a station's server)
-    // makes seem a fraction of a second for about a second: the queue
-    // "fell to 5 %" holding 4 s of sound, and the pause to refill it was a
-    // hole of 0.7 s in a stream that arrives as fast as it plays.
+    // The playback has begun: set playing once prepared, its buffer full.
+    // From then on only a buffer that runs dry holds it up, as the network
+    // queue's level under full says little: it divides the bytes held by
+    // the rate they came in at, so a station server's burst on connect
+    // (64 KB at once) made a queue holding seconds of sound read 5 % a
+    // second later, and the pause to refill it was a hole of about a
+    // second in a stream that arrives as fast as it plays.
     bool began = false;
     PlaybinNetworkAnswer answer;
     // The network time-out and its watch: while the player prepares, and
@@ -187,6 +186,7 @@ struct PlaybinAudioPlayer::Impl {
     // level under full waits for it to fill; once it began, only an empty
     // queue does (the sound is about to stop), until it is full again.
     void bufferLevel(PlaybinAudioPlayer& player, gint percent) {
+        if (percent >= 100 && wantsPlaying && prerolled) began = true;
         if (buffering)
             setBuffering(player, percent < 100);
         else if (percent < 100 && (!began || percent <= 0))
@@ -358,7 +358,6 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             if (GST_MESSAGE_SRC(message) != GST_OBJECT(d.pipeline.element())) break;
             if (!d.prerolled) {
                 d.prerolled = true;
-                if (d.wantsPlaying && !d.buffering) d.began = true;  // set playing before it prerolled
                 d.followWaiting(player);
                 player.reportReadyToPlay();
             } else if (d.seekInFlight) {
