@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +32,12 @@ constexpr const char* kHearingSink = "fakesink name=kestrel-hearing sync=true si
 // As long as the sound is listened to, from its first buffer.
 constexpr double kListenSeconds = 20;
 // A hole a listener would hear: the sound later than the stream's own time
-// by more than this, or a step in the stream's timestamps.
-constexpr double kHoleSeconds = 0.25;
+// by more than kLateSeconds for kLateSpanSeconds of the stream or more (a
+// pause, or data that came late, delays all that follows; a thread of the
+// sink that a busy machine runs late catches up at once), or a step in the
+// stream's timestamps.
+constexpr double kLateSeconds = 0.25;
+constexpr double kLateSpanSeconds = 0.5;
 constexpr double kTimestampStepSeconds = 0.005;
 // Generous: a loaded CI machine starts processes and pipelines slowly.
 constexpr double kStartTimeout = 60;
@@ -107,12 +113,20 @@ std::vector<std::string> holesIn(const std::vector<HeardBuffer>& heard) {
     for (const HeardBuffer& b : heard)
         earliest = std::min(earliest, static_cast<double>(b.heardAt - heard.front().heardAt) / G_USEC_PER_SEC -
                                           static_cast<double>(b.pts - heard.front().pts) / GST_SECOND);
+    std::optional<double> lateSince;  // the stream's time the sound fell late at
     for (std::size_t i = 0; i < heard.size(); ++i) {
         const HeardBuffer& b = heard[i];
         double streamTime = static_cast<double>(b.pts - heard.front().pts) / GST_SECOND;
         double late = static_cast<double>(b.heardAt - heard.front().heardAt) / G_USEC_PER_SEC - streamTime - earliest;
-        if (late > kHoleSeconds)
-            holes.push_back("at " + std::to_string(streamTime) + " s the sound is " + std::to_string(late) + " s late");
+        if (late <= kLateSeconds) {
+            lateSince.reset();
+        } else if (!lateSince) {
+            lateSince = streamTime;
+        } else if (streamTime - *lateSince >= kLateSpanSeconds) {
+            holes.push_back("from " + std::to_string(*lateSince) + " s the sound is late, " + std::to_string(late) +
+                            " s at " + std::to_string(streamTime) + " s");
+            lateSince = std::numeric_limits<double>::infinity();  // said once
+        }
         if (i > 0 && GST_CLOCK_TIME_IS_VALID(heard[i - 1].duration)) {
             double step = (static_cast<double>(b.pts) - static_cast<double>(heard[i - 1].pts + heard[i - 1].duration)) /
                           GST_SECOND;
