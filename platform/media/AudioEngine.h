@@ -17,12 +17,13 @@ void prepareAudioEngineInBackground();
 
 // A player dropped while its stream's request waits for the server's answer,
 // or while its pipeline prepares, keeps its pipeline, muted, until that
-// answer came or the preparation is over, at most 20 s: stopping it in those
-// moments can crash GStreamer's libraries. The main run loop stops those
-// pipelines; at the program's end core::ProgramEnd runs
-// finishDroppedPlayers(5) (registered when the first such pipeline is kept),
-// which waits for them at most `limitSeconds` and then stops those still
-// waiting. Answers whether every one ended by itself. Main thread only.
+// answer came or the preparation is over, at most its network source's
+// time-out and 5 s: stopping it in those moments can crash GStreamer's
+// libraries. The main run loop stops those pipelines; at the program's end
+// core::ProgramEnd runs finishDroppedPlayers(5) (registered when the first
+// such pipeline is kept), which waits for them at most `limitSeconds` and
+// then stops those still waiting. Answers whether every one ended by itself
+// (none stopped past its limit). Main thread only.
 bool finishDroppedPlayers(double limitSeconds);
 
 }  // namespace media

@@ -57,8 +57,6 @@ core::Ref<AudioPlayer> AudioPlayer::playerWithURL(const core::URL& url) { return
 
 void prepareAudioEngineInBackground() { gstreamer::startInBackground(); }
 
-bool finishDroppedPlayers(double limitSeconds) { return gstreamer::finishLetGo(limitSeconds); }
-
 AudioPlayer::AudioPlayer(core::URL url) : url_(std::move(url)) {}
 
 AudioPlayer::~AudioPlayer() = default;

@@ -12,6 +12,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/core/threads/DispatchQueue.h"
 #include "platform/core/threads/ProgramEnd.h"
+#include "platform/media/AudioEngine.h"
 
 namespace media::gstreamer {
 
@@ -262,6 +263,19 @@ GstPad* holdBackSource(GstElement* playbin, gulong& probe) {
     return nullptr;
 }
 
+// The time-out the pipeline's source was given (the network source's
+// "timeout", seconds), 0 when it has none.
+double sourceTimeoutOf(GstElement* playbin) {
+    GstElement* source = nullptr;
+    g_object_get(playbin, "source", &source, nullptr);
+    if (!source) return 0;
+    guint seconds = 0;
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout");
+    if (spec && spec->value_type == G_TYPE_UINT) g_object_get(source, "timeout", &seconds, nullptr);
+    gst_object_unref(source);
+    return seconds;
+}
+
 // The pipelines let go of while their network request was open or while
 // they still prepared (main thread only).
 //
@@ -277,6 +291,7 @@ struct LetGoPipelines {
         SourceActivityRef source;
         bool heldBack;    // waits for the request's end, else for the preparation's
         gint64 deadline;  // g_get_monotonic_time
+        double limit;     // seconds from its let-go to its deadline
     };
     std::vector<Kept> kept;
     // Looks every 20 ms while a pipeline is kept.
@@ -294,8 +309,9 @@ struct LetGoPipelines {
     }
 
     // Stops the kept pipelines whose wait is over or past its deadline
-    // (every one when `all`); answers how many are still kept.
-    std::size_t stopFinished(bool all) {
+    // (every one when `all`); answers how many are still kept. Those
+    // stopped past their deadline are counted in `overdueStopped`.
+    std::size_t stopFinished(bool all, std::size_t* overdueStopped = nullptr) {
         gint64 now = g_get_monotonic_time();
         for (std::size_t i = 0; i < kept.size();) {
             bool overdue = now >= kept[i].deadline;
@@ -303,9 +319,11 @@ struct LetGoPipelines {
                 ++i;
                 continue;
             }
-            if (overdue)
+            if (overdue) {
                 CORE_LOG("a player let go of waited %g s for its server's answer or its preparation: stopped",
-                         PlaybinPipeline::LetGoLimitSeconds);
+                         kept[i].limit);
+                if (overdueStopped) ++*overdueStopped;
+            }
             GstElement* playbin = kept[i].playbin;
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
             stopPipeline(playbin);
@@ -338,10 +356,10 @@ struct LetGoPipelines {
         g_object_set(playbin, "mute", TRUE, nullptr);
         // The program's end waits for the pipelines still kept, bounded.
         static std::once_flag atEnd;
-        std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishLetGo(kLetGoAtEndSeconds); }); });
-        auto deadline =
-            g_get_monotonic_time() + static_cast<gint64>(PlaybinPipeline::LetGoLimitSeconds * G_USEC_PER_SEC);
-        kept.push_back(Kept{playbin, source, heldBack, deadline});
+        std::call_once(atEnd, [] { core::ProgramEnd::add([] { finishDroppedPlayers(kLetGoAtEndSeconds); }); });
+        double limit = PlaybinPipeline::letGoLimitSeconds(sourceTimeoutOf(playbin));
+        auto deadline = g_get_monotonic_time() + static_cast<gint64>(limit * G_USEC_PER_SEC);
+        kept.push_back(Kept{playbin, source, heldBack, deadline, limit});
         if (!check) {
             check = g_timeout_source_new(kLetGoCheckMilliseconds);
             g_source_set_callback(check, &LetGoPipelines::onCheck, nullptr, nullptr);
@@ -409,20 +427,30 @@ void PlaybinPipeline::teardown() {
     stopPipeline(playbin);
 }
 
-bool finishLetGo(double limitSeconds) {
+double PlaybinPipeline::letGoLimitSeconds(double sourceTimeoutSeconds) {
+    return (sourceTimeoutSeconds > 0 ? sourceTimeoutSeconds : DefaultSourceTimeoutSeconds) + LetGoMarginSeconds;
+}
+
+}  // namespace media::gstreamer
+
+namespace media {
+
+bool finishDroppedPlayers(double limitSeconds) {
+    using gstreamer::LetGoPipelines;
     LetGoPipelines& pipelines = LetGoPipelines::shared();
     auto until = g_get_monotonic_time() + static_cast<gint64>(std::max(0.0, limitSeconds) * G_USEC_PER_SEC);
-    std::size_t left = pipelines.stopFinished(false);
+    std::size_t overdue = 0;
+    std::size_t left = pipelines.stopFinished(false, &overdue);
     while (left > 0 && g_get_monotonic_time() < until) {
         g_usleep(5000);
-        left = pipelines.stopFinished(false);
+        left = pipelines.stopFinished(false, &overdue);
     }
     if (left > 0) {
         CORE_LOG("%zu players let go of still wait for their server's answer at the end: stopped", left);
         pipelines.stopFinished(true);
     }
     pipelines.stopChecking();
-    return left == 0;
+    return left == 0 && overdue == 0;
 }
 
-}  // namespace media::gstreamer
+}  // namespace media

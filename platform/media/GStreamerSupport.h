@@ -53,18 +53,23 @@ GstElement* makeAudioSink(core::ErrorPtr& failure, const std::string& errorDomai
 // request of its network source open, its preparation over (or failed).
 // Otherwise the pipeline is kept, muted: a pending request has its source
 // held back until the answer (or the request's failure) has come, a
-// preparation is left to finish; then, or after LetGoLimitSeconds, the main
-// run loop sets it to null. finishLetGo() waits for those at the program's
-// end. See "Letting go of a player" in the README.
+// preparation is left to finish; then, or after letGoLimitSeconds, the main
+// run loop sets it to null. media::finishDroppedPlayers (AudioEngine.h)
+// waits for those at the program's end. See "Letting go of a player" in the
+// README.
 //
 //   if (!d.pipeline.make(failure, ErrorDomain, ErrorCodeSetupFailed)) return fail(failure);
 //   g_object_set(d.pipeline.element(), "uri", uri, nullptr);
 //   d.pipeline.watchBus(&Impl::onBusMessage, this);
 class PlaybinPipeline {
 public:
-    // How long a pipeline let go of mid-request is kept at most: past the
-    // network source's own time-out (15 s), after which its request fails.
-    static constexpr double LetGoLimitSeconds = 20;
+    // How long a pipeline let go of mid-request is kept at most: the
+    // time-out its network source was given (`sourceTimeoutSeconds`; the
+    // source's own 15 s when it has none, 0) and this margin, so that its
+    // request fails first and is never stopped as it does.
+    static constexpr double LetGoMarginSeconds = 5;
+    static constexpr double DefaultSourceTimeoutSeconds = 15;
+    static double letGoLimitSeconds(double sourceTimeoutSeconds);
 
     PlaybinPipeline() = default;
     ~PlaybinPipeline() { teardown(); }
@@ -94,12 +99,5 @@ private:
     GSource* busWatch_ = nullptr;
     std::shared_ptr<SourceActivity> source_;
 };
-
-// The pipelines let go of while their network request was open and still
-// kept: waits until each has been set to null, at most `limitSeconds`, then
-// sets the others to null all the same. For the program's end, on the main
-// thread, once its last player is dropped (the run loop no longer turns for
-// them). Answers whether every one ended by itself in time.
-bool finishLetGo(double limitSeconds);
 
 }  // namespace media::gstreamer

@@ -102,6 +102,11 @@ const char* playbackStatusName() {
     return "Stopped";
 }
 
+// A live stream is stopped, never paused (the application stops it for a
+// Pause): the desktop then offers Stop. Pause and PlayPause still reach the
+// application, whose media keys send them whatever this says.
+bool canPause() { return !NowPlayingInfoCenter::defaultCenter()->isLiveStream(); }
+
 // The length of the center's player in seconds, when it has one (a live
 // stream has none): only such a player can be sought.
 std::optional<double> seekableLength() {
@@ -247,7 +252,8 @@ struct MPRISService::Impl {
             if (name == "Position") return g_variant_new_int64(positionMicroseconds());
             if (name == "CanSeek") return g_variant_new_boolean(seekableLength().has_value());
             if (name == "CanGoNext" || name == "CanGoPrevious") return g_variant_new_boolean(FALSE);
-            if (name == "CanPlay" || name == "CanPause" || name == "CanControl") return g_variant_new_boolean(TRUE);
+            if (name == "CanPause") return g_variant_new_boolean(canPause());
+            if (name == "CanPlay" || name == "CanControl") return g_variant_new_boolean(TRUE);
         }
         g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
         return nullptr;
@@ -338,6 +344,7 @@ MPRISService::~MPRISService() {
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "playbackState", &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "player", &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "volume", &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->removeObserver(*this, "liveStream", &ObservingContext);
     }
     if (impl_->player) impl_->player->removeObserver(*this, "status", &PlayerStatusContext);
     core::NotificationCenter::defaultCenter().removeObserver(impl_->seekToken);
@@ -444,6 +451,8 @@ bool MPRISService::start(const std::string& busAddress) {
                                                            &ObservingContext);
         NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "volume", core::ObservingOptionNone,
                                                            &ObservingContext);
+        NowPlayingInfoCenter::defaultCenter()->addObserver(*this, "liveStream", core::ObservingOptionNone,
+                                                           &ObservingContext);
         observing_ = true;
     }
     // What a client reads now is what it was last told.
@@ -508,6 +517,8 @@ void MPRISService::observeValueForKeyPath(std::string_view keyPath, core::Object
         impl_->emitSeekingChange();
     } else if (keyPath == "volume") {
         impl_->emitPlayerChange("Volume", g_variant_new_double(NowPlayingInfoCenter::defaultCenter()->volume()));
+    } else if (keyPath == "liveStream") {
+        impl_->emitPlayerChange("CanPause", g_variant_new_boolean(canPause()));
     }
 }
 

@@ -19,6 +19,7 @@ CORE_DEFINE_CLASS(NowPlayingInfoCenter, core::Object, [](core::ClassBuilder<NowP
             std::static_pointer_cast<core::Object>(static_cast<const NowPlayingInfoCenter&>(o).player()));
     });
     c.property("volume", &NowPlayingInfoCenter::volume, &NowPlayingInfoCenter::setVolume);
+    c.property("liveStream", &NowPlayingInfoCenter::isLiveStream, &NowPlayingInfoCenter::setLiveStream);
 })
 
 void NowPlayingInfoCenter::setNowPlayingInfo(core::Dictionary info) {
@@ -48,6 +49,15 @@ void NowPlayingInfoCenter::setVolume(double volume) {
     volume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
     if (volume == volume_) return;
     setProperty("volume", volume_, volume);
+}
+
+}  // namespace media
+
+namespace media {
+
+void NowPlayingInfoCenter::setLiveStream(bool liveStream) {
+    if (liveStream == liveStream_) return;
+    setProperty("liveStream", liveStream_, liveStream);
 }
 
 }  // namespace media

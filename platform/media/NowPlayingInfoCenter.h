@@ -6,8 +6,9 @@
 // desktop integration (MPRISService) can follow it. The application also
 // reports here whether it plays (`playbackState`, observable) and the
 // player of a recording that plays (`player`, observable; none for a live
-// stream): the desktop's controls read its position and length, and seek it.
-// The desktop's controls also set the application's volume here (`volume`,
+// stream): the desktop's controls read its position and length, and seek it;
+// and whether it is a live stream (`liveStream`, observable), which is
+// stopped, never paused. The desktop's controls also set the application's volume here (`volume`,
 // observable), which the application gives to the player that plays.
 //
 //   media::NowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(core::Dictionary{
@@ -50,6 +51,10 @@ public:
     // none for a live stream or when nothing plays.
     const core::Ref<AudioPlayer>& player() const noexcept { return player_; }
     void setPlayer(core::Ref<AudioPlayer> player);
+    // Observable as "liveStream": whether what plays (or was last prepared)
+    // is a live stream, which is never paused, only stopped. False at first.
+    bool isLiveStream() const noexcept { return liveStream_; }
+    void setLiveStream(bool liveStream);
     // Observable as "volume": the application's volume, 0 (silent) to 1 (the
     // media as it is), 1 at first; a value outside is brought inside.
     double volume() const noexcept { return volume_; }
@@ -63,6 +68,7 @@ private:
     PlaybackState playbackState_ = PlaybackState::Stopped;
     core::Ref<AudioPlayer> player_;
     double volume_ = 1;
+    bool liveStream_ = false;
 };
 
 }  // namespace media

@@ -127,6 +127,14 @@ struct PlaybinAudioPlayer::Impl {
     // What the caller asked for, so that buffering can pause and resume.
     bool wantsPlaying = false;
     bool buffering = false;
+    // The playback has begun: set playing once prepared, its buffer full.
+    // From then on only a buffer that runs dry holds it up, as the network
+    // queue's level under full says little: it divides the bytes held by
+    // the rate they came in at, so a station server's burst on connect
+    // (64 KB at once) made a queue holding seconds of sound read 5 % a
+    // second later, and the pause to refill it was a hole of about a
+    // second in a stream that arrives as fast as it plays.
+    bool began = false;
     PlaybinNetworkAnswer answer;
     // The network time-out and its watch: while the player prepares, and
     // while buffering holds up the playback the caller wants, the watch
@@ -170,8 +178,25 @@ struct PlaybinAudioPlayer::Impl {
         } else if (!buffering) {
             stopBufferingCheck();
         }
-        if (wantsPlaying) setState(buffering ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+        if (wantsPlaying) setPlaying(!buffering);
         followWaiting(player);
+    }
+
+    // A level the network queue reports: before the playback began, any
+    // level under full waits for it to fill; once it began, only an empty
+    // queue does (the sound is about to stop), until it is full again.
+    void bufferLevel(PlaybinAudioPlayer& player, gint percent) {
+        if (percent >= 100 && wantsPlaying && prerolled) began = true;
+        if (buffering)
+            setBuffering(player, percent < 100);
+        else if (percent < 100 && (!began || percent <= 0))
+            setBuffering(player, true);
+    }
+
+    // Sets the pipeline playing, or paused while it waits for data.
+    void setPlaying(bool playing) {
+        setState(playing ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+        if (playing && prerolled) began = true;
     }
 
     // After any change of what the player does: whether its playback waits
@@ -316,7 +341,7 @@ void PlaybinAudioPlayer::start(const core::ErrorPtr& initializationFailure) {
         case GST_STATE_CHANGE_FAILURE:
             break;  // playbin posts the reason as an error message
     }
-    if (d.wantsPlaying) d.setState(GST_STATE_PLAYING);  // asked before the pipeline was made
+    if (d.wantsPlaying) d.setPlaying(true);  // asked before the pipeline was made
     d.followWaiting(*this);
 }
 
@@ -383,7 +408,7 @@ gboolean PlaybinAudioPlayer::Impl::onBusMessage(GstBus*, GstMessage* message, gp
             if (d.live) break;
             gint percent = 100;
             gst_message_parse_buffering(message, &percent);
-            d.setBuffering(player, percent < 100);
+            d.bufferLevel(player, percent);
             break;
         }
         case GST_MESSAGE_CLOCK_LOST:
@@ -465,7 +490,7 @@ void PlaybinAudioPlayer::play() {
     impl_->wantsPlaying = true;
     // Before the pipeline is made (it waits for the first frame), the wish
     // is kept: start() plays once it has made it.
-    if (impl_->pipeline.element() && !impl_->buffering) impl_->setState(GST_STATE_PLAYING);
+    if (impl_->pipeline.element() && !impl_->buffering) impl_->setPlaying(true);
     impl_->followWaiting(*this);
 }
 

@@ -130,7 +130,7 @@ IcecastServer::IcecastServer() : folder_(TemporaryHome::path() + "/icecast") {
     config << "<icecast>\n"
            << "  <location>test</location><admin>test@localhost</admin>\n"
            << "  <limits><clients>20</clients><sources>2</sources><source-timeout>10</source-timeout>"
-           << "<burst-on-connect>1</burst-on-connect></limits>\n"
+           << "<burst-on-connect>1</burst-on-connect><burst-size>65535</burst-size></limits>\n"
            << "  <authentication><source-password>" << password_ << "</source-password>"
            << "<admin-user>admin</admin-user><admin-password>" << password_ << "</admin-password></authentication>\n"
            << "  <hostname>127.0.0.1</hostname>\n"
@@ -173,6 +173,8 @@ bool IcecastServer::start() {
         if (!server_) return false;
         bool answered = runUntil([&] { return answers() || !sourceOrServerRuns(server_); }, kStartTimeout) && answers();
         if (answered) return true;
+        // One that answered once and then died is seen to end a moment later.
+        runUntil([&] { return !sourceOrServerRuns(server_); }, 2);
         bool crashed = !sourceOrServerRuns(server_) && g_subprocess_get_if_signaled(server_);
         if (crashed && attempt < 3) {
             std::fprintf(stderr, "icecast2 %s while starting: starting it again\n", endOf(server_).c_str());
@@ -209,7 +211,7 @@ bool IcecastServer::mountIsLive() {
 
 bool IcecastServer::sourceRuns() const { return sourceOrServerRuns(source_); }
 
-bool IcecastServer::startSource() {
+bool IcecastServer::startSource(int kbps) {
     // A source that ends before its mount is live (the server just started
     // again and not yet taking sources, on a loaded machine) is started
     // again once the server answers, until a minute has gone by.
@@ -217,11 +219,11 @@ bool IcecastServer::startSource() {
     for (int attempt = 1;; ++attempt) {
         endChildProcess(source_);
         // A tone encoded to MP3 at the pace of a live source, as an encoder sends it.
-        source_ =
-            spawnLogged({"gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "wave=sine", "!", "audioconvert", "!",
-                         "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "shout2send", "ip=127.0.0.1",
-                         "port=" + std::to_string(port_), "password=" + password_, std::string("mount=") + kMount},
-                        folder_ + "/source.log", failure_);
+        source_ = spawnLogged(
+            {"gst-launch-1.0", "-q", "audiotestsrc", "is-live=true", "wave=sine", "!", "audioconvert", "!",
+             "lamemp3enc", "target=bitrate", "bitrate=" + std::to_string(kbps), "cbr=true", "!", "shout2send",
+             "ip=127.0.0.1", "port=" + std::to_string(port_), "password=" + password_, std::string("mount=") + kMount},
+            folder_ + "/source.log", failure_);
         if (!source_) return false;
         if (runUntil([&] { return mountIsLive() || !sourceRuns(); }, kStartTimeout) && mountIsLive()) return true;
         if (!sourceRuns() && std::chrono::steady_clock::now() < deadline) {

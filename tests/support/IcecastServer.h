@@ -3,7 +3,8 @@
 // started by the test itself as a plain process on a free loopback port
 // (no system service), with a configuration file of its own in the test's
 // home, and fed by a real source: gst-launch-1.0 encoding a tone to MP3 and
-// sending it with shout2send, as a station's encoder does.
+// sending it with shout2send, as a station's encoder does. Each listener
+// gets a burst of the last 64 KB on connect, as the server's default is.
 //
 //   if (!testsupport::IcecastServer::isInstalled()) GTEST_SKIP() << "icecast2 is not installed";
 //   testsupport::IcecastServer icecast;
@@ -44,8 +45,9 @@ public:
     void pause();
     void resume();
 
-    // Starts the source on the mount and waits until the server lists it.
-    bool startSource();
+    // Starts the source on the mount (an MP3 tone at `kbps`, at the pace it
+    // plays) and waits until the server lists it.
+    bool startSource(int kbps = 64);
     // Ends the source's process: the stream ends for its listeners.
     void stopSource();
     bool sourceRuns() const;

@@ -71,14 +71,16 @@ void KRAudioController::reportPlaybackState() {
     // The desktop's media controls show what the shared player does.
     if (!isShared()) return;
     using Center = media::NowPlayingInfoCenter;
-    // Playback waiting for data is not playing: it reads as paused. A live
-    // stream paused is stopped to the listener (its next play starts it
-    // afresh), whatever paused it.
-    bool playing = state_ == KRAudioStatePlaying && !waitingForData_;
-    bool paused = state_ == KRAudioStatePaused || (state_ == KRAudioStatePlaying && waitingForData_);
+    // Playback waiting for data is not playing, nor stopped: it reads as
+    // paused, an episode's or a live stream's. A live stream paused is
+    // stopped to the listener (its next play starts it afresh), whatever
+    // paused it.
+    bool waiting = state_ == KRAudioStatePlaying && waitingForData_;
     Center::PlaybackState shown = Center::PlaybackState::Stopped;
-    if (playing) shown = Center::PlaybackState::Playing;
-    if (paused && !liveStream_) shown = Center::PlaybackState::Paused;
+    if (state_ == KRAudioStatePlaying)
+        shown = waiting ? Center::PlaybackState::Paused : Center::PlaybackState::Playing;
+    else if (state_ == KRAudioStatePaused && !liveStream_)
+        shown = Center::PlaybackState::Paused;
     Center::defaultCenter()->setPlaybackState(shown);
 }
 
@@ -115,7 +117,9 @@ void KRAudioController::setAvPlayer(core::Ref<media::AudioPlayer> player) {
         followsVolume_ = true;
     }
     avPlayer_->setVolume(center->volume());
-    // The desktop's controls may seek a recording, never a live stream.
+    // The desktop's controls may seek a recording, never a live stream,
+    // and stop a live stream rather than pause it.
+    center->setLiveStream(liveStream_);
     if (!liveStream_) center->setPlayer(avPlayer_);
 }
 

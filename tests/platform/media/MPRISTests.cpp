@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/files/Paths.h"
+#include "platform/media/AudioEngine.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/MPRISService.h"
 #include "platform/media/NowPlayingInfoCenter.h"
@@ -135,6 +136,7 @@ protected:
         if (const auto& player = Center::defaultCenter()->player()) player->drop();
         Center::defaultCenter()->setPlayer(nullptr);
         Center::defaultCenter()->setVolume(1);
+        Center::defaultCenter()->setLiveStream(false);
     }
 
     // A property of the published object, as gdbus prints it ("(<true>,)").
@@ -378,6 +380,51 @@ TEST_F(MPRISTest, EachChangeOfStatusIsOneSignalAndAFlickerIsNone) {
     EXPECT_EQ(announced, (std::vector<std::string>{"Playing", "Paused", "Stopped"}));
 }
 
+// A live stream is stopped, never paused: CanPause is false while one is
+// what plays (the desktop then offers Stop), true again for an episode, and
+// each change is announced: playerctl then refuses to pause it and stops it.
+// Pause and PlayPause sent all the same (media keys send them whatever
+// CanPause says) still reach the application, which stops the stream.
+TEST_F(MPRISTest, ALiveStreamCannotBePausedSoTheDesktopOffersStop) {
+    std::vector<bool> announced;
+    MPRISSignalListener listener(address(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 "org.mpris.MediaPlayer2.Player", [&](GVariant* parameters) {
+                                     GVariant* changed = g_variant_get_child_value(parameters, 1);
+                                     gboolean canPause = FALSE;
+                                     if (g_variant_lookup(changed, "CanPause", "b", &canPause))
+                                         announced.push_back(canPause);
+                                     g_variant_unref(changed);
+                                 });
+    ASSERT_TRUE(listener.isConnected());
+    std::vector<int> handed;
+    service->setRemoteControlHandler([&](int subtype) { handed.push_back(subtype); });
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPause"), "(<true>,)");
+
+    Center::defaultCenter()->setLiveStream(true);
+    Center::defaultCenter()->setPlaybackState(Center::PlaybackState::Playing);
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 1; }));
+    EXPECT_FALSE(announced[0]);
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPause"), "(<false>,)");
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPlay"), "(<true>,)");
+    EXPECT_FALSE(run({"playerctl", "-p", kPlayer, "pause"}).has_value()) << "playerctl pauses a live stream";
+    ASSERT_TRUE(run({"playerctl", "-p", kPlayer, "stop"}).has_value());
+    ASSERT_TRUE(runUntil([&] { return handed.size() == 1; }));
+    for (const char* method : {"Pause", "PlayPause"}) {
+        std::size_t before = handed.size();
+        ASSERT_TRUE(run({"gdbus", "call", "--session", "--dest", service->busName(), "--object-path",
+                         "/org/mpris/MediaPlayer2", "--method", std::string("org.mpris.MediaPlayer2.Player.") + method})
+                        .has_value())
+            << method;
+        ASSERT_TRUE(runUntil([&] { return handed.size() > before; })) << method;
+    }
+    EXPECT_EQ(handed, (std::vector<int>{102, 101, 103}));
+
+    Center::defaultCenter()->setLiveStream(false);
+    ASSERT_TRUE(runUntil([&] { return announced.size() == 2; }));
+    EXPECT_TRUE(announced[1]);
+    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPause"), "(<true>,)");
+}
+
 // Volume: set by a client, it becomes the center's (brought within 0 to 1)
 // and is announced with PropertiesChanged. Rate: the only rate, 1, is
 // accepted; others are ignored; 0 acts as Pause, as the standard asks.
@@ -486,6 +533,11 @@ TEST_F(MPRISTest, AnEpisodeShowsItsPositionAndLengthIsSoughtAndEverySeekIsAnnoun
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanSeek"), "(<false>,)");
     EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "Position"), "(<int64 0>,)");
     EXPECT_EQ(run({"playerctl", "-p", kPlayer, "metadata", "--format", "[{{mpris:length}}]"}), "[]");
+
+    // A program's order: its players end before its server goes.
+    Center::defaultCenter()->setPlayer(nullptr);
+    stream->drop();
+    EXPECT_TRUE(media::finishDroppedPlayers(30));
 }
 
 TEST(MPRISWithoutBus, IsOneLogLineAndNoFailure) {

@@ -21,6 +21,7 @@
 #include "platform/media/PlaybinAudioPlayer.h"
 #include "tests/platform/media/MediaServer.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunLoopDrivers.h"
 
 namespace {
@@ -46,14 +47,6 @@ constexpr const char* kToneFramesPath = "/media/tone-frames.mp3";
 // Generous: the media plays at real speed on a loaded CI machine.
 constexpr double kTimeout = 60;
 
-// The players that tests drop mid-request end before the program does.
-class DroppedPlayersFinished : public testing::Environment {
-public:
-    void TearDown() override { EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)); }
-};
-[[maybe_unused]] testing::Environment* const droppedPlayersFinished =
-    testing::AddGlobalTestEnvironment(new DroppedPlayersFinished);
-
 std::string readFixture(const std::string& relativePath) {
     return core::Paths::readFile(testsupport::FixtureServer::fixturesDirectory() + relativePath).value_or("");
 }
@@ -78,7 +71,12 @@ protected:
             AudioPlayer::DidPlayToEndTimeNotification, nullptr,
             [this](const core::Notification& n) { ended.push_back(n.object); });
     }
-    void TearDown() override { core::NotificationCenter::defaultCenter().removeObserver(endToken); }
+    void TearDown() override {
+        core::NotificationCenter::defaultCenter().removeObserver(endToken);
+        // A program's order: the players it let go of end while their
+        // servers still answer, then the servers go (the members after this).
+        EXPECT_TRUE(media::finishDroppedPlayers(kTimeout));
+    }
 
     core::Ref<AudioPlayer> prepare(const std::string& url) {
         auto player = AudioPlayer::playerWithURL(*core::URL::parse(url));
@@ -380,6 +378,24 @@ TEST_F(PlaybinAudioPlayerTest, AtTheEndPlayersStillWaitingForAnAnswerAreStoppedW
     player->drop();
     EXPECT_FALSE(media::finishDroppedPlayers(0.2));
     EXPECT_TRUE(media::finishDroppedPlayers(0)) << "none is left";
+}
+
+// A player let go of while its server holds the answer keeps its pipeline
+// until the network source gives up by itself, however long the time-out
+// that source was given (the player's and 5 s): it is never stopped first,
+// as its request may be failing.
+TEST_F(PlaybinAudioPlayerTest, APlayerLetGoOfWaitsForItsSourcesOwnTimeOutHoweverLong) {
+    using media::PlaybinAudioPlayer;
+    media.setAnswerDelay(600 * 1000);  // held until the server stops
+    // The source's own time-out: 21 s, past any fixed limit of 20 s.
+    PlaybinAudioPlayer::setDefaultNetworkTimeout(16);
+    auto player = AudioPlayer::playerWithURL(*core::URL::parse(media.heldStreamURL()));
+    PlaybinAudioPlayer::setDefaultNetworkTimeout(PlaybinAudioPlayer::DefaultNetworkTimeout);
+    ASSERT_TRUE(runUntil([&] { return media.streamsOpened() == 1; }, kTimeout));
+    player->drop();
+    testsupport::LogCapture log;
+    EXPECT_TRUE(media::finishDroppedPlayers(kTimeout)) << log.text();
+    EXPECT_EQ(log.count("stopped"), 0u) << log.text();
 }
 
 // The network time-out a program reads from its setting: seconds, else the

@@ -430,7 +430,8 @@ TEST(KRAudioControllerSessionTest, RefusedCategoryIsLoggedAndPlaybackGoesOn) {
 // The desktop's media controls (media::MPRISService) show the playback
 // state and the player the shared audio controller reports; a controller of
 // a test's own reports nothing. A paused live stream reads as stopped (a
-// stream is never paused), a paused episode as paused.
+// stream is never paused), a paused episode as paused, and either waiting
+// for its data as paused.
 TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToTheNowPlayingCenter) {
     using Center = media::NowPlayingInfoCenter;
     static std::vector<core::Ref<ScriptedAudioPlayer>> players;  // outlives the shared controller's factory
@@ -443,6 +444,7 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/live.mp3"), /*liveStream=*/true);
     players.back()->length = 3600;
     EXPECT_EQ(center->player(), nullptr);
+    EXPECT_TRUE(center->isLiveStream()) << "the desktop stops a live stream, never pauses it";
     players.back()->becomeReady();
     shared.play();
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
@@ -450,15 +452,16 @@ TEST(KRAudioControllerSharedTest, TheSharedControllerReportsItsStateAndPlayerToT
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped) << "a paused stream is a stopped one";
     shared.resume();
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
-    // A stream waiting for its data is not playing.
+    // A stream waiting for its data is not playing, nor stopped.
     players.back()->waitForData(true);
-    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped) << "a stalled stream";
+    EXPECT_EQ(center->playbackState(), Center::PlaybackState::Paused) << "a stalled stream";
     players.back()->waitForData(false);
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Playing);
     players.back()->fail(core::Error::make("test", 1, "the stream broke"));
     EXPECT_EQ(center->playbackState(), Center::PlaybackState::Stopped);
 
     shared.prepareAudioWithURL(*core::URL::parse("http://127.0.0.1/episode.mp3"));
+    EXPECT_FALSE(center->isLiveStream());
     players.back()->becomeReady();
     shared.play();
     AudioSession::sharedInstance()->postInterruptionBegan();

@@ -143,8 +143,9 @@ TEST_F(KRRadioPlayerLiveStreamTest, TheBroadcastThatEndsIsAFailureSaidUnderTheTi
 }
 
 // The server stalls (SIGSTOP): while no data comes the player shows that it
-// waits (preparing, the indicator turning; the desktop does not read
-// "Playing"); the server going on again, the stream plays on.
+// waits (preparing, the indicator turning; the desktop reads "Paused", not
+// "Playing" and not "Stopped"); the server going on again, the stream plays
+// on. The desktop never offers to pause the live radio, only to stop it.
 TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGoesOn) {
     setNetworkTimeout(60);
     playsFromTheStart();
@@ -154,7 +155,11 @@ TEST_F(KRRadioPlayerLiveStreamTest, AStalledServerShowsTheWaitAndPlaysOnWhenItGo
     EXPECT_TRUE(screen->activityIndicator()->isAnimating());
     EXPECT_FALSE(screen->playButton()->isEnabled());
     EXPECT_EQ(failureLine(), "");
-    EXPECT_TRUE(desktopReads("Stopped"));
+    EXPECT_TRUE(desktopReads("Paused"));
+    EXPECT_EQ(
+        bus.run({"gdbus", "call", "--session", "--dest", mpris->busName(), "--object-path", "/org/mpris/MediaPlayer2",
+                 "--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "CanPause"}),
+        "(<false>,)");
 
     icecast.resume();
     ASSERT_TRUE(reaches(KRRadioPlayerStatePlaying)) << "state " << controller->state() << " " << failureLine();
