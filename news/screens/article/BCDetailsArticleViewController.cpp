@@ -15,6 +15,7 @@
 #include "platform/core/diagnostics/Log.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -248,10 +249,16 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView& web
         }
         return false;
     }
-    // Only the web leaves for the system browser, and only from a person's
-    // click (the web view refuses a link the page follows by itself); other
-    // schemes are refused.
-    if (url.scheme() == "http" || url.scheme() == "https") webView.openOutside(url);
+    // What the system can open (the web for its browser, mail, phone and
+    // message addresses for their programs) goes there, and only from a
+    // person's click (the web view refuses a link the page follows by
+    // itself; with no program for it, the person is told "Ouverture
+    // impossible"); other schemes are refused.
+    const auto& application = ui::Application::sharedApplication();
+    if (application && application->canOpenURL(url))
+        webView.openOutside(url);
+    else
+        CORE_LOG("refused a link to %@", core::Value(url.absoluteString()));
     return false;
 }
 
