@@ -383,6 +383,25 @@ struct WebKitWebViewEngine::Native {
     // Hidden under a view presented over the page; its web view draws the
     // page's last picture meanwhile.
     bool covered = false;
+    // While the page waits for a frame to draw it before it gives way: the
+    // frame clock whose after-paint it waits for (owned), its handler, and
+    // the frames waited so far.
+    GdkFrameClock* frameClock = nullptr;
+    gulong afterPaintHandler = 0;
+    int framesWaited = 0;
+
+    void stopWaitingForFrame() {
+        if (!frameClock) return;
+        g_signal_handler_disconnect(frameClock, afterPaintHandler);
+        g_clear_object(&frameClock);
+        afterPaintHandler = 0;
+    }
+
+    static void afterPaint(GdkFrameClock*, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        engine->native_->stopWaitingForFrame();
+        engine->updatePlacement();
+    }
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
@@ -602,6 +621,7 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
         return;
     }
     g_signal_handlers_disconnect_by_data(native_->view, this);
+    native_->stopWaitingForFrame();
     // The web process outlives this view: a spare made now in it keeps it
     // for the next page.
     if (!hostAlive_.expired()) makeSpareView(native_->view);
@@ -668,6 +688,10 @@ bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
 
 namespace {
 
+// The frames a page under something presented stays shown for, waiting to
+// be drawn, before it gives way without a picture.
+constexpr int kFramesToWaitForAPicture = 3;
+
 // The engine's view as GTK last drew it, at the toolkit's scale: nullptr
 // when it was never drawn.
 gfx::ImagePtr drawnPictureOf(GtkWidget* widget, double scale) {
@@ -716,16 +740,40 @@ void WebKitWebViewEngine::updatePlacement() {
     // stands in for it, drawn by the toolkit under what is presented; the
     // engine's view comes back when that goes.
     bool covered = shown && webView_.isUnderPresentedView();
-    if (covered != native_->covered) {
-        native_->covered = covered;
-        webView_.engineShowsPicture(covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr);
+    if (!covered) {
+        native_->stopWaitingForFrame();
+        native_->framesWaited = 0;
     }
-    shown = shown && !covered;
+    if (covered != native_->covered) {
+        gfx::ImagePtr picture = covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr;
+        if (covered && !picture && native_->framesWaited < kFramesToWaitForAPicture) {
+            // GTK let the page's last drawing go (it does as soon as the
+            // page asks to be drawn again, as a click on it does): the page
+            // stays shown until the next frame has drawn it, then gives way
+            // to that picture, never to a blank page.
+            waitForFrame();
+        } else {
+            native_->covered = covered;
+            native_->framesWaited = 0;
+            webView_.engineShowsPicture(std::move(picture));
+        }
+    }
+    shown = shown && !native_->covered;
     bool moved = place.x != native_->place.x || place.y != native_->place.y || place.width != native_->place.width ||
                  place.height != native_->place.height;
     native_->place = place;
     if (static_cast<bool>(gtk_widget_get_visible(native_->view)) != shown) gtk_widget_set_visible(native_->view, shown);
     if (moved && shown) gtk_widget_queue_allocate(native_->overlay);
+}
+
+void WebKitWebViewEngine::waitForFrame() {
+    if (native_->frameClock) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(native_->view);
+    ++native_->framesWaited;
+    if (!clock) return;
+    native_->frameClock = GDK_FRAME_CLOCK(g_object_ref(clock));
+    native_->afterPaintHandler = g_signal_connect(clock, "after-paint", G_CALLBACK(&Native::afterPaint), this);
+    gtk_widget_queue_draw(native_->view);
 }
 
 std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {

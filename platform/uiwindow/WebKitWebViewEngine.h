@@ -14,7 +14,10 @@
 //   began and are not asked again.
 // - While the web view says something presented covers it
 //   (WebView::isUnderPresentedView), the engine's view is hidden and the
-//   web view draws the page's last picture.
+//   web view draws the page's last picture. GTK lets a view's last drawing
+//   go when the view asks to be drawn again (a click on the page does):
+//   then the page stays shown until the next frame has drawn it (a few
+//   frames at most), and gives way to that picture.
 // - Answers: every answer, of any frame, asks the web view
 //   (WebView::engineShouldShowAnswer) with what WebKit tells of it: whether
 //   it is the main frame's page (WebKit 2.40 and later), an attachment
@@ -124,6 +127,9 @@ private:
     struct Native;
     friend struct Native;
     void updatePlacement();
+    // Keeps the page shown until GTK's next frame has drawn it, then places
+    // it again (at most a few frames: see updatePlacement).
+    void waitForFrame();
 
     Native* native_ = nullptr;
     std::weak_ptr<bool> hostAlive_;
