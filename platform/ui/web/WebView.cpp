@@ -100,8 +100,13 @@ bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavig
     bool personsClick = starter == WebViewNavigationStarter::Person && type == WebViewNavigationType::LinkClicked;
     // Kept in place, what the page starts by itself may only load: its own
     // load, or a frame's (which stays in its frame). Whether it would show
-    // in the main frame is known at its answer (engineShouldShowAnswer).
-    if (keepsPageInPlace_ && !personsClick && type != WebViewNavigationType::Other) {
+    // in the main frame is known at its answer (engineShouldShowAnswer);
+    // a blank page has no answer, so none is let through (a frame's own
+    // document, "about:srcdoc", is not one).
+    const core::URL& url = request.url();
+    bool blank = url.scheme() == "about" && url.path() != "srcdoc";
+    if (keepsPageInPlace_ && !personsClick &&
+        (type != WebViewNavigationType::Other || (blank && !engineExpectsPage(url)))) {
         CORE_LOG("kept the page in place: refused a navigation (kind %d) to %@ that no click on a link started",
                  static_cast<int>(type), core::Value(request.url().absoluteString()));
         return false;
@@ -246,6 +251,8 @@ void RecordingWebViewEngine::loadRequest(const net::URLRequest& request) {
 }
 
 bool RecordingWebViewEngine::answered(const core::URL& url, bool mainFrame) {
+    // A blank page has no answer to ask about, in WebKit too.
+    if (url.scheme() == "about") return true;
     WebViewAnswer answer{url, mainFrame};
     for (const auto& [address, kind] : answers_) {
         if (address != url.absoluteString()) continue;

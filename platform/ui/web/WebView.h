@@ -154,8 +154,9 @@ public:
     // link led to that the delegate let load, and nothing else. A
     // navigation no person's click started reaches the delegate only as a
     // load ("other": the page's own, or a frame's, which stays in its
-    // frame); a script's click, a form sent by itself, a reload or a move in
-    // the history the page makes are refused at once. An answer for the main
+    // frame); a script's click, a form sent by itself, a reload, a move in
+    // the history or a blank page (which has no answer) the page makes are
+    // refused at once. An answer for the main
     // frame that is none of those (a refresh in the markup to another
     // address, or to its own once loaded, a redirect) is refused when the
     // engine tells it, whatever the markup names. Each refusal has a log
@@ -310,7 +311,8 @@ public:
 
 private:
     bool navigate(const core::URL& url, WebViewNavigationType type, WebViewNavigationStarter starter);
-    // Asks the web view about the answer to `url`.
+    // Asks the web view about the answer to `url` (none for a blank page,
+    // as in WebKit).
     bool answered(const core::URL& url, bool mainFrame);
     void startLoad(const core::Ref<net::URLRequest>& request);
     // Ends the load in flight with a cancelled failure.

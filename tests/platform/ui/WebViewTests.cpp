@@ -299,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
                            "http://news.example/actu/2", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshToItsOwnAddress", MovedBy::Page, ui::WebViewNavigationType::Other,
                            "http://news.example/", Answer::Page, false, true, false},
+        PageNavigationCase{"RefreshToABlankPage", MovedBy::Page, ui::WebViewNavigationType::Other, "about:blank",
+                           Answer::Page, false, true, false},
         PageNavigationCase{"RefreshToAFrameItEmbeds", MovedBy::Page, ui::WebViewNavigationType::Other,
                            "https://player.example/v/2", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshInsideAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,

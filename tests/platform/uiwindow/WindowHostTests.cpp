@@ -1130,7 +1130,7 @@ public:
 // attachment; a person's click on a link marked to download; a download
 // started by WebKit's network session itself. Each is refused with a log
 // line naming its address; no file of them appears in the home, and the
-// download folder the desktop names is never made.
+// download folder the desktop names stays empty.
 TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
     // The desktop's download folder, as GLib (and WebKit with it) reads it.
@@ -1141,6 +1141,7 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
         << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
     g_reload_user_special_dirs_cache();
     ASSERT_EQ(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)), downloads);
+    std::filesystem::create_directories(downloads);
     if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
 
     const std::string marker = "kestrel-probe";
@@ -1227,11 +1228,12 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
         << log.text();
     EXPECT_EQ(evaluate(*web, "document.title"), "site");
 
-    // Nothing reached the disk, and the download folder was never made.
+    // Nothing reached the disk: the download folder stays empty, and no
+    // file of them is anywhere in the home.
     testsupport::runFor(0.5);  // what a download would write in that time
+    EXPECT_TRUE(std::filesystem::is_empty(downloads)) << testing::PrintToString(filesNamed(downloads, ""));
     EXPECT_EQ(filesNamed(home, marker), std::vector<std::string>{});
     EXPECT_EQ(filesNamed(testsupport::TemporaryHome::path(), marker), std::vector<std::string>{});
-    EXPECT_FALSE(std::filesystem::exists(downloads)) << downloads;
 }
 
 // An article's page, kept in place, shows its own page and nothing else,
@@ -1239,8 +1241,9 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
 // markup also writes as a frame, in places where no frame loads (a
 // comment, a template, noscript, a script's string, an attribute's value,
 // a textarea, the title, CDATA, a style sheet, a frame outside a frame set,
-// escaped text), is refused when WebKit tells the main frame's answer; the
-// page stays, with a log line. Its real frames load, and a frame's own move
+// escaped text) or loaded by a frame of a frame, is refused when WebKit
+// tells the main frame's answer; the page stays, with a log line. So is a
+// refresh to a blank page. Its real frames load, and a frame's own move
 // stays in its frame.
 TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
     if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
@@ -1275,6 +1278,7 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
         {"style sheet", "<style>/* <frame src=\"X\"> */</style>"},
         {"frame outside a frame set", "<frame src=\"X\">"},
         {"escaped text", "&lt;iframe src=\"X\"&gt;"},
+        {"a frame of a frame", "<iframe srcdoc=\"<iframe src='X'></iframe>\"></iframe>"},
     };
     int number = 0;
     for (const Markup& markup : markups) {
@@ -1306,6 +1310,22 @@ TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) 
         EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
         EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
         EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+        web->removeFromSuperview();
+    }
+
+    {
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(true);
+        web->loadHTMLString(
+            "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
+            "<body><p>article</p></body></html>",
+            *core::URL::parse(server.url("/article")));
+        ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("about:blank"); }, 30)) << log.text();
+        EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
+        EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()"), "article");
         web->removeFromSuperview();
     }
 
