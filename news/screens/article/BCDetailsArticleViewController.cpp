@@ -225,10 +225,11 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView& web
                                                                 ui::WebViewNavigationType type) {
     const core::URL& url = request.url();
     // The web view keeps the page in place (its interface file says so):
-    // what the page loads by itself reaches this screen only when it is the
-    // page's own load (its HTML string at the news host) or a frame its
-    // markup embeds (an external paragraph's), which load inside; a refresh,
-    // a redirect or a frame's own navigation elsewhere is refused before.
+    // what the page starts by itself reaches this screen only as a load,
+    // the page's own (its HTML string at the news host) or a frame's (an
+    // external paragraph's), which load inside; the main frame showing
+    // anything but its own page (a refresh, a redirect) is refused by the
+    // web view at its answer, and nothing is downloaded.
     if (type == ui::WebViewNavigationType::Other) return true;
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();
