@@ -506,9 +506,13 @@ struct WebKitWebViewEngine::Native {
         if (g_error_matches(error, webkit().webkit_policy_error_quark(),
                             WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
             // A refused navigation or answer: nothing failed. A load that
-            // started and whose answer was refused (a redirect a page kept
-            // in place does not follow) ends as cut short.
-            if (engine->loading_ && uri != nullptr && engine->loadingURI_ == uri) engine->endLoad(cancelledError());
+            // started and whose answer was refused (an attachment, a
+            // redirect a page kept in place does not follow) mostly ends
+            // as finished, the page as it was; told this way instead, it
+            // ends here, its page not shown.
+            if (engine->loading_ && uri != nullptr && engine->loadingURI_ == uri)
+                engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code,
+                                                  "La page n\u2019a pas pu \u00eatre charg\u00e9e.", error->message));
             return FALSE;
         }
         if (!engine->loading_) return FALSE;  // ended already (cut short, or stopped)

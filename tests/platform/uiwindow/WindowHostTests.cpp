@@ -1222,6 +1222,18 @@ TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
     EXPECT_TRUE(
         testsupport::runUntil([&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
         << log.text();
+    // That move started, and ends there: every start the delegate heard
+    // ends once, the page as it was.
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] {
+            long open = 0;
+            for (const std::string& call : delegate->calls)
+                open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
+            return open == 0 && !web->isLoading();
+        },
+        30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
     engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
     EXPECT_TRUE(testsupport::runUntil(
         [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
