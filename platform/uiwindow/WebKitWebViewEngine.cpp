@@ -165,6 +165,29 @@ WebKitNavigationPolicyDecision* asNavigationDecision(gpointer object) {
                                       WebKitNavigationPolicyDecision);
 }
 
+WebKitResponsePolicyDecision* asResponseDecision(gpointer object) {
+    return G_TYPE_CHECK_INSTANCE_CAST(object, webkit().webkit_response_policy_decision_get_type(),
+                                      WebKitResponsePolicyDecision);
+}
+
+// Whether an answer is marked to be kept as a file: its Content-Disposition's
+// type, before any parameter, is "attachment" (in any case).
+bool isAttachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit().webkit_uri_response_get_http_headers(response);
+    const char* value = headers ? webkit().soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    if (!value) return false;
+    std::string_view text(value);
+    text = text.substr(0, text.find(';'));
+    while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
+    return text.size() == 10 && g_ascii_strncasecmp(text.data(), "attachment", 10) == 0;
+}
+
+core::URL urlOf(const char* uri) {
+    auto url = core::URL::parse(uri ? uri : "");
+    return url ? *url : core::URL();
+}
+
 std::vector<WebKitWebViewEngine*>& engines() {
     static std::vector<WebKitWebViewEngine*> list;
     return list;
@@ -233,9 +256,34 @@ bool& contextStarted() {
     return started;
 }
 
+WebKitWebViewEngine* engineOfView(WebKitWebView* view);
+
+// Nothing a page loads is written to disk: every download WebKit starts
+// (a link marked to download, whatever the web views' answers would
+// leave to it) is cancelled at once, before it is given a place. Without a
+// web view to ask, it is refused all the same.
+gboolean refuseDestination(WebKitDownload* download, gchar*, gpointer) {
+    webkit().webkit_download_cancel(download);
+    return TRUE;  // no place given: nothing is written
+}
+
+void refuseStartedDownload(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&refuseDestination), nullptr);
+    WebKitURIRequest* request = webkit().webkit_download_get_request(download);
+    core::URL url = urlOf(request ? webkit().webkit_uri_request_get_uri(request) : nullptr);
+    WebKitWebViewEngine* engine = engineOfView(webkit().webkit_download_get_web_view(download));
+    if (engine)
+        engine->refuseDownload(url);
+    else
+        CORE_LOG("refused to download %@: nothing a page loads is written to disk", core::Value(url.absoluteString()));
+    webkit().webkit_download_cancel(download);
+}
+
 void startWebContext() {
     if (contextStarted()) return;
     contextStarted() = true;
+    g_signal_connect(webkit().webkit_network_session_get_default(), "download-started",
+                     G_CALLBACK(&refuseStartedDownload), nullptr);
     WebKitWebContext* context = webkit().webkit_web_context_get_default();
     for (const auto& entry : schemes())
         webkit().webkit_web_context_register_uri_scheme(context, entry.first.c_str(), &answerScheme, nullptr, nullptr);
@@ -335,13 +383,33 @@ struct WebKitWebViewEngine::Native {
     // Hidden under a view presented over the page; its web view draws the
     // page's last picture meanwhile.
     bool covered = false;
+    // While the page waits for a frame to draw it before it gives way: the
+    // frame clock whose after-paint it waits for (owned), its handler, and
+    // the frames waited so far.
+    GdkFrameClock* frameClock = nullptr;
+    gulong afterPaintHandler = 0;
+    int framesWaited = 0;
+
+    void stopWaitingForFrame() {
+        if (!frameClock) return;
+        g_signal_handler_disconnect(frameClock, afterPaintHandler);
+        g_clear_object(&frameClock);
+        afterPaintHandler = 0;
+    }
+
+    static void afterPaint(GdkFrameClock*, gpointer data) {
+        auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        engine->native_->stopWaitingForFrame();
+        engine->updatePlacement();
+    }
 
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return decideAnswer(engine, asResponseDecision(decision));
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-            return FALSE;  // responses: WebKit's own choice
+            return FALSE;
         WebKitNavigationAction* action =
             webkit().webkit_navigation_policy_decision_get_navigation_action(asNavigationDecision(decision));
         const char* uri = webkit().webkit_uri_request_get_uri(webkit().webkit_navigation_action_get_request(action));
@@ -376,19 +444,51 @@ struct WebKitWebViewEngine::Native {
         return TRUE;
     }
 
+    // Every answer, of every frame, before anything of it is shown: nothing
+    // is ever downloaded (WebKit's own choice would keep an attachment, or
+    // a type it cannot show, as a file), and the main frame shows what its
+    // web view lets it.
+    static gboolean decideAnswer(WebKitWebViewEngine* engine, WebKitResponsePolicyDecision* decision) {
+        WebKitURIResponse* response = webkit().webkit_response_policy_decision_get_response(decision);
+        WebViewAnswer answer{
+            urlOf(webkit().webkit_uri_response_get_uri(response)),
+            static_cast<bool>(webkit().webkit_response_policy_decision_is_main_frame_main_resource(decision)),
+            isAttachment(response),
+            static_cast<bool>(webkit().webkit_response_policy_decision_is_mime_type_supported(decision))};
+        auto* policy = reinterpret_cast<WebKitPolicyDecision*>(decision);
+        if (engine->webView_.engineShouldShowAnswer(answer))
+            webkit().webkit_policy_decision_use(policy);
+        else
+            webkit().webkit_policy_decision_ignore(policy);  // refused: nothing of it is shown or kept
+        return TRUE;
+    }
+
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
         switch (event) {
-            case WEBKIT_LOAD_STARTED:
+            case WEBKIT_LOAD_STARTED: {
+                std::string uri = uriOf(view);
+                engine->pendingURI_.clear();
+                // A main frame's load its web view will refuse at its answer
+                // (a page kept in place moved by itself): nothing starts,
+                // and the page shown, loading or not, goes on as it was.
+                if (!engine->webView_.engineExpectsPage(urlOf(uri.c_str()))) break;
                 // A load cut short by this one ends first, as cancelled:
                 // WebKit says nothing more of it.
                 if (engine->loading_) engine->endLoad(cancelledError());
                 engine->loading_ = true;
-                engine->loadingURI_ = uriOf(view);
-                engine->pendingURI_.clear();
+                engine->loadingURI_ = uri;
                 engine->webView_.engineDidStartLoad();
                 break;
+            }
             case WEBKIT_LOAD_COMMITTED:
+                // A page committed that was not expected at its start (let
+                // show since): it starts now, so that it ends once.
+                if (!engine->loading_) {
+                    engine->loading_ = true;
+                    engine->loadingURI_ = uriOf(view);
+                    engine->webView_.engineDidStartLoad();
+                }
                 engine->webView_.engineDidCommit(requestForURI(webkit().webkit_web_view_get_uri(view)));
                 break;
             case WEBKIT_LOAD_FINISHED:
@@ -396,6 +496,7 @@ struct WebKitWebViewEngine::Native {
                 if (engine->loading_) engine->endLoad(nullptr);
                 break;
             case WEBKIT_LOAD_REDIRECTED:
+                if (engine->loading_) engine->loadingURI_ = uriOf(view);
                 break;
         }
     }
@@ -403,8 +504,17 @@ struct WebKitWebViewEngine::Native {
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* engine = static_cast<WebKitWebViewEngine*>(data);
         if (g_error_matches(error, webkit().webkit_policy_error_quark(),
-                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-            return FALSE;                     // a refused navigation: nothing failed
+                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            // A refused navigation or answer: nothing failed. A load that
+            // started and whose answer was refused (an attachment, a
+            // redirect a page kept in place does not follow) mostly ends
+            // as finished, the page as it was; told this way instead, it
+            // ends here, its page not shown.
+            if (engine->loading_ && uri != nullptr && engine->loadingURI_ == uri)
+                engine->endLoad(core::Error::make(g_quark_to_string(error->domain), error->code,
+                                                  "La page n\u2019a pas pu \u00eatre charg\u00e9e.", error->message));
+            return FALSE;
+        }
         if (!engine->loading_) return FALSE;  // ended already (cut short, or stopped)
         if (g_error_matches(error, webkit().webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
             // The cancellation of a load that a newer one replaced, told
@@ -469,6 +579,20 @@ struct WebKitWebViewEngine::Native {
     }
 };
 
+namespace {
+
+WebKitWebViewEngine* engineOfView(WebKitWebView* view) {
+    for (WebKitWebViewEngine* engine : engines())
+        if (engine->ownsView(view)) return engine;
+    return nullptr;
+}
+
+}  // namespace
+
+bool WebKitWebViewEngine::ownsView(void* view) const { return native_->view && native_->view == view; }
+
+void WebKitWebViewEngine::refuseDownload(const core::URL& url) { webView_.engineShouldDownload(url); }
+
 WebKitWebViewEngine::WebKitWebViewEngine(WebView& webView, void* overlay, std::weak_ptr<bool> hostAlive)
     : WebViewEngine(webView), hostAlive_(std::move(hostAlive)), alive_(std::make_shared<bool>(true)) {
     native_ = new Native;
@@ -501,6 +625,7 @@ WebKitWebViewEngine::~WebKitWebViewEngine() {
         return;
     }
     g_signal_handlers_disconnect_by_data(native_->view, this);
+    native_->stopWaitingForFrame();
     // The web process outlives this view: a spare made now in it keeps it
     // for the next page.
     if (!hostAlive_.expired()) makeSpareView(native_->view);
@@ -567,6 +692,10 @@ bool WebKitWebViewEngine::setLibraryFileForTesting(std::string fileName) {
 
 namespace {
 
+// The frames a page under something presented stays shown for, waiting to
+// be drawn, before it gives way without a picture.
+constexpr int kFramesToWaitForAPicture = 3;
+
 // The engine's view as GTK last drew it, at the toolkit's scale: nullptr
 // when it was never drawn.
 gfx::ImagePtr drawnPictureOf(GtkWidget* widget, double scale) {
@@ -615,16 +744,40 @@ void WebKitWebViewEngine::updatePlacement() {
     // stands in for it, drawn by the toolkit under what is presented; the
     // engine's view comes back when that goes.
     bool covered = shown && webView_.isUnderPresentedView();
-    if (covered != native_->covered) {
-        native_->covered = covered;
-        webView_.engineShowsPicture(covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr);
+    if (!covered) {
+        native_->stopWaitingForFrame();
+        native_->framesWaited = 0;
     }
-    shown = shown && !covered;
+    if (covered != native_->covered) {
+        gfx::ImagePtr picture = covered ? drawnPictureOf(native_->view, Screen::mainScreen()->scale()) : nullptr;
+        if (covered && !picture && native_->framesWaited < kFramesToWaitForAPicture) {
+            // GTK let the page's last drawing go (it does as soon as the
+            // page asks to be drawn again, as a click on it does): the page
+            // stays shown until the next frame has drawn it, then gives way
+            // to that picture, never to a blank page.
+            waitForFrame();
+        } else {
+            native_->covered = covered;
+            native_->framesWaited = 0;
+            webView_.engineShowsPicture(std::move(picture));
+        }
+    }
+    shown = shown && !native_->covered;
     bool moved = place.x != native_->place.x || place.y != native_->place.y || place.width != native_->place.width ||
                  place.height != native_->place.height;
     native_->place = place;
     if (static_cast<bool>(gtk_widget_get_visible(native_->view)) != shown) gtk_widget_set_visible(native_->view, shown);
     if (moved && shown) gtk_widget_queue_allocate(native_->overlay);
+}
+
+void WebKitWebViewEngine::waitForFrame() {
+    if (native_->frameClock) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(native_->view);
+    ++native_->framesWaited;
+    if (!clock) return;
+    native_->frameClock = GDK_FRAME_CLOCK(g_object_ref(clock));
+    native_->afterPaintHandler = g_signal_connect(clock, "after-paint", G_CALLBACK(&Native::afterPaint), this);
+    gtk_widget_queue_draw(native_->view);
 }
 
 std::optional<gfx::Rect> WebKitWebViewEngine::placedFrame() const {
@@ -693,6 +846,13 @@ bool WebKitWebViewEngine::canGoBack() const {
 
 void WebKitWebViewEngine::terminateWebProcessForTesting() {
     if (native_->view) webkit().webkit_web_view_terminate_web_process(asWebView(native_->view));
+}
+
+void WebKitWebViewEngine::startDownloadForTesting(const core::URL& url) {
+    if (!native_->view) return;
+    WebKitDownload* download =
+        webkit().webkit_web_view_download_uri(asWebView(native_->view), url.absoluteString().c_str());
+    if (download) g_object_unref(download);
 }
 
 void WebKitWebViewEngine::evaluateScript(const std::string& script, ScriptCompletion completion) {

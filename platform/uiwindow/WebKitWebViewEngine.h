@@ -14,7 +14,19 @@
 //   began and are not asked again.
 // - While the web view says something presented covers it
 //   (WebView::isUnderPresentedView), the engine's view is hidden and the
-//   web view draws the page's last picture.
+//   web view draws the page's last picture. GTK lets a view's last drawing
+//   go when the view asks to be drawn again (a click on the page does):
+//   then the page stays shown until the next frame has drawn it (a few
+//   frames at most), and gives way to that picture.
+// - Answers: every answer, of any frame, asks the web view
+//   (WebView::engineShouldShowAnswer) with what WebKit tells of it: whether
+//   it is the main frame's page (WebKit 2.40 and later), an attachment
+//   (Content-Disposition), of a type the view can show. A refusal ignores
+//   it: nothing of it is shown, nothing is downloaded. A main frame's load
+//   the web view does not expect (WebView::engineExpectsPage) tells no
+//   start. Every download WebKit itself starts (a link marked to download,
+//   a context menu's) is cancelled at once, before it has a place on disk,
+//   with the web view's log line.
 // - Loads: load-changed gives did-start (started) and did-finish
 //   (finished); load-failed gives did-fail with WebKit's error (domain,
 //   code, message), except a load that a refused decision interrupted; a
@@ -75,6 +87,9 @@ public:
     // For tests: ends the web process this engine's page runs in, as a
     // crash would.
     void terminateWebProcessForTesting();
+    // For tests: has WebKit's network session start a download of `url`
+    // for this engine's page, as WebKit's own roads to a download do.
+    void startDownloadForTesting(const core::URL& url);
 
     // Shows, hides and places every engine's view as its web view now is
     // (the host calls it when the toolkit's window changed).
@@ -99,6 +114,11 @@ public:
     static void warmUp();
     // Whether a spare web view waits for the next engine.
     static bool hasSpareView();
+    // Whether `view` (a WebKitWebView) is this engine's.
+    bool ownsView(void* view) const;
+    // A download WebKit started for this engine's page: told to the web
+    // view (which refuses it, with a log line); the caller cancels it.
+    void refuseDownload(const core::URL& url);
     // For tests, before the process's first engine: the WebKit library file
     // to load (WebKitLibrary::setFileNameForTesting).
     static bool setLibraryFileForTesting(std::string fileName);
@@ -107,6 +127,9 @@ private:
     struct Native;
     friend struct Native;
     void updatePlacement();
+    // Keeps the page shown until GTK's next frame has drawn it, then places
+    // it again (at most a few frames: see updatePlacement).
+    void waitForFrame();
 
     Native* native_ = nullptr;
     std::weak_ptr<bool> hostAlive_;

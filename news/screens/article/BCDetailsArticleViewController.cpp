@@ -16,6 +16,7 @@
 #include "platform/core/formats/URL.h"
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/core/ContentState.h"
 #include "platform/ui/core/LayoutConstraint.h"
 #include "platform/ui/sheets/AlertView.h"
@@ -201,10 +202,11 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView& web
                                                                 ui::WebViewNavigationType type) {
     const core::URL& url = request.url();
     // The web view keeps the page in place (its interface file says so):
-    // what the page loads by itself reaches this screen only when it is the
-    // page's own load (its HTML string at the news host) or a frame its
-    // markup embeds (an external paragraph's), which load inside; a refresh,
-    // a redirect or a frame's own navigation elsewhere is refused before.
+    // what the page starts by itself reaches this screen only as a load,
+    // the page's own (its HTML string at the news host) or a frame's (an
+    // external paragraph's), which load inside; the main frame showing
+    // anything but its own page (a refresh, a redirect) is refused by the
+    // web view at its answer, and nothing is downloaded.
     if (type == ui::WebViewNavigationType::Other) return true;
     if (type != ui::WebViewNavigationType::LinkClicked) return false;
     auto delegate = delegate_.lock();
@@ -225,10 +227,16 @@ bool BCDetailsArticleViewController::shouldStartLoadWithRequest(ui::WebView& web
         }
         return false;
     }
-    // Only the web leaves for the system browser, and only from a person's
-    // click (the web view refuses a link the page follows by itself); other
-    // schemes are refused.
-    if (url.scheme() == "http" || url.scheme() == "https") webView.openOutside(url);
+    // What the system can open (the web for its browser, mail, phone and
+    // message addresses for their programs) goes there, and only from a
+    // person's click (the web view refuses a link the page follows by
+    // itself; with no program for it, the person is told "Ouverture
+    // impossible"); other schemes are refused.
+    const auto& application = ui::Application::sharedApplication();
+    if (application && application->canOpenURL(url))
+        webView.openOutside(url);
+    else
+        CORE_LOG("refused a link to %@", core::Value(url.absoluteString()));
     return false;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/ui/web/WebView.h"
 
-#include <cctype>
 #include <utility>
 
 #include "platform/core/diagnostics/Log.h"
@@ -35,43 +34,6 @@ bool samePageAddress(const core::URL& a, const core::URL& b) {
            root(a.path()) == root(b.path()) && a.query() == b.query();
 }
 
-// The addresses of the frames `html` embeds (the src of its iframe and frame
-// elements, "&amp;" read as "&"), resolved against `base` when there is one.
-std::vector<core::URL> embeddedFrameAddresses(const std::string& html, const core::URL& base) {
-    std::string lower = html;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::vector<core::URL> addresses;
-    for (std::size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
-        std::size_t name = at + 1;
-        bool frame = lower.compare(name, 6, "iframe") == 0
-                         ? (name += 6, true)
-                         : (lower.compare(name, 5, "frame") == 0 && (name += 5, true));
-        if (!frame || name >= lower.size() || std::isalnum(static_cast<unsigned char>(lower[name]))) continue;
-        std::size_t end = lower.find('>', name);
-        if (end == std::string::npos) break;
-        // The src attribute: quoted with either mark, or bare.
-        for (std::size_t src = lower.find("src", name); src != std::string::npos && src < end;
-             src = lower.find("src", src + 3)) {
-            if (!std::isspace(static_cast<unsigned char>(lower[src - 1]))) continue;
-            std::size_t value = lower.find_first_not_of(" \t\r\n", src + 3);
-            if (value >= end || lower[value] != '=') continue;
-            value = lower.find_first_not_of(" \t\r\n", value + 1);
-            if (value >= end) break;
-            char quote = html[value];
-            std::size_t stop =
-                (quote == '"' || quote == '\'') ? html.find(quote, ++value) : html.find_first_of(" \t\r\n>", value);
-            if (stop == std::string::npos || stop > end) stop = end;
-            std::string text = html.substr(value, stop - value);
-            for (std::size_t amp = text.find("&amp;"); amp != std::string::npos; amp = text.find("&amp;", amp + 1))
-                text.erase(amp + 1, 4);
-            auto address = base.isEmpty() ? core::URL::parse(text) : core::URL::parse(text, base);
-            if (address) addresses.push_back(*address);
-            break;
-        }
-    }
-    return addresses;
-}
-
 }  // namespace
 
 WebViewEngine::~WebViewEngine() = default;
@@ -102,33 +64,20 @@ void WebView::loadHTMLString(const std::string& html, const core::URL& baseURL) 
     auto request = requestFor(baseURL);
     if (!askDelegate(*request, WebViewNavigationType::Other, false)) return;
     request_ = request;
-    rememberPageAddresses(request->url(), html);
+    rememberPageAddress(request->url());
     engine().loadHTMLString(html, baseURL);
 }
 
 void WebView::loadRequest(const net::URLRequest& request) {
     if (!askDelegate(request, WebViewNavigationType::Other, false)) return;
     request_ = request.copy();
-    rememberPageAddresses(request.url(), {});
+    rememberPageAddress(request.url());
     engine().loadRequest(*request_);
 }
 
-void WebView::rememberPageAddresses(const core::URL& page, const std::string& html) {
+void WebView::rememberPageAddress(const core::URL& page) {
     pendingPageAddress_ = page;
-    frameAddresses_ = embeddedFrameAddresses(html, page.scheme() == "about" ? core::URL() : page);
-}
-
-bool WebView::takePageAddress(const core::URL& url) {
-    if (pendingPageAddress_ && samePageAddress(url, *pendingPageAddress_)) {
-        pendingPageAddress_.reset();
-        return true;
-    }
-    for (auto it = frameAddresses_.begin(); it != frameAddresses_.end(); ++it) {
-        if (!samePageAddress(url, *it)) continue;
-        frameAddresses_.erase(it);
-        return true;
-    }
-    return false;
+    clickedPageAddress_.reset();
 }
 
 void WebView::stopLoading() { engine().stopLoading(); }
@@ -149,12 +98,56 @@ bool WebView::engineShouldStartLoad(const net::URLRequest& request, WebViewNavig
                                     WebViewNavigationStarter starter) {
     auto keep = ref();
     bool personsClick = starter == WebViewNavigationStarter::Person && type == WebViewNavigationType::LinkClicked;
-    if (keepsPageInPlace_ && !personsClick && !takePageAddress(request.url())) {
+    // Kept in place, what the page starts by itself may only load: its own
+    // load, or a frame's (which stays in its frame). Whether it would show
+    // in the main frame is known at its answer (engineShouldShowAnswer);
+    // a blank page has no answer, so none is let through (a frame's own
+    // document, "about:srcdoc", is not one).
+    const core::URL& url = request.url();
+    bool blank = url.scheme() == "about" && url.path() != "srcdoc";
+    if (keepsPageInPlace_ && !personsClick &&
+        (type != WebViewNavigationType::Other || (blank && !engineExpectsPage(url)))) {
         CORE_LOG("kept the page in place: refused a navigation (kind %d) to %@ that no click on a link started",
                  static_cast<int>(type), core::Value(request.url().absoluteString()));
         return false;
     }
-    return askDelegate(request, type, personsClick);
+    bool allowed = askDelegate(request, type, personsClick);
+    if (allowed && personsClick) clickedPageAddress_ = request.url();
+    return allowed;
+}
+
+bool WebView::engineExpectsPage(const core::URL& url) const {
+    if (!keepsPageInPlace_) return true;
+    return (pendingPageAddress_ && samePageAddress(url, *pendingPageAddress_)) ||
+           (clickedPageAddress_ && samePageAddress(url, *clickedPageAddress_));
+}
+
+bool WebView::engineShouldShowAnswer(const WebViewAnswer& answer) {
+    const std::string address = answer.url.absoluteString();
+    // Nothing a page loads is kept as a file: neither what its server
+    // marks so nor what the view cannot show, whichever frame asked and
+    // whoever started it.
+    if (answer.attachment || !answer.showable) {
+        CORE_LOG("refused to download %@ (%@): nothing a page loads is written to disk", core::Value(address),
+                 core::Value(answer.attachment ? "its answer is an attachment" : "a type the view cannot show"));
+        return false;
+    }
+    if (!answer.mainFrame || engineExpectsPage(answer.url)) return true;
+    CORE_LOG("kept the page in place: refused to show %@ in place of the page", core::Value(address));
+    return false;
+}
+
+bool WebView::engineShouldDownload(const core::URL& url) {
+    CORE_LOG("refused to download %@: nothing a page loads is written to disk", core::Value(url.absoluteString()));
+    return false;
+}
+
+void WebView::engineDidCommit(const core::Ref<net::URLRequest>& request) {
+    request_ = request;
+    // The main frame shows its page: from now on it shows no other by
+    // itself.
+    pendingPageAddress_.reset();
+    clickedPageAddress_.reset();
 }
 
 bool WebView::askDelegate(const net::URLRequest& request, WebViewNavigationType type, bool personsClick) {
@@ -198,9 +191,6 @@ bool WebView::isUnderPresentedView() const {
 
 void WebView::engineDidStartLoad() {
     auto keep = ref();
-    // The page's own load has begun: the page's address now loads only
-    // through a person's click.
-    pendingPageAddress_.reset();
     if (auto delegate = delegate_.lock()) delegate->didStartLoad(*this);
 }
 
@@ -245,6 +235,7 @@ RecordingWebViewEngine::RecordingWebViewEngine(WebView& webView)
 RecordingWebViewEngine::~RecordingWebViewEngine() { *alive_ = false; }
 
 void RecordingWebViewEngine::loadHTMLString(const std::string& html, const core::URL& baseURL) {
+    if (!answered(requestFor(baseURL)->url(), true)) return;
     html_ = html;
     baseURL_ = baseURL;
     history_.clear();
@@ -252,11 +243,30 @@ void RecordingWebViewEngine::loadHTMLString(const std::string& html, const core:
 }
 
 void RecordingWebViewEngine::loadRequest(const net::URLRequest& request) {
+    if (!answered(request.url(), true)) return;
     html_.clear();
     baseURL_ = request.url();
     history_.clear();
     startLoad(request.copy());
 }
+
+bool RecordingWebViewEngine::answered(const core::URL& url, bool mainFrame) {
+    // A blank page has no answer to ask about, in WebKit too.
+    if (url.scheme() == "about") return true;
+    WebViewAnswer answer{url, mainFrame};
+    for (const auto& [address, kind] : answers_) {
+        if (address != url.absoluteString()) continue;
+        answer.attachment = kind == Answer::Attachment;
+        answer.showable = kind != Answer::UnshowableType;
+    }
+    return webView_.engineShouldShowAnswer(answer);
+}
+
+void RecordingWebViewEngine::setAnswer(const core::URL& url, Answer answer) {
+    answers_.emplace_back(url.absoluteString(), answer);
+}
+
+bool RecordingWebViewEngine::downloadStarts(const core::URL& url) { return webView_.engineShouldDownload(url); }
 
 bool RecordingWebViewEngine::followLink(const core::URL& url, WebViewNavigationType type) {
     return navigate(url, type, WebViewNavigationStarter::Person);
@@ -268,13 +278,15 @@ bool RecordingWebViewEngine::pageNavigates(const core::URL& url, WebViewNavigati
 
 bool RecordingWebViewEngine::frameLoads(const core::URL& url) {
     return webView_.engineShouldStartLoad(*net::URLRequest::requestWithURL(url), WebViewNavigationType::Other,
-                                          WebViewNavigationStarter::Page);
+                                          WebViewNavigationStarter::Page) &&
+           answered(url, false);
 }
 
 bool RecordingWebViewEngine::navigate(const core::URL& url, WebViewNavigationType type,
                                       WebViewNavigationStarter starter) {
     auto request = net::URLRequest::requestWithURL(url);
-    if (!webView_.engineShouldStartLoad(*request, type, starter)) return false;  // refused: the page stays
+    // Refused, at the question or at the answer: the page stays.
+    if (!webView_.engineShouldStartLoad(*request, type, starter) || !answered(url, true)) return false;
     if (auto current = webView_.request()) history_.push_back({current, html_});
     html_.clear();
     baseURL_ = url;

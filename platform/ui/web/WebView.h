@@ -19,10 +19,12 @@
 // Only a person's click on a link hands an address to the system: the
 // delegate calls openOutside(url) while it is asked, and the web view hands
 // it on only when a click on a link started that navigation (the engine
-// tells who started each one). A web view that keeps its page in place
-// (setKeepsPageInPlace) also refuses, before its delegate hears of it, every
-// navigation the page starts by itself to anything but its own load and
-// the frames its markup embeds.
+// tells who started each one). Nothing a page loads is ever downloaded: an
+// answer to keep as a file, or of a type the view cannot show, is refused,
+// and so is any download the engine would start. A web view that keeps its
+// page in place (setKeepsPageInPlace) shows its own page in its main frame
+// and nothing else: the engine tells, at each answer, whether it is the
+// main frame's page, whatever the markup holds.
 //
 //   web->setDelegate(screen);
 //   web->loadHTMLString(html, core::URL::fromString("http://host/"));
@@ -67,6 +69,18 @@ enum class WebViewNavigationType : int {
 // application's own reload and going back reach the engine as the page's:
 // the window's engine cannot tell them apart.
 enum class WebViewNavigationStarter { Page, Person };
+
+// An answer to a load, as the engine tells it before anything of it is
+// shown.
+struct WebViewAnswer {
+    core::URL url;
+    // The main frame's own page (not a frame's, not a part of a page).
+    bool mainFrame = false;
+    // Marked to be kept as a file (Content-Disposition: attachment).
+    bool attachment = false;
+    // Of a type the view can show.
+    bool showable = true;
+};
 
 // Every method is optional: the default allows every navigation.
 class WebViewDelegate {
@@ -135,16 +149,19 @@ public:
     // an HTML string), or null before any load.
     const core::Ref<net::URLRequest>& request() const { return request_; }
 
-    // Off by default. On, a page loaded from then on stays in place: a
-    // navigation that no person's click on a link started goes through (to
-    // the delegate) only when it is the page's own load or the load of a
-    // frame its markup embeds (the src of its iframe and frame elements,
-    // resolved against the base URL), each once per page loaded. Anything
-    // else (a refresh in the markup to another address, or to its own
-    // once loaded, a script, a redirect, a form sent by itself, a frame's
-    // own navigation, a frame inside a frame) is refused with a log line
-    // saying what, and the page stays as it was. For pages made of the
-    // application's HTML, whose every address the web view knows.
+    // Off by default. On, a page loaded from then on stays in place: its
+    // main frame shows the page's own load, or a page a person's click on a
+    // link led to that the delegate let load, and nothing else. A
+    // navigation no person's click started reaches the delegate only as a
+    // load ("other": the page's own, or a frame's, which stays in its
+    // frame); a script's click, a form sent by itself, a reload, a move in
+    // the history or a blank page (which has no answer) the page makes are
+    // refused at once. An answer for the main
+    // frame that is none of those (a refresh in the markup to another
+    // address, or to its own once loaded, a redirect) is refused when the
+    // engine tells it, whatever the markup names. Each refusal has a log
+    // line saying what, and the page stays as it was. For pages made of the
+    // application's HTML.
     bool keepsPageInPlace() const { return keepsPageInPlace_; }
     void setKeepsPageInPlace(bool keeps) { keepsPageInPlace_ = keeps; }
 
@@ -189,8 +206,22 @@ public:
     void engineDidStartLoad();
     void engineDidFinishLoad();
     void engineDidFailLoad(const core::ErrorPtr& error);
-    // The engine's page is now at `request` (after a followed link or going back).
-    void engineDidCommit(const core::Ref<net::URLRequest>& request) { request_ = request; }
+    // The engine's page is now at `request` (after a followed link or going
+    // back): what the page was let load in its main frame is taken.
+    void engineDidCommit(const core::Ref<net::URLRequest>& request);
+    // Asks about an answer before anything of it is shown: never an
+    // attachment nor a type the view cannot show (nothing is downloaded),
+    // and in a page kept in place, for the main frame, only the page's own
+    // load or the page a person's click led to. A refusal is logged.
+    bool engineShouldShowAnswer(const WebViewAnswer& answer);
+    // Whether a main frame's load of `url` now beginning would be shown
+    // (asks nothing, logs nothing): an engine tells no start of one that
+    // will be refused.
+    bool engineExpectsPage(const core::URL& url) const;
+    // The engine is about to download `url` (a link marked to download, a
+    // download the engine started itself): refused, always, with a log line
+    // naming the address; the engine cancels it.
+    bool engineShouldDownload(const core::URL& url);
     // The page's picture as it was last shown, which the view draws itself
     // while the engine's own view is hidden under something presented over
     // it (isUnderPresentedView: an alert, an action sheet, a screen over the
@@ -209,20 +240,19 @@ protected:
 private:
     // Asks the delegate; `personsClick` tells openOutside meanwhile.
     bool askDelegate(const net::URLRequest& request, WebViewNavigationType type, bool personsClick);
-    // Whether `url` is the page's own load still to come or a frame its
-    // markup embeds not loaded yet; takes it when it is.
-    bool takePageAddress(const core::URL& url);
-    // The page's addresses, of the HTML string or request loaded last.
-    void rememberPageAddresses(const core::URL& page, const std::string& html);
+    // The page a load of the web view's own will show in its main frame.
+    void rememberPageAddress(const core::URL& page);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<WebViewEngine> engine_;
     bool keepsPageInPlace_ = false;
     // While the delegate is asked about a person's click on a link.
     bool askingAboutClick_ = false;
-    // The page's own load until it started, and its frames not loaded yet.
+    // The main frame's pages to come that it may show: the page's own load,
+    // and a page a person's click led to, each until the main frame
+    // commits a page.
     std::optional<core::URL> pendingPageAddress_;
-    std::vector<core::URL> frameAddresses_;
+    std::optional<core::URL> clickedPageAddress_;
     core::Ref<net::URLRequest> request_;
     core::Ref<ScrollView> scrollView_;
     bool scalesPageToFit_ = false;
@@ -261,8 +291,16 @@ public:
     // answers whether the page loads it (then as followLink does).
     bool pageNavigates(const core::URL& url, WebViewNavigationType type = WebViewNavigationType::Other);
     // One of the page's frames loads `url` (or moves there): asked as the
-    // page's; answers whether the frame may. The page itself stays.
+    // page's, then its answer as a frame's; answers whether the frame may.
+    // The page itself stays.
     bool frameLoads(const core::URL& url);
+    // How the server answers `url` from then on (a page by default): to be
+    // kept as a file, or in a type the view cannot show.
+    enum class Answer { Page, Attachment, UnshowableType };
+    void setAnswer(const core::URL& url, Answer answer);
+    // The engine would download `url` by itself (a link marked to download):
+    // answers whether the web view let it (never).
+    bool downloadStarts(const core::URL& url);
     // The result a script gets (every other script gets ""), or its failure.
     void setScriptResult(const std::string& script, std::string result);
     void setScriptError(const std::string& script, core::ErrorPtr error);
@@ -273,6 +311,9 @@ public:
 
 private:
     bool navigate(const core::URL& url, WebViewNavigationType type, WebViewNavigationStarter starter);
+    // Asks the web view about the answer to `url` (none for a blank page,
+    // as in WebKit).
+    bool answered(const core::URL& url, bool mainFrame);
     void startLoad(const core::Ref<net::URLRequest>& request);
     // Ends the load in flight with a cancelled failure.
     void cancelLoad();
@@ -289,6 +330,7 @@ private:
     std::vector<std::pair<std::string, std::string>> scriptResults_;
     std::vector<std::pair<std::string, core::ErrorPtr>> scriptErrors_;
     std::vector<std::pair<std::string, core::ErrorPtr>> failures_;
+    std::vector<std::pair<std::string, Answer>> answers_;
     std::vector<std::string> scripts_;
     bool loading_ = false;
     unsigned loadGeneration_ = 0;

@@ -34,7 +34,7 @@ bool KRVideoWebsiteViewController::loadsInside(const core::URL& url) {
 }
 
 bool KRVideoWebsiteViewController::isHandedToSystem(const core::URL& url) {
-    return url.scheme() == "mailto" || url.scheme() == "tel";
+    return url.scheme() == "mailto" || url.scheme() == "tel" || url.scheme() == "sms";
 }
 
 void KRVideoWebsiteViewController::setDataState(long state, bool animated) { states_.setState(state, animated); }

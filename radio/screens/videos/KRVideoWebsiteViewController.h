@@ -7,9 +7,10 @@
 //
 //   auto screen = KRVideoWebsiteViewController::initWithVideoChannel(channel);
 //
-// Only http and https pages load inside the screen. A mailto: or tel: link
-// a person clicks is handed to the system (ui::WebView::openOutside) and
-// never loads here; one the site goes to by itself goes nowhere; any other
+// Only http and https pages load inside the screen. A mailto:, tel: or
+// sms: link a person clicks is handed to the system
+// (ui::WebView::openOutside; with no program for it, the person reads
+// "Ouverture impossible") and never loads here; one the site goes to by itself goes nowhere; any other
 // scheme is refused. A load that fails after a page has loaded
 // (a followed link the host refuses) keeps the page shown; a load cut short
 // by the next one is no failure. Main thread only.
@@ -56,7 +57,7 @@ public:
 
     // Whether a navigation to `url` loads inside the screen (http, https).
     static bool loadsInside(const core::URL& url);
-    // Whether it is handed to the system instead (mailto, tel).
+    // Whether it is handed to the system instead (mailto, tel, sms).
     static bool isHandedToSystem(const core::URL& url);
 
     // ---- outlets -----------------------------------------------------------

@@ -193,11 +193,15 @@ enum class MovedBy {
     Frame,        // one of its frames loads or moves
 };
 
+using Answer = ui::RecordingWebViewEngine::Answer;
+
 struct PageNavigationCase {
     const char* name;
     MovedBy by;
     ui::WebViewNavigationType type;
     const char* url;
+    // How the server answers it.
+    Answer answer;
     // Whether it loads (the frame, or the page) in a page kept in place, and
     // in a page that is not.
     bool loadsKept;
@@ -229,8 +233,10 @@ protected:
 // and one of a player's site) moved by its reader or by itself. Only the
 // reader's click on a link hands an address to the system (the
 // application's opened URLs stand for the system's handler); kept in place,
-// the page loads nothing but its frames, once each, and stays as it was,
-// the refusal logged; not kept, what it loads is its delegate's choice.
+// the page's main frame shows nothing but its own page (its frames load in
+// their frames), and stays as it was, the refusal logged; not kept, what it
+// loads is its delegate's choice. Nothing answered as an attachment or in
+// a type the view cannot show is taken, in any frame, kept or not.
 TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStays) {
     const PageNavigationCase& c = GetParam();
     const std::string html =
@@ -253,6 +259,7 @@ TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStay
         std::size_t loads = engine.loadedURLs().size();
         journal->calls.clear();
         testsupport::LogCapture log;
+        engine.setAnswer(url(c.url), c.answer);
 
         bool loadsThere = move(c);
         EXPECT_EQ(loadsThere, kept ? c.loadsKept : c.loadsFree);
@@ -270,11 +277,13 @@ TEST_P(WebViewPageNavigationTest, OnlyAPersonsClickLeavesAndAPageKeptInPlaceStay
                 EXPECT_TRUE(log.contains(c.url)) << log.text();
             }
         }
-        // Kept in place, the delegate hears only of what may load and of a
-        // person's click.
-        if (kept && c.by != MovedBy::PersonsLink) {
-            EXPECT_EQ(!journal->calls.empty(), loadsThere) << testing::PrintToString(journal->calls);
+        // Kept in place, the delegate hears of nothing the page starts by
+        // itself but loads (a script's click on a link, a form it sends
+        // never reach it).
+        if (kept && c.by == MovedBy::Page && c.type != ui::WebViewNavigationType::Other) {
+            EXPECT_TRUE(journal->calls.empty()) << testing::PrintToString(journal->calls);
         }
+        engine.setAnswer(url(c.url), Answer::Page);
         finishLoads();
         EXPECT_EQ(engine.loadedURLs().size(), loads + (loadsThere && c.by != MovedBy::Frame ? 1 : 0));
     }
@@ -285,30 +294,92 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A refresh in the markup, at once or after a delay: the engine asks alike.
         PageNavigationCase{"RefreshElsewhere", MovedBy::Page, ui::WebViewNavigationType::Other,
-                           "http://elsewhere.example/moved", false, false, false},
+                           "http://elsewhere.example/moved", Answer::Page, false, false, false},
         PageNavigationCase{"RefreshToTheNewsHost", MovedBy::Page, ui::WebViewNavigationType::Other,
-                           "http://news.example/actu/2", false, true, false},
+                           "http://news.example/actu/2", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshToItsOwnAddress", MovedBy::Page, ui::WebViewNavigationType::Other,
-                           "http://news.example/", false, true, false},
+                           "http://news.example/", Answer::Page, false, true, false},
+        PageNavigationCase{"RefreshToABlankPage", MovedBy::Page, ui::WebViewNavigationType::Other, "about:blank",
+                           Answer::Page, false, true, false},
+        PageNavigationCase{"RefreshToAFrameItEmbeds", MovedBy::Page, ui::WebViewNavigationType::Other,
+                           "https://player.example/v/2", Answer::Page, false, true, false},
         PageNavigationCase{"RefreshInsideAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
-                           "http://elsewhere.example/from-frame", false, false, false},
+                           "http://elsewhere.example/from-frame", Answer::Page, false, false, false},
+        // A frame's own loads stay in their frame.
         PageNavigationCase{"AFrameOfAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
-                           "https://ads.example/slot", false, true, false},
+                           "https://ads.example/slot", Answer::Page, true, true, false},
         PageNavigationCase{"ItsFrameAgain", MovedBy::Frame, ui::WebViewNavigationType::Other,
-                           "http://news.example/embed/1?a=1&b=2", false, true, false},
+                           "http://news.example/embed/1?a=1&b=2", Answer::Page, true, true, false},
         PageNavigationCase{"ItsFrameWhenItLoads", MovedBy::Frame, ui::WebViewNavigationType::Other,
-                           "https://player.example/v/2", true, true, false},
+                           "https://player.example/v/2", Answer::Page, true, true, false},
         PageNavigationCase{"AFormThatSendsItself", MovedBy::Page, ui::WebViewNavigationType::FormSubmitted,
-                           "http://elsewhere.example/form", false, false, false},
+                           "http://elsewhere.example/form", Answer::Page, false, false, false},
         PageNavigationCase{"AScriptFollowsALink", MovedBy::Page, ui::WebViewNavigationType::LinkClicked,
-                           "http://elsewhere.example/script", false, false, false},
+                           "http://elsewhere.example/script", Answer::Page, false, false, false},
         PageNavigationCase{"APersonsFormGoesNowhere", MovedBy::PersonsForm, ui::WebViewNavigationType::FormSubmitted,
-                           "http://elsewhere.example/post", false, false, false},
+                           "http://elsewhere.example/post", Answer::Page, false, false, false},
         PageNavigationCase{"AClickedLinkLeaves", MovedBy::PersonsLink, ui::WebViewNavigationType::LinkClicked,
-                           "http://elsewhere.example/clicked", false, false, true},
+                           "http://elsewhere.example/clicked", Answer::Page, false, false, true},
         PageNavigationCase{"AClickedLinkInsideLoadsInside", MovedBy::PersonsLink,
-                           ui::WebViewNavigationType::LinkClicked, "http://news.example/actu/3", true, true, false}),
+                           ui::WebViewNavigationType::LinkClicked, "http://news.example/actu/3", Answer::Page, true,
+                           true, false},
+        // Nothing is downloaded, whichever frame and whoever asked.
+        PageNavigationCase{"AnAttachmentInAFrame", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "http://news.example/embed/1?a=1&b=2", Answer::Attachment, false, false, false},
+        PageNavigationCase{"ATypeAFrameCannotShow", MovedBy::Frame, ui::WebViewNavigationType::Other,
+                           "https://player.example/v/2", Answer::UnshowableType, false, false, false},
+        PageNavigationCase{"AClickedLinkToAnAttachment", MovedBy::PersonsLink, ui::WebViewNavigationType::LinkClicked,
+                           "http://news.example/files/report.pdf", Answer::Attachment, false, false, false},
+        PageNavigationCase{"AClickedLinkToATypeItCannotShow", MovedBy::PersonsLink,
+                           ui::WebViewNavigationType::LinkClicked, "http://news.example/files/setup.bin",
+                           Answer::UnshowableType, false, false, false}),
     [](const ::testing::TestParamInfo<PageNavigationCase>& param) { return std::string(param.param.name); });
+
+// A page kept in place whose markup names an address without loading it
+// as a frame (text a person reads, markup the parser keeps inert, a value)
+// cannot move its main frame there: what the page may show is what the
+// engine tells of its loads, never what its text holds.
+TEST_F(WebViewTest, APageKeptInPlaceGoesNowhereItsMarkupNamesWithoutLoading) {
+    const std::string frame = "https://attacker.example/login";
+    const std::vector<std::pair<const char*, std::string>> markups{
+        {"comment", "<!-- <iframe src=\"" + frame + "\"></iframe> -->"},
+        {"template", "<template><iframe src='" + frame + "'></iframe></template>"},
+        {"noscript", "<noscript><iframe src=" + frame + "></iframe></noscript>"},
+        {"script string", "<script>var s = \"<iframe src='" + frame + "'>\";</script>"},
+        {"attribute value", "<p title=\"<iframe src='" + frame + "'>\">text</p>"},
+        {"textarea", "<textarea><iframe src=\"" + frame + "\"></textarea>"},
+        {"title", "<title><iframe src=\"" + frame + "\"></title>"},
+        {"CDATA", "<![CDATA[<iframe src=\"" + frame + "\">]]>"},
+        {"style", "<style>/* <frame src=\"" + frame + "\"> */</style>"},
+        {"frame outside a frame set", "<frame src=\"" + frame + "\">"},
+        {"escaped text", "&lt;iframe src=\"" + frame + "\"&gt;"},
+    };
+    web->setKeepsPageInPlace(true);
+    auto& engine = ui::testing::recordingEngine(*web);
+    for (const auto& [name, markup] : markups) {
+        SCOPED_TRACE(name);
+        const std::string html = "<html><head>" + markup + "</head><body><p>article</p></body></html>";
+        web->loadHTMLString(html, url("http://news.example/"));
+        finishLoads();
+        testsupport::LogCapture log;
+        EXPECT_FALSE(engine.pageNavigates(url(frame.c_str())));
+        EXPECT_EQ(engine.html(), html);
+        EXPECT_EQ(web->request()->url(), url("http://news.example/"));
+        EXPECT_TRUE(log.contains(frame)) << log.text();
+    }
+}
+
+// A download the engine would start by itself (a link marked to download)
+// is refused, said so with its address, kept in place or not.
+TEST_F(WebViewTest, EveryDownloadIsRefusedAloud) {
+    auto& engine = ui::testing::recordingEngine(*web);
+    for (bool kept : {true, false}) {
+        web->setKeepsPageInPlace(kept);
+        testsupport::LogCapture log;
+        EXPECT_FALSE(engine.downloadStarts(url("http://news.example/files/.bash_login")));
+        EXPECT_TRUE(log.contains("http://news.example/files/.bash_login")) << log.text();
+    }
+}
 
 // Outside a question about a person's click, nothing is handed out.
 TEST_F(WebViewTest, OpenOutsideOutsideAQuestionHandsNothingOut) {

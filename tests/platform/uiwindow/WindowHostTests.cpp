@@ -41,6 +41,7 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/uiwindow/WebKitWebViewEngine.h"
 #include "platform/uiwindow/WindowHost.h"
+#include "tests/support/FixtureServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/PrivateXvfb.h"
 #include "tests/support/RunLoopDrivers.h"
@@ -866,6 +867,88 @@ TEST(WindowHostTest, AnAlertOrASheetOverAPageIsSeenAndAnswersThenThePageIsBack) 
 
 namespace {
 
+// A site's delegate as the video site's is: mail addresses go to the
+// system (a person's click only), the web loads inside.
+class MailToSystemDelegate : public WebProbeDelegate {
+public:
+    bool shouldStartLoadWithRequest(ui::WebView& web, const net::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
+        WebProbeDelegate::shouldStartLoadWithRequest(web, request, type);
+        if (request.url().scheme() != "mailto") return true;
+        web.openOutside(request.url());
+        return false;
+    }
+};
+
+}  // namespace
+
+// A site's page that a person clicks a mail link on, with no program for
+// mail on the desktop: "Ouverture impossible" shows over the page, and the
+// page stays seen behind it (dimmed), from the first alert on; once the
+// alert is answered the page is back.
+TEST(WindowHostTest, ThePageStaysSeenBehindTheAlertAClickOnItsMailLinkBrings) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/site",
+                  {.contentType = "text/html",
+                   .body = "<html><body style='margin:0;background:#0000ff'><a href='mailto:studio@example.org' "
+                           "style='display:block;width:100vw;height:100vh'></a></body></html>"});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    auto delegate = std::make_shared<MailToSystemDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->loadRequest(*net::URLRequest::requestWithURL(*core::URL::parse(server.url("/site"))));
+    if (!webPageEnded(*delegate)) {
+        std::printf("web engine unavailable: the page did not load within 30 s\n");
+        GTEST_SKIP() << "the web engine could not start";
+    }
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    auto pixel = [&](gfx::Point point) {
+        gfx::ImagePtr shot = host.screenshot();
+        return shot ? shot->pixelColor(static_cast<int>(point.x * shot->scale()),
+                                       static_cast<int>(point.y * shot->scale()))
+                    : gfx::Color::clear();
+    };
+    auto blue = [](gfx::Color c) { return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1; };
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            return engine->placedFrame() && blue(pixel({20, 600}));
+        },
+        30))
+        << "the page is not drawn";
+    const auto& application = ui::Application::sharedApplication();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "the first alert" : "the second alert");
+        std::size_t opened = application->openedURLs().size();
+        clickAt(host, {187, 300});
+        ASSERT_TRUE(testsupport::runUntil([&] { return application->openedURLs().size() > opened; }, 30))
+            << testing::PrintToString(delegate->calls);
+        ASSERT_TRUE(testsupport::runUntil([&] { return !engine->placedFrame() && !window->displayPending(); }));
+        // Behind the backdrop: the page's blue, dimmed; never a blank page.
+        gfx::Color under = pixel({20, 600});
+        EXPECT_TRUE(under.blue > 0.2 && under.blue < 0.9 && under.red < 0.1 && under.green < 0.1)
+            << under.red << " " << under.green << " " << under.blue;
+        // Answered, the alert goes: the page is back.
+        ui::AlertView* alert = nullptr;
+        for (const auto& view : window->subviews())
+            if (auto* shown = dynamic_cast<ui::AlertView*>(view.get())) alert = shown;
+        ASSERT_NE(alert, nullptr);
+        clickAt(host, windowCentreOf(*alert->buttonAtIndex(0)));
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] {
+                return engine->placedFrame() && blue(pixel({20, 600}));
+            },
+            30))
+            << "the page is not back";
+    }
+}
+
+namespace {
+
 // A page's delegate as an article's or a site's is: addresses at
 // elsewhere.invalid it hands to the system (and refuses), everything else
 // loads inside.
@@ -1011,6 +1094,267 @@ TEST(WindowHostTest, APageHandsNothingToTheSystemByItselfOnlyAClickedLinkGoesOut
     ASSERT_FALSE(application->openedURLs().empty());
     EXPECT_EQ(application->openedURLs().back().absoluteString(), "http://elsewhere.invalid/clicked");
     EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()"), "link");
+}
+
+namespace {
+
+// The files under `folder`, at any depth, whose name holds `marker`.
+std::vector<std::string> filesNamed(const std::string& folder, const std::string& marker) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::exists(folder, ec)) return found;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().find(marker) != std::string::npos) found.push_back(it->path().string());
+    }
+    return found;
+}
+
+// A page's delegate as the article's is: loads go on, nothing else.
+class ArticleLikeDelegate : public WebProbeDelegate {
+public:
+    bool shouldStartLoadWithRequest(ui::WebView& web, const net::URLRequest& request,
+                                    ui::WebViewNavigationType type) override {
+        WebProbeDelegate::shouldStartLoadWithRequest(web, request, type);
+        return type == ui::WebViewNavigationType::Other;
+    }
+};
+
+}  // namespace
+
+// Nothing a page loads is written to disk, by any of WebKit's roads to a
+// download: a frame answered as an attachment (its file name a hidden file,
+// or one that climbs folders) or in a type the view cannot show, in a page
+// kept in place and in one that is not; a page's own move to an
+// attachment; a person's click on a link marked to download; a download
+// started by WebKit's network session itself. Each is refused with a log
+// line naming its address; no file of them appears in the home, and the
+// download folder the desktop names stays empty.
+TEST(WindowHostTest, NothingAPageLoadsIsDownloadedWhicheverRoadWebKitTakes) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    // The desktop's download folder, as GLib (and WebKit with it) reads it.
+    const std::string home = g_get_home_dir();
+    const std::string downloads = home + "/T\u00e9l\u00e9chargements";
+    std::filesystem::create_directories(g_get_user_config_dir());
+    std::ofstream(std::string(g_get_user_config_dir()) + "/user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << downloads << "\"\n";
+    g_reload_user_special_dirs_cache();
+    ASSERT_EQ(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)), downloads);
+    std::filesystem::create_directories(downloads);
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+
+    const std::string marker = "kestrel-probe";
+    testsupport::FixtureServer server;
+    auto attachment = [&](const std::string& name) {
+        return fixtureserver::FixtureServer::Answer{
+            .contentType = "text/plain",
+            .body = marker + " contents\n",
+            .headers = {{"Content-Disposition", "attachment; filename=\"" + name + "\""}}};
+    };
+    server.answer("/files/login", attachment(".bash_login-" + marker));
+    server.answer("/files/climbs", attachment("../../" + marker + "-climbs.txt"));
+    server.answer("/files/report", {.contentType = "application/x-" + marker, .body = marker});
+    server.answer("/files/" + marker + "-notes.txt", {.contentType = "text/plain", .body = marker});
+    server.answer("/files/" + marker + "-session.txt", {.contentType = "text/plain", .body = marker});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+    const std::string article = server.url("/article");
+
+    // Frames: in a page kept in place and in one that is not.
+    for (bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "a page kept in place" : "a page not kept in place");
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<WebProbeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(kept);
+        web->loadHTMLString(
+            "<html><head><title>article</title></head><body><p>article</p>"
+            "<iframe src='/files/login'></iframe><iframe src='/files/climbs'></iframe>"
+            "<iframe src='/files/report'></iframe></body></html>",
+            *core::URL::parse(article));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        for (const char* path : {"/files/login", "/files/climbs", "/files/report"}) {
+            EXPECT_TRUE(
+                testsupport::runUntil([&] { return log.contains("refused to download " + server.url(path)); }, 30))
+                << path << "\n"
+                << log.text();
+        }
+        EXPECT_EQ(evaluate(*web, "document.title"), "article");
+        web->removeFromSuperview();
+    }
+
+    // A page not kept in place, whose delegate lets everything load (as the
+    // video site's does with the web): a person's click on a link marked
+    // to download, the page's own move to an attachment, and a download of
+    // WebKit's network session.
+    testsupport::LogCapture log;
+    auto delegate = std::make_shared<WebProbeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->loadHTMLString(
+        "<html><head><title>site</title></head><body style='margin:0;background:#0000ff'>"
+        "<a id='attachment' href='/files/login'></a><a download href='/files/" +
+            marker + "-notes.txt' style='display:block;width:100vw;height:100vh'>notes</a></body></html>",
+        *core::URL::parse(server.url("/site")));
+    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+    auto* engine = dynamic_cast<ui::WebKitWebViewEngine*>(&web->engine());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            gfx::ImagePtr shot = engine->placedFrame() ? host.screenshot() : nullptr;
+            if (!shot) return false;
+            gfx::Color c =
+                shot->pixelColor(static_cast<int>(187 * shot->scale()), static_cast<int>(300 * shot->scale()));
+            return c.blue > 0.9 && c.red < 0.1 && c.green < 0.1;
+        },
+        30))
+        << "the page is not drawn";
+    clickAt(host, {187, 300});
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-notes.txt")); }, 30))
+        << log.text();
+    EXPECT_EQ(evaluate(*web, "document.getElementById('attachment').click(); 'clicked'"), "clicked");
+    EXPECT_TRUE(
+        testsupport::runUntil([&] { return log.contains("refused to download " + server.url("/files/login")); }, 30))
+        << log.text();
+    // That move started, and ends there: every start the delegate heard
+    // ends once, the page as it was.
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] {
+            long open = 0;
+            for (const std::string& call : delegate->calls)
+                open += call == "start" ? 1 : (call.rfind("finish", 0) == 0 || call.rfind("fail", 0) == 0) ? -1 : 0;
+            return open == 0 && !web->isLoading();
+        },
+        30))
+        << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(web->request()->url().absoluteString(), server.url("/site"));
+    engine->startDownloadForTesting(*core::URL::parse(server.url("/files/" + marker + "-session.txt")));
+    EXPECT_TRUE(testsupport::runUntil(
+        [&] { return log.contains("refused to download " + server.url("/files/" + marker + "-session.txt")); }, 30))
+        << log.text();
+    EXPECT_EQ(evaluate(*web, "document.title"), "site");
+
+    // Nothing reached the disk: the download folder stays empty, and no
+    // file of them is anywhere in the home.
+    testsupport::runFor(0.5);  // what a download would write in that time
+    EXPECT_TRUE(std::filesystem::is_empty(downloads)) << testing::PrintToString(filesNamed(downloads, ""));
+    EXPECT_EQ(filesNamed(home, marker), std::vector<std::string>{});
+    EXPECT_EQ(filesNamed(testsupport::TemporaryHome::path(), marker), std::vector<std::string>{});
+}
+
+// An article's page, kept in place, shows its own page and nothing else,
+// whatever its markup names: a refresh in its markup to an address the
+// markup also writes as a frame, in places where no frame loads (a
+// comment, a template, noscript, a script's string, an attribute's value,
+// a textarea, the title, CDATA, a style sheet, a frame outside a frame set,
+// escaped text) or loaded by a frame of a frame, is refused when WebKit
+// tells the main frame's answer; the page stays, with a log line. So is a
+// refresh to a blank page. Its real frames load, and a frame's own move
+// stays in its frame.
+TEST(WindowHostTest, AnArticleKeptInPlaceShowsItsOwnPageWhateverItsMarkupNames) {
+    if (testsupport::rerunUnderPrivateXvfb({.skipWhenOutputHas = {"web engine unavailable"}})) return;
+    if (auto failure = openTestDisplay()) GTEST_SKIP() << *failure;
+    testsupport::FixtureServer server;
+    server.answer("/login", {.contentType = "text/html",
+                             .body = "<html><head><title>Session expir\u00e9e</title></head>"
+                                     "<body>Session expir\u00e9e</body></html>"});
+    server.answer("/frame", {.contentType = "text/html", .body = "<html><body>frame</body></html>"});
+    server.answer("/frame-moves", {.contentType = "text/html",
+                                   .body = "<html><head><meta http-equiv='refresh' content='0;url=/frame-moved'>"
+                                           "</head><body>frame</body></html>"});
+    server.answer("/frame-moved", {.contentType = "text/html", .body = "<html><body>moved</body></html>"});
+    ui::WindowHost host(ui::ScreenConfiguration::phone());
+    auto controller = std::make_shared<ui::ViewController>();
+    auto window = showWindowFor(controller);
+    ASSERT_TRUE(showsWithTheWebEngineStarted(host));
+
+    struct Markup {
+        const char* name;
+        std::string text;  // written with the address as X
+    };
+    const std::vector<Markup> markups{
+        {"comment", "<!-- <iframe src=\"X\"></iframe> -->"},
+        {"template", "<template><iframe src='X'></iframe></template>"},
+        {"noscript", "<noscript><iframe src=X></iframe></noscript>"},
+        {"script string", "<script>var frame = \"<iframe src='X'></iframe>\";</script>"},
+        {"attribute value", "<p title=\"<iframe src='X'>\">text</p>"},
+        {"textarea", "<textarea><iframe src=\"X\"></iframe></textarea>"},
+        {"title", "<title><iframe src=\"X\"></title>"},
+        {"CDATA", "<![CDATA[<iframe src=\"X\"></iframe>]]>"},
+        {"style sheet", "<style>/* <frame src=\"X\"> */</style>"},
+        {"frame outside a frame set", "<frame src=\"X\">"},
+        {"escaped text", "&lt;iframe src=\"X\"&gt;"},
+        {"a frame of a frame", "<iframe srcdoc=\"<iframe src='X'></iframe>\"></iframe>"},
+    };
+    int number = 0;
+    for (const Markup& markup : markups) {
+        SCOPED_TRACE(markup.name);
+        const std::string address = server.url("/login?case=" + std::to_string(++number));
+        std::string text = markup.text;
+        text.replace(text.find('X'), 1, address);
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(true);
+        web->loadHTMLString("<html><head><meta http-equiv='refresh' content='0;url=" + address +
+                                "'></head><body><p>article</p><iframe id='frame' src='/frame'></iframe>" + text +
+                                "</body></html>",
+                            *core::URL::parse(server.url("/article")));
+        if (!webPageEnded(*delegate)) {
+            std::printf("web engine unavailable: the page did not load within 30 s\n");
+            GTEST_SKIP() << "the web engine could not start";
+        }
+        ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("refused to show " + address); }, 30))
+            << log.text() << testing::PrintToString(delegate->calls);
+        auto frameText = [&](const char* id) {
+            return evaluate(*web,
+                            std::string("document.getElementById('") + id + "').contentDocument.body.innerText.trim()")
+                .value_or("");
+        };
+        EXPECT_EQ(frameText("frame"), "frame");
+        EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()").value_or("").find("article"), 0u);
+        EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
+        EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
+        EXPECT_EQ(delegate->finished, 1) << testing::PrintToString(delegate->calls);
+        web->removeFromSuperview();
+    }
+
+    {
+        testsupport::LogCapture log;
+        auto delegate = std::make_shared<ArticleLikeDelegate>();
+        auto web = addWebView(*controller->view(), delegate);
+        web->setKeepsPageInPlace(true);
+        web->loadHTMLString(
+            "<html><head><meta http-equiv='refresh' content='0;url=about:blank'></head>"
+            "<body><p>article</p></body></html>",
+            *core::URL::parse(server.url("/article")));
+        ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+        EXPECT_TRUE(testsupport::runUntil([&] { return log.contains("about:blank"); }, 30)) << log.text();
+        EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
+        EXPECT_EQ(evaluate(*web, "document.body.innerText.trim()"), "article");
+        web->removeFromSuperview();
+    }
+
+    // A frame that moves itself does so in its frame; the page stays.
+    auto delegate = std::make_shared<ArticleLikeDelegate>();
+    auto web = addWebView(*controller->view(), delegate);
+    web->setKeepsPageInPlace(true);
+    web->loadHTMLString("<html><body><p>article</p><iframe id='moving' src='/frame-moves'></iframe></body></html>",
+                        *core::URL::parse(server.url("/article")));
+    ASSERT_TRUE(webPageLoaded(*delegate)) << testing::PrintToString(delegate->calls);
+    auto moved = [&] {
+        return evaluate(*web, "document.getElementById('moving').contentDocument.body.innerText.trim()").value_or("");
+    };
+    EXPECT_TRUE(testsupport::runUntil([&] { return moved() == "moved"; }, 30))
+        << moved() << " " << testing::PrintToString(delegate->calls);
+    EXPECT_EQ(evaluate(*web, "location.href"), server.url("/article"));
+    EXPECT_EQ(web->request()->url().absoluteString(), server.url("/article"));
 }
 
 TEST(WindowHostTest, WebViewWithoutTheWebEngineFailsItsLoadsAndScriptsWithTheReason) {

@@ -2,9 +2,10 @@
 // keeps the HTML), opened from its scenario (the first article of the first
 // instance the test's server lists, the test's delegate handed to it) or, for
 // a page of the test's own stored article, made here: a complete stored
-// article shows at once at the news host, the page's links (a table of links and what each does: only http and
-// https leave, a local link without an article number opens nothing), what
-// the page loads by itself (its frames only; nothing leaves, the page stays), a
+// article shows at once at the news host, the page's links (a table of links
+// and what each does: the web, mail, phone and message addresses leave, a
+// local link without an article number opens nothing), what the page loads
+// by itself (its frames, in their frames; nothing leaves, the page stays), a
 // hostile dossier identifier handed to the page's script as a JSON string,
 // and an article without a dossier that ends its loading.
 #include <gtest/gtest.h>
@@ -202,6 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "https://example.com/a?b=1"},
         LinkCase{"PlainWebLeaves", "http://example.com/", ui::WebViewNavigationType::LinkClicked, "",
                  "http://example.com/"},
+        // Mail, phone and message addresses go to their programs, as on the
+        // video site's page.
+        LinkCase{"MailLeaves", "mailto:redaction@example.org?subject=Festival", ui::WebViewNavigationType::LinkClicked,
+                 "", "mailto:redaction@example.org?subject=Festival"},
+        LinkCase{"PhoneLeaves", "tel:+33100000000", ui::WebViewNavigationType::LinkClicked, "", "tel:+33100000000"},
+        LinkCase{"MessageLeaves", "sms:+33600000000", ui::WebViewNavigationType::LinkClicked, "", "sms:+33600000000"},
+        LinkCase{"JavascriptIsRefused", "javascript:alert(1)", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"FtpIsRefused", "ftp://example.com/file", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"FileIsRefused", "file:///etc/passwd", ui::WebViewNavigationType::LinkClicked, "", ""},
         LinkCase{"FormIsRefused", "https://example.com/post", ui::WebViewNavigationType::FormSubmitted, "", ""},
@@ -209,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LinkCase>& param) { return std::string(param.param.name); });
 
 // The frames the page's markup embeds (an external paragraph's, at the
-// server or elsewhere) load inside, once each as the page loads. Anything
-// else the page or a frame moves to by itself (a refresh to another address
-// or to its own, a frame's own navigation) is refused: the article stays,
-// nothing leaves for the browser. The scenario's news host is the server.
-TEST_F(BCDetailsArticleTest, OnlyItsFramesLoadInsideAndNothingLeavesByItself) {
+// server or elsewhere) load inside, and a frame's own loads stay in its
+// frame. The page itself moves nowhere by itself (a refresh to another
+// address, to a frame's or to its own): the article stays, nothing leaves
+// for the browser. The scenario's news host is the server.
+TEST_F(BCDetailsArticleTest, ItsFramesLoadInTheirFramesAndThePageGoesNowhereByItself) {
     const std::string host = server.baseURL();
     auto external = [](int identifier, const std::string& html) {
         return core::Value(core::Dictionary{{"model", "pexterne"}, {"id_type", identifier}, {"data", html}});
@@ -235,10 +243,9 @@ TEST_F(BCDetailsArticleTest, OnlyItsFramesLoadInsideAndNothingLeavesByItself) {
         {host + "/embed/101.html?a=1&b=2", true, true},
         {"https://video.example.org/embed/7", true, true},
         {"https://player.example.com/v/3", true, true},
-        // Once each: a frame that loads its address again moves by itself.
-        {"https://player.example.com/v/3", true, false},
-        {"https://video.example.org/other", true, false},
-        {"https://tracker.example.net/", true, false},
+        // A frame's own moves stay in the frame.
+        {"https://player.example.com/v/3", true, true},
+        {"https://video.example.org/other", true, true},
         // A refresh of the page, to elsewhere, to the server, a frame's
         // site, or its own address once loaded.
         {"http://example.com/elsewhere", false, false},

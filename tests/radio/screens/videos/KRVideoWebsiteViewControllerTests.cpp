@@ -1,6 +1,6 @@
 // The video web site screen in the headless host with the recording web
 // engine: the channel's page loading into view, the navigation policy (only
-// http and https load inside; mailto and tel go to the system, recorded by
+// http and https load inside; mailto, tel and sms go to the system, recorded by
 // the application; anything else is refused), a failure after the page
 // loaded that keeps the page, a channel without address, and the bar that
 // hides while the page is pushed up.
@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Schemes, KRVideoWebsitePolicyTest,
                                          Navigation{"Https", "https://example.org/kestrel", true, false},
                                          Navigation{"Mailto", "mailto:studio@example.org", false, true},
                                          Navigation{"Tel", "tel:+33100000000", false, true},
+                                         Navigation{"Sms", "sms:+33600000000", false, true},
                                          Navigation{"File", "file:///etc/passwd", false, false},
                                          Navigation{"Javascript", "javascript:alert(1)", false, false},
                                          Navigation{"Data", "data:text/html,hello", false, false},
