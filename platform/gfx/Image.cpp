@@ -87,13 +87,35 @@ std::size_t Image::minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pix
     return codec::minimumJPEGLength(pixelWidth, pixelHeight);
 }
 
+std::uint64_t Image::decodedByteBudget(std::size_t length) {
+    return std::max<std::uint64_t>(FreeDecodedBytes, std::uint64_t(length) * DecodedBytesPerFileByte);
+}
+
 ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels) {
+    return fromData(data, length, scale, maxPixels, Size{});
+}
+
+ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
+                         double maxProcessorSeconds) {
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, maxPixels, decoded, error)) {
+    codec::DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    limits.maxDecodedBytes = decodedByteBudget(length);
+    limits.maxProcessorSeconds = maxProcessorSeconds;
+    if (shownPixels.width >= 1 && shownPixels.height >= 1 && shownPixels.width < 1e6 && shownPixels.height < 1e6) {
+        limits.shownWidth = static_cast<int>(std::ceil(shownPixels.width));
+        limits.shownHeight = static_cast<int>(std::ceil(shownPixels.height));
+    }
+    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, limits, decoded, error)) {
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;
     }
+    // A reduced picture keeps its size in points, within a pixel: its scale
+    // follows the side reduced by the least (the other was rounded up).
+    if ((decoded.width != decoded.sourceWidth || decoded.height != decoded.sourceHeight) && decoded.sourceWidth > 0 &&
+        decoded.sourceHeight > 0)
+        scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
     return fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
 }
 
@@ -106,7 +128,10 @@ ImagePtr Image::fromFile(const std::string& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), MaxPixels, decoded, error)) {
+    codec::DecodeLimits limits;
+    limits.maxPixels = MaxPixels;
+    limits.maxDecodedBytes = decodedByteBudget(bytes.size());
+    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), limits, decoded, error)) {
         CORE_LOG("no image at %@: %@", path, error);
         return nullptr;
     }
