@@ -71,6 +71,9 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 struct Hostile {
     std::string name;
     hostile::Bytes bytes;
+    // Also through gfx::Image::fromData at the file's own size, judged too
+    // (that road has no processor limit: a caller's own file).
+    bool direct = true;
 };
 
 // A progressive JPEG whose last scan comes again until the file is about
@@ -94,6 +97,9 @@ std::vector<Hostile> hostilePictures() {
         {"progressive JPEG 4096x4096", hostile::jpeg(4096, 4096, {.progressive = true, .quality = 30})},
         {"1-bit PNG 10000x10000", hostile::flatPNG(10000, 10000, 0xffffffff, {.bitDepth = 1, .colourType = 0})},
         {"PNG 4096x4096, data stops after a row", hostile::paddedPNG(4096, 4096)},
+        // Valid, 12 scans each over every coefficient: stopped by the
+        // processor limit of the remote images.
+        {"arithmetic progressive JPEG 2048x2048, dense", hostile::denseRefinementJPEG(2048, 2048, true), false},
     };
 }
 
@@ -106,28 +112,32 @@ bool measureEach(const std::vector<Hostile>& pictures) {
     bool allMet = true;
     const double shown = kShownPoints * kScreenScale;
     std::printf("each hostile picture: processor time (aim: at most %.0f s)\n", kAimSeconds);
-    std::printf("  %-42s %9s  %-22s %-22s %s\n", "picture", "bytes", "remote, 200x200 shown", "gfx::Image::fromData",
+    std::printf("  %-44s %9s  %-22s %-22s %s\n", "picture", "bytes", "remote, 200x200 shown", "gfx::Image::fromData",
                 "aim");
     for (const Hostile& picture : pictures) {
         double start = threadSeconds();
         gfx::ImagePtr remote =
             RIImageDecoding::imageFromData(picture.bytes.data(), picture.bytes.size(), gfx::Size{shown, shown});
         const double remoteSeconds = threadSeconds() - start;
+        const std::string remoteOutcome = outcome(remote);
         remote.reset();
-        start = threadSeconds();
-        gfx::ImagePtr direct = gfx::Image::fromData(picture.bytes.data(), picture.bytes.size());
-        const double directSeconds = threadSeconds() - start;
-        const std::string directOutcome = outcome(direct);
-        direct.reset();
+        double directSeconds = 0;
+        std::string directOutcome = "-";
+        if (picture.direct) {
+            start = threadSeconds();
+            gfx::ImagePtr direct = gfx::Image::fromData(picture.bytes.data(), picture.bytes.size());
+            directSeconds = threadSeconds() - start;
+            directOutcome = outcome(direct);
+        }
         const bool met = remoteSeconds <= kAimSeconds && directSeconds <= kAimSeconds;
         allMet = allMet && met;
         char remoteText[64], directText[64];
-        std::snprintf(
-            remoteText, sizeof remoteText, "%.3f s %s", remoteSeconds,
-            outcome(RIImageDecoding::imageFromData(picture.bytes.data(), picture.bytes.size(), gfx::Size{shown, shown}))
-                .c_str());
-        std::snprintf(directText, sizeof directText, "%.3f s %s", directSeconds, directOutcome.c_str());
-        std::printf("  %-42s %9zu  %-22s %-22s %s\n", picture.name.c_str(), picture.bytes.size(), remoteText,
+        std::snprintf(remoteText, sizeof remoteText, "%.3f s %s", remoteSeconds, remoteOutcome.c_str());
+        if (picture.direct)
+            std::snprintf(directText, sizeof directText, "%.3f s %s", directSeconds, directOutcome.c_str());
+        else
+            std::snprintf(directText, sizeof directText, "not measured");
+        std::printf("  %-44s %9zu  %-22s %-22s %s\n", picture.name.c_str(), picture.bytes.size(), remoteText,
                     directText, met ? "met" : "NOT met");
     }
     return allMet;

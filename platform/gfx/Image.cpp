@@ -47,7 +47,11 @@ NamedCache& namedCache() {
 }  // namespace
 
 Image::Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels)
-    : width_(pixelWidth), height_(pixelHeight), scale_(scale), pixels_(std::move(pixels)) {}
+    : width_(pixelWidth),
+      height_(pixelHeight),
+      scale_(scale),
+      size_{pixelWidth / scale, pixelHeight / scale},
+      pixels_(std::move(pixels)) {}
 
 Image::~Image() {
     if (surface_) {
@@ -111,12 +115,15 @@ ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;
     }
-    // A reduced picture keeps its size in points, within a pixel: its scale
-    // follows the side reduced by the least (the other was rounded up).
-    if ((decoded.width != decoded.sourceWidth || decoded.height != decoded.sourceHeight) && decoded.sourceWidth > 0 &&
-        decoded.sourceHeight > 0)
-        scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
-    return fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    const bool reduced = decoded.width != decoded.sourceWidth || decoded.height != decoded.sourceHeight;
+    if (!reduced) return fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    // A reduced picture keeps its size in points; its scale follows the side
+    // reduced by the least (the other was rounded up).
+    const Size points{decoded.sourceWidth / scale, decoded.sourceHeight / scale};
+    scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
+    ImagePtr image = fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    if (image) const_cast<Image&>(*image).size_ = points;  // made here, seen by no one yet
+    return image;
 }
 
 ImagePtr Image::fromFile(const std::string& path) {

@@ -71,8 +71,8 @@ public:
     // `shownPixels` (pixels, the view's size times the screen's scale) is
     // reduced to the smallest size covering them (aspect kept; a JPEG at
     // the decoder's reduced scale, rows read one at a time), its scale
-    // lowered to match, so that its size in points stays the file's size
-    // over `scale`. An empty size shows the file's own size. Above zero,
+    // lowered to match (to the side reduced by the least), its size in
+    // points kept the file's size over `scale`. An empty size shows the file's own size. Above zero,
     // `maxProcessorSeconds` stops a decode that has taken that much of its
     // thread's processor time (a JPEG, or a PNG read row by row), whatever
     // the file.
@@ -103,8 +103,9 @@ public:
     int pixelWidth() const noexcept { return width_; }
     int pixelHeight() const noexcept { return height_; }
     double scale() const noexcept { return scale_; }
-    // Size in points (pixels / scale).
-    Size size() const { return {width_ / scale_, height_ / scale_}; }
+    // Size in points (pixels / scale; a picture reduced to the size shown
+    // keeps its file's exactly).
+    Size size() const { return size_; }
     const std::uint32_t* pixels() const noexcept { return pixels_.data(); }
     int stride() const noexcept { return width_ * 4; }  // bytes per row
 
@@ -142,6 +143,7 @@ private:
     int width_;
     int height_;
     double scale_;
+    Size size_;
     std::vector<std::uint32_t> pixels_;
     mutable std::once_flag surfaceOnce_;
     mutable void* surface_ = nullptr;

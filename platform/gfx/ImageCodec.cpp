@@ -67,9 +67,11 @@ double deadlineFor(const DecodeLimits& limits) {
 
 // The size a picture of `width` x `height` is reduced to for `limits`: the
 // smallest that covers the pixels shown in both directions, keeping the
-// aspect; the picture's own size when it is no larger, or when nothing is
-// shown. A pixel given never averages more than 256 x 256 of the file's, so
-// that the sums of a box stay within 32 bits.
+// aspect; the picture's own size when nothing is shown, or when reducing
+// would not save half its pixels (a picture made for about that size stays
+// exactly as it is, at twice the pixels shown at most). A pixel given never
+// averages more than 256 x 256 of the file's, so that the sums of a box stay
+// within 32 bits.
 void reducedSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight) {
     outWidth = static_cast<int>(width);
     outHeight = static_cast<int>(height);
@@ -82,8 +84,10 @@ void reducedSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& 
         reduced = std::max<std::uint64_t>({reduced, (source + 255) / 256, 1});
         return static_cast<int>(std::min(reduced, source));
     };
-    outWidth = side(width);
-    outHeight = side(height);
+    const int reducedWidth = side(width), reducedHeight = side(height);
+    if (std::uint64_t(reducedWidth) * std::uint64_t(reducedHeight) * 2 > width * height) return;
+    outWidth = reducedWidth;
+    outHeight = reducedHeight;
 }
 
 // Averages the pixels of a picture into a smaller one, each pixel given the

@@ -38,18 +38,20 @@ TEST_P(HostileServedTest, IsRefusedOrKeptAtTheSizeShown) {
     EXPECT_EQ(view->image(), kept);
     EXPECT_EQ(kept->pixelWidth(), 160);
     EXPECT_EQ(kept->pixelHeight(), 160);
-    EXPECT_EQ(kept->size(), (gfx::Size{4096, 4096}));
+    EXPECT_EQ(kept->size(), (gfx::Size{2048, 2048}));
     EXPECT_EQ(RIInMemoryImageCache::sharedCache()->totalCost(), 160u * 160u * 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileServedTest,
     testing::Values(
-        HostileServed{"PNGOf4096x4096", [] { return hostile::flatPNG(4096, 4096, 0x4080c0ff); }, true},
-        HostileServed{"InterlacedPNGOf4096x4096",
-                      [] { return hostile::flatPNG(4096, 4096, 0x4080c0ff, {.interlaced = true}); }, true},
-        HostileServed{"ProgressiveJPEGOf4096x4096",
-                      [] { return hostile::jpeg(4096, 4096, {.progressive = true, .quality = 30}); }, true},
+        // Half the side of the largest allowed, so that a sanitiser's build
+        // stays well within the processor time a decode may take.
+        HostileServed{"PNGOf2048x2048", [] { return hostile::flatPNG(2048, 2048, 0x4080c0ff); }, true},
+        HostileServed{"InterlacedPNGOf2048x2048",
+                      [] { return hostile::flatPNG(2048, 2048, 0x4080c0ff, {.interlaced = true}); }, true},
+        HostileServed{"ProgressiveJPEGOf2048x2048",
+                      [] { return hostile::jpeg(2048, 2048, {.progressive = true, .quality = 30}); }, true},
         HostileServed{"ArithmeticJPEGOf324Bytes",
                       [] { return hostile::jpeg(4096, 4096, {.arithmetic = true, .flat = true}); }, false},
         HostileServed{"ProgressiveJPEGRepeatingOneScan",

@@ -174,6 +174,45 @@ Bytes manyScanJPEG(int width, int height) {
     return out;
 }
 
+Bytes denseRefinementJPEG(int width, int height, bool arithmetic) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    scans.push_back({1, {0, 0, 0, 0}, 1, 63, 0, 10});
+    for (int bit = 10; bit >= 1; --bit) scans.push_back({1, {0, 0, 0, 0}, 1, 63, bit, bit - 1});
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width));
+    std::uint32_t noise = 12345;
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            row[std::size_t(x)] = static_cast<unsigned char>(noise >> 24);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
 Bytes repeatingLastScan(const Bytes& file, int times) {
     // The last start of scan; markers cannot appear inside the coded data
     // (a 0xFF byte there is followed by 0 or a restart marker).

@@ -39,6 +39,11 @@ Bytes jpeg(int width, int height, JPEGKind kind = {});
 // A grey progressive JPEG whose script sends every coefficient apart, bit
 // by bit: a valid file of 694 scans.
 Bytes manyScanJPEG(int width, int height);
+// A grey progressive JPEG of noise at full quality whose script sends all
+// the coefficients but the DC in one band, then refines them bit by bit: 12
+// valid scans, each over every coefficient. Arithmetic-coded, it is the
+// costliest decode per scan there is.
+Bytes denseRefinementJPEG(int width, int height, bool arithmetic);
 // `file` with its last scan sent `times` more times before its end.
 Bytes repeatingLastScan(const Bytes& file, int times);
 

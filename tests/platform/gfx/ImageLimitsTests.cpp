@@ -135,9 +135,7 @@ TEST(ImageLimitsTest, APictureLargerThanShownIsKeptAtTheSizeShown) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->pixelWidth(), 167);
         EXPECT_EQ(image->pixelHeight(), 100);
-        // Its size in points stays the file's, within a reduced pixel.
-        EXPECT_NEAR(image->size().width, 500, 1 / image->scale());
-        EXPECT_NEAR(image->size().height, 300, 1 / image->scale());
+        EXPECT_EQ(image->size(), (Size{500, 300})) << "its size in points, the file's";
         expectNear(image->pixelColor(0, 0), c.colour);
         expectNear(image->pixelColor(166, 99), c.colour);
         expectNear(image->pixelColor(80, 50), c.colour);
@@ -161,21 +159,19 @@ TEST(ImageLimitsTest, AReducedJPEGKeepsItsPlacesAndColours) {
                                            Size{whole->pixelWidth() / 6.0, whole->pixelHeight() / 8.0});
         ASSERT_NE(reduced, nullptr);
         EXPECT_LT(reduced->pixelWidth(), whole->pixelWidth() / 4);
-        // Its size in points stays the file's, within a reduced pixel.
-        EXPECT_NEAR(reduced->size().width, whole->size().width, 1 / reduced->scale());
-        EXPECT_NEAR(reduced->size().height, whole->size().height, 1 / reduced->scale());
+        EXPECT_EQ(reduced->size(), whole->size());
         expectNear(reduced->pixelColor(0, 1), Color{1, 0, 0, 1});
         expectNear(reduced->pixelColor(reduced->pixelWidth() - 1, 1), Color{0, 0, 1, 1});
     }
 }
 
-// No larger than shown, or shown at no size: the file's own pixels, as
-// without a size.
-TEST(ImageLimitsTest, APictureNoLargerThanShownIsDecodedWhole) {
+// No larger than shown, larger by too little to save half its pixels, or
+// shown at no size: the file's own pixels, as without a size.
+TEST(ImageLimitsTest, APictureNoLargerOrLittleLargerThanShownIsDecodedWhole) {
     hostile::Bytes bytes = hostile::jpeg(120, 80);
     ImagePtr plain = Image::fromData(bytes.data(), bytes.size());
     ASSERT_NE(plain, nullptr);
-    for (Size shown : {Size{120, 80}, Size{400, 10}, Size{}}) {
+    for (Size shown : {Size{120, 80}, Size{400, 10}, Size{90, 60}, Size{}}) {
         ImagePtr image = Image::fromData(bytes.data(), bytes.size(), 1, Image::MaxPixels, shown);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->pixelWidth(), 120);
