@@ -99,7 +99,7 @@ std::vector<Hostile> hostilePictures() {
         {"PNG 4096x4096, data stops after a row", hostile::paddedPNG(4096, 4096)},
         // Valid, 12 scans each over every coefficient: stopped by the
         // processor limit of the remote images.
-        {"arithmetic progressive JPEG 2048x2048, dense", hostile::denseRefinementJPEG(2048, 2048, true), false},
+        {"arithmetic progressive JPEG 2896x2896, dense", hostile::denseRefinementJPEG(2896, 2896, true), false},
     };
 }
 
