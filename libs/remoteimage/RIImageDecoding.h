@@ -26,8 +26,9 @@ public:
     // The processor time one decode may take: an ordinary picture of that
     // size decodes in a fraction of it (a progressive 12-megapixel JPEG in
     // about 0.45 s on the development machine), a file made to cost (scans
-    // that walk the whole picture again and again) is stopped there.
-    static constexpr double MaxProcessorSeconds = 1;
+    // that walk the whole picture again and again) is stopped there, within
+    // a second whatever the step at which it is seen.
+    static constexpr double MaxProcessorSeconds = 0.9;
 
     // `shownPixels`: the view's size times the screen's scale; empty, the
     // file's own size.
