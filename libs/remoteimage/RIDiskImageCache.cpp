@@ -79,10 +79,10 @@ std::optional<core::Data> RIDiskImageCache::imageDataForURL(const core::URL& url
     return core::Data(bytes->begin(), bytes->end());
 }
 
-gfx::ImagePtr RIDiskImageCache::imageForURL(const core::URL& url) const {
+gfx::ImagePtr RIDiskImageCache::imageForURL(const core::URL& url, gfx::Size shownPixels) const {
     auto bytes = core::Paths::readFile(absolutePathForURL(url));
     if (!bytes) return nullptr;
-    return RIImageDecoding::imageFromData(bytes->data(), bytes->size());
+    return RIImageDecoding::imageFromData(bytes->data(), bytes->size(), shownPixels);
 }
 
 bool RIDiskImageCache::setImageData(const core::Data& data, const core::URL& url,

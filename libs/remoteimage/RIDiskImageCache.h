@@ -53,8 +53,9 @@ public:
 
     // Whether the file of `url` exists, whatever its expiry.
     bool hasImageForURL(const core::URL& url) const;
-    // The file of `url` decoded; null when it is missing or no image.
-    gfx::ImagePtr imageForURL(const core::URL& url) const;
+    // The file of `url` decoded (RIImageDecoding, for `shownPixels`); null
+    // when it is missing or no image.
+    gfx::ImagePtr imageForURL(const core::URL& url, gfx::Size shownPixels = {}) const;
     // The file's bytes; nullopt when it is missing.
     std::optional<core::Data> imageDataForURL(const core::URL& url) const;
 

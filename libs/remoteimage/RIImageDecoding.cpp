@@ -16,7 +16,14 @@ bool RIImageDecoding::looksLikeImage(const void* bytes, std::size_t length) {
     return length >= sizeof kJPEGSignature && std::memcmp(bytes, kJPEGSignature, sizeof kJPEGSignature) == 0;
 }
 
-gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length) {
+gfx::ImagePtr RIImageDecoding::imageFromData(const void* bytes, std::size_t length, gfx::Size shownPixels) {
     if (!looksLikeImage(bytes, length)) return nullptr;
-    return gfx::Image::fromData(bytes, length, 1, MaxPixels);
+    return gfx::Image::fromData(bytes, length, 1, MaxPixels, shownPixels, MaxProcessorSeconds);
+}
+
+bool RIImageDecoding::covers(const gfx::Image& image, gfx::Size shownPixels) {
+    // Decoded whole: nothing more to have. Reduced: one side is the size
+    // shown, rounded up, the other at least it.
+    if (image.scale() >= 1) return true;
+    return image.pixelWidth() + 1 >= shownPixels.width && image.pixelHeight() + 1 >= shownPixels.height;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // RIImageDecoding: how the remote images turn bytes into a picture, the one
 // step shared by the network path and the disk cache (and measured by the
-// benchmark). The picture is gfx's (gfx::Image::fromData, straight into the
-// image's pixels), at scale 1; a truncated or damaged file, and a picture of
-// more than MaxPixels (told by the header, before decoding), give none, with
-// gfx's one log line. Bytes that are no PNG or JPEG at
+// benchmark). The picture is gfx's (gfx::Image::fromData), kept at the size
+// it is shown: larger than the pixels shown, it is reduced to the smallest
+// size that covers them (a JPEG by the decoder's own reduced scale, rows read
+// one at a time), its scale lowered so that its size in points stays the
+// file's pixels; else at scale 1. A truncated or damaged file, one that
+// would cost more than gfx allows, and a picture of more than MaxPixels
+// (told by the header, before decoding), give none, with gfx's one log line. Bytes that are no PNG or JPEG at
 // all (an error page, an empty body) give no image without a log line:
 // such a body is an answer of the server, not a fault of ours, and a list
 // that shows it in every row would otherwise fill the log.
@@ -20,9 +23,22 @@ public:
     // The largest picture taken from the network: 4096 x 4096 pixels (16
     // megapixels, 64 MB decoded), more than any phone screen shows.
     static constexpr std::uint64_t MaxPixels = 4096ull * 4096ull;
+    // The processor time one decode may take: an ordinary picture of that
+    // size decodes in a fraction of it (a progressive 12-megapixel JPEG in
+    // about 0.45 s on the development machine), a file made to cost (scans
+    // that walk the whole picture again and again) is stopped there, within
+    // a second whatever the step at which it is seen.
+    static constexpr double MaxProcessorSeconds = 0.9;
 
-    static gfx::ImagePtr imageFromData(const void* bytes, std::size_t length);
-    static gfx::ImagePtr imageFromData(const core::Data& data) { return imageFromData(data.data(), data.size()); }
+    // `shownPixels`: the view's size times the screen's scale; empty, the
+    // file's own size.
+    static gfx::ImagePtr imageFromData(const void* bytes, std::size_t length, gfx::Size shownPixels = {});
+    static gfx::ImagePtr imageFromData(const core::Data& data, gfx::Size shownPixels = {}) {
+        return imageFromData(data.data(), data.size(), shownPixels);
+    }
+    // Whether a picture of this decoding shows as well as it can at
+    // `shownPixels`: decoded whole, or at least as large.
+    static bool covers(const gfx::Image& image, gfx::Size shownPixels);
     // Whether the bytes begin with the signature of a PNG or JPEG file.
     static bool looksLikeImage(const void* bytes, std::size_t length);
 };

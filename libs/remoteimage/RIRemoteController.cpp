@@ -1,5 +1,7 @@
 #include "libs/remoteimage/RIRemoteController.h"
 
+#include <cmath>
+
 #include "libs/remoteimage/RIDiskImageCache.h"
 #include "libs/remoteimage/RIImageDecoding.h"
 #include "libs/remoteimage/RIInMemoryImageCache.h"
@@ -8,6 +10,7 @@
 #include "platform/net/URLRequest.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Screen.h"
 
 CORE_DEFINE_CLASS(RIRemoteController, core::Object, [](core::ClassBuilder<RIRemoteController>& c) {
     c.property(
@@ -81,14 +84,17 @@ void RIRemoteController::setUrl(const core::Value& newValue) {
         return;
     }
     const core::URL& target = url_.url();
-    if (auto image = RIInMemoryImageCache::sharedCache()->imageForURL(target)) {
+    const gfx::Size shown = shownPixels();
+    // A picture kept for a smaller view is decoded again from the disk.
+    if (auto image = RIInMemoryImageCache::sharedCache()->imageForURL(target);
+        image && RIImageDecoding::covers(*image, shown)) {
         setImage(image);
         hasShownImage_ = true;
         shownImage_ = image;
         return;
     }
     if (diskImageCache()->hasImageForURL(target)) {
-        loadFromDisk(target);
+        loadFromDisk(target, shown);
     } else {
         loadFromNetwork(target);
     }
@@ -121,7 +127,7 @@ void RIRemoteController::cancelLoad() {
     setLoading(false);
 }
 
-void RIRemoteController::loadFromDisk(const core::URL& url) {
+void RIRemoteController::loadFromDisk(const core::URL& url, gfx::Size shownPixels) {
     CORE_CHECK_THREAD(threadChecker_);
     setLoading(true);
     const std::uint64_t ticket = cancellations_->load();
@@ -131,7 +137,7 @@ void RIRemoteController::loadFromDisk(const core::URL& url) {
     const bool animated = !animateRemoteFetchOnly_;
     opQueue().async([=] {
         if (cancellations->load() != ticket) return;  // cancelled while queued
-        gfx::ImagePtr image = cache->imageForURL(url);
+        gfx::ImagePtr image = cache->imageForURL(url, shownPixels);
         // A stored file that does not decode (damaged, or written by an
         // older version that kept any body) is removed and the image is
         // fetched again, instead of showing nothing until its expiry.
@@ -168,9 +174,10 @@ void RIRemoteController::loadFromNetwork(const core::URL& url) {
         auto cancellations = self->cancellations_;
         auto cache = self->diskImageCache();
         auto data = std::make_shared<core::Data>(std::move(body));
+        const gfx::Size shown = self->shownPixels();
         self->opQueue().async([=] {
             if (cancellations->load() != ticket) return;  // cancelled while queued
-            gfx::ImagePtr image = imageFromData(*data);
+            gfx::ImagePtr image = imageFromData(*data, shown);
             if (!image && !RIImageDecoding::looksLikeImage(data->data(), data->size()))
                 CORE_LOG("no image in the answer for %@", url.absoluteString());
             // Only a body that decodes is kept: an error page or a damaged
@@ -200,7 +207,27 @@ void RIRemoteController::finishLoad(const core::URL& url, gfx::ImagePtr image, b
     setLoading(false);
 }
 
-gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data) { return RIImageDecoding::imageFromData(data); }
+gfx::ImagePtr RIRemoteController::imageFromData(const core::Data& data, gfx::Size shownPixels) {
+    return RIImageDecoding::imageFromData(data, shownPixels);
+}
+
+gfx::Size RIRemoteController::shownPixels() const {
+    CORE_CHECK_THREAD(threadChecker_);
+    auto view = imageView();
+    if (!view) return {};
+    switch (view->contentMode()) {
+        case ui::ContentMode::ScaleToFill:
+        case ui::ContentMode::ScaleAspectFit:
+        case ui::ContentMode::ScaleAspectFill:
+            break;
+        default:
+            return {};
+    }
+    auto screen = ui::Screen::mainScreen();
+    gfx::Size points = view->bounds().size;
+    if (points.width < 1 || points.height < 1) points = screen->bounds().size;
+    return {std::ceil(points.width * screen->scale()), std::ceil(points.height * screen->scale())};
+}
 
 core::DispatchQueue RIRemoteController::opQueue() {
     CORE_CHECK_THREAD(threadChecker_);

@@ -115,8 +115,14 @@ public:
     core::Ref<ui::ActivityIndicatorView> activityIndicatorView();
     void setActivityIndicatorView(core::Ref<ui::ActivityIndicatorView> view);
 
-    // The decoding step of every load (disk and network alike).
-    static gfx::ImagePtr imageFromData(const core::Data& data);
+    // The decoding step of every load (disk and network alike), for the
+    // pixels shown (RIImageDecoding).
+    static gfx::ImagePtr imageFromData(const core::Data& data, gfx::Size shownPixels = {});
+    // The pixels the image view shows a picture at: its size times the
+    // screen's scale when its content mode scales the picture (the screen's
+    // size while it has none yet); empty (the file's own size) without a
+    // view or for a mode that shows the picture's own pixels.
+    gfx::Size shownPixels() const;
 
     void observeValueForKeyPath(std::string_view keyPath, core::Object& object, const core::Change& change,
                                 core::ObservationContext context) override;
@@ -124,7 +130,7 @@ public:
 private:
     // Cancels what is still queued, stops the fetch, ends `loading`.
     void cancelLoad();
-    void loadFromDisk(const core::URL& url);
+    void loadFromDisk(const core::URL& url, gfx::Size shownPixels);
     void loadFromNetwork(const core::URL& url);
     // The last step of a disk or network load, on the main thread.
     void finishLoad(const core::URL& url, gfx::ImagePtr image, bool animated);

@@ -47,7 +47,11 @@ NamedCache& namedCache() {
 }  // namespace
 
 Image::Image(PrivateTag, int pixelWidth, int pixelHeight, double scale, std::vector<std::uint32_t> pixels)
-    : width_(pixelWidth), height_(pixelHeight), scale_(scale), pixels_(std::move(pixels)) {}
+    : width_(pixelWidth),
+      height_(pixelHeight),
+      scale_(scale),
+      size_{pixelWidth / scale, pixelHeight / scale},
+      pixels_(std::move(pixels)) {}
 
 Image::~Image() {
     if (surface_) {
@@ -87,14 +91,39 @@ std::size_t Image::minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pix
     return codec::minimumJPEGLength(pixelWidth, pixelHeight);
 }
 
+std::uint64_t Image::decodedByteBudget(std::size_t length) {
+    return std::max<std::uint64_t>(FreeDecodedBytes, std::uint64_t(length) * DecodedBytesPerFileByte);
+}
+
 ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels) {
+    return fromData(data, length, scale, maxPixels, Size{});
+}
+
+ImagePtr Image::fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels, Size shownPixels,
+                         double maxProcessorSeconds) {
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, maxPixels, decoded, error)) {
+    codec::DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    limits.maxDecodedBytes = decodedByteBudget(length);
+    limits.maxProcessorSeconds = maxProcessorSeconds;
+    if (shownPixels.width >= 1 && shownPixels.height >= 1 && shownPixels.width < 1e6 && shownPixels.height < 1e6) {
+        limits.shownWidth = static_cast<int>(std::ceil(shownPixels.width));
+        limits.shownHeight = static_cast<int>(std::ceil(shownPixels.height));
+    }
+    if (!codec::decode(static_cast<const std::uint8_t*>(data), length, limits, decoded, error)) {
         CORE_LOG("no image from %lu bytes: %@", static_cast<unsigned long>(length), error);
         return nullptr;
     }
-    return fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    const bool reduced = decoded.width != decoded.sourceWidth || decoded.height != decoded.sourceHeight;
+    if (!reduced) return fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    // A reduced picture keeps its size in points; its scale follows the side
+    // reduced by the least (the other was rounded up).
+    const Size points{decoded.sourceWidth / scale, decoded.sourceHeight / scale};
+    scale *= std::min(double(decoded.width) / decoded.sourceWidth, double(decoded.height) / decoded.sourceHeight);
+    ImagePtr image = fromPixels(decoded.width, decoded.height, scale, std::move(decoded.pixels));
+    if (image) const_cast<Image&>(*image).size_ = points;  // made here, seen by no one yet
+    return image;
 }
 
 ImagePtr Image::fromFile(const std::string& path) {
@@ -106,7 +135,10 @@ ImagePtr Image::fromFile(const std::string& path) {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     codec::Decoded decoded;
     std::string error;
-    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), MaxPixels, decoded, error)) {
+    codec::DecodeLimits limits;
+    limits.maxPixels = MaxPixels;
+    limits.maxDecodedBytes = decodedByteBudget(bytes.size());
+    if (!codec::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), limits, decoded, error)) {
         CORE_LOG("no image at %@: %@", path, error);
         return nullptr;
     }

@@ -37,6 +37,13 @@ class Image {
 public:
     // Pictures larger than this are refused before any pixel is decoded.
     static constexpr std::uint64_t MaxPixels = 100'000'000;
+    // The bytes a decode may allocate (its pixels, a progressive JPEG's
+    // coefficients) whatever the file's size, and past them, for each byte
+    // of the file: a 12 KB PNG cannot cost 400 MB.
+    static constexpr std::uint64_t FreeDecodedBytes = 64u * 1024u * 1024u;
+    static constexpr std::uint64_t DecodedBytesPerFileByte = 1024;
+    // What the decode of a file of `length` bytes may allocate.
+    static std::uint64_t decodedByteBudget(std::size_t length);
 
     // Takes ownership of `pixels` (premultiplied ARGB32, width*height values).
     // A size of zero or pixels of the wrong count give null.
@@ -52,14 +59,27 @@ public:
     static ImagePtr transparent();
 
     // PNG or JPEG (told by the data's signature, not the file name), of at
-    // most `maxPixels` pixels (checked from the header, before decoding). A
-    // JPEG scan that stops early, at the end of the data or at a marker, is
-    // an error, and a Huffman-coded JPEG shorter than minimumJPEGLength of
-    // its declared size is refused before any pixel memory is allocated.
+    // most `maxPixels` pixels (checked from the header, before decoding) and
+    // within decodedByteBudget of its length. A JPEG scan that stops early,
+    // at the end of the data or at a marker, or any damage the decoder
+    // warns of, is an error, so is a progressive JPEG of more scans than a
+    // picture needs, and a JPEG shorter than minimumJPEGLength of its
+    // declared size is refused before any pixel memory is allocated.
     static ImagePtr fromData(const void* data, std::size_t length, double scale = 1,
                              std::uint64_t maxPixels = MaxPixels);
-    // The fewest bytes a Huffman-coded JPEG of that size can take (one bit
-    // for each 8x8 block).
+    // The same, kept at the size it is shown: a picture larger than
+    // `shownPixels` (pixels, the view's size times the screen's scale) is
+    // reduced to the smallest size covering them (aspect kept; a JPEG at
+    // the decoder's reduced scale, rows read one at a time), its scale
+    // lowered to match (to the side reduced by the least), its size in
+    // points kept the file's size over `scale`. An empty size shows the file's own size. Above zero,
+    // `maxProcessorSeconds` stops a decode that has taken that much of its
+    // thread's processor time (a JPEG, or a PNG read row by row), whatever
+    // the file.
+    static ImagePtr fromData(const void* data, std::size_t length, double scale, std::uint64_t maxPixels,
+                             Size shownPixels, double maxProcessorSeconds = 0);
+    // The fewest bytes a JPEG of that size can take (one bit for each 8x8
+    // block).
     static std::size_t minimumJPEGLength(std::uint64_t pixelWidth, std::uint64_t pixelHeight);
     // The file at `path`; a name ending in "@2x" before the extension gives
     // scale 2 ("@3x" scale 3), else 1.
@@ -83,8 +103,9 @@ public:
     int pixelWidth() const noexcept { return width_; }
     int pixelHeight() const noexcept { return height_; }
     double scale() const noexcept { return scale_; }
-    // Size in points (pixels / scale).
-    Size size() const { return {width_ / scale_, height_ / scale_}; }
+    // Size in points (pixels / scale; a picture reduced to the size shown
+    // keeps its file's exactly).
+    Size size() const { return size_; }
     const std::uint32_t* pixels() const noexcept { return pixels_.data(); }
     int stride() const noexcept { return width_ * 4; }  // bytes per row
 
@@ -122,6 +143,7 @@ private:
     int width_;
     int height_;
     double scale_;
+    Size size_;
     std::vector<std::uint32_t> pixels_;
     mutable std::once_flag surfaceOnce_;
     mutable void* surface_ = nullptr;

@@ -1,16 +1,22 @@
 #include "platform/gfx/ImageCodec.h"
 
 #include <algorithm>
+#include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace gfx::codec {
 
@@ -52,65 +58,264 @@ std::uint64_t pngImageDataLength(const std::uint8_t* data, std::size_t length) {
     return present;
 }
 
-// The fewest bytes of compressed image data that can hold the rows of the
-// header at the start of `data` (read by libpng already, so it is there
-// and valid). The rows hold at least width x height x bits-per-pixel bits
-// (more with the filter bytes and the interlaced passes), and deflate
-// gives at most 1032 bytes for one: 258 bytes, its longest copy, for its
-// shortest code of a length and a distance, two bits.
-std::uint64_t minimumPNGImageDataLength(const std::uint8_t* data, std::size_t length) {
-    if (length < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return 0;
-    std::uint64_t width = pngWord(data + 16), height = pngWord(data + 20);
-    unsigned depth = data[24];
+// ---- reduced pictures --------------------------------------------------------
+
+// The thread processor time past which a decode stops (0: never).
+double deadlineFor(const DecodeLimits& limits) {
+    return limits.maxProcessorSeconds > 0 ? threadProcessorSeconds() + limits.maxProcessorSeconds : 0;
+}
+
+// The size a picture of `width` x `height` is reduced to for `limits`: the
+// smallest that covers the pixels shown in both directions, keeping the
+// aspect; the picture's own size when nothing is shown, or when reducing
+// would not save half its pixels (a picture made for about that size stays
+// exactly as it is, at twice the pixels shown at most). A pixel given never
+// averages more than 256 x 256 of the file's, so that the sums of a box stay
+// within 32 bits.
+void reducedSize(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits, int& outWidth, int& outHeight) {
+    outWidth = static_cast<int>(width);
+    outHeight = static_cast<int>(height);
+    if (limits.shownWidth <= 0 || limits.shownHeight <= 0 || width == 0 || height == 0) return;
+    const double factor =
+        std::max(double(limits.shownWidth) / double(width), double(limits.shownHeight) / double(height));
+    if (factor >= 1) return;
+    auto side = [factor](std::uint64_t source) {
+        auto reduced = static_cast<std::uint64_t>(std::ceil(double(source) * factor - 1e-6));
+        reduced = std::max<std::uint64_t>({reduced, (source + 255) / 256, 1});
+        return static_cast<int>(std::min(reduced, source));
+    };
+    const int reducedWidth = side(width), reducedHeight = side(height);
+    if (std::uint64_t(reducedWidth) * std::uint64_t(reducedHeight) * 2 > width * height) return;
+    outWidth = reducedWidth;
+    outHeight = reducedHeight;
+}
+
+// Averages the pixels of a picture into a smaller one, each pixel given the
+// mean of its box of the source's (premultiplied, so colours under partial
+// alpha mix as they show). Source rows come in order, a row's pixels all
+// at once or, for an interlaced PNG, a pass's share of them at a time; only
+// the rows of the box under way are held, unless the rows come in passes.
+class BoxReducer {
+public:
+    BoxReducer(int sourceWidth, int sourceHeight, int width, int height, bool inPasses, std::vector<std::uint32_t>& out)
+        : sourceWidth_(sourceWidth),
+          sourceHeight_(sourceHeight),
+          width_(width),
+          height_(height),
+          inPasses_(inPasses),
+          out_(out),
+          column_(std::size_t(sourceWidth)),
+          columnCount_(std::size_t(width), 0),
+          rowCount_(std::size_t(height), 0),
+          sums_(std::size_t(width) * (inPasses ? std::size_t(height) : 1) * 4, 0) {
+        for (int x = 0; x < sourceWidth; ++x) {
+            column_[std::size_t(x)] = static_cast<std::uint32_t>(std::uint64_t(x) * width / sourceWidth);
+            ++columnCount_[column_[std::size_t(x)]];
+        }
+        for (int y = 0; y < sourceHeight; ++y) ++rowCount_[targetRow(y)];
+        out_.clear();
+        out_.reserve(std::size_t(width) * height);
+    }
+
+    // Adds the source row `y`'s pixels from `firstX`, every `stepX`.
+    void addRow(int y, const std::uint32_t* pixels, int firstX = 0, int stepX = 1) {
+        const int row = targetRow(y);
+        if (!inPasses_ && row != current_) {
+            flushRows(row);
+            current_ = row;
+        }
+        std::uint32_t* sums = sums_.data() + (inPasses_ ? std::size_t(row) * width_ * 4 : 0);
+        for (int x = firstX; x < sourceWidth_; x += stepX) {
+            const std::uint32_t pixel = pixels[x];
+            std::uint32_t* sum = sums + std::size_t(column_[std::size_t(x)]) * 4;
+            sum[0] += pixel >> 24;
+            sum[1] += (pixel >> 16) & 0xff;
+            sum[2] += (pixel >> 8) & 0xff;
+            sum[3] += pixel & 0xff;
+        }
+    }
+
+    // Writes the rows still held; the picture is then whole in `out`.
+    void finish() { flushRows(height_); }
+
+private:
+    int targetRow(int y) const { return static_cast<int>(std::uint64_t(y) * height_ / sourceHeight_); }
+
+    // Writes every target row before `row` that is not written yet.
+    void flushRows(int row) {
+        while (written_ < row) {
+            const std::uint32_t* sums = sums_.data() + (inPasses_ ? std::size_t(written_) * width_ * 4 : 0);
+            for (int x = 0; x < width_; ++x) {
+                const std::uint32_t count = columnCount_[std::size_t(x)] * rowCount_[std::size_t(written_)];
+                const std::uint32_t* sum = sums + std::size_t(x) * 4;
+                auto mean = [count](std::uint32_t total) { return (total + count / 2) / count; };
+                out_.push_back((mean(sum[0]) << 24) | (mean(sum[1]) << 16) | (mean(sum[2]) << 8) | mean(sum[3]));
+            }
+            if (!inPasses_) std::fill(sums_.begin(), sums_.end(), 0u);
+            ++written_;
+        }
+    }
+
+    int sourceWidth_, sourceHeight_, width_, height_;
+    bool inPasses_;
+    std::vector<std::uint32_t>& out_;
+    std::vector<std::uint32_t> column_;  // the target column of each source column
+    std::vector<std::uint32_t> columnCount_, rowCount_;
+    std::vector<std::uint32_t> sums_;  // a, r, g, b of each pixel held
+    int current_ = -1;
+    int written_ = 0;
+};
+
+// The most bytes the progressive JPEGs being decoded keep in coefficients,
+// together: a decode that would go past it waits for the others (one alone
+// always goes), so that many pictures decoding at once cannot hold many
+// times their pictures' worth of coefficients.
+constexpr std::uint64_t ConcurrentCoefficientBytes = 64u * 1024u * 1024u;
+
+class CoefficientGate {
+public:
+    static CoefficientGate& shared() {
+        static CoefficientGate* gate = new CoefficientGate;
+        return *gate;
+    }
+    void acquire(std::uint64_t bytes) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        released_.wait(lock, [&] { return used_ == 0 || used_ + bytes <= ConcurrentCoefficientBytes; });
+        used_ += bytes;
+    }
+    void release(std::uint64_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            used_ -= bytes;
+        }
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::uint64_t used_ = 0;
+};
+
+// ---- PNG -------------------------------------------------------------------
+
+struct PNGHeader {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    unsigned depth = 0;
     unsigned channels = 0;
+    bool interlaced = false;
+};
+
+// The header at the start of `data` (read by libpng already, so it is there
+// and valid).
+PNGHeader pngHeader(const std::uint8_t* data, std::size_t length) {
+    PNGHeader header;
+    if (length < 8 + 8 + 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return header;
+    header.width = pngWord(data + 16);
+    header.height = pngWord(data + 20);
+    header.depth = data[24];
     switch (data[25]) {
         case 0:  // grey
         case 3:  // palette
-            channels = 1;
+            header.channels = 1;
             break;
         case 4:  // grey and alpha
-            channels = 2;
+            header.channels = 2;
             break;
         case 2:  // RGB
-            channels = 3;
+            header.channels = 3;
             break;
         case 6:  // RGBA
-            channels = 4;
+            header.channels = 4;
             break;
         default:
-            return 0;
+            break;
     }
+    header.interlaced = data[28] != 0;
+    return header;
+}
+
+// The fewest bytes of compressed image data that can hold the rows of the
+// header. The rows hold at least width x height x bits-per-pixel bits (more
+// with the filter bytes and the interlaced passes), and deflate gives at
+// most 1032 bytes for one: 258 bytes, its longest copy, for its shortest
+// code of a length and a distance, two bits.
+std::uint64_t minimumPNGImageDataLength(const PNGHeader& h) {
     constexpr std::uint64_t DeflateLargestRatio = 1032;
     // Divided first so that no product overflows (width x height fits: at
     // most 2^62); rounded down, it stays a floor.
-    return width * height / DeflateLargestRatio * channels * depth / 8;
+    return h.width * h.height / DeflateLargestRatio * h.channels * h.depth / 8;
 }
 
-bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
-               std::string& error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, length)) {
-        error = std::string("unreadable PNG: ") + image.message;
-        return false;
+// Adam7's passes: the first row and column of each, and their steps.
+constexpr int Adam7FirstRow[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int Adam7RowStep[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int Adam7FirstColumn[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int Adam7ColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
+
+// The bytes the image data inflates to: each row's filter byte and pixels,
+// pass after pass when interlaced.
+std::uint64_t pngRawLength(const PNGHeader& h) {
+    auto rows = [&h](std::uint64_t width, std::uint64_t height) {
+        if (width == 0 || height == 0) return std::uint64_t(0);
+        return height * (1 + (width * h.channels * h.depth + 7) / 8);
+    };
+    if (!h.interlaced) return rows(h.width, h.height);
+    std::uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        auto count = [](std::uint64_t size, int first, int step) {
+            return size > std::uint64_t(first) ? (size - first + step - 1) / step : 0;
+        };
+        total += rows(count(h.width, Adam7FirstColumn[pass], Adam7ColumnStep[pass]),
+                      count(h.height, Adam7FirstRow[pass], Adam7RowStep[pass]));
     }
-    if (std::uint64_t(image.width) * image.height > maxPixels) {
-        error = "PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                " pixels is larger than allowed";
-        png_image_free(&image);
-        return false;
+    return total;
+}
+
+// Whether the image data inflates to at least the bytes of its rows, told
+// by inflating it into a small scratch buffer: a picture's memory is taken
+// only once the file is seen to fill it.
+bool pngImageDataFillsItsRows(const std::uint8_t* data, std::size_t length, const PNGHeader& header) {
+    const std::uint64_t needed = pngRawLength(header);
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit(&stream) != Z_OK) return false;
+    std::vector<std::uint8_t> scratch(64 * 1024);
+    std::uint64_t produced = 0;
+    bool ended = false;
+    std::uint64_t at = 8;
+    while (!ended && produced < needed && at + 8 <= length) {
+        std::uint32_t chunkLength = pngWord(data + at);
+        const std::uint8_t* type = data + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            stream.next_in = const_cast<std::uint8_t*>(data + at + 8);
+            stream.avail_in = static_cast<uInt>(std::min<std::uint64_t>(chunkLength, length - at - 8));
+            // Until this chunk's bytes are used and no output is pending.
+            for (;;) {
+                stream.next_out = scratch.data();
+                stream.avail_out = static_cast<uInt>(scratch.size());
+                int status = inflate(&stream, Z_NO_FLUSH);
+                produced += scratch.size() - stream.avail_out;
+                if (status == Z_STREAM_END || (status != Z_OK && status != Z_BUF_ERROR)) {
+                    ended = true;
+                    break;
+                }
+                if (produced >= needed || stream.avail_out != 0) break;
+            }
+        }
+        at += std::uint64_t(chunkLength) + 12;
     }
-    // The pixels' memory is taken only once the file shows the data that
-    // fills it: a header declaring millions of pixels over a few bytes of
-    // data is refused here, not after that memory was allocated and cleared.
-    std::uint64_t present = pngImageDataLength(data, length);
-    if (present < minimumPNGImageDataLength(data, length)) {
-        error = "truncated PNG: " + std::to_string(present) + " bytes of image data cannot hold " +
-                std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels";
-        png_image_free(&image);
-        return false;
-    }
+    inflateEnd(&stream);
+    return produced >= needed;
+}
+
+// Above this many bytes of pixels a PNG's image data is inflated once before
+// they are allocated, to see that it fills them.
+constexpr std::uint64_t PNGCheckedAbove = 16u * 1024u * 1024u;
+
+bool decodePNGWhole(png_image& image, Decoded& out, std::string& error) {
     image.format = PNG_FORMAT_RGBA;
     // The RGBA bytes are read straight into the pixels' own memory (4 bytes
     // a pixel, as the ARGB words) and premultiplied in place, so that a
@@ -132,6 +337,153 @@ bool decodePNG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPi
     return true;
 }
 
+// libpng's row-by-row reader over the bytes given, for a reduced picture.
+// Everything runPNGRows touches after its setjmp lives here.
+struct PNGRowState {
+    const std::uint8_t* data = nullptr;
+    std::size_t length = 0;
+    std::size_t at = 0;
+    std::jmp_buf jump;
+    char message[200] = {};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    double deadline = 0;  // threadProcessorSeconds() past which it stops, or 0
+    double maxSeconds = 0;
+    std::vector<std::uint8_t> row;      // RGBA bytes
+    std::vector<std::uint32_t> pixels;  // the row premultiplied
+    std::optional<BoxReducer> reducer;
+};
+
+void pngRowError(png_structp png, png_const_charp message) {
+    auto* s = static_cast<PNGRowState*>(png_get_error_ptr(png));
+    std::snprintf(s->message, sizeof s->message, "%s", message);
+    std::longjmp(s->jump, 1);
+}
+
+void pngRowWarning(png_structp, png_const_charp) {}
+
+void pngRowRead(png_structp png, png_bytep out, std::size_t count) {
+    auto* s = static_cast<PNGRowState*>(png_get_io_ptr(png));
+    if (count > s->length - s->at) png_error(png, "read past the end of the data");
+    std::memcpy(out, s->data + s->at, count);
+    s->at += count;
+}
+
+// Returns 0 on success, with the reduced picture in `out`.
+int runPNGRows(PNGRowState* s, int width, int height, std::vector<std::uint32_t>& out) {
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngRowError, pngRowWarning);
+    if (!s->png) return 1;
+    if (setjmp(s->jump)) {
+        png_destroy_read_struct(&s->png, &s->info, nullptr);
+        return 1;
+    }
+    s->info = png_create_info_struct(s->png);
+    if (!s->info) png_error(s->png, "out of memory");
+    png_set_read_fn(s->png, s, pngRowRead);
+    png_read_info(s->png, s->info);
+    const png_uint_32 sourceWidth = png_get_image_width(s->png, s->info);
+    const png_uint_32 sourceHeight = png_get_image_height(s->png, s->info);
+    // Any kind of PNG as 8-bit RGBA.
+    png_set_expand(s->png);
+    png_set_strip_16(s->png);
+    png_set_gray_to_rgb(s->png);
+    png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    if (png_get_rowbytes(s->png, s->info) != std::size_t(sourceWidth) * 4) png_error(s->png, "unexpected row size");
+    s->row.resize(std::size_t(sourceWidth) * 4);
+    s->pixels.resize(sourceWidth);
+    s->reducer.emplace(int(sourceWidth), int(sourceHeight), width, height, passes > 1, out);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int firstRow = passes > 1 ? Adam7FirstRow[pass] : 0, rowStep = passes > 1 ? Adam7RowStep[pass] : 1;
+        const int firstColumn = passes > 1 ? Adam7FirstColumn[pass] : 0;
+        const int columnStep = passes > 1 ? Adam7ColumnStep[pass] : 1;
+        for (png_uint_32 y = 0; y < sourceHeight; ++y) {
+            if (s->deadline > 0 && y % 16 == 0 && threadProcessorSeconds() > s->deadline) {
+                std::snprintf(s->message, sizeof s->message, "more than %g s of processor", s->maxSeconds);
+                std::longjmp(s->jump, 1);
+            }
+            // An interlaced file's rows outside the pass come back untouched.
+            png_read_row(s->png, s->row.data(), nullptr);
+            if (int(y) < firstRow || (int(y) - firstRow) % rowStep != 0) continue;
+            for (png_uint_32 x = png_uint_32(firstColumn); x < sourceWidth; x += png_uint_32(columnStep)) {
+                const std::uint8_t* p = s->row.data() + std::size_t(x) * 4;
+                s->pixels[x] = premultiply(p[0], p[1], p[2], p[3]);
+            }
+            s->reducer->addRow(int(y), s->pixels.data(), firstColumn, columnStep);
+        }
+    }
+    s->reducer->finish();
+    png_destroy_read_struct(&s->png, &s->info, nullptr);
+    return 0;
+}
+
+bool decodePNG(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out,
+               std::string& error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, length)) {
+        error = std::string("unreadable PNG: ") + image.message;
+        return false;
+    }
+    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+    if (std::uint64_t(image.width) * image.height > limits.maxPixels) {
+        error = "PNG of " + size + " pixels is larger than allowed";
+        png_image_free(&image);
+        return false;
+    }
+    // The pixels' memory is taken only once the file shows the data that
+    // fills it: a header declaring millions of pixels over a few bytes of
+    // data is refused here, not after that memory was allocated and cleared.
+    const PNGHeader header = pngHeader(data, length);
+    std::uint64_t present = pngImageDataLength(data, length);
+    if (present < minimumPNGImageDataLength(header)) {
+        error = "truncated PNG: " + std::to_string(present) + " bytes of image data cannot hold " + size + " pixels";
+        png_image_free(&image);
+        return false;
+    }
+    int width = 0, height = 0;
+    reducedSize(image.width, image.height, limits, width, height);
+    const bool reduced = std::uint64_t(width) != image.width || std::uint64_t(height) != image.height;
+    // A reduced picture holds its sums beside its pixels (four words a
+    // pixel, of a row or of all rows when interlaced).
+    const std::uint64_t bytes = std::uint64_t(width) * height * 4 +
+                                (reduced ? std::uint64_t(width) * (header.interlaced ? height : 1) * 16 : 0);
+    if (bytes > limits.maxDecodedBytes) {
+        error = "PNG of " + size + " pixels would take " + std::to_string(bytes) + " bytes, more than " +
+                std::to_string(length) + " bytes of file allow";
+        png_image_free(&image);
+        return false;
+    }
+    out.sourceWidth = static_cast<int>(image.width);
+    out.sourceHeight = static_cast<int>(image.height);
+    if (!reduced) {
+        if (bytes > PNGCheckedAbove && !pngImageDataFillsItsRows(data, length, header)) {
+            error = "truncated PNG: its image data does not fill " + size + " pixels";
+            png_image_free(&image);
+            return false;
+        }
+        return decodePNGWhole(image, out, error);
+    }
+    png_image_free(&image);
+    auto state = std::make_unique<PNGRowState>();
+    state->data = data;
+    state->length = length;
+    state->deadline = deadlineFor(limits);
+    state->maxSeconds = limits.maxProcessorSeconds;
+    if (runPNGRows(state.get(), width, height, out.pixels) != 0) {
+        error = std::string("truncated or damaged PNG: ") + state->message;
+        out.pixels = {};
+        return false;
+    }
+    out.width = width;
+    out.height = height;
+    return true;
+}
+
+// ---- JPEG ------------------------------------------------------------------
+
 // libjpeg reports errors by calling error_exit, which must not return: it
 // jumps back to the decoder's setjmp. Only plain C data lives in the frames
 // it jumps across.
@@ -148,32 +500,77 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 void jpegEmitMessage(j_common_ptr info, int level) {
-    // A scan that stops early, at the end of the data or at any marker (an
-    // end of image written after half the scan, say), is a truncated file,
-    // which the library would otherwise pad with grey: treat it as the error
-    // it is.
-    if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)) {
-        jpegErrorExit(info);
+    // A warning says the data is damaged: a scan that stops early, at the
+    // end of the data or at any marker (which the library would pad with
+    // grey), a bad code, a lost restart marker, a scan that repeats or
+    // contradicts the ones before. Each is the error it is. Only the
+    // warnings about the file's labels (an unknown Adobe transform or JFIF
+    // revision, a bad colour profile) and about bytes between segments,
+    // which lose no pixel, let the decode go on.
+    if (level != -1) return;
+    switch (info->err->msg_code) {
+        case JWRN_ADOBE_XFORM:
+        case JWRN_JFIF_MAJOR:
+        case JWRN_BOGUS_ICC:
+        case JWRN_EXTRANEOUS_DATA:
+            return;
+        default:
+            jpegErrorExit(info);
+    }
+}
+
+struct JPEGProgress {
+    jpeg_progress_mgr manager;
+    double deadline = 0;  // threadProcessorSeconds() past which it stops, or 0
+    double maxSeconds = 0;
+};
+
+// Called before each piece of input is read and each batch of rows given:
+// stops a file of more scans than a picture needs, each of which costs a
+// walk over the whole picture, and a decode past its processor time.
+void jpegProgress(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    auto* progress = reinterpret_cast<JPEGProgress*>(info->progress);
+    auto* errors = reinterpret_cast<JPEGErrorManager*>(info->err);
+    if (decompress->input_scan_number > MaxJPEGScans) {
+        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", MaxJPEGScans);
+        std::longjmp(errors->jump, 1);
+    }
+    if (progress->deadline > 0 && threadProcessorSeconds() > progress->deadline) {
+        std::snprintf(errors->message, sizeof errors->message, "more than %g s of processor", progress->maxSeconds);
+        std::longjmp(errors->jump, 1);
     }
 }
 
 struct JPEGState {
     jpeg_decompress_struct info;
     JPEGErrorManager errors;
+    JPEGProgress progress;
     // The caller's pixels, filled in place: each row is read straight into
     // the picture's own memory (BGRA or ARGB bytes, a native ARGB word
     // each; CMYK inks, turned into such words afterwards), so that the
-    // picture is never held twice.
+    // picture is never held twice. A reduced picture's rows go through
+    // `row` into the reducer.
     std::vector<std::uint32_t>* pixels = nullptr;
-    std::uint64_t maxPixels = 0;
+    DecodeLimits limits;
     bool tooLarge = false;
-    bool tooShort = false;  // the data cannot hold the declared size
+    bool tooShort = false;    // the data cannot hold the declared size
+    bool overBudget = false;  // it would take more than limits.maxDecodedBytes
+    std::uint64_t bytes = 0;
+    std::uint64_t gateBytes = 0;  // coefficients counted by the gate
     std::size_t length = 0;
     bool cmyk = false;
     bool invertedCMYK = false;  // an Adobe marker: the inks are stored inverted
-    unsigned width = 0;
+    unsigned width = 0;         // the pixels given
     unsigned height = 0;
+    unsigned sourceWidth = 0;
+    unsigned sourceHeight = 0;
+    std::vector<std::uint32_t> row;
+    std::optional<BoxReducer> reducer;
 };
+
+void inksToColours(std::uint32_t* pixels, std::size_t count, bool inverted);
 
 // Returns 0 on success. Everything it touches after setjmp is in `s`.
 int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
@@ -185,19 +582,23 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         return 1;
     }
     jpeg_create_decompress(&s->info);
+    s->progress.manager.progress_monitor = jpegProgress;
+    s->progress.deadline = deadlineFor(s->limits);
+    s->progress.maxSeconds = s->limits.maxProcessorSeconds;
+    s->info.progress = &s->progress.manager;
     jpeg_mem_src(&s->info, data, static_cast<unsigned long>(length));
     jpeg_read_header(&s->info, TRUE);
-    if (std::uint64_t(s->info.image_width) * s->info.image_height > s->maxPixels) {
+    s->sourceWidth = s->width = s->info.image_width;
+    s->sourceHeight = s->height = s->info.image_height;
+    if (std::uint64_t(s->info.image_width) * s->info.image_height > s->limits.maxPixels) {
         s->tooLarge = true;
-        s->width = s->info.image_width;
-        s->height = s->info.image_height;
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
-    if (!s->info.arith_code && s->length < minimumJPEGLength(s->info.image_width, s->info.image_height)) {
+    // Arithmetic coding too: a picture's worth of data is what a decode of
+    // that size may cost.
+    if (s->length < minimumJPEGLength(s->info.image_width, s->info.image_height)) {
         s->tooShort = true;
-        s->width = s->info.image_width;
-        s->height = s->info.image_height;
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
@@ -215,24 +616,76 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
         s->info.out_color_space = JCS_EXT_ARGB;
 #endif
     }
+    int width = 0, height = 0;
+    reducedSize(s->info.image_width, s->info.image_height, s->limits, width, height);
+    const bool reduced = unsigned(width) != s->info.image_width || unsigned(height) != s->info.image_height;
+    if (reduced) {
+        // The library's own reduction (its IDCT at M/8 of the size) to the
+        // smallest scale that still covers the size given; the rest by
+        // averaging.
+        for (unsigned eighths = 1; eighths <= 8; ++eighths) {
+            s->info.scale_num = eighths;
+            s->info.scale_denom = 8;
+            jpeg_calc_output_dimensions(&s->info);
+            if (s->info.output_width >= unsigned(width) && s->info.output_height >= unsigned(height)) break;
+        }
+    }
+    jpeg_calc_output_dimensions(&s->info);
+    // A picture read in several scans keeps every coefficient of the picture
+    // until its last scan, whatever the size given.
+    std::uint64_t coefficients = 0;
+    if (jpeg_has_multiple_scans(&s->info)) {
+        for (int c = 0; c < s->info.num_components; ++c) {
+            const jpeg_component_info& component = s->info.comp_info[c];
+            coefficients +=
+                std::uint64_t(component.width_in_blocks + 1) * (component.height_in_blocks + 1) * DCTSIZE2 * 2;
+        }
+    }
+    s->width = reduced ? unsigned(width) : s->info.output_width;
+    s->height = reduced ? unsigned(height) : s->info.output_height;
+    s->bytes = std::uint64_t(s->width) * s->height * 4 + coefficients +
+               (reduced ? std::uint64_t(s->info.output_width) * 4 + std::uint64_t(width) * 16 : 0);
+    if (s->bytes > s->limits.maxDecodedBytes) {
+        s->overBudget = true;
+        jpeg_destroy_decompress(&s->info);
+        return 1;
+    }
+    if (coefficients > 0) {
+        CoefficientGate::shared().acquire(coefficients);
+        s->gateBytes = coefficients;
+    }
     jpeg_start_decompress(&s->info);
-    s->width = s->info.output_width;
-    s->height = s->info.output_height;
     try {
-        s->pixels->resize(std::size_t(s->width) * s->height);
+        if (reduced) {
+            s->row.resize(s->info.output_width);
+            s->reducer.emplace(int(s->info.output_width), int(s->info.output_height), width, height, false, *s->pixels);
+        } else {
+            s->pixels->resize(std::size_t(s->width) * s->height);
+        }
     } catch (const std::bad_alloc&) {
         std::snprintf(s->errors.message, sizeof s->errors.message, "out of memory");
         jpeg_destroy_decompress(&s->info);
         return 1;
     }
-    auto* base = reinterpret_cast<JSAMPLE*>(s->pixels->data());
-    const std::size_t stride = std::size_t(s->width) * 4;
-    while (s->info.output_scanline < s->info.output_height) {
-        JSAMPROW rows[4];
-        JDIMENSION count = 0;
-        for (; count < 4 && s->info.output_scanline + count < s->info.output_height; ++count)
-            rows[count] = base + stride * (s->info.output_scanline + count);
-        jpeg_read_scanlines(&s->info, rows, count);
+    if (reduced) {
+        while (s->info.output_scanline < s->info.output_height) {
+            const int y = int(s->info.output_scanline);
+            JSAMPROW row = reinterpret_cast<JSAMPLE*>(s->row.data());
+            jpeg_read_scanlines(&s->info, &row, 1);
+            if (s->cmyk) inksToColours(s->row.data(), s->row.size(), s->info.saw_Adobe_marker);
+            s->reducer->addRow(y, s->row.data());
+        }
+        s->reducer->finish();
+    } else {
+        auto* base = reinterpret_cast<JSAMPLE*>(s->pixels->data());
+        const std::size_t stride = std::size_t(s->width) * 4;
+        while (s->info.output_scanline < s->info.output_height) {
+            JSAMPROW rows[4];
+            JDIMENSION count = 0;
+            for (; count < 4 && s->info.output_scanline + count < s->info.output_height; ++count)
+                rows[count] = base + stride * (s->info.output_scanline + count);
+            jpeg_read_scanlines(&s->info, rows, count);
+        }
     }
     s->invertedCMYK = s->info.saw_Adobe_marker;
     jpeg_finish_decompress(&s->info);
@@ -243,8 +696,9 @@ int runJPEG(JPEGState* s, const std::uint8_t* data, std::size_t length) {
 // Turns the CMYK inks read into `pixels` (four bytes a pixel) into opaque
 // ARGB words, in place: each pixel's bytes are read before its word is
 // written.
-void inksToColours(std::vector<std::uint32_t>& pixels, bool inverted) {
-    for (auto& pixel : pixels) {
+void inksToColours(std::uint32_t* pixels, std::size_t count, bool inverted) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t& pixel = pixels[i];
         const auto* ink = reinterpret_cast<const std::uint8_t*>(&pixel);
         unsigned c = ink[0], m = ink[1], y = ink[2], k = ink[3];
         if (!inverted) {
@@ -259,19 +713,22 @@ void inksToColours(std::vector<std::uint32_t>& pixels, bool inverted) {
     }
 }
 
-bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out,
+bool decodeJPEG(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out,
                 std::string& error) {
     auto state = std::make_unique<JPEGState>();
     state->pixels = &out.pixels;
-    state->maxPixels = maxPixels;
+    state->limits = limits;
     state->length = length;
     const int failed = runJPEG(state.get(), data, length);
+    if (state->gateBytes > 0) CoefficientGate::shared().release(state->gateBytes);
+    const std::string size = std::to_string(state->sourceWidth) + "x" + std::to_string(state->sourceHeight);
     if (state->tooLarge) {
-        error = "JPEG of " + std::to_string(state->width) + "x" + std::to_string(state->height) +
-                " pixels is larger than allowed";
+        error = "JPEG of " + size + " pixels is larger than allowed";
     } else if (state->tooShort) {
-        error = "truncated JPEG: " + std::to_string(length) + " bytes cannot hold " + std::to_string(state->width) +
-                "x" + std::to_string(state->height) + " pixels";
+        error = "truncated JPEG: " + std::to_string(length) + " bytes cannot hold " + size + " pixels";
+    } else if (state->overBudget) {
+        error = "JPEG of " + size + " pixels would take " + std::to_string(state->bytes) + " bytes, more than " +
+                std::to_string(length) + " bytes of file allow";
     } else if (failed) {
         error = std::string("truncated or damaged JPEG: ") + state->errors.message;
     }
@@ -279,31 +736,42 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t length, std::uint64_t maxP
         out.pixels = {};
         return false;
     }
-    if (state->cmyk) inksToColours(out.pixels, state->invertedCMYK);
+    // A reduced picture's inks were turned row by row.
+    if (state->cmyk && !state->reducer) inksToColours(out.pixels.data(), out.pixels.size(), state->invertedCMYK);
     out.width = static_cast<int>(state->width);
     out.height = static_cast<int>(state->height);
+    out.sourceWidth = static_cast<int>(state->sourceWidth);
+    out.sourceHeight = static_cast<int>(state->sourceHeight);
     return true;
 }
 
 }  // namespace
 
+double threadProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 std::size_t minimumJPEGLength(std::uint64_t width, std::uint64_t height) {
     // Every 8x8 block of the first component costs at least one bit of
     // Huffman code (its DC difference), in a sequential scan as in the first
-    // progressive one.
+    // progressive one. Arithmetic coding can spend less on a flat picture,
+    // never on a photograph: the same floor holds for it.
     return static_cast<std::size_t>((((width + 7) / 8) * ((height + 7) / 8) + 7) / 8);
 }
 
-bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error) {
+bool decode(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out,
+            std::string& error) {
     if (!data || length == 0) {
         error = "no data";
         return false;
     }
     if (length >= 8 && std::memcmp(data, PNGSignature, 8) == 0) {
-        return decodePNG(data, length, maxPixels, out, error);
+        return decodePNG(data, length, limits, out, error);
     }
     if (length >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff) {
-        return decodeJPEG(data, length, maxPixels, out, error);
+        return decodeJPEG(data, length, limits, out, error);
     }
     error = "not a PNG or JPEG image";
     return false;

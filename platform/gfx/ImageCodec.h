@@ -1,6 +1,6 @@
 #pragma once
-// Decoding and encoding of image files for gfx::Image: PNG through libpng's
-// simplified API, JPEG through libjpeg-turbo. Internal to gfx.
+// Decoding and encoding of image files for gfx::Image: PNG through libpng,
+// JPEG through libjpeg-turbo. Internal to gfx.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +10,52 @@
 namespace gfx::codec {
 
 struct Decoded {
-    int width = 0;
+    int width = 0;  // the pixels given
     int height = 0;
+    int sourceWidth = 0;  // the file's own size
+    int sourceHeight = 0;
     std::vector<std::uint32_t> pixels;  // premultiplied ARGB32
 };
+
+struct DecodeLimits {
+    // Pictures declaring more pixels are refused from their header.
+    std::uint64_t maxPixels = 0;
+    // The bytes the decode may allocate (the pixels given, a progressive
+    // JPEG's coefficients); more is refused before anything is allocated.
+    std::uint64_t maxDecodedBytes = 0;
+    // The pixels shown: a larger picture is reduced to the smallest size
+    // that still covers them in both directions (aspect kept), a JPEG at the
+    // reduced scale of libjpeg's decoder first, then by the average of each
+    // pixel's box; rows are read one at a time, so the file's own size never
+    // costs memory. Zero: the file's own size.
+    int shownWidth = 0;
+    int shownHeight = 0;
+    // Above zero: a decode that has taken this much of its thread's
+    // processor time is stopped (a JPEG between its rows or pieces of
+    // input, a PNG read row by row between rows), whatever else holds it.
+    double maxProcessorSeconds = 0;
+};
+
+// The processor time the calling thread has taken, in seconds.
+double threadProcessorSeconds();
 
 // Decodes PNG or JPEG data (told by its signature). On failure returns false
 // with `error` set to a one-line reason. A file whose data is too short for
 // the size its header declares (a JPEG shorter than minimumJPEGLength, a PNG
-// with less compressed image data than deflate needs for its rows) is
-// refused before any pixel memory is allocated.
-bool decode(const std::uint8_t* data, std::size_t length, std::uint64_t maxPixels, Decoded& out, std::string& error);
+// with less compressed image data than deflate needs for its rows, or whose
+// data does not inflate to its rows) is refused before its pixel memory is
+// allocated; so is one that would take more than `maxDecodedBytes`.
+bool decode(const std::uint8_t* data, std::size_t length, const DecodeLimits& limits, Decoded& out, std::string& error);
 
-// The fewest bytes a Huffman-coded JPEG of `width` x `height` pixels can
-// take: a file shorter than that cannot hold the size its header declares
-// and is refused before any pixel memory is allocated.
+// The fewest bytes a JPEG of `width` x `height` pixels can take (one bit for
+// each 8x8 block, what Huffman coding needs at least): a file shorter than
+// that is refused before any pixel memory is allocated. Arithmetic coding
+// can go below it for a flat picture, never for a photograph.
 std::size_t minimumJPEGLength(std::uint64_t width, std::uint64_t height);
+
+// The most scans a progressive JPEG may hold: every scan walks the whole
+// picture again, and files made by encoders hold about ten.
+constexpr int MaxJPEGScans = 64;
 
 // Encodes premultiplied ARGB32 pixels as an 8-bit RGBA PNG.
 bool encodePNG(const std::uint32_t* pixels, int width, int height, std::vector<std::uint8_t>& out, std::string& error);

@@ -27,6 +27,9 @@ gfx::ImagePtr kr_applyBlurWithRadius(const gfx::ImagePtr& image, double radius) 
                              std::to_string(image->pixelHeight()) + " pixels>"));
         return nullptr;
     }
+    // A picture kept smaller than its file (a remote picture at the size a
+    // view shows it, scale below 1) is blurred over the same share of it.
+    if (image->scale() < 1) radius *= image->scale();
     return image->blurred(radius, gfx::Image::BlurEdges::Transparent);
 }
 

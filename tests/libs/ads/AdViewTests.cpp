@@ -280,6 +280,20 @@ TEST_F(AdViewTest, APictureLargerThanAnyRemotePictureIsRefusedAndNoAdShows) {
     EXPECT_EQ(small->adImage()->pixelWidth(), 64);
 }
 
+// A picture larger than the view is kept at the view's size on the screen
+// (375 x 667 points at scale 2: a square covers 1334 x 1334 pixels), not at
+// its own 2048 x 2048.
+TEST_F(AdViewTest, APictureLargerThanTheViewIsKeptAtTheViewsSize) {
+    server.answer("/ads/sample.png", {.contentType = "image/png", .body = blackPNG(2048)});
+    auto ad = loadInterstitial();
+    ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"loaded"});
+    ASSERT_TRUE(ad->adImage());
+    EXPECT_EQ(ad->adImage()->pixelWidth(), 1334);
+    EXPECT_EQ(ad->adImage()->pixelHeight(), 1334);
+    EXPECT_EQ(ad->adImage()->size(), (gfx::Size{2048, 2048}));
+}
+
 TEST_F(AdViewTest, DismissFadesTheViewOffItsSuperviewAndReportsOnce) {
     auto ad = loadInterstitial();
     ASSERT_TRUE(runUntil([&] { return !recorder->calls.empty(); }));

@@ -1,6 +1,7 @@
 // The blur's refusals and result, and the cover shadow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,18 @@ TEST(ImageEffects, BlurRefusesEmptyOrMissingPicturesAndKeepsTheSize) {
     EXPECT_EQ(blurred->scale(), 2);
     EXPECT_LT(blurred->pixelColor(11, 10).red, 0.99);
     EXPECT_GT(blurred->pixelColor(10, 10).red, 0.5);
+}
+
+// A remote picture kept at a quarter of its file's pixels (scale 0.25) is
+// blurred over the same share of the picture as the whole file would be.
+TEST(ImageEffects, AReducedPictureIsBlurredOverTheSameShareOfIt) {
+    std::vector<std::uint32_t> pixels(20 * 20, 0xFFFFFFFFu);
+    pixels[10 * 20 + 10] = 0xFF000000u;
+    auto reduced = gfx::Image::fromPixels(20, 20, 0.25, pixels);
+    auto blurred = kr_applyBlurWithRadius(reduced, 8);
+    auto expected = reduced->blurred(2, gfx::Image::BlurEdges::Transparent);
+    ASSERT_TRUE(blurred && expected);
+    EXPECT_TRUE(std::equal(blurred->pixels(), blurred->pixels() + 20 * 20, expected->pixels()));
 }
 
 TEST(ImageEffects, ShadowIsDarkAndUnclipped) {

@@ -1,0 +1,234 @@
+#include "tests/platform/gfx/HostilePictures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace hostile {
+
+namespace {
+
+void put32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t pictureCRC(const std::uint8_t* bytes, std::size_t length) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void addChunk(Bytes& out, const Bytes& typeAndData) {
+    put32(out, static_cast<std::uint32_t>(typeAndData.size() - 4));
+    out.insert(out.end(), typeAndData.begin(), typeAndData.end());
+    put32(out, pictureCRC(typeAndData.data(), typeAndData.size()));
+}
+
+void writeToBytes(png_structp png, png_bytep data, std::size_t length) {
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+[[noreturn]] void pngWriteFailed(png_structp, png_const_charp message) { throw std::runtime_error(message); }
+
+}  // namespace
+
+Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteFailed, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, writeToBytes, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kind.bitDepth,
+                 kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    const std::uint8_t channel[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8),
+                                     std::uint8_t(rgba)};
+    const int channels = kind.colourType == 6 ? 4 : kind.colourType == 2 ? 3 : kind.colourType == 4 ? 2 : 1;
+    std::vector<std::uint8_t> row(png_get_rowbytes(png, info));
+    if (kind.bitDepth == 8) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                row[std::size_t(x) * channels + c] = channels <= 2 && c == 1 ? channel[3] : channel[c];
+    } else {
+        // Grey below 8 bits: every sample at its largest value or zero.
+        std::memset(row.data(), channel[0] >= 128 ? 0xff : 0, row.size());
+    }
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Bytes paddedPNG(int width, int height) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes header = {'I', 'H', 'D', 'R'};
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
+    addChunk(out, header);
+    // zlib's header, then the first row as a stored block that is not the
+    // last (its filter byte and its pixels, opaque white), then zeros: past
+    // the floor of deflate's largest ratio, and no deflate at all.
+    const std::uint32_t rowLength = 1 + std::uint32_t(width) * 4;
+    Bytes data = {'I', 'D', 'A', 'T', 0x78, 0x01, 0x00};
+    data.push_back(std::uint8_t(rowLength & 0xff));
+    data.push_back(std::uint8_t(rowLength >> 8));
+    data.push_back(std::uint8_t(~rowLength & 0xff));
+    data.push_back(std::uint8_t((~rowLength >> 8) & 0xff));
+    data.push_back(0);
+    data.insert(data.end(), rowLength - 1, 0xff);
+    const std::size_t floor = std::size_t(width) * height * 4 / 1032;
+    if (data.size() < floor + 1024) data.resize(floor + 1024, 0);
+    addChunk(out, data);
+    addChunk(out, {'I', 'E', 'N', 'D'});
+    return out;
+}
+
+Bytes jpeg(int width, int height, JPEGKind kind) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = kind.grey ? 1 : 3;
+    info.in_color_space = kind.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, kind.quality, TRUE);
+    if (kind.arithmetic) info.arith_code = TRUE;
+    if (kind.progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const int components = kind.grey ? 1 : 3;
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * components);
+    while (info.next_scanline < info.image_height) {
+        int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) {
+            int ripple = kind.flat ? 0 : ((x * 7 + y * 13) % 23) - 11;
+            int base[3] = {kind.flat ? 90 : x * 255 / (width > 1 ? width : 1),
+                           kind.flat ? 140 : y * 255 / (height > 1 ? height : 1), 200};
+            for (int c = 0; c < components; ++c)
+                row[std::size_t(x) * components + c] = static_cast<unsigned char>((base[c] + ripple) & 0xff);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes manyScanJPEG(int width, int height) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    // The DC, then each of the 63 other coefficients: its first scan at
+    // the lowest precision, and one refinement for each bit after it.
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0, 0, 0, 0}, k, k, 0, 10});
+        for (int bit = 10; bit >= 1; --bit) scans.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width));
+    while (info.next_scanline < info.image_height) {
+        int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < width; ++x) row[std::size_t(x)] = static_cast<unsigned char>((x * 3 + y * 5) & 0xff);
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes denseRefinementJPEG(int width, int height, bool arithmetic) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    scans.push_back({1, {0, 0, 0, 0}, 1, 63, 0, 10});
+    for (int bit = 10; bit >= 1; --bit) scans.push_back({1, {0, 0, 0, 0}, 1, 63, bit, bit - 1});
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width));
+    std::uint32_t noise = 12345;
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            row[std::size_t(x)] = static_cast<unsigned char>(noise >> 24);
+        }
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&info, &pointer, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes repeatingLastScan(const Bytes& file, int times) {
+    // The last start of scan; markers cannot appear inside the coded data
+    // (a 0xFF byte there is followed by 0 or a restart marker).
+    std::size_t start = 0;
+    for (std::size_t i = file.size() - 2; i > 2; --i)
+        if (file[i] == 0xff && file[i + 1] == 0xda) {
+            start = i;
+            break;
+        }
+    const std::size_t end = file.size() - 2;  // the end-of-image marker
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(start),
+                   file.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), file.end() - 2, file.end());
+    return out;
+}
+
+}  // namespace hostile

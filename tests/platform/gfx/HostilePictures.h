@@ -1,0 +1,50 @@
+#pragma once
+// Picture files made on the spot to cost a decoder: large pictures in small
+// files, JPEGs of many scans or of a scan repeated, PNGs whose data stops
+// short. Shared by the gfx and remote-image tests and the remote-image
+// benchmark.
+
+#include <cstdint>
+#include <vector>
+
+namespace hostile {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct PNGKind {
+    int bitDepth = 8;
+    int colourType = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    bool interlaced = false;
+};
+
+// A valid PNG of one colour (0xRRGGBBAA; grey from its red) written row by
+// row, deflated as far as it goes: 4096 x 4096 RGBA pixels take about 65 KB,
+// a 1-bit grey picture of 10,000 x 10,000 about 12 KB.
+Bytes flatPNG(int width, int height, std::uint32_t rgba, PNGKind kind = {});
+// A PNG of `width` x `height` RGBA pixels whose image data holds the first
+// row, then zeros up to deflate's floor for the whole picture: its chunks
+// are whole, its data stops being deflate after the first row.
+Bytes paddedPNG(int width, int height);
+
+struct JPEGKind {
+    bool progressive = false;
+    bool arithmetic = false;
+    bool grey = false;
+    bool flat = false;  // one colour, else a gradient with texture
+    int quality = 85;
+};
+
+// A JPEG made by libjpeg-turbo.
+Bytes jpeg(int width, int height, JPEGKind kind = {});
+// A grey progressive JPEG whose script sends every coefficient apart, bit
+// by bit: a valid file of 694 scans.
+Bytes manyScanJPEG(int width, int height);
+// A grey progressive JPEG of noise at full quality whose script sends all
+// the coefficients but the DC in one band, then refines them bit by bit: 12
+// valid scans, each over every coefficient. Arithmetic-coded, it is the
+// costliest decode per scan there is.
+Bytes denseRefinementJPEG(int width, int height, bool arithmetic);
+// `file` with its last scan sent `times` more times before its end.
+Bytes repeatingLastScan(const Bytes& file, int times);
+
+}  // namespace hostile

@@ -1,0 +1,183 @@
+// What a picture file may cost: hostile files refused with their reason, and
+// pictures decoded at the size they are shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "tests/platform/gfx/HostilePictures.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/LogCapture.h"
+
+using namespace gfx;
+
+namespace {
+
+struct HostileCase {
+    const char* name;
+    hostile::Bytes (*make)();
+    const char* logged;
+};
+
+class HostilePictureTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostilePictureTest, IsRefusedWithItsReason) {
+    const HostileCase& c = GetParam();
+    const hostile::Bytes bytes = c.make();
+    testsupport::LogCapture log;
+    EXPECT_EQ(Image::fromData(bytes.data(), bytes.size()), nullptr) << bytes.size() << " bytes";
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_TRUE(log.contains(c.logged)) << log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostilePictureTest,
+    testing::Values(
+        // A few hundred bytes of arithmetic coding can hold a flat picture
+        // of 16 megapixels: too short for its size, as Huffman coding would
+        // be.
+        HostileCase{"ArithmeticJPEGShorterThanItsSize",
+                    [] { return hostile::jpeg(4096, 4096, {.arithmetic = true, .flat = true}); },
+                    "cannot hold 4096x4096 pixels"},
+        // Each repeat walks the whole picture again; the decoder warns of
+        // the bogus progression and would go on.
+        HostileCase{"ProgressiveJPEGRepeatingItsLastScan",
+                    [] { return hostile::repeatingLastScan(hostile::jpeg(256, 256, {.progressive = true}), 5); },
+                    "Inconsistent progression sequence"},
+        // Every scan valid, and hundreds of them.
+        HostileCase{"ProgressiveJPEGOfTooManyScans", [] { return hostile::manyScanJPEG(64, 64); },
+                    "more than 64 scans"},
+        // 12 KB of 1-bit PNG that would decode to 400 MB.
+        HostileCase{"OneBitPNGOf10000x10000",
+                    [] { return hostile::flatPNG(10000, 10000, 0xffffffff, {.bitDepth = 1, .colourType = 0}); },
+                    "would take 400000000 bytes"},
+        // Enough bytes of image data for the floor, but no deflate past the
+        // first row: refused before its 64 MB of pixels are allocated.
+        HostileCase{"PNGWhoseDataStopsAfterItsFirstRow", [] { return hostile::paddedPNG(4096, 4096); },
+                    "its image data does not fill 4096x4096 pixels"}),
+    [](const testing::TestParamInfo<HostileCase>& param) { return param.param.name; });
+
+// The limits refuse no ordinary file: progressive, arithmetic, grey,
+// interlaced pictures decode at their size.
+TEST(ImageLimitsTest, OrdinaryPicturesStillDecode) {
+    struct Ordinary {
+        const char* name;
+        hostile::Bytes bytes;
+        int width, height;
+    };
+    const Ordinary cases[] = {
+        {"progressive", hostile::jpeg(640, 480, {.progressive = true}), 640, 480},
+        {"arithmetic", hostile::jpeg(640, 480, {.arithmetic = true}), 640, 480},
+        {"arithmetic progressive", hostile::jpeg(300, 200, {.progressive = true, .arithmetic = true}), 300, 200},
+        {"grey progressive", hostile::jpeg(300, 200, {.progressive = true, .grey = true}), 300, 200},
+        {"interlaced PNG", hostile::flatPNG(300, 200, 0x204060ff, {.interlaced = true}), 300, 200},
+        {"1-bit PNG", hostile::flatPNG(2000, 2000, 0xffffffff, {.bitDepth = 1, .colourType = 0}), 2000, 2000},
+        // Past 16 MB of pixels the image data is inflated once first.
+        {"large PNG", hostile::flatPNG(2100, 2100, 0x204060ff), 2100, 2100},
+        {"large interlaced PNG", hostile::flatPNG(2100, 2100, 0x204060ff, {.interlaced = true}), 2100, 2100},
+    };
+    for (const Ordinary& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        ImagePtr image = Image::fromData(c.bytes.data(), c.bytes.size());
+        ASSERT_NE(image, nullptr) << log.text();
+        EXPECT_EQ(image->pixelWidth(), c.width);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        EXPECT_TRUE(log.lines().empty()) << log.text();
+    }
+}
+
+// Whatever the file, a decode given a processor time stops past it: JPEG
+// and PNG, reduced or not.
+TEST(ImageLimitsTest, ADecodeStopsPastItsProcessorTime) {
+    const hostile::Bytes jpeg = hostile::jpeg(2048, 2048, {.progressive = true});
+    const hostile::Bytes png = hostile::flatPNG(4096, 4096, 0x336699ff);
+    testsupport::LogCapture log;
+    EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{}, 0.001), nullptr);
+    EXPECT_EQ(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{100, 100}, 0.001), nullptr);
+    EXPECT_EQ(Image::fromData(png.data(), png.size(), 1, Image::MaxPixels, Size{100, 100}, 0.001), nullptr);
+    EXPECT_EQ(log.count("more than 0.001 s of processor"), 3u) << log.text();
+    // The same files without a limit decode.
+    EXPECT_NE(Image::fromData(jpeg.data(), jpeg.size(), 1, Image::MaxPixels, Size{100, 100}), nullptr);
+    EXPECT_NE(Image::fromData(png.data(), png.size(), 1, Image::MaxPixels, Size{100, 100}), nullptr);
+}
+
+void expectNear(Color actual, Color expected) {
+    EXPECT_NEAR(actual.red, expected.red, 0.03);
+    EXPECT_NEAR(actual.green, expected.green, 0.03);
+    EXPECT_NEAR(actual.blue, expected.blue, 0.03);
+    EXPECT_NEAR(actual.alpha, expected.alpha, 0.03);
+}
+
+// A picture larger than shown keeps only the pixels that cover the size
+// shown, in both directions, and its size in points.
+TEST(ImageLimitsTest, APictureLargerThanShownIsKeptAtTheSizeShown) {
+    struct Shown {
+        const char* name;
+        hostile::Bytes bytes;
+        Color colour;
+    };
+    const Shown cases[] = {
+        {"JPEG", hostile::jpeg(1000, 600, {.flat = true, .quality = 95}), Color::fromRGB255(90, 140, 200)},
+        {"PNG", hostile::flatPNG(1000, 600, 0x336699ff), Color::fromRGB255(0x33, 0x66, 0x99)},
+        {"half-transparent PNG", hostile::flatPNG(1000, 600, 0xff000080), Color{1, 0, 0, 128 / 255.0}},
+        {"interlaced PNG", hostile::flatPNG(1000, 600, 0x336699ff, {.interlaced = true}),
+         Color::fromRGB255(0x33, 0x66, 0x99)},
+        {"1-bit PNG", hostile::flatPNG(1000, 600, 0xffffffff, {.bitDepth = 1, .colourType = 0}), Color::white()},
+    };
+    for (const Shown& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr image = Image::fromData(c.bytes.data(), c.bytes.size(), 2, Image::MaxPixels, Size{100, 100});
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), 167);
+        EXPECT_EQ(image->pixelHeight(), 100);
+        EXPECT_EQ(image->size(), (Size{500, 300})) << "its size in points, the file's";
+        expectNear(image->pixelColor(0, 0), c.colour);
+        expectNear(image->pixelColor(166, 99), c.colour);
+        expectNear(image->pixelColor(80, 50), c.colour);
+    }
+}
+
+std::vector<char> fixtureBytes(const char* name) {
+    std::ifstream in(testsupport::FixtureServer::fixturesDirectory() + "/gfx/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Left half red, right half blue (the second in CMYK inks): reduced by the
+// decoder's scale, then by boxes, each half keeps its colour.
+TEST(ImageLimitsTest, AReducedJPEGKeepsItsPlacesAndColours) {
+    for (const char* name : {"halves.jpg", "cmyk.jpg"}) {
+        SCOPED_TRACE(name);
+        std::vector<char> bytes = fixtureBytes(name);
+        ImagePtr whole = Image::fromData(bytes.data(), bytes.size());
+        ASSERT_NE(whole, nullptr);
+        ImagePtr reduced = Image::fromData(bytes.data(), bytes.size(), 1, Image::MaxPixels,
+                                           Size{whole->pixelWidth() / 6.0, whole->pixelHeight() / 8.0});
+        ASSERT_NE(reduced, nullptr);
+        EXPECT_LT(reduced->pixelWidth(), whole->pixelWidth() / 4);
+        EXPECT_EQ(reduced->size(), whole->size());
+        expectNear(reduced->pixelColor(0, 1), Color{1, 0, 0, 1});
+        expectNear(reduced->pixelColor(reduced->pixelWidth() - 1, 1), Color{0, 0, 1, 1});
+    }
+}
+
+// No larger than shown, larger by too little to save half its pixels, or
+// shown at no size: the file's own pixels, as without a size.
+TEST(ImageLimitsTest, APictureNoLargerOrLittleLargerThanShownIsDecodedWhole) {
+    hostile::Bytes bytes = hostile::jpeg(120, 80);
+    ImagePtr plain = Image::fromData(bytes.data(), bytes.size());
+    ASSERT_NE(plain, nullptr);
+    for (Size shown : {Size{120, 80}, Size{400, 10}, Size{90, 60}, Size{}}) {
+        ImagePtr image = Image::fromData(bytes.data(), bytes.size(), 1, Image::MaxPixels, shown);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), 120);
+        EXPECT_EQ(image->scale(), 1);
+        EXPECT_TRUE(std::equal(plain->pixels(), plain->pixels() + 120 * 80, image->pixels()));
+    }
+}
+
+}  // namespace
