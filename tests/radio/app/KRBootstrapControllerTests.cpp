@@ -5,8 +5,9 @@
 // news), the error screen listing again by itself, the radio picked last across a start, the radios-changed notice,
 // the logout, the launch message's network indicator, the delegate's
 // calls, and two walks through the application (the player's controls after
-// a sign-in, the menu and the profile after a sign-out). Each test runs in a process of its own, as CTest runs them (the
-// stores and defaults are per process).
+// a sign-in, the menu and the profile after a sign-out). Each test runs in a
+// process of its own, as CTest runs them (the stores and defaults are per
+// process).
 #include <gtest/gtest.h>
 
 #include <time.h>
