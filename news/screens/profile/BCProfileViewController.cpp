@@ -40,14 +40,20 @@ core::Ref<BCProfileViewController> BCProfileViewController::initWithUser(core::R
     screen->user_ = std::move(user);
     screen->instance_ = std::move(instance);
     std::weak_ptr<BCProfileViewController> weak = screen;
-    screen->logoutToken_ = core::NotificationCenter::defaultCenter().addObserver(
-        BCClientDidLogoutNotification, BCClient::sharedClient().get(), [weak](const core::Notification&) {
-            if (auto self = weak.lock()) self->didLogout();
-        });
+    auto& center = core::NotificationCenter::defaultCenter();
+    screen->loginToken_ = center.addObserver(BCClientDidLoginNotification, BCClient::sharedClient().get(),
+                                             [weak](const core::Notification&) {
+                                                 if (auto self = weak.lock()) self->didLogin();
+                                             });
+    screen->logoutToken_ = center.addObserver(BCClientDidLogoutNotification, BCClient::sharedClient().get(),
+                                              [weak](const core::Notification&) {
+                                                  if (auto self = weak.lock()) self->didLogout();
+                                              });
     return screen;
 }
 
 BCProfileViewController::~BCProfileViewController() {
+    core::NotificationCenter::defaultCenter().removeObserver(loginToken_);
     core::NotificationCenter::defaultCenter().removeObserver(logoutToken_);
 }
 
@@ -86,6 +92,10 @@ void BCProfileViewController::viewDidLoad() {
     footerView_->setBackgroundColor(bc_brivoFrProfileSectionBackgroundColor());
 
     tableController();
+    readDossiers();
+}
+
+void BCProfileViewController::readDossiers() {
     if (auto& dossiers = userDossiersRemoteArrayController()) dossiers->fetch();
     reloadData();
     if (auto& dossiers = userDossiersRemoteArrayController()) {
@@ -147,6 +157,15 @@ core::Ref<ui::View> BCProfileViewController::viewForHeaderInSection(DODTableView
 void BCProfileViewController::didSelectDossier(const core::Ref<BCDossier>& dossier) {
     auto delegate = delegate_.lock();
     if (dossier && delegate && delegate->answersDidSelectDossier()) delegate->didSelectDossier(*this, dossier);
+}
+
+// The reader who signed in now (after a logout, or another reader): their
+// dossiers replace the list, read as when the view loads (now, on a loaded
+// view; else as it loads).
+void BCProfileViewController::didLogin() {
+    user_ = BCUser::currentUser();
+    dossiers_ = nullptr;
+    if (isViewLoaded()) readDossiers();
 }
 
 void BCProfileViewController::didLogout() {

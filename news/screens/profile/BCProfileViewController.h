@@ -2,8 +2,8 @@
 // BCProfileViewController: the signed-in reader's followed dossiers, "MES
 // ABONNEMENTS", under a header that the data source supplies, one remove
 // button per row. The stored dossiers show first, then the service's list.
-// A chosen dossier goes to the delegate; a logout empties the screen for
-// good (a host makes a new profile after a new login).
+// A chosen dossier goes to the delegate; a logout empties the screen, and a
+// later login, made anywhere, shows the new reader's dossiers in place.
 //
 //   auto profile = BCProfileViewController::initWithUser(BCUser::currentUser(), instance);
 //   profile->setDataSource(host);   // gives the header (BCProfileHeaderViewController)
@@ -73,7 +73,10 @@ public:
 
 private:
     void didSelectDossier(const core::Ref<BCDossier>& dossier);
+    void didLogin();
     void didLogout();
+    // The user's dossiers: the stored ones, then the service's list.
+    void readDossiers();
     void unfollowDidComplete(const core::Ref<ui::Button>& button, bool success, const core::ErrorPtr& error);
 
     core::Ref<BCUser> user_;
@@ -83,5 +86,6 @@ private:
     core::Ref<BCUserDossiersRemoteArrayController> dossiers_;
     core::Ref<DODTableViewController> tableController_;
     core::Ref<ui::ViewController> headerViewController_;
+    core::NotificationCenter::Token loginToken_{};
     core::NotificationCenter::Token logoutToken_{};
 };

@@ -151,8 +151,12 @@ void ViewController::viewWillMoveToWindow(Window* newWindow) {
         beginAppearanceTransition(true, false);
     } else {
         // Leaving the window: what appeared disappears, whoever holds it now
-        // (a container may have let the controller go before its view).
-        if (appearance_ != Appearance::Appeared) return;
+        // (a container may have let the controller go before its view). So
+        // does what was still appearing: a container that lets it go in the
+        // middle of its parent's transition (a centre replaced while a
+        // dismissal runs) would never end that transition for it, and the
+        // controller, left appearing, would never appear again.
+        if (appearance_ != Appearance::Appeared && appearance_ != Appearance::Appearing) return;
         pendingWindowEnd_ = true;
         beginAppearanceTransition(false, false);
     }

@@ -41,7 +41,7 @@ core::Ref<KRProfileViewController> KRProfileViewController::initWithUser(core::R
     std::weak_ptr<KRProfileViewController> weak = screen;
     for (const char* name : {BCClientDidLoginNotification, BCClientDidLogoutNotification})
         screen->tokens_.push_back(center.addObserver(name, BCClient::sharedClient().get(), [weak](const auto&) {
-            if (auto self = weak.lock()) self->updateSettingsButton();
+            if (auto self = weak.lock()) self->sessionDidChange();
         }));
     return screen;
 }
@@ -64,8 +64,7 @@ void KRProfileViewController::viewDidLoad() {
     updateSettingsButton();
     ui::embedChildViewController(*this, profile_, contentContainerView().get());
     header_->loadViewIfNeeded();
-    if (auto subtitle = header_->profileSubtitleButton())
-        subtitle->setTitle(user_ ? user_->localizedMemberSince() : std::string(), ui::ControlStateNormal);
+    showMembership();
     if (auto button = header_->notConnectedButton())
         button->setTitle(localized("à Kestrel Radio"), ui::ControlStateNormal);
     if (auto label = header_->notConnectedTitleHeaderLabel()) label->setText(localized("Connectez-vous"));
@@ -84,6 +83,18 @@ void KRProfileViewController::updateSettingsButton() {
         navigationItem()->setRightBarButtonItems({settingsButton_});
     else
         navigationItem()->setRightBarButtonItems({});
+}
+
+void KRProfileViewController::sessionDidChange() {
+    user_ = BCUser::currentUser();
+    updateSettingsButton();
+    showMembership();
+}
+
+void KRProfileViewController::showMembership() {
+    if (!isViewLoaded()) return;
+    if (auto subtitle = header_->profileSubtitleButton())
+        subtitle->setTitle(user_ ? user_->localizedMemberSince() : std::string(), ui::ControlStateNormal);
 }
 
 void KRProfileViewController::showSettings(core::Object*) {

@@ -3,7 +3,8 @@
 // profile (with its header, whose subtitle reads the member-since text)
 // above the footer player, titles itself "PROFIL", gives a settings button
 // (while a reader is signed in: a logout takes it away, a login brings it
-// back, so the bar never holds a button that does nothing) and opens a
+// back, so the bar never holds a button that does nothing; a login also
+// shows the new reader's dossiers and membership line in place) and opens a
 // chosen dossier in the dossier page its maker gives (the radio's,
 // KRDossierViewController, a news wrapper this family does not include).
 // With nobody signed in (after a logout), the header's "à Kestrel Radio"
@@ -71,6 +72,10 @@ public:
 
 private:
     void updateSettingsButton();
+    // The reader signed in or out: the settings button, and the reader the
+    // header's membership line is about.
+    void sessionDidChange();
+    void showMembership();
 
     core::Ref<BCUser> user_;
     core::Ref<BCInstance> instance_;

@@ -6,6 +6,7 @@
 #include "news/services/model/BCInstance.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
+#include "news/services/service/BCClient.h"
 #include "platform/core/files/Bundle.h"
 #include "platform/store/ManagedObjectContext.h"
 #include "platform/store/SortDescriptor.h"
@@ -79,6 +80,13 @@ void KRMenuViewController::setUp() {
                                          [weak](const core::Notification&) {
                                              if (auto self = weak.lock()) self->radioPlayerDidSelectFooter();
                                          }));
+    // The header follows the session wherever it changes (the settings in
+    // the centre, a login over the side panel): the menu, always on screen
+    // beside the centre, does not appear again to read it.
+    for (const char* name : {BCClientDidLoginNotification, BCClientDidLogoutNotification})
+        tokens_.push_back(center.addObserver(name, BCClient::sharedClient().get(), [weak](const core::Notification&) {
+            if (auto self = weak.lock(); self && self->isViewLoaded()) self->updateHeader();
+        }));
     radios_ = KRRadioRemoteArrayController::create();
     // Many stored radios are read over several turns: the radio played
     // meanwhile is marked once they are there.

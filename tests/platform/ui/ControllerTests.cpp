@@ -285,6 +285,47 @@ TEST_F(ControllerTest, AChildsAppearanceFollowsItsViewWhateverTheOrderOfTheConta
     }
 }
 
+// A container that replaces its child while its own appearance runs (a
+// side panel that shows a new centre as the login over it goes away): the
+// child let go in the middle disappears with its view, and appears again,
+// in full, the next time it is shown.
+TEST_F(ControllerTest, AChildLetGoWhileItAppearsDisappearsAndAppearsAgainWhenShownLater) {
+    testsupport::ScopedManualClock clock;
+    auto parent = make("P");
+    auto window = host.makeWindow(parent);
+    auto swap = [&](const core::Ref<RecordingController>& out, const core::Ref<RecordingController>& in) {
+        out->willMoveToParentViewController(nullptr);
+        out->view()->removeFromSuperview();
+        out->removeFromParentViewController();
+        parent->addChildViewController(in);
+        parent->view()->addSubview(in->view());
+        in->didMoveToParentViewController(parent.get());
+    };
+    auto first = make("C");
+    parent->addChildViewController(first);
+    parent->view()->addSubview(first->view());
+    first->didMoveToParentViewController(parent.get());
+    auto modal = make("M");
+    parent->presentViewController(modal, false);
+    auto second = make("D");
+    second->loadViewIfNeeded();
+    take();
+
+    parent->dismissViewController(true);
+    swap(first, second);  // while the dismissal runs
+    host.finishAnimations();
+    EXPECT_EQ(take(), (Lines{"M willDisappear animated", "P willAppear animated", "C willAppear animated",
+                             "C willMoveToParent(null)", "C willDisappear", "C didDisappear", "C didMoveToParent(null)",
+                             "D willMoveToParent", "D willAppear", "D didAppear", "D didMoveToParent",
+                             "P didAppear animated", "M didDisappear animated"}));
+    EXPECT_FALSE(first->isViewVisible());
+
+    swap(second, first);
+    EXPECT_EQ(take(), (Lines{"D willMoveToParent(null)", "D willDisappear", "D didDisappear", "D didMoveToParent(null)",
+                             "C willMoveToParent", "C willAppear", "C didAppear", "C didMoveToParent"}));
+    EXPECT_TRUE(first->isViewVisible());
+}
+
 TEST_F(ControllerTest, MemoryWarningReachesControllersOnScreen) {
     auto a = make("A");
     auto nav = std::make_shared<ui::NavigationController>(a);
