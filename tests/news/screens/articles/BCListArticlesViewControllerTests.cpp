@@ -563,6 +563,90 @@ TEST_F(BCListArticlesTest, TheReadersFeedPagesToItsEndQuietly) {
     EXPECT_EQ(requestsTo(FeedPath), firstPages + 1);
 }
 
+// The reader's feed after a pull to refresh that fails, at the reader's
+// dossiers or at their articles, with À la une's articles of a followed
+// dossier stored beside it (the refresh shows them with the feed's own):
+// what the list knew of more articles stays. All 20 shown offer nothing
+// more; the first page alone still offers "Plus d'articles", whose first
+// tap, the server back, brings the page after the one shown.
+struct FeedRefreshCase {
+    const char* failing;  // the path whose failure fails the refresh
+    bool allShown;        // all 20 articles shown before it, else the first 15
+};
+
+class BCListArticlesFeedRefreshTest : public BCListArticlesTest, public testing::WithParamInterface<FeedRefreshCase> {};
+
+TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMore) {
+    const FeedRefreshCase c = GetParam();
+    constexpr const char* FeedPath = "/actu/mobile/get_fil.json/argv/id_world_index/501,502,503";
+    constexpr int StoredBeside = 3;
+    auto serverUp = [&] {
+        server.clearAnswers();
+        devserver::installNewsDossier(server, [] { return std::time_t{1750000000}; });
+        server.answer("/like/api/get_membre_world.json",
+                      json(newstest::listAnswer(
+                          {newstest::dossierItem(501), newstest::dossierItem(502), newstest::dossierItem(503)})));
+        server.answer("/actu/mobile/get_fil.json",
+                      json(newstest::articlesPage(
+                          1, StoredBeside, [](int, core::Dictionary& item) { item.set("id_world_index", 501); })));
+    };
+    serverUp();
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(openList());
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == StoredBeside - 1; }));
+
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    list = BCListArticlesViewController::initWithInstance(feed);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return rows() == 15 && !list->remoteArrayController()->isSyncing(); })) << rows();
+    if (c.allShown) {
+        ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+        ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+        ASSERT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); }));
+    }
+    ASSERT_EQ(moreCellShown(), !c.allShown);
+
+    server.answer(c.failing, json("{}", 500));
+    std::size_t failedBefore = requestsTo(c.failing);
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(runUntil([&] {
+        return requestsTo(c.failing) > failedBefore && !list->remoteArrayController()->isSyncing() &&
+               !list->refreshControl()->isRefreshing();
+    }));
+    host().finishAnimations();
+    EXPECT_EQ(list->state(), ui::ContentStateData) << "the articles stay";
+    EXPECT_EQ(moreCellShown(), !c.allShown);
+    EXPECT_EQ(list->moreArticlesTitleLabel()->isHidden(), c.allShown);
+    const long shown = (c.allShown ? 20 : 15) + StoredBeside;
+    EXPECT_EQ(rows(), shown - 1 + (c.allShown ? 0 : 1)) << "the stored articles, the header's aside";
+    if (c.allShown) return;
+
+    // The server back: the first tap brings the last five articles.
+    serverUp();
+    ASSERT_TRUE(runUntil([&] { return hudCount() == 0; }, 20));
+    long moreRow = rows() - 1;
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+    EXPECT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); })) << rows();
+    std::string lastFeedQuery;
+    for (const auto& request : server.requests())
+        if (request.path == FeedPath) lastFeedQuery = request.query;
+    EXPECT_EQ(lastFeedQuery, "a=15&de=15&v=2") << "the page after the one shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BCListArticlesFeedRefreshTest,
+    testing::Values(FeedRefreshCase{"/like/api/get_membre_world.json", true},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", true},
+                    FeedRefreshCase{"/like/api/get_membre_world.json", false},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", false}),
+    [](const testing::TestParamInfo<FeedRefreshCase>& c) {
+        return std::string(c.param.allShown ? "AllShown" : "FirstPageShown") +
+               (std::string_view(c.param.failing).find("membre") != std::string_view::npos ? "DossiersFail"
+                                                                                           : "ArticlesFail");
+    });
+
 // On an instance's own articles a login or a logout changes nothing.
 TEST_F(BCListArticlesTest, LoginAndLogoutLeaveAnInstancesArticlesAlone) {
     server.answer("/actu/mobile/get_fil.json", json(page(1, 4)));
