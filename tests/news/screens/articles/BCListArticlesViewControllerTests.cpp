@@ -4,13 +4,16 @@
 // feed without a reader, and the articles handed to the delegate.
 #include <gtest/gtest.h>
 
+#include "libs/remoteimage/RIDiskImageCache.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/services/model/BCMediaURL.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
@@ -124,6 +127,17 @@ protected:
         bool done = false;
         BCClient::sharedClient()->logoutCompletion([&](bool success, core::ErrorPtr) { done = success; });
         return runUntil([&] { return done; }, 60);
+    }
+    // The picture of a row's cell: its image view's.
+    static std::shared_ptr<ui::ImageView> rowPicture(const core::Ref<ui::TableViewCell>& cell) {
+        std::vector<core::Ref<ui::View>> views{cell};
+        while (!views.empty()) {
+            auto view = views.back();
+            views.pop_back();
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(view)) return picture;
+            for (const auto& sub : view->subviews()) views.push_back(sub);
+        }
+        return nullptr;
     }
     std::size_t hudCount() {
         std::size_t n = 0;
@@ -258,14 +272,7 @@ TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReus
             if (article > 15 || article % 3 == 0) continue;
             auto cell = table.cellForRowAtIndexPath(path);
             ASSERT_TRUE(cell) << where;
-            std::shared_ptr<ui::ImageView> picture;
-            std::vector<core::Ref<ui::View>> views{cell};
-            while (!views.empty() && !picture) {
-                auto view = views.back();
-                views.pop_back();
-                picture = std::dynamic_pointer_cast<ui::ImageView>(view);
-                for (const auto& sub : view->subviews()) views.push_back(sub);
-            }
+            auto picture = rowPicture(cell);
             ASSERT_TRUE(picture) << where;
             EXPECT_TRUE(picture->image()) << where << ": article " << article << " shows a blank picture";
             ++checked;
@@ -279,6 +286,59 @@ TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReus
     ASSERT_TRUE(ui::testing::scrollTableToRow(host(), table, ui::IndexPath(0, 0)));
     host().finishAnimations();
     expectPlaceholders("back at the top");
+}
+
+// A pull to refresh that fails, the server's pictures failing too and the
+// caches having let the pictures go (a memory warning, the disk's copies
+// expired): the rows' and the header's pictures that showed keep showing,
+// never the placeholder.
+TEST_F(BCListArticlesTest, AFailedRefreshKeepsThePicturesShown) {
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                              server.connectToEntry("fr.brivo.test"),
+                                              server.connectToEntry("media.brivo.test")});
+    auto mediaPath = [](double width, int ratio) {
+        return "/" + *BCMediaURL::mediaPath(core::Value("article"), core::Value(9001), core::Value(3),
+                                            BCMediaURL::screenScale() * width, core::Value(ratio));
+    };
+    const std::string rowPath = mediaPath(100, 177), headerPath = mediaPath(640, 2);
+    auto pictureData = gfx::Image::fromPixels(24, 24, 1, std::vector<std::uint32_t>(24 * 24, 0xffc81e1e))->pngData();
+    newstest::Answer png;
+    png.contentType = "image/png";
+    png.body.assign(pictureData.begin(), pictureData.end());
+    for (const auto& path : {rowPath, headerPath}) server.answer(path, png);
+    server.answer("/actu/mobile/get_fil.json", json(newstest::articlesPage(1, 15, [](int, core::Dictionary& item) {
+                      item.set("id_galerie_media", 9001);
+                      item.set("fingerprint_media", 3);
+                  })));
+    openList();
+    ASSERT_TRUE(settled(1));
+    auto& table = *list->tableView();
+    auto showsPicture = [](const std::shared_ptr<ui::ImageView>& view) {
+        return view && view->image() && view->image()->pixelWidth() == 24;
+    };
+    auto allShowPictures = [&] {
+        host().layout();
+        auto paths = table.indexPathsForVisibleRows();
+        if (paths.size() < 3 || !showsPicture(list->headerRemoteController()->imageView())) return false;
+        for (const auto& path : paths)
+            if (!showsPicture(rowPicture(table.cellForRowAtIndexPath(path)))) return false;
+        return true;
+    };
+    ASSERT_TRUE(runUntil(allShowPictures, 20));
+
+    for (const auto& path : {rowPath, headerPath, std::string("/actu/mobile/get_fil.json")})
+        server.answer(path, json("{}", 500));
+    ui::Application::sharedApplication()->receiveMemoryWarning();
+    for (const auto& path : {rowPath, headerPath})
+        RIDiskImageCache::sharedCache()->removeImageForURL(*core::URL::parse("http://media.brivo.test" + path));
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(settled(2));
+    ASSERT_TRUE(runUntil([&] { return !list->refreshControl()->isRefreshing(); }));
+    testsupport::drainMainLoop();
+    host().finishAnimations();
+    EXPECT_TRUE(showsPicture(list->headerRemoteController()->imageView())) << "the header's picture";
+    for (const auto& path : table.indexPathsForVisibleRows())
+        EXPECT_TRUE(showsPicture(rowPicture(table.cellForRowAtIndexPath(path)))) << "row " << path.row;
 }
 
 // A person's pull on the table, on page 3: the toolkit's pull driver, or a
