@@ -115,11 +115,14 @@ void HSLimitOffsetRemoteArrayController::restorePagingBeforeReset() {
     if (!beforeReset_) return;
     Paging before = std::move(*beforeReset_);
     beforeReset_.reset();
-    // Only while the objects shown are still the pages it held, in any order.
-    const core::Array& shown = contentArray();
-    if (shown.size() != before.pagedObjects.size()) return;
-    for (const core::Value& object : shown)
-        if (!before.listedObjects.count(object)) return;
+    // Only while every object of the pages it held is still shown, in any
+    // order and among others: a refresh shows the stored objects at once,
+    // which may hold more than those pages (objects kept from other lists
+    // or earlier runs), and the pages are still the ones the paging knew.
+    std::unordered_set<core::Value, ValueHash, ValueEqual> stillShown;
+    for (const core::Value& object : contentArray())
+        if (before.listedObjects.count(object)) stillShown.insert(object);
+    if (stillShown.size() != before.listedObjects.size()) return;
     pagedObjects_ = std::move(before.pagedObjects);
     listedObjects_ = std::move(before.listedObjects);
     nextExpectedLocation_ = before.nextExpectedLocation;

@@ -21,7 +21,9 @@
 // paging knew before: the objects shown are still those pages, so
 // hasRetrievedAll and the next page are theirs again (a list of two with
 // nothing more offers no more; one with more asks for the page after it).
-// That holds only while the content is those pages: a content that changed
+// That holds while the content still shows every object of those pages,
+// among others or not (a refresh shows the stored objects at once, which
+// may be more than the pages held): a content that lost some of them
 // meanwhile (another subject's objects) keeps the reset's state.
 //
 // An object already listed is not appended again, and a page that brings
@@ -101,7 +103,7 @@ private:
         std::unordered_set<core::Value, ValueHash, ValueEqual> listedObjects;
     };
     std::optional<Paging> beforeReset_;
-    // Brings back beforeReset_ when the content is still its pages.
+    // Brings back beforeReset_ when the content still shows all its pages.
     void restorePagingBeforeReset();
     std::unordered_set<std::uint64_t> pendingClientRequests_;
     std::uint64_t lastToken_ = 0;

@@ -1,5 +1,7 @@
 #include "news/screens/articles/BCListArticlesViewController.h"
 
+#include <utility>
+
 #include "libs/tablekit/DODTableControllerSlot.h"
 #include "news/screens/base/BCArticleCellController.h"
 #include "news/screens/base/BCBrivoKitBundle.h"
@@ -195,18 +197,44 @@ void BCListArticlesViewController::updateRows() {
 // rows change inside the table's reload, so that the table reloads once.
 void BCListArticlesViewController::sync() {
     const auto& all = remoteArrayController()->arrangedObjects();
-    firstArticle_ = all.empty() ? nullptr : all.front().objectAs<BCArticle>();
+    auto shownFirst = std::exchange(firstArticle_, all.empty() ? nullptr : all.front().objectAs<BCArticle>());
     if (!isViewLoaded() || !tableController_) {
         updateRows();
         if (!isViewLoaded()) return;
     }
-    tableView_->setTableHeaderView(firstArticle_ ? headerView_ : nullptr);
+    // Set again only for another first article: a header set lays every
+    // row out anew.
+    core::Ref<ui::View> header = firstArticle_ ? headerView_ : nullptr;
+    if (tableView_->tableHeaderView() != header || firstArticle_ != shownFirst) tableView_->setTableHeaderView(header);
     headerTitleLabel_->setText(firstArticle_ ? firstArticle_->title() : "");
     headerDescriptionLabel_->setText(firstArticle_ ? firstArticle_->abstract() : "");
     auto url = firstArticle_ ? firstArticle_->media640x2URL() : std::nullopt;
     if (!url) BCShowPlaceholder(*headerRemoteController_);
     headerRemoteController_->setUrl(url);
-    if (tableController_) tableController_->reloadDataAfter([this] { updateRows(); });
+    if (!tableController_) return;
+    if (!rowsAreCurrent()) {
+        tableController_->reloadDataAfter([this] { updateRows(); });
+        return;
+    }
+    // The same rows (a refresh that failed, or that brought the same
+    // articles): each shown row is configured again in its own cell. A
+    // reload would make every cell anew, its picture loaded again, and a
+    // picture the caches let go of meanwhile would stay the placeholder
+    // while the server is out of reach.
+    for (const auto& path : tableView_->indexPathsForVisibleRows())
+        if (auto cell = tableView_->cellForRowAtIndexPath(path)) tableController_->configureCell(*cell, path);
+}
+
+bool BCListArticlesViewController::rowsAreCurrent() {
+    if (!sectionDescription_) return false;
+    const auto& remote = remoteArrayController();
+    const auto& all = remote->arrangedObjects();
+    const core::Array& shown = rows_->contentArray();
+    if (shown.size() != (all.empty() ? 0 : all.size() - 1)) return false;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (!shown[i].isEqual(all[i + 1])) return false;
+    bool more = !remote->contentArray().empty() && !remote->hasRetrievedAll();
+    return more == !sectionDescription_->cells.empty();
 }
 
 core::Ref<DODSectionDescriptionProtocol> BCListArticlesViewController::sectionDescriptionAtIndex(

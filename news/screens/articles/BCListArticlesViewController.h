@@ -108,6 +108,9 @@ private:
     void stopObserving();
     void sync();
     void updateRows();
+    // Whether the rows shown are already the articles after the first, in
+    // order, with the load-more row as it should be.
+    bool rowsAreCurrent();
     void listDidComplete(bool success, const core::ErrorPtr& error);
     void moreArticlesTapped();
     void sessionDidChange();

@@ -50,6 +50,10 @@ protected:
         for (const auto& value : pages->contentArray()) numbers.push_back(static_cast<long>(value.integerValue()));
         return numbers;
     }
+    // A request left unanswered holds its controller through its completion,
+    // which the controller holds here: dropped at the end, as a client drops
+    // the requests it never answers.
+    void TearDown() override { pages->requests.clear(); }
     core::Ref<PagesOfSeven> pages = std::make_shared<PagesOfSeven>();
 };
 
@@ -88,8 +92,10 @@ TEST(LimitOffsetDeathTest, UseFromAnotherThreadStopsWithTheCheckersMessage) {
 
 // A list started again whose first page fails is still the pages it
 // showed: whether more follow and which page comes next are theirs again,
-// unless the content changed meanwhile (another subject's objects) or the
-// list starts again twice (what the first reset knew still holds).
+// also among other objects shown (stored ones a refresh shows at once),
+// unless the content lost some of them meanwhile (another subject's
+// objects), and when the list starts again twice (what the first reset
+// knew still holds).
 TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
     struct Case {
         const char* name;
@@ -104,6 +110,8 @@ TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
         {"a full page", {1, 2, 3, 4, 5, 6, 7}, {}, 1, false, 7},
         {"started again twice", {1, 2, 3}, {}, 2, true, 7},
         {"another subject's objects", {1, 2, 3}, {8, 9}, 1, false, 0},
+        {"stored objects beside the pages", {1, 2, 3}, {0, 3, 9, 1, 2}, 1, true, 7},
+        {"one of the pages' objects gone", {1, 2, 3}, {1, 2, 9}, 1, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +143,7 @@ TEST_F(LimitOffset, AFailedFirstPageAfterAResetKeepsWhatThePagingKnew) {
         pages->listObjectsWithCompletionBlock(nullptr);
         ASSERT_FALSE(pages->requests.empty());
         EXPECT_EQ(pages->requests.back().first.get("de"), core::Value(c.nextAsked));
+        pages->requests.clear();
     }
 }
 

@@ -4,13 +4,16 @@
 // feed without a reader, and the articles handed to the delegate.
 #include <gtest/gtest.h>
 
+#include "libs/remoteimage/RIDiskImageCache.h"
 #include "news/screens/articles/BCListArticlesViewController.h"
+#include "news/services/model/BCMediaURL.h"
 #include "news/services/model/BCThema.h"
 #include "news/services/model/BCUser.h"
 #include "news/services/service/BCClient.h"
 #include "news/services/resources/BCColors.h"
 #include "platform/net/HTTPFetcher.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/core/Application.h"
 #include "platform/ui/sheets/ProgressHUD.h"
 #include "platform/ui/testing/TableDrivers.h"
 #include "tests/news/services/NewsServicesTestSupport.h"
@@ -124,6 +127,17 @@ protected:
         bool done = false;
         BCClient::sharedClient()->logoutCompletion([&](bool success, core::ErrorPtr) { done = success; });
         return runUntil([&] { return done; }, 60);
+    }
+    // The picture of a row's cell: its image view's.
+    static std::shared_ptr<ui::ImageView> rowPicture(const core::Ref<ui::TableViewCell>& cell) {
+        std::vector<core::Ref<ui::View>> views{cell};
+        while (!views.empty()) {
+            auto view = views.back();
+            views.pop_back();
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(view)) return picture;
+            for (const auto& sub : view->subviews()) views.push_back(sub);
+        }
+        return nullptr;
     }
     std::size_t hudCount() {
         std::size_t n = 0;
@@ -258,14 +272,7 @@ TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReus
             if (article > 15 || article % 3 == 0) continue;
             auto cell = table.cellForRowAtIndexPath(path);
             ASSERT_TRUE(cell) << where;
-            std::shared_ptr<ui::ImageView> picture;
-            std::vector<core::Ref<ui::View>> views{cell};
-            while (!views.empty() && !picture) {
-                auto view = views.back();
-                views.pop_back();
-                picture = std::dynamic_pointer_cast<ui::ImageView>(view);
-                for (const auto& sub : view->subviews()) views.push_back(sub);
-            }
+            auto picture = rowPicture(cell);
             ASSERT_TRUE(picture) << where;
             EXPECT_TRUE(picture->image()) << where << ": article " << article << " shows a blank picture";
             ++checked;
@@ -279,6 +286,59 @@ TEST_F(BCListArticlesTest, AnArticleWithoutPictureShowsThePlaceholderAlsoInAReus
     ASSERT_TRUE(ui::testing::scrollTableToRow(host(), table, ui::IndexPath(0, 0)));
     host().finishAnimations();
     expectPlaceholders("back at the top");
+}
+
+// A pull to refresh that fails, the server's pictures failing too and the
+// caches having let the pictures go (a memory warning, the disk's copies
+// expired): the rows' and the header's pictures that showed keep showing,
+// never the placeholder.
+TEST_F(BCListArticlesTest, AFailedRefreshKeepsThePicturesShown) {
+    net::HTTPFetcher::setConnectToForTesting({server.connectToEntry("www.brivo.test"),
+                                              server.connectToEntry("fr.brivo.test"),
+                                              server.connectToEntry("media.brivo.test")});
+    auto mediaPath = [](double width, int ratio) {
+        return "/" + *BCMediaURL::mediaPath(core::Value("article"), core::Value(9001), core::Value(3),
+                                            BCMediaURL::screenScale() * width, core::Value(ratio));
+    };
+    const std::string rowPath = mediaPath(100, 177), headerPath = mediaPath(640, 2);
+    auto pictureData = gfx::Image::fromPixels(24, 24, 1, std::vector<std::uint32_t>(24 * 24, 0xffc81e1e))->pngData();
+    newstest::Answer png;
+    png.contentType = "image/png";
+    png.body.assign(pictureData.begin(), pictureData.end());
+    for (const auto& path : {rowPath, headerPath}) server.answer(path, png);
+    server.answer("/actu/mobile/get_fil.json", json(newstest::articlesPage(1, 15, [](int, core::Dictionary& item) {
+                      item.set("id_galerie_media", 9001);
+                      item.set("fingerprint_media", 3);
+                  })));
+    openList();
+    ASSERT_TRUE(settled(1));
+    auto& table = *list->tableView();
+    auto showsPicture = [](const std::shared_ptr<ui::ImageView>& view) {
+        return view && view->image() && view->image()->pixelWidth() == 24;
+    };
+    auto allShowPictures = [&] {
+        host().layout();
+        auto paths = table.indexPathsForVisibleRows();
+        if (paths.size() < 3 || !showsPicture(list->headerRemoteController()->imageView())) return false;
+        for (const auto& path : paths)
+            if (!showsPicture(rowPicture(table.cellForRowAtIndexPath(path)))) return false;
+        return true;
+    };
+    ASSERT_TRUE(runUntil(allShowPictures, 20));
+
+    for (const auto& path : {rowPath, headerPath, std::string("/actu/mobile/get_fil.json")})
+        server.answer(path, json("{}", 500));
+    ui::Application::sharedApplication()->receiveMemoryWarning();
+    for (const auto& path : {rowPath, headerPath})
+        RIDiskImageCache::sharedCache()->removeImageForURL(*core::URL::parse("http://media.brivo.test" + path));
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(settled(2));
+    ASSERT_TRUE(runUntil([&] { return !list->refreshControl()->isRefreshing(); }));
+    testsupport::drainMainLoop();
+    host().finishAnimations();
+    EXPECT_TRUE(showsPicture(list->headerRemoteController()->imageView())) << "the header's picture";
+    for (const auto& path : table.indexPathsForVisibleRows())
+        EXPECT_TRUE(showsPicture(rowPicture(table.cellForRowAtIndexPath(path)))) << "row " << path.row;
 }
 
 // A person's pull on the table, on page 3: the toolkit's pull driver, or a
@@ -562,6 +622,90 @@ TEST_F(BCListArticlesTest, TheReadersFeedPagesToItsEndQuietly) {
     EXPECT_EQ(hudCount(), 0u);
     EXPECT_EQ(requestsTo(FeedPath), firstPages + 1);
 }
+
+// The reader's feed after a pull to refresh that fails, at the reader's
+// dossiers or at their articles, with À la une's articles of a followed
+// dossier stored beside it (the refresh shows them with the feed's own):
+// what the list knew of more articles stays. All 20 shown offer nothing
+// more; the first page alone still offers "Plus d'articles", whose first
+// tap, the server back, brings the page after the one shown.
+struct FeedRefreshCase {
+    const char* failing;  // the path whose failure fails the refresh
+    bool allShown;        // all 20 articles shown before it, else the first 15
+};
+
+class BCListArticlesFeedRefreshTest : public BCListArticlesTest, public testing::WithParamInterface<FeedRefreshCase> {};
+
+TEST_P(BCListArticlesFeedRefreshTest, AFailedRefreshOffersMoreOnlyWhenThereIsMore) {
+    const FeedRefreshCase c = GetParam();
+    constexpr const char* FeedPath = "/actu/mobile/get_fil.json/argv/id_world_index/501,502,503";
+    constexpr int StoredBeside = 3;
+    auto serverUp = [&] {
+        server.clearAnswers();
+        devserver::installNewsDossier(server, [] { return std::time_t{1750000000}; });
+        server.answer("/like/api/get_membre_world.json",
+                      json(newstest::listAnswer(
+                          {newstest::dossierItem(501), newstest::dossierItem(502), newstest::dossierItem(503)})));
+        server.answer("/actu/mobile/get_fil.json",
+                      json(newstest::articlesPage(
+                          1, StoredBeside, [](int, core::Dictionary& item) { item.set("id_world_index", 501); })));
+    };
+    serverUp();
+    ASSERT_TRUE(signIn());
+    ASSERT_TRUE(openList());
+    ASSERT_TRUE(settled(1));
+    ASSERT_TRUE(runUntil([&] { return rows() == StoredBeside - 1; }));
+
+    auto feed = BCInstance::getOrCreateUserInstanceWithManagedObjectContext(newstest::newsContext());
+    list = BCListArticlesViewController::initWithInstance(feed);
+    open(list, {.navigation = true});
+    ASSERT_TRUE(runUntil([&] { return rows() == 15 && !list->remoteArrayController()->isSyncing(); })) << rows();
+    if (c.allShown) {
+        ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+        ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, 14)));
+        ASSERT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); }));
+    }
+    ASSERT_EQ(moreCellShown(), !c.allShown);
+
+    server.answer(c.failing, json("{}", 500));
+    std::size_t failedBefore = requestsTo(c.failing);
+    list->refreshControl()->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(runUntil([&] {
+        return requestsTo(c.failing) > failedBefore && !list->remoteArrayController()->isSyncing() &&
+               !list->refreshControl()->isRefreshing();
+    }));
+    host().finishAnimations();
+    EXPECT_EQ(list->state(), ui::ContentStateData) << "the articles stay";
+    EXPECT_EQ(moreCellShown(), !c.allShown);
+    EXPECT_EQ(list->moreArticlesTitleLabel()->isHidden(), c.allShown);
+    const long shown = (c.allShown ? 20 : 15) + StoredBeside;
+    EXPECT_EQ(rows(), shown - 1 + (c.allShown ? 0 : 1)) << "the stored articles, the header's aside";
+    if (c.allShown) return;
+
+    // The server back: the first tap brings the last five articles.
+    serverUp();
+    ASSERT_TRUE(runUntil([&] { return hudCount() == 0; }, 20));
+    long moreRow = rows() - 1;
+    ASSERT_TRUE(ui::testing::scrollTableToRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+    ASSERT_TRUE(ui::testing::selectRow(host(), *list->tableView(), ui::IndexPath(0, moreRow)));
+    EXPECT_TRUE(runUntil([&] { return rows() == 19 && !list->remoteArrayController()->isSyncing(); })) << rows();
+    std::string lastFeedQuery;
+    for (const auto& request : server.requests())
+        if (request.path == FeedPath) lastFeedQuery = request.query;
+    EXPECT_EQ(lastFeedQuery, "a=15&de=15&v=2") << "the page after the one shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BCListArticlesFeedRefreshTest,
+    testing::Values(FeedRefreshCase{"/like/api/get_membre_world.json", true},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", true},
+                    FeedRefreshCase{"/like/api/get_membre_world.json", false},
+                    FeedRefreshCase{"/actu/mobile/get_fil.json/argv/id_world_index/501,502,503", false}),
+    [](const testing::TestParamInfo<FeedRefreshCase>& c) {
+        return std::string(c.param.allShown ? "AllShown" : "FirstPageShown") +
+               (std::string_view(c.param.failing).find("membre") != std::string_view::npos ? "DossiersFail"
+                                                                                           : "ArticlesFail");
+    });
 
 // On an instance's own articles a login or a logout changes nothing.
 TEST_F(BCListArticlesTest, LoginAndLogoutLeaveAnInstancesArticlesAlone) {
