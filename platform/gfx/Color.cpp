@@ -52,4 +52,29 @@ std::string Color::hexString() const {
     return buffer;
 }
 
+double Color::relativeLuminance() const {
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+double Color::contrastRatio(Color a, Color b) {
+    double la = a.relativeLuminance(), lb = b.relativeLuminance();
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color Color::lightenedToContrast(Color background, double ratio) const {
+    Color color = withAlpha(1);
+    if (contrastRatio(color, background) >= ratio) return color;
+    auto mixed = [&](double amount) {
+        return Color{color.red + (1 - color.red) * amount, color.green + (1 - color.green) * amount,
+                     color.blue + (1 - color.blue) * amount, 1};
+    };
+    double low = 0, high = 1;
+    for (int step = 0; step < 24; ++step) {
+        double middle = (low + high) / 2;
+        (contrastRatio(mixed(middle), background) >= ratio ? high : low) = middle;
+    }
+    return mixed(high);
+}
+
 }  // namespace gfx

@@ -37,6 +37,19 @@ struct Color {
     bool isClear() const { return alpha <= 0; }
     // "#RRGGBB", or "#RRGGBBAA" when not opaque.
     std::string hexString() const;
+
+    // Readability, as the accessibility guidelines measure it (alpha is
+    // ignored: the colours are taken as opaque).
+    // The relative luminance: 0 for black to 1 for white, the sRGB channels
+    // linearised and weighted as the eye weighs them.
+    double relativeLuminance() const;
+    // From 1 (the same luminance) to 21 (black on white); 4.5 is the least
+    // for body text. Symmetric.
+    static double contrastRatio(Color a, Color b);
+    // This colour made opaque when it reads at least `ratio`:1 against
+    // `background`; else lightened towards white as little as reading so
+    // needs (white when even white does not).
+    Color lightenedToContrast(Color background, double ratio) const;
 };
 
 }  // namespace gfx
