@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -75,20 +76,48 @@ TEST(ColorTest, LuminanceRunsFromBlackToWhiteAndIgnoresAlpha) {
     EXPECT_DOUBLE_EQ(Color(1, 0, 0, 0.2).relativeLuminance(), Color(1, 0, 0).relativeLuminance());
 }
 
-// A colour that reads is kept (made opaque); one that does not is
-// lightened as little as reading needs; white when nothing reads.
+// OKLab against its published values, and the difference as distance in it.
+TEST(ColorTest, OKLabAndTheDifferenceTwoColoursShow) {
+    auto near = [](Color::Lab lab, double lightness, double a, double b) {
+        return std::abs(lab.lightness - lightness) < 1e-4 && std::abs(lab.a - a) < 1e-4 && std::abs(lab.b - b) < 1e-4;
+    };
+    EXPECT_TRUE(near(Color::white().oklab(), 1, 0, 0));
+    EXPECT_TRUE(near(Color::black().oklab(), 0, 0, 0));
+    EXPECT_TRUE(near(Color(1, 0, 0).oklab(), 0.62796, 0.22486, 0.12585));
+    EXPECT_TRUE(near(Color(0, 0, 1).oklab(), 0.45201, -0.03246, -0.31153));
+    EXPECT_NEAR(Color::difference(Color::black(), Color::white()), 1, 1e-4);
+    EXPECT_DOUBLE_EQ(Color::difference(Color(0.2, 0.4, 0.6), Color(0.2, 0.4, 0.6, 0.1)), 0);
+    Color grey = *Color::fromHex("#DCDCDC");
+    EXPECT_NEAR(Color::difference(grey, *Color::fromHex("#D5D5D5")), 0.02, 0.005) << "one step of grey";
+    EXPECT_DOUBLE_EQ(Color::difference(grey, Color(1, 0, 0)), Color::difference(Color(1, 0, 0), grey));
+}
+
+// A colour that reads is kept (made opaque). One that does not is made
+// lighter as little as reading needs, its hue kept, as colourful as it was
+// or as the screen's colours allow at that lightness (a channel at its
+// bound), never more; white when nothing reads.
 TEST(ColorTest, LightenedToContrastChangesOnlyWhatDoesNotRead) {
     const Color backdrop = *Color::fromHex("#5A5D5D");
     const Color gold = *Color::fromHex("#FFD700");
     EXPECT_EQ(gold.withAlpha(0.5).lightenedToContrast(backdrop, 4.5), gold);
-    for (const char* text : {"#27327E", "#8AB824", "#000000", "#5A5D5D", "#E2001A"}) {
+    auto chromaOf = [](Color::Lab lab) { return std::hypot(lab.a, lab.b); };
+    for (const char* text : {"#27327E", "#8AB824", "#D30F26", "#000000", "#5A5D5D", "#E2001A", "#6A0DAD"}) {
         SCOPED_TRACE(text);
-        Color shown = Color::fromHex(text)->lightenedToContrast(backdrop, 4.55);
+        const Color given = *Color::fromHex(text);
+        const Color shown = given.lightenedToContrast(backdrop, 4.55);
         EXPECT_EQ(shown.alpha, 1);
         EXPECT_GE(Color::contrastRatio(shown, backdrop), 4.55);
         EXPECT_LT(Color::contrastRatio(shown, backdrop), 4.6) << shown.hexString() << " is lighter than needed";
-        EXPECT_LT(Color::contrastRatio(*Color::fromHex(shown.hexString()), backdrop), 4.6);
         EXPECT_GE(Color::contrastRatio(*Color::fromHex(shown.hexString()), backdrop), 4.5) << "rounded to bytes";
+        const Color::Lab before = given.oklab(), after = shown.oklab();
+        EXPECT_LE(chromaOf(after), chromaOf(before) + 1e-6);
+        if (chromaOf(before) > 0.02) {
+            EXPECT_NEAR(std::atan2(after.b, after.a), std::atan2(before.b, before.a), 0.01) << shown.hexString();
+            bool atABound = false;
+            for (double c : {shown.red, shown.green, shown.blue}) atABound = atABound || c < 1e-6 || c > 1 - 1e-6;
+            EXPECT_TRUE(atABound || chromaOf(after) > chromaOf(before) - 1e-6)
+                << shown.hexString() << " is paler than the screen needs";
+        }
     }
     EXPECT_EQ(Color::black().lightenedToContrast(backdrop, 10), Color::white());
 }
