@@ -230,6 +230,8 @@ TEST_P(BCLeftSideMenuColoursTest, TheChosenThemaStandsOutAndReads) {
         << shown.hexString() << " against " << unchosen.hexString();
     EXPECT_GE(contrast(shown, lightestBackdrop()), 4.5) << shown.hexString();
     EXPECT_GE(contrast(unchosen, lightestBackdrop()), 4.5) << unchosen.hexString();
+    window()->setBackgroundColor(bc_menuBackgroundColor());  // the backdrop the container puts behind it
+    keepSnapshot(std::string("chosen-") + c.name);
 }
 
 const InstanceColours instanceColours[] = {
