@@ -250,20 +250,20 @@ TEST_P(KRCreateAccountEscapeTest, EscapeClosesThePickerOnTheDateItOpenedOn) {
     const std::optional<core::Date> before = form->birthDate();
     const std::string fields[] = {form->dayTextField()->text(), form->monthTextField()->text(),
                                   form->yearTextField()->text()};
-    int rests = 0;
-    auto token = picker->addHandler(ui::ControlEventValueChanged, [&](ui::Control&) { ++rests; });
+    auto rests = std::make_shared<int>(0);  // the picker may outlive a failed test's frame
+    auto token = picker->addHandler(ui::ControlEventValueChanged, [rests](ui::Control&) { ++*rests; });
     form->changeBirthDate(nullptr);
     host().finishAnimations();
     ui::Window& window = *form->view()->window();
     EXPECT_TRUE(ui::DatePicker::sendKey(window, ui::DatePicker::Key::PageUp));
-    ASSERT_TRUE(runUntil([&] { return rests == 1; }, 30));
+    ASSERT_TRUE(runUntil([&] { return *rests == 1; }, 30));
     EXPECT_EQ(form->birthDate(), std::optional<core::Date>(picker->date())) << "a rest takes the date";
     EXPECT_TRUE(ui::DatePicker::sendKey(window, ui::DatePicker::Key::PageUp));
 
     EXPECT_TRUE(host().pressKey(ui::KeyCommand::Escape));
     host().finishAnimations();
     EXPECT_FALSE(form->datePickerView()->superview());
-    ASSERT_TRUE(runUntil([&] { return rests == 2; }, 30)) << "the second turn rests after the picker closed";
+    ASSERT_TRUE(runUntil([&] { return *rests == 2; }, 30)) << "the second turn rests after the picker closed";
     EXPECT_EQ(form->birthDate(), before);
     EXPECT_EQ(form->dayTextField()->text(), fields[0]);
     EXPECT_EQ(form->monthTextField()->text(), fields[1]);
